@@ -66,16 +66,21 @@ std::string python_file(const std::string& program) {
 }
 } // namespace
 
+// The system's own interpreter starts far faster than a version manager's shim on the PATH.
+std::string python_command() {
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
 int run_python(const std::string& program, const std::string& arguments) {
     std::string file = python_file(program);
-    int rc = run_command("python3 " + file + " " + arguments);
+    int rc = run_command(python_command() + " " + file + " " + arguments);
     ::unlink(file.c_str());
     return rc;
 }
 
 std::string python_output(const std::string& program, const std::string& arguments) {
     std::string file = python_file(program);
-    std::string out = command_output("python3 " + file + " " + arguments);
+    std::string out = command_output(python_command() + " " + file + " " + arguments);
     ::unlink(file.c_str());
     return out;
 }

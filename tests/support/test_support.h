@@ -24,6 +24,8 @@ private:
 int run_command(const std::string& command);
 // Runs a shell command and returns what it printed on its standard output.
 std::string command_output(const std::string& command, int* status = nullptr);
+// The python3 to run fixture scripts with.
+std::string python_command();
 // Runs python3 with the given program text; the arguments are passed after it.
 int run_python(const std::string& program, const std::string& arguments = "");
 std::string python_output(const std::string& program, const std::string& arguments = "");

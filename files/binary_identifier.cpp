@@ -1,0 +1,13 @@
+#include "files/binary_identifier.h"
+
+binary_identifier::binary_identifier(const void* bytes, size_t length) {
+    if (length == 0) return;
+    auto p = static_cast<const uint8_t*>(bytes);
+    block_ = std::make_shared<const std::vector<uint8_t>>(p, p + length);
+}
+
+i_dir::identifier* binary_identifier::clone() const {
+    auto* copy = new binary_identifier;
+    copy->block_ = block_;
+    return copy;
+}

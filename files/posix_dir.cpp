@@ -1,0 +1,509 @@
+#include "files/posix_dir.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include "files/binary_identifier.h"
+#include "files/codepage.h"
+#include "files/posix_file.h"
+
+namespace {
+
+// Splits a full path into its directory part (the root "/" when the '/' is the first character)
+// and its last component.
+void split_path(const std::string& full, std::string& directory, std::string& last) {
+    size_t slash = full.rfind('/');
+    if (slash == std::string::npos) {
+        directory = "/";
+        last = full;
+        return;
+    }
+    directory = slash == 0 ? "/" : full.substr(0, slash);
+    last = full.substr(slash + 1);
+}
+
+} // namespace
+
+posix_dir::posix_dir(std::string path) : path_(std::move(path)) {}
+
+std::string posix_dir::join(const std::string& directory, const std::string& name) {
+    std::string result;
+    size_t i = 0;
+    if (!name.empty() && name[0] == '/') {
+        result = "/";
+        i = 1;
+    } else {
+        result = directory;
+    }
+    while (i <= name.size()) {
+        size_t end = name.find('/', i);
+        if (end == std::string::npos) end = name.size();
+        std::string component = name.substr(i, end - i);
+        i = end + 1;
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            size_t cut = result.rfind('/');
+            if (cut == std::string::npos || cut == 0) result = "/";
+            else result.resize(cut);
+            continue;
+        }
+        if (result != "/") result += '/';
+        result += component;
+    }
+    return result;
+}
+
+std::optional<std::string> posix_dir::joined(const char16_t* name) const {
+    if (!name) return std::nullopt;
+    auto narrow = to_codepage_owned(name);
+    if (!narrow) return std::nullopt;
+    return join(path_, narrow.get());
+}
+
+std::optional<std::string> posix_dir::joined(i_dir::iterator* it) const {
+    auto* entry = dynamic_cast<stat_iterator*>(it);
+    if (!entry || entry->error) return std::nullopt;
+    const char* narrow = entry->narrow_name();
+    if (!narrow) return std::nullopt;
+    return join(path_, narrow);
+}
+
+posix_file* posix_dir::open_path(const std::optional<std::string>& path, int flags, int32_t failure) {
+    if (!path) {
+        error = failure;
+        return nullptr;
+    }
+    int fd = ::open(path->c_str(), flags | O_LARGEFILE | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = failure;
+        return nullptr;
+    }
+    error = FO_OK;
+    return new posix_file(fd);
+}
+
+si_file* posix_dir::open_file(const char16_t* name) {
+    auto path = joined(name);
+    if (!path) {
+        error = FO_MEMORY;
+        return nullptr;
+    }
+    return open_path(path, O_RDONLY, FO_NOT_FOUND);
+}
+
+si_file* posix_dir::open_file(i_dir::iterator* it) {
+    return open_path(joined(it), O_RDONLY, FO_NOT_FOUND);
+}
+
+ro_file* posix_dir::open_file_w(const char16_t* name) {
+    auto path = joined(name);
+    if (!path) {
+        error = FO_MEMORY;
+        return nullptr;
+    }
+    return open_path(path, O_WRONLY, FO_NOT_FOUND);
+}
+
+ro_file* posix_dir::open_file_w(i_dir::iterator* it) {
+    return open_path(joined(it), O_WRONLY, FO_NOT_FOUND);
+}
+
+rio_file* posix_dir::open_file_rw(const char16_t* name) {
+    auto path = joined(name);
+    if (!path) {
+        error = FO_MEMORY;
+        return nullptr;
+    }
+    return open_path(path, O_RDWR, FO_NOT_FOUND);
+}
+
+rio_file* posix_dir::open_file_rw(i_dir::iterator* it) {
+    return open_path(joined(it), O_RDWR, FO_NOT_FOUND);
+}
+
+ro_file* posix_dir::create_file(const char16_t* name) {
+    auto path = joined(name);
+    if (!path) {
+        error = FO_MEMORY;
+        return nullptr;
+    }
+    return open_path(path, O_WRONLY | O_CREAT | O_TRUNC, FO_CREATE);
+}
+
+si_dir* posix_dir::open_dir(const char16_t* name) {
+    auto path = joined(name);
+    if (!path) {
+        error = FO_MEMORY;
+        return nullptr;
+    }
+    error = FO_OK;
+    return new posix_dir(*path);
+}
+
+si_dir* posix_dir::open_dir(i_dir::iterator* it) {
+    auto path = joined(it);
+    if (!path) {
+        error = FO_NOT_FOUND;
+        return nullptr;
+    }
+    error = FO_OK;
+    return new posix_dir(*path);
+}
+
+si_dir* posix_dir::open_parent(const char16_t*& path) {
+    const char16_t* slash = nullptr;
+    for (const char16_t* p = path; *p; ++p)
+        if (*p == u'/') slash = p;
+    if (!slash) return open_dir(u".");
+    std::u16string head(path, slash + 1);
+    si_dir* d = open_dir(head.c_str());
+    if (d) path = slash + 1;
+    return d;
+}
+
+o_dir* posix_dir::openWritable() {
+    if (::access(path_.c_str(), W_OK | X_OK) != 0) {
+        error = FO_NOT_WRITABLE;
+        return nullptr;
+    }
+    error = FO_OK;
+    return new posix_dir(path_);
+}
+
+i_dir::iterator* posix_dir::iterate() {
+    DIR* stream = ::opendir(path_.c_str());
+    if (!stream) {
+        error = FO_NOT_FOUND;
+        return nullptr;
+    }
+    error = FO_OK;
+    return new iterator(path_, stream);
+}
+
+i_dir::iterator* posix_dir::found(self_iterator* it) {
+    error = it->error;
+    if (error) {
+        delete it;
+        return nullptr;
+    }
+    return it;
+}
+
+i_dir::iterator* posix_dir::find(const char16_t* name) {
+    if (!name || !*name) {
+        error = FO_NOT_FOUND;
+        return nullptr;
+    }
+    auto path = joined(name);
+    if (!path) {
+        error = FO_NOT_FOUND;
+        return nullptr;
+    }
+    return found(new self_iterator(*path));
+}
+
+i_dir::iterator* posix_dir::find(const i_dir::identifier* id) {
+    auto* binary = dynamic_cast<const binary_identifier*>(id);
+    if (!binary || !binary->bytes()) {
+        error = FO_NOT_FOUND;
+        return nullptr;
+    }
+    // The bytes are a name with its terminating zero; anything after a zero is not part of it.
+    std::string name(reinterpret_cast<const char*>(binary->bytes()),
+                     strnlen(reinterpret_cast<const char*>(binary->bytes()), binary->length()));
+    std::string full = path_ == "/" ? "/" + name : path_ + "/" + name;
+    return found(new self_iterator(full));
+}
+
+i_dir::iterator* posix_dir::self() {
+    return found(new self_iterator(path_));
+}
+
+const char16_t* posix_dir::display_name() {
+    if (!display_made_) {
+        std::string shown = path_ == "/" ? path_ : path_ + "/";
+        auto wide = from_codepage_owned(shown.c_str());
+        if (!wide) return nullptr;
+        display_ = wide.get();
+        display_made_ = true;
+    }
+    return display_.c_str();
+}
+
+int posix_dir::relation(i_dir* other) {
+    if (!other) return 2;
+    if (other == this) return 0;
+    auto* b = dynamic_cast<posix_dir*>(other);
+    if (!b) return 2;
+    const std::string& a = path_;
+    const std::string& p = b->path_;
+    if (p.size() < a.size()) return 2;
+    if (p.size() > a.size() && a != "/" && p[a.size()] != '/') return 2;
+    if (p.compare(0, a.size(), a) != 0) return 2;
+    return p.size() == a.size() ? 0 : 1;
+}
+
+int posix_dir::compare(const i_dir::identifier* a, const i_dir::identifier* b) {
+    auto text = [](const i_dir::identifier* id) -> std::string {
+        auto* binary = dynamic_cast<const binary_identifier*>(id);
+        if (!binary || !binary->bytes()) return {};
+        auto p = reinterpret_cast<const char*>(binary->bytes());
+        return std::string(p, strnlen(p, binary->length()));
+    };
+    return std::strcmp(text(a).c_str(), text(b).c_str());
+}
+
+void posix_dir::volume_space(uint64_t& total, uint64_t& free, uint64_t& available) {
+    struct statfs fs {};
+    if (::statfs(path_.c_str(), &fs) != 0) {
+        total = free = available = 0;
+        error = FO_READ;
+        return;
+    }
+    uint64_t block = uint64_t(fs.f_bsize);
+    total = uint64_t(fs.f_blocks) * block;
+    free = uint64_t(fs.f_bfree) * block;
+    available = uint64_t(fs.f_bavail) * block;
+    error = FO_OK;
+}
+
+namespace {
+
+template <typename Call>
+bool change(posix_dir& dir, const std::optional<std::string>& path, int32_t failure, Call call) {
+    if (!path || call(path->c_str()) != 0) {
+        dir.error = failure;
+        return false;
+    }
+    dir.error = FO_OK;
+    return true;
+}
+
+} // namespace
+
+bool posix_dir::remove_file(const char16_t* name) {
+    return change(*this, joined(name), FO_DELETE, [](const char* p) { return ::unlink(p); });
+}
+
+bool posix_dir::rename(const char16_t* old_name, const char16_t* new_name) {
+    auto to = joined(new_name);
+    return change(*this, joined(old_name), FO_RENAME,
+                  [&](const char* p) { return to ? ::rename(p, to->c_str()) : -1; });
+}
+
+bool posix_dir::make_dir(const char16_t* name) {
+    return change(*this, joined(name), FO_CREATE, [](const char* p) { return ::mkdir(p, 0755); });
+}
+
+bool posix_dir::remove_dir(const char16_t* name) {
+    return change(*this, joined(name), FO_DELETE, [](const char* p) { return ::rmdir(p); });
+}
+
+// --- iterators ---
+
+void posix_dir::stat_iterator::read_status(const std::string& full_path) {
+    if (::lstat(full_path.c_str(), &status_) != 0) {
+        error = FO_READ;
+        status_read_ = false;
+        return;
+    }
+    error = FO_OK;
+    status_read_ = true;
+    if (S_ISLNK(status_.st_mode)) {
+        link_path_ = full_path;
+        link_resolved_ = false;
+    }
+}
+
+void posix_dir::stat_iterator::moved() {
+    name_.reset();
+    status_read_ = false;
+    link_resolved_ = false;
+    link_path_.clear();
+}
+
+bool posix_dir::stat_iterator::refreshed() {
+    refresh();
+    return error == FO_OK;
+}
+
+i_dir::identifier* posix_dir::stat_iterator::identifier() {
+    if (error) return nullptr;
+    const char* narrow = narrow_name();
+    if (!narrow) return nullptr;
+    return new binary_identifier(narrow, std::strlen(narrow) + 1);
+}
+
+const char16_t* posix_dir::stat_iterator::name() {
+    if (error) return nullptr;
+    if (!name_) {
+        const char* narrow = narrow_name();
+        if (!narrow) return nullptr;
+        auto wide = from_codepage_owned(narrow);
+        if (!wide) return nullptr;
+        name_ = std::u16string(wide.get());
+    }
+    return name_->c_str();
+}
+
+uint64_t posix_dir::stat_iterator::size() {
+    return refreshed() ? uint64_t(status_.st_size) : 0;
+}
+
+uint64_t posix_dir::stat_iterator::allocated_size() {
+    return refreshed() ? uint64_t(status_.st_blocks) * 512 : 0;
+}
+
+namespace {
+int32_t kind_of_mode(mode_t mode) {
+    if (S_ISFIFO(mode)) return KIND_FIFO;
+    if (S_ISCHR(mode)) return KIND_CHAR_DEVICE;
+    if (S_ISDIR(mode)) return KIND_DIRECTORY;
+    if (S_ISBLK(mode)) return KIND_BLOCK_DEVICE;
+    if (S_ISLNK(mode)) return KIND_SYMLINK;
+    if (S_ISSOCK(mode)) return KIND_SOCKET;
+    return KIND_FILE;
+}
+} // namespace
+
+int32_t posix_dir::stat_iterator::kind() {
+    return refreshed() ? kind_of_mode(status_.st_mode) : KIND_FILE;
+}
+
+int64_t posix_dir::stat_iterator::modification_time() {
+    return refreshed() ? int64_t(status_.st_mtime) * 1000 : 0;
+}
+
+int64_t posix_dir::stat_iterator::change_time() {
+    return refreshed() ? int64_t(status_.st_ctime) * 1000 : 0;
+}
+
+int64_t posix_dir::stat_iterator::access_time() {
+    return refreshed() ? int64_t(status_.st_atime) * 1000 : 0;
+}
+
+int32_t posix_dir::stat_iterator::mode() {
+    return refreshed() ? int32_t(status_.st_mode) : -1;
+}
+
+bool posix_dir::stat_iterator::hidden() {
+    if (error) return true;
+    const char* narrow = narrow_name();
+    return !narrow || narrow[0] == '.';
+}
+
+int32_t posix_dir::stat_iterator::uid() {
+    return refreshed() ? int32_t(status_.st_uid) : -1;
+}
+
+int32_t posix_dir::stat_iterator::gid() {
+    return refreshed() ? int32_t(status_.st_gid) : -1;
+}
+
+uint32_t posix_dir::stat_iterator::link_count() {
+    return refreshed() ? uint32_t(status_.st_nlink) : 1;
+}
+
+bool posix_dir::stat_iterator::resolve_link(i_dir*& directory, i_dir::identifier*& id) {
+    if (!refreshed() || !S_ISLNK(status_.st_mode)) return false;
+    std::string dir_part, last;
+    split_path(link_path_, dir_part, last);
+    if (!link_resolved_) {
+        link_resolved_ = true;
+        // Follow the chain to its end, a relative target taken from the directory of the link
+        // that names it; a loop stops after a bounded number of steps.
+        for (int step = 0; step < 128; ++step) {
+            char target[4096];
+            ssize_t n = ::readlink(link_path_.c_str(), target, sizeof target - 1);
+            if (n <= 0) break;
+            target[n] = 0;
+            link_path_ = posix_dir::join(dir_part, target);
+            split_path(link_path_, dir_part, last);
+        }
+    }
+    directory = new posix_dir(dir_part);
+    id = new binary_identifier(last.c_str(), last.size() + 1);
+    return true;
+}
+
+posix_dir::iterator::iterator(const std::string& directory, DIR* stream)
+    : prefix_(directory == "/" ? directory : directory + "/"), stream_(stream) {
+    next();
+}
+
+posix_dir::iterator::~iterator() {
+    if (stream_) ::closedir(stream_);
+}
+
+void posix_dir::iterator::next() {
+    if (error) return;
+    moved();
+    for (;;) {
+        errno = 0;
+        entry_ = ::readdir(stream_);
+        if (!entry_) {
+            error = FO_SHORT;
+            return;
+        }
+        if (std::strcmp(entry_->d_name, ".") != 0 && std::strcmp(entry_->d_name, "..") != 0) return;
+    }
+}
+
+int32_t posix_dir::iterator::kind() {
+    // The listing's own entry type spares a status read while it is known.
+    if (!error && entry_ && !status_read_) {
+        switch (entry_->d_type) {
+        case DT_FIFO: return KIND_FIFO;
+        case DT_CHR: return KIND_CHAR_DEVICE;
+        case DT_DIR: return KIND_DIRECTORY;
+        case DT_BLK: return KIND_BLOCK_DEVICE;
+        case DT_REG: return KIND_FILE;
+        case DT_LNK: return KIND_SYMLINK;
+        case DT_SOCK: return KIND_SOCKET;
+        default: break;
+        }
+    }
+    return stat_iterator::kind();
+}
+
+const char* posix_dir::iterator::narrow_name() {
+    return entry_ ? entry_->d_name : nullptr;
+}
+
+void posix_dir::iterator::refresh() {
+    if (!entry_) {
+        error = FO_READ;
+        status_read_ = false;
+        return;
+    }
+    read_status(prefix_ + entry_->d_name);
+}
+
+posix_dir::self_iterator::self_iterator(const std::string& full_path) {
+    size_t slash = full_path.rfind('/');
+    name_bytes_ = slash == std::string::npos ? full_path : full_path.substr(slash + 1);
+    if (name_bytes_.empty()) name_bytes_ = "/";
+    read_status(full_path);
+    stat_ok_ = status_read_;
+}
+
+void posix_dir::self_iterator::next() {
+    error = FO_UNSUPPORTED;
+}
+
+void posix_dir::self_iterator::refresh() {
+    if (!stat_ok_) error = FO_UNSUPPORTED;
+}
+
+posix_dir* posix_cwd() {
+    static posix_dir* cwd = [] {
+        char buffer[4096];
+        const char* path = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
+        return new posix_dir(path);
+    }();
+    return cwd;
+}
