@@ -1,0 +1,94 @@
+// A small program over the resource code, for tests that must run it as a separate process:
+// copied next to (or joined with) an archive of their own making and started from a working
+// directory of their choosing. It prints what it found on the standard output.
+//
+//   resource_probe open NAME...       per name: "NAME: TEXT" (the whole resource) or "NAME: missing"
+//   resource_probe catalogue          the load status, then texts 295, 296, 298 and 1124
+//   resource_probe catalogue-or-abort the program's start-up path: aborts when the catalogue fails
+//   resource_probe icu TYPE NAME      where ICU's data comes from, then ICU data item NAME.TYPE
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unicode/ucnv.h>
+#include <unicode/udata.h>
+
+#include "files/catalogue.h"
+#include "files/icu_data.h"
+#include "files/resource.h"
+
+namespace {
+
+std::string utf8(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text) {
+        char16_t c = *text;
+        if (c < 0x80)
+            out += char(c);
+        else if (c < 0x800)
+            out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        else
+            out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    }
+    return out;
+}
+
+int open_names(int count, char** names) {
+    for (int i = 0; i < count; ++i) {
+        uint32_t size = 0;
+        std::unique_ptr<uint8_t[]> data(load_resource(names[i], &size));
+        if (data)
+            std::printf("%s: %.*s\n", names[i], int(size), reinterpret_cast<const char*>(data.get()));
+        else
+            std::printf("%s: missing\n", names[i]);
+    }
+    return 0;
+}
+
+int catalogue() {
+    catalogue_status status = load_message_catalogue();
+    std::printf("status: %s\n", catalogue_status_text(status));
+    if (status != catalogue_status::ok) return 1;
+    for (int n : {295, 296, 298})
+        std::printf("%d: %s\n", n, message_text_narrow(n));
+    std::printf("1124: %s\n", utf8(message_texts[1124]).c_str());
+    return 0;
+}
+
+int icu_data(const char* type, const char* name) {
+    // Before anything else touches ICU, as the program's start-up does.
+    icu_data_source source = install_icu_data();
+    std::printf("source: %s\n", source == icu_data_source::resource   ? "resource"
+                                : source == icu_data_source::rejected ? "rejected"
+                                                                      : "built-in");
+    UErrorCode status = U_ZERO_ERROR;
+    UDataMemory* item = udata_open(nullptr, type, name, &status);
+    if (U_FAILURE(status) || !item) {
+        std::printf("item: %s\n", u_errorName(status));
+    } else {
+        std::printf("item: %s\n", static_cast<const char*>(udata_getMemory(item)));
+        udata_close(item);
+    }
+    // ICU's own data still serves whatever the supplied package lacks.
+    status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("ibm-850", &status);
+    std::printf("converter: %s\n", u_errorName(status));
+    if (converter) ucnv_close(converter);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "open") == 0) return open_names(argc - 2, argv + 2);
+    if (argc == 2 && std::strcmp(argv[1], "catalogue") == 0) return catalogue();
+    if (argc == 2 && std::strcmp(argv[1], "catalogue-or-abort") == 0) {
+        load_message_catalogue_or_abort();
+        std::printf("loaded\n");
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "icu") == 0) return icu_data(argv[2], argv[3]);
+    std::fprintf(stderr,
+                 "usage: resource_probe open NAME... | catalogue | catalogue-or-abort | icu TYPE NAME\n");
+    return 2;
+}
