@@ -1,0 +1,202 @@
+#include "disks/disk_u.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/hdreg.h>
+#include <memory>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "disks/kernel_version.h"
+
+namespace {
+
+// The kernel's generic SCSI command request (SCSI_IOCTL_SEND_COMMAND): two host-order u32 lengths,
+// then the command bytes, over which the answer is written.
+constexpr unsigned long SCSI_SEND_COMMAND = 1;
+constexpr uint32_t INQUIRY_ANSWER = 256;
+
+int open_retrying(const char* path, int flags) {
+    int fd;
+    do
+        fd = ::open(path, flags);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+disk_u* disk_u::open(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return nullptr;
+    std::unique_ptr<disk_u> disk(new disk_u);
+    bool ok = false;
+    if (S_ISBLK(st.st_mode))
+        ok = disk->openBlockDevice(path);
+    else if (S_ISREG(st.st_mode))
+        ok = disk->openImage(path);
+    if (!ok) return nullptr;
+
+    // The entry may have changed between the look and the open: what was opened must be what was
+    // looked at, so that an image is never sent a device request.
+    struct stat opened;
+    if (::fstat(disk->fd_, &opened) != 0 || (opened.st_mode & S_IFMT) != (st.st_mode & S_IFMT))
+        return nullptr;
+
+    disk->recomputeCylinders();
+    disk->setDevicePath(path);
+    disk->setPresent(true);
+    return disk.release();
+}
+
+bool disk_u::openImage(const std::string& path) {
+    image_ = true;
+    fd_ = open_retrying(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
+        fd_ = open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+        setWritable(false);
+    }
+    if (fd_ < 0) return false;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    uint64_t sectors = uint64_t(st.st_size) / 512; // a partial last sector is not part of the disk
+    if (sectors == 0) return false;
+    setLastSector(sectors - 1);
+    return true;
+}
+
+bool disk_u::openBlockDevice(const std::string& path) {
+    fd_ = open_retrying(path.c_str(), O_RDWR | O_NONBLOCK | O_SYNC | O_CLOEXEC);
+    if (fd_ < 0) {
+        fd_ = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        setWritable(false);
+    }
+    if (fd_ < 0) return false;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISBLK(st.st_mode)) return false;
+
+    // The kernel lets a read-only device (write-protected, or attached read-only) be opened for
+    // writing and then fails every write; such a disk is read-only from the start.
+    int read_only = 0;
+    if (writable() && ioctl(fd_, BLKROGET, &read_only) == 0 && read_only) setWritable(false);
+
+    if (!inquire()) return false;
+
+    int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+
+    uint64_t bytes = 0;
+    if (ioctl(fd_, BLKGETSIZE64, &bytes) != 0 || bytes < 512) return false;
+    uint32_t sector_size = 512;
+    int logical = 0;
+    if (kernelVersion() >= ((2u << 24) | (3u << 16) | 3u) && ioctl(fd_, BLKSSZGET, &logical) == 0 &&
+        logical > 512 && logical <= 32768) {
+        if (!setSectorSize(uint32_t(logical))) return false;
+        sector_size = uint32_t(logical);
+    }
+    uint64_t sectors = bytes / sector_size;
+    if (sectors == 0) return false;
+    setLastSector(sectors - 1);
+
+    struct hd_geometry geo;
+    std::memset(&geo, 0, sizeof geo);
+    if (ioctl(fd_, HDIO_GETGEO, &geo) == 0 && geo.sectors != 0 && geo.heads != 0) {
+        disk_geometry g = geometry();
+        g.sectors_per_track = geo.sectors;
+        g.max_head = uint8_t(geo.heads - 1);
+        setGeometry(g);
+    }
+
+    std::array<uint8_t, 512> identity{};
+    if (ioctl(fd_, HDIO_GET_IDENTITY, identity.data()) == 0) {
+        identify_ = identity;
+        setName(std::string(reinterpret_cast<const char*>(identity.data() + 54), 40));
+    }
+    return true;
+}
+
+bool disk_u::inquire() {
+    uint8_t request[8 + INQUIRY_ANSWER] = {};
+    uint32_t in_length = 0, out_length = INQUIRY_ANSWER;
+    std::memcpy(request, &in_length, 4);
+    std::memcpy(request + 4, &out_length, 4);
+    const uint8_t inquiry[6] = {0x12, 0x00, 0x00, 0x00, 0xFF, 0x00};
+    std::memcpy(request + 8, inquiry, sizeof inquiry);
+    if (ioctl(fd_, SCSI_SEND_COMMAND, request) != 0) return true; // not a SCSI device: no name from here
+
+    uint8_t* answer = request + 8;
+    if (answer[1] & 0x80) return false; // removable medium
+    size_t length = size_t(answer[4]) + 5;
+    for (size_t i = length; i < 32; ++i)
+        answer[i] = 0;
+    std::string vendor(reinterpret_cast<const char*>(answer + 8), 8);
+    std::string product(reinterpret_cast<const char*>(answer + 16), 16);
+    setName(vendor + " " + product);
+    return true;
+}
+
+disk_u::~disk_u() {
+    if (claim_fd_ >= 0) ::close(claim_fd_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool disk_u::prepareWrite() {
+    if (image_ || claim_fd_ >= 0) return true;
+    // O_EXCL on a block device claims it: the open fails with EBUSY while a file system is mounted
+    // from the device or one of its partitions, or another program holds it so.
+    claim_fd_ = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
+    return claim_fd_ >= 0;
+}
+
+bool disk_u::heldElsewhere() const {
+    if (image_ || claim_fd_ >= 0) return false;
+    int fd = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EBUSY;
+}
+
+bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) {
+    if (op == DISK_FLUSH) {
+        if (writtenSinceFlush()) {
+            // Written tables become the kernel's only when it reads them again; an image file has
+            // no kernel view, only data to put on the medium. The request goes through the claim,
+            // since the kernel refuses a re-read to anyone but the holder of an exclusive claim.
+            if (image_)
+                ::fdatasync(fd_);
+            else
+                reread_result_ = ioctl(claim_fd_ >= 0 ? claim_fd_ : fd_, BLKRRPART) == 0 ? 0 : errno;
+            clearWrittenSinceFlush();
+        }
+        if (claim_fd_ >= 0) {
+            ::close(claim_fd_);
+            claim_fd_ = -1;
+        }
+        return true;
+    }
+    if ((op != DISK_READ && op != DISK_WRITE) || fd_ < 0) return false;
+
+    const uint64_t size = sectorSize();
+    if (first > uint64_t(INT64_MAX) / size || count > SIZE_MAX / size) return false;
+    const uint64_t total = count * size;
+    const uint64_t offset = first * size;
+    if (total > uint64_t(INT64_MAX) - offset) return false;
+
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    uint64_t moved = 0;
+    while (moved < total) {
+        ssize_t n = op == DISK_READ ? ::pread(fd_, bytes + moved, total - moved, off_t(offset + moved))
+                                    : ::pwrite(fd_, bytes + moved, total - moved, off_t(offset + moved));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        moved += uint64_t(n);
+    }
+    done = moved / size;
+    return moved == total;
+}

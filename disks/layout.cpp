@@ -1,0 +1,136 @@
+#include "disks/layout.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "disks/chs.h"
+#include "disks/computer.h"
+#include "disks/disk.h"
+#include "disks/drive_letters.h"
+#include "disks/holder.h"
+#include "disks/partition_types.h"
+#include "disks/table_io.h"
+
+namespace {
+
+struct numbering {
+    uint32_t counters[3] = {1, 1, 1};
+    uint32_t visits = 0;
+    // Tables that already numbered their first present partition in schemes 1 and 2.
+    std::map<const table_holder*, bool> numbered;
+};
+
+void number_entry(numbering& n, const walk_step& s) {
+    holder* h = s.child;
+    if (!h) return;
+    h->visit_index = n.visits++;
+    if (h->isTable()) return;
+    h->resetLetters();
+    const uint32_t state = s.table->slots[s.index].state;
+    if (!s.table->isRoot()) {
+        n.counters[0] = std::max<uint32_t>(n.counters[0], 5);
+        h->assignNumber(0, n.counters);
+        if (state != ENTRY_NOT_PRESENT && !n.numbered[s.table]) {
+            n.numbered[s.table] = true;
+            if (!s.skip_scheme1) h->assignNumber(1, n.counters);
+            if (!s.skip_scheme2) h->assignNumber(2, n.counters);
+        }
+    } else {
+        h->setNumber(0, s.index + 1);
+        if (state != ENTRY_NOT_PRESENT) {
+            h->assignNumber(1, n.counters);
+            h->assignNumber(2, n.counters);
+        }
+    }
+}
+
+// Free space between the holders, cut to track starts and cylinder ends.
+void find_free_space(stddisk* disk) {
+    std::vector<std::pair<uint64_t, uint64_t>> extents; // first, last
+    for (holder* h = disk->holders.head; h; h = h->next)
+        if (h->sector_count) extents.emplace_back(h->first_sector, h->lastSector());
+    std::sort(extents.begin(), extents.end());
+    std::vector<std::pair<uint64_t, uint64_t>> joined;
+    for (const auto& e : extents) {
+        if (!joined.empty() && e.first <= joined.back().second + 1)
+            joined.back().second = std::max(joined.back().second, e.second);
+        else
+            joined.push_back(e);
+    }
+    const disk_geometry& g = disk->geometry();
+    for (size_t i = 0; i < joined.size(); ++i) {
+        // A holder that runs past the disk leaves nothing after it: no free space is made up there.
+        if (joined[i].second >= disk->lastSector()) break;
+        uint64_t start = joined[i].second + 1;
+        uint64_t end = i + 1 < joined.size() ? joined[i + 1].first - 1 : disk->lastSector();
+        if (start > end) continue;
+        if (!chsStep(5, start, g) || !chsStep(3, end, g) || start > end) continue;
+        auto* free = new holder(disk, start, end - start + 1);
+        linkHolderSorted(disk, free);
+    }
+}
+
+void set_engine_bytes(stddisk* disk) {
+    uint8_t a = 0, b = 0, c = 0;
+    table_holder* root = disk->rootTable();
+    bool any_free = false, every_free_has_cylinder_start = true;
+    for (holder* h = disk->holders.head; h; h = h->next) {
+        if (!h->isFreeSpace()) continue;
+        any_free = true;
+        uint64_t s = h->first_sector;
+        if (!chsStep(2, s, disk->geometry()) || s > h->lastSector()) every_free_has_cylinder_start = false;
+    }
+    if (root && root->read_from_disk && any_free) {
+        for (const table_entry& e : root->slots) {
+            if (e.entry.used() && e.state == ENTRY_NORMAL &&
+                (!e.child || e.child->hide_state != HOLDER_HIDDEN)) {
+                if (is_extended_type(e.entry.type()))
+                    a = 1;
+                else if (is_dos_visible_or_ntfs_type(e.entry.type()))
+                    b = 1;
+            } else {
+                a = 1;
+                c = 1;
+            }
+        }
+        if (!c) b = 1;
+        if (every_free_has_cylinder_start) a = b = 0;
+    }
+    disk->setEngineByteA(a);
+    disk->setEngineByteB(b);
+    disk->setEngineByteC(c);
+    if ((a || c) && disk->computer()) disk->computer()->changed = true;
+}
+
+} // namespace
+
+bool rebuildDiskLayout(stddisk* disk, uint32_t mode) {
+    if (!disk) return false;
+    disk->clearHolders();
+    numbering n;
+    bool ok = walkTables(disk, mode & ~WALK_VISIT_ONLY, [&](const walk_step& s) { number_entry(n, s); });
+    find_free_space(disk);
+    set_engine_bytes(disk);
+    return ok;
+}
+
+bool rebuildLayout(da_computer* computer, uint32_t mode, stddisk* disk) {
+    bool ok = true;
+    for (da_computer* c = computer ? computer : firstComputer(); c; c = computer ? nullptr : c->next()) {
+        for (stddisk* d = c->firstDisk(); d; d = d->nextInComputer()) {
+            if (!d->present()) continue;
+            ok &= rebuildDiskLayout(d, d == disk ? mode : mode & ~WALK_WRITE);
+        }
+        assignDriveLetters(c);
+    }
+    return ok;
+}
+
+bool rebuildLayoutOf(stddisk* disk, uint32_t mode) {
+    if (!disk) return false;
+    if (disk->computer()) return rebuildLayout(disk->computer(), mode, disk);
+    bool ok = rebuildDiskLayout(disk, mode);
+    assignDriveLettersOf(disk);
+    return ok;
+}

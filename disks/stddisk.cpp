@@ -1,0 +1,330 @@
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "disks/computer.h"
+#include "disks/disk.h"
+#include "files/byte_order.h"
+
+namespace {
+
+std::atomic<uint32_t> next_disk_id{1};
+
+// The shared sector buffer lives as long as any disk does.
+std::unique_ptr<uint8_t[]> shared_buffer;
+size_t shared_buffer_size = 0;
+size_t live_disks = 0;
+
+bool grow_shared_buffer(size_t size) {
+    if (size <= shared_buffer_size) return true;
+    std::unique_ptr<uint8_t[]> bigger(new (std::nothrow) uint8_t[size]());
+    if (!bigger) return false;
+    shared_buffer = std::move(bigger);
+    shared_buffer_size = size;
+    return true;
+}
+
+} // namespace
+
+uint8_t* shared_sector_buffer() {
+    if (!shared_buffer) grow_shared_buffer(512);
+    return shared_buffer.get();
+}
+
+size_t shared_sector_buffer_size() {
+    return shared_buffer_size;
+}
+
+stddisk::stddisk() : id_(next_disk_id.fetch_add(1)) {
+    ++live_disks;
+    grow_shared_buffer(sector_size_);
+}
+
+stddisk::~stddisk() {
+    if (computer_) computer_->removeDisk(this);
+    if (--live_disks == 0) {
+        shared_buffer.reset();
+        shared_buffer_size = 0;
+    }
+}
+
+bool stddisk::inRange(uint64_t first, uint64_t count) const {
+    return count > 0 && first <= last_sector_ && count - 1 <= last_sector_ - first;
+}
+
+bool stddisk::io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) {
+    done = 0;
+    if (op != DISK_READ && op != DISK_WRITE && op != DISK_FLUSH) return false;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    const uint64_t size = sector_size_;
+
+    if (op == DISK_FLUSH) {
+        count = 1;
+    } else {
+        if (count == 0) return true;
+        // A wipe goes through here: a request that reaches past the disk, or a write to a disk we
+        // could not open for writing, must not touch anything nor flood the user with questions.
+        if (!inRange(first, count) || !buffer) return false;
+        if (op == DISK_WRITE && (!writable_ || !prepareWrite())) return false;
+        if (count > SIZE_MAX / size) return false;
+
+        if (first == 0 && sectorZeroRemapped()) {
+            // Logical sector 0 is served from physical sector 1, every other sector from itself.
+            setSectorZeroRemapped(false);
+            uint64_t head = 0, rest = 0;
+            bool ok = io(op, 1, bytes, 1, head);
+            if (ok && count > 1) ok = io(op, 1, bytes + size, count - 1, rest);
+            setSectorZeroRemapped(true);
+            done = head + rest;
+            return ok;
+        }
+    }
+
+    if (op == DISK_READ) {
+        sectors_read_ += count;
+        read_in_measurement_ += count;
+    } else if (op == DISK_WRITE) {
+        sectors_written_ += count;
+        written_in_measurement_ += count;
+        written_since_flush_ = true;
+    }
+
+    uint64_t bulk = 0;
+    if (raw_io(op, first, bytes, count, bulk)) {
+        done = count;
+        return true;
+    }
+
+    // The device did not take the whole request: go through it one sector at a time, so that only
+    // the sectors that really fail are offered to the user.
+    for (uint64_t i = 0; i < count; ++i) {
+        uint8_t* sector = op == DISK_FLUSH ? nullptr : bytes + i * size;
+        for (;;) {
+            if (op == DISK_READ) std::memset(sector, 0, size);
+            uint64_t one = 0;
+            if (raw_io(op, first + i, sector, 1, one)) break;
+            int answer = answer_io_error(op, first + i);
+            if (answer == IO_RETRY) continue;
+            if (answer == IO_ABORT) return false;
+            // Skipped: a read leaves zeros, whatever the failed attempt put there.
+            if (op == DISK_READ) std::memset(sector, 0, size);
+            break;
+        }
+        done = i + 1;
+    }
+    return true;
+}
+
+int stddisk::answer_io_error(int op, uint64_t sector) {
+    if (!ignore_all_.load()) {
+        int answer = call_io_error_hook(id_, op, sector);
+        if (answer == IO_ABORT || answer == IO_RETRY) return answer;
+        if (answer == IO_IGNORE_ALL) ignore_all_.store(true);
+    }
+    switch (op) {
+    case DISK_READ:
+        ++skipped_read_;
+        break;
+    case DISK_WRITE:
+        ++skipped_write_;
+        break;
+    case DISK_VERIFY:
+        ++skipped_verify_;
+        break;
+    default:
+        ++skipped_flush_;
+        break;
+    }
+    return IO_IGNORE;
+}
+
+void stddisk::begin_io_run() {
+    ignore_all_.store(false);
+    skipped_read_.store(0);
+    skipped_write_.store(0);
+    skipped_verify_.store(0);
+    skipped_flush_.store(0);
+}
+
+io_skip_counts stddisk::skipped_sectors() const {
+    io_skip_counts counts;
+    counts.read = skipped_read_.load();
+    counts.write = skipped_write_.load();
+    counts.verify = skipped_verify_.load();
+    counts.flush = skipped_flush_.load();
+    return counts;
+}
+
+uint64_t stddisk::chsLastSector() const {
+    const disk_geometry& g = geometry_;
+    if (g.sectors_per_track == 0) return 0;
+    uint64_t heads = uint64_t(g.max_head) + 1;
+    uint64_t cylinder = g.cylinders < 1023 ? g.cylinders : 1023;
+    // The CHS address (cylinder, max head, last sector of the track) as a sector number.
+    uint64_t last = g.sectors_per_track + (g.max_head + heads * cylinder) * g.sectors_per_track - 1;
+    return last < last_sector_ ? last : last_sector_;
+}
+
+uint32_t stddisk::position() const {
+    return computer_ ? computer_->positionOf(this) : 0;
+}
+
+bool stddisk::detectOverlay() {
+    uint8_t type = overlayType();
+    if (type != OVERLAY_UNKNOWN) return type != 0;
+
+    auto look = [this]() -> uint8_t {
+        std::vector<uint8_t> sector(512);
+        uint64_t done = 0;
+        if (!io(DISK_READ, 0, sector.data(), 1, done)) return 0;
+        for (size_t offset : {450, 466, 482, 498}) {
+            uint8_t t = sector[offset];
+            if (t == 0x42 || t == 0x44 || t == 0x54 || t == 0x55) return t;
+        }
+        return 0;
+    };
+
+    uint8_t found = 0;
+    if (sector_size_ == 512) {
+        found = look();
+        // An overlay of this type moved the real MBR to sector 1: read sector 0 from there.
+        if (found == 0x55 && !sectorZeroRemapped()) {
+            setSectorZeroRemapped(true);
+            if (sectorZeroRemapped()) found = look();
+        }
+    }
+    setOverlayType(found);
+    return found != 0;
+}
+
+bool stddisk::readDiskSignature() {
+    std::vector<uint8_t> sector(sector_size_);
+    uint64_t done = 0;
+    bool ok = io(DISK_READ, 0, sector.data(), 1, done);
+    setDiskSignature(ok ? get_le32(sector.data() + 440) : 0);
+    call_volume_changed_hook(id_);
+    return ok;
+}
+
+uint64_t stddisk::monotonic_ms() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void stddisk::startSpeedMeasurementAt(uint64_t now_ms) {
+    read_in_measurement_ = 0;
+    speed_start_ = now_ms;
+    measuring_ = true;
+}
+
+bool stddisk::updateSpeedAt(uint64_t now_ms, bool stop) {
+    if (!measuring_) return true;
+    uint64_t elapsed = now_ms > speed_start_ ? now_ms - speed_start_ : 0;
+    if (stop) measuring_ = false;
+    if (elapsed <= 549) return false;
+    // Writes through this disk make read timings meaningless.
+    if (sectors_written_ > 0) return true;
+    if (read_in_measurement_ <= 99) return false;
+    speed_time_ += elapsed;
+    speed_sectors_ += read_in_measurement_;
+    // What was counted now is in the totals: a measurement that goes on starts a fresh window, so
+    // the same time and sectors are never added twice.
+    speed_start_ = now_ms;
+    read_in_measurement_ = 0;
+    unsigned __int128 bytes = (unsigned __int128)speed_sectors_ * sector_size_ * 1000;
+    speed_ = uint64_t(bytes / speed_time_);
+    if (speed_ == 0) speed_ = 1;
+    return true;
+}
+
+bool stddisk::setSectorSize(uint32_t size) {
+    if (size < 512 || size > 32768 || (size & (size - 1)) != 0) return false;
+    if (!grow_shared_buffer(size)) return false;
+    sector_size_ = size;
+    return true;
+}
+
+void stddisk::recomputeCylinders() {
+    uint64_t per_cylinder = (uint64_t(geometry_.max_head) + 1) * geometry_.sectors_per_track;
+    geometry_.cylinders = per_cylinder ? last_sector_ / per_cylinder : 0;
+}
+
+void stddisk::setName(const std::string& text) {
+    name_ = normaliseName(text);
+}
+
+void stddisk::setLocation(uint32_t kind, uint32_t host, uint32_t bus, uint32_t target) {
+    kind_ = kind;
+    host_ = host;
+    bus_ = bus;
+    target_ = target;
+}
+
+std::string stddisk::normaliseName(const std::string& text) {
+    std::string out;
+    bool gap = false;
+    for (unsigned char c : text) {
+        if (c <= 32) {
+            gap = !out.empty();
+            continue;
+        }
+        if (gap) out += ' ';
+        gap = false;
+        out += char(c);
+    }
+    return out;
+}
+
+plain_disk::~plain_disk() {
+    freeTables();
+}
+
+void plain_disk::commitTableState() {
+    saved_overlay_type_ = overlay_type_;
+    saved_table_mode_ = table_mode_;
+}
+
+void plain_disk::revertTableState() {
+    overlay_type_ = saved_overlay_type_;
+    table_mode_ = saved_table_mode_;
+}
+
+uint64_t plain_disk::chsLastSector() const {
+    // Without the boot environment's geometry the disk's own geometry says what CHS reaches.
+    return chs_last_sector_ ? *chs_last_sector_ : stddisk::chsLastSector();
+}
+
+bool plain_disk::bootMarker(uint64_t& first_sector, std::array<uint8_t, 4>& flags) const {
+    first_sector = marker_first_sector_;
+    flags = marker_flags_;
+    return true;
+}
+
+void plain_disk::setBootMarker(uint64_t first_sector, const std::array<uint8_t, 4>& flags) {
+    marker_first_sector_ = first_sector;
+    marker_flags_ = flags;
+}
+
+void plain_disk::setBiosParameters(const uint8_t* block33) {
+    if (!block33) {
+        bios_parameters_.reset();
+        return;
+    }
+    bios_parameters_.emplace();
+    std::memcpy(bios_parameters_->data(), block33, 33);
+}
+
+void plain_disk::setBiosExtra(const uint8_t* block16) {
+    if (!block16) {
+        bios_extra_.reset();
+        return;
+    }
+    bios_extra_.emplace();
+    std::memcpy(bios_extra_->data(), block16, 16);
+}
+
+local_disk::local_disk() {
+    setComputer(localComputer());
+}

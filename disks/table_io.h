@@ -1,0 +1,81 @@
+// Reading, writing and copying a disk's partition-table tree.
+//
+// The MBR (sector 0) is the root; each extended entry leads to the next table. First sectors of
+// entries count from:
+//   a primary entry (in the MBR)                  sector 0
+//   a partition entry in an extended table        that table's own sector
+//   a link entry in an extended table             the start of the MBR's extended entry (the base)
+//
+// The walk visits, in each table, the partition entries 0-3 first and then the extended entries
+// 0-3, each extended entry's table walked completely before the next. A chain that links back to a
+// table already seen, or is deeper than MAX_TABLE_CHAIN, ends there with the linking table flagged
+// HOLDER_CHAIN_DAMAGED; the walk never loops.
+//
+// Every plain_disk keeps two trees: the current tree (the model the engine edits) and the saved tree
+// (what is on the disk).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "disks/holder.h"
+
+class da_computer;
+class stddisk;
+
+// Walk mode bits.
+constexpr uint32_t WALK_COLLAPSE = 1;   // drop extended tables left without partitions
+constexpr uint32_t WALK_WRITE = 2;      // write dirty tables on the way out
+constexpr uint32_t WALK_LINK_ALL = 4;   // link every holder, hidden ones too
+constexpr uint32_t WALK_VISIT_ONLY = 8; // do not link holders into the holder list
+constexpr uint32_t WALK_ZERO_IDS = 16;  // partitions read get id 0
+
+constexpr unsigned MAX_TABLE_CHAIN = 1024;
+
+// What a walk tells its visitor for each used entry, after the child holder exists.
+struct walk_step {
+    table_holder* table;
+    unsigned index;
+    holder* child;
+    // The walk entered an enclosing extended table through an entry that numbering schemes 1 and 2
+    // pass over (see disks/layout.cpp).
+    bool skip_scheme1;
+    bool skip_scheme2;
+};
+using walk_visitor = std::function<void(const walk_step&)>;
+
+// Walks the disk's current tree (reading tables not read yet). False when a read or write failed.
+bool walkTables(stddisk* disk, uint32_t mode, const walk_visitor& visitor = {});
+
+// Reads the tables of every present disk of the computer (all computers when null) or of one disk;
+// makes the saved tree a copy, rebuilds the layout and saves the free space.
+bool readTables(da_computer* computer);
+bool readTables(stddisk* disk);
+// After the engine wrote the disks: the saved trees become copies of the current ones.
+void commitTables();
+// Back to what is on the disks: the current trees become copies of the saved ones.
+void revertTables();
+
+// A copy of a tree for `disk`: partitions keep their ids (and get a copy of the volume handler) when
+// the source is on the same disk, else get new even ids.
+table_holder* copyTree(const table_holder* source, stddisk* disk);
+// Every holder of the tree in walk order (tables before their entries' children).
+void forEachHolder(table_holder* root, const std::function<void(holder*)>& fn);
+
+// The entry's absolute first sector.
+uint64_t entry_first_sector(const table_holder* table, unsigned index);
+// The start of the MBR's extended entry that contains the table (its chain's base); 0 for the MBR.
+uint64_t extendedBase(const table_holder* table);
+
+// Fills a zero first sector or count from the CHS bytes, and zero CHS bytes from the sector numbers.
+void complete_partition_entry(mbr_entry& entry, const stddisk& disk, uint64_t base);
+
+enum class area_mode { unpartitioned, tables };
+std::vector<std::pair<uint64_t, uint64_t>> diskAreas(stddisk* disk, area_mode mode);
+uint64_t diskAreasTotal(stddisk* disk, area_mode mode);
+
+// Puts a sector image's boot code (426 bytes; 446 with the boot-manager area and signature unless
+// codeOnly) into sector 0. False when sector 0 cannot be read or written.
+bool copyBootCode(const uint8_t* image, stddisk* disk, bool codeOnly);

@@ -1,0 +1,207 @@
+// The two trees of a disk: reading the current tree, keeping the saved copy of what is on the
+// disk, committing and reverting; and the plain disk's own holder cleanup.
+#include <vector>
+
+#include "disks/computer.h"
+#include "disks/disk.h"
+#include "disks/layout.h"
+#include "disks/partition_types.h"
+#include "disks/table_io.h"
+#include "disks/vol_handler.h"
+
+namespace {
+
+void free_list(holder_list& list) {
+    for (holder* h = list.head; h;) {
+        holder* next = h->next;
+        delete h;
+        h = next;
+    }
+    list.head = list.tail = nullptr;
+}
+
+template <typename Fn> void for_each_present_disk(da_computer* computer, Fn fn) {
+    for (stddisk* d = computer ? computer->firstDisk() : nextDisk(nullptr); d;
+         d = computer ? d->nextInComputer() : nextDisk(d))
+        if (d->present()) fn(d);
+}
+
+void replace_tree(table_holder** place, table_holder* tree) {
+    delete *place;
+    *place = tree;
+}
+
+bool read_one(stddisk* d) {
+    table_holder** root = d->rootTableRef();
+    table_holder** saved = d->savedRootTableRef();
+    if (!root || !saved) return true;
+    d->clearHolders();
+    replace_tree(root, nullptr);
+    bool ok = walkTables(d, WALK_VISIT_ONLY);
+    replace_tree(saved, copyTree(*root, d));
+    d->commitTableState();
+    return ok;
+}
+
+table_holder* copy_table(const table_holder* src, stddisk* disk, bool same_disk) {
+    auto* t = new table_holder(disk, src->first_sector);
+    t->entry_index = src->entry_index;
+    t->flags = src->flags;
+    t->hide_state = src->hide_state;
+    t->read_from_disk = src->read_from_disk;
+    for (unsigned i = 0; i < 4; ++i) {
+        const table_entry& from = src->slots[i];
+        table_entry& to = t->slots[i];
+        to.entry = from.entry;
+        to.state = from.state;
+        to.word = from.word;
+        if (!from.child) continue;
+        holder* child = nullptr;
+        if (from.child->isTable()) {
+            child = copy_table(static_cast<const table_holder*>(from.child), disk, same_disk);
+        } else {
+            auto* sp = static_cast<const partition_holder*>(from.child);
+            auto* p = new partition_holder(disk, sp->first_sector, sp->sector_count,
+                                           same_disk ? sp->id() : nextMadePartitionId());
+            p->flags = sp->flags;
+            p->hide_state = sp->hide_state;
+            p->word_ = sp->word_;
+            if (same_disk && sp->handler) p->handler.reset(sp->handler->copy());
+            child = p;
+        }
+        child->entry_index = uint8_t(i);
+        child->parent_table = t;
+        to.child = child;
+    }
+    return t;
+}
+
+} // namespace
+
+table_holder* copyTree(const table_holder* source, stddisk* disk) {
+    if (!source) return nullptr;
+    return copy_table(source, disk, source->disk == disk);
+}
+
+bool readTables(da_computer* computer) {
+    bool ok = true;
+    for_each_present_disk(computer, [&](stddisk* d) { ok &= read_one(d); });
+    ok &= rebuildLayout(computer, WALK_COLLAPSE);
+    for_each_present_disk(computer, [](stddisk* d) { saveFreeSpace(d); });
+    return ok;
+}
+
+bool readTables(stddisk* disk) {
+    if (!disk) return false;
+    bool ok = read_one(disk);
+    ok &= rebuildLayoutOf(disk, WALK_COLLAPSE);
+    saveFreeSpace(disk);
+    return ok;
+}
+
+void commitTables() {
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
+        if (!d->present()) continue;
+        table_holder** root = d->rootTableRef();
+        table_holder** saved = d->savedRootTableRef();
+        if (!root || !saved || !*root || !*saved) continue;
+        replace_tree(saved, copyTree(*root, d));
+        d->commitTableState();
+    }
+    rebuildLayout(nullptr, WALK_COLLAPSE);
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
+        if (d->present()) saveFreeSpace(d);
+}
+
+void revertTables() {
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
+        if (!d->present()) continue;
+        d->revertTableState();
+        table_holder** root = d->rootTableRef();
+        table_holder** saved = d->savedRootTableRef();
+        if (!root || !saved) continue;
+        d->clearHolders();
+        replace_tree(root, copyTree(*saved, d));
+    }
+    rebuildLayout(nullptr, WALK_COLLAPSE);
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
+        if (d->present()) saveFreeSpace(d);
+}
+
+void saveFreeSpace(stddisk* disk) {
+    free_list(disk->saved_free_space);
+    for (holder* h = disk->holders.head; h; h = h->next) {
+        if (!h->isFreeSpace()) continue;
+        auto* copy = new holder(disk, h->first_sector, h->sector_count);
+        copy->entry_index = h->entry_index;
+        copy->previous = disk->saved_free_space.tail;
+        if (copy->previous)
+            copy->previous->next = copy;
+        else
+            disk->saved_free_space.head = copy;
+        disk->saved_free_space.tail = copy;
+    }
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> diskAreas(stddisk* disk, area_mode mode) {
+    std::vector<std::pair<uint64_t, uint64_t>> areas;
+    if (!disk) return areas;
+    if (mode == area_mode::tables) {
+        const uint64_t track = disk->geometry().sectors_per_track ? disk->geometry().sectors_per_track : 1;
+        areas.emplace_back(0, std::min<uint64_t>(track, disk->sectorCount()));
+        if (table_holder* root = disk->rootTable())
+            forEachHolder(root, [&](holder* h) {
+                if (h->isTable() && !static_cast<table_holder*>(h)->isRoot() && h->first_sector >= track)
+                    areas.emplace_back(h->first_sector, 1);
+            });
+        return areas;
+    }
+    // The gaps between partitions, and after the last one up to the last sector.
+    uint64_t next_free = 0;
+    bool started = false;
+    for (holder* h = disk->holders.head; h; h = h->next) {
+        if (!h->isPartition()) continue;
+        if (started && h->first_sector > next_free)
+            areas.emplace_back(next_free, h->first_sector - next_free);
+        if (!started || h->lastSector() + 1 > next_free) next_free = h->lastSector() + 1;
+        started = true;
+    }
+    if (started && next_free <= disk->lastSector())
+        areas.emplace_back(next_free, disk->lastSector() - next_free + 1);
+    return areas;
+}
+
+uint64_t diskAreasTotal(stddisk* disk, area_mode mode) {
+    uint64_t total = 0;
+    for (const auto& a : diskAreas(disk, mode))
+        total += a.second;
+    return total;
+}
+
+bool copyBootCode(const uint8_t* image, stddisk* disk, bool codeOnly) {
+    std::vector<uint8_t> sector(disk->sectorSize());
+    uint64_t done = 0;
+    if (!disk->io(DISK_READ, 0, sector.data(), 1, done) || done != 1) return false;
+    std::copy(image, image + (codeOnly ? 426 : 446), sector.begin());
+    return disk->io(DISK_WRITE, 0, sector.data(), 1, done) && done == 1;
+}
+
+// ---- plain_disk's share of the model
+
+void plain_disk::clearHolders() {
+    for (holder* h = holders.head; h;) {
+        holder* next = h->next;
+        h->next = h->previous = nullptr;
+        h->order_link = nullptr;
+        if (h->isFreeSpace()) delete h; // the others belong to the table tree
+        h = next;
+    }
+    holders.head = holders.tail = nullptr;
+}
+
+void plain_disk::freeTables() {
+    clearHolders();
+    free_list(saved_free_space);
+    replace_tree(rootTableRef(), nullptr);
+    replace_tree(savedRootTableRef(), nullptr);
+}

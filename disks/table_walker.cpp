@@ -1,0 +1,389 @@
+// Walking a disk's table tree: reading tables not read yet, linking holders into the holder list,
+// collapsing emptied extended tables and, with WALK_WRITE, writing dirty tables on the way out.
+#include <set>
+#include <vector>
+
+#include "disks/boot_marker.h"
+#include "disks/chs.h"
+#include "disks/disk.h"
+#include "disks/mbr_template.h"
+#include "disks/partition_types.h"
+#include "disks/table_io.h"
+
+namespace {
+
+class walker {
+public:
+    walker(stddisk* disk, uint32_t mode, const walk_visitor& visitor)
+        : disk_(disk), mode_(mode), visitor_(visitor), buffer_(disk->sectorSize()) {}
+
+    bool run();
+
+private:
+    bool readSector(uint64_t sector) {
+        uint64_t done = 0;
+        return disk_->io(DISK_READ, sector, buffer_.data(), 1, done) && done == 1;
+    }
+    void readTable(table_holder* t);
+    void link(holder* h);
+    void visit(table_holder* t, unsigned index, bool skip1, bool skip2);
+    void walk(table_holder* t, uint64_t base, bool skip1, bool skip2);
+    // Drops an extended table left without partitions below another extended table; answers whether
+    // the slot changed (so it is looked at again).
+    bool collapse(table_holder* parent, unsigned index);
+    void writeTable(table_holder* t);
+    void updateParentEntry(table_holder* t, uint64_t base);
+    void checkBeyondDisk(holder* h) {
+        if (h->lastSector() > disk_->lastSector() || h->first_sector > disk_->lastSector())
+            h->flags |= HOLDER_BEYOND_DISK;
+        else
+            h->flags &= ~HOLDER_BEYOND_DISK;
+    }
+
+    stddisk* disk_;
+    uint32_t mode_;
+    const walk_visitor& visitor_;
+    std::vector<uint8_t> buffer_;
+    std::set<uint64_t> table_sectors_;
+    std::set<table_holder*> refused_;
+    bool ok_ = true;
+};
+
+bool walker::run() {
+    table_holder** ref = disk_->rootTableRef();
+    if (!ref) return true;
+    if (!*ref) {
+        *ref = new table_holder(disk_, 0);
+        readTable(*ref);
+    }
+    table_holder* root = *ref;
+    table_sectors_.insert(root->first_sector);
+    link(root);
+    walk(root, 0, false, false);
+    return ok_;
+}
+
+void walker::readTable(table_holder* t) {
+    for (table_entry& e : t->slots)
+        e.clear();
+    checkBeyondDisk(t);
+    // A disk overlay keeps its own idea of the disk: its MBR is not ours to parse.
+    if (t->isRoot() && disk_->detectOverlay()) return;
+    if (!readSector(t->first_sector)) {
+        t->flags |= HOLDER_READ_FAILED;
+        ok_ = false;
+        return;
+    }
+    t->flags &= ~HOLDER_READ_FAILED;
+    t->afterRead();
+    const uint8_t* s = buffer_.data();
+    if (!has_table_magic(s)) {
+        t->flags |= HOLDER_NO_SIGNATURE;
+        return;
+    }
+    marker_area area = read_marker_area(s, disk_->geometry());
+    if (t->isRoot()) {
+        if (auto* pd = dynamic_cast<plain_disk*>(disk_)) {
+            pd->setBootMarkerPresent(area.found);
+            pd->setBootMarker(area.found ? area.marker.first_sector : 0,
+                              area.found ? area.marker.flags : std::array<uint8_t, 4>{});
+        }
+        disk_->setDiskSignature(get_le32(s + MBR_SIGNATURE_OFFSET));
+    }
+    for (unsigned i = 0; i < 4; ++i) {
+        table_entry& e = t->slots[i];
+        e.entry.load(s, i);
+        const uint8_t type = e.entry.type();
+        const uint8_t real = area.found ? area.real_types[i] : 0;
+        if (real && type == 0xBB) {
+            e.entry.setType(real);
+            e.state = ENTRY_HIDDEN;
+        } else if (real && type == 0 && e.entry.start() && e.entry.count()) {
+            e.entry.setType(real);
+            e.state = ENTRY_NOT_PRESENT;
+        } else if ((type & 0x10) && is_hideable_type(type & ~0x10)) {
+            e.entry.setType(type & ~0x10);
+            e.state = ENTRY_HIDDEN;
+        }
+    }
+}
+
+void walker::link(holder* h) {
+    if (h->isPartition() || h->isTable()) checkBeyondDisk(h);
+    if (!(mode_ & WALK_VISIT_ONLY)) {
+        h->flags &= ~HOLDER_OVERLAPS;
+        for (holder* o = disk_->holders.head; o; o = o->next) {
+            if (o != h && holderOverlaps(o, disk_->id(), h->first_sector, h->sector_count)) {
+                o->flags |= HOLDER_OVERLAPS;
+                h->flags |= HOLDER_OVERLAPS;
+            }
+        }
+    }
+    if (!(mode_ & WALK_LINK_ALL) && ((mode_ & WALK_VISIT_ONLY) || h->hide_state != HOLDER_VISIBLE)) return;
+    // A walk outside the layout rebuild finds the holders listed already: never list one twice.
+    unlinkHolder(disk_, h);
+    linkHolderSorted(disk_, h);
+}
+
+void walker::visit(table_holder* t, unsigned index, bool skip1, bool skip2) {
+    if (visitor_) visitor_(walk_step{t, index, t->slots[index].child, skip1, skip2});
+}
+
+bool walker::collapse(table_holder* parent, unsigned index) {
+    if (!(mode_ & WALK_COLLAPSE) || parent->isRoot()) return false;
+    auto* t = dynamic_cast<table_holder*>(parent->slots[index].child);
+    if (!t || !t->read_from_disk) return false;
+    int used = 0, link = -1;
+    for (unsigned i = 0; i < 4; ++i) {
+        const mbr_entry& e = t->slots[i].entry;
+        if (!e.used()) continue;
+        ++used;
+        if (!is_extended_type(e.type())) return false; // still holds a partition
+        link = int(i);
+    }
+    if (used > 1) return false;
+    table_entry& slot = parent->slots[index];
+    if (used == 0) {
+        slot.clear();
+    } else {
+        // Both links count from the same base (the chain's first table), so the bytes move as they are.
+        slot = t->slots[link];
+        if (slot.child) {
+            slot.child->parent_table = parent;
+            slot.child->entry_index = uint8_t(index);
+        }
+        t->slots[link].child = nullptr;
+    }
+    unlinkHolder(disk_, t);
+    delete t;
+    parent->setDirty(true);
+    return true;
+}
+
+void walker::walk(table_holder* t, uint64_t base, bool skip1, bool skip2) {
+    // Partition entries first.
+    for (unsigned i = 0; i < 4; ++i) {
+        table_entry& e = t->slots[i];
+        if (!e.entry.used() || is_extended_type(e.entry.type())) continue;
+        if (!e.child) {
+            if (e.entry.count() == 0) continue; // an entry without sectors describes no area
+            uint32_t id = (mode_ & WALK_ZERO_IDS) ? 0 : nextReadPartitionId();
+            auto* p = new partition_holder(disk_, t->first_sector + e.entry.start(), e.entry.count(), id);
+            p->entry_index = uint8_t(i);
+            p->parent_table = t;
+            e.child = p;
+        }
+        link(e.child);
+        visit(t, i, skip1, skip2);
+    }
+    // Then the links to further tables, each walked completely before the next.
+    bool seen_visible_05 = false, seen_visible_extended = false;
+    for (unsigned i = 0; i < 4; ++i) {
+        table_entry& e = t->slots[i];
+        if (!e.entry.used() || !is_extended_type(e.entry.type())) continue;
+        if (!e.child) {
+            const uint64_t sector = t->isRoot() ? uint64_t(e.entry.start()) : base + e.entry.start();
+            if (table_sectors_.count(sector) || table_sectors_.size() >= MAX_TABLE_CHAIN) {
+                // A link back into the chain, or a chain deeper than any real one: stop here.
+                t->flags |= HOLDER_CHAIN_DAMAGED;
+                ok_ = false;
+                continue;
+            }
+            auto* nt = new table_holder(disk_, sector);
+            nt->entry_index = uint8_t(i);
+            nt->parent_table = t;
+            e.child = nt;
+            readTable(nt);
+        } else if (table_sectors_.count(e.child->first_sector)) {
+            t->flags |= HOLDER_CHAIN_DAMAGED;
+            ok_ = false;
+            continue;
+        }
+        if (collapse(t, i)) {
+            --i; // the slot holds something else now (or nothing)
+            continue;
+        }
+        auto* child = static_cast<table_holder*>(e.child);
+        table_sectors_.insert(child->first_sector);
+        const bool child_skip1 =
+            skip1 || e.state != ENTRY_NORMAL || e.entry.type() == 0x0F || seen_visible_05;
+        const bool child_skip2 = skip2 || e.state != ENTRY_NORMAL || seen_visible_extended;
+        if (e.state == ENTRY_NORMAL) {
+            seen_visible_extended = true;
+            if (e.entry.type() == 0x05) seen_visible_05 = true;
+        }
+        link(child);
+        visit(t, i, skip1, skip2);
+        const uint64_t child_base = t->isRoot() ? child->first_sector : base;
+        walk(child, child_base, child_skip1, child_skip2);
+        if (mode_ & WALK_WRITE) updateParentEntry(child, base);
+    }
+    if ((mode_ & WALK_WRITE) && t->dirty) writeTable(t);
+}
+
+void walker::updateParentEntry(table_holder* t, uint64_t parent_base) {
+    table_holder* parent = t->parent_table;
+    mbr_entry& e = parent->slots[t->entry_index].entry;
+    const uint64_t relative = t->first_sector - (parent->isRoot() ? 0 : parent_base);
+    uint64_t last = t->first_sector;
+    if (parent->isRoot()) {
+        forEachHolder(t, [&](holder* h) {
+            if (h->isPartition() && h->lastSector() > last) last = h->lastSector();
+        });
+    } else {
+        for (const table_entry& s : t->slots)
+            if (s.child && s.child->isPartition() && s.child->lastSector() > last)
+                last = s.child->lastSector();
+    }
+    const uint64_t count = last - t->first_sector + 1;
+    if (!fits_entry_field(relative) || !fits_entry_field(count)) {
+        // The link cannot be written without cutting a number down: the parent is not written.
+        refused_.insert(parent);
+        parent->flags |= HOLDER_WRITE_FAILED;
+        ok_ = false;
+        return;
+    }
+    bool changed = false;
+    if (e.start() != relative) e.setStart(uint32_t(relative)), changed = true;
+    if (e.count() != count) e.setCount(uint32_t(count)), changed = true;
+    changed |= setEntryChs(e.chsFirst(), t->first_sector, *disk_);
+    changed |= setEntryChs(e.chsLast(), last, *disk_);
+    if (changed) parent->setDirty(true);
+}
+
+void walker::writeTable(table_holder* t) {
+    if (refused_.count(t)) return;
+    const bool root = t->isRoot();
+    std::vector<uint8_t> image(disk_->sectorSize(), 0);
+    boot_marker marker;
+    const bool marker_present =
+        disk_->bootMarkerPresent() && disk_->bootMarker(marker.first_sector, marker.flags);
+    if (root) {
+        if (!readSector(0)) {
+            t->flags |= HOLDER_READ_FAILED;
+            ok_ = false;
+            return;
+        }
+        image = buffer_;
+        if (!has_table_magic(image.data())) {
+            std::fill(image.begin(), image.end(), 0);
+            std::copy(mbr_template(), mbr_template() + MBR_TEMPLATE_CODE_SIZE, image.begin());
+        } else if (marker_present && marker.flags[3]) {
+            std::copy(mbr_template(), mbr_template() + MBR_TEMPLATE_CODE_SIZE, image.begin());
+        }
+    }
+    uint8_t* s = image.data();
+    s[510] = 0x55;
+    s[511] = 0xAA;
+
+    // Active flag: keep the one the model has; otherwise the MBR gets one, an extended table none.
+    bool any_active = false;
+    for (const table_entry& e : t->slots)
+        if ((e.entry.boot() & 0x80) && e.entry.used() && !is_extended_type(e.entry.type())) any_active = true;
+    if (!any_active) {
+        int chosen = -1;
+        if (root) {
+            for (int i = 0; i < 4 && chosen < 0; ++i)
+                if (is_dos_visible_type(t->slots[i].entry.type())) chosen = i;
+            for (int i = 0; i < 4 && chosen < 0; ++i) {
+                uint8_t ty = t->slots[i].entry.type();
+                if (ty && !is_extended_type(ty)) chosen = i;
+            }
+            for (int i = 0; i < 4 && chosen < 0; ++i)
+                if (t->slots[i].entry.used()) chosen = i;
+            // An MBR without entries gets no active flag: an empty entry marked bootable means nothing.
+        }
+        for (int i = 0; i < 4; ++i)
+            t->slots[i].entry.setBoot(i == chosen ? 0x80 : 0);
+    }
+
+    std::array<uint8_t, 4> real_types{};
+    for (unsigned i = 0; i < 4; ++i) {
+        const table_entry& e = t->slots[i];
+        mbr_entry out = e.entry;
+        const uint8_t type = e.entry.type();
+        if (e.state == ENTRY_HIDDEN && is_hideable_type(type & ~0x10)) {
+            out.setType(type | 0x10);
+        } else if (e.state != ENTRY_NORMAL && (!root || marker_present)) {
+            real_types[i] = type;
+            out.setType(e.state == ENTRY_NOT_PRESENT ? 0 : 0xBB);
+        }
+        out.store(s, i);
+    }
+    if (!root || marker_present) {
+        if (!write_marker_area(s, root ? &marker : nullptr, real_types)) {
+            t->flags |= HOLDER_WRITE_FAILED;
+            ok_ = false;
+            return;
+        }
+    }
+    uint64_t done = 0;
+    if (!disk_->io(DISK_WRITE, t->first_sector, s, 1, done) || done != 1) {
+        t->flags |= HOLDER_WRITE_FAILED;
+        ok_ = false;
+        return;
+    }
+    t->flags &= ~(HOLDER_WRITE_FAILED | HOLDER_NO_SIGNATURE);
+    t->read_from_disk = 1;
+    t->dirty = 0;
+}
+
+} // namespace
+
+bool walkTables(stddisk* disk, uint32_t mode, const walk_visitor& visitor) {
+    if (!disk) return false;
+    walker w(disk, mode, visitor);
+    return w.run();
+}
+
+void forEachHolder(table_holder* root, const std::function<void(holder*)>& fn) {
+    if (!root) return;
+    fn(root);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (table_entry& e : root->slots) {
+            if (!e.child || (pass == 0) == e.child->isTable()) continue;
+            if (pass == 0)
+                fn(e.child);
+            else
+                forEachHolder(static_cast<table_holder*>(e.child), fn);
+        }
+    }
+}
+
+uint64_t extendedBase(const table_holder* t) {
+    if (!t || t->isRoot()) return 0;
+    while (t->parent_table && !t->parent_table->isRoot())
+        t = t->parent_table;
+    return t->first_sector;
+}
+
+uint64_t entry_first_sector(const table_holder* t, unsigned index) {
+    const mbr_entry& e = t->slots[index & 3].entry;
+    if (t->isRoot()) return e.start();
+    if (is_extended_type(e.type())) return extendedBase(t) + e.start();
+    return t->first_sector + e.start();
+}
+
+void complete_partition_entry(mbr_entry& e, const stddisk& disk, uint64_t base) {
+    const disk_geometry& g = disk.geometry();
+    auto chs_zero = [](const uint8_t* b) { return !b[0] && !b[1] && !b[2]; };
+    if (!chs_zero(e.chsFirst()) && e.start() == 0) {
+        chs_address a = unpack_chs(e.chsFirst(), g);
+        if (chs_within_geometry(a, g)) {
+            uint64_t lba = chs_to_lba(a, g);
+            if (lba >= base && fits_entry_field(lba - base)) e.setStart(uint32_t(lba - base));
+        }
+    } else if (chs_zero(e.chsFirst()) && e.start() != 0) {
+        setEntryChs(e.chsFirst(), base + e.start(), disk);
+    }
+    const uint64_t first = base + e.start();
+    if (!chs_zero(e.chsLast()) && e.count() == 0) {
+        chs_address a = unpack_chs(e.chsLast(), g);
+        if (chs_within_geometry(a, g)) {
+            uint64_t lba = chs_to_lba(a, g);
+            if (lba >= first && fits_entry_field(lba - first + 1)) e.setCount(uint32_t(lba - first + 1));
+        }
+    } else if (chs_zero(e.chsLast()) && e.count() != 0) {
+        setEntryChs(e.chsLast(), first + e.count() - 1, disk);
+    }
+}

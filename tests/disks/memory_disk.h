@@ -1,0 +1,49 @@
+// A disk in memory for tests: sectors can be made to fail on read or write (a number of times, or
+// for good) or to answer other bytes than were written, and every transfer the disk layer makes is
+// logged, so tests can see which sectors were tried and which were touched.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "disks/disk.h"
+
+class memory_disk : public plain_disk {
+public:
+    static constexpr int FOREVER = -1;
+
+    struct transfer {
+        int op;
+        uint64_t first, count;
+        bool ok;
+        bool operator==(const transfer&) const = default;
+    };
+
+    explicit memory_disk(uint64_t sectors, uint32_t sector_size = 512);
+
+    bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override;
+
+    // The sector's bytes as stored.
+    uint8_t* sector(uint64_t n) { return data.data() + n * sectorSize(); }
+    // Fills every sector with its own number in each byte (low 8 bits), so misplaced data shows.
+    void fill_with_sector_numbers();
+
+    void fail_read(uint64_t sector, int times = FOREVER) { read_failures[sector] = times; }
+    void fail_write(uint64_t sector, int times = FOREVER) { write_failures[sector] = times; }
+    // Reads of the sector answer these bytes (one sector's worth) instead of what is stored.
+    void lie(uint64_t sector, std::vector<uint8_t> bytes) { lies[sector] = std::move(bytes); }
+
+    std::vector<uint8_t> data;
+    std::map<uint64_t, int> read_failures, write_failures;
+    int flush_failures = 0;
+    std::map<uint64_t, std::vector<uint8_t>> lies;
+
+    std::vector<transfer> transfers; // every raw_io call, in order
+    std::set<uint64_t> written;      // every sector a write reached
+    int flushes = 0;                 // flushes that reached the device
+
+private:
+    bool fails(std::map<uint64_t, int>& failures, uint64_t sector);
+};
