@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     std::vector<transfer> transfers; // every raw_io call, in order
     std::set<uint64_t> written;      // every sector a write reached
     int flushes = 0;                 // flushes that reached the device
+    int reads = 0, writes = 0;       // read and write calls that succeeded
+    // Called after every successful read or write (to raise a cancel flag mid-run, say).
+    std::function<void(int op, uint64_t first, uint64_t count)> after_io;
 
 private:
     bool fails(std::map<uint64_t, int>& failures, uint64_t sector);

@@ -12,7 +12,8 @@
 #include "fsengine/generic/operation.h"
 #include "fsengine/library/bitmap.h"
 #include "fsengine/library/compact_array.h"
-#include "tests/fsengine/memory_disk.h"
+#include "tests/disks/memory_disk.h"
+#include "tests/fsengine/fs_test_helpers.h"
 
 using namespace resizer;
 
@@ -287,11 +288,12 @@ TEST_F(FsEngine, FailedInPlaceMoveReportsThatTheDiskChanged) {
     uint8_t changed = 0;
     partition_info src = record(d, 1000, 20000, 0);
     partition_info dst = record(d, 1100, 20000, 0);
-    d.bad_writes.insert(1150); // the last chunk written backwards
+    d.fail_write(1150); // the last chunk written backwards
     EXPECT_EQ(text(ResizeFileSystem(dst, src, params, changed)), "Write error");
     EXPECT_EQ(changed, 1);
 
-    d.bad_writes = {30500};
+    d.write_failures.clear();
+    d.fail_write(30500);
     partition_info far = record(d, 30000, 9000, 0);
     partition_info near = record(d, 0, 9000, 0);
     EXPECT_EQ(text(ResizeFileSystem(far, near, params, changed)), "Write error");

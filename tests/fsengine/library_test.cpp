@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fsengine/generic/error.h"
+#include "tests/fsengine/fs_test_helpers.h"
 #include "fsengine/library/bitmap.h"
 #include "fsengine/library/compact_array.h"
 #include "fsengine/library/counted_bitmap.h"
@@ -12,15 +13,6 @@
 using namespace resizer;
 
 namespace {
-
-std::string failure(auto&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return MessageText(e.Message());
-    }
-    return "";
-}
 
 } // namespace
 

@@ -8,20 +8,12 @@
 #include "fsengine/fsnone/no_fs_processor.h"
 #include "fsengine/library/bitmap.h"
 #include "fsengine/library/compact_array.h"
-#include "tests/fsengine/memory_disk.h"
+#include "tests/disks/memory_disk.h"
+#include "tests/fsengine/fs_test_helpers.h"
 
 using namespace resizer;
 
 namespace {
-
-std::string failure(auto&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return MessageText(e.Message());
-    }
-    return "";
-}
 
 // A FAT-style boot sector at sector s of the disk.
 void put_boot_sector(memory_disk& d, uint64_t s) {
@@ -199,7 +191,7 @@ TEST(FsNoFS, CreateErasesSignaturesAtBothEnds) {
     for (auto [ss, area, head, tail] : {row{512, 1000, 136, 1}, row{512, 136, 136, 0}, row{512, 100, 100, 0},
                                         row{512, 137, 136, 1}, row{4096, 100, 17, 1}}) {
         memory_disk disk(area + 20, ss);
-        std::memset(disk.bytes.data(), 0xFF, disk.bytes.size());
+        std::memset(disk.data.data(), 0xFF, disk.data.size());
         NoFSProcessor p;
         p.Setup(&disk, 0, 10, area, nullptr, nullptr, nullptr);
         fs_parameters params{};

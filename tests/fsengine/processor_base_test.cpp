@@ -6,7 +6,8 @@
 #include "fsengine/generic/fs_processor.h"
 #include "fsengine/library/bitmap.h"
 #include "fsengine/library/compact_array.h"
-#include "tests/fsengine/memory_disk.h"
+#include "tests/disks/memory_disk.h"
+#include "tests/fsengine/fs_test_helpers.h"
 
 using namespace resizer;
 
@@ -23,15 +24,6 @@ public:
     void Create() override {}
     void CopyUsedBlocks(FSProcessor&) override {}
 };
-
-std::string failure(auto&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return MessageText(e.Message());
-    }
-    return "";
-}
 
 } // namespace
 
@@ -94,8 +86,8 @@ TEST(FsProcessorBase, FailedTransfersAndCancel) {
     bare_processor p;
     cancel_byte cancel{0};
     p.Setup(&disk, 0, 0, 64, &cancel, nullptr, nullptr);
-    disk.bad_reads.insert(5);
-    disk.bad_writes.insert(6);
+    disk.fail_read(5);
+    disk.fail_write(6);
     EXPECT_EQ(failure([&] { p.ReadSectors(4, 2, buffer.data()); }), "Read error");
     EXPECT_EQ(failure([&] { p.WriteSectors(6, 1, buffer.data()); }), "Write error");
     EXPECT_EQ(p.written, 0u);

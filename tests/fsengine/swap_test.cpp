@@ -5,20 +5,12 @@
 
 #include "files/byte_order.h"
 #include "fsengine/swap/linux_swap_processor.h"
-#include "tests/fsengine/memory_disk.h"
+#include "tests/disks/memory_disk.h"
+#include "tests/fsengine/fs_test_helpers.h"
 
 using namespace resizer;
 
 namespace {
-
-std::string failure(auto&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return MessageText(e.Message());
-    }
-    return "";
-}
 
 void new_header(memory_disk& d, uint32_t version, uint32_t last_page, std::vector<uint32_t> bad = {}) {
     uint8_t* page = d.sector(0);
@@ -153,7 +145,7 @@ TEST(FsSwap, LayoutSizes) {
 TEST(FsSwap, CreateWritesTheCurrentLayoutWhateverTheSize) {
     for (uint32_t pages : {2u, 32688u, 32689u}) {
         memory_disk d(uint64_t(pages) * 8 + 7);
-        std::memset(d.bytes.data(), 0xEE, std::min<size_t>(d.bytes.size(), 70000));
+        std::memset(d.data.data(), 0xEE, std::min<size_t>(d.data.size(), 70000));
         LinuxSwapProcessor p;
         p.Setup(&d, 0, 0, uint64_t(pages) * 8 + 7, nullptr, nullptr, nullptr);
         fs_parameters params{};
