@@ -24,6 +24,7 @@ class table_holder;
 class vol_handler;
 struct table_entry;
 struct partition_info; // the file-system description of a partition (file-system engine)
+struct fs_info;        // what the engine keeps of a partition's file system (disks/engine/fs_info.h)
 
 // Holder flags.
 constexpr uint32_t HOLDER_OVERLAPS = 1;       // shares sectors with another holder
@@ -127,6 +128,8 @@ public:
     ~partition_holder() override;
 
     std::shared_ptr<partition_info> fs_info;
+    // The engine's record of this partition's file system; holders made anew get one at the next analysis.
+    std::shared_ptr<::fs_info> fs_record;
     std::array<uint8_t, LETTER_SETS> letters{};
     std::array<uint32_t, LETTER_SETS> letter_values{};
     std::array<uint32_t, NUMBER_SCHEMES> numbers{};

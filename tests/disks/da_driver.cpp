@@ -8,10 +8,28 @@
 //                     free regions have no type; an extended table's count is what its entry spans;
 //                     type is the byte as the table writer puts it on the disk.
 //
+//   da-driver run FILE|-   runs engine commands, one a line, and prints one JSON object for each:
+//                     execute CODE_NAME ARG   {"execute":"DA_...","argument":A,"result":R,"error":E}
+//                     query CODE_NAME         {"query":"DA_...","value":V,"error":E}
+//                     commit                  {"commit":true,"error":E}
+//                     undo | redo             {"undo":true,"description":D} (or "redo")
+//                     rate BYTES_PER_SECOND   before the first command: preset the transfer rate
+//                     init FLAGS              before the first command: da_init's flags (default 0x100)
+//                   ARG is a number (decimal or 0x hex) or a character in single quotes ('D').
+//                   Blank lines and lines starting with # are skipped. The engine starts with
+//                   journaling on; the driver exits 1 when a commit fails, 2 on a bad line.
+//
 // The device tree is read under WIPER_SYSROOT, as the program reads it.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
+
+#include "disks/engine/code_table.h"
+#include "disks/engine/da.h"
+#include "disks/engine/fs_info.h"
 
 #include "disks/computer.h"
 #include "disks/disk.h"
@@ -96,10 +114,98 @@ int list() {
     return 0;
 }
 
+bool parse_number(const std::string& word, uint64_t& value) {
+    if (word.size() == 3 && word.front() == '\'' && word.back() == '\'') {
+        value = uint8_t(word[1]);
+        return true;
+    }
+    try {
+        size_t used = 0;
+        value = std::stoull(word, &used, 0);
+        return used == word.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+int run(std::istream& in) {
+    std::string line;
+    bool started = false;
+    uint32_t flags = DA_INIT_JOURNAL;
+    int status = 0;
+    auto start = [&] {
+        if (started) return;
+        da_register_file_systems();
+        da_init(flags);
+        started = true;
+    };
+    unsigned line_number = 0;
+    while (std::getline(in, line)) {
+        ++line_number;
+        std::istringstream words(line);
+        std::string verb, name, arg;
+        words >> verb;
+        if (verb.empty() || verb[0] == '#') continue;
+        words >> name >> arg;
+        uint64_t value = 0;
+        if ((verb == "rate" || verb == "init") && !started) {
+            if (!parse_number(name, value)) break;
+            if (verb == "rate") da_set_rate_preset(value);
+            else flags = uint32_t(value);
+            continue;
+        }
+        start();
+        if (verb == "execute" || verb == "query") {
+            const da_code_info* code = da_code_by_name(name);
+            if (!code || (verb == "execute" && !parse_number(arg.empty() ? "0" : arg, value))) {
+                std::fprintf(stderr, "da-driver: line %u: cannot read \"%s\"\n", line_number, line.c_str());
+                da_done();
+                return 2;
+            }
+            if (verb == "execute") {
+                uint64_t result = da_execute(code->code, value);
+                std::printf("{\"execute\":\"%s\",\"argument\":%llu,\"result\":%llu,\"error\":%llu}\n", code->name,
+                            (unsigned long long)value, (unsigned long long)result,
+                            (unsigned long long)da_query(DA_LAST_ERROR));
+            } else {
+                uint64_t result = da_query(code->code);
+                std::printf("{\"query\":\"%s\",\"value\":%llu,\"error\":%llu}\n", code->name,
+                            (unsigned long long)result, (unsigned long long)da_query(DA_LAST_ERROR));
+            }
+        } else if (verb == "commit") {
+            da_commit();
+            uint64_t error = da_query(DA_LAST_ERROR);
+            std::printf("{\"commit\":true,\"error\":%llu}\n", (unsigned long long)error);
+            if (error) status = 1;
+        } else if (verb == "undo" || verb == "redo") {
+            const bool redo = verb == "redo";
+            uint64_t description = da_undo_redo_description(redo);
+            da_undo_redo(redo, false);
+            std::printf("{\"%s\":true,\"description\":%llu}\n", verb.c_str(), (unsigned long long)description);
+        } else {
+            std::fprintf(stderr, "da-driver: line %u: unknown command \"%s\"\n", line_number, verb.c_str());
+            da_done();
+            return 2;
+        }
+        std::fflush(stdout);
+    }
+    if (started) da_done();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return list();
-    std::fprintf(stderr, "usage: da-driver list\n");
+    if (argc >= 3 && std::strcmp(argv[1], "run") == 0) {
+        if (std::strcmp(argv[2], "-") == 0) return run(std::cin);
+        std::ifstream file(argv[2]);
+        if (!file) {
+            std::fprintf(stderr, "da-driver: cannot open %s\n", argv[2]);
+            return 2;
+        }
+        return run(file);
+    }
+    std::fprintf(stderr, "usage: da-driver list | da-driver run FILE|-\n");
     return 2;
 }

@@ -1,0 +1,46 @@
+// The disk-administration engine: the one door through which the rest of the program looks at and
+// changes disks.
+//
+//   da_query(code)            the value of a numbered property of the current computer, disk,
+//                             holder, pending operation or engine state
+//   da_execute(code, arg)     a numbered command: select, save and restore properties, set
+//                             parameters, act; state-changing commands are journaled while planning
+//
+// Both take codes of one code space (disks/engine/da_codes.h) and trade in the 64-bit engine word:
+// numbers, flags, ids, sector numbers and pointers all travel in it. Nothing here throws; a failure is
+// a number in the last-error word (DA_LAST_ERROR), which the next call clears, and a neutral result.
+// Pointers that queries hand out stay owned by the engine.
+//
+// The engine works in four modes: direct (commands change the model only, nothing is recorded),
+// planning (the model changes and commands are appended to the journal), estimate (the journal is
+// replayed to build the schedule) and real (da_commit replays the journal on the disks).
+//
+// One thread at a time drives the engine. While da_commit runs on a worker thread, the GUI thread may
+// only execute DA_CANCEL and query DA_CANCEL; those two touch nothing but the atomic cancel flag.
+#pragma once
+
+#include <cstdint>
+
+#include "disks/engine/da_codes.h"
+#include "disks/engine/hooks.h"
+
+uint64_t da_query(uint32_t code);
+uint64_t da_execute(uint32_t code, uint64_t argument);
+
+// Undo (redo false) or redo one user-level operation, or all of them; the model is rebuilt.
+void da_undo_redo(bool redo, bool all);
+bool da_nothing_to_undo_redo(bool redo);
+// The DA_OPERATION_MARK argument of the operation that undo or redo would affect (0 when none).
+uint64_t da_undo_redo_description(bool redo);
+
+// Registers the file-system processors; once, before da_init.
+void da_register_file_systems();
+// Starts (or restarts) the engine; answers (flags >> 16) << 8 with the initial direct mode in the low byte.
+uint64_t da_init(uint32_t flags);
+// Carries the journal out on the disks; afterwards DA_LAST_ERROR tells how it went (0 only when
+// every step succeeded and nothing was cancelled).
+void da_commit();
+void da_done();
+
+// A 64-byte label buffer for DA_VOLUME_LABEL: the engine owns it once executed.
+uint8_t* da_new_label_buffer();

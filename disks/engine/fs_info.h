@@ -1,0 +1,115 @@
+// What the engine knows of each partition's file system, and the schedule of planned steps.
+//
+// Every partition holder carries an fs_info record. The analyses themselves live in a cache, one
+// record per analysed range, so that rebuilding the model (after undo, redo and for the schedule
+// view), which recreates the holders, does not read the disks again. A cache record also keeps the
+// partition's drive letters and numbers as read, which the engine's initial view answers.
+//
+// The schedule: replaying the journal in estimate mode records one schedule_step per operation, with
+// snapshots of the holder before and after and an estimated duration from the disks' transfer rates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "disks/holder.h"
+#include "fsengine/generic/partition_info.h"
+
+class stddisk;
+
+struct fs_cache_record {
+    resizer::partition_info info{};
+    // Identity as read.
+    uint32_t disk_id = 0;
+    std::array<uint8_t, LETTER_SETS> letters{};
+    std::array<uint32_t, LETTER_SETS> letter_values{};
+    std::array<uint32_t, NUMBER_SCHEMES> numbers{};
+    holder* archive_holder = nullptr;
+    uint8_t used = 0;
+    uint8_t claimed = 0;
+    uint64_t volume_stamp = 0;
+};
+
+struct fs_info {
+    resizer::partition_info info{};           // the file system as the model now sees it
+    fs_cache_record* analysed = nullptr;      // null: no analysed file system
+    resizer::fs_parameters params{};          // for operations on this partition
+    uint8_t no_size_trim = 0;
+    uint8_t type_attribute = 0;
+    uint8_t boot_partition = 0;
+    uint64_t tag = 0;
+    uint8_t archive_source = 0;
+};
+
+// The holder's record; null for a holder that is not a partition or has none yet.
+fs_info* fs_info_of(holder* h);
+void attach_fs_info(holder* h, std::shared_ptr<fs_info> record);
+
+// The analysis cache.
+size_t fs_cache_count();
+void fs_cache_clear();
+// The first unclaimed record of this disk and start whose size does not exceed `size`.
+fs_cache_record* fs_cache_find(stddisk* disk, uint64_t start, uint64_t size);
+// The cached analysis of the holder's range, or a new one (the file-system engine reads the disk).
+fs_cache_record* analyse_holder(holder* h, bool keep_identity, resizer::cancel_byte* cancel);
+// Gives every partition without a record one, analysing what is not cached, and measures the speed
+// of disks never measured. Answers how many partitions were analysed.
+uint64_t analyse_all_partitions(bool keep_identity, resizer::cancel_byte* cancel);
+bool needs_check(fs_cache_record* record, holder* h);
+// Checks the holder's file system; answers the message (null when clean or nothing to do).
+resizer::coded_message check_file_system(fs_cache_record* record, holder* h, uint8_t default_answer, bool quiet);
+
+// Tests and the test driver: use this transfer rate (bytes per second) for every disk not yet
+// measured instead of measuring it; 0 measures.
+void da_set_rate_preset(uint64_t bytes_per_second);
+uint64_t da_rate_preset();
+// The rate the engine uses for a disk: measured, else the preset, never below 1.
+uint64_t disk_rate(const stddisk* disk);
+
+// A copy of what a holder was at one moment.
+struct holder_snapshot {
+    stddisk* disk = nullptr;
+    uint64_t first_sector = 0;
+    uint64_t sector_count = 0;
+    uint32_t flags = 0;
+    uint32_t id = 0;
+    uint8_t entry_index = 0;
+    bool is_partition = false;
+    bool is_table = false;
+    bool is_free = false;
+    bool primary = false;
+    std::array<uint8_t, LETTER_SETS> letters{};
+    std::array<uint32_t, LETTER_SETS> letter_values{};
+    std::array<uint32_t, NUMBER_SCHEMES> numbers{};
+    uint8_t active = 0;
+    uint32_t entry_state = 0;
+    uint8_t type = 0;
+    bool has_info = false;
+    resizer::partition_info info{};
+    uint32_t disk_tables = 0; // partition tables on the disk when taken
+};
+std::unique_ptr<holder_snapshot> take_snapshot(holder* h);
+
+struct schedule_step {
+    schedule_step* next = nullptr;
+    schedule_step* previous = nullptr;
+    uint32_t code = 0;
+    std::unique_ptr<holder_snapshot> before;
+    std::unique_ptr<holder_snapshot> after;
+    uint64_t duration_us = 1; // at least 1
+    uint64_t extra = 0;
+    uint64_t user_value_before = 0;
+    uint64_t user_value_after = 0;
+};
+
+// Adds a step at the end with its estimated duration.
+schedule_step* schedule_add(uint32_t code, std::unique_ptr<holder_snapshot> before,
+                            std::unique_ptr<holder_snapshot> after, uint64_t value, uint64_t extra);
+schedule_step* schedule_first();
+void schedule_clear();
+uint64_t schedule_count();
+
+// The estimated duration in microseconds of a step; 64-bit throughout, saturating, at least 1.
+uint64_t estimate_duration(uint32_t code, const holder_snapshot* before, const holder_snapshot* after,
+                           uint64_t value, uint64_t extra, uint64_t backup_rate_divisor);

@@ -1,0 +1,251 @@
+// The engine's start and end, undo and redo, rebuilding the model from the journal, and da_commit.
+#include "disks/computer.h"
+#include "disks/disk.h"
+#include "disks/display_list.h"
+#include "disks/engine/engine_state.h"
+#include "disks/engine/journal.h"
+#include "disks/table_io.h"
+#include "disks/vol_handler.h"
+#include "fsengine/generic/factory.h"
+#include "fsengine/generic/kinds.h"
+
+namespace {
+
+// Volumes of partitions that have a handler, in the holder lists of all disks.
+template <typename Fn> void for_each_volume(Fn fn) {
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
+        for (holder* h = d->holders.head; h; h = h->next)
+            if (h->isPartition() && h->volumeHandler()) fn(h);
+}
+
+// Back to what the disks held when last read or committed, with every partition's file system known.
+uint64_t return_to_saved_state() {
+    revertTables();
+    restoreLetterMasks();
+    restoreMadeIdCounter();
+    return analyse_all_partitions(false, &engine().cancel);
+}
+
+void replay(journal_record* r) {
+    journal_set_replayed(r);
+    da_execute(r->code, r->argument);
+    journal_set_replayed(nullptr);
+}
+
+// Errors after which carrying on would act on disks in a state nobody planned: a step on the real disk
+// failed, was cancelled, or a user operation reported failure.
+bool stops_commit(uint32_t error) {
+    return error == DA_ERR_LOCK_FAILED || error == DA_ERR_USER_OPERATION || error == DA_ERR_WRITE_FAILED ||
+           error == DA_ERR_BACKUP_FAILED || error == DA_ERR_LABEL;
+}
+
+} // namespace
+
+void clear_schedule() {
+    engine().schedule_cursor = nullptr;
+    schedule_clear();
+}
+
+void reset_engine(bool real, bool estimate, bool keep_selection) {
+    auto& e = engine();
+    e.real_mode = real;
+    e.estimate_mode = estimate;
+    if (!keep_selection) {
+        e.disk = nullptr;
+        e.current = nullptr;
+        e.computer = localComputer();
+    }
+    e.hidden = nullptr;
+    e.verify_mode = 0;
+    e.schedule_view = 0;
+    e.schedule_cursor = nullptr;
+    e.schedule_after = 0;
+    e.initial_view = 0;
+    e.pending_kind = 0;
+    e.capture = 0;
+    e.captured.fill(0);
+}
+
+void rebuild_model() {
+    auto& e = engine();
+    const bool nothing_undone = journal_undo_cursor() == nullptr;
+    if (nothing_undone)
+        for_each_volume([](holder* h) {
+            if (h->lockState()) {
+                h->lockVolume(1);
+                h->unlockVolume(2);
+            }
+        });
+    const uint8_t direct = e.direct_mode;
+    return_to_saved_state();
+    reset_engine(false, true, false);
+    clear_schedule();
+    e.direct_mode = 0;
+    for (journal_record* r = journal_first(); r && r != journal_undo_cursor(); r = r->next)
+        replay(r);
+    reset_engine(false, false, true);
+    e.direct_mode = direct;
+    e.last_error = 0; // failures during the replay were reported when the commands were first given
+    if (nothing_undone)
+        for_each_volume([](holder* h) {
+            if (h->lockState() & 1) h->unlockVolume(5);
+        });
+    rebuildDisplayList();
+}
+
+void da_undo_redo(bool redo, bool all) {
+    if (all) {
+        journal_set_undo_cursor(redo ? nullptr : journal_first());
+    } else if (!redo) {
+        journal_record* cursor = journal_undo_cursor();
+        for (journal_record* r = cursor ? cursor->previous : journal_last(); r; r = r->previous)
+            if (r->code == DA_OPERATION_MARK) {
+                journal_set_undo_cursor(r);
+                break;
+            }
+    } else if (journal_record* cursor = journal_undo_cursor()) {
+        journal_record* r = cursor->next;
+        while (r && r->code != DA_OPERATION_MARK)
+            r = r->next;
+        journal_set_undo_cursor(r);
+    }
+    rebuild_model();
+    clear_schedule();
+}
+
+bool da_nothing_to_undo_redo(bool redo) {
+    journal_record* cursor = journal_undo_cursor();
+    if (redo) return cursor == nullptr;
+    for (journal_record* r = cursor ? cursor->previous : journal_last(); r; r = r->previous)
+        if (r->code == DA_OPERATION_MARK) return false;
+    return true;
+}
+
+uint64_t da_undo_redo_description(bool redo) {
+    journal_record* cursor = journal_undo_cursor();
+    if (redo) return cursor ? cursor->argument : 0;
+    for (journal_record* r = cursor ? cursor->previous : journal_last(); r; r = r->previous)
+        if (r->code == DA_OPERATION_MARK) return r->argument;
+    return 0;
+}
+
+void da_register_file_systems() {
+    // Every processor built into this program; the later file systems register the same way.
+    resizer::RegisterNoFSProcessor();
+    resizer::RegisterLinuxSwapProcessor();
+    resizer::file_systems_registered = true;
+}
+
+uint64_t da_init(uint32_t flags) {
+    da_done();
+    auto& e = engine();
+    displayOptions() = display_options{};
+    e.fs_kind_switch_ntfs = 0;
+    e.fs_kind_switch_fat32 = 1;
+    resizer::RegisterNoFSProcessor();
+    if (!(flags & DA_INIT_NO_SCAN)) {
+        if (local_computer* c = getLocalComputer()) readTables(c);
+    }
+    saveLetterMasks();
+    saveMadeIdCounter();
+    analyse_all_partitions(true, &e.cancel);
+    reset_engine(false, false, false);
+    rebuildDisplayList();
+    e.init_flags = flags;
+    e.initial_direct_mode = e.direct_mode = (flags & DA_INIT_JOURNAL) ? 0 : 1;
+    return (uint64_t(flags >> 16) << 8) | e.initial_direct_mode;
+}
+
+void da_commit() {
+    auto& e = engine();
+    da_invoke_unmount(0);
+    clear_schedule();
+    e.schedule_view = 0;
+    backup_settings().plan = 0;
+    call_volume_changed_hook(return_to_saved_state());
+
+    // The one place where a run clears the cancel flag: commands replayed below leave it alone.
+    e.committing = true;
+    e.cancel.store(0);
+    beginIoRunOnAllDisks();
+    reset_engine(true, false, false);
+    e.direct_mode = 0;
+    e.last_error = 0;
+
+    uint32_t kept = 0;
+    bool cancelled = false;
+    while (journal_record* r = journal_take_first()) {
+        replay(r);
+        journal_free_record(r);
+        if (stops_commit(e.last_error)) {
+            kept = e.last_error;
+            break;
+        }
+        if (e.cancel.load()) {
+            cancelled = true;
+            break;
+        }
+    }
+    // Records left unexecuted because of a cancel mean the disks do not hold what was planned: that
+    // is reported, never passed off as success.
+    if (cancelled && journal_first() && journal_first() != journal_undo_cursor() && kept == 0)
+        kept = DA_ERR_LOCK_FAILED;
+
+    journal_clear();
+    clear_schedule();
+    save_stack_clear();
+    if (kept == 0) {
+        commitTables();
+    } else {
+        // Something failed: the model is read back from the disks, so it shows what was really done.
+        revertTables();
+        readTables(static_cast<da_computer*>(nullptr));
+    }
+    saveLetterMasks();
+    saveMadeIdCounter();
+    // What the run wrote may have changed any file system: earlier analyses no longer hold.
+    fs_cache_clear();
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
+        for (holder* h = d->holders.head; h; h = h->next)
+            if (h->isPartition()) attach_fs_info(h, nullptr);
+    reset_engine(true, false, false);
+    analyse_all_partitions(true, &e.cancel);
+    unlockAllVolumes(VOLUME_LOCK_STOP_ON_FAILURE | VOLUME_LOCK_QUIET);
+
+    if (!e.quiet_commit) {
+        da_invoke_operation_end(DA_COMMIT_FINISHED);
+        for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
+            if (!d->present()) continue;
+            uint64_t done = 0;
+            if (!d->io(DISK_FLUSH, 0, nullptr, 1, done) && kept == 0) kept = DA_ERR_LOCK_FAILED;
+        }
+    }
+    reset_engine(false, false, false);
+    rebuildDisplayList();
+    e.last_error = kept;
+    e.direct_mode = e.initial_direct_mode;
+    e.committing = false;
+}
+
+void da_done() {
+    auto& e = engine();
+    journal_clear();
+    clear_schedule();
+    save_stack_clear();
+    unlockAllVolumes(VOLUME_LOCK_STOP_ON_FAILURE | VOLUME_LOCK_QUIET);
+    fs_cache_clear();
+    e.disk = nullptr;
+    e.current = nullptr;
+    e.computer = nullptr;
+    e.wide_names.clear();
+    destroyComputers();
+    e.last_error = 0;
+    e.last_message = nullptr;
+    e.direct_mode = 0;
+    e.user_operation_value = 0;
+    e.cancel.store(0);
+    backup_settings() = da_backup_settings{};
+    displayOptions() = display_options{};
+    reset_engine(false, false, false);
+    e.computer = nullptr;
+}

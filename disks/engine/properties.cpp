@@ -1,0 +1,234 @@
+// Property commands, deletion and user operations on an existing partition, in the engine's modes:
+// planning and direct mode change the model; estimate mode changes it too and records a schedule
+// step with snapshots before and after; real mode announces the step through the operation-end hook,
+// makes the change and writes the changed tables at once.
+#include <cstring>
+
+#include "disks/computer.h"
+#include "disks/disk.h"
+#include "disks/drive_letters.h"
+#include "disks/engine/engine_state.h"
+#include "disks/engine/journal.h"
+#include "disks/entry_ops.h"
+#include "disks/layout.h"
+#include "disks/partition_types.h"
+#include "disks/table_io.h"
+#include "disks/vol_handler.h"
+#include "disks/display_list.h"
+#include "fsengine/generic/iface.h"
+#include "fsengine/generic/kinds.h"
+
+namespace {
+
+bool is_letter(uint64_t v) {
+    return v >= 'C' && v <= 'Z';
+}
+
+// Takes the holder's volume for a change, unless in direct mode; false (error 8) when it cannot be had.
+bool lock_for_change(holder* h) {
+    if (engine().direct_mode) return true;
+    if (h->lockVolume(VOLUME_LOCK_QUIET)) return true;
+    set_error(DA_ERR_LOCK_FAILED);
+    return false;
+}
+
+table_holder* main_table(stddisk* d) {
+    return d ? d->rootTable() : nullptr;
+}
+
+} // namespace
+
+bool write_tables_of(stddisk* disk) {
+    if (!disk) return false;
+    bool ok = rebuildLayoutOf(disk, WALK_COLLAPSE | WALK_WRITE);
+    if (table_holder* root = disk->rootTable())
+        forEachHolder(root, [&](holder* h) {
+            if (h->isTable() && (h->flags & HOLDER_WRITE_FAILED)) ok = false;
+        });
+    if (!ok) set_error(DA_ERR_LOCK_FAILED);
+    rebuildDisplayList();
+    return ok;
+}
+
+uint64_t execute_property(uint32_t code, uint64_t a) {
+    auto& e = engine();
+    if (code == DA_DISK_MBR_MODE) {
+        stddisk* d = current_disk();
+        if (!d) {
+            set_error(DA_ERR_NO_DISK);
+            return 0;
+        }
+        if (!d->writable()) {
+            set_error(DA_ERR_READ_ONLY);
+            return 0;
+        }
+        std::unique_ptr<holder_snapshot> before = e.estimate_mode ? take_snapshot(main_table(d)) : nullptr;
+        if (e.real_mode) da_invoke_operation_end(code);
+        d->setTableMode(uint8_t(a));
+        assignDriveLettersOf(d);
+        if (e.real_mode) write_tables_of(d);
+        if (e.estimate_mode) schedule_add(code, std::move(before), take_snapshot(main_table(d)), a, 0);
+        return 0;
+    }
+
+    holder* h = current_holder();
+    if (!h || ((code == DA_VOLUME_LABEL || code == DA_ACTIVE || code == DA_TABLE_SLOT || code == DA_HIDE_STATE ||
+                code == DA_PARTITION_TYPE) &&
+               !h->isPartition())) {
+        set_error(DA_ERR_NO_PARTITION);
+        return 0;
+    }
+    if (code != DA_DRIVE_LETTER && !h->disk->writable()) {
+        set_error(DA_ERR_READ_ONLY);
+        return 0;
+    }
+    switch (code) {
+    case DA_PARTITION_TYPE:
+        if (is_extended_type(uint8_t(a)) || uint8_t(a) == 0 || a > 0xFF) {
+            set_error(DA_ERR_BAD_TYPE);
+            return 0;
+        }
+        break;
+    case DA_ACTIVE:
+        // Only an entry of the main table can carry the boot flag; anything else would be a change
+        // that silently does nothing.
+        if (!h->isPrimary()) {
+            set_error(DA_ERR_NO_PARTITION);
+            return 0;
+        }
+        break;
+    case DA_TABLE_SLOT:
+        if (a > 3) {
+            set_error(DA_ERR_NO_PARTITION);
+            return 0;
+        }
+        break;
+    case DA_HIDE_STATE:
+        if (a > 2) {
+            set_error(DA_ERR_NO_PARTITION);
+            return 0;
+        }
+        break;
+    case DA_VOLUME_LABEL: {
+        fs_info* fi = fs_info_of(h);
+        if (!fi || !a || resizer::MaxLabelLength(fi->info.kind) == 0) {
+            set_error(DA_ERR_LABEL);
+            return 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    const bool needs_lock = code != DA_ACTIVE && (code != DA_HIDE_STATE || a == 2);
+    if (needs_lock && !lock_for_change(h)) return 0;
+
+    std::unique_ptr<holder_snapshot> before = e.estimate_mode ? take_snapshot(h) : nullptr;
+    if (e.real_mode) da_invoke_operation_end(code);
+    const bool update = e.real_mode != 0;
+    stddisk* d = h->disk;
+    switch (code) {
+    case DA_ACTIVE:
+        h->setActive(update);
+        break;
+    case DA_HIDE_STATE:
+        setEntryState(h, uint32_t(a), update);
+        assignDriveLettersOf(d);
+        break;
+    case DA_TABLE_SLOT:
+        moveEntry(h, unsigned(a), update);
+        assignDriveLettersOf(d);
+        break;
+    case DA_PARTITION_TYPE:
+        setEntryType(h, uint8_t(a), update);
+        assignDriveLettersOf(d);
+        break;
+    case DA_DRIVE_LETTER:
+        h->setVolumeLetter(displayOptions().letter_set & 7, is_letter(a) ? uint8_t(a) : NO_LETTER, update);
+        break;
+    case DA_VOLUME_LABEL: {
+        fs_info* fi = fs_info_of(h);
+        std::memcpy(fi->params.label, reinterpret_cast<const uint8_t*>(a), 64);
+        fi->params.label_given = 1;
+        bool ok = true;
+        if (e.real_mode) {
+            if (!fi->analysed) {
+                set_error(DA_ERR_LABEL);
+                ok = false;
+            } else {
+                uint8_t changed = 0;
+                resizer::partition_info info = fi->analysed->info;
+                resizer::coded_message m = resizer::SetVolumeLabel(info, fi->params, changed);
+                if (m) {
+                    set_error(DA_ERR_LABEL);
+                    e.last_message = m;
+                    if (resizer::MessageCode(m) != resizer::FS_CODE_CANCELLED)
+                        da_invoke_message(d->id(), h->id(), 0, resizer::MessageCode(m), resizer::MessageText(m), 0);
+                    ok = false;
+                }
+            }
+        }
+        if (ok) std::memcpy(fi->info.label, fi->params.label, 64);
+        break;
+    }
+    }
+    if (e.real_mode && code != DA_DRIVE_LETTER && code != DA_VOLUME_LABEL) write_tables_of(d);
+    if (e.estimate_mode) schedule_add(code, std::move(before), take_snapshot(h), a, 0);
+    return 0;
+}
+
+uint64_t execute_delete_partition(bool quiet) {
+    auto& e = engine();
+    holder* h = current_holder();
+    if (!h || !h->isPartition()) {
+        set_error(DA_ERR_NO_PARTITION);
+        return 0;
+    }
+    if (!h->disk->writable()) {
+        set_error(DA_ERR_READ_ONLY);
+        return 0;
+    }
+    if (!quiet && !e.direct_mode && !h->lockVolume(VOLUME_LOCK_QUIET)) {
+        set_error(DA_ERR_LOCK_FAILED);
+        return 0;
+    }
+    if (e.estimate_mode && !quiet) schedule_add(DA_DELETE_PARTITION, take_snapshot(h), nullptr, 0, 0);
+    if (e.real_mode) {
+        if (!quiet) da_invoke_operation_end(DA_DELETE_PARTITION);
+        if (fs_info* fi = fs_info_of(h)) fi->analysed = nullptr;
+    }
+    stddisk* d = h->disk;
+    h->releaseLetterBit();
+    select_holder(nullptr);
+    h->removeEntry(e.real_mode && !quiet, e.real_mode != 0, nullptr); // deletes h
+    assignDriveLettersOf(d);
+    if (e.real_mode && !quiet) write_tables_of(d);
+    rebuildDisplayList();
+    return 0;
+}
+
+uint64_t execute_user_operation(uint64_t id) {
+    auto& e = engine();
+    const uint64_t serial = journal_replayed_serial();
+    uint64_t value = id;
+    if (e.estimate_mode) {
+        uint64_t current = e.user_operation_value, new_value = id, op_id = id;
+        const uint64_t work = da_invoke_user_operation_work(serial, &current, &new_value, &op_id);
+        holder* h = current_holder();
+        stddisk* d = current_disk();
+        schedule_step* step = schedule_add(DA_USER_OPERATION, take_snapshot(main_table(d)), take_snapshot(h), 0, 0);
+        step->duration_us = work;
+        step->user_value_before = e.user_operation_value;
+        step->user_value_after = new_value;
+        value = new_value;
+    } else if (e.real_mode) {
+        da_invoke_operation_end(DA_USER_OPERATION);
+        uint64_t op_id = id;
+        if (!da_invoke_run_user_operation(serial, e.user_operation_value, &op_id)) {
+            set_error(DA_ERR_USER_OPERATION);
+            return 0;
+        }
+    }
+    e.user_operation_value = value;
+    return 0;
+}
