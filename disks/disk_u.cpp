@@ -70,7 +70,9 @@ bool disk_u::openImage(const std::string& path) {
 }
 
 bool disk_u::openBlockDevice(const std::string& path) {
-    fd_ = open_retrying(path.c_str(), O_RDWR | O_NONBLOCK | O_SYNC | O_CLOEXEC);
+    // Not O_SYNC: a wipe streams with direct transfers and flushes once per pass, which O_SYNC would
+    // turn into a cache flush per block. Buffered writes are made synchronous in raw_io instead.
+    fd_ = open_retrying(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         fd_ = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         setWritable(false);
@@ -168,10 +170,8 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
             // Written tables become the kernel's only when it reads them again; an image file has
             // no kernel view, only data to put on the medium. The request goes through the claim,
             // since the kernel refuses a re-read to anyone but the holder of an exclusive claim.
-            if (image_)
-                ::fdatasync(fd_);
-            else
-                reread_result_ = ioctl(claim_fd_ >= 0 ? claim_fd_ : fd_, BLKRRPART) == 0 ? 0 : errno;
+            ::fdatasync(fd_);
+            if (!image_) reread_result_ = ioctl(claim_fd_ >= 0 ? claim_fd_ : fd_, BLKRRPART) == 0 ? 0 : errno;
             clearWrittenSinceFlush();
         }
         if (claim_fd_ >= 0) {
@@ -197,6 +197,20 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
         if (n <= 0) break;
         moved += uint64_t(n);
     }
+    if (moved == total && op == DISK_WRITE && !image_ && !direct_transfers()) {
+        // A buffered write counts only once it is on the device, so that a failing sector is found
+        // by the request that wrote it and the retry protocol can ask about it.
+        int result;
+        do
+            result = ::fdatasync(fd_);
+        while (result != 0 && errno == EINTR);
+        if (result != 0) moved = 0;
+    }
     done = moved / size;
     return moved == total;
+}
+
+bool disk_u::direct_transfers() const {
+    int flags = ::fcntl(fd_, F_GETFL);
+    return flags >= 0 && (flags & O_DIRECT);
 }

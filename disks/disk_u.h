@@ -29,6 +29,8 @@ public:
 
     bool isImage() const { return image_; }
     int descriptor() const { return fd_; }
+    // Whether transfers bypass the page cache (O_DIRECT, set by the wipe for its passes).
+    bool direct_transfers() const;
     // The device is held exclusively by someone else right now (a mounted file system, say).
     bool heldElsewhere() const;
     bool holdsWriteClaim() const { return claim_fd_ >= 0; }

@@ -1,0 +1,75 @@
+// Runs one wipe algorithm over a device or image through the wipe engine, for the benchmark and
+// for trying things by hand (not part of the program):
+//
+//   wipe-driver DEVICE 'write = 0x00|verify = previous' [FIRST COUNT]
+//
+// Pass lines are separated by '|'. Prints the outcome, the sectors in the range, the seconds in
+// all and the seconds of each repetition (a flush ends each write repetition).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "disks/disk_u.h"
+#include "wipe/da_wipe.h"
+#include "wipe/w_container.h"
+#include "wipe/w_random.h"
+#include "wipe/wipe_hooks.h"
+
+namespace {
+
+// Time at the end of each repetition: progress reports a range's end with a position that is a
+// whole multiple of the range.
+std::chrono::steady_clock::time_point started;
+uint64_t range_sectors = 0;
+std::string pass_seconds;
+
+void on_progress(uint64_t position, uint64_t) {
+    if (range_sectors == 0 || position % range_sectors != 0) return;
+    static auto last = started;
+    auto now = std::chrono::steady_clock::now();
+    char piece[32];
+    std::snprintf(piece, sizeof piece, " %.3f", std::chrono::duration<double>(now - last).count());
+    pass_seconds += piece;
+    last = now;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: %s DEVICE 'pass lines separated by |' [FIRST COUNT]\n", argv[0]);
+        return 2;
+    }
+    std::unique_ptr<disk_u> disk(disk_u::open(argv[1]));
+    if (!disk) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 1;
+    }
+    std::string text = "[COMMON]\r\nCP = x\r\n[cli]\r\n";
+    for (const char* c = argv[2]; *c; ++c)
+        text += *c == '|' ? std::string("\r\n") : std::string(1, *c);
+    WProgramRandom random;
+    WContainer container;
+    if (!container.parse(text.data(), text.size(), &random) || !container.findAlgorithm(1)) {
+        std::fprintf(stderr, "the algorithm does not read\n");
+        return 1;
+    }
+    uint64_t first = argc == 5 ? std::strtoull(argv[3], nullptr, 0) : 0;
+    uint64_t count = argc == 5 ? std::strtoull(argv[4], nullptr, 0) : disk->sectorCount();
+    if (count > disk->sectorCount() - first) count = disk->sectorCount() - first;
+    da_algorithm_wipe wipe(disk.get(), container.findAlgorithm(1));
+    range_sectors = count;
+    set_wipe_progress_hook(on_progress);
+    auto start = std::chrono::steady_clock::now();
+    started = start;
+    bool ok = wipe.run(first, count);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    static const char* names[] = {
+        "not_run", "done",    "done_with_skips", "done_unverified", "done_with_mismatches",
+        "refused", "aborted", "cancelled"};
+    std::printf("outcome %s sectors %llu sector_size %u seconds %.3f passes%s\n", names[int(wipe.outcome())],
+                (unsigned long long)count, disk->sectorSize(), seconds, pass_seconds.c_str());
+    return ok && wipe.outcome() == wipe_outcome::done ? 0 : 1;
+}

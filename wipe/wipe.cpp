@@ -1,0 +1,265 @@
+#include "wipe/wipe.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "disks/disk.h"
+#include "wipe/w_algorithm.h"
+#include "wipe/wipe_medium.h"
+
+namespace {
+
+constexpr uint64_t MAX_BLOCK_BYTES = 65536;
+
+// byte k of the block is pattern byte k mod size: every block starts the pattern afresh.
+void fill_block(uint8_t* block, size_t bytes, const uint8_t* pattern, int size) {
+    size_t filled = std::min(bytes, size_t(size));
+    std::memcpy(block, pattern, filled);
+    // Doubling copies of whole pattern repetitions keep the phase.
+    size_t unit = size_t(size);
+    while (filled < bytes) {
+        size_t chunk = std::min(filled / unit * unit, bytes - filled);
+        std::memcpy(block + filled, block, chunk);
+        filled += chunk;
+    }
+}
+
+} // namespace
+
+simple_wipe::simple_wipe(stddisk* disk, int passes) : disk_(disk), pass_count_(passes) {}
+
+uint64_t simple_wipe::blockSectors(uint64_t count, uint32_t sector_size) {
+    uint64_t most = MAX_BLOCK_BYTES / sector_size;
+    if (most == 0) most = 1;
+    return count < most ? count : most;
+}
+
+bool simple_wipe::clip(uint64_t first, uint64_t& count) const {
+    if (!disk_ || first > disk_->lastSector()) return false;
+    uint64_t available = disk_->lastSector() - first + 1;
+    if (count > available) count = available;
+    return count > 0;
+}
+
+void simple_wipe::beginRun() {
+    counts_ = {};
+    cancel_seen_ = abort_seen_ = false;
+    outcome_ = wipe_outcome::not_run;
+    if (!disk_) return;
+    io_skip_counts now = disk_->skipped_sectors();
+    skipped_write_start_ = now.write;
+    skipped_read_start_ = now.read;
+    skipped_flush_start_ = now.flush;
+}
+
+bool simple_wipe::finish(bool completed) {
+    io_skip_counts now = disk_->skipped_sectors();
+    // A new run of the disk layer in between resets its counts; what is there then is all ours.
+    auto since = [](uint64_t now_value, uint64_t start) {
+        return now_value >= start ? now_value - start : now_value;
+    };
+    counts_.skipped_writes += since(now.write, skipped_write_start_);
+    counts_.unverified += since(now.read, skipped_read_start_);
+    counts_.skipped_flushes += since(now.flush, skipped_flush_start_);
+    if (!completed)
+        outcome_ = cancel_seen_ ? wipe_outcome::cancelled : wipe_outcome::aborted;
+    else if (counts_.mismatched)
+        outcome_ = wipe_outcome::done_with_mismatches;
+    else if (counts_.unverified)
+        outcome_ = wipe_outcome::done_unverified;
+    else if (counts_.skipped_writes || counts_.skipped_flushes)
+        outcome_ = wipe_outcome::done_with_skips;
+    else
+        outcome_ = wipe_outcome::done;
+    return completed;
+}
+
+bool simple_wipe::flushPass(uint64_t first) {
+    if (flush_to_medium(disk_, first)) return true;
+    abort_seen_ = true;
+    return false;
+}
+
+bool simple_wipe::run(uint64_t first, uint64_t count) {
+    beginRun();
+    if (!clip(first, count)) {
+        outcome_ = wipe_outcome::refused;
+        return false;
+    }
+    physical_sector_zero physical(disk_);
+    uint8_t byte = 0x00;
+    for (int pass = 0; pass < pass_count_; ++pass) {
+        medium_transfers direct(disk_, first, count);
+        if (!writeRange(first, count, &byte, 1)) return finish(false);
+        if (!flushPass(first)) return finish(false);
+        byte = uint8_t(~byte);
+    }
+    return finish(true);
+}
+
+bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* pattern, int size) {
+    if (!pattern || size < 1 || count == 0) {
+        abort_seen_ = true;
+        return false;
+    }
+    const uint32_t sector_size = disk_->sectorSize();
+    const uint64_t per_block = blockSectors(count, sector_size);
+    const size_t block_bytes = size_t(per_block * sector_size);
+    aligned_block block = make_aligned_block(block_bytes);
+    if (!block) {
+        abort_seen_ = true;
+        return false;
+    }
+    // Filled once; every block of the range carries the same bytes.
+    fill_block(block.get(), block_bytes, pattern, size);
+
+    const uint64_t end = first + count;
+    uint64_t current = first;
+    uint64_t done = 0;
+    while (end - current > per_block) {
+        if (!disk_->io(DISK_WRITE, current, block.get(), per_block, done)) {
+            abort_seen_ = true;
+            return false;
+        }
+        current += per_block;
+        progress(current - first, count);
+        if (cancelled()) {
+            cancel_seen_ = true;
+            return false;
+        }
+    }
+    // The last block, full or partial. Only a write that went through completes the range.
+    if (!disk_->io(DISK_WRITE, current, block.get(), end - current, done)) {
+        abort_seen_ = true;
+        return false;
+    }
+    progress(count, count);
+    if (cancelled()) {
+        cancel_seen_ = true;
+        return false;
+    }
+    return true;
+}
+
+algorithm_wipe::algorithm_wipe(stddisk* disk, WAlgorithm* algorithm)
+    : simple_wipe(disk, algorithm ? algorithm->totalRepetitions() : 0), algorithm_(algorithm) {}
+
+bool algorithm_wipe::run(uint64_t first, uint64_t count) {
+    beginRun();
+    if (!algorithm_ || !algorithm_->isUsable() || !clip(first, count)) {
+        outcome_ = wipe_outcome::refused;
+        return false;
+    }
+    physical_sector_zero physical(disk_);
+    repetition_index_ = 0;
+    const auto& passes = algorithm_->passes();
+    for (size_t p = 0; p < passes.size(); ++p) {
+        WPass* pass = passes[p].get();
+        if (pass->repetitions() < 1) continue;
+        if (pass->kind() == WPASS_WRITE) {
+            WPattern* pattern = pass->pattern();
+            for (int i = 0; i < pass->repetitions(); ++i) {
+                // Every repetition draws new random bytes, the first one too: bytes left from an
+                // earlier pass or run are not laid down again.
+                pattern->dropRandomBytes();
+                const uint8_t* bytes = pattern->bytes();
+                medium_transfers direct(disk_, first, count);
+                if (!writeRange(first, count, bytes, pattern->size())) return finish(false);
+                if (!flushPass(first)) return finish(false);
+                ++repetition_index_;
+            }
+        } else if (pass->kind() == WPASS_VERIFY) {
+            // The last pattern that was really written: the nearest write pass before this one
+            // that wrote at least once.
+            WPattern* against = nullptr;
+            for (size_t q = p; q-- > 0;) {
+                WPass* before = passes[q].get();
+                if (before->kind() == WPASS_WRITE && before->repetitions() > 0 && before->pattern()) {
+                    against = before->pattern();
+                    break;
+                }
+            }
+            const uint8_t* bytes = against ? against->bytes() : nullptr;
+            if (!bytes) {
+                abort_seen_ = true;
+                return finish(false);
+            }
+            for (int i = 0; i < pass->repetitions(); ++i) {
+                medium_transfers direct(disk_, first, count);
+                if (!verifyRange(first, count, bytes, against->size())) return finish(false);
+                ++repetition_index_;
+            }
+        }
+    }
+    return finish(true);
+}
+
+bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* pattern, int size) {
+    if (stop_verifying_) {
+        counts_.unverified += count;
+        return true;
+    }
+    if (!pattern || size < 1 || count == 0) {
+        abort_seen_ = true;
+        return false;
+    }
+    const uint32_t sector_size = disk_->sectorSize();
+    const uint64_t per_block = blockSectors(count, sector_size);
+    const size_t block_bytes = size_t(per_block * sector_size);
+    aligned_block expected = make_aligned_block(block_bytes);
+    aligned_block read = make_aligned_block(block_bytes);
+    if (!expected || !read) {
+        abort_seen_ = true;
+        return false;
+    }
+    fill_block(expected.get(), block_bytes, pattern, size);
+
+    const uint64_t end = first + count;
+    uint64_t current = first;
+    for (;;) {
+        const uint64_t sectors = std::min(per_block, end - current);
+        const bool last = end - current <= per_block;
+        uint64_t done = 0;
+        if (!disk_->io(DISK_READ, current, read.get(), sectors, done)) {
+            abort_seen_ = true;
+            return false;
+        }
+        const size_t bytes = size_t(sectors * sector_size);
+        if (std::memcmp(read.get(), expected.get(), bytes) != 0) {
+            uint64_t differing = 0, first_bad = 0;
+            for (uint64_t s = 0; s < sectors; ++s) {
+                if (std::memcmp(read.get() + s * sector_size, expected.get() + s * sector_size,
+                                sector_size) != 0) {
+                    if (differing++ == 0) first_bad = current + s;
+                }
+            }
+            int answer = verifyMismatch(first_bad);
+            if (answer == IO_RETRY) continue; // read the same block again
+            counts_.mismatched += differing;
+            if (answer == IO_ABORT) {
+                abort_seen_ = true;
+                return false;
+            }
+            if (answer == IO_IGNORE_ALL) {
+                // No more comparing in this run; what is left is counted as not verified.
+                stop_verifying_ = true;
+                counts_.unverified += end - (current + sectors);
+                return true;
+            }
+        }
+        current += sectors;
+        if (last) {
+            progress(count, count);
+            if (cancelled()) {
+                cancel_seen_ = true;
+                return false;
+            }
+            return true;
+        }
+        progress(current - first, count);
+        if (cancelled()) {
+            cancel_seen_ = true;
+            return false;
+        }
+    }
+}

@@ -1,0 +1,54 @@
+// What a wipe needs of the disk beyond sector I/O: the physical sector 0, data that has really
+// reached the device at the end of a pass, and verify reads that come from the medium rather than
+// from the kernel's copy of what was just written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class stddisk;
+
+// While it lives, sector 0 of the disk is the physical sector 0: a disk whose MBR sits behind an
+// overlay serves "sector 0" from sector 1 for the partition code, but a wipe must overwrite (and
+// verify) what is really there.
+class physical_sector_zero {
+public:
+    explicit physical_sector_zero(stddisk* disk);
+    ~physical_sector_zero();
+    physical_sector_zero(const physical_sector_zero&) = delete;
+    physical_sector_zero& operator=(const physical_sector_zero&) = delete;
+
+private:
+    stddisk* disk_;
+    bool was_remapped_;
+};
+
+// While it lives, transfers of a Linux disk bypass the page cache (O_DIRECT on its descriptor)
+// where the device allows, and the cached pages of the range are dropped in any case, so every
+// read of a verify comes from the medium. Other disks are left as they are.
+class medium_transfers {
+public:
+    medium_transfers(stddisk* disk, uint64_t first, uint64_t count);
+    ~medium_transfers();
+    medium_transfers(const medium_transfers&) = delete;
+    medium_transfers& operator=(const medium_transfers&) = delete;
+
+    bool direct() const { return restore_flags_ >= 0; }
+
+private:
+    int fd_ = -1;
+    int restore_flags_ = -1;
+};
+
+// Ends a pass: everything written reaches the device (fdatasync for a Linux disk, the disk's flush
+// otherwise). A failure is put to the error hook as a flush error of `sector`: retry tries again,
+// ignore goes on (counted as a skipped flush), abort answers false.
+bool flush_to_medium(stddisk* disk, uint64_t sector);
+
+// A block buffer aligned for direct transfers, zeroed.
+struct aligned_free {
+    void operator()(uint8_t* p) const;
+};
+using aligned_block = std::unique_ptr<uint8_t[], aligned_free>;
+aligned_block make_aligned_block(size_t bytes);
