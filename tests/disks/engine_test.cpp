@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "disks/engine/code_table.h"
@@ -10,6 +11,7 @@
 #include "disks/engine/fs_info.h"
 #include "disks/engine/journal.h"
 #include "tests/disks/driver_run.h"
+#include "tests/disks/loop_device.h"
 #include "tests/disks/table_fixtures.h"
 
 namespace {
@@ -301,15 +303,25 @@ TEST(duration_estimates, are_64_bit_at_least_one_and_never_divide_by_zero) {
 
 // ---- through the driver, on images laid out by sfdisk
 
-struct driver_fixture : ::testing::Test {
+// The same scripts run over an image file and, as root, over a loop device attached to it, so the
+// real block-device path (ioctls, exclusive claim, table re-read) is exercised too.
+struct driver_fixture : ::testing::TestWithParam<bool> {
     temp_dir dir;
     std::string image = dir / "disk.img";
     std::string root = dir / "root";
+    std::unique_ptr<loop_device> loop;
     void make(const std::string& script) {
         ASSERT_TRUE(make_sfdisk_image(image, 64ull << 20, script));
+        std::string disk = image;
+        if (GetParam()) {
+            SKIP_UNLESS_LOOP_DEVICES();
+            loop = std::make_unique<loop_device>(image);
+            ATTACH_OR_SKIP(*loop);
+            disk = loop->path();
+        }
         ASSERT_EQ(run_command(python_command() + " " +
                               shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
-                              shell_quote(root) + " plain:" + shell_quote(image)),
+                              shell_quote(root) + " plain:" + shell_quote(disk)),
                   0);
     }
     std::string run(const std::string& script, int* status) {
@@ -335,9 +347,10 @@ std::vector<uint64_t> changed_sectors(const std::string& a, const std::string& b
     return out;
 }
 
-TEST_F(driver_fixture, selects_and_reads_properties_as_sfdisk_sees_them) {
+TEST_P(driver_fixture, selects_and_reads_properties_as_sfdisk_sees_them) {
     SKIP_UNLESS_TOOL("sfdisk");
     make(layout);
+    if (IsSkipped()) return;
     auto expected = sfdisk_partitions(image);
     std::string script = "execute DA_DISK_NUMBER 1\n";
     for (const auto& p : expected)
@@ -362,9 +375,10 @@ TEST_F(driver_fixture, selects_and_reads_properties_as_sfdisk_sees_them) {
     EXPECT_EQ(out, want);
 }
 
-TEST_F(driver_fixture, changes_undoes_and_commits_what_sfdisk_then_reads) {
+TEST_P(driver_fixture, changes_undoes_and_commits_what_sfdisk_then_reads) {
     SKIP_UNLESS_TOOL("sfdisk");
     make(layout);
+    if (IsSkipped()) return;
     const std::string before = dir / "before.img";
     ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(before)), 0);
     int status = -1;
@@ -405,5 +419,8 @@ TEST_F(driver_fixture, changes_undoes_and_commits_what_sfdisk_then_reads) {
     for (uint64_t s : changed_sectors(before, image))
         EXPECT_TRUE(s == 0 || s == 43008 || s == 55296) << "sector " << s << " changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(disks, driver_fixture, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "loop_device" : "image_file"; });
 
 } // namespace
