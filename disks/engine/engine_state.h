@@ -91,3 +91,12 @@ uint64_t execute_property(uint32_t code, uint64_t argument);
 uint64_t execute_delete_partition(bool quiet);
 uint64_t execute_user_operation(uint64_t id);
 bool write_tables_of(stddisk* disk);
+
+// Whether a free region takes a new primary or logical partition (DA_CAN_CREATE_PRIMARY/_LOGICAL).
+bool region_takes_primary(holder* region);
+bool region_takes_logical(holder* region);
+// Disk-level operations and the image backup (disk_operations.cpp, image_backup.cpp).
+uint64_t execute_copy_disk(uint64_t source_id);
+uint64_t execute_copy_table_sector(uint64_t source_id);
+uint64_t execute_backup_run(uint64_t writer);
+uint64_t execute_backup_plan(uint64_t argument);

@@ -8,6 +8,8 @@
 #include "disks/engine/code_table.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
+#include "disks/engine/wipe_disk.h"
+#include "disks/engine/pending_operation.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
 
@@ -206,7 +208,14 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
         }
         e.computer = localComputer();
         return 0;
-    case DA_END_OPERATION: return 0; // nothing can be pending yet
+    case DA_END_OPERATION: return pending_end();
+    case DA_BEGIN_CHANGE:
+    case DA_BEGIN_COPY:
+    case DA_BEGIN_COPY_EMPTY:
+    case DA_BEGIN_CREATE: return pending_begin(code, code == DA_BEGIN_CHANGE);
+    case DA_COPY_DISK: return execute_copy_disk(a);
+    case DA_COPY_TABLE_SECTOR: return execute_copy_table_sector(a);
+    case DA_BACKUP_RUN: return execute_backup_run(a);
     case DA_NEXT_HOLDER: {
         stddisk* d = current_disk();
         if (!d) {
@@ -360,6 +369,10 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
     }
     case DA_PARTITION_ID: {
         holder* h = a > 1 ? findPartition(uint32_t(a)) : nullptr;
+        if (a == 1 && pending_active()) {
+            // The pending operation's new partition (none while it has no holder).
+            h = pending().new_holder && holder_in_model(pending().new_holder) ? pending().new_holder : nullptr;
+        }
         if (h) select_disk(h->disk);
         select_holder(h);
         return 0;
@@ -406,6 +419,7 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
         return execute_property(code, a);
     case DA_DELETE_PARTITION: return execute_delete_partition(false);
     case DA_USER_OPERATION: return execute_user_operation(a);
+    case DA_WIPE_DISK: return execute_wipe_disk(a, false);
     case DA_BACKUP_STEP_VALUE: backup.step_value = a; return 0;
     case DA_DISK_BACKUP: {
         stddisk* d = current_disk();
@@ -442,7 +456,7 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
             clear_schedule();
             return 0;
         }
-        return refuse_unavailable(code);
+        return execute_backup_plan(a);
     case DA_VERIFY_MODE: e.verify_mode = a != 0; return 0;
     case DA_LOCK_DISK: {
         stddisk* d = current_disk();
@@ -588,7 +602,13 @@ uint64_t da_execute(uint32_t code, uint64_t argument) {
     } else if (row->command == command_kind::parameter) {
         // A parameter needs a pending operation on the current holder, which only the planner can
         // begin; without one nothing is stored.
-        result = refuse_unavailable(code);
+        // A parameter shapes the pending operation on the current holder, begun as a change when
+        // the holder is not already the operation's new partition.
+        if (!is_pending_new_partition(current_holder())) pending_begin(DA_BEGIN_CHANGE, false);
+        if (!e.last_error) {
+            pending().changed = true;
+            result = pending_parameter(code, argument);
+        }
     } else {
         result = action(code, argument, rec);
     }

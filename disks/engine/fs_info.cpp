@@ -103,6 +103,12 @@ fs_cache_record* fs_cache_find(stddisk* disk, uint64_t start, uint64_t size) {
     return nullptr;
 }
 
+fs_cache_record* fs_cache_insert(std::unique_ptr<fs_cache_record> record) {
+    record->claimed = 1;
+    cache.push_front(std::move(record));
+    return cache.front().get();
+}
+
 fs_cache_record* analyse_holder(holder* h, bool keep_identity, resizer::cancel_byte* cancel) {
     if (!h || !h->disk) return nullptr;
     if (fs_cache_record* found = fs_cache_find(h->disk, h->first_sector, h->sector_count)) return found;

@@ -51,6 +51,8 @@ size_t fs_cache_count();
 void fs_cache_clear();
 // The first unclaimed record of this disk and start whose size does not exceed `size`.
 fs_cache_record* fs_cache_find(stddisk* disk, uint64_t start, uint64_t size);
+// Enters a record that an operation produced (the file system it wrote); answers where it now lives.
+fs_cache_record* fs_cache_insert(std::unique_ptr<fs_cache_record> record);
 // The cached analysis of the holder's range, or a new one (the file-system engine reads the disk).
 fs_cache_record* analyse_holder(holder* h, bool keep_identity, resizer::cancel_byte* cancel);
 // Gives every partition without a record one, analysing what is not cached, and measures the speed

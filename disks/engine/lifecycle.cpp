@@ -4,6 +4,7 @@
 #include "disks/display_list.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
+#include "disks/engine/pending_operation.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
 #include "fsengine/generic/factory.h"
@@ -61,7 +62,7 @@ void reset_engine(bool real, bool estimate, bool keep_selection) {
     e.schedule_cursor = nullptr;
     e.schedule_after = 0;
     e.initial_view = 0;
-    e.pending_kind = 0;
+    pending_drop();
     e.capture = 0;
     e.captured.fill(0);
 }

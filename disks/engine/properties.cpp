@@ -224,7 +224,10 @@ uint64_t execute_user_operation(uint64_t id) {
     } else if (e.real_mode) {
         da_invoke_operation_end(DA_USER_OPERATION);
         uint64_t op_id = id;
-        if (!da_invoke_run_user_operation(serial, e.user_operation_value, &op_id)) {
+        // Without a run hook nobody can carry the operation out: that is a failure, never a step
+        // that "succeeded" without writing anything.
+        if (!da_get_run_user_operation_hook() ||
+            !da_invoke_run_user_operation(serial, e.user_operation_value, &op_id)) {
             set_error(DA_ERR_USER_OPERATION);
             return 0;
         }

@@ -10,6 +10,7 @@
 #include "disks/engine/code_table.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
+#include "disks/engine/pending_operation.h"
 #include "disks/vol_handler.h"
 #include "fsengine/generic/kinds.h"
 
@@ -409,7 +410,11 @@ uint64_t engine_reader(uint32_t code) {
     case DA_DISK_COUNT: return e.computer ? e.computer->diskCount() : 0;
     case DA_FS_CACHE_COUNT: return fs_cache_count();
     case DA_JOURNAL_COUNT: return journal_count();
-    case DA_IS_NEW_PARTITION: return 0; // no operation can be pending yet
+    case DA_IS_NEW_PARTITION: {
+        uint64_t value = 0;
+        pending_query(code, current_holder() == nullptr, value);
+        return value;
+    }
     case DA_VOLUME_LOCK_COUNT: return forceLockCount();
     case DA_STEP_OPERATION: return e.schedule_cursor ? e.schedule_cursor->code : 0;
     case DA_STEP_DURATION: return e.schedule_cursor ? e.schedule_cursor->duration_us : 0;
@@ -424,6 +429,13 @@ uint64_t engine_reader(uint32_t code) {
 }
 
 } // namespace
+
+bool region_takes_primary(holder* region) {
+    return region && can_create_primary(region);
+}
+bool region_takes_logical(holder* region) {
+    return region && can_create_logical(region);
+}
 
 uint64_t da_query(uint32_t code) {
     auto& e = engine();
@@ -452,14 +464,24 @@ uint64_t da_query(uint32_t code) {
         }
         return disk_reader(code, d);
     }
-    case query_kind::pending:
-        set_error(DA_ERR_NO_PENDING); // no operation can be pending yet
-        return 0;
+    case query_kind::pending: {
+        uint64_t value = 0;
+        pending_query(code, current_holder() == nullptr, value);
+        return value;
+    }
     case query_kind::holder:
     case query_kind::fs_field:
-    case query_kind::identity:
+    case query_kind::identity: {
         if (step_view) return step_reader(code);
+        // The pending operation's new partition answers its pending values, and before it has a
+        // holder its planned file system.
+        uint64_t value = 0;
+        const bool no_holder = current_holder() == nullptr;
+        if (pending_query(code, no_holder, value)) return value;
+        if (no_holder && row->query == query_kind::fs_field && is_pending_new_partition(nullptr))
+            return info_field(&pending().planned, code);
         return holder_reader(code, row->query);
+    }
     default:
         if (step_view && (code == DA_USER_OPERATION || code == DA_STEP_VALUE)) return step_reader(code);
         return engine_reader(code);

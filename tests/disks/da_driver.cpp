@@ -19,6 +19,16 @@
 //                   Blank lines and lines starting with # are skipped. The engine starts with
 //                   journaling on; the driver exits 1 when a commit fails, 2 on a bad line.
 //
+//   da-driver wipe --disk N [--at SECTOR] --algorithms FILE --algorithm NUM [--after nothing|delete|format]
+//                  [--on-error abort|retry|ignore|ignore-all]
+//                     wipes disk N whole (its table cleared first), or with --at the partition or
+//                     free region of disk N that holds the sector, queueing exactly the commands the
+//                     wipe wizard queues; prints the schedule, commits on a worker thread and prints
+//                     {"step":CODE}, {"progress":P,"total":T}, {"io_error":{...},"answer":A} and
+//                     {"message":C,"text":...} lines, then one {"result":...} line with the counts.
+//                     SIGINT and SIGTERM cancel the run. Exit: 0 clean success, 2 failure (also a bad
+//                     command line), 3 cancelled, 4 done with skipped, unverified or differing sectors.
+//
 // The device tree is read under WIPER_SYSROOT, as the program reads it.
 #include <cstdio>
 #include <cstring>
@@ -30,6 +40,23 @@
 #include "disks/engine/code_table.h"
 #include "disks/engine/da.h"
 #include "disks/engine/fs_info.h"
+
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+
+#include "disks/engine/user_operation.h"
+#include "files/catalogue.h"
+#include "files/formatting.h"
+#include "wipe/w_container.h"
+#include "wipe/w_random.h"
+#include "wipe/wipe_queue.h"
+#include "wipe/wipe_run_report.h"
+#include "disks/engine/schedule_text.h"
 
 #include "disks/computer.h"
 #include "disks/disk.h"
@@ -193,9 +220,194 @@ int run(std::istream& in) {
     return status;
 }
 
+// ---- wipe
+
+int io_policy = IO_ABORT;
+std::atomic<int> retries_left{3};
+
+int answer_io_error(uint32_t disk, int op, uint64_t sector) {
+    int answer = io_policy;
+    // A sector that keeps failing is not retried for ever.
+    if (answer == IO_RETRY && retries_left.fetch_sub(1) <= 0) answer = IO_ABORT;
+    std::printf("{\"io_error\":{\"disk\":%u,\"operation\":%d,\"sector\":%llu},\"answer\":%d}\n", disk, op,
+                (unsigned long long)sector, answer);
+    std::fflush(stdout);
+    return answer;
+}
+
+void print_progress(uint64_t position, uint64_t total) {
+    std::printf("{\"progress\":%llu,\"total\":%llu}\n", (unsigned long long)position, (unsigned long long)total);
+    std::fflush(stdout);
+}
+
+uint64_t print_step(uint32_t code) {
+    std::printf("{\"step\":%u}\n", code);
+    std::fflush(stdout);
+    return 0;
+}
+
+uint8_t print_message(uint32_t disk, uint32_t partition, uint8_t, uint8_t code, const char* text, uint8_t answer) {
+    std::printf("{\"message\":%u,\"disk\":%u,\"partition\":%u,\"text\":%s}\n", code, disk, partition,
+                json_text(text ? text : "").c_str());
+    std::fflush(stdout);
+    return answer;
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+int wipe_usage(const char* why) {
+    std::fprintf(stderr, "da-driver wipe: %s\n", why);
+    return 2;
+}
+
+int wipe_command(int argc, char** argv) {
+    uint64_t disk_number = 0, at = 0, algorithm_number = 0;
+    bool have_at = false;
+    std::string algorithms, after = "nothing", policy = "abort";
+    for (int i = 2; i < argc; ++i) {
+        std::string option = argv[i];
+        if (i + 1 >= argc) return wipe_usage("an option lacks its value");
+        std::string value = argv[++i];
+        if (option == "--disk" && parse_number(value, disk_number)) continue;
+        if (option == "--at" && parse_number(value, at)) {
+            have_at = true;
+            continue;
+        }
+        if (option == "--algorithm" && parse_number(value, algorithm_number)) continue;
+        if (option == "--algorithms") algorithms = value;
+        else if (option == "--after") after = value;
+        else if (option == "--on-error") policy = value;
+        else return wipe_usage(("cannot read " + option + " " + value).c_str());
+    }
+    if (!disk_number || algorithms.empty() || !algorithm_number) return wipe_usage("--disk, --algorithms and --algorithm are needed");
+    after_wipe action = after == "nothing" ? after_wipe::nothing
+                        : after == "delete" ? after_wipe::remove
+                        : after == "format" ? after_wipe::format
+                                            : after_wipe(-1);
+    if (int(action) < 0) return wipe_usage("--after is nothing, delete or format");
+    if (policy == "abort") io_policy = IO_ABORT;
+    else if (policy == "retry") io_policy = IO_RETRY;
+    else if (policy == "ignore") io_policy = IO_IGNORE;
+    else if (policy == "ignore-all") io_policy = IO_IGNORE_ALL;
+    else return wipe_usage("--on-error is abort, retry, ignore or ignore-all");
+
+    std::ifstream file(algorithms, std::ios::binary);
+    if (!file) return wipe_usage(("cannot open " + algorithms).c_str());
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    WProgramRandom random;
+    WContainer container;
+    if (!container.parse(text.data(), text.size(), &random)) return wipe_usage("the algorithm file cannot be read");
+    WAlgorithm* algorithm = container.findAlgorithm(int(algorithm_number));
+    if (!algorithm) return wipe_usage("no algorithm with that number");
+
+    load_message_catalogue();
+    init_number_formats();
+    da_register_file_systems();
+    da_init(DA_INIT_JOURNAL);
+    user_operation_hooks operations;
+
+    // The item the user would have checked: the disk, or the holder that holds the sector.
+    wipe_choice choice;
+    da_execute(DA_PUSH, DA_NO_JOURNAL);
+    da_execute(DA_NO_JOURNAL, 1);
+    da_execute(DA_DISK_NUMBER, disk_number);
+    choice.disk_id = uint32_t(da_query(DA_DISK_ID));
+    bool found = choice.disk_id != 0;
+    if (found && have_at) {
+        da_execute(DA_SELECT_AT_SECTOR, at);
+        found = da_query(DA_HOLDER) != 0 && !da_query(DA_IS_TABLE);
+        if (found) {
+            choice.first_sector = da_query(DA_START_SECTOR);
+            if (da_query(DA_IS_PARTITION)) {
+                choice.kind = da_query(DA_PRIMARY) ? 7 : 8;
+                choice.partition_id = uint32_t(da_query(DA_PARTITION_ID));
+            } else {
+                choice.kind = da_query(DA_IS_FREE_SPACE) ? 6 : 5;
+            }
+        }
+    }
+    da_execute(DA_POP, DA_NO_JOURNAL);
+    if (!found) {
+        da_done();
+        return wipe_usage(have_at ? "no partition or free region holds that sector" : "no such disk");
+    }
+    if (action == after_wipe::format && choice.kind >= 7) {
+        // Formatting again needs the pending-operation planner; refuse before anything is queued
+        // when the engine cannot plan it.
+        da_execute(DA_PUSH, DA_NO_JOURNAL);
+        da_execute(DA_NO_JOURNAL, 1);
+        da_execute(DA_PARTITION_ID, choice.partition_id);
+        da_execute(DA_FORMAT, da_query(DA_FS_KIND));
+        const uint64_t error = da_query(DA_LAST_ERROR);
+        da_execute(DA_END_OPERATION, 0);
+        da_execute(DA_POP, DA_NO_JOURNAL);
+        if (error) {
+            da_done();
+            return wipe_usage(("formatting again is not available here (engine error " + std::to_string(error) + ")").c_str());
+        }
+    }
+
+    queueWipeOperations({choice}, algorithm, action);
+    for (const FXWString& step : buildScheduleText(0, false))
+        std::printf("{\"schedule\":%s}\n", json_text(utf8(step)).c_str());
+    std::fflush(stdout);
+
+    auto old_io = set_io_error_hook(answer_io_error);
+    auto old_progress = da_set_progress_hook(print_progress);
+    auto old_end = da_set_operation_end_hook(print_step);
+    auto old_message = da_set_message_hook(print_message);
+    wipe_run_records().clear();
+
+    // SIGINT and SIGTERM are taken here, not by a handler: the worker runs with every signal
+    // blocked, and this thread turns them into the engine's cancel.
+    sigset_t stop, all, previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        da_commit();
+        done.store(true);
+    });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    while (!done.load()) {
+        timespec wait{0, 50 * 1000 * 1000};
+        if (sigtimedwait(&stop, nullptr, &wait) > 0) da_execute(DA_CANCEL, 1);
+    }
+    worker.join();
+
+    run_summary s = summarize_run();
+    std::printf("{\"result\":\"%s\",\"error\":%u,\"message_code\":%u,\"message\":%s,\"skipped_writes\":%llu,"
+                "\"skipped_flushes\":%llu,\"unverified\":%llu,\"mismatched\":%llu,\"disk_skipped\":%llu}\n",
+                run_result_name(s.result), s.last_error, s.message_code, json_text(s.message).c_str(),
+                (unsigned long long)s.counts.skipped_writes, (unsigned long long)s.counts.skipped_flushes,
+                (unsigned long long)s.counts.unverified, (unsigned long long)s.counts.mismatched,
+                (unsigned long long)s.skipped.total());
+    std::fflush(stdout);
+    set_io_error_hook(old_io);
+    da_set_progress_hook(old_progress);
+    da_set_operation_end_hook(old_end);
+    da_set_message_hook(old_message);
+    da_done();
+    switch (s.result) {
+    case run_result::success: return 0;
+    case run_result::cancelled: return 3;
+    case run_result::incomplete: return 4;
+    default: return 2;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "wipe") == 0) return wipe_command(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return list();
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) {
         if (std::strcmp(argv[2], "-") == 0) return run(std::cin);

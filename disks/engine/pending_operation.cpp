@@ -1,0 +1,613 @@
+// The pending operation: begin, parameters, placing the result in the model, and the end in the
+// engine's modes (a schedule step in estimate mode, the file-system engine on the disks in real mode).
+// The planner itself is pending_plan.cpp.
+#include "disks/engine/pending_operation.h"
+
+#include <cstring>
+
+#include "disks/boot_marker.h"
+#include "disks/computer.h"
+#include "disks/disk.h"
+#include "disks/display_list.h"
+#include "disks/drive_letters.h"
+#include "disks/engine/engine_state.h"
+#include "disks/entry_ops.h"
+#include "disks/layout.h"
+#include "disks/partition_types.h"
+#include "disks/table_io.h"
+#include "disks/vol_handler.h"
+#include "fsengine/generic/iface.h"
+#include "fsengine/generic/kinds.h"
+
+namespace {
+
+pending_operation op;
+
+void sync_engine_fields() {
+    engine().pending_kind = op.record ? op.kind : 0;
+    engine().like_source = op.like_source;
+}
+
+bool is_letter(uint64_t v) {
+    return v >= 'C' && v <= 'Z';
+}
+
+// The primary default for a target disk: primary while its main table has a free entry, else logical.
+bool primary_default(stddisk* d) {
+    table_holder* root = d ? d->rootTable() : nullptr;
+    if (!root) return true;
+    for (auto& slot : root->slots)
+        if (!slot.child && slot.entry.type() == 0) return true;
+    return false;
+}
+
+// A logical partition's region reaches down to its own table sector.
+uint64_t region_first(holder* h) {
+    if (h->isLogical() && h->parent_table) return h->parent_table->first_sector;
+    return h->first_sector;
+}
+
+holder* selected_new_partition() {
+    return op.new_holder && holder_in_model(op.new_holder) ? op.new_holder : nullptr;
+}
+
+void unhide_direct() {
+    auto& e = engine();
+    if (e.hidden) {
+        holder* h = e.hidden;
+        e.hidden = nullptr;
+        h->setHidden(false);
+        rebuildLayoutOf(h->disk, 0);
+        rebuildDisplayList();
+    }
+}
+
+// The saved free-space list follows a planned change: the saved region the new partition lies in is
+// replaced by the free regions that remain inside it.
+void update_saved_free_space() {
+    stddisk* d = op.target;
+    if (!d || !op.result_valid) return;
+    holder_list& saved = d->saved_free_space;
+    holder* region = nullptr;
+    for (holder* f = saved.head; f; f = f->next)
+        if (op.new_start >= f->first_sector && op.new_start < f->first_sector + f->sector_count) region = f;
+    if (!region) return;
+    const uint64_t r0 = region->first_sector, r1 = region->first_sector + region->sector_count;
+    holder* after = region->next;
+    holder* before = region->previous;
+    (before ? before->next : saved.head) = after;
+    (after ? after->previous : saved.tail) = before;
+    delete region;
+    for (holder* h = d->holders.head; h; h = h->next) {
+        if (!h->isFreeSpace() || h->first_sector < r0 || h->first_sector + h->sector_count > r1) continue;
+        auto* copy = new holder(d, h->first_sector, h->sector_count);
+        copy->previous = before;
+        copy->next = after;
+        (before ? before->next : saved.head) = copy;
+        (after ? after->previous : saved.tail) = copy;
+        before = copy;
+    }
+}
+
+// The marker of the boot manager that names a partition, when it names one.
+bool marker_matches(const boot_marker& m) {
+    return m.first_sector != 0 || m.flags[0] != 0;
+}
+
+// Real mode: the file-system engine writes the result, then the model follows. False with error 8
+// (and the message reported) when the file-system engine failed.
+bool carry_out_real() {
+    auto& e = engine();
+    da_invoke_operation_end(op.kind);
+    fs_cache_record* analysed = op.record->analysed;
+    holder* about = op.source ? op.source : selected_new_partition();
+    const bool in_place = selected_new_partition() != nullptr && op.kind != PENDING_COPY;
+
+    auto made = std::make_unique<fs_cache_record>();
+    resizer::partition_info& dst = made->info;
+    resizer::ClearPartitionInfo(dst);
+    if (analysed) dst = analysed->info;
+    dst.message = nullptr;
+    dst.disk = op.target;
+    dst.sector_size = op.target->sectorSize();
+    dst.start = op.fs_start;
+    dst.size = op.fs_size;
+    dst.cancel_flag = &e.cancel;
+
+    resizer::fs_parameters params = e.params;
+    params.minimum_size = 0;
+    params.hidden_base = op.primary ? 0 : uint32_t(op.fs_start - op.gap);
+    params.progress = da_get_progress_hook();
+    if (!(params.kind == resizer::FS_KIND_FAT16 && params.cluster_size == 0)) params.big_clusters = 1;
+
+    // Formatting and creating lay a new file system over the area: whatever was analysed there before
+    // (say, before a wipe) no longer describes the disk and is never resized.
+    const bool create = !analysed || op.format || op.kind == PENDING_FORMAT || op.kind == PENDING_CREATE ||
+                        op.kind == PENDING_COPY_EMPTY;
+    boot_marker a{}, b{};
+    bool a_match = false, b_match = false;
+    resizer::coded_message message = nullptr;
+    if (!create) {
+        resizer::partition_info src = analysed->info;
+        src.cancel_flag = &e.cancel;
+        stddisk* source_disk = src.disk;
+        if (about && in_place) {
+            a = markerOf(about, 0, false);
+            a_match = marker_matches(a);
+        }
+        if (about && (in_place || (op.like_source && op.target != source_disk))) {
+            b = markerOf(about, 1, in_place);
+            b_match = marker_matches(b);
+        }
+        if (a_match && b_match && a.first_sector != b.first_sector) b_match = false;
+        src.fs_id[0] = a_match ? uint32_t(a.first_sector) : b_match ? uint32_t(b.first_sector) : 0;
+        if (source_disk == op.anchor_disk && op.anchor_sector >= src.start && op.anchor_sector < src.start + src.size)
+            src.fs_id[1] = uint32_t(op.anchor_sector);
+        params.new_serial = (in_place || (op.like_source && op.target != source_disk) || op.fit_mode) ? 0 : 1;
+        if (op.fit_mode) params.kind = 0;
+        uint8_t changed = 0;
+        message = resizer::ResizeFileSystem(dst, src, params, changed);
+        if (!message) {
+            if (dst.start != op.fs_start) {
+                const uint64_t shift = dst.start - op.fs_start;
+                op.gap += shift;
+                op.fs_size -= shift;
+                op.fs_start = dst.start;
+            }
+            if (params.kind == 0 && analysed->info.kind != 0) {
+                const uint64_t s = dst.start, n = dst.size;
+                dst = analysed->info;
+                dst.start = s;
+                dst.size = n;
+                dst.disk = op.target;
+            }
+        } else if (changed) {
+            analysed->info.message = message;
+        }
+    } else {
+        message = resizer::CreateFileSystem(dst, params);
+    }
+    if (message) {
+        e.last_message = message;
+        if (resizer::MessageCode(message) != resizer::FS_CODE_CANCELLED)
+            da_invoke_message(0, about ? about->id() : 0, 0, resizer::MessageCode(message),
+                              resizer::MessageText(message), 0);
+        set_error(DA_ERR_LOCK_FAILED);
+        return false;
+    }
+    dst.cancel_flag = &e.cancel;
+    fs_cache_record* entered = fs_cache_insert(std::move(made));
+    op.record->analysed = entered;
+    if (entered->info.fs_id[1]) {
+        op.anchor_disk = op.target;
+        op.anchor_sector = entered->info.fs_id[1];
+    }
+    op.planned = entered->info;
+    op.planned.start = op.fs_start;
+    op.planned.size = op.fs_size;
+    stddisk* old_disk = selected_new_partition() ? selected_new_partition()->disk : nullptr;
+    if (!pending_apply()) {
+        // The file system is on the disk but its partition could not be entered: the run stops here.
+        set_error(DA_ERR_LOCK_FAILED);
+        return false;
+    }
+    if (old_disk && old_disk != op.target && !write_tables_of(old_disk)) return false;
+    if (!write_tables_of(op.target)) return false;
+
+    if (const uint32_t w = entered->info.fs_id[0]) {
+        if (a_match) {
+            a.first_sector = w;
+            if (op.target->biosKnown()) a.flags[0] = op.target->biosNumber();
+            if (stddisk* first = about && about->disk ? about->disk : nullptr) writeMarker(a, first);
+        }
+        if (b_match) {
+            b.first_sector = w;
+            writeMarker(b, op.target);
+        }
+    }
+    return true;
+}
+
+// The end in the engine's modes; the pending record is still there afterwards.
+void carry_out() {
+    auto& e = engine();
+    if (!op.record || !op.changed) {
+        op.before.reset();
+        return;
+    }
+    if (op.fit_mode) op.kind = PENDING_FIT;
+    if (!op.result_valid) {
+        // Nothing was planned (no room, or no processor for the kind asked): nothing is carried out,
+        // and in a real run that stops the commit rather than passing for done.
+        op.before.reset();
+        set_error(e.real_mode ? DA_ERR_LOCK_FAILED : DA_ERR_FS_PLAN);
+        return;
+    }
+    if (e.estimate_mode) {
+        std::unique_ptr<holder_snapshot> after = take_snapshot(selected_new_partition());
+        if (after) after->info.kind = e.params.kind;
+        schedule_add(op.kind, std::move(op.before), std::move(after), 0, 0);
+        return;
+    }
+    if (e.real_mode) {
+        carry_out_real();
+        return;
+    }
+    // Direct mode keeps the result pending until now.
+    if (e.direct_mode) pending_apply();
+}
+
+} // namespace
+
+pending_operation& pending() {
+    return op;
+}
+
+bool pending_active() {
+    return op.record != nullptr;
+}
+
+bool is_pending_new_partition(const holder* h) {
+    if (!op.record) return false;
+    return h == selected_new_partition();
+}
+
+void pending_drop() {
+    stddisk* anchor_disk = op.anchor_disk;
+    const uint64_t anchor_sector = op.anchor_sector;
+    op = pending_operation{};
+    op.anchor_disk = anchor_disk;
+    op.anchor_sector = anchor_sector;
+    sync_engine_fields();
+}
+
+uint64_t pending_begin(uint32_t kind, bool hide) {
+    auto& e = engine();
+    holder* h = current_holder();
+    if (kind == PENDING_CHANGE && op.record && (h == selected_new_partition())) return kind;
+    if (op.record) {
+        pending_end();
+        if (e.last_error) return 0;
+    }
+    stddisk* disk = current_disk();
+    if (kind == PENDING_CREATE) {
+        if (!disk) {
+            set_error(DA_ERR_NO_DISK);
+            return 0;
+        }
+    } else if (!h || !h->isPartition() || !h->disk) {
+        set_error(DA_ERR_NO_PARTITION);
+        return 0;
+    }
+    pending_operation fresh;
+    fresh.anchor_disk = op.anchor_disk;
+    fresh.anchor_sector = op.anchor_sector;
+    fresh.kind = kind;
+    fresh.lba_allowed = true;
+    if (kind != PENDING_CREATE) {
+        if (!e.direct_mode && !h->lockVolume(VOLUME_LOCK_QUIET)) {
+            set_error(DA_ERR_LOCK_FAILED);
+            return 0;
+        }
+        const uint64_t first = region_first(h);
+        fresh.requested_start = kind == PENDING_CHANGE ? first : 0;
+        fresh.requested_size = h->first_sector + h->sector_count - first;
+        fresh.type = h->typeByte();
+        fresh.lba_allowed = !(h->isPrimary() && is_dos_visible_type(fresh.type) && !is_lba_type(fresh.type) &&
+                              h->lastSector() > h->disk->chsLastSector());
+        if (e.estimate_mode) fresh.before = take_snapshot(h);
+        fresh.entry_state = h->entryState();
+    }
+    fs_info* own = fs_info_of(h);
+    if (kind == PENDING_CHANGE) {
+        fresh.slot = h->entry_index;
+        if (!own) {
+            attach_fs_info(h, std::make_shared<fs_info>());
+            own = fs_info_of(h);
+        }
+        fresh.record = static_cast<partition_holder*>(h)->fs_record;
+        fresh.target = h->disk;
+        fresh.new_holder = h;
+        fresh.changed = false;
+    } else {
+        fresh.slot = ANY_TABLE_SLOT;
+        fresh.record = std::make_shared<fs_info>();
+        if (kind != PENDING_CREATE && own) *fresh.record = *own;
+        if (kind == PENDING_COPY && (!own || !own->analysed)) fresh.kind = kind = PENDING_COPY_EMPTY;
+        if (kind == PENDING_COPY_EMPTY) fresh.record->analysed = nullptr;
+        fresh.source = kind == PENDING_CREATE ? nullptr : h;
+        fresh.target = disk ? disk : h->disk;
+        select_holder(nullptr);
+        fresh.changed = true;
+    }
+    op = std::move(fresh);
+    e.params = op.record->params;
+    if (kind == PENDING_CREATE) {
+        op.requested_start = op.requested_size = 0;
+        e.params.kind = resizer::FS_KIND_FAT16;
+    } else {
+        e.params.kind = op.record->archive_source ? 0 : op.record->info.kind;
+    }
+    if (kind != PENDING_CHANGE) op.record->boot_partition = 0;
+    if (kind == PENDING_CHANGE) {
+        op.primary = h->isPrimary();
+        op.active = h->isActive();
+        op.letter = h->letter(displayOptions().letter_set & 7);
+    } else {
+        op.primary = primary_default(op.target);
+    }
+    op.no_size_trim = op.record->no_size_trim;
+    if (kind == PENDING_CREATE) op.type = 0;
+    if (op.type && resizer::PartitionTypeMatchesKind(op.record->info.kind, op.type)) op.type = op.record->type_attribute;
+    op.fit_mode = 0;
+    op.like_source = 0;
+    op.replaced_id = 0;
+    sync_engine_fields();
+    if (kind == PENDING_CHANGE && hide && e.direct_mode) {
+        e.hidden = h;
+        h->setHidden(true);
+        rebuildLayoutOf(h->disk, 0);
+        rebuildDisplayList();
+    }
+    if (kind != PENDING_CHANGE) pending_recompute();
+    return op.kind;
+}
+
+uint64_t pending_parameter(uint32_t code, uint64_t a) {
+    auto& e = engine();
+    auto& p = e.params;
+    switch (code) {
+    case DA_LIKE_SOURCE:
+        op.like_source = a != 0;
+        if (op.like_source && op.source && holder_in_model(op.source)) {
+            op.slot = op.source->entry_index;
+            op.primary = op.source->isPrimary();
+            if (op.source->isActive()) op.active = true;
+        }
+        break;
+    case DA_FORMAT:
+        op.format = true;
+        if (op.kind == PENDING_CHANGE) op.kind = PENDING_FORMAT;
+        if (op.kind == PENDING_COPY || op.kind == PENDING_COPY_EMPTY) op.kind = PENDING_CREATE;
+        break;
+    case DA_PARTITION_DISK_ID: {
+        stddisk* d = a ? find_disk_by_id(uint32_t(a)) : nullptr;
+        select_disk(d);
+        op.target = d;
+        op.primary = primary_default(d);
+        op.requested_start = 0;
+        op.slot = ANY_TABLE_SLOT;
+        if (e.capture) e.captured[53 - 53] = e.captured[59 - 53] = e.captured[71 - 53] = 0;
+        break;
+    }
+    case DA_REPLACE_PARTITION: {
+        holder* victim = a ? findPartition(uint32_t(a)) : nullptr;
+        if (!victim) {
+            if (op.replaced_id) {
+                op.target = op.saved.disk;
+                op.requested_start = op.saved.start;
+                op.requested_size = op.saved.size;
+                op.primary = op.saved.primary;
+                op.active = op.saved.active;
+                op.slot = op.saved.slot;
+                op.replaced_id = 0;
+            }
+            break;
+        }
+        if (!victim->disk->writable()) {
+            set_error(DA_ERR_READ_ONLY);
+            return 0;
+        }
+        if (victim == selected_new_partition() || victim == e.hidden || victim == op.source) {
+            op.target = nullptr;
+            break;
+        }
+        if (!op.replaced_id) op.saved = {op.target, op.requested_start, op.requested_size, op.primary, op.active, op.slot};
+        op.replaced_id = victim->id();
+        op.target = victim->disk;
+        op.requested_start = region_first(victim);
+        op.requested_size = victim->first_sector + victim->sector_count - op.requested_start;
+        op.primary = victim->isPrimary();
+        op.active = victim->isActive();
+        op.slot = victim->entry_index;
+        holder* keep = current_holder();
+        select_holder(victim);
+        execute_delete_partition(false);
+        select_holder(keep && holder_in_model(keep) ? keep : nullptr);
+        if (e.capture)
+            for (uint32_t c : {53u, 57u, 59u, 71u, 73u})
+                e.captured[c - 53] = 0;
+        if (e.last_error) return 0;
+        break;
+    }
+    case DA_START_SECTOR: op.requested_start = a; break;
+    case DA_NO_SIZE_TRIM: op.no_size_trim = a != 0; break;
+    case DA_SECTORS_PER_CLUSTER: p.cluster_size = uint8_t(a); break;
+    case DA_BIG_CLUSTERS: p.big_clusters = a != 0; break;
+    case DA_RESERVED_SECTORS: p.reserved_sectors = uint16_t(a); break;
+    case DA_FAT_COUNT: p.fat_count = uint8_t(a); break;
+    case DA_FS_KIND:
+        p.kind = int32_t(a);
+        if (a) op.record->archive_source = 0;
+        break;
+    case DA_INODE_PARAMETER: p.inode_parameter = uint32_t(a); break;
+    case DA_KEEP_START: p.keep_start = a != 0; break;
+    case DA_FS_FLAG_4:
+    case DA_FS_FLAG_8:
+    case DA_FS_FLAG_2: {
+        const uint32_t bit = code == DA_FS_FLAG_4 ? 4 : code == DA_FS_FLAG_8 ? 8 : 2;
+        p.feature_mask &= ~bit;
+        p.feature_set &= ~bit;
+        if (a == 1 || a == 2) p.feature_mask |= bit;
+        if (a == 2) p.feature_set |= bit;
+        break;
+    }
+    case DA_PRIMARY:
+        op.primary = a != 0;
+        op.slot = ANY_TABLE_SLOT;
+        if (e.capture) e.captured[0] = 0;
+        break;
+    case DA_ROOT_ENTRIES: p.root_entries16 = uint16_t((a + 15) / 16); break;
+    case DA_SIZE_SECTORS: op.requested_size = a; break;
+    case DA_ORIGINAL_PLACE: op.fit_mode = uint32_t(a > 2 ? 0 : a); break;
+    default: break;
+    }
+    sync_engine_fields();
+    pending_recompute();
+    return 0;
+}
+
+bool pending_apply() {
+    auto& e = engine();
+    const bool update = e.real_mode != 0;
+    op.record->info = op.planned;
+    op.record->params = e.params;
+    op.record->no_size_trim = op.no_size_trim;
+    op.record->type_attribute = op.type;
+    if (!op.target) {
+        set_error(DA_ERR_NO_SLOT);
+        return false;
+    }
+
+    holder* old = selected_new_partition();
+    const bool was_current = current_holder() == old;
+    removed_partition kept;
+    // What the old partition was, so that a new place that cannot be entered leaves it where it was.
+    new_partition back;
+    stddisk* old_disk = nullptr;
+    if (old) {
+        old_disk = old->disk;
+        back.first = old->first_sector;
+        back.count = old->sector_count;
+        back.primary = old->isPrimary();
+        back.relative_start = old->isPrimary() ? old->first_sector : old->first_sector - region_first(old);
+        back.type = old->typeByte();
+        back.wanted_index = old->entry_index;
+        back.mark = update;
+        if (old->hide_state != HOLDER_VISIBLE) {
+            old->setHidden(false);
+            if (e.hidden == old) e.hidden = nullptr;
+        }
+        attach_fs_info(old, nullptr);
+        old->removeEntry(update, false, &kept); // deletes old
+        op.new_holder = nullptr;
+        assignDriveLettersOf(old_disk);
+    }
+    const uint64_t fs_last = op.fs_start + op.fs_size - 1;
+    const bool lba = op.lba_allowed && op.primary && fs_last > op.target->chsLastSector();
+    new_partition spec;
+    spec.first = op.fs_start;
+    spec.count = op.fs_size;
+    spec.primary = op.primary;
+    spec.relative_start = op.primary ? op.fs_start : op.gap;
+    spec.type = op.type ? op.type
+                        : resizer::PartitionTypeForFsKind(op.planned.kind, lba, op.fs_size, op.planned.fs_flags);
+    spec.id = kept.id;
+    spec.handler = kept.handler;
+    spec.letter = is_letter(op.letter) ? op.letter : 0;
+    spec.mark = update;
+    spec.wanted_index = op.slot < 4 ? op.slot : -1;
+    partition_holder* made = createPartition(op.target, spec);
+    if (!made) {
+        if (old_disk) {
+            back.id = kept.id;
+            back.handler = kept.handler;
+            if (partition_holder* again = createPartition(old_disk, back)) {
+                attach_fs_info(again, op.record);
+                op.new_holder = again;
+                if (was_current) select_holder(again);
+            }
+        } else {
+            delete kept.handler;
+        }
+        set_error(DA_ERR_NO_SLOT);
+        rebuildDisplayList();
+        return false;
+    }
+    if (op.active) made->setActive(update);
+    setEntryState(made, op.entry_state, update);
+    attach_fs_info(made, op.record);
+    assignDriveLettersOf(op.target);
+    op.new_holder = made;
+    if (was_current) select_holder(made);
+    rebuildDisplayList();
+    return true;
+}
+
+uint64_t pending_end() {
+    auto& e = engine();
+    if (!op.record) {
+        unhide_direct();
+        return 0;
+    }
+    carry_out();
+    const uint32_t error = e.last_error;
+    if (op.changed && op.result_valid && !error) update_saved_free_space();
+    pending_drop();
+    unhide_direct();
+    e.last_error = error;
+    return 0;
+}
+
+bool pending_query(uint32_t code, bool no_current_holder, uint64_t& value) {
+    auto& e = engine();
+    switch (code) {
+    case DA_REGION_START:
+    case DA_REGION_SIZE:
+    case DA_NEW_START:
+    case DA_NEW_SIZE:
+    case DA_NEW_VALID:
+    case DA_CHOICE_FIXED:
+    case DA_NEW_SIZE_BOUND_A:
+    case DA_NEW_SIZE_BOUND_B: {
+        value = 0;
+        if (!op.record) {
+            set_error(DA_ERR_NO_PENDING);
+            return true;
+        }
+        const bool region = code == DA_REGION_START || code == DA_REGION_SIZE || code == DA_CHOICE_FIXED;
+        const bool bounds = code == DA_NEW_SIZE_BOUND_A || code == DA_NEW_SIZE_BOUND_B;
+        if (code == DA_NEW_VALID) {
+            value = op.result_valid && op.result_applied;
+            return true;
+        }
+        if ((region && !op.region_valid) || (bounds && !op.bounds_valid) ||
+            (!region && !bounds && !op.result_valid)) {
+            set_error(DA_ERR_NOT_COMPUTED);
+            return true;
+        }
+        switch (code) {
+        case DA_REGION_START: value = op.region_start; break;
+        case DA_REGION_SIZE: value = op.region_size; break;
+        case DA_CHOICE_FIXED: value = op.choice_fixed; break;
+        case DA_NEW_START: value = op.new_start; break;
+        case DA_NEW_SIZE: value = op.new_size; break;
+        case DA_NEW_SIZE_BOUND_A: value = op.smallest; break;
+        default: value = op.largest; break;
+        }
+        return true;
+    }
+    case DA_IS_NEW_PARTITION:
+        value = op.record && current_holder() && current_holder() == selected_new_partition();
+        return true;
+    default:
+        break;
+    }
+    if (!op.record) return false;
+    holder* h = current_holder();
+    const bool on_new = h ? h == selected_new_partition() : (no_current_holder && !selected_new_partition());
+    if (!on_new) return false;
+    switch (code) {
+    case DA_PARTITION_TYPE:
+        if (h) return false;
+        value = op.type;
+        return true;
+    case DA_PRIMARY: value = op.primary; return true;
+    case DA_NO_SIZE_TRIM: value = op.no_size_trim; return true;
+    case DA_BIG_CLUSTERS: value = e.params.big_clusters; return true;
+    case DA_KEEP_START: value = e.params.keep_start; return true;
+    case DA_FORMAT: value = op.format || !op.record->analysed; return true;
+    default: break;
+    }
+    return false;
+}

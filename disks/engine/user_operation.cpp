@@ -1,0 +1,115 @@
+#include "disks/engine/user_operation.h"
+
+#include <algorithm>
+
+#include "disks/engine/engine_state.h"
+#include "disks/engine/hooks.h"
+#include "fsengine/generic/coded_message.h"
+
+namespace {
+
+// Made on first use and emptied by its finaliser: whatever is still registered at program end
+// is deleted there.
+struct operation_list {
+    std::vector<FXQUserDAOperation*> items;
+    ~operation_list() {
+        while (!items.empty())
+            delete items.back(); // the destructor takes it off the list
+    }
+};
+
+operation_list& list() {
+    static operation_list l;
+    return l;
+}
+
+} // namespace
+
+FXQUserDAOperation::FXQUserDAOperation() {
+    registerOperation(this);
+}
+
+FXQUserDAOperation::~FXQUserDAOperation() {
+    auto& items = list().items;
+    items.erase(std::remove(items.begin(), items.end(), this), items.end());
+}
+
+uint32_t registerOperation(FXQUserDAOperation* operation) {
+    auto& items = list().items;
+    if (std::find(items.begin(), items.end(), operation) != items.end()) return operation->id_;
+    uint32_t id = 1;
+    for (;;) {
+        bool used = false;
+        for (FXQUserDAOperation* o : items)
+            if (o->id_ == id) used = true;
+        if (!used) break;
+        ++id;
+    }
+    operation->id_ = id;
+    items.push_back(operation);
+    return id;
+}
+
+FXQUserDAOperation* findOperation(uint64_t id) {
+    if (id == 0) return nullptr;
+    for (FXQUserDAOperation* o : list().items)
+        if (o->id() == id) return o;
+    return nullptr;
+}
+
+FXQUserDAOperation* findOperationByHandle(uint64_t handle) {
+    if (handle == 0) return nullptr;
+    for (FXQUserDAOperation* o : list().items)
+        if (o->handle() == handle) return o;
+    return nullptr;
+}
+
+const std::vector<FXQUserDAOperation*>& registeredOperations() {
+    return list().items;
+}
+
+void deleteAllOperations() {
+    auto& items = list().items;
+    while (!items.empty())
+        delete items.back();
+}
+
+bool user_operation_run_hook(uint64_t, uint64_t, uint64_t* id) {
+    FXQUserDAOperation* o = id ? findOperation(*id) : nullptr;
+    return o ? o->execute() : false;
+}
+
+void user_operation_work_hook(uint64_t, uint64_t*, uint64_t*, uint64_t* id, uint64_t* work) {
+    FXQUserDAOperation* o = id ? findOperation(*id) : nullptr;
+    if (work) *work = o ? o->amountOfWork() : 0;
+}
+
+void user_operation_delete_hook(uint64_t serial) {
+    delete findOperationByHandle(serial);
+}
+
+void da_report_user_operation_message(uint8_t code, const std::string& text, uint32_t disk_id,
+                                      uint32_t partition_id) {
+    // Two buffers in turn: the message the engine still points at stays whole while the next one is
+    // written.
+    static std::string buffers[2];
+    static int next = 0;
+    std::string& m = buffers[next];
+    next ^= 1;
+    m.assign(1, char(code));
+    m += text;
+    engine().last_message = m.c_str();
+    if (code != resizer::FS_CODE_CANCELLED)
+        da_invoke_message(disk_id, partition_id, 0, code, m.c_str() + 1, 0);
+}
+
+user_operation_hooks::user_operation_hooks()
+    : run_(da_set_run_user_operation_hook(user_operation_run_hook)),
+      work_(da_set_user_operation_work_hook(user_operation_work_hook)),
+      delete_(da_set_delete_user_operation_hook(user_operation_delete_hook)) {}
+
+user_operation_hooks::~user_operation_hooks() {
+    da_set_run_user_operation_hook(run_);
+    da_set_user_operation_work_hook(work_);
+    da_set_delete_user_operation_hook(delete_);
+}

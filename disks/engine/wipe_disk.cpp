@@ -1,0 +1,123 @@
+#include "disks/engine/wipe_disk.h"
+
+#include <cstring>
+#include <memory>
+
+#include "disks/display_list.h"
+#include "disks/disk.h"
+#include "disks/drive_letters.h"
+#include "disks/engine/engine_state.h"
+#include "disks/layout.h"
+#include "disks/table_io.h"
+#include "disks/vol_handler.h"
+
+namespace {
+
+constexpr uint64_t OVERWRITE_BUFFER_BYTES = 0x40000;
+
+// While it lives, sector 0 is the physical sector 0: an overwrite of the whole disk must reach what
+// is really there, also behind a disk overlay that moves the MBR.
+struct physical_zero {
+    stddisk* disk;
+    bool was;
+    explicit physical_zero(stddisk* d) : disk(d), was(d->sectorZeroRemapped()) {
+        if (was) disk->setSectorZeroRemapped(false);
+    }
+    ~physical_zero() {
+        if (was) disk->setSectorZeroRemapped(true);
+    }
+};
+
+holder* first_partition_of(stddisk* d) {
+    for (holder* h = d->holders.head; h; h = h->next)
+        if (h->isPartition()) return h;
+    return nullptr;
+}
+
+} // namespace
+
+bool overwrite_disk_range(stddisk* disk, uint64_t first, uint64_t count, uint64_t passes,
+                          const std::atomic<uint8_t>& cancel) {
+    if (!disk) return false;
+    if (count == 0 || passes == 0) return true;
+    const uint32_t sector_size = disk->sectorSize();
+    uint64_t per_block = OVERWRITE_BUFFER_BYTES / sector_size;
+    if (per_block == 0) per_block = 1;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[per_block * sector_size]);
+    if (!buffer) return false;
+    physical_zero physical(disk);
+    // Progress runs over all passes within one range, in halves so that the product stays in range.
+    da_invoke_progress(0, count / 2);
+    uint8_t pattern = 0x00;
+    for (uint64_t pass = 0; pass < passes; ++pass) {
+        std::memset(buffer.get(), pattern, per_block * sector_size);
+        uint64_t done = 0;
+        while (done < count) {
+            if (cancel.load()) return true;
+            const uint64_t n = std::min(per_block, count - done);
+            uint64_t handled = 0;
+            if (!disk->io(DISK_WRITE, first + done, buffer.get(), n, handled)) return false;
+            done += n;
+            const unsigned __int128 position = (unsigned __int128)pass * count + done;
+            da_invoke_progress(uint64_t(position / passes / 2), count / 2);
+        }
+        pattern = uint8_t(~pattern);
+    }
+    return true;
+}
+
+uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
+    auto& e = engine();
+    e.last_error = 0;
+    stddisk* d = current_disk();
+    if (!d) {
+        set_error(DA_ERR_NO_DISK);
+        return 0;
+    }
+    if (!d->writable()) {
+        set_error(DA_ERR_READ_ONLY);
+        return 0;
+    }
+    if (!e.direct_mode) {
+        // The lock watches the cancel flag through a plain atomic of its own type.
+        std::atomic<bool> stop{e.cancel.load() != 0};
+        if (!lockDiskVolumes(d, VOLUME_LOCK_QUIET, &stop, false)) {
+            set_error(DA_ERR_LOCK_FAILED);
+            return 0;
+        }
+    }
+    std::unique_ptr<holder_snapshot> before =
+        e.estimate_mode && !quiet ? take_snapshot(d->rootTable()) : nullptr;
+
+    // Every partition goes, the walk starting afresh after each deletion (a deletion rebuilds the
+    // holder list).
+    while (holder* h = first_partition_of(d)) {
+        select_disk(d);
+        select_holder(h);
+        execute_delete_partition(true);
+        if (e.last_error) return 0;
+    }
+    select_disk(d);
+    d->setOverlayType(0);
+    rebuildLayoutOf(d, WALK_COLLAPSE);
+    assignDriveLettersOf(d);
+
+    if (e.real_mode) {
+        if (!quiet) da_invoke_operation_end(DA_WIPE_DISK);
+        if (table_holder* root = d->rootTable()) root->setDirty(true);
+        if (!write_tables_of(d)) {
+            set_error(DA_ERR_WRITE_FAILED);
+            return 0;
+        }
+        if (!overwrite_disk_range(d, 0, d->sectorCount(), passes, e.cancel)) {
+            set_error(DA_ERR_WRITE_FAILED);
+            return 0;
+        }
+        // What sector 0 now holds is the disk's signature as far as the disk layer is concerned.
+        d->readDiskSignature();
+    }
+    if (e.estimate_mode && !quiet)
+        schedule_add(DA_WIPE_DISK, std::move(before), take_snapshot(d->rootTable()), d->lastSector(), passes);
+    rebuildDisplayList();
+    return 0;
+}

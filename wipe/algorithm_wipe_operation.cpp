@@ -1,0 +1,360 @@
+#include "wipe/algorithm_wipe_operation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include <unicode/msgfmt.h>
+
+#include "disks/computer.h"
+#include "disks/disk.h"
+#include "disks/engine/da.h"
+#include "disks/holder.h"
+#include "disks/partition_types.h"
+#include "disks/table_io.h"
+#include "files/catalogue.h"
+#include "files/formatting.h"
+#include "fsengine/generic/coded_message.h"
+#include "wipe/da_wipe.h"
+#include "wipe/w_algorithm.h"
+#include "wipe/wipe_hooks.h"
+#include "wipe/wipe_run_report.h"
+
+namespace {
+
+FXWString catalogue_text(int n) {
+    return n >= 0 && n < MESSAGE_COUNT ? FXWString(reinterpret_cast<const UChar*>(message_texts[n])) : FXWString();
+}
+
+// The file-system name of a kind, as the partition lists show it.
+FXWString fs_kind_name(uint64_t kind) {
+    static const int texts[] = {514, 516, 506, 505, 515, 508, 509, 512};
+    return catalogue_text(kind < 8 ? texts[kind] : 1463);
+}
+
+class engine_item : public wipe_target_item {
+public:
+    engine_item() {
+        const uint64_t h = da_query(DA_HOLDER);
+        computer_id_ = uint32_t(da_query(DA_COMPUTER_ID));
+        disk_id_ = uint32_t(da_query(DA_DISK_ID));
+        disk_number_ = uint32_t(da_query(DA_DISK_NUMBER));
+        sector_size_ = uint32_t(da_query(DA_DISK_SECTOR_SIZE));
+        if (!h) {
+            kind_ = WIPE_ITEM_DISK;
+            size_ = disk_id_ ? da_query(DA_DISK_LAST_SECTOR) + 1 : 0;
+            return;
+        }
+        first_ = da_query(DA_START_SECTOR);
+        size_ = da_query(DA_SIZE_SECTORS);
+        if (da_query(DA_IS_PARTITION)) {
+            kind_ = da_query(DA_PRIMARY) ? WIPE_ITEM_PRIMARY : WIPE_ITEM_LOGICAL;
+            partition_id_ = uint32_t(da_query(DA_PARTITION_ID));
+            if (da_query(DA_ACTIVE)) flags_ |= WIPE_ITEM_ACTIVE;
+            if (da_query(DA_HIDE_STATE)) flags_ |= WIPE_ITEM_HIDDEN;
+            const uint8_t type = uint8_t(da_query(DA_PARTITION_TYPE));
+            const char* name = partition_type_name(type);
+            column0_ = name ? FXWString(name) : catalogue_text(1463);
+            const uint64_t kind = da_query(DA_FS_KIND);
+            column5_ = fs_kind_name(kind);
+            if (const auto* label = reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL))) {
+                std::string text(reinterpret_cast<const char*>(label), 64);
+                text = text.substr(0, text.find('\0'));
+                while (!text.empty() && uint8_t(text.back()) < 33)
+                    text.pop_back();
+                column3_ = FXWString(text.c_str(), "ISO-8859-1");
+            }
+        } else {
+            const uint64_t state = da_query(DA_DISK_MBR_STATE);
+            // A disk whose overlay has not been looked for yet has none as far as free space goes.
+            kind_ = da_query(DA_IS_FREE_SPACE) && (state == 0 || state == 187) ? WIPE_ITEM_FREE : WIPE_ITEM_OTHER;
+            column0_ = catalogue_text(kind_ == WIPE_ITEM_FREE ? 1441 : 1463);
+        }
+    }
+    int kind() const override { return kind_; }
+    uint32_t computerId() const override { return computer_id_; }
+    uint32_t diskId() const override { return disk_id_; }
+    uint32_t diskNumber() const override { return disk_number_; }
+    uint32_t partitionId() const override { return partition_id_; }
+    uint64_t firstSector() const override { return first_; }
+    uint64_t sizeSectors() const override { return size_; }
+    uint32_t sectorSize() const override { return sector_size_; }
+    int sizeUnit() const override { return SIZE_AUTO; }
+    uint8_t flagByte() const override { return flags_; }
+    FXWString column(int n) const override {
+        switch (n) {
+        case 0: return column0_;
+        case 3: return column3_;
+        case 5: return column5_;
+        default: return FXWString();
+        }
+    }
+
+private:
+    int kind_ = 0;
+    uint32_t computer_id_ = 0, disk_id_ = 0, disk_number_ = 0, partition_id_ = 0, sector_size_ = 512;
+    uint64_t first_ = 0, size_ = 0;
+    uint8_t flags_ = 0;
+    FXWString column0_, column3_, column5_;
+};
+
+std::atomic<wipe_target_maker> target_maker{nullptr};
+
+// While a wipe runs for the engine: its cancel query is the engine's, its progress goes to the
+// engine's progress hook, and the error questions it raises are remembered so that a failure can
+// name its sector.
+struct engine_wipe_hooks {
+    static inline io_error_hook_fn outer = nullptr;
+    static inline int last_operation = 0;
+    static inline uint64_t last_sector = 0;
+    static inline bool aborted = false;
+
+    wipe_cancel_hook_fn cancel_before;
+    wipe_progress_hook_fn progress_before;
+
+    engine_wipe_hooks() {
+        last_operation = 0;
+        last_sector = 0;
+        aborted = false;
+        cancel_before = set_wipe_cancel_hook([] { return da_query(DA_CANCEL) != 0; });
+        progress_before = set_wipe_progress_hook([](uint64_t position, uint64_t total) {
+            da_invoke_progress(position, total);
+        });
+        outer = set_io_error_hook(&answer);
+    }
+    ~engine_wipe_hooks() {
+        set_io_error_hook(outer);
+        set_wipe_progress_hook(progress_before);
+        set_wipe_cancel_hook(cancel_before);
+    }
+    static int answer(uint32_t disk, int operation, uint64_t sector) {
+        const int a = outer ? outer(disk, operation, sector) : IO_ABORT;
+        if (a == IO_ABORT) {
+            aborted = true;
+            last_operation = operation;
+            last_sector = sector;
+        }
+        return a;
+    }
+};
+
+const char* operation_word(int op) {
+    switch (op) {
+    case DISK_READ: return "read";
+    case DISK_VERIFY: return "verify";
+    case DISK_FLUSH: return "flush";
+    default: return "write";
+    }
+}
+
+} // namespace
+
+std::unique_ptr<wipe_target_item> engine_wipe_target() {
+    return std::make_unique<engine_item>();
+}
+
+wipe_target_maker set_wipe_target_maker(wipe_target_maker maker) {
+    return target_maker.exchange(maker);
+}
+
+std::unique_ptr<wipe_target_item> make_wipe_target() {
+    wipe_target_maker maker = target_maker.load();
+    return maker ? maker() : engine_wipe_target();
+}
+
+AlgorithmWipeOperation::AlgorithmWipeOperation(WAlgorithm* algorithm, bool partition_only)
+    : algorithm_(algorithm), partition_only_(partition_only) {
+    if (!partition_only_) da_execute(DA_HOLDER, 0);
+    item_ = make_wipe_target();
+    disk_id_ = uint32_t(da_query(DA_DISK_ID));
+    if (!disk_id_) return;
+    const uint64_t disk_sectors = da_query(DA_DISK_LAST_SECTOR) + 1;
+    if (!partition_only_) {
+        first_ = 0;
+        count_ = disk_sectors;
+        valid_ = true;
+        return;
+    }
+    if (!da_query(DA_HOLDER)) return;
+    first_ = target_first_ = da_query(DA_START_SECTOR);
+    count_ = target_count_ = da_query(DA_SIZE_SECTORS);
+    if (count_ == 0) return;
+    valid_ = true;
+    widen(da_query(DA_DISK_SECTORS_PER_TRACK), disk_sectors);
+}
+
+void AlgorithmWipeOperation::widen(uint64_t sectors_per_track, uint64_t disk_sectors) {
+    struct area {
+        uint64_t first, end;
+        bool partition;
+    };
+    std::vector<area> areas;
+    da_execute(DA_PUSH, DA_PUSH_MARKER);
+    da_execute(DA_PUSH, DA_NO_JOURNAL);
+    da_execute(DA_PUSH, DA_HOLDER);
+    da_execute(DA_NO_JOURNAL, 1);
+    da_execute(DA_HOLDER, 0);
+    for (;;) {
+        da_execute(DA_NEXT_HOLDER, 0);
+        if (!da_query(DA_HOLDER)) break;
+        const uint64_t first = da_query(DA_START_SECTOR);
+        uint64_t size = da_query(DA_SIZE_SECTORS);
+        // A partition table claims its own sector; the extended partition around logical partitions
+        // is not an area of its own.
+        if (da_query(DA_IS_TABLE)) size = 1;
+        areas.push_back({first, first + size, da_query(DA_IS_PARTITION) != 0});
+    }
+    da_execute(DA_POP, DA_PUSH_MARKER);
+
+    const uint64_t end = first_ + count_;
+    // Never below the first track, and never into the area before the disk's first partition: on
+    // today's disks the boot loader lives there, and no holder need claim it.
+    uint64_t floor = sectors_per_track;
+    for (const area& a : areas)
+        if (a.partition) {
+            floor = std::max(floor, a.first);
+            break;
+        }
+    uint64_t lower = std::min(first_, floor);
+    uint64_t upper = std::max(disk_sectors, end);
+    for (const area& a : areas) {
+        if (a.first == first_ && a.end == end) continue; // the range's own holder
+        if (a.end <= first_) {
+            lower = std::max(lower, a.end);
+        } else if (a.first >= end) {
+            upper = std::min(upper, a.first);
+        } else {
+            return; // an overlapping holder: the range stays as selected
+        }
+    }
+    first_ = lower;
+    count_ = upper - lower;
+}
+
+AlgorithmWipeOperation::~AlgorithmWipeOperation() = default;
+
+uint64_t AlgorithmWipeOperation::amountOfWork() {
+    return algorithm_ ? uint64_t(std::max(algorithm_->totalRepetitions(), 0)) * count_ : 0;
+}
+
+void AlgorithmWipeOperation::describe(FXWString& text) {
+    const wipe_target_item* item = item_.get();
+    FXWString name;
+    if (algorithm_) {
+        const std::string& cp = algorithm_->codePage();
+        name = FXWString(algorithm_->name().c_str(), cp.empty() ? nullptr : cp.c_str());
+        if (name.isEmpty()) name = FXWString(algorithm_->name().c_str());
+    }
+    const int32_t repetitions = algorithm_ ? algorithm_->totalRepetitions() : 0;
+    const uint32_t sector_size = item && item->sectorSize() ? item->sectorSize() : 512;
+    // The range that will really be written, widened or not.
+    const FXWString size = format_size(double(count_) * double(sector_size), item ? item->sizeUnit() : SIZE_AUTO);
+    UErrorCode status = U_ZERO_ERROR;
+    if (!partition_only_ || (item && item->kind() == WIPE_ITEM_FREE)) {
+        const bool disk = !partition_only_;
+        icu::Formattable args[] = {
+            disk ? icu::Formattable(int32_t(item ? item->diskNumber() : 0)) : icu::Formattable(int64_t(first_)),
+            icu::Formattable(size), icu::Formattable(name), icu::Formattable(repetitions)};
+        icu::MessageFormat format(catalogue_text(disk ? 1002 : 1003), status);
+        icu::FieldPosition position;
+        icu::UnicodeString out;
+        format.format(args, 4, out, position, status);
+        if (U_SUCCESS(status)) text += out;
+        return;
+    }
+    const FXWString column0 = item ? item->column(0) : FXWString();
+    icu::Formattable args[] = {
+        icu::Formattable(int64_t(disk_id_)),
+        icu::Formattable(int64_t(item ? item->partitionId() : 0)),
+        icu::Formattable(int32_t(da_query(DA_DISK_COUNT) >= 2 ? 1 : 0)),
+        icu::Formattable(int32_t(item ? item->flagByte() : 0)),
+        icu::Formattable(column0),
+        icu::Formattable(int32_t(column0.isEmpty() ? 0 : 1)),
+        icu::Formattable(item ? item->column(5) : FXWString()),
+        icu::Formattable(item ? item->column(3) : FXWString()),
+        icu::Formattable(size),
+        icu::Formattable(name),
+        icu::Formattable(repetitions)};
+    format_message(catalogue_text(1004), args, 11, text, status);
+}
+
+const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
+    if (!valid_ || !algorithm_) return "nothing to wipe was selected";
+    if (count_ == 0 || first_ > disk->lastSector() || count_ > disk->sectorCount() - first_)
+        return "the area to wipe is not on the disk";
+    const char* why = nullptr;
+    const uint64_t end = first_ + count_;
+    if (table_holder* root = disk->rootTable())
+        forEachHolder(root, [&](holder* h) {
+            if (why) return;
+            if (h->isTable()) {
+                if (partition_only_ && h->first_sector >= first_ && h->first_sector < end)
+                    why = "the area to wipe holds a partition table";
+                return;
+            }
+            if (!h->isPartition()) return;
+            if (!partition_only_) {
+                why = "the disk's partitions have not been cleared";
+                return;
+            }
+            const bool overlaps = h->first_sector < end && first_ < h->first_sector + h->sector_count;
+            if (!overlaps || (h->first_sector == target_first_ && h->sector_count == target_count_)) return;
+            why = "the area to wipe overlaps another partition";
+        });
+    return why;
+}
+
+bool AlgorithmWipeOperation::execute() {
+    wipe_run_record record;
+    record.operation_id = id();
+    record.disk_id = disk_id_;
+    record.first = first_;
+    record.count = count_;
+    const uint32_t partition_id = item_ ? item_->partitionId() : 0;
+    stddisk* disk = disk_id_ ? find_disk_by_id(disk_id_) : nullptr;
+    const char* why = disk ? refusal(disk) : "the disk to wipe is no longer there";
+    if (why) {
+        record.outcome = wipe_outcome::refused;
+        wipe_run_records().push_back(record);
+        da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,
+                                         std::string("Nothing was wiped: ") + why + ".", disk_id_, partition_id);
+        return false;
+    }
+    bool completed;
+    {
+        engine_wipe_hooks hooks;
+        da_algorithm_wipe wipe(disk, algorithm_);
+        completed = wipe.run(first_, count_);
+        record.outcome = wipe.outcome();
+        record.counts = wipe.counts();
+        record.failure_known = engine_wipe_hooks::aborted;
+        record.failure_operation = engine_wipe_hooks::last_operation;
+        record.failure_sector = engine_wipe_hooks::last_sector;
+    }
+    wipe_run_records().push_back(record);
+    if (completed) return true;
+    switch (record.outcome) {
+    case wipe_outcome::cancelled:
+        da_report_user_operation_message(resizer::FS_CODE_CANCELLED, "The wipe was cancelled.", disk_id_,
+                                         partition_id);
+        break;
+    case wipe_outcome::refused:
+        da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,
+                                         "Nothing was wiped: the algorithm cannot be run.", disk_id_, partition_id);
+        break;
+    default: {
+        std::string text = "The wipe was aborted";
+        uint8_t code = resizer::FS_CODE_WRITE_ERROR;
+        if (record.failure_known) {
+            text += std::string(": ") + operation_word(record.failure_operation) + " failed at sector " +
+                    std::to_string(record.failure_sector);
+            if (record.failure_operation == DISK_READ || record.failure_operation == DISK_VERIFY)
+                code = resizer::FS_CODE_READ_ERROR;
+        }
+        da_report_user_operation_message(code, text + ".", disk_id_, partition_id);
+        break;
+    }
+    }
+    return false;
+}

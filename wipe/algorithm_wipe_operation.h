@@ -1,0 +1,59 @@
+// A wipe with an algorithm as a user operation of the disk-administration engine: made while the
+// engine's selection names a disk (whole-disk wipe) or a partition or free region (partition wipe),
+// scheduled with DA_USER_OPERATION, sized by the algorithm's repetitions, carried out by the wipe
+// engine when the journal is committed, and described for the schedule.
+//
+// The operation keeps its disk's id, not the disk object: by the time it runs, the engine may have
+// rebuilt its model. Just before writing it checks that its range still overlaps no table sector and
+// no partition other than its own target (hidden ones included) and refuses otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "disks/engine/user_operation.h"
+#include "wipe/wipe.h"
+#include "wipe/wipe_target_item.h"
+
+class WAlgorithm;
+class stddisk;
+
+class AlgorithmWipeOperation : public FXQUserDAOperation {
+public:
+    // Registers itself and computes its range from the engine's current object: with partition_only
+    // false the holder is deselected and the current disk is taken whole; with true the current
+    // holder, widened over the unclaimed sectors next to it (never below the disk's first partition,
+    // where boot loaders live, nor below the first track).
+    AlgorithmWipeOperation(WAlgorithm* algorithm, bool partition_only);
+    ~AlgorithmWipeOperation() override;
+
+    // Total repetitions times sectors.
+    uint64_t amountOfWork() override;
+    // Catalogue text 1002 (disk), 1003 (free region) or 1004 (partition) with the range really written.
+    void describe(FXWString& text) override;
+    bool execute() override;
+
+    // False when nothing to wipe was selected when it was made (execute then refuses).
+    bool valid() const { return valid_; }
+    bool partitionOnly() const { return partition_only_; }
+    uint32_t diskId() const { return disk_id_; }
+    uint64_t firstSector() const { return first_; }
+    uint64_t sectorCount() const { return count_; }
+    uint64_t targetFirst() const { return target_first_; }
+    uint64_t targetCount() const { return target_count_; }
+    const wipe_target_item* item() const { return item_.get(); }
+    WAlgorithm* algorithm() const { return algorithm_; }
+
+private:
+    void widen(uint64_t sectors_per_track, uint64_t disk_sectors);
+    // The reason the range may not be written now, or null when it may.
+    const char* refusal(stddisk* disk) const;
+
+    WAlgorithm* algorithm_;
+    std::unique_ptr<wipe_target_item> item_;
+    uint32_t disk_id_ = 0;
+    uint64_t first_ = 0, count_ = 0;
+    uint64_t target_first_ = 0, target_count_ = 0; // the holder as selected, before widening
+    bool partition_only_;
+    bool valid_ = false;
+};

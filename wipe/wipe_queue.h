@@ -1,0 +1,31 @@
+// Queueing wipes as the wipe wizard does when the user reaches its summary: one group of engine
+// commands opened by the journal marker 255 (so that going back removes exactly this group), a
+// partition-table clear and a whole-disk wipe for each disk chosen whole, a wipe for each partition or
+// free region chosen alone, and then, for partitions chosen alone, a delete or a format again.
+// Nothing is written here: the commands only enter the journal.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class WAlgorithm;
+
+constexpr uint64_t WIPE_JOURNAL_MARKER = 255;
+
+// One checked item. A disk: kind 2 and its disk id. A holder: kind 5 (other area), 6 (free), 7 or
+// 8 (primary or logical partition) with its disk id, partition id (partitions) and first sector.
+struct wipe_choice {
+    int kind = 2;
+    uint32_t disk_id = 0;
+    uint32_t partition_id = 0;
+    uint64_t first_sector = 0;
+};
+
+enum class after_wipe { nothing = 0, remove = 1, format = 2 };
+
+// The engine's selection is saved around the group and restored after it.
+void queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* algorithm, after_wipe after);
+// Records an operation mark with the marker as its argument.
+void setJournalMarker(uint64_t marker);
+// Undoes the journal back to and including the operation that the marker opened.
+void rollbackJournal(uint64_t marker);

@@ -1,0 +1,64 @@
+#include "wipe/wipe_run_report.h"
+
+#include "disks/computer.h"
+#include "disks/engine/da.h"
+#include "fsengine/generic/coded_message.h"
+
+std::vector<wipe_run_record>& wipe_run_records() {
+    static std::vector<wipe_run_record> records;
+    return records;
+}
+
+const char* run_result_name(run_result r) {
+    switch (r) {
+    case run_result::success: return "success";
+    case run_result::failure: return "failure";
+    case run_result::cancelled: return "cancelled";
+    case run_result::incomplete: return "incomplete";
+    }
+    return "failure";
+}
+
+run_summary summarize_run() {
+    run_summary s;
+    s.last_error = uint32_t(da_query(DA_LAST_ERROR));
+    s.message_code = uint8_t(da_query(DA_LAST_MESSAGE_CODE));
+    if (const char* text = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT)); text && s.message_code)
+        s.message = text;
+    bool cancelled = da_query(DA_CANCEL) != 0 || s.message_code == resizer::FS_CODE_CANCELLED;
+    bool failed = s.last_error != 0;
+    bool short_of_done = false;
+    for (const wipe_run_record& r : wipe_run_records()) {
+        s.counts.skipped_writes += r.counts.skipped_writes;
+        s.counts.skipped_flushes += r.counts.skipped_flushes;
+        s.counts.unverified += r.counts.unverified;
+        s.counts.mismatched += r.counts.mismatched;
+        switch (r.outcome) {
+        case wipe_outcome::cancelled: cancelled = true; break;
+        case wipe_outcome::aborted:
+        case wipe_outcome::refused:
+        case wipe_outcome::not_run: failed = true; break;
+        case wipe_outcome::done: break;
+        default: short_of_done = true; break;
+        }
+    }
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
+        const io_skip_counts k = d->skipped_sectors();
+        s.skipped.read += k.read;
+        s.skipped.write += k.write;
+        s.skipped.verify += k.verify;
+        s.skipped.flush += k.flush;
+    }
+    if (s.counts.skipped_writes || s.counts.skipped_flushes || s.counts.unverified || s.counts.mismatched ||
+        s.skipped.total())
+        short_of_done = true;
+    if (cancelled)
+        s.result = run_result::cancelled;
+    else if (failed)
+        s.result = run_result::failure;
+    else if (short_of_done)
+        s.result = run_result::incomplete;
+    else
+        s.result = run_result::success;
+    return s;
+}
