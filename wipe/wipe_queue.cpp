@@ -36,8 +36,8 @@ void setJournalMarker(uint64_t marker) {
 }
 
 void rollbackJournal(uint64_t marker) {
-    da_execute(DA_PUSH, DA_NO_JOURNAL);
-    da_execute(DA_NO_JOURNAL, 0);
+    // Undoing needs no journaling switch; saving one would itself enter the journal after the undone
+    // group and discard it as a redo part.
     uint64_t d = da_undo_redo_description(false);
     while (d != marker) {
         const uint64_t previous = d;
@@ -46,15 +46,16 @@ void rollbackJournal(uint64_t marker) {
         if (d == previous) break;
     }
     da_undo_redo(false, false);
-    da_execute(DA_POP, DA_NO_JOURNAL);
 }
 
 void queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* algorithm, after_wipe after) {
+    // The marker comes first: the selection saved below enters the journal too, and going back to
+    // the marker must take that with the group.
+    setJournalMarker(WIPE_JOURNAL_MARKER);
     da_execute(DA_PUSH, DA_PUSH_MARKER);
     for (uint32_t code : {DA_DISK_ID, DA_ORDER_DISK_ID, DA_HOLDER, DA_NO_JOURNAL})
         da_execute(DA_PUSH, code);
     da_execute(DA_NO_JOURNAL, 0);
-    setJournalMarker(WIPE_JOURNAL_MARKER);
     for (const wipe_choice& c : checked) {
         if (c.kind >= 1 && c.kind <= 3) {
             da_execute(DA_DISK_ID, c.disk_id);

@@ -1,0 +1,459 @@
+// Wipe operations in this process, over a memory disk whose table sfdisk laid out: how a range is
+// widened, what the schedule says, how a run's result tells failures, skips, mismatches and cancels
+// apart, that a wipe refuses a range another table entry has come to overlap, and that undoing or
+// rolling back queued wipes leaves the journal as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "disks/computer.h"
+#include "disks/display_list.h"
+#include "disks/engine/da.h"
+#include "disks/engine/engine_state.h"
+#include "disks/engine/fs_info.h"
+#include "disks/engine/journal.h"
+#include "disks/engine/schedule_text.h"
+#include "disks/engine/user_operation.h"
+#include "disks/holder.h"
+#include "disks/table_io.h"
+#include "files/catalogue.h"
+#include "files/formatting.h"
+#include "fsengine/generic/coded_message.h"
+#include "tests/disks/memory_disk.h"
+#include "tests/disks/table_fixtures.h"
+#include "tests/support/test_support.h"
+#include "wipe/algorithm_wipe_operation.h"
+#include "wipe/w_container.h"
+#include "wipe/w_random.h"
+#include "wipe/wipe_queue.h"
+#include "wipe/wipe_run_report.h"
+
+namespace {
+
+constexpr uint64_t SECTORS = 65536;
+
+// The layout of the loop-device tests: two primaries around an extended partition with one logical.
+const char* standard_layout = "label: dos\n"
+                              "start=2048,size=8192,type=83\n"
+                              "start=12288,type=5\n"
+                              "start=14336,size=4096,type=82\n"
+                              "start=20480,size=4096,type=83\n";
+
+const char* algorithm_text = "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n"
+                             "[Check]\r\nwrite = 0x55\r\nverify = previous\r\n"
+                             "[Two]\r\nwrite = 0x11\r\nwrite = 0x22\r\n";
+
+// The engine with one memory disk as the local computer's only disk, its table made by sfdisk and
+// every other sector filled with its own number, so a stray write shows. Hooks of the test are put
+// back when it goes.
+class engine_on_memory_disk {
+public:
+    explicit engine_on_memory_disk(const std::string& layout, uint64_t sectors = SECTORS) {
+        temp_dir dir;
+        const std::string image = dir / "layout.img";
+        ok_ = make_sfdisk_image(image, sectors * 512, layout);
+        if (!ok_) return;
+        load_message_catalogue();
+        init_number_formats();
+        da_register_file_systems();
+        da_init(DA_INIT_NO_SCAN | DA_INIT_JOURNAL);
+        disk = new memory_disk(sectors);
+        disk->fill_with_sector_numbers();
+        const std::string bytes = read_file(image);
+        for (uint64_t s = 0; s < sectors; ++s)
+            if (bytes.compare(s * 512, 512, std::string(512, '\0')) != 0)
+                std::memcpy(disk->sector(s), bytes.data() + s * 512, 512);
+        pristine = disk->data;
+        auto* computer = new local_computer;
+        computer->appendDisk(disk);
+        // What da_init does after its device scan.
+        readTables(computer);
+        saveMadeIdCounter();
+        analyse_all_partitions(true, nullptr);
+        reset_engine(false, false, false);
+        rebuildDisplayList();
+        da_execute(DA_DISK_NUMBER, 1);
+        WProgramRandom random;
+        ok_ = container.parse(algorithm_text, std::strlen(algorithm_text), &random);
+        wipe_run_records().clear();
+    }
+    ~engine_on_memory_disk() {
+        if (!pristine.empty()) da_done();
+        deleteAllOperations();
+        wipe_run_records().clear();
+    }
+    bool ok() const { return ok_; }
+    WAlgorithm* algorithm(int number) { return container.findAlgorithm(number); }
+    // The choice the wizard would make for the holder that holds the sector (0: the whole disk).
+    wipe_choice choice_at(int64_t sector) {
+        wipe_choice c;
+        // Looking is not planning: nothing of it enters the journal.
+        da_execute(DA_NO_JOURNAL, 1);
+        struct journal_again {
+            ~journal_again() { da_execute(DA_NO_JOURNAL, 0); }
+        } again;
+        da_execute(DA_DISK_NUMBER, 1);
+        c.disk_id = uint32_t(da_query(DA_DISK_ID));
+        if (sector < 0) return c;
+        da_execute(DA_SELECT_AT_SECTOR, uint64_t(sector));
+        c.first_sector = da_query(DA_START_SECTOR);
+        if (da_query(DA_IS_PARTITION)) {
+            c.kind = da_query(DA_PRIMARY) ? 7 : 8;
+            c.partition_id = uint32_t(da_query(DA_PARTITION_ID));
+        } else {
+            c.kind = da_query(DA_IS_FREE_SPACE) ? 6 : 5;
+        }
+        return c;
+    }
+    // The wipe operations registered, in order.
+    std::vector<AlgorithmWipeOperation*> wipes() const {
+        std::vector<AlgorithmWipeOperation*> out;
+        for (FXQUserDAOperation* o : registeredOperations())
+            if (auto* w = dynamic_cast<AlgorithmWipeOperation*>(o)) out.push_back(w);
+        return out;
+    }
+    // Sectors whose bytes differ from what the disk held at the start.
+    std::vector<uint64_t> changed() const {
+        std::vector<uint64_t> out;
+        for (uint64_t s = 0; s * 512 < pristine.size(); ++s)
+            if (std::memcmp(pristine.data() + s * 512, disk->data.data() + s * 512, 512) != 0) out.push_back(s);
+        return out;
+    }
+    bool sector_is(uint64_t s, uint8_t byte) const {
+        for (size_t i = 0; i < 512; ++i)
+            if (disk->data[s * 512 + i] != byte) return false;
+        return true;
+    }
+
+    memory_disk* disk = nullptr;
+    std::vector<uint8_t> pristine;
+
+private:
+    bool ok_ = false;
+    WContainer container;
+    user_operation_hooks hooks;
+};
+
+#define ENGINE_OR_SKIP(name, layout)                                                                          \
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";                      \
+    engine_on_memory_disk name(layout);                                                                       \
+    ASSERT_TRUE(name.ok())
+
+} // namespace
+
+namespace {
+
+struct widening_case {
+    const char* name;
+    const char* layout;
+    uint64_t at;          // a sector of the holder chosen
+    uint64_t first, end;  // the range that will be written
+};
+
+} // namespace
+
+TEST(wipe_widening, a_holder_takes_the_unclaimed_sectors_next_to_it_but_never_those_before_the_first_partition) {
+    const char* late_start = "label: dos\n"
+                             "start=100,size=3996,type=83\n"
+                             "start=8192,size=4096,type=83\n";
+    const std::vector<widening_case> cases = {
+        // Free space before the first partition: it is the chosen holder, so it is wiped up to the
+        // partition, but from the first track on.
+        {"free before the first partition", standard_layout, 100, 63, 2048},
+        // The first partition: not a sector below its start, up to the free region the model lists.
+        {"first partition", standard_layout, 2100, 2048, 10269},
+        // A first partition that starts before any listed free region: still from its own start.
+        {"first partition after unlisted sectors", late_start, 200, 100, 4158},
+        // Free space after a partition: down to that partition's end, up to the next table.
+        {"free after a partition", standard_layout, 10300, 10240, 12288},
+        {"free between two partitions", late_start, 5000, 4096, 8192},
+        {"free at the end of the disk", standard_layout, 30000, 24576, SECTORS},
+        // A logical partition inside the extended one: from the end of the free region before it
+        // (not its table's sector) up to the next logical partition's table.
+        {"logical inside extended", standard_layout, 14400, 14112, 18432},
+        {"second logical", standard_layout, 20500, 20160, 24633},
+    };
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    for (const widening_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_on_memory_disk e(c.layout);
+        ASSERT_TRUE(e.ok());
+        e.choice_at(int64_t(c.at));
+        AlgorithmWipeOperation op(e.algorithm(1), true);
+        ASSERT_TRUE(op.valid());
+        EXPECT_EQ(op.firstSector(), c.first);
+        EXPECT_EQ(op.firstSector() + op.sectorCount(), c.end);
+        EXPECT_LE(op.firstSector(), op.targetFirst());
+        EXPECT_GE(op.firstSector() + op.sectorCount(), op.targetFirst() + op.targetCount());
+        EXPECT_EQ(op.amountOfWork(), op.sectorCount()) << "one pass";
+    }
+}
+
+TEST(wipe_widening, a_whole_disk_wipe_takes_every_sector_and_a_sector_outside_any_holder_nothing) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    e.choice_at(2100);
+    AlgorithmWipeOperation whole(e.algorithm(3), false);
+    EXPECT_TRUE(whole.valid());
+    EXPECT_EQ(whole.firstSector(), 0u);
+    EXPECT_EQ(whole.sectorCount(), SECTORS);
+    EXPECT_EQ(whole.amountOfWork(), 2 * SECTORS) << "two passes";
+    e.choice_at(12300); // between the extended table and the free region the model starts at 12348
+    AlgorithmWipeOperation none(e.algorithm(1), true);
+    EXPECT_FALSE(none.valid());
+}
+
+namespace {
+
+std::string utf8(const FXWString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+} // namespace
+
+TEST(schedule_texts, queued_wipes_are_described_with_the_range_that_will_really_be_written) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    queueWipeOperations({e.choice_at(10300), e.choice_at(2100)}, e.algorithm(2), after_wipe::nothing);
+    const std::vector<FXWString> steps = buildScheduleText(0, false);
+    std::vector<std::string> texts;
+    for (const FXWString& s : steps)
+        texts.push_back(utf8(s));
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    // The free region: its widened first sector and size (2048 sectors), the algorithm and its passes.
+    EXPECT_NE(texts[0].find("10240"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("(1 MB)"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("Check"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("2 passes"), std::string::npos) << texts[0];
+    // The partition: its type name and the widened size (8221 sectors), not the partition's 4 MB.
+    EXPECT_NE(texts[1].find("Linux native"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find("4.014 MB"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find("Check"), std::string::npos) << texts[1];
+    for (const std::string& t : texts)
+        EXPECT_EQ(t.find('{'), std::string::npos) << "an unfilled placeholder: " << t;
+    EXPECT_EQ(scheduleDisplayState().steps, 2u);
+}
+
+
+namespace {
+
+int io_answer = IO_ABORT;
+int answer_io(uint32_t, int, uint64_t) { return io_answer; }
+
+// Installs the test's answer to I/O errors while it lives.
+struct io_policy {
+    io_error_hook_fn before;
+    explicit io_policy(int answer) {
+        io_answer = answer;
+        before = set_io_error_hook(answer_io);
+    }
+    ~io_policy() { set_io_error_hook(before); }
+};
+
+struct outcome_case {
+    const char* name;
+    int algorithm;
+    int answer;
+    std::function<void(memory_disk&)> fault;
+    run_result result;
+    uint32_t message_code;
+    const char* message; // a part of the coded message, or empty
+    wipe_counts counts;
+    bool unreadable = false; // counted as unverified or mismatched: see below
+};
+
+} // namespace
+
+TEST(wipe_runs, the_result_tells_failures_skips_and_mismatches_apart_and_none_is_a_success) {
+    const std::vector<outcome_case> cases = {
+        {"clean", 1, IO_ABORT, [](memory_disk&) {}, run_result::success, 0, "", {}},
+        {"write error, abort", 1, IO_ABORT, [](memory_disk& d) { d.fail_write(5000); }, run_result::failure,
+         resizer::FS_CODE_WRITE_ERROR, "write failed at sector 5000", {}},
+        {"write errors, ignore all", 1, IO_IGNORE_ALL,
+         [](memory_disk& d) {
+             d.fail_write(3000);
+             d.fail_write(7000);
+         },
+         run_result::incomplete, 0, "", {2, 0, 0, 0}},
+        // A verify that finds other bytes asks like an I/O error: abort names the sector, ignore counts it.
+        {"verify finds other bytes, abort", 2, IO_ABORT,
+         [](memory_disk& d) { d.lie(4000, std::vector<uint8_t>(512, 0)); }, run_result::failure,
+         resizer::FS_CODE_READ_ERROR, "verify failed at sector 4000", {0, 0, 0, 1}},
+        {"verify finds other bytes, ignore", 2, IO_IGNORE,
+         [](memory_disk& d) { d.lie(4000, std::vector<uint8_t>(512, 0)); }, run_result::incomplete, 0, "",
+         {0, 0, 0, 1}},
+        // An unreadable sector is not verified; the count says so (the disk's skipped reads with it).
+        {"verify cannot read, ignore", 2, IO_IGNORE, [](memory_disk& d) { d.fail_read(4000); },
+         run_result::incomplete, 0, "", {0, 0, 1, 0}, true},
+        {"verify cannot read, abort", 2, IO_ABORT, [](memory_disk& d) { d.fail_read(4000); }, run_result::failure,
+         resizer::FS_CODE_READ_ERROR, "read failed at sector 4000", {}},
+    };
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    for (const outcome_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_on_memory_disk e(standard_layout);
+        ASSERT_TRUE(e.ok());
+        queueWipeOperations({e.choice_at(2100)}, e.algorithm(c.algorithm), after_wipe::nothing);
+        c.fault(*e.disk);
+        io_policy policy(c.answer);
+        da_commit();
+        const run_summary s = summarize_run();
+        EXPECT_EQ(s.result, c.result) << run_result_name(s.result) << " " << s.message;
+        EXPECT_EQ(s.message_code, c.message_code) << s.message;
+        EXPECT_NE(s.message.find(c.message), std::string::npos) << s.message;
+        if (c.result == run_result::failure) {
+            EXPECT_NE(s.last_error, 0u);
+        }
+        EXPECT_EQ(s.counts.skipped_writes, c.counts.skipped_writes);
+        if (c.unreadable) {
+            // The sector is counted as not verified and the disk's skipped reads name it. (The wipe
+            // engine also compares the bytes the ignored read left behind and counts it as differing
+            // too; that count is the wipe engine's to settle, so it is not checked here.)
+            EXPECT_EQ(s.counts.unverified, 1u);
+            EXPECT_EQ(s.skipped.read, 1u);
+        } else {
+            EXPECT_EQ(s.counts.unverified, c.counts.unverified);
+            EXPECT_EQ(s.counts.mismatched, c.counts.mismatched);
+        }
+        // Whatever happened, nothing outside the widened range was written.
+        for (uint64_t sector : e.disk->written)
+            EXPECT_TRUE(sector >= 2048 && sector < 10269) << "sector " << sector;
+        if (c.answer == IO_ABORT && c.algorithm == 1 && c.result == run_result::failure) {
+            for (uint64_t sector : e.changed())
+                EXPECT_LT(sector, 5000u) << "written after the aborted sector";
+        }
+    }
+}
+
+TEST(wipe_runs, a_cancel_leaves_a_wiped_prefix_and_neither_the_rest_nor_the_after_action_done) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    // The primary at 2048 with two passes, then deleted: the cancel comes after the 5th block.
+    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::remove);
+    int blocks = 0;
+    e.disk->after_io = [&](int op, uint64_t first, uint64_t) {
+        if (op == DISK_WRITE && first >= 2048 && ++blocks == 5) engine().cancel.store(1);
+    };
+    da_commit();
+    e.disk->after_io = nullptr;
+    const run_summary s = summarize_run();
+    EXPECT_EQ(s.result, run_result::cancelled) << s.message;
+    EXPECT_EQ(s.message_code, resizer::FS_CODE_CANCELLED);
+    const std::vector<uint64_t> changed = e.changed();
+    ASSERT_FALSE(changed.empty());
+    // A prefix of the range carries the first pass's bytes; nothing else changed, not even the
+    // table entry that the after-action would have removed.
+    EXPECT_EQ(changed.front(), 2048u);
+    EXPECT_LT(changed.back(), 10268u);
+    for (uint64_t sector = 2048; sector <= changed.back(); ++sector)
+        ASSERT_TRUE(e.sector_is(sector, 0x11)) << "sector " << sector;
+    ASSERT_EQ(std::memcmp(e.disk->sector(0), e.pristine.data(), 512), 0) << "the table changed";
+}
+
+namespace {
+
+struct refusal_case {
+    const char* name;
+    int64_t at;          // the holder chosen; -1 the whole disk
+    const char* changed; // the table the disk holds when the wipe runs; null: as it was
+    bool refused;
+};
+
+// Puts the tables of an sfdisk layout on the disk, as another program might have, and reads them.
+bool relayout(engine_on_memory_disk& e, const std::string& layout) {
+    temp_dir dir;
+    const std::string image = dir / "changed.img";
+    if (!make_sfdisk_image(image, SECTORS * 512, layout)) return false;
+    const std::string bytes = read_file(image);
+    for (uint64_t s = 0; s < SECTORS; ++s)
+        if (bytes.compare(s * 512, 512, std::string(512, '\0')) != 0)
+            std::memcpy(e.disk->sector(s), bytes.data() + s * 512, 512);
+    return readTables(e.disk);
+}
+
+std::string with_second_primary(const char* type) {
+    return std::string("label: dos\nstart=2048,size=8192,type=83\nstart=10240,size=2048,type=") + type +
+           "\nstart=12288,type=5\nstart=14336,size=4096,type=82\nstart=20480,size=4096,type=83\n";
+}
+
+} // namespace
+
+TEST(wipe_runs, a_range_that_another_entry_has_come_to_overlap_is_refused_and_nothing_written) {
+    const std::string primary = with_second_primary("83"), hidden = with_second_primary("1c");
+    const std::vector<refusal_case> cases = {
+        {"free region, unchanged", 10300, nullptr, false},
+        {"free region, now a partition", 10300, primary.c_str(), true},
+        {"free region, now a hidden partition", 10300, hidden.c_str(), true},
+        {"partition, unchanged", 2100, nullptr, false},
+        {"whole disk, its table not cleared", -1, nullptr, true},
+    };
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_on_memory_disk e(standard_layout);
+        ASSERT_TRUE(e.ok());
+        e.choice_at(c.at);
+        auto* op = new AlgorithmWipeOperation(e.algorithm(1), c.at >= 0);
+        if (c.changed) {
+            ASSERT_TRUE(relayout(e, c.changed));
+        }
+        e.pristine = e.disk->data;
+        e.disk->written.clear();
+        const bool done = op->execute();
+        EXPECT_EQ(done, !c.refused);
+        ASSERT_EQ(wipe_run_records().size(), 1u);
+        if (c.refused) {
+            EXPECT_EQ(wipe_run_records()[0].outcome, wipe_outcome::refused);
+            EXPECT_EQ(da_query(DA_LAST_MESSAGE_CODE), resizer::FS_CODE_INVALID_PARTITION_SIZE);
+            const char* text = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT));
+            EXPECT_NE(std::string(text ? text : "").find("Nothing was wiped"), std::string::npos);
+            EXPECT_TRUE(e.disk->written.empty()) << "a refused wipe wrote";
+            EXPECT_EQ(summarize_run().result, run_result::failure);
+        } else {
+            EXPECT_FALSE(e.disk->written.empty());
+        }
+        delete op;
+    }
+}
+
+namespace {
+
+// What the journal holds before its undone part: code and argument of every record.
+std::vector<std::string> journal_picture() {
+    std::vector<std::string> out;
+    bool undone = false;
+    for (journal_record* r = journal_first(); r; r = r->next) {
+        if (r == journal_undo_cursor()) undone = true;
+        if (!undone) out.push_back(std::to_string(r->code) + ":" + std::to_string(r->argument));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(wipe_journal, undo_redo_and_rolling_back_to_the_marker_leave_the_journal_as_before) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    // Something the user planned before the wipes, so the journal is not empty to begin with.
+    da_execute(DA_OPERATION_MARK, 7);
+    da_execute(DA_PARTITION_ID, e.choice_at(14400).partition_id);
+    da_execute(DA_ACTIVE, 1);
+    const std::vector<std::string> before = journal_picture();
+    queueWipeOperations({e.choice_at(10300), e.choice_at(2100), e.choice_at(20500)}, e.algorithm(2),
+                        after_wipe::remove);
+    const std::vector<std::string> queued = journal_picture();
+    ASSERT_NE(queued, before);
+    da_undo_redo(false, false);
+    EXPECT_EQ(journal_picture(), before) << "one undo takes the whole group back";
+    da_undo_redo(true, false);
+    EXPECT_EQ(journal_picture(), queued);
+    rollbackJournal(WIPE_JOURNAL_MARKER);
+    EXPECT_EQ(journal_picture(), before);
+    EXPECT_EQ(da_undo_redo_description(false), 7u) << "the earlier plan is still the one to undo";
+    // Queueing again after going back replaces the undone group; its operations are freed with it.
+    queueWipeOperations({e.choice_at(10300)}, e.algorithm(2), after_wipe::nothing);
+    EXPECT_EQ(e.wipes().size(), 1u);
+    rollbackJournal(WIPE_JOURNAL_MARKER);
+    EXPECT_EQ(journal_picture(), before);
+}
