@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "disks/disk_hooks.h"
 
@@ -74,6 +75,10 @@ public:
     // prepareWrite turns down, and unknown operations are refused at once (false, done 0, nothing
     // asked, nothing touched).
     bool io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override;
+    // As io, and the sectors this call skipped (answered ignore) are appended to `skipped` when it
+    // is given: a caller that compares what it read can leave out what was never read.
+    bool io_noting_skips(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done,
+                         std::vector<uint64_t>* skipped);
     // One attempt, no retries; each device class does its own.
     virtual bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) = 0;
     // Called by io before every write: false when the disk must not be written now (another part

@@ -55,6 +55,11 @@ bool stddisk::inRange(uint64_t first, uint64_t count) const {
 }
 
 bool stddisk::io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) {
+    return io_noting_skips(op, first, buffer, count, done, nullptr);
+}
+
+bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done,
+                              std::vector<uint64_t>* skipped) {
     done = 0;
     if (op != DISK_READ && op != DISK_WRITE && op != DISK_FLUSH) return false;
     auto* bytes = static_cast<uint8_t*>(buffer);
@@ -74,8 +79,10 @@ bool stddisk::io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t&
             // Logical sector 0 is served from physical sector 1, every other sector from itself.
             setSectorZeroRemapped(false);
             uint64_t head = 0, rest = 0;
-            bool ok = io(op, 1, bytes, 1, head);
-            if (ok && count > 1) ok = io(op, 1, bytes + size, count - 1, rest);
+            std::vector<uint64_t> head_skipped;
+            bool ok = io_noting_skips(op, 1, bytes, 1, head, skipped ? &head_skipped : nullptr);
+            if (!head_skipped.empty()) skipped->push_back(0); // the caller asked for logical sector 0
+            if (ok && count > 1) ok = io_noting_skips(op, 1, bytes + size, count - 1, rest, skipped);
             setSectorZeroRemapped(true);
             done = head + rest;
             return ok;
@@ -110,6 +117,7 @@ bool stddisk::io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t&
             if (answer == IO_ABORT) return false;
             // Skipped: a read leaves zeros, whatever the failed attempt put there.
             if (op == DISK_READ) std::memset(sector, 0, size);
+            if (skipped) skipped->push_back(first + i);
             break;
         }
         done = i + 1;

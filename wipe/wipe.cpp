@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "disks/disk.h"
 #include "wipe/w_algorithm.h"
@@ -216,14 +217,23 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
 
     const uint64_t end = first + count;
     uint64_t current = first;
+    std::vector<uint64_t> skipped;
     for (;;) {
         const uint64_t sectors = std::min(per_block, end - current);
         const bool last = end - current <= per_block;
         uint64_t done = 0;
-        if (!disk_->io(DISK_READ, current, read.get(), sectors, done)) {
+        skipped.clear();
+        if (!disk_->io_noting_skips(DISK_READ, current, read.get(), sectors, done, &skipped)) {
             abort_seen_ = true;
             return false;
         }
+        // A sector whose read was skipped holds no disk bytes: it counts as not verified (the disk's
+        // skipped reads are added when the run finishes) and must not be compared as well, or one
+        // bad sector would be reported both as unverified and as holding other bytes.
+        for (uint64_t sector : skipped)
+            if (sector >= current && sector - current < sectors)
+                std::memcpy(read.get() + (sector - current) * sector_size,
+                            expected.get() + (sector - current) * sector_size, sector_size);
         const size_t bytes = size_t(sectors * sector_size);
         if (std::memcmp(read.get(), expected.get(), bytes) != 0) {
             uint64_t differing = 0, first_bad = 0;

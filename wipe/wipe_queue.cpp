@@ -1,9 +1,32 @@
 #include "wipe/wipe_queue.h"
 
+#include <string>
+
 #include "disks/engine/da.h"
+#include "disks/engine/user_operation.h"
+#include "files/catalogue.h"
+#include "files/formatting.h"
 #include "wipe/algorithm_wipe_operation.h"
 
 namespace {
+
+// Stands in the schedule where a format would be, for a partition whose file system is not known:
+// formatting it "again" would only lay a file system of no kind over the wiped area, so nothing is
+// done, and the schedule says so. The current partition is the one it speaks of.
+class not_formatted_note : public FXQUserDAOperation {
+public:
+    not_formatted_note()
+        : first_(std::to_string(da_query(DA_START_SECTOR))), disk_(std::to_string(da_query(DA_DISK_NUMBER))) {}
+    void describe(FXWString& text) override {
+        if (!message_texts[WIPE_NOT_FORMATTED_TEXT]) return;
+        const icu::Formattable args[] = {icu::UnicodeString::fromUTF8(first_), icu::UnicodeString::fromUTF8(disk_)};
+        text += format_message(icu::UnicodeString(message_texts[WIPE_NOT_FORMATTED_TEXT]), args, 2);
+    }
+    bool execute() override { return true; } // nothing is written: that is the point
+
+private:
+    std::string first_, disk_; // as texts: a sector number is shown without digit grouping
+};
 
 bool parent_checked(const std::vector<wipe_choice>& checked, const wipe_choice& c) {
     for (const wipe_choice& o : checked)
@@ -18,6 +41,12 @@ void select_in_engine(const wipe_choice& c) {
     }
     da_execute(DA_DISK_ID, c.disk_id);
     da_execute(DA_SELECT_AT_SECTOR, c.first_sector);
+}
+
+void queue_not_formatted() {
+    auto* note = new not_formatted_note;
+    // Like a wipe, the engine owns it from here.
+    note->setHandle(da_execute(DA_USER_OPERATION, note->id()));
 }
 
 void queue_one(WAlgorithm* algorithm, bool partition_only) {
@@ -73,10 +102,13 @@ void queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
         for (const wipe_choice& c : checked) {
             if ((c.kind != 7 && c.kind != 8) || parent_checked(checked, c)) continue;
             da_execute(DA_PARTITION_ID, c.partition_id);
-            if (after == after_wipe::remove)
+            if (after == after_wipe::remove) {
                 da_execute(DA_DELETE_PARTITION, 0);
-            else
-                da_execute(DA_FORMAT, da_query(DA_FS_KIND));
+            } else if (const uint64_t kind = da_query(DA_FS_KIND)) {
+                da_execute(DA_FORMAT, kind);
+            } else {
+                queue_not_formatted();
+            }
         }
     da_execute(DA_POP, DA_PUSH_MARKER);
 }

@@ -1,7 +1,8 @@
 // Queueing wipes as the wipe wizard does when the user reaches its summary: one group of engine
 // commands opened by the journal marker 255 (so that going back removes exactly this group), a
 // partition-table clear and a whole-disk wipe for each disk chosen whole, a wipe for each partition or
-// free region chosen alone, and then, for partitions chosen alone, a delete or a format again.
+// free region chosen alone, and then, for partitions chosen alone, a delete or a format again (none
+// for a partition whose file system is not known: the schedule says so instead).
 // Nothing is written here: the commands only enter the journal.
 #pragma once
 
@@ -11,6 +12,9 @@
 class WAlgorithm;
 
 constexpr uint64_t WIPE_JOURNAL_MARKER = 255;
+// Catalogue pattern of the schedule line that stands where a format would be, for a partition
+// whose file system is not known ({0} its first sector, {1} its disk's number): it is not formatted.
+constexpr int WIPE_NOT_FORMATTED_TEXT = 1086;
 
 // One checked item. A disk: kind 2 and its disk id. A holder: kind 5 (other area), 6 (free), 7 or
 // 8 (primary or logical partition) with its disk id, partition id (partitions) and first sector.

@@ -84,6 +84,9 @@ void rebuild_model() {
     e.direct_mode = 0;
     for (journal_record* r = journal_first(); r && r != journal_undo_cursor(); r = r->next)
         replay(r);
+    // The last operation of the journal is still pending (nothing after it began another): ending
+    // it is what leaves its schedule step, as DA_END_OPERATION would.
+    if (pending_active()) pending_end();
     reset_engine(false, false, true);
     e.direct_mode = direct;
     e.last_error = 0; // failures during the replay were reported when the commands were first given
@@ -191,6 +194,13 @@ void da_commit() {
     // is reported, never passed off as success.
     if (cancelled && journal_first() && journal_first() != journal_undo_cursor() && kept == 0)
         kept = DA_ERR_LOCK_FAILED;
+    // The journal's last operation is carried out only now, when nothing after it began another;
+    // after a failed or cancelled step it is dropped with the engine's reset, never carried out.
+    if (kept == 0 && !cancelled && pending_active()) {
+        e.last_error = 0;
+        pending_end();
+        if (stops_commit(e.last_error)) kept = e.last_error;
+    }
 
     journal_clear();
     clear_schedule();

@@ -51,6 +51,23 @@ holder* selected_new_partition() {
     return op.new_holder && holder_in_model(op.new_holder) ? op.new_holder : nullptr;
 }
 
+// The type byte of the result: the one asked for, or the one its file system calls for.
+uint8_t result_type() {
+    const uint64_t fs_last = op.fs_start + op.fs_size - 1;
+    const bool lba = op.lba_allowed && op.primary && fs_last > op.target->chsLastSector();
+    return op.type ? op.type
+                   : resizer::PartitionTypeForFsKind(op.planned.kind, lba, op.fs_size, op.planned.fs_flags);
+}
+
+// The result is the old entry as it stands (a format where the partition lies): the entry is kept,
+// since the file system is all that changes; entering it again would have the tables written, and
+// the writer renews CHS fields and the choice of active partition of tables nobody meant to change.
+bool keeps_entry(const holder* old) {
+    return old && old->disk == op.target && old->first_sector == op.fs_start && old->sector_count == op.fs_size &&
+           old->isPrimary() == op.primary && old->entry_index == op.slot && old->typeByte() == result_type() &&
+           old->isActive() == op.active && old->entryState() == op.entry_state;
+}
+
 void unhide_direct() {
     auto& e = engine();
     if (e.hidden) {
@@ -186,13 +203,14 @@ bool carry_out_real() {
     op.planned.start = op.fs_start;
     op.planned.size = op.fs_size;
     stddisk* old_disk = selected_new_partition() ? selected_new_partition()->disk : nullptr;
+    const bool entry_kept = keeps_entry(selected_new_partition());
     if (!pending_apply()) {
         // The file system is on the disk but its partition could not be entered: the run stops here.
         set_error(DA_ERR_LOCK_FAILED);
         return false;
     }
     if (old_disk && old_disk != op.target && !write_tables_of(old_disk)) return false;
-    if (!write_tables_of(op.target)) return false;
+    if (!entry_kept && !write_tables_of(op.target)) return false;
 
     if (const uint32_t w = entered->info.fs_id[0]) {
         if (a_match) {
@@ -471,6 +489,16 @@ bool pending_apply() {
 
     holder* old = selected_new_partition();
     const bool was_current = current_holder() == old;
+    if (keeps_entry(old)) {
+        if (old->hide_state != HOLDER_VISIBLE) {
+            old->setHidden(false);
+            if (e.hidden == old) e.hidden = nullptr;
+            rebuildLayoutOf(old->disk, 0);
+        }
+        attach_fs_info(old, op.record);
+        rebuildDisplayList();
+        return true;
+    }
     removed_partition kept;
     // What the old partition was, so that a new place that cannot be entered leaves it where it was.
     new_partition back;
@@ -493,15 +521,12 @@ bool pending_apply() {
         op.new_holder = nullptr;
         assignDriveLettersOf(old_disk);
     }
-    const uint64_t fs_last = op.fs_start + op.fs_size - 1;
-    const bool lba = op.lba_allowed && op.primary && fs_last > op.target->chsLastSector();
     new_partition spec;
     spec.first = op.fs_start;
     spec.count = op.fs_size;
     spec.primary = op.primary;
     spec.relative_start = op.primary ? op.fs_start : op.gap;
-    spec.type = op.type ? op.type
-                        : resizer::PartitionTypeForFsKind(op.planned.kind, lba, op.fs_size, op.planned.fs_flags);
+    spec.type = result_type();
     spec.id = kept.id;
     spec.handler = kept.handler;
     spec.letter = is_letter(op.letter) ? op.letter : 0;

@@ -88,6 +88,15 @@ holder* choose_region(pending_operation& op, const cylinder_rounding& chs) {
     return chosen;
 }
 
+// A format (not a resize or move) of the partition the operation was begun on, whose requested
+// place is still that partition's own (for a logical partition from its table sector on).
+bool formats_in_place(const pending_operation& op, const holder* placed) {
+    if (op.kind != PENDING_FORMAT || !placed) return false;
+    const uint64_t first =
+        placed->isLogical() && placed->parent_table ? placed->parent_table->first_sector : placed->first_sector;
+    return op.requested_start == first && op.requested_size == placed->first_sector + placed->sector_count - first;
+}
+
 void fit_mode_plan(pending_operation& op, const cylinder_rounding& chs, holder* region) {
     auto& e = engine();
     const uint64_t region_end = region->first_sector + region->sector_count;
@@ -317,7 +326,16 @@ void pending_recompute() {
         if (rounded < (pinned ? smallest : lower) || start + rounded > region_end) rounded = region_end - start;
     }
     size = rounded;
-    if (start < op.region_start || start + size > region_end || size <= gap) {
+    // A format of a partition where it lies changes only its file system: the entry keeps its first
+    // sector, size and slot, wherever they fall on the cylinders (the free region its own space makes
+    // is cut to tracks and may be smaller than the partition). Rounding them would move the partition
+    // under the wipes queued before the format, whose ranges were taken from its place.
+    if (formats_in_place(op, placed)) {
+        start = op.requested_start;
+        size = op.requested_size;
+        gap = placed->first_sector - start;
+        op.primary = placed->isPrimary();
+    } else if (start < op.region_start || start + size > region_end || size <= gap) {
         set_error(DA_ERR_NO_ROOM);
         return;
     }

@@ -95,7 +95,13 @@ FXWString diskBusText(uint32_t kind) {
 std::vector<FXWString> buildScheduleText(uint64_t step, bool backup) {
     clearScheduleSteps();
     const uint32_t view = backup ? DA_BACKUP_PLAN : DA_SCHEDULE_VIEW;
+    // Reading the schedule is not planning: the selection changes it makes, and the pushes and pops
+    // that put the selection back, must not enter the journal (an append there would also discard
+    // the redo part). The journal switch is saved and set through codes that are never journaled,
+    // and it is saved before the selection so that the pop restores the selection unjournaled too.
     da_execute(DA_PUSH, DA_PUSH_MARKER);
+    da_execute(DA_PUSH, DA_NO_JOURNAL);
+    da_execute(DA_NO_JOURNAL, 1);
     da_execute(DA_PUSH, DA_DISK_ID);
     da_execute(view, 1);
     std::vector<uint64_t> durations;

@@ -20,13 +20,16 @@
 //                   journaling on; the driver exits 1 when a commit fails, 2 on a bad line.
 //
 //   da-driver wipe --disk N [--at SECTOR] --algorithms FILE --algorithm NUM [--after nothing|delete|format]
-//                  [--on-error abort|retry|ignore|ignore-all]
+//                  [--on-error abort|retry|ignore|ignore-all] [--hold-at-progress K]
 //                     wipes disk N whole (its table cleared first), or with --at the partition or
 //                     free region of disk N that holds the sector, queueing exactly the commands the
 //                     wipe wizard queues; prints the schedule, commits on a worker thread and prints
 //                     {"step":CODE}, {"progress":P,"total":T}, {"io_error":{...},"answer":A} and
 //                     {"message":C,"text":...} lines, then one {"result":...} line with the counts.
-//                     SIGINT and SIGTERM cancel the run. Exit: 0 clean success, 2 failure (also a bad
+//                     SIGINT and SIGTERM cancel the run; each one taken prints {"cancel":SIGNAL} once
+//                     the engine has been told. With --hold-at-progress the worker stops after
+//                     printing its Kth progress line until a byte or the end arrives on stdin, so a
+//                     test can cancel at a known place without guessing how fast the wipe goes. Exit: 0 clean success, 2 failure (also a bad
 //                     command line), 3 cancelled, 4 done with skipped, unverified or differing sectors.
 //
 // The device tree is read under WIPER_SYSROOT, as the program reads it.
@@ -42,12 +45,14 @@
 #include "disks/engine/fs_info.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <thread>
 #include <vector>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include "disks/engine/user_operation.h"
 #include "files/catalogue.h"
@@ -235,9 +240,17 @@ int answer_io_error(uint32_t disk, int op, uint64_t sector) {
     return answer;
 }
 
+uint64_t hold_at_progress = 0; // 0: never
+uint64_t progress_lines = 0;   // the worker's alone
+
 void print_progress(uint64_t position, uint64_t total) {
     std::printf("{\"progress\":%llu,\"total\":%llu}\n", (unsigned long long)position, (unsigned long long)total);
     std::fflush(stdout);
+    if (++progress_lines == hold_at_progress) {
+        char byte;
+        while (read(0, &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 uint64_t print_step(uint32_t code) {
@@ -278,6 +291,7 @@ int wipe_command(int argc, char** argv) {
             continue;
         }
         if (option == "--algorithm" && parse_number(value, algorithm_number)) continue;
+        if (option == "--hold-at-progress" && parse_number(value, hold_at_progress)) continue;
         if (option == "--algorithms") algorithms = value;
         else if (option == "--after") after = value;
         else if (option == "--on-error") policy = value;
@@ -335,22 +349,6 @@ int wipe_command(int argc, char** argv) {
         da_done();
         return wipe_usage(have_at ? "no partition or free region holds that sector" : "no such disk");
     }
-    if (action == after_wipe::format && choice.kind >= 7) {
-        // Formatting again needs the pending-operation planner; refuse before anything is queued
-        // when the engine cannot plan it.
-        da_execute(DA_PUSH, DA_NO_JOURNAL);
-        da_execute(DA_NO_JOURNAL, 1);
-        da_execute(DA_PARTITION_ID, choice.partition_id);
-        da_execute(DA_FORMAT, da_query(DA_FS_KIND));
-        const uint64_t error = da_query(DA_LAST_ERROR);
-        da_execute(DA_END_OPERATION, 0);
-        da_execute(DA_POP, DA_NO_JOURNAL);
-        if (error) {
-            da_done();
-            return wipe_usage(("formatting again is not available here (engine error " + std::to_string(error) + ")").c_str());
-        }
-    }
-
     queueWipeOperations({choice}, algorithm, action);
     for (const FXWString& step : buildScheduleText(0, false))
         std::printf("{\"schedule\":%s}\n", json_text(utf8(step)).c_str());
@@ -375,11 +373,20 @@ int wipe_command(int argc, char** argv) {
         da_commit();
         done.store(true);
     });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    // Back to the mask from before but with the stop signals still blocked, in one step: a signal
+    // in between would end the process instead of cancelling the run.
+    sigset_t waiting = previous;
+    sigaddset(&waiting, SIGINT);
+    sigaddset(&waiting, SIGTERM);
+    pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
     while (!done.load()) {
         timespec wait{0, 50 * 1000 * 1000};
-        if (sigtimedwait(&stop, nullptr, &wait) > 0) da_execute(DA_CANCEL, 1);
+        const int taken = sigtimedwait(&stop, nullptr, &wait);
+        if (taken > 0) {
+            da_execute(DA_CANCEL, 1);
+            std::printf("{\"cancel\":%d}\n", taken);
+            std::fflush(stdout);
+        }
     }
     worker.join();
 

@@ -1,7 +1,15 @@
 // User operations and wipe operations: the registry's ids, the run hook's absence as a failure, and
-// whole runs of `da-driver wipe` on loop devices laid out by sfdisk (root only).
+// whole runs of `da-driver wipe` on loop devices laid out by sfdisk (root only): the range written,
+// file systems next to it left intact as their own tools judge, and a run cancelled by SIGINT.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +148,262 @@ TEST(wipe_operations, da_driver_wipes_exactly_the_widened_range_of_a_loop_device
             } else if (s != 0 && s != 12288 && s != 18432) {
                 ASSERT_EQ(got, before.substr(s * 512, 512)) << "sector " << s << " changed";
             }
+        }
+    }
+}
+
+namespace {
+
+// Puts the bytes of a file into an image at a sector, leaving the rest of the image as it is.
+bool place_at(const std::string& image, uint64_t sector, const std::string& file) {
+    return run_command("dd if=" + shell_quote(file) + " of=" + shell_quote(image) + " bs=512 seek=" +
+                       std::to_string(sector) + " conv=notrunc status=none") == 0;
+}
+
+// Copies sectors of an image into a file of their own, for tools that read a whole file.
+bool take_out(const std::string& image, uint64_t sector, uint64_t count, const std::string& file) {
+    return run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(file) + " bs=512 skip=" +
+                       std::to_string(sector) + " count=" + std::to_string(count) + " status=none") == 0;
+}
+
+// Every sector from the first on gets bytes of its own number (never zero), so that a sector a wipe
+// zeroed shows, and one it should not have touched but did shows as well.
+bool fill_with_sector_bytes(const std::string& image, uint64_t first) {
+    return run_python("import os,sys\n"
+                      "f=open(sys.argv[1],'r+b')\n"
+                      "n=os.path.getsize(sys.argv[1])//512\n"
+                      "for s in range(int(sys.argv[2]),n):\n"
+                      "  f.seek(s*512); f.write(bytes([s&0xff|1])*512)\n",
+                      shell_quote(image) + " " + std::to_string(first)) == 0;
+}
+
+bool make_sysroot(const std::string& root, const std::string& device) {
+    return run_command(python_command() + " " +
+                       shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
+                       shell_quote(root) + " plain:" + shell_quote(device)) == 0;
+}
+
+} // namespace
+
+TEST(wipe_operations, a_zero_wipe_between_an_ext2_file_system_and_a_swap_area_leaves_both_intact) {
+    SKIP_UNLESS_LOOP_DEVICES();
+    for (const char* tool : {"sfdisk", "mkfs.ext2", "e2fsck", "mkswap", "blkid", "swaplabel", "dd", "cmp"})
+        if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool << " on the PATH";
+    // The partition wiped has unclaimed sectors on both sides (6144-6159 and 9160-9215, each less
+    // than the track the model would list as free), so its range widens right up to the ext2 file
+    // system's end and the swap area's start.
+    const char* fs_layout = "label: dos\n"
+                            "start=2048,size=4096,type=83\n"
+                            "start=6160,size=3000,type=83\n"
+                            "start=9216,size=2048,type=82\n";
+    const uint64_t sectors = 16384, ext2_first = 2048, ext2_count = 4096, swap_first = 9216, swap_count = 2048;
+    const uint64_t wiped_first = 6144, wiped_end = 9216;
+    temp_dir dir;
+    const std::string image = dir / "disk.img", expected = dir / "expected.img", root = dir / "root";
+    ASSERT_TRUE(make_sfdisk_image(image, sectors * 512, fs_layout));
+    ASSERT_TRUE(fill_with_sector_bytes(image, 1));
+    const std::string ext2 = dir / "ext2.img", swap = dir / "swap.img";
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(ext2_count * 512) + " " + shell_quote(ext2)), 0);
+    ASSERT_EQ(run_command("mkfs.ext2 -q -F -L wiperext " + shell_quote(ext2) + " >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(swap_count * 512) + " " + shell_quote(swap)), 0);
+    ASSERT_EQ(run_command("mkswap -L wiperswap " + shell_quote(swap) + " >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(place_at(image, ext2_first, ext2));
+    ASSERT_TRUE(place_at(image, swap_first, swap));
+    // What the wipe must leave: the same image with only the widened range zeroed, by dd.
+    ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(expected)), 0);
+    ASSERT_EQ(run_command("dd if=/dev/zero of=" + shell_quote(expected) + " bs=512 seek=" +
+                          std::to_string(wiped_first) + " count=" + std::to_string(wiped_end - wiped_first) +
+                          " conv=notrunc status=none"),
+              0);
+    write_file(dir / "alg.ini", algorithms);
+    {
+        loop_device loop(image);
+        ATTACH_OR_SKIP(loop);
+        ASSERT_TRUE(make_sysroot(root, loop.path()));
+        int status = -1;
+        const std::string out = run_da_driver(
+            root, "wipe --disk 1 --at 7000 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"), &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("\"result\":\"success\""), std::string::npos) << out;
+    }
+    EXPECT_EQ(run_command("cmp -s " + shell_quote(image) + " " + shell_quote(expected)), 0)
+        << "the image differs from the one dd zeroed over sectors " << wiped_first << "-" << wiped_end - 1;
+
+    const std::string ext2_after = dir / "ext2-after.img", swap_after = dir / "swap-after.img";
+    ASSERT_TRUE(take_out(image, ext2_first, ext2_count, ext2_after));
+    ASSERT_TRUE(take_out(image, swap_first, swap_count, swap_after));
+    int status = -1;
+    const std::string check = command_output("e2fsck -fn " + shell_quote(ext2_after) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    EXPECT_EQ(command_output("blkid -p -s LABEL -o value " + shell_quote(swap_after)), "wiperswap\n");
+    EXPECT_EQ(command_output("blkid -p -s TYPE -o value " + shell_quote(swap_after)), "swap\n");
+    const std::string label = command_output("swaplabel " + shell_quote(swap_after) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << label;
+    EXPECT_NE(label.find("LABEL: wiperswap"), std::string::npos) << label;
+}
+
+namespace {
+
+// `da-driver wipe` as a child whose stdin and stdout are pipes of the test. It is killed and
+// reaped when the guard goes, whatever happened before.
+class driver_process {
+public:
+    driver_process(const std::string& root, const std::vector<std::string>& arguments) {
+        int in[2], out[2];
+        if (pipe(in) != 0) return;
+        if (pipe(out) != 0) {
+            close(in[0]);
+            close(in[1]);
+            return;
+        }
+        // Everything the child needs is made before the fork.
+        const std::string program = da_driver_path(), sysroot = "WIPER_SYSROOT=" + root;
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp{const_cast<char*>(sysroot.c_str())};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("WIPER_SYSROOT=", 0) != 0) envp.push_back(*e);
+        envp.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_child_ = in[1];
+        from_child_ = out[0];
+        if (pid_ < 0) close_input();
+    }
+    ~driver_process() {
+        close_input();
+        if (from_child_ >= 0) close(from_child_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    driver_process(const driver_process&) = delete;
+    driver_process& operator=(const driver_process&) = delete;
+
+    bool started() const { return pid_ > 0 && from_child_ >= 0; }
+    pid_t pid() const { return pid_; }
+    // Lets a held worker go on (it reads the end of its stdin).
+    void close_input() {
+        if (to_child_ >= 0) close(to_child_);
+        to_child_ = -1;
+    }
+    // The next line the child prints; none at its end. A child silent for a minute counts as hung,
+    // so a broken driver fails the test instead of stopping the suite.
+    std::optional<std::string> line() {
+        for (;;) {
+            const size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string out = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return out;
+            }
+            pollfd p{from_child_, POLLIN, 0};
+            const int ready = poll(&p, 1, 60000);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return std::nullopt;
+            char chunk[4096];
+            const ssize_t n = read(from_child_, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, size_t(n));
+        }
+    }
+    // Reaps the child: its exit status, or -1 when a signal ended it.
+    int wait() {
+        int status = 0;
+        const pid_t reaped = waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_child_ = -1, from_child_ = -1;
+    std::string buffer_;
+};
+
+uint64_t json_number(const std::string& line, const std::string& key) {
+    const size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? 0 : std::stoull(line.substr(at + key.size() + 3));
+}
+
+} // namespace
+
+TEST(wipe_operations, sigint_cancels_a_da_driver_wipe_after_a_prefix_and_skips_the_delete_after_it) {
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("sfdisk");
+    // A 16 MiB partition touching its neighbours on both sides, so the range is exactly its own.
+    const char* big_layout = "label: dos\n"
+                             "start=2048,size=32768,type=83\n"
+                             "start=34816,size=2048,type=83\n";
+    const uint64_t sectors = 36864, first = 2048, end = 34816;
+    temp_dir dir;
+    const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
+    ASSERT_TRUE(make_sfdisk_image(image, sectors * 512, big_layout));
+    ASSERT_TRUE(fill_with_sector_bytes(image, 1));
+    ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+    write_file(dir / "alg.ini", algorithms);
+    uint64_t wiped = 0;
+    {
+        loop_device loop(image);
+        ATTACH_OR_SKIP(loop);
+        ASSERT_TRUE(make_sysroot(root, loop.path()));
+        std::string seen;
+        {
+            // The worker holds after its first progress line until the test closes the driver's
+            // stdin; the SIGINT goes in while it holds, and it is let go only once the driver says
+            // the engine has the cancel. Where the run stops does not depend on how fast it goes.
+            driver_process driver(root, {"wipe", "--disk", "1", "--at", "2100", "--algorithm", "1", "--after",
+                                         "delete", "--hold-at-progress", "1", "--algorithms", dir / "alg.ini"});
+            ASSERT_TRUE(driver.started());
+            std::optional<std::string> line;
+            while ((line = driver.line()) && line->find("\"progress\"") == std::string::npos)
+                seen += *line + "\n";
+            ASSERT_TRUE(line) << "no progress line came:\n" << seen;
+            seen += *line + "\n";
+            wiped = json_number(*line, "progress");
+            EXPECT_EQ(json_number(*line, "total"), end - first) << *line;
+            ASSERT_EQ(kill(driver.pid(), SIGINT), 0);
+            while ((line = driver.line()) && line->find("\"cancel\"") == std::string::npos)
+                seen += *line + "\n";
+            ASSERT_TRUE(line) << "the driver did not take the SIGINT:\n" << seen;
+            EXPECT_EQ(*line, "{\"cancel\":2}");
+            driver.close_input();
+            while ((line = driver.line()))
+                seen += *line + "\n";
+            EXPECT_EQ(driver.wait(), 3) << seen;
+        }
+        EXPECT_NE(seen.find("\"result\":\"cancelled\""), std::string::npos) << seen;
+        // The entry the after-action would have deleted is still there.
+        std::vector<uint64_t> starts;
+        for (const auto& p : sfdisk_partitions(loop.path()))
+            starts.push_back(p.start);
+        EXPECT_EQ(starts, (std::vector<uint64_t>{first, end}));
+    }
+    // Exactly the sectors the progress line counted are zero; every other sector is as it was.
+    ASSERT_GT(wiped, 0u);
+    ASSERT_LT(wiped, end - first);
+    const std::string after = read_file(image), before = read_file(copy);
+    ASSERT_EQ(after.size(), before.size());
+    for (uint64_t s = 0; s < sectors; ++s) {
+        if (s >= first && s < first + wiped) {
+            ASSERT_EQ(after.compare(s * 512, 512, std::string(512, '\0')), 0) << "sector " << s << " not wiped";
+        } else {
+            ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0) << "sector " << s << " changed";
         }
     }
 }

@@ -1,7 +1,7 @@
 // Wipe operations in this process, over a memory disk whose table sfdisk laid out: how a range is
 // widened, what the schedule says, how a run's result tells failures, skips, mismatches and cancels
 // apart, that a wipe refuses a range another table entry has come to overlap, and that undoing or
-// rolling back queued wipes leaves the journal as it was.
+// rolling back queued wipes, or building the schedule's texts, leaves the journal as it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -262,7 +262,7 @@ struct outcome_case {
     uint32_t message_code;
     const char* message; // a part of the coded message, or empty
     wipe_counts counts;
-    bool unreadable = false; // counted as unverified or mismatched: see below
+    bool unreadable = false; // one read skipped, which the disk's count of skipped reads shows
 };
 
 } // namespace
@@ -285,7 +285,8 @@ TEST(wipe_runs, the_result_tells_failures_skips_and_mismatches_apart_and_none_is
         {"verify finds other bytes, ignore", 2, IO_IGNORE,
          [](memory_disk& d) { d.lie(4000, std::vector<uint8_t>(512, 0)); }, run_result::incomplete, 0, "",
          {0, 0, 0, 1}},
-        // An unreadable sector is not verified; the count says so (the disk's skipped reads with it).
+        // An unreadable sector is not verified; the count says so (the disk's skipped reads with it),
+        // and the zeros the skipped read left are not compared, so it does not differ as well.
         {"verify cannot read, ignore", 2, IO_IGNORE, [](memory_disk& d) { d.fail_read(4000); },
          run_result::incomplete, 0, "", {0, 0, 1, 0}, true},
         {"verify cannot read, abort", 2, IO_ABORT, [](memory_disk& d) { d.fail_read(4000); }, run_result::failure,
@@ -308,16 +309,9 @@ TEST(wipe_runs, the_result_tells_failures_skips_and_mismatches_apart_and_none_is
             EXPECT_NE(s.last_error, 0u);
         }
         EXPECT_EQ(s.counts.skipped_writes, c.counts.skipped_writes);
-        if (c.unreadable) {
-            // The sector is counted as not verified and the disk's skipped reads name it. (The wipe
-            // engine also compares the bytes the ignored read left behind and counts it as differing
-            // too; that count is the wipe engine's to settle, so it is not checked here.)
-            EXPECT_EQ(s.counts.unverified, 1u);
-            EXPECT_EQ(s.skipped.read, 1u);
-        } else {
-            EXPECT_EQ(s.counts.unverified, c.counts.unverified);
-            EXPECT_EQ(s.counts.mismatched, c.counts.mismatched);
-        }
+        EXPECT_EQ(s.counts.unverified, c.counts.unverified);
+        EXPECT_EQ(s.counts.mismatched, c.counts.mismatched) << "a skipped read is not a mismatch as well";
+        EXPECT_EQ(s.skipped.read, c.unreadable ? 1u : 0u);
         // Whatever happened, nothing outside the widened range was written.
         for (uint64_t sector : e.disk->written)
             EXPECT_TRUE(sector >= 2048 && sector < 10269) << "sector " << sector;
@@ -456,4 +450,55 @@ TEST(wipe_journal, undo_redo_and_rolling_back_to_the_marker_leave_the_journal_as
     EXPECT_EQ(e.wipes().size(), 1u);
     rollbackJournal(WIPE_JOURNAL_MARKER);
     EXPECT_EQ(journal_picture(), before);
+}
+
+namespace {
+
+// Every record of the journal, undone ones included, with its serial, and where the undone part
+// begins: any record added, dropped or freed shows.
+std::vector<std::string> whole_journal() {
+    std::vector<std::string> out;
+    for (journal_record* r = journal_first(); r; r = r->next)
+        out.push_back(std::string(r == journal_undo_cursor() ? "undone from here " : "") + std::to_string(r->code) +
+                      ":" + std::to_string(r->argument) + "#" + std::to_string(r->serial));
+    if (!journal_undo_cursor()) out.push_back("nothing undone");
+    return out;
+}
+
+} // namespace
+
+TEST(wipe_journal, building_the_schedule_text_leaves_the_journal_and_its_redo_part_untouched) {
+    for (const bool undone : {false, true}) {
+        for (const bool backup : {false, true}) {
+            SCOPED_TRACE(std::string(undone ? "with" : "without") + " a redo part, " +
+                         (backup ? "backup plan" : "schedule"));
+            ENGINE_OR_SKIP(e, standard_layout);
+            da_execute(DA_OPERATION_MARK, 7);
+            da_execute(DA_PARTITION_ID, e.choice_at(14400).partition_id);
+            da_execute(DA_ACTIVE, 1);
+            queueWipeOperations({e.choice_at(10300), e.choice_at(2100)}, e.algorithm(2), after_wipe::remove);
+            if (undone) da_undo_redo(false, false);
+            ASSERT_EQ(journal_undo_cursor() != nullptr, undone);
+            const uint64_t selected = da_query(DA_DISK_ID);
+            const std::vector<std::string> before = whole_journal();
+            const size_t count = journal_count();
+
+            const std::vector<FXWString> steps = buildScheduleText(0, backup);
+
+            EXPECT_EQ(whole_journal(), before);
+            EXPECT_EQ(journal_count(), count);
+            EXPECT_EQ(da_query(DA_NO_JOURNAL), 0u) << "journaling is on again";
+            EXPECT_EQ(da_query(DA_DISK_ID), selected) << "the disk selected before is selected again";
+            EXPECT_EQ(e.wipes().size(), 2u) << "the queued wipes are still there, undone or not";
+            if (!backup) {
+                EXPECT_EQ(steps.size(), undone ? 0u : 3u) << "two wipes and the delete after them, unless undone";
+            }
+            if (undone) {
+                // The undone group can still be redone, whole.
+                da_undo_redo(true, false);
+                EXPECT_EQ(journal_undo_cursor(), nullptr);
+                EXPECT_EQ(buildScheduleText(0, false).size(), 3u);
+            }
+        }
+    }
 }

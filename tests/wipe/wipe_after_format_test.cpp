@@ -1,0 +1,276 @@
+// `da-driver wipe --after format`: a wiped partition gets a new file system of the kind it had, at the
+// place it had (sfdisk's partitions start at sectors that are no cylinder boundary, so any rounding
+// would show), with the format listed in the schedule after the wipe; a partition whose file system is
+// not known gets no format, and the schedule says so. On image files, and on loop devices as root.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/catalogue.h"
+#include "files/formatting.h"
+#include "tests/disks/driver_run.h"
+#include "tests/disks/loop_device.h"
+#include "tests/disks/table_fixtures.h"
+#include "tests/support/test_support.h"
+#include "wipe/wipe_queue.h"
+
+namespace {
+
+constexpr uint64_t SECTORS = 32768;
+constexpr unsigned char PATTERN = 0x55;
+
+// Two swap partitions around a Linux one; neither swap partition starts on a cylinder boundary.
+const char* swap_layout = "label: dos\n"
+                          "start=2048,size=8192,type=82\n"
+                          "start=10240,size=12288,type=83\n"
+                          "start=22528,type=82\n";
+
+const char* algorithms = "[COMMON]\r\nCP = windows-1252\r\n[Check]\r\nwrite = 0x55\r\nverify = previous\r\n";
+
+// A disk image laid out by sfdisk whose other sectors carry recognisable bytes, with a
+// swap area made by mkswap in each of the given partitions.
+bool make_disk(const std::string& image, const std::string& layout,
+               const std::vector<std::pair<uint64_t, uint64_t>>& swaps) {
+    if (!make_sfdisk_image(image, SECTORS * 512, layout)) return false;
+    // Sectors sfdisk wrote (the tables) stay as they are.
+    if (run_python("import sys\n"
+                   "f=open(sys.argv[1],'r+b')\n"
+                   "for s in range(int(sys.argv[2])):\n"
+                   "  f.seek(s*512)\n"
+                   "  if f.read(512).count(0)<512: continue\n"
+                   "  f.seek(s*512); f.write(bytes([s&0xff|1])*512)\n",
+                   shell_quote(image) + " " + std::to_string(SECTORS)) != 0)
+        return false;
+    temp_dir dir;
+    for (const auto& [first, count] : swaps) {
+        const std::string area = dir / "area.img";
+        if (run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(area) + " bs=512 skip=" +
+                        std::to_string(first) + " count=" + std::to_string(count) + " status=none") != 0 ||
+            run_command("mkswap -L OLD " + shell_quote(area) + " >/dev/null 2>&1") != 0 ||
+            run_command("dd if=" + shell_quote(area) + " of=" + shell_quote(image) +
+                        " bs=512 seek=" + std::to_string(first) + " conv=notrunc status=none") != 0)
+            return false;
+    }
+    return true;
+}
+
+std::string blkid_value(const std::string& image, uint64_t first, const char* tag) {
+    std::string out = command_output("blkid -p -o value -s " + std::string(tag) + " -O " +
+                                     std::to_string(first * 512) + " " + shell_quote(image) + " 2>/dev/null");
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// The texts of the {"schedule":"..."} lines the driver printed, in order.
+std::vector<std::string> schedule_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    const std::string head = "{\"schedule\":\"";
+    while (std::getline(in, line))
+        if (line.rfind(head, 0) == 0 && line.size() >= head.size() + 2)
+            lines.push_back(line.substr(head.size(), line.size() - head.size() - 2));
+    return lines;
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// A catalogue text filled with the arguments, as the program shows it; empty without the catalogue.
+std::string catalogue(int number, const icu::Formattable* args = nullptr, int32_t count = 0) {
+    static const bool loaded = load_message_catalogue() == catalogue_status::ok;
+    if (!loaded || !message_texts[number]) return "";
+    const icu::UnicodeString pattern(message_texts[number]);
+    return count ? utf8(format_message(pattern, args, count)) : utf8(pattern);
+}
+
+// `da-driver wipe --disk 1 --at AT --algorithm 1 --after format` over the image itself or, with
+// on_loop, over a loop device attached to it for the run (detached again also when the test fails).
+std::string wipe_and_format(const std::string& dir, const std::string& image, uint64_t at, bool on_loop,
+                            int& status) {
+    write_file(dir + "/alg.ini", algorithms);
+    const std::string root = dir + "/root";
+    run_command("rm -rf " + shell_quote(root));
+    const std::string arguments = "wipe --disk 1 --at " + std::to_string(at) + " --algorithms " +
+                                  shell_quote(dir + "/alg.ini") + " --algorithm 1 --after format";
+    auto run_on = [&](const std::string& device) {
+        if (run_command(python_command() + " " +
+                        shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
+                        shell_quote(root) + " plain:" + shell_quote(device)) != 0)
+            return std::string("make_sysroot.py failed");
+        return run_da_driver(root, arguments, &status);
+    };
+    if (!on_loop) return run_on(image);
+    loop_device loop(image);
+    if (!loop.attached()) return "no loop device: " + loop.reason();
+    return run_on(loop.path());
+}
+
+// A logical swap partition between two tables of the extended partition.
+const char* logical_layout = "label: dos\n"
+                             "start=2048,size=8192,type=83\n"
+                             "start=12288,type=5\n"
+                             "start=14336,size=8192,type=82\n"
+                             "start=24576,size=4096,type=83\n";
+
+struct format_case {
+    const char* name;
+    const char* layout;
+    uint64_t at;           // a sector of the partition chosen
+    uint64_t first, count; // the partition
+    uint64_t wiped, end;   // the range widened for the wipe; nothing outside it may change
+};
+
+void formats_again_where_it_lies(bool on_loop) {
+    const std::vector<format_case> cases = {
+        {"first primary, at 2048", swap_layout, 4000, 2048, 8192, 2048, 10240},
+        {"last primary, at 22528", swap_layout, 23000, 22528, SECTORS - 22528, 22528, SECTORS},
+        // From the end of the free region the model lists before it to the next logical's table.
+        {"logical, at 14336", logical_layout, 15000, 14336, 8192, 14112, 22528},
+    };
+    for (const format_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img";
+        ASSERT_TRUE(make_disk(image, c.layout, {{c.first, c.count}}));
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        const std::vector<sfdisk_partition> table_before = sfdisk_partitions(image);
+        ASSERT_FALSE(table_before.empty());
+        const std::string old_uuid = blkid_value(image, c.first, "UUID");
+        ASSERT_FALSE(old_uuid.empty());
+
+        int status = -1;
+        const std::string out = wipe_and_format(dir.path(), image, c.at, on_loop, status);
+        ASSERT_EQ(status, 0) << out;
+
+        // The schedule: the wipe, then the format of that partition.
+        const std::vector<std::string> steps = schedule_lines(out);
+        ASSERT_EQ(steps.size(), 2u) << out;
+        EXPECT_NE(steps[0].find("Check"), std::string::npos) << steps[0];
+        const std::string format_text = catalogue(1023);
+        ASSERT_FALSE(format_text.empty());
+        EXPECT_NE(steps[1].find(format_text), std::string::npos) << steps[1];
+
+        // The table as it was: same entries, same first sectors and sizes, same types.
+        EXPECT_EQ(sfdisk_partitions(image), table_before);
+        // A new swap area over the partition, not the old one carried along.
+        EXPECT_EQ(blkid_value(image, c.first, "TYPE"), "swap");
+        EXPECT_NE(blkid_value(image, c.first, "UUID"), old_uuid);
+
+        const std::string after = read_file(image), before = read_file(copy);
+        ASSERT_EQ(after.size(), before.size());
+        for (uint64_t s = 0; s < SECTORS; ++s) {
+            const std::string got = after.substr(s * 512, 512);
+            if (s < c.wiped || s >= c.end) {
+                ASSERT_EQ(got, before.substr(s * 512, 512)) << "sector " << s << " outside the range changed";
+            } else if ((s >= c.first + 256 && s + 8 < c.first + c.count) || s < c.first ||
+                       s >= c.first + c.count) {
+                // The new swap area's header and the cleared head and tail aside, the wipe's pattern.
+                ASSERT_EQ(got, std::string(512, char(PATTERN))) << "sector " << s << " was not wiped";
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(wipe_after_format, a_wiped_swap_partition_of_an_image_is_formatted_again_where_it_lies) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkswap");
+    SKIP_UNLESS_TOOL("blkid");
+    formats_again_where_it_lies(false);
+}
+
+TEST(wipe_after_format, a_wiped_swap_partition_of_a_loop_device_is_formatted_again_where_it_lies) {
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkswap");
+    SKIP_UNLESS_TOOL("blkid");
+    formats_again_where_it_lies(true);
+}
+
+// A Linux partition with no file system on it: nothing to format again. The wipe runs, the schedule
+// says the format is left out, and nothing but the wiped range changes.
+TEST(wipe_after_format, a_partition_whose_file_system_is_not_known_gets_no_format_and_the_schedule_says_so) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", copy = dir / "copy.img";
+    ASSERT_TRUE(make_disk(image, "label: dos\nstart=2048,size=8192,type=83\nstart=10240,type=83\n", {}));
+    ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+    const std::vector<sfdisk_partition> table_before = sfdisk_partitions(image);
+
+    int status = -1;
+    const std::string out = wipe_and_format(dir.path(), image, 4000, false, status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("\"result\":\"success\""), std::string::npos) << out;
+
+    const std::vector<std::string> steps = schedule_lines(out);
+    ASSERT_EQ(steps.size(), 2u) << out;
+    const std::string format_text = catalogue(1023);
+    ASSERT_FALSE(format_text.empty());
+    for (const std::string& step : steps)
+        EXPECT_EQ(step.find(format_text), std::string::npos) << "a format was scheduled: " << step;
+    const icu::Formattable args[] = {icu::UnicodeString(u"2048"), icu::UnicodeString(u"1")};
+    const std::string note = catalogue(WIPE_NOT_FORMATTED_TEXT, args, 2);
+    ASSERT_FALSE(note.empty());
+    EXPECT_NE(steps[1].find(note), std::string::npos) << steps[1];
+
+    EXPECT_EQ(sfdisk_partitions(image), table_before);
+    const std::string after = read_file(image), before = read_file(copy);
+    ASSERT_EQ(after.size(), before.size());
+    for (uint64_t s = 0; s < SECTORS; ++s) {
+        const std::string got = after.substr(s * 512, 512);
+        if (s >= 2048 && s < 10240)
+            ASSERT_EQ(got, std::string(512, char(PATTERN))) << "sector " << s << " was not wiped";
+        else
+            ASSERT_EQ(got, before.substr(s * 512, 512)) << "sector " << s << " outside the range changed";
+    }
+}
+
+// The journal's last operation is still pending when the commit reaches the journal's end: it is
+// carried out then, and when it cannot be (a kind without a processor here) the commit fails with the
+// error set and writes nothing, rather than passing for done.
+TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_or_fails_the_commit) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkswap");
+    SKIP_UNLESS_TOOL("blkid");
+    struct row {
+        const char* name;
+        int kind;           // the kind asked for after DA_FORMAT
+        const char* commit; // the driver's commit line
+        const char* blkid;  // at the partition's start afterwards
+    };
+    const row rows[] = {
+        {"swap", 7, "{\"commit\":true,\"error\":0}", "swap"},
+        {"NTFS, which cannot be planned", 4, "{\"commit\":true,\"error\":8}", "swap"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
+        ASSERT_TRUE(make_disk(image, swap_layout, {{2048, 8192}}));
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        const std::string old_uuid = blkid_value(image, 2048, "UUID");
+        ASSERT_EQ(run_command(python_command() + " " +
+                              shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
+                              shell_quote(root) + " plain:" + shell_quote(image)),
+                  0);
+        write_file(dir / "script", "execute DA_DISK_NUMBER 1\nexecute DA_SELECT_AT_SECTOR 4000\n"
+                                   "execute DA_OPERATION_MARK 1\nexecute DA_FORMAT 0\nexecute DA_FS_KIND " +
+                                       std::to_string(r.kind) + "\ncommit\n");
+        const std::string out = run_da_driver(root, "run " + shell_quote(dir / "script"));
+        EXPECT_NE(out.find(r.commit), std::string::npos) << out;
+        EXPECT_EQ(sfdisk_partitions(image), sfdisk_partitions(copy));
+        EXPECT_EQ(blkid_value(image, 2048, "TYPE"), r.blkid);
+        if (r.kind == 4)
+            EXPECT_EQ(run_command("cmp -s " + shell_quote(image) + " " + shell_quote(copy)), 0) << "written";
+        else
+            EXPECT_NE(blkid_value(image, 2048, "UUID"), old_uuid) << "no new swap area";
+    }
+}
