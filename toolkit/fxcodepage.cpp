@@ -94,9 +94,12 @@ FXint fxfromcodepage(UChar* destination, FXint capacity, const char* source, FXi
     return ucnv_toUChars(converter, destination, capacity, source, length, &status);
 }
 
-void fxcodepagedup(char*& out, const UChar* text, const char* codepage) {
-    out = nullptr;
-    if (!text) return;
+namespace {
+
+// A new terminated copy of text converted by convert (ucnv_fromUChars or ucnv_toUChars); empty
+// when the code page cannot be opened or the text does not convert.
+template <typename Out, typename In, typename Convert>
+Out* converted_copy(const In* text, const char* codepage, Convert convert) {
     converter_cache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
     UConverter* converter = cached_converter(c, codepage);
@@ -105,35 +108,25 @@ void fxcodepagedup(char*& out, const UChar* text, const char* codepage) {
     int32_t need = 0;
     if (converter) {
         UErrorCode status = U_ZERO_ERROR;
-        need = ucnv_fromUChars(converter, nullptr, 0, text, -1, &status);
+        need = convert(converter, nullptr, 0, text, -1, &status);
         if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) need = 0;
     }
-    out = new char[size_t(need) + 1];
+    Out* out = new Out[size_t(need) + 1];
     out[0] = 0;
     if (need > 0) {
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUChars(converter, out, need + 1, text, -1, &status);
+        convert(converter, out, need + 1, text, -1, &status);
         if (U_FAILURE(status)) out[0] = 0;
     }
+    return out;
+}
+
+} // namespace
+
+void fxcodepagedup(char*& out, const UChar* text, const char* codepage) {
+    out = text ? converted_copy<char>(text, codepage, ucnv_fromUChars) : nullptr;
 }
 
 void fxunicodedup(UChar*& out, const char* text, const char* codepage) {
-    out = nullptr;
-    if (!text) return;
-    converter_cache& c = cache();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    UConverter* converter = cached_converter(c, codepage);
-    int32_t need = 0;
-    if (converter) {
-        UErrorCode status = U_ZERO_ERROR;
-        need = ucnv_toUChars(converter, nullptr, 0, text, -1, &status);
-        if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) need = 0;
-    }
-    out = new UChar[size_t(need) + 1];
-    out[0] = 0;
-    if (need > 0) {
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUChars(converter, out, need + 1, text, -1, &status);
-        if (U_FAILURE(status)) out[0] = 0;
-    }
+    out = text ? converted_copy<UChar>(text, codepage, ucnv_toUChars) : nullptr;
 }

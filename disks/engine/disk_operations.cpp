@@ -23,15 +23,8 @@ constexpr uint32_t COPY_PARTITION_STEP = 55;
 // The destination of a copy: the current disk, writable; the source: another disk with partition
 // tables and the same sector size. Sets the error and answers null when they are not.
 stddisk* copy_destination(uint64_t source_id, stddisk*& source) {
-    stddisk* d = current_disk();
-    if (!d) {
-        set_error(DA_ERR_NO_DISK);
-        return nullptr;
-    }
-    if (!d->writable()) {
-        set_error(DA_ERR_READ_ONLY);
-        return nullptr;
-    }
+    stddisk* d = writable_current_disk();
+    if (!d) return nullptr;
     source = source_id ? find_disk_by_id(uint32_t(source_id)) : nullptr;
     if (!source || source == d || !source->hasTables() || !source->rootTable() ||
         source->sectorSize() != d->sectorSize()) {

@@ -67,6 +67,8 @@ da_backup_settings& backup_settings();
 // as none (rebuilding the layout replaces free-space holders).
 holder* current_holder();
 stddisk* current_disk();
+// The current disk when it may be written; otherwise null with DA_ERR_NO_DISK or DA_ERR_READ_ONLY set.
+stddisk* writable_current_disk();
 void select_holder(holder* h);
 void select_disk(stddisk* d);
 bool holder_in_model(const holder* h);

@@ -557,6 +557,19 @@ stddisk* current_disk() {
     return nullptr;
 }
 
+stddisk* writable_current_disk() {
+    stddisk* d = current_disk();
+    if (!d) {
+        set_error(DA_ERR_NO_DISK);
+        return nullptr;
+    }
+    if (!d->writable()) {
+        set_error(DA_ERR_READ_ONLY);
+        return nullptr;
+    }
+    return d;
+}
+
 void select_holder(holder* h) {
     state.current = h;
 }

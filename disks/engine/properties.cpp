@@ -53,15 +53,8 @@ bool write_tables_of(stddisk* disk) {
 uint64_t execute_property(uint32_t code, uint64_t a) {
     auto& e = engine();
     if (code == DA_DISK_MBR_MODE) {
-        stddisk* d = current_disk();
-        if (!d) {
-            set_error(DA_ERR_NO_DISK);
-            return 0;
-        }
-        if (!d->writable()) {
-            set_error(DA_ERR_READ_ONLY);
-            return 0;
-        }
+        stddisk* d = writable_current_disk();
+        if (!d) return 0;
         std::unique_ptr<holder_snapshot> before = e.estimate_mode ? take_snapshot(main_table(d)) : nullptr;
         if (e.real_mode) da_invoke_operation_end(code);
         d->setTableMode(uint8_t(a));

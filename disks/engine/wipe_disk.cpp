@@ -69,15 +69,8 @@ bool overwrite_disk_range(stddisk* disk, uint64_t first, uint64_t count, uint64_
 uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
     auto& e = engine();
     e.last_error = 0;
-    stddisk* d = current_disk();
-    if (!d) {
-        set_error(DA_ERR_NO_DISK);
-        return 0;
-    }
-    if (!d->writable()) {
-        set_error(DA_ERR_READ_ONLY);
-        return 0;
-    }
+    stddisk* d = writable_current_disk();
+    if (!d) return 0;
     if (!e.direct_mode) {
         // The lock watches the cancel flag through a plain atomic of its own type.
         std::atomic<bool> stop{e.cancel.load() != 0};
