@@ -70,8 +70,13 @@ UConverter* fxgetconverter(const char* codepage) {
     return cached_converter(c, codepage);
 }
 
-FXint fxtocodepage(char* destination, FXint capacity, const UChar* source, FXint length,
-                   const char* codepage) {
+namespace {
+
+// Converts into the caller's buffer by convert (ucnv_fromUChars or ucnv_toUChars); the length the
+// whole text needs, or 0 when the code page cannot be opened.
+template <typename Out, typename In, typename Convert>
+FXint convert_into(Out* destination, FXint capacity, const In* source, FXint length, const char* codepage,
+                   Convert convert) {
     if (destination && capacity > 0) destination[0] = 0;
     if (!source) return 0;
     converter_cache& c = cache();
@@ -79,19 +84,19 @@ FXint fxtocodepage(char* destination, FXint capacity, const UChar* source, FXint
     UConverter* converter = cached_converter(c, codepage);
     if (!converter) return 0;
     UErrorCode status = U_ZERO_ERROR;
-    return ucnv_fromUChars(converter, destination, capacity, source, length, &status);
+    return convert(converter, destination, capacity, source, length, &status);
+}
+
+} // namespace
+
+FXint fxtocodepage(char* destination, FXint capacity, const UChar* source, FXint length,
+                   const char* codepage) {
+    return convert_into(destination, capacity, source, length, codepage, ucnv_fromUChars);
 }
 
 FXint fxfromcodepage(UChar* destination, FXint capacity, const char* source, FXint length,
                      const char* codepage) {
-    if (destination && capacity > 0) destination[0] = 0;
-    if (!source) return 0;
-    converter_cache& c = cache();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    UConverter* converter = cached_converter(c, codepage);
-    if (!converter) return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    return ucnv_toUChars(converter, destination, capacity, source, length, &status);
+    return convert_into(destination, capacity, source, length, codepage, ucnv_toUChars);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,13 +17,10 @@
 #include "files/process.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/io_hook_script.h"
+#include "tests/disks/sysroot_scope.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-std::string make_sysroot_script() {
-    return std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py";
-}
 
 // An image of `sectors` 512-byte sectors whose first byte tells it apart.
 std::string make_image(const temp_dir& dir, const std::string& name, uint64_t bytes, uint8_t mark) {
@@ -41,19 +39,10 @@ class DeviceScan : public ::testing::Test {
 protected:
     void SetUp() override {
         SKIP_UNLESS_TOOL("python3");
-        setenv("WIPER_SYSROOT", root.path().c_str(), 1);
-        forgetBootDriveTable();
+        scope = std::make_unique<sysroot_scope>(root.path());
     }
-    void TearDown() override {
-        destroyComputers();
-        unsetenv("WIPER_SYSROOT");
-        forgetBootDriveTable();
-    }
-    void make_tree(const std::string& arguments) {
-        ASSERT_EQ(run_command("python3 " + shell_quote(make_sysroot_script()) + " " +
-                              shell_quote(root.path()) + " " + arguments),
-                  0);
-    }
+    void TearDown() override { scope.reset(); }
+    void make_tree(const std::string& arguments) { ASSERT_TRUE(make_sysroot(root.path(), arguments)); }
     std::vector<stddisk*> disks() {
         std::vector<stddisk*> out;
         for (stddisk* d = getLocalComputer()->firstDisk(); d; d = d->nextInComputer())
@@ -63,6 +52,7 @@ protected:
 
     temp_dir root;
     temp_dir images;
+    std::unique_ptr<sysroot_scope> scope;
 };
 
 TEST_F(DeviceScan, IdeScsiAndPlainEntriesInDiscOrder) {

@@ -19,6 +19,19 @@ inline std::string run_da_driver(const std::string& root, const std::string& arg
                           status);
 }
 
+// Lays out a WIPER_SYSROOT tree under root with tests/disks/make_sysroot.py, whose entries are
+// given as it takes them ("plain:PATH ide:PATH ..."); true when it succeeded.
+inline bool make_sysroot(const std::string& root, const std::string& entries) {
+    return run_command(python_command() + " " +
+                       shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
+                       shell_quote(root) + " " + entries) == 0;
+}
+
+// The tree's entry for one disk of its own.
+inline std::string plain_entry(const std::string& path) {
+    return "plain:" + shell_quote(path);
+}
+
 // Only the disk lines of a listing (those that name a device path), in order.
 inline std::string disk_lines(const std::string& listing) {
     std::istringstream in(listing);

@@ -319,10 +319,7 @@ struct driver_fixture : ::testing::TestWithParam<bool> {
             ATTACH_OR_SKIP(*loop);
             disk = loop->path();
         }
-        ASSERT_EQ(run_command(python_command() + " " +
-                              shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
-                              shell_quote(root) + " plain:" + shell_quote(disk)),
-                  0);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk)));
     }
     std::string run(const std::string& script, int* status) {
         write_file(dir / "script", "rate 50000000\n" + script);

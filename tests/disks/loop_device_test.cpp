@@ -3,6 +3,7 @@
 // exclusive claim that keeps writes off a device someone else holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/io_hook_script.h"
 #include "tests/disks/loop_device.h"
+#include "tests/disks/sysroot_scope.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -30,6 +32,9 @@ std::string random_image(const temp_dir& dir, const std::string& name, uint64_t 
     std::string path = dir / name;
     std::vector<uint8_t> data(bytes);
     random_bytes(data.data(), data.size());
+    // An empty partition table: random type bytes can read as a disk overlay (0x42, 0x44, 0x54,
+    // 0x55), which moves sector 0 and with it the disk's fingerprint.
+    if (bytes >= 512) std::fill(data.begin() + 446, data.begin() + 510, uint8_t(0));
     write_file(path, std::string(data.begin(), data.end()));
     return path;
 }
@@ -296,15 +301,11 @@ protected:
         LoopDevice::SetUp();
         if (IsSkipped()) return;
         SKIP_UNLESS_TOOL("python3");
-        setenv("WIPER_SYSROOT", root.path().c_str(), 1);
-        forgetBootDriveTable();
+        scope = std::make_unique<sysroot_scope>(root.path());
     }
-    void TearDown() override {
-        destroyComputers();
-        unsetenv("WIPER_SYSROOT");
-        forgetBootDriveTable();
-    }
+    void TearDown() override { scope.reset(); }
     temp_dir root;
+    std::unique_ptr<sysroot_scope> scope;
 };
 
 TEST_F(LoopDeviceTree, ScanAndDriverSeeLoopDevicesAndImages) {
@@ -315,10 +316,7 @@ TEST_F(LoopDeviceTree, ScanAndDriverSeeLoopDevicesAndImages) {
     ATTACH_OR_SKIP(a);
     loop_device b(large, 4096);
     ATTACH_OR_SKIP(b);
-    std::string script = std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py";
-    ASSERT_EQ(run_command("python3 " + shell_quote(script) + " " + shell_quote(root.path()) +
-                          " --bios ide:" + a.path() + " scsi:" + b.path() + " plain:" + shell_quote(file)),
-              0);
+    ASSERT_TRUE(make_sysroot(root.path(), "--bios ide:" + a.path() + " scsi:" + b.path() + " " + plain_entry(file)));
 
     local_computer* computer = getLocalComputer();
     ASSERT_EQ(computer->diskCount(), 3u);

@@ -24,10 +24,7 @@ TEST(DriverList, HolderLinesMatchSfdisk) {
                           "label: dos\nstart=2048, size=8192, type=83, bootable\nstart=20480, type=f\n"
                           "start=22528, size=4096, type=1b\nstart=40000, size=4096, type=83\n"));
     const std::string root = dir / "root";
-    ASSERT_EQ(run_command(python_command() + " " + std::string(WIPER_TEST_SCRIPTS) +
-                          "/disks/make_sysroot.py " + shell_quote(root) + " plain:" + shell_quote(image) +
-                          " >/dev/null"),
-              0);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image) + " >/dev/null"));
     int status = -1;
     const std::string listing = run_da_driver(root, "list", &status);
     EXPECT_EQ(status, 0);

@@ -154,6 +154,16 @@ TEST(PartitionOps, SetHiddenCountsTheLinkAsAVisibleEntry) {
 // makeRoom: frees an entry by shifting towards the nearest free entry, looking at and below the
 // index first and above it only when there is none below.
 
+// An MBR whose entry i holds a one-cylinder partition of types[i] (none where it is 0), read into
+// the model.
+bool mbr_of_types(memory_disk* d, const std::array<uint8_t, 4>& types) {
+    std::vector<entry_spec> entries;
+    for (int i = 0; i < 4; ++i)
+        if (types[i]) entries.push_back({i, types[i], uint32_t((i + 1) * 2 * CYL), uint32_t(CYL)});
+    lay_out(d, 0, entries);
+    return readTables(d);
+}
+
 TEST(PartitionOps, MakeRoomShiftsTowardsTheNearestFreeEntry) {
     // Distinct non-extended types tell the entries apart; 0 marks a free entry.
     constexpr uint8_t A = 0x83, B = 0x82, C = 0x07, D = 0x0B;
@@ -175,11 +185,7 @@ TEST(PartitionOps, MakeRoomShiftsTowardsTheNearestFreeEntry) {
         SCOPED_TRACE(r.why);
         machine m;
         memory_disk* d = m.add_disk(0x80);
-        std::vector<entry_spec> entries;
-        for (int i = 0; i < 4; ++i)
-            if (r.before[i]) entries.push_back({i, r.before[i], uint32_t((i + 1) * 2 * CYL), uint32_t(CYL)});
-        lay_out(d, 0, entries);
-        ASSERT_TRUE(readTables(d));
+        ASSERT_TRUE(mbr_of_types(d, r.before));
         table_holder* mbr = d->rootTable();
         makeRoom(mbr, r.index);
         EXPECT_EQ(slot_types(mbr), r.after);
@@ -222,11 +228,7 @@ TEST(PartitionOps, MoveEntryPlacesTheEntryAtTheWantedIndex) {
         SCOPED_TRACE(r.why);
         machine m;
         memory_disk* d = m.add_disk(0x80);
-        std::vector<entry_spec> entries;
-        for (int i = 0; i < 4; ++i)
-            if (r.before[i]) entries.push_back({i, r.before[i], uint32_t((i + 1) * 2 * CYL), uint32_t(CYL)});
-        lay_out(d, 0, entries);
-        ASSERT_TRUE(readTables(d));
+        ASSERT_TRUE(mbr_of_types(d, r.before));
         table_holder* mbr = d->rootTable();
         holder* moved = mbr->slots[r.from].child;
         ASSERT_NE(moved, nullptr);

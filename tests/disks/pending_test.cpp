@@ -44,10 +44,7 @@ struct pending_fixture : ::testing::Test {
                       0);
             kinds += " plain:" + shell_quote(image(int(i) + 2));
         }
-        ASSERT_EQ(run_command(python_command() + " " +
-                              shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
-                              shell_quote(root) + " " + kinds),
-                  0);
+        ASSERT_TRUE(make_sysroot(root, kinds));
     }
     std::string run(const std::string& script, int* status) {
         write_file(dir / "script", "rate 50000000\n" + script);
@@ -658,10 +655,7 @@ TEST_F(pending_fixture, on_a_loop_device_creates_and_shrinks_swap_partitions) {
     loop_device loop(image(1));
     ATTACH_OR_SKIP(loop);
     const std::string loop_root = dir / "loop-root";
-    ASSERT_EQ(run_command(python_command() + " " +
-                          shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
-                          shell_quote(loop_root) + " plain:" + shell_quote(loop.path())),
-              0);
+    ASSERT_TRUE(make_sysroot(loop_root, plain_entry(loop.path())));
     write_file(dir / "script", "rate 50000000\n"
                                "execute DA_DISK_NUMBER 1\n"
                                "execute DA_OPERATION_MARK 1\n"

@@ -100,9 +100,7 @@ std::string wipe_and_format(const std::string& dir, const std::string& image, ui
     const std::string arguments = "wipe --disk 1 --at " + std::to_string(at) + " --algorithms " +
                                   shell_quote(dir + "/alg.ini") + " --algorithm 1 --after format";
     auto run_on = [&](const std::string& device) {
-        if (run_command(python_command() + " " +
-                        shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
-                        shell_quote(root) + " plain:" + shell_quote(device)) != 0)
+        if (!make_sysroot(root, plain_entry(device)))
             return std::string("make_sysroot.py failed");
         return run_da_driver(root, arguments, &status);
     };
@@ -257,10 +255,7 @@ TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_
         ASSERT_TRUE(make_disk(image, swap_layout, {{2048, 8192}}));
         ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
         const std::string old_uuid = blkid_value(image, 2048, "UUID");
-        ASSERT_EQ(run_command(python_command() + " " +
-                              shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
-                              shell_quote(root) + " plain:" + shell_quote(image)),
-                  0);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         write_file(dir / "script", "execute DA_DISK_NUMBER 1\nexecute DA_SELECT_AT_SECTOR 4000\n"
                                    "execute DA_OPERATION_MARK 1\nexecute DA_FORMAT 0\nexecute DA_FS_KIND " +
                                        std::to_string(r.kind) + "\ncommit\n");

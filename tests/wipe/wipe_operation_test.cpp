@@ -123,10 +123,7 @@ TEST(wipe_operations, da_driver_wipes_exactly_the_widened_range_of_a_loop_device
         {
             loop_device loop(image);
             ATTACH_OR_SKIP(loop);
-            ASSERT_EQ(run_command(python_command() + " " +
-                                  shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
-                                  shell_quote(root) + " plain:" + shell_quote(loop.path())),
-                      0);
+            ASSERT_TRUE(make_sysroot(root, plain_entry(loop.path())));
             int status = -1;
             std::string out = run_da_driver(root, "wipe --disk 1 --algorithms " + shell_quote(dir / "alg.ini") +
                                                       " " + c.options,
@@ -177,12 +174,6 @@ bool fill_with_sector_bytes(const std::string& image, uint64_t first) {
                       shell_quote(image) + " " + std::to_string(first)) == 0;
 }
 
-bool make_sysroot(const std::string& root, const std::string& device) {
-    return run_command(python_command() + " " +
-                       shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/make_sysroot.py") + " " +
-                       shell_quote(root) + " plain:" + shell_quote(device)) == 0;
-}
-
 } // namespace
 
 TEST(wipe_operations, a_zero_wipe_between_an_ext2_file_system_and_a_swap_area_leaves_both_intact) {
@@ -219,7 +210,7 @@ TEST(wipe_operations, a_zero_wipe_between_an_ext2_file_system_and_a_swap_area_le
     {
         loop_device loop(image);
         ATTACH_OR_SKIP(loop);
-        ASSERT_TRUE(make_sysroot(root, loop.path()));
+        ASSERT_TRUE(make_sysroot(root, plain_entry(loop.path())));
         int status = -1;
         const std::string out = run_da_driver(
             root, "wipe --disk 1 --at 7000 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"), &status);
@@ -361,7 +352,7 @@ TEST(wipe_operations, sigint_cancels_a_da_driver_wipe_after_a_prefix_and_skips_t
     {
         loop_device loop(image);
         ATTACH_OR_SKIP(loop);
-        ASSERT_TRUE(make_sysroot(root, loop.path()));
+        ASSERT_TRUE(make_sysroot(root, plain_entry(loop.path())));
         std::string seen;
         {
             // The worker holds after its first progress line until the test closes the driver's
