@@ -134,10 +134,7 @@ uint64_t da_undo_redo_description(bool redo) {
 }
 
 void da_register_file_systems() {
-    // Every processor built into this program; the later file systems register the same way.
-    resizer::RegisterNoFSProcessor();
-    resizer::RegisterLinuxSwapProcessor();
-    resizer::file_systems_registered = true;
+    resizer::RegisterFileSystems();
 }
 
 uint64_t da_init(uint32_t flags) {

@@ -13,10 +13,12 @@ using ProcessorFactory = FSProcessor* (*)();
 // Entries 0 to 7 by kind; entry 8 stays empty. Filled once at start-up.
 extern std::array<ProcessorFactory, 9> processor_factories;
 
-// Registration: each fills its kind's entry. The file systems of later kinds register themselves
-// the same way from their own sources.
+// Registration: each fills its kind's entry.
 void RegisterNoFSProcessor();
 void RegisterLinuxSwapProcessor();
+// Every processor built into this program, and the mark that they are there. The engine's start-up,
+// fs-driver and the tests all register through this one list, so a new file system is added once.
+void RegisterFileSystems();
 
 // A new processor of kind; "Invalid format" for a kind without a processor.
 std::unique_ptr<FSProcessor> CreateProcessor(int32_t kind);

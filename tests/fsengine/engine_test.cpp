@@ -25,9 +25,7 @@ class FsEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = processor_factories;
-        RegisterNoFSProcessor();
-        RegisterLinuxSwapProcessor();
-        file_systems_registered = true;
+        RegisterFileSystems();
     }
     void TearDown() override { processor_factories = saved_; }
 

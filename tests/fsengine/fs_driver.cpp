@@ -131,9 +131,7 @@ int main(int argc, char** argv) {
     if (!have_count) count = first < disk->sectorCount() ? disk->sectorCount() - first : 0;
     disk->begin_io_run();
 
-    RegisterNoFSProcessor();
-    RegisterLinuxSwapProcessor();
-    file_systems_registered = true;
+    RegisterFileSystems();
 
     partition_info info;
     ClearPartitionInfo(info);

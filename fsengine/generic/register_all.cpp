@@ -1,0 +1,13 @@
+// The one list of file-system processors built into this program.
+#include "fsengine/generic/factory.h"
+#include "fsengine/generic/kinds.h"
+
+namespace resizer {
+
+void RegisterFileSystems() {
+    RegisterNoFSProcessor();
+    RegisterLinuxSwapProcessor();
+    file_systems_registered = true;
+}
+
+} // namespace resizer
