@@ -172,46 +172,55 @@ private:
 
 #define ARRAYNUMBER(array) (sizeof(array) / sizeof((array)[0]))
 
-#define FXMAPFUNC(type, id, func) {FXSEL(type, id), FXSEL(type, id), static_cast<FXHandler>(&func)}
-#define FXMAPFUNCS(type, idlo, idhi, func) {FXSEL(type, idlo), FXSEL(type, idhi), static_cast<FXHandler>(&func)}
-#define FXMAPTYPE(type, func) {FXSEL(type, 0), FXSEL(type, 0xFFFF), static_cast<FXHandler>(&func)}
+#define FXMAPFUNC(type, id, func)                                                                            \
+    { FXSEL(type, id), FXSEL(type, id), static_cast<FXHandler>(&func) }
+#define FXMAPFUNCS(type, idlo, idhi, func)                                                                   \
+    { FXSEL(type, idlo), FXSEL(type, idhi), static_cast<FXHandler>(&func) }
+#define FXMAPTYPE(type, func)                                                                                \
+    { FXSEL(type, 0), FXSEL(type, 0xFFFF), static_cast<FXHandler>(&func) }
 #define FXDEFMAP(classname) static const FXMapEntry
 
 // In the class body: the record, the factory, handle and getMetaClass. Leaves the access private.
-#define FXDECLARE(classname)                                                                        \
-public:                                                                                             \
-    static FXMetaClass metaClass;                                                                   \
-    static FXObject* manufacture();                                                                 \
-    long handle(FXObject* sender, FXSelector sel, void* data) override;                            \
-    const FXMetaClass* getMetaClass() const override { return &metaClass; }                         \
-                                                                                                    \
+#define FXDECLARE(classname)                                                                                 \
+public:                                                                                                      \
+    static FXMetaClass metaClass;                                                                            \
+    static FXObject* manufacture();                                                                          \
+    long handle(FXObject* sender, FXSelector sel, void* data) override;                                      \
+    const FXMetaClass* getMetaClass() const override {                                                       \
+        return &metaClass;                                                                                   \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
 // For classes that cannot be made by name (no factory).
-#define FXDECLARE_ABSTRACT(classname)                                                               \
-public:                                                                                             \
-    static FXMetaClass metaClass;                                                                   \
-    long handle(FXObject* sender, FXSelector sel, void* data) override;                            \
-    const FXMetaClass* getMetaClass() const override { return &metaClass; }                         \
-                                                                                                    \
+#define FXDECLARE_ABSTRACT(classname)                                                                        \
+public:                                                                                                      \
+    static FXMetaClass metaClass;                                                                            \
+    long handle(FXObject* sender, FXSelector sel, void* data) override;                                      \
+    const FXMetaClass* getMetaClass() const override {                                                       \
+        return &metaClass;                                                                                   \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
 // Helper of the two implementation macros: the record, handle and the registration before main.
-#define FXIMPLEMENT_RECORD(classname, baseclassname, factory, mapping, entries)                     \
-    constinit FXMetaClass classname::metaClass(#classname, factory, &baseclassname::metaClass,      \
-                                               mapping, FXuint(entries));                           \
-    long classname::handle(FXObject* sender, FXSelector sel, void* data) {                          \
-        return metaClass.dispatch(this, sender, sel, data);                                         \
-    }                                                                                               \
-    namespace {                                                                                     \
-    [[maybe_unused]] const bool classname##_registered =                                            \
-        (FXMetaClass::registerClass(&classname::metaClass), true);                                  \
+#define FXIMPLEMENT_RECORD(classname, baseclassname, factory, mapping, entries)                              \
+    constinit FXMetaClass classname::metaClass(#classname, factory, &baseclassname::metaClass, mapping,      \
+                                               FXuint(entries));                                             \
+    long classname::handle(FXObject* sender, FXSelector sel, void* data) {                                   \
+        return metaClass.dispatch(this, sender, sel, data);                                                  \
+    }                                                                                                        \
+    namespace {                                                                                              \
+    [[maybe_unused]] const bool classname##_registered =                                                     \
+        (FXMetaClass::registerClass(&classname::metaClass), true);                                           \
     }
 
 // At namespace scope in the class's source file.
-#define FXIMPLEMENT(classname, baseclassname, mapping, entries)                                     \
-    FXObject* classname::manufacture() { return new classname; }                                    \
+#define FXIMPLEMENT(classname, baseclassname, mapping, entries)                                              \
+    FXObject* classname::manufacture() {                                                                     \
+        return new classname;                                                                                \
+    }                                                                                                        \
     FXIMPLEMENT_RECORD(classname, baseclassname, &classname::manufacture, mapping, entries)
 
-#define FXIMPLEMENT_ABSTRACT(classname, baseclassname, mapping, entries)                            \
+#define FXIMPLEMENT_ABSTRACT(classname, baseclassname, mapping, entries)                                     \
     FXIMPLEMENT_RECORD(classname, baseclassname, nullptr, mapping, entries)

@@ -16,14 +16,28 @@ constexpr FXColor FXRGB(FXuint r, FXuint g, FXuint b) {
 constexpr FXColor FXRGBA(FXuint r, FXuint g, FXuint b, FXuint a) {
     return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16) | ((a & 0xFF) << 24);
 }
-constexpr FXuint FXREDVAL(FXColor c) { return c & 0xFF; }
-constexpr FXuint FXGREENVAL(FXColor c) { return (c >> 8) & 0xFF; }
-constexpr FXuint FXBLUEVAL(FXColor c) { return (c >> 16) & 0xFF; }
-constexpr FXuint FXALPHAVAL(FXColor c) { return (c >> 24) & 0xFF; }
+constexpr FXuint FXREDVAL(FXColor c) {
+    return c & 0xFF;
+}
+constexpr FXuint FXGREENVAL(FXColor c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr FXuint FXBLUEVAL(FXColor c) {
+    return (c >> 16) & 0xFF;
+}
+constexpr FXuint FXALPHAVAL(FXColor c) {
+    return (c >> 24) & 0xFF;
+}
 
-constexpr FXSelector FXSEL(FXuint type, FXuint id) { return (type << 16) | (id & 0xFFFF); }
-constexpr FXuint FXSELTYPE(FXSelector s) { return s >> 16; }
-constexpr FXuint FXSELID(FXSelector s) { return s & 0xFFFF; }
+constexpr FXSelector FXSEL(FXuint type, FXuint id) {
+    return (type << 16) | (id & 0xFFFF);
+}
+constexpr FXuint FXSELTYPE(FXSelector s) {
+    return s >> 16;
+}
+constexpr FXuint FXSELID(FXSelector s) {
+    return s & 0xFFFF;
+}
 
 // Modifier bits of hot keys and key states.
 enum : FXuint {

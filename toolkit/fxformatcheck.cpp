@@ -63,12 +63,23 @@ length_modifier read_length(const wchar_t*& p) {
             return LL;
         }
         return L_LONG;
-    case L'q': ++p; return LL;
-    case L'L': ++p; return BIG_L;
-    case L'j': ++p; return J;
-    case L'z': ++p; return Z;
-    case L't': ++p; return T;
-    default: return NO_LENGTH;
+    case L'q':
+        ++p;
+        return LL;
+    case L'L':
+        ++p;
+        return BIG_L;
+    case L'j':
+        ++p;
+        return J;
+    case L'z':
+        ++p;
+        return Z;
+    case L't':
+        ++p;
+        return T;
+    default:
+        return NO_LENGTH;
     }
 }
 
@@ -77,23 +88,34 @@ unsigned char promoted_integer_size(length_modifier m) {
     switch (m) {
     case NO_LENGTH:
     case HH:
-    case H: return sizeof(int);
-    case L_LONG: return sizeof(long);
-    case LL: return sizeof(long long);
-    case J: return sizeof(long long);
-    case Z: return sizeof(size_t);
-    case T: return sizeof(ptrdiff_t);
-    default: return 0;
+    case H:
+        return sizeof(int);
+    case L_LONG:
+        return sizeof(long);
+    case LL:
+        return sizeof(long long);
+    case J:
+        return sizeof(long long);
+    case Z:
+        return sizeof(size_t);
+    case T:
+        return sizeof(ptrdiff_t);
+    default:
+        return 0;
     }
 }
 
 // Size of the integer a length modifier names exactly (scanf writes that many bytes).
 unsigned char integer_size(length_modifier m) {
     switch (m) {
-    case HH: return sizeof(char);
-    case H: return sizeof(short);
-    case NO_LENGTH: return sizeof(int);
-    default: return promoted_integer_size(m);
+    case HH:
+        return sizeof(char);
+    case H:
+        return sizeof(short);
+    case NO_LENGTH:
+        return sizeof(int);
+    default:
+        return promoted_integer_size(m);
     }
 }
 
@@ -127,7 +149,8 @@ bool printf_matches(const wchar_t* format, const kind* kinds, size_t count) {
             continue;
         }
         if (positional(p)) return false;
-        while (*p == L'-' || *p == L'+' || *p == L' ' || *p == L'#' || *p == L'0' || *p == L'\'' || *p == L'I')
+        while (*p == L'-' || *p == L'+' || *p == L' ' || *p == L'#' || *p == L'0' || *p == L'\'' ||
+               *p == L'I')
             ++p;
         if (!read_number_or_star(p, args, true)) return false;
         if (*p == L'.') {
@@ -140,7 +163,12 @@ bool printf_matches(const wchar_t* format, const kind* kinds, size_t count) {
         ++p;
         bool ok = false;
         switch (conversion) {
-        case L'd': case L'i': case L'o': case L'u': case L'x': case L'X':
+        case L'd':
+        case L'i':
+        case L'o':
+        case L'u':
+        case L'x':
+        case L'X':
             ok = m != BIG_L && args.take(is_integer, promoted_integer_size(m));
             break;
         case L'c':
@@ -149,7 +177,14 @@ bool printf_matches(const wchar_t* format, const kind* kinds, size_t count) {
         case L'C':
             ok = m == NO_LENGTH && args.take(is_integer, sizeof(int));
             break;
-        case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A':
+        case L'e':
+        case L'E':
+        case L'f':
+        case L'F':
+        case L'g':
+        case L'G':
+        case L'a':
+        case L'A':
             if (m == NO_LENGTH || m == L_LONG)
                 ok = args.take(is_real, sizeof(double));
             else if (m == BIG_L)
@@ -217,20 +252,35 @@ bool scanf_matches(const wchar_t* format, const kind* kinds, size_t count) {
         bool (*accepts)(kind, unsigned char) = nullptr;
         unsigned char size = 0;
         switch (conversion) {
-        case L'd': case L'i': case L'o': case L'u': case L'x': case L'X':
+        case L'd':
+        case L'i':
+        case L'o':
+        case L'u':
+        case L'x':
+        case L'X':
             if (m != BIG_L) {
                 accepts = is_int_pointer;
                 size = integer_size(m);
             }
             break;
-        case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A':
+        case L'e':
+        case L'E':
+        case L'f':
+        case L'F':
+        case L'g':
+        case L'G':
+        case L'a':
+        case L'A':
             accepts = is_real_pointer;
-            size = m == NO_LENGTH ? sizeof(float) : m == L_LONG ? sizeof(double)
-                                                : m == BIG_L    ? sizeof(long double)
-                                                                : 0;
+            size = m == NO_LENGTH ? sizeof(float)
+                   : m == L_LONG  ? sizeof(double)
+                   : m == BIG_L   ? sizeof(long double)
+                                  : 0;
             if (!size) accepts = nullptr;
             break;
-        case L's': case L'c': case L'[':
+        case L's':
+        case L'c':
+        case L'[':
             if (m == NO_LENGTH)
                 accepts = is_text8;
             else if (m == L_LONG)

@@ -120,8 +120,10 @@ FXWString fxstriphotkey(const FXWString& label) {
         UChar c = label.charAt(i);
         if (c == u'&') {
             // "&&" shows one '&'; a single '&' only marks the next character.
-            if (i + 1 < n && label.charAt(i + 1) == u'&') ++i;
-            else continue;
+            if (i + 1 < n && label.charAt(i + 1) == u'&')
+                ++i;
+            else
+                continue;
         }
         shown.append(c);
     }
@@ -132,29 +134,47 @@ UChar fxkeysymchar(FXuint keysym, FXuint state) {
     if ((state & CONTROLMASK) && keysym >= u'a' && keysym <= u'z') return UChar(keysym - 96);
     if (state & MODE_SWITCH_MASK) {
         switch (keysym) {
-        case u'7': return u'{';
-        case u'8': return u'[';
-        case u'9': return u']';
-        case u'0': return u'}';
-        case u'q': return u'@';
-        case 0xDF: return u'\\';
-        default: break;
+        case u'7':
+            return u'{';
+        case u'8':
+            return u'[';
+        case u'9':
+            return u']';
+        case u'0':
+            return u'}';
+        case u'q':
+            return u'@';
+        case 0xDF:
+            return u'\\';
+        default:
+            break;
         }
     }
     if (keysym >= 0xFF08 && keysym <= 0xFF0D) return UChar(keysym & 0xFF);
     if (keysym >= 0xFFB0 && keysym <= 0xFFB9) return UChar(u'0' + (keysym - 0xFFB0));
     switch (keysym) {
-    case 0xFF1B: return 27;
-    case 0xFF80: return u' ';
-    case 0xFF89: return u'\t';
-    case 0xFF8D: return u'\r';
-    case 0xFFAA: return u'*';
-    case 0xFFAB: return u'+';
-    case 0xFFAD: return u'-';
-    case 0xFFAE: return u'.';
-    case 0xFFAF: return u'/';
-    case 0xFFBD: return u'=';
-    default: break;
+    case 0xFF1B:
+        return 27;
+    case 0xFF80:
+        return u' ';
+    case 0xFF89:
+        return u'\t';
+    case 0xFF8D:
+        return u'\r';
+    case 0xFFAA:
+        return u'*';
+    case 0xFFAB:
+        return u'+';
+    case 0xFFAD:
+        return u'-';
+    case 0xFFAE:
+        return u'.';
+    case 0xFFAF:
+        return u'/';
+    case 0xFFBD:
+        return u'=';
+    default:
+        break;
     }
     if (keysym < 32) return 0;
     if (keysym & 0xFF00) return 0;

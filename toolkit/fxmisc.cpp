@@ -87,14 +87,29 @@ FXWString fxgroupname(FXuint gid) {
 FXWString fxmodestring(FXuint mode) {
     UChar type = u'?';
     switch (mode & 0xF000) {
-    case 0x1000: type = u'p'; break;
-    case 0x2000: type = u'c'; break;
-    case 0x4000: type = u'd'; break;
-    case 0x6000: type = u'b'; break;
-    case 0x8000: type = u'-'; break;
-    case 0xA000: type = u'l'; break;
-    case 0xC000: type = u's'; break;
-    default: break;
+    case 0x1000:
+        type = u'p';
+        break;
+    case 0x2000:
+        type = u'c';
+        break;
+    case 0x4000:
+        type = u'd';
+        break;
+    case 0x6000:
+        type = u'b';
+        break;
+    case 0x8000:
+        type = u'-';
+        break;
+    case 0xA000:
+        type = u'l';
+        break;
+    case 0xC000:
+        type = u's';
+        break;
+    default:
+        break;
     }
     FXWString s;
     s.append(type);

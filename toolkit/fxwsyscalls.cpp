@@ -141,7 +141,8 @@ FILE* fxwfopen(const FXWString& path, const FXWString& mode) {
         errno = EINVAL;
         return nullptr;
     }
-    return with_paths(path, mode, static_cast<FILE*>(nullptr), [](const char* p, const char* m) { return fopen(p, m); });
+    return with_paths(path, mode, static_cast<FILE*>(nullptr),
+                      [](const char* p, const char* m) { return fopen(p, m); });
 }
 
 FXWString fxwgetcwd() {

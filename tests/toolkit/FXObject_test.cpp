@@ -62,17 +62,16 @@ public:
     }
 };
 
-FXDEFMAP(TestBase) TestBaseMap[] = {
-    FXMAPFUNCS(SEL_COMMAND, 1, 10, TestBase::onA),
-    FXMAPFUNCS(SEL_COMMAND, 20, 30, TestBase::onB),
-    FXMAPFUNC(SEL_COMMAND, 40, TestBase::onVirtual),
-    FXMAPFUNCS(SEL_UPDATE, 1, 5, TestBase::onA),
-    FXMAPFUNCS(SEL_UPDATE, 6, 10, TestBase::onB),
-    FXMAPFUNCS(SEL_CHANGED, 100, 200, TestBase::onA),
+FXDEFMAP(TestBase)
+TestBaseMap[] = {
+    FXMAPFUNCS(SEL_COMMAND, 1, 10, TestBase::onA),   FXMAPFUNCS(SEL_COMMAND, 20, 30, TestBase::onB),
+    FXMAPFUNC(SEL_COMMAND, 40, TestBase::onVirtual), FXMAPFUNCS(SEL_UPDATE, 1, 5, TestBase::onA),
+    FXMAPFUNCS(SEL_UPDATE, 6, 10, TestBase::onB),    FXMAPFUNCS(SEL_CHANGED, 100, 200, TestBase::onA),
 };
 FXIMPLEMENT(TestBase, FXObject, TestBaseMap, ARRAYNUMBER(TestBaseMap))
 
-FXDEFMAP(TestDerived) TestDerivedMap[] = {
+FXDEFMAP(TestDerived)
+TestDerivedMap[] = {
     // Inside an inherited range: both ends survive.
     FXMAPFUNCS(SEL_COMMAND, 5, 7, TestDerived::onC),
     // Exactly an inherited range: replaces its handler.
@@ -87,7 +86,8 @@ FXIMPLEMENT(TestDerived, TestBase, TestDerivedMap, ARRAYNUMBER(TestDerivedMap))
 
 FXIMPLEMENT(TestForwarder, TestDerived, nullptr, 0)
 
-FXDEFMAP(TestSelfDeleting) TestSelfDeletingMap[] = {
+FXDEFMAP(TestSelfDeleting)
+TestSelfDeletingMap[] = {
     FXMAPFUNC(SEL_CLOSE, 0, TestSelfDeleting::onClose),
     FXMAPFUNC(SEL_DELETE, 0, TestSelfDeleting::onDeleteOther),
 };
@@ -136,7 +136,8 @@ TEST(FXMessageMap, DerivedRangesSplitAndReplaceInheritedOnes) {
     expect_ranges(TestBase::metaClass, SEL_UPDATE,
                   {{SEL_UPDATE, 1, 5, h(&TestBase::onA)}, {SEL_UPDATE, 6, 10, h(&TestBase::onB)}});
     // A class without a map of its own inherits the whole table.
-    EXPECT_EQ(TestForwarder::metaClass.dispatchRanges().size(), TestDerived::metaClass.dispatchRanges().size());
+    EXPECT_EQ(TestForwarder::metaClass.dispatchRanges().size(),
+              TestDerived::metaClass.dispatchRanges().size());
 }
 
 TEST(FXMessageMap, MessagesReachTheirHandlers) {
@@ -146,13 +147,14 @@ TEST(FXMessageMap, MessagesReachTheirHandlers) {
     };
     // 0 stands for "onDefault", which answers 0.
     const message_case cases[] = {
-        {SEL_COMMAND, 1, 1, 1},   {SEL_COMMAND, 4, 1, 1},   {SEL_COMMAND, 5, 1, 4},   {SEL_COMMAND, 7, 1, 4},
-        {SEL_COMMAND, 8, 1, 1},   {SEL_COMMAND, 10, 1, 1},  {SEL_COMMAND, 11, 0, 0},  {SEL_COMMAND, 15, 0, 0},
-        {SEL_COMMAND, 20, 2, 5},  {SEL_COMMAND, 30, 2, 5},  {SEL_COMMAND, 31, 0, 0},  {SEL_COMMAND, 0, 0, 0},
+        {SEL_COMMAND, 1, 1, 1},   {SEL_COMMAND, 4, 1, 1},   {SEL_COMMAND, 5, 1, 4},
+        {SEL_COMMAND, 7, 1, 4},   {SEL_COMMAND, 8, 1, 1},   {SEL_COMMAND, 10, 1, 1},
+        {SEL_COMMAND, 11, 0, 0},  {SEL_COMMAND, 15, 0, 0},  {SEL_COMMAND, 20, 2, 5},
+        {SEL_COMMAND, 30, 2, 5},  {SEL_COMMAND, 31, 0, 0},  {SEL_COMMAND, 0, 0, 0},
         {SEL_COMMAND, 40, 3, 6},  {SEL_COMMAND, 41, 0, 0},  {SEL_COMMAND, 0xFFFF, 0, 0},
-        {SEL_UPDATE, 0, 0, 4},    {SEL_UPDATE, 12, 0, 4},   {SEL_UPDATE, 13, 0, 0},   {SEL_CHANGED, 99, 0, 4},
-        {SEL_CHANGED, 145, 1, 5}, {SEL_CHANGED, 161, 1, 1}, {SEL_CHANGED, 201, 0, 0}, {SEL_KEYPRESS, 1, 0, 0},
-        {SEL_UNCHECK_RADIO, 0xFFFF, 0, 0},
+        {SEL_UPDATE, 0, 0, 4},    {SEL_UPDATE, 12, 0, 4},   {SEL_UPDATE, 13, 0, 0},
+        {SEL_CHANGED, 99, 0, 4},  {SEL_CHANGED, 145, 1, 5}, {SEL_CHANGED, 161, 1, 1},
+        {SEL_CHANGED, 201, 0, 0}, {SEL_KEYPRESS, 1, 0, 0},  {SEL_UNCHECK_RADIO, 0xFFFF, 0, 0},
     };
     TestBase base;
     TestDerived derived;
@@ -247,16 +249,16 @@ TEST(FXClassRegistryTest, GrowsAtEightyPercentAndFindsEveryRecord) {
         names.push_back("Class" + std::to_string(i * 7919));
     std::vector<std::unique_ptr<FXMetaClass>> records;
     for (const auto& name : names)
-        records.push_back(std::make_unique<FXMetaClass>(name.c_str(), nullptr, &FXObject::metaClass, nullptr, 0));
+        records.push_back(
+            std::make_unique<FXMetaClass>(name.c_str(), nullptr, &FXObject::metaClass, nullptr, 0));
 
     FXClassRegistry registry;
     EXPECT_EQ(registry.slotCount(), 0u);
     EXPECT_EQ(registry.find("Class0"), nullptr);
     // Where the table doubles: at the 7th, 13th, 26th, 52nd, 103rd and 205th record.
-    const std::vector<std::pair<FXuint, FXuint>> growth = {{1, 8},    {6, 8},    {7, 16},   {12, 16},
-                                                           {13, 32},  {25, 32},  {26, 64},  {51, 64},
-                                                           {52, 128}, {102, 128}, {103, 256}, {204, 256},
-                                                           {205, 512}, {300, 512}};
+    const std::vector<std::pair<FXuint, FXuint>> growth = {
+        {1, 8},   {6, 8},    {7, 16},    {12, 16},   {13, 32},   {25, 32},   {26, 64},
+        {51, 64}, {52, 128}, {102, 128}, {103, 256}, {204, 256}, {205, 512}, {300, 512}};
     size_t next = 0;
     for (const auto& [count, slots] : growth) {
         while (next < count)
@@ -332,4 +334,31 @@ TEST(FXObjectLiveness, CopiesAreObjectsOfTheirOwn) {
     TestBase copy(original);
     EXPECT_NE(copy.getSerial(), original.getSerial());
     EXPECT_TRUE(FXObject::isAlive(&copy, copy.getSerial()));
+}
+
+namespace {
+
+// A class that cannot be made by name, with one handler for every id of a type.
+class TestAbstract : public FXObject {
+    FXDECLARE_ABSTRACT(TestAbstract)
+public:
+    long onAnyChore(FXObject*, FXSelector sel, void*) { return long(FXSELID(sel)) + 1; }
+};
+
+FXDEFMAP(TestAbstract) TestAbstractMap[] = {
+    FXMAPTYPE(SEL_CHORE, TestAbstract::onAnyChore),
+};
+FXIMPLEMENT_ABSTRACT(TestAbstract, FXObject, TestAbstractMap, ARRAYNUMBER(TestAbstractMap))
+
+} // namespace
+
+TEST(FXMetaClassTest, AbstractClassesRegisterWithoutAFactory) {
+    const FXMetaClass* record = FXMetaClass::getMetaClassFromName("TestAbstract");
+    ASSERT_EQ(record, &TestAbstract::metaClass);
+    EXPECT_EQ(record->makeInstance(), nullptr);
+    TestAbstract object;
+    EXPECT_EQ(object.handle(nullptr, FXSEL(SEL_CHORE, 0), nullptr), 1);
+    EXPECT_EQ(object.handle(nullptr, FXSEL(SEL_CHORE, 0xFFFF), nullptr), 0x10000);
+    EXPECT_EQ(object.handle(nullptr, FXSEL(SEL_SIGNAL, 0xFFFF), nullptr), 0);
+    EXPECT_EQ(object.handle(nullptr, FXSEL(SEL_FOCUS_SELF, 0), nullptr), 0);
 }

@@ -29,9 +29,15 @@ uint32_t dictionary_hash(const std::u16string& text) {
 } // namespace
 
 TEST(FxStrHash, AgreesWithTheDictionaryHashFormula) {
-    const std::u16string texts[] = {u"", u"A", u"SETTINGS", u"DESKTOP", u"a much longer key name than usual",
-                                    u"Gr\u00F6\u00DFe", u"\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF",
-                                    u"\U0001F600 surrogates", u"zzzzzzzzzzzzzzzzzzzzzzzz"};
+    const std::u16string texts[] = {u"",
+                                    u"A",
+                                    u"SETTINGS",
+                                    u"DESKTOP",
+                                    u"a much longer key name than usual",
+                                    u"Gr\u00F6\u00DFe",
+                                    u"\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF",
+                                    u"\U0001F600 surrogates",
+                                    u"zzzzzzzzzzzzzzzzzzzzzzzz"};
     for (const auto& text : texts) {
         uint32_t h = fxstrhash(text.c_str());
         EXPECT_EQ(h, dictionary_hash(text));
@@ -134,29 +140,57 @@ TEST(FxKeysymChar, GivesTheCharacterAKeyTypes) {
         UChar expected;
     };
     const keysym_case cases[] = {
-        {u'a', 0, u'a'},           {u'c', CONTROLMASK, 3},     {u'a', CONTROLMASK, 1},  {u'z', CONTROLMASK, 26},
-        {u'A', CONTROLMASK, u'A'}, {u'7', MODE_SWITCH_MASK, u'{'}, {u'8', MODE_SWITCH_MASK, u'['},
-        {u'9', MODE_SWITCH_MASK, u']'}, {u'0', MODE_SWITCH_MASK, u'}'}, {u'q', MODE_SWITCH_MASK, u'@'},
-        {0xDF, MODE_SWITCH_MASK, u'\\'}, {0xDF, 0, 0xDF},     {u'w', MODE_SWITCH_MASK, u'w'},
-        {0xFF08, 0, 8},            {0xFF09, 0, 9},             {0xFF0D, 0, 13},          {0xFF1B, 0, 27},
-        {0xFF80, 0, u' '},         {0xFF89, 0, 9},             {0xFF8D, 0, 13},          {0xFFAA, 0, u'*'},
-        {0xFFAB, 0, u'+'},         {0xFFAD, 0, u'-'},          {0xFFAE, 0, u'.'},        {0xFFAF, 0, u'/'},
-        {0xFFB0, 0, u'0'},         {0xFFB5, 0, u'5'},          {0xFFB9, 0, u'9'},        {0xFFBD, 0, u'='},
-        {0xFFBE, 0, 0},            {0xFF51, 0, 0},             {0x1F, 0, 0},             {0, 0, 0},
-        {0x100, 0, 0},             {0xFF, 0, 0xFF},            {0x20, 0, u' '},
+        {u'a', 0, u'a'},
+        {u'c', CONTROLMASK, 3},
+        {u'a', CONTROLMASK, 1},
+        {u'z', CONTROLMASK, 26},
+        {u'A', CONTROLMASK, u'A'},
+        {u'7', MODE_SWITCH_MASK, u'{'},
+        {u'8', MODE_SWITCH_MASK, u'['},
+        {u'9', MODE_SWITCH_MASK, u']'},
+        {u'0', MODE_SWITCH_MASK, u'}'},
+        {u'q', MODE_SWITCH_MASK, u'@'},
+        {0xDF, MODE_SWITCH_MASK, u'\\'},
+        {0xDF, 0, 0xDF},
+        {u'w', MODE_SWITCH_MASK, u'w'},
+        {0xFF08, 0, 8},
+        {0xFF09, 0, 9},
+        {0xFF0D, 0, 13},
+        {0xFF1B, 0, 27},
+        {0xFF80, 0, u' '},
+        {0xFF89, 0, 9},
+        {0xFF8D, 0, 13},
+        {0xFFAA, 0, u'*'},
+        {0xFFAB, 0, u'+'},
+        {0xFFAD, 0, u'-'},
+        {0xFFAE, 0, u'.'},
+        {0xFFAF, 0, u'/'},
+        {0xFFB0, 0, u'0'},
+        {0xFFB5, 0, u'5'},
+        {0xFFB9, 0, u'9'},
+        {0xFFBD, 0, u'='},
+        {0xFFBE, 0, 0},
+        {0xFF51, 0, 0},
+        {0x1F, 0, 0},
+        {0, 0, 0},
+        {0x100, 0, 0},
+        {0xFF, 0, 0xFF},
+        {0x20, 0, u' '},
     };
     for (const auto& c : cases)
         EXPECT_EQ(fxkeysymchar(c.keysym, c.state), c.expected) << std::hex << c.keysym << " " << c.state;
 }
 
 TEST(FxColors, HiliteAndShadowColours) {
-    const std::pair<FXColor, FXColor> hilite[] = {
-        {0xFF000000, 0xFF292929}, {0xFFC8C8C8, 0xFFFFFFFF}, {0xFFC0C0C0, 0xFFFFFFFF}, {0x00C1C1C1, 0xFFFFFFFF},
-        {0xFF808080, 0xFFAAAAAA}, {0xFF102030, 0xFF292A3F}};
+    const std::pair<FXColor, FXColor> hilite[] = {{0xFF000000, 0xFF292929}, {0xFFC8C8C8, 0xFFFFFFFF},
+                                                  {0xFFC0C0C0, 0xFFFFFFFF}, {0x00C1C1C1, 0xFFFFFFFF},
+                                                  {0xFF808080, 0xFFAAAAAA}, {0xFF102030, 0xFF292A3F}};
     for (const auto& [in, out] : hilite)
         EXPECT_EQ(makeHiliteColor(in), out) << std::hex << in;
-    const std::pair<FXColor, FXColor> shadow[] = {
-        {0xFFC0C0C0, 0xFF7E7E7E}, {0x00FFFFFF, 0xFFA8A8A8}, {0xFF000000, 0xFF000000}, {0xFF030201, 0xFF010100}};
+    const std::pair<FXColor, FXColor> shadow[] = {{0xFFC0C0C0, 0xFF7E7E7E},
+                                                  {0x00FFFFFF, 0xFFA8A8A8},
+                                                  {0xFF000000, 0xFF000000},
+                                                  {0xFF030201, 0xFF010100}};
     for (const auto& [in, out] : shadow)
         EXPECT_EQ(makeShadowColor(in), out) << std::hex << in;
 }
@@ -166,9 +200,15 @@ TEST(FxColors, ConvertsBetweenRgbAndHsv) {
         float r, g, b, h, s, v;
     };
     const hsv_case cases[] = {
-        {1, 0, 0, 0, 1, 1},        {0, 1, 0, 120, 1, 1},      {0, 0, 1, 240, 1, 1},
-        {1, 1, 0, 60, 1, 1},       {0, 1, 1, 180, 1, 1},      {1, 0, 1, 300, 1, 1},
-        {0.5f, 0.5f, 0.5f, 0, 0, 0.5f}, {0, 0, 0, 0, 0, 0},  {1, 0.5f, 0, 30, 1, 1},
+        {1, 0, 0, 0, 1, 1},
+        {0, 1, 0, 120, 1, 1},
+        {0, 0, 1, 240, 1, 1},
+        {1, 1, 0, 60, 1, 1},
+        {0, 1, 1, 180, 1, 1},
+        {1, 0, 1, 300, 1, 1},
+        {0.5f, 0.5f, 0.5f, 0, 0, 0.5f},
+        {0, 0, 0, 0, 0, 0},
+        {1, 0.5f, 0, 30, 1, 1},
         {0.2f, 0.4f, 0.8f, 220, 0.75f, 0.8f},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // The wide-string system calls against the C library on a tree of names made here, with ICU as
 // the independent converter of the expected names.
-#include "toolkit/fxwsyscalls.h"
 #include "toolkit/fxutils.h"
+#include "toolkit/fxwsyscalls.h"
 
 #include "tests/support/test_support.h"
 
@@ -27,8 +27,10 @@ FXWString from_utf8(const std::string& bytes) {
     return FXWString(icu::UnicodeString::fromUTF8(bytes));
 }
 
-const char* const NAMES_UTF8[] = {"plain.txt", "Gr\xC3\xB6\xC3\x9F" "e.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
-                                  "emoji-\xF0\x9F\x98\x80", "sp ace"};
+const char* const NAMES_UTF8[] = {"plain.txt",
+                                  "Gr\xC3\xB6\xC3\x9F"
+                                  "e.txt",
+                                  "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "emoji-\xF0\x9F\x98\x80", "sp ace"};
 
 // A directory holding one file per name, a file whose name is not valid UTF-8 and a link.
 class WideSyscalls : public ::testing::Test {
@@ -37,7 +39,10 @@ protected:
         for (const char* name : NAMES_UTF8)
             write_file(dir / name, name);
         write_file(dir / "bad\xFF", "bad");
-        ASSERT_EQ(symlink("Gr\xC3\xB6\xC3\x9F" "e.txt", (dir / "link").c_str()), 0);
+        ASSERT_EQ(symlink("Gr\xC3\xB6\xC3\x9F"
+                          "e.txt",
+                          (dir / "link").c_str()),
+                  0);
         ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
     }
 
@@ -116,8 +121,16 @@ TEST_F(WideSyscalls, EmptyAndInvalidPathsFailWithoutReachingTheKernel) {
         {from_utf8(dir.path() + "/") + UChar(0xDC00) + FXWString(u"x"), EILSEQ},
     };
     const std::pair<const char*, std::function<bool(const FXWString&)>> calls[] = {
-        {"stat", [](const FXWString& p) { struct stat s; return fxwstat(p, &s) == -1; }},
-        {"lstat", [](const FXWString& p) { struct stat s; return fxwlstat(p, &s) == -1; }},
+        {"stat",
+         [](const FXWString& p) {
+             struct stat s;
+             return fxwstat(p, &s) == -1;
+         }},
+        {"lstat",
+         [](const FXWString& p) {
+             struct stat s;
+             return fxwlstat(p, &s) == -1;
+         }},
         {"chmod", [](const FXWString& p) { return fxwchmod(p, 0600) == -1; }},
         {"access", [](const FXWString& p) { return fxwaccess(p, F_OK) == -1; }},
         {"rename from", [&](const FXWString& p) { return fxwrename(p, file) == -1; }},
@@ -135,7 +148,11 @@ TEST_F(WideSyscalls, EmptyAndInvalidPathsFailWithoutReachingTheKernel) {
         {"open", [](const FXWString& p) { return fxwopen(p, O_RDONLY) == -1; }},
         {"open create", [](const FXWString& p) { return fxwopen(p, O_WRONLY | O_CREAT, 0600) == -1; }},
         {"fopen", [](const FXWString& p) { return fxwfopen(p, FXWString(u"r")) == nullptr; }},
-        {"readlink", [](const FXWString& p) { UChar out[64]; return fxwreadlink(p, out, 64) == -1; }},
+        {"readlink",
+         [](const FXWString& p) {
+             UChar out[64];
+             return fxwreadlink(p, out, 64) == -1;
+         }},
     };
     for (const auto& b : bad) {
         for (const auto& [name, call] : calls) {
@@ -208,7 +225,8 @@ TEST_F(WideSyscalls, FileCallsChangeTheTree) {
 }
 
 TEST_F(WideSyscalls, ReadLinkFillsTheCallersBufferOrFails) {
-    const FXWString target = from_utf8("Gr\xC3\xB6\xC3\x9F" "e.txt");
+    const FXWString target = from_utf8("Gr\xC3\xB6\xC3\x9F"
+                                       "e.txt");
     UChar out[64];
     ASSERT_EQ(fxwreadlink(wide("link"), out, 64), target.length());
     EXPECT_EQ(FXWString(out), target);
@@ -264,7 +282,10 @@ TEST_F(WideSyscalls, GetcwdAndChdirFollowTheCLibrary) {
 }
 
 TEST(WideGetenv, ReturnsValuesThatLaterCallsLeaveAlone) {
-    setenv("WIPER_TEST_FIRST", "Gr\xC3\xB6\xC3\x9F" "e", 1);
+    setenv("WIPER_TEST_FIRST",
+           "Gr\xC3\xB6\xC3\x9F"
+           "e",
+           1);
     setenv("WIPER_TEST_SECOND", "second", 1);
     setenv("WIPER_TEST_EMPTY", "", 1);
     unsetenv("WIPER_TEST_UNSET");
@@ -272,7 +293,8 @@ TEST(WideGetenv, ReturnsValuesThatLaterCallsLeaveAlone) {
     FXWString first = fxwgetenv(FXWString(u"WIPER_TEST_FIRST"), &set);
     EXPECT_TRUE(set);
     FXWString second = fxwgetenv(FXWString(u"WIPER_TEST_SECOND"));
-    EXPECT_EQ(first, from_utf8("Gr\xC3\xB6\xC3\x9F" "e"));
+    EXPECT_EQ(first, from_utf8("Gr\xC3\xB6\xC3\x9F"
+                               "e"));
     EXPECT_EQ(second, FXWString(u"second"));
     EXPECT_EQ(fxwgetenv(FXWString(u"WIPER_TEST_EMPTY"), &set), FXWString());
     EXPECT_TRUE(set);
