@@ -400,6 +400,12 @@ FXint comparecase(const UChar* a, const FXWString& b, FXint n) {
     return sign(difference(lowered(terminated(a)), lowered(b), n));
 }
 
+FXWString fxfromwchar(const wchar_t* text, size_t count) {
+    FXWString out;
+    if (text) append_wide(out, text, count);
+    return out;
+}
+
 void fxtowchar(wchar_t*& out, const FXWString& text) {
     out = nullptr;
     if (text.isEmpty()) return;

@@ -142,6 +142,9 @@ FXint comparecase(const UChar* a, const FXWString& b, FXint n);
 // A new array (delete[]) of length + 1 wchar_t: each unit zero-extended, then 0; null for an empty
 // string. For passing a string's whole text to a "%s" of formatWide.
 void fxtowchar(wchar_t*& out, const FXWString& text);
+// The first count characters of a 32-bit wide text; characters above U+FFFF become surrogate
+// pairs (the C library's output, unlike the toolkit's constant texts, can hold them).
+FXWString fxfromwchar(const wchar_t* text, size_t count);
 
 // Numbers as text through the shared number format (the base is accepted and not used).
 FXWString FXWStringVal(FXint value, FXint base = 10);

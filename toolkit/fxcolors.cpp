@@ -58,26 +58,11 @@ void fxhsv_to_rgb(FXfloat& r, FXfloat& g, FXfloat& b, FXfloat h, FXfloat s, FXfl
     FXfloat p = v * (1.0f - s);
     FXfloat q = v * (1.0f - s * f);
     FXfloat t = v * (1.0f - s * (1.0f - f));
-    switch (i) {
-    case 0:
-        r = v, g = t, b = p;
-        break;
-    case 1:
-        r = q, g = v, b = p;
-        break;
-    case 2:
-        r = p, g = v, b = t;
-        break;
-    case 3:
-        r = p, g = q, b = v;
-        break;
-    case 4:
-        r = t, g = p, b = v;
-        break;
-    case 5:
-        r = v, g = p, b = q;
-        break;
-    default:
-        break;
-    }
+    if (i < 0 || i > 5) return;
+    // The channels of each sixth of the hue circle.
+    const FXfloat* const sectors[6][3] = {{&v, &t, &p}, {&q, &v, &p}, {&p, &v, &t},
+                                          {&p, &q, &v}, {&t, &p, &v}, {&v, &p, &q}};
+    r = *sectors[i][0];
+    g = *sectors[i][1];
+    b = *sectors[i][2];
 }

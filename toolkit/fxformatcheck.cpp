@@ -1,5 +1,7 @@
 #include "toolkit/fxformatcheck.h"
 
+#include <cwchar>
+
 namespace fxformat {
 
 namespace {
@@ -137,9 +139,19 @@ bool positional(const wchar_t* p) {
     return *p == L'$';
 }
 
-} // namespace
+bool is_integer_conversion(wchar_t c) {
+    return c && std::wcschr(L"diouxX", c);
+}
 
-bool printf_matches(const wchar_t* format, const kind* kinds, size_t count) {
+bool is_real_conversion(wchar_t c) {
+    return c && std::wcschr(L"eEfFgGaA", c);
+}
+
+// Walks the conversions of a format, "%%" skipped: check reads each one from just after its '%'
+// and takes its arguments. False when check refuses one, for positional arguments, or when
+// arguments are left over.
+template <typename Check>
+bool each_conversion(const wchar_t* format, const kind* kinds, size_t count, Check check) {
     if (!format) return false;
     argument_list args{kinds, count};
     for (const wchar_t* p = format; *p;) {
@@ -148,154 +160,111 @@ bool printf_matches(const wchar_t* format, const kind* kinds, size_t count) {
             ++p;
             continue;
         }
-        if (positional(p)) return false;
-        while (*p == L'-' || *p == L'+' || *p == L' ' || *p == L'#' || *p == L'0' || *p == L'\'' ||
-               *p == L'I')
-            ++p;
-        if (!read_number_or_star(p, args, true)) return false;
-        if (*p == L'.') {
-            ++p;
-            if (!read_number_or_star(p, args, true)) return false;
-        }
-        length_modifier m = read_length(p);
-        wchar_t conversion = *p;
-        if (!conversion) return false;
-        ++p;
-        bool ok = false;
-        switch (conversion) {
-        case L'd':
-        case L'i':
-        case L'o':
-        case L'u':
-        case L'x':
-        case L'X':
-            ok = m != BIG_L && args.take(is_integer, promoted_integer_size(m));
-            break;
-        case L'c':
-            ok = (m == NO_LENGTH || m == L_LONG) && args.take(is_integer, sizeof(int));
-            break;
-        case L'C':
-            ok = m == NO_LENGTH && args.take(is_integer, sizeof(int));
-            break;
-        case L'e':
-        case L'E':
-        case L'f':
-        case L'F':
-        case L'g':
-        case L'G':
-        case L'a':
-        case L'A':
-            if (m == NO_LENGTH || m == L_LONG)
-                ok = args.take(is_real, sizeof(double));
-            else if (m == BIG_L)
-                ok = args.take(is_real, sizeof(long double));
-            break;
-        case L's':
-            if (m == NO_LENGTH)
-                ok = args.take(is_text8, 0);
-            else if (m == L_LONG)
-                ok = args.take(is_text32, 0);
-            break;
-        case L'S':
-            ok = m == NO_LENGTH && args.take(is_text32, 0);
-            break;
-        case L'p':
-            ok = m == NO_LENGTH && args.take(is_any_pointer, 0);
-            break;
-        case L'm':
-            ok = m == NO_LENGTH;
-            break;
-        default:
-            // "%n" writes through its argument; anything else is not a conversion at all.
-            ok = false;
-            break;
-        }
-        if (!ok) return false;
+        if (positional(p) || !check(p, args)) return false;
     }
     return args.all_taken();
 }
 
-bool scanf_matches(const wchar_t* format, const kind* kinds, size_t count) {
-    if (!format) return false;
-    argument_list args{kinds, count};
-    for (const wchar_t* p = format; *p;) {
-        if (*p++ != L'%') continue;
-        if (*p == L'%') {
-            ++p;
-            continue;
-        }
-        if (positional(p)) return false;
-        bool suppressed = false;
-        if (*p == L'*') {
-            suppressed = true;
-            ++p;
-        }
-        bool has_width = false;
-        while (is_digit(*p)) {
-            has_width = true;
-            ++p;
-        }
-        length_modifier m = read_length(p);
-        wchar_t conversion = *p;
-        if (!conversion) return false;
+bool printf_conversion(const wchar_t*& p, argument_list& args) {
+    while (*p && std::wcschr(L"-+ #0'I", *p))
         ++p;
-        if (conversion == L'[') {
-            if (*p == L'^') ++p;
-            if (*p == L']') ++p;
-            while (*p && *p != L']')
-                ++p;
-            if (!*p) return false;
-            ++p;
-        }
-        // Without a width a text conversion writes as much as the input holds.
-        if ((conversion == L's' || conversion == L'[') && !has_width && !suppressed) return false;
-        bool (*accepts)(kind, unsigned char) = nullptr;
-        unsigned char size = 0;
-        switch (conversion) {
-        case L'd':
-        case L'i':
-        case L'o':
-        case L'u':
-        case L'x':
-        case L'X':
-            if (m != BIG_L) {
-                accepts = is_int_pointer;
-                size = integer_size(m);
-            }
-            break;
-        case L'e':
-        case L'E':
-        case L'f':
-        case L'F':
-        case L'g':
-        case L'G':
-        case L'a':
-        case L'A':
-            accepts = is_real_pointer;
-            size = m == NO_LENGTH ? sizeof(float)
-                   : m == L_LONG  ? sizeof(double)
-                   : m == BIG_L   ? sizeof(long double)
-                                  : 0;
-            if (!size) accepts = nullptr;
-            break;
-        case L's':
-        case L'c':
-        case L'[':
-            if (m == NO_LENGTH)
-                accepts = is_text8;
-            else if (m == L_LONG)
-                accepts = is_text32;
-            break;
-        case L'p':
-            if (m == NO_LENGTH) accepts = [](kind k, unsigned char) { return k.what == POINTER; };
-            break;
-        default:
-            break;
-        }
-        if (!accepts) return false;
-        if (!suppressed && !args.take(accepts, size)) return false;
+    if (!read_number_or_star(p, args, true)) return false;
+    if (*p == L'.') {
+        ++p;
+        if (!read_number_or_star(p, args, true)) return false;
     }
-    return args.all_taken();
+    length_modifier m = read_length(p);
+    wchar_t conversion = *p;
+    if (!conversion) return false;
+    ++p;
+    if (is_integer_conversion(conversion))
+        return m != BIG_L && args.take(is_integer, promoted_integer_size(m));
+    if (is_real_conversion(conversion)) {
+        if (m == NO_LENGTH || m == L_LONG) return args.take(is_real, sizeof(double));
+        return m == BIG_L && args.take(is_real, sizeof(long double));
+    }
+    switch (conversion) {
+    case L'c':
+        return (m == NO_LENGTH || m == L_LONG) && args.take(is_integer, sizeof(int));
+    case L'C':
+        return m == NO_LENGTH && args.take(is_integer, sizeof(int));
+    case L's':
+        if (m == NO_LENGTH) return args.take(is_text8, 0);
+        return m == L_LONG && args.take(is_text32, 0);
+    case L'S':
+        return m == NO_LENGTH && args.take(is_text32, 0);
+    case L'p':
+        return m == NO_LENGTH && args.take(is_any_pointer, 0);
+    case L'm':
+        return m == NO_LENGTH;
+    default:
+        // "%n" writes through its argument; anything else is not a conversion at all.
+        return false;
+    }
+}
+
+bool is_plain_pointer(kind k, unsigned char) {
+    return k.what == POINTER;
+}
+
+bool scanf_conversion(const wchar_t*& p, argument_list& args) {
+    bool suppressed = false;
+    if (*p == L'*') {
+        suppressed = true;
+        ++p;
+    }
+    bool has_width = false;
+    while (is_digit(*p)) {
+        has_width = true;
+        ++p;
+    }
+    length_modifier m = read_length(p);
+    wchar_t conversion = *p;
+    if (!conversion) return false;
+    ++p;
+    if (conversion == L'[') {
+        if (*p == L'^') ++p;
+        if (*p == L']') ++p;
+        while (*p && *p != L']')
+            ++p;
+        if (!*p) return false;
+        ++p;
+    }
+    // Without a width a text conversion writes as much as the input holds.
+    if ((conversion == L's' || conversion == L'[') && !has_width && !suppressed) return false;
+    bool (*accepts)(kind, unsigned char) = nullptr;
+    unsigned char size = 0;
+    if (is_integer_conversion(conversion)) {
+        if (m != BIG_L) {
+            accepts = is_int_pointer;
+            size = integer_size(m);
+        }
+    } else if (is_real_conversion(conversion)) {
+        size = m == NO_LENGTH ? sizeof(float)
+               : m == L_LONG  ? sizeof(double)
+               : m == BIG_L   ? sizeof(long double)
+                              : 0;
+        if (size) accepts = is_real_pointer;
+    } else if (conversion == L's' || conversion == L'c' || conversion == L'[') {
+        if (m == NO_LENGTH)
+            accepts = is_text8;
+        else if (m == L_LONG)
+            accepts = is_text32;
+    } else if (conversion == L'p' && m == NO_LENGTH) {
+        accepts = is_plain_pointer;
+    }
+    if (!accepts) return false;
+    return suppressed || args.take(accepts, size);
+}
+
+} // namespace
+
+bool printf_matches(const wchar_t* format, const kind* kinds, size_t count) {
+    return each_conversion(format, kinds, count, printf_conversion);
+}
+
+bool scanf_matches(const wchar_t* format, const kind* kinds, size_t count) {
+    return each_conversion(format, kinds, count, scanf_conversion);
 }
 
 } // namespace fxformat

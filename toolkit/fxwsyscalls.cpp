@@ -236,14 +236,7 @@ FXint fxwstrftime(UChar* dst, FXint max, const FXWString& format, const struct t
     std::vector<wchar_t> result(size_t(max) + 1);
     size_t produced = wcsftime(result.data(), result.size(), wide_format, time);
     if (produced == 0) return 0;
-    FXWString text;
-    for (size_t i = 0; i < produced; ++i) {
-        uint32_t c = uint32_t(result[i]);
-        if (c > 0xFFFF && c <= 0x10FFFF)
-            text.append(UChar32(c));
-        else
-            text.append(UChar(c & 0xFFFF));
-    }
+    FXWString text = fxfromwchar(result.data(), produced);
     if (text.length() > max) return 0;
     text.extract(0, text.length(), dst);
     return text.length();

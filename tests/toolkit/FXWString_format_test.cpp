@@ -97,3 +97,38 @@ TEST(FXWStringFormat, RealNumberPatternsStillFormat) {
     EXPECT_EQ(u16(FXWStringVal(0.5, 2, 2)), u"5.00E-01");
     EXPECT_EQ(u16(FXWStringVal(0.5f, 1, 0)), u"0.5");
 }
+
+TEST(FXWStringFormat, WideTextsComeBackWithSurrogatePairs) {
+    const wchar_t text[] = L"a\U0001F600\u00E9z";
+    EXPECT_EQ(u16(fxfromwchar(text, 4)), u"a\U0001F600\u00E9z");
+    EXPECT_EQ(u16(fxfromwchar(text, 2)), u"a\U0001F600");
+    EXPECT_EQ(u16(fxfromwchar(text, 0)), u"");
+    EXPECT_EQ(u16(fxfromwchar(nullptr, 3)), u"");
+}
+
+TEST(FXWStringFormat, EveryFormatTheCheckAcceptsIsSafeToRun) {
+    // Random formats made of conversion pieces, whole and broken; whatever the check lets through
+    // runs with these arguments (under the sanitizers this shows no argument is misread).
+    const wchar_t* const pieces[] = {L"%d", L"%s",   L"%ls", L"%5.2f", L"%*d",  L"%n", L"%",   L"%%",
+                                     L"x",  L"%lld", L"%c",  L"%-3s",  L"%1$d", L"%p", L"%zu", L"%.*s",
+                                     L"%l", L"%h",   L"%Lf", L"%hhd",  L"%#x",  L"%S", L"%ld", L"%i"};
+    const size_t count = sizeof(pieces) / sizeof(pieces[0]);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring format;
+        size_t length = next() % 4;
+        for (size_t i = 0; i < length; ++i)
+            format += pieces[(next() >> 8) % count];
+        FXWString s;
+        accepted += !s.format(format.c_str(), 7, "text").isEmpty();
+        accepted += !s.format(format.c_str(), L"wide", 2.5).isEmpty();
+        accepted += !s.format(format.c_str(), 3, 4, 5L).isEmpty();
+        accepted += !s.format(format.c_str(), 1LL, size_t(2)).isEmpty();
+        FXWString wide_format(format.c_str());
+        accepted += !s.formatWide(wide_format.text(), L"wide", 1).isEmpty();
+    }
+    // The table is not so strict that nothing at all runs.
+    EXPECT_GT(accepted, 0);
+}

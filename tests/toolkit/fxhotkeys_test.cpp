@@ -114,3 +114,29 @@ TEST(FxStripHotKey, ShowsTheLabelWithoutItsMarks) {
     for (const auto& [label, shown] : cases)
         EXPECT_EQ(fxstriphotkey(FXWString(label)), FXWString(shown));
 }
+
+TEST(FxHotKeyTexts, RandomLabelsAndAcceleratorsAreReadSafely) {
+    keyboard_scope keyboard(layout_keysym);
+    const char16_t alphabet[] = u"&&&\t\n+- ctrlaltshiftFf19bkx\u00E4\xD800\xDC00";
+    const size_t letters = sizeof(alphabet) / sizeof(alphabet[0]) - 1;
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20000; ++round) {
+        FXWString text;
+        size_t length = next() % 12;
+        for (size_t i = 0; i < length; ++i)
+            text.append(UChar(alphabet[(next() >> 8) % letters]));
+        FXHotKey accel = fxparseaccel(text);
+        EXPECT_EQ(accel >> 16 & ~0xDu, 0u) << "only shift, control and alt";
+        FXint at = fxfindhotkey(text);
+        FXHotKey hot = fxparsehotkey(text);
+        if (at >= 0) {
+            EXPECT_EQ(text.charAt(at), u'&');
+            EXPECT_LT(at + 1, text.length());
+        }
+        if (hot) {
+            EXPECT_GE(at, 0);
+        }
+        EXPECT_LE(fxstriphotkey(text).length(), text.length());
+    }
+}

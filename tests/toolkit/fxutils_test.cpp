@@ -12,6 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The memory helpers are tested with a request no allocator can meet; under the address sanitizer
+// that must fail as malloc does rather than stop the test.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+
 namespace {
 
 // The dictionary hash written out again from its definition, over UTF-16 units.

@@ -12,30 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: tk-driver hash TEXT | accel TEXT | classes\n");
     return 2;
-}
-
-std::string json_string(const char* text) {
-    std::string out = "\"";
-    for (const char* p = text; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += char(c);
-        }
-    }
-    return out + "\"";
 }
 
 } // namespace
@@ -61,7 +44,8 @@ int main(int argc, char** argv) {
         std::sort(names.begin(), names.end());
         std::string out = "[";
         for (size_t i = 0; i < names.size(); ++i)
-            out += (i ? "," : "") + json_string(names[i].c_str());
+            // Class names are C++ identifiers: nothing in them needs escaping.
+            out += std::string(i ? "," : "") + "\"" + names[i] + "\"";
         std::printf("%s]\n", out.c_str());
         return 0;
     }
