@@ -162,15 +162,15 @@ void append_wide(icu::UnicodeString& out, const wchar_t* text, size_t count) {
 
 } // namespace
 
-FXWString& FXWString::format(const wchar_t* pattern, ...) {
+FXWString& FXWString::formatChecked(const wchar_t* pattern, ...) {
     va_list arguments;
     va_start(arguments, pattern);
-    vformat(pattern, arguments);
+    vformatChecked(pattern, arguments);
     va_end(arguments);
     return *this;
 }
 
-FXWString& FXWString::vformat(const wchar_t* pattern, va_list arguments) {
+FXWString& FXWString::vformatChecked(const wchar_t* pattern, va_list arguments) {
     remove();
     if (!pattern) return *this;
     for (size_t capacity = FIRST_FORMAT_CAPACITY; capacity <= LAST_FORMAT_CAPACITY; capacity *= 4) {
@@ -191,17 +191,7 @@ FXWString& FXWString::vformat(const wchar_t* pattern, va_list arguments) {
     return *this;
 }
 
-FXWString& FXWString::formatWide(const UChar* pattern, ...) {
-    va_list arguments;
-    va_start(arguments, pattern);
-    vformatWide(pattern, arguments);
-    va_end(arguments);
-    return *this;
-}
-
-FXWString& FXWString::vformatWide(const UChar* pattern, va_list arguments) {
-    remove();
-    if (!pattern) return *this;
+std::vector<wchar_t> FXWString::widenedFormat(const UChar* pattern) {
     // Rewrite every "%s" conversion without a length modifier into "%ls", so that the argument is
     // read as the wchar_t string the caller passes; "%%" stays a literal percent sign.
     std::vector<wchar_t> wide;
@@ -240,7 +230,7 @@ FXWString& FXWString::vformatWide(const UChar* pattern, va_list arguments) {
         if (*p == u's' && !has_length) wide.push_back(L'l');
     }
     wide.push_back(0);
-    return vformat(wide.data(), arguments);
+    return wide;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -408,6 +398,12 @@ FXint comparecase(const FXWString& a, const UChar* b, FXint n) {
 }
 FXint comparecase(const UChar* a, const FXWString& b, FXint n) {
     return sign(difference(lowered(terminated(a)), lowered(b), n));
+}
+
+FXWString fxfromwchar(const wchar_t* text, size_t count) {
+    FXWString out;
+    if (text) append_wide(out, text, count);
+    return out;
 }
 
 void fxtowchar(wchar_t*& out, const FXWString& text) {

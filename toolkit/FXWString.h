@@ -10,9 +10,11 @@
 // decimal point stays '.' because the program keeps LC_NUMERIC at "C".
 #pragma once
 
+#include "toolkit/fxformatcheck.h"
 #include "toolkit/fxtypes.h"
 
 #include <cstdarg>
+#include <vector>
 
 #include <unicode/unistr.h>
 
@@ -76,18 +78,38 @@ public:
     // Replaces the contents with the C library's wide printf of a 32-bit format: "%s" takes an
     // 8-bit C string, "%ls" a wchar_t string. The whole output is kept however long it is; output
     // the C library cannot produce (an 8-bit text invalid in the locale) leaves the string empty.
-    FXWString& format(const wchar_t* pattern, ...);
-    FXWString& vformat(const wchar_t* pattern, va_list arguments);
+    // A format whose conversions do not match the arguments passed (a wide string for "%s", a
+    // 64-bit number for "%d", a missing or extra argument, "%n") is not run: the string is then
+    // left empty.
+    template <typename... Args> FXWString& format(const wchar_t* pattern, const Args&... arguments) {
+        static constexpr fxformat::kind kinds[] = {fxformat::kind_of<Args>()..., {fxformat::NONE, 0}};
+        remove();
+        if (!fxformat::printf_matches(pattern, kinds, sizeof...(Args))) return *this;
+        return formatChecked(pattern, arguments...);
+    }
     // The same with a UTF-16 format whose "%s" conversions (with any flags, width or precision)
     // take wchar_t strings, such as the copies fxtowchar makes.
-    FXWString& formatWide(const UChar* pattern, ...);
-    FXWString& vformatWide(const UChar* pattern, va_list arguments);
+    template <typename... Args> FXWString& formatWide(const UChar* pattern, const Args&... arguments) {
+        static constexpr fxformat::kind kinds[] = {fxformat::kind_of<Args>()..., {fxformat::NONE, 0}};
+        remove();
+        if (!pattern) return *this;
+        std::vector<wchar_t> wide = widenedFormat(pattern);
+        if (!fxformat::printf_matches(wide.data(), kinds, sizeof...(Args))) return *this;
+        return formatChecked(wide.data(), arguments...);
+    }
 
     // strtol / strtoul of the string with white space around it ignored. ok (when given) is TRUE
     // when the whole string was a number that fits; the value is returned in any case. A unit
     // above 127 gives 0 and FALSE.
     FXlong toLong(FXint base = 10, FXbool* ok = nullptr) const;
     FXulong toULong(FXint base = 10, FXbool* ok = nullptr) const;
+
+private:
+    // The C library's formatting of a format already checked against its arguments.
+    FXWString& formatChecked(const wchar_t* pattern, ...);
+    FXWString& vformatChecked(const wchar_t* pattern, va_list arguments);
+    // A UTF-16 format as a 32-bit one, with "%s" conversions made "%ls".
+    static std::vector<wchar_t> widenedFormat(const UChar* pattern);
 };
 
 FXWString operator+(const FXWString& a, const FXWString& b);
@@ -120,6 +142,9 @@ FXint comparecase(const UChar* a, const FXWString& b, FXint n);
 // A new array (delete[]) of length + 1 wchar_t: each unit zero-extended, then 0; null for an empty
 // string. For passing a string's whole text to a "%s" of formatWide.
 void fxtowchar(wchar_t*& out, const FXWString& text);
+// The first count characters of a 32-bit wide text; characters above U+FFFF become surrogate
+// pairs (the C library's output, unlike the toolkit's constant texts, can hold them).
+FXWString fxfromwchar(const wchar_t* text, size_t count);
 
 // Numbers as text through the shared number format (the base is accepted and not used).
 FXWString FXWStringVal(FXint value, FXint base = 10);

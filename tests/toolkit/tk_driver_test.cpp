@@ -1,0 +1,57 @@
+// tk-driver's commands, output and exit codes, as scripts use them.
+#include "files/process.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string run_tk_driver(const std::string& arguments, int* status = nullptr) {
+    std::string self = executable_path();
+    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+    return command_output(shell_quote(driver) + " " + arguments + " 2>/dev/null", status);
+}
+
+} // namespace
+
+TEST(TkDriver, PrintsHashesInDecimal) {
+    const std::pair<const char*, const char*> cases[] = {{"", "0\n"},
+                                                         {"A", "65\n"},
+                                                         {"AB", "1106\n"},
+                                                         {"\xC3\xA9", "233\n"},
+                                                         {"\xF0\x9F\x98\x80", "942544\n"}};
+    for (const auto& [text, expected] : cases) {
+        int status = -1;
+        EXPECT_EQ(run_tk_driver("hash " + shell_quote(text), &status), expected) << text;
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST(TkDriver, PrintsAcceleratorsInHex) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Ctrl+S", "0x40073\n"}, {"Shift+Ctl-a", "0x50041\n"}, {"Alt+F4", "0x8ffc1\n"}, {"Ctrl+", "0x0\n"}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(run_tk_driver("accel " + shell_quote(text)), expected) << text;
+}
+
+TEST(TkDriver, ListsTheRegisteredClassesAsJson) {
+    int status = -1;
+    std::string listing = run_tk_driver("classes", &status);
+    EXPECT_EQ(status, 0);
+    std::string check =
+        python_output("import json,sys\nnames = json.loads(sys.argv[1])\n"
+                      "print(isinstance(names, list) and 'FXObject' in names and "
+                      "all(isinstance(n, str) for n in names) and len(set(names)) == len(names))",
+                      shell_quote(listing));
+    EXPECT_EQ(check, "True\n") << listing;
+}
+
+TEST(TkDriver, RefusesWrongUsage) {
+    for (const char* arguments : {"", "hash", "hash a b", "accel", "classes extra", "unknown"}) {
+        int status = -1;
+        run_tk_driver(arguments, &status);
+        EXPECT_EQ(status, 2) << arguments;
+    }
+}
