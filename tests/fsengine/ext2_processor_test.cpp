@@ -319,3 +319,37 @@ TEST(FsExt2, UpdateBootSectorsRewritesTheCopies) {
     EXPECT_TRUE(std::equal(before.begin() + 2048, before.begin() + 3072, d->data.begin() + copy + 1024));
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + copy, d->data.begin()));
 }
+
+// A check handed the record of an earlier full check trusts its counts and reads only the inode
+// tables that hold used inodes; it still validates every inode it reads.
+TEST(FsExt2, TrustedCheckTakesTheCountsOfTheRecord) {
+    auto d = mke2fs_volume("ext3", 1024, 20 * MiB, "8");
+    if (!d) GTEST_SKIP() << "needs mke2fs and debugfs";
+    auto full = bound<Ext3fsProcessor>(d.get(), d->sectorCount());
+    ASSERT_EQ(failure([&] {
+                  full->Open();
+                  full->Examine(false, false, nullptr);
+              }),
+              "");
+    partition_info record;
+    full->GetInfo(record);
+    EXPECT_GT(record.minimum_size_sectors, 0u);
+    EXPECT_EQ(record.usage_words[1], full->journal_blocks);
+
+    const int reads_before = d->reads;
+    auto trusted = bound<Ext3fsProcessor>(d.get(), d->sectorCount());
+    ASSERT_EQ(failure([&] {
+                  trusted->Open();
+                  trusted->Examine(false, false, &record);
+              }),
+              "");
+    partition_info again;
+    trusted->GetInfo(again);
+    EXPECT_EQ(again.free_blocks, record.free_blocks);
+    EXPECT_EQ(again.free_records, record.free_records);
+    EXPECT_EQ(again.minimum_size_sectors, record.minimum_size_sectors);
+    EXPECT_EQ(again.file_count, record.file_count);
+    EXPECT_EQ(again.directory_count, record.directory_count);
+    EXPECT_EQ(again.journal_size, record.journal_size);
+    EXPECT_LT(d->reads - reads_before, reads_before);
+}

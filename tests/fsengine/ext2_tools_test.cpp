@@ -106,6 +106,7 @@ TEST(FsExt2Tools, PopulatedVolumesAnalyseAndCheckAsE2fsprogsSee) {
         const e2fsck_result fsck = e2fsck(image);
         ASSERT_EQ(fsck.status, 0) << fsck.output;
         auto dump = dumpe2fs(image);
+        const std::string sum_before = command_output("md5sum < " + shell_quote(image));
         const std::string kind = std::string(c.type) == "ext3" ? "2" : "3";
 
         const driver_result a = run_driver("analyse " + area(image) + " --kind " + kind);
@@ -141,7 +142,7 @@ TEST(FsExt2Tools, PopulatedVolumesAnalyseAndCheckAsE2fsprogsSee) {
         EXPECT_LE(smallest, std::stoull(k.field("fs_size")));
 
         // Neither step wrote anything.
-        EXPECT_EQ(dumpe2fs(image), dump);
+        EXPECT_EQ(command_output("md5sum < " + shell_quote(image)), sum_before) << "the analysis or the check wrote";
     }
 }
 
