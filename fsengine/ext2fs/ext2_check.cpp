@@ -200,10 +200,16 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         Fail(FS_MSG_INODE_CORRUPTED);
     const uint32_t size_low = get_le32(inode + IN_SIZE);
     switch (type) {
-    case MODE_BLOCK: ++block_device_count; return;
-    case MODE_CHAR: ++char_device_count; return;
-    case MODE_SOCKET: ++socket_count; return;
-    case MODE_FIFO: ++fifo_count; return;
+    case MODE_BLOCK:
+    case MODE_CHAR:
+    case MODE_SOCKET:
+    case MODE_FIFO:
+        ++(type == MODE_BLOCK ? block_device_count : type == MODE_CHAR ? char_device_count
+                                                : type == MODE_SOCKET ? socket_count : fifo_count);
+        // Their pointers hold a device number, not blocks; an attribute block (a security label) is
+        // still theirs and must not be counted free.
+        WalkAttributeBlock(inode, context);
+        return;
     case MODE_DIR:
         if (size_low == 0 || size_low % BlockBytes() || get_le32(inode + IN_SIZE_HIGH))
             Fail(FS_MSG_INODE_CORRUPTED);
@@ -220,11 +226,15 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         context.kind = KIND_SYMLINK;
         context.file_size = size_low;
         if (size_low == 0) problems |= 0x10;
-        if (blocks_count == 0) {
+        // A short target kept in the inode may come with an extended-attribute block (a security
+        // label), which its blocks count then counts: still a link without blocks of its own.
+        if (blocks_count == 0 ||
+            (size_low < 60 && get_le32(inode + IN_FILE_ACL) != 0 && blocks_count == block_units)) {
             if (!(problems & 0x10)) {
                 const uint8_t* text = inode + IN_BLOCK;
                 if (size_low > 59 || text[size_low] != 0 || std::memchr(text, 0, size_low)) problems |= 0x10;
             }
+            if (blocks_count) WalkAttributeBlock(inode, context);
             return;
         }
         if (get_le32(inode + IN_BLOCK) == 0 || size_low >= BlockBytes()) problems |= 0x10;
@@ -255,6 +265,14 @@ void Ext2fsProcessor::WalkBlocks(const uint8_t* inode, walk_context& context) {
     if (blocks_count % B512PerBlock()) Fail(FS_MSG_INODE_CORRUPTED);
     for (uint32_t k = 0; k < POINTERS; ++k)
         if (get_le32(inode + IN_BLOCK + 4 * k) >= block_count) Fail(FS_MSG_INODE_CORRUPTED);
+    WalkAttributeBlock(inode, context);
+    for (uint32_t k = 0; k < POINTERS; ++k) {
+        const int level = k < DIRECT_POINTERS ? 0 : int(k - DIRECT_POINTERS + 1);
+        WalkPointer(get_le32(inode + IN_BLOCK + 4 * k), level, context);
+    }
+}
+
+void Ext2fsProcessor::WalkAttributeBlock(const uint8_t* inode, walk_context& context) {
     const uint32_t attributes = get_le32(inode + IN_FILE_ACL);
     if (attributes) {
         if (!(features & FEAT_EXT_ATTR)) Fail(FS_MSG_INODE_CORRUPTED);
@@ -267,10 +285,6 @@ void Ext2fsProcessor::WalkBlocks(const uint8_t* inode, walk_context& context) {
             BlockBitmap.Set(attributes);
             EABitmap.Set(attributes);
         }
-    }
-    for (uint32_t k = 0; k < POINTERS; ++k) {
-        const int level = k < DIRECT_POINTERS ? 0 : int(k - DIRECT_POINTERS + 1);
-        WalkPointer(get_le32(inode + IN_BLOCK + 4 * k), level, context);
     }
 }
 

@@ -118,6 +118,7 @@ protected:
     // The check (ext2_check.cpp).
     void CheckInode(uint32_t i, const uint8_t* inode, bool trusted);
     void WalkBlocks(const uint8_t* inode, walk_context& context);
+    void WalkAttributeBlock(const uint8_t* inode, walk_context& context);
     void WalkPointer(uint32_t block, int level, walk_context& context);
     void CheckDirectoryBlock(const uint8_t* block, bool first);
     void AddReference(uint32_t inode_number);

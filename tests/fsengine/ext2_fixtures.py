@@ -7,7 +7,8 @@
   ext2_fixtures.py make IMAGE TYPE BLOCK BYTES SEED [LABEL]
       an ext2 or ext3 volume (TYPE) with 128-byte inodes and only the features the engine supports,
       populated with the tree of SEED by mke2fs -d, then through debugfs -w with devices,
-      extended attributes and a sparse file larger than 4 GiB. SEED - makes an empty volume.
+      extended attributes (also on a short symbolic link and a device) and a sparse file larger
+      than 4 GiB. SEED - makes an empty volume.
   ext2_fixtures.py write IMAGE DIR
       copies the tree DIR into the volume's root with debugfs -w (mkdir, write, symlink).
 """
@@ -96,6 +97,10 @@ def make(image, fstype, block, size, seed, label):
             "mknod pipe p",
             "ea_set /file0.bin user.comment a-comment-value",
             "ea_set /dir0 user.note something",
+            # Security labels in attribute blocks of a short symbolic link and of a device.
+            "symlink labelled-link short-target",
+            "ea_set /labelled-link security.selinux a-label",
+            "ea_set /chardev security.selinux another-label",
             "write %s big" % big,
         ])
 
