@@ -353,3 +353,48 @@ TEST(FsExt2, TrustedCheckTakesTheCountsOfTheRecord) {
     EXPECT_EQ(again.journal_size, record.journal_size);
     EXPECT_LT(d->reads - reads_before, reads_before);
 }
+
+// On a disk of 4096-byte sectors a new file system gets 4 KiB blocks; it checks clean here and in
+// e2fsck, and its label is rewritten within the sector that holds the superblock.
+TEST(FsExt2, CreatedOnFourKibSectors) {
+    memory_disk d(3000, 4096);
+    for (const bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "ext3" : "ext2");
+        std::unique_ptr<Ext2fsProcessor> p;
+        if (journal)
+            p = bound<Ext3fsProcessor>(&d, d.sectorCount());
+        else
+            p = bound<Ext2fsProcessor>(&d, d.sectorCount());
+        fs_parameters params;
+        ClearFsParameters(params);
+        ASSERT_EQ(failure([&] {
+                      p->Layout(params, nullptr);
+                      p->Create();
+                  }),
+                  "");
+        EXPECT_EQ(p->BlockBytes(), 4096u);
+        EXPECT_EQ(journal ? check<Ext3fsProcessor>(d) : check(d), "");
+
+        std::unique_ptr<Ext2fsProcessor> q;
+        if (journal)
+            q = bound<Ext3fsProcessor>(&d, d.sectorCount());
+        else
+            q = bound<Ext2fsProcessor>(&d, d.sectorCount());
+        std::memcpy(params.label, "four-k", 6);
+        params.label_given = 1;
+        ASSERT_EQ(failure([&] {
+                      q->Open();
+                      q->SetLabel(params);
+                  }),
+                  "");
+        if (!have_tool("e2fsck")) continue;
+        temp_dir dir;
+        save(d, dir / "four-k.img");
+        int status = -1;
+        const std::string out = command_output("e2fsck -fn " + shell_quote(dir / "four-k.img") + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << out;
+        if (have_tool("e2label")) {
+            EXPECT_EQ(command_output("e2label " + shell_quote(dir / "four-k.img") + " 2>/dev/null"), "four-k\n");
+        }
+    }
+}
