@@ -272,11 +272,9 @@ TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_
 
 // An ext3 partition of an sfdisk-made disk, wiped and formatted again: a new ext3 volume that e2fsck
 // accepts, at the partition's place, and nothing outside the wiped range changed.
-TEST(wipe_after_format, a_wiped_ext3_partition_is_formatted_again_as_ext3_where_it_lies) {
-    SKIP_UNLESS_TOOL("sfdisk");
-    SKIP_UNLESS_TOOL("mke2fs");
-    SKIP_UNLESS_TOOL("e2fsck");
-    SKIP_UNLESS_TOOL("blkid");
+namespace {
+
+void formats_ext3_again_where_it_lies(bool on_loop) {
     const uint64_t first = 10240, count = 12288;
     temp_dir dir;
     const std::string image = dir / "disk.img", copy = dir / "copy.img", area = dir / "area.img";
@@ -293,7 +291,7 @@ TEST(wipe_after_format, a_wiped_ext3_partition_is_formatted_again_as_ext3_where_
     ASSERT_EQ(blkid_value(image, first, "TYPE"), "ext3");
 
     int status = -1;
-    const std::string out = wipe_and_format(dir.path(), image, 12000, false, status);
+    const std::string out = wipe_and_format(dir.path(), image, 12000, on_loop, status);
     ASSERT_EQ(status, 0) << out;
     const std::vector<std::string> steps = schedule_lines(out);
     ASSERT_EQ(steps.size(), 2u) << out;
@@ -312,7 +310,28 @@ TEST(wipe_after_format, a_wiped_ext3_partition_is_formatted_again_as_ext3_where_
 
     const std::string after = read_file(image), before = read_file(copy);
     ASSERT_EQ(after.size(), before.size());
-    for (uint64_t s = 0; s < SECTORS; ++s)
-        if (s < first || s >= first + count)
+    for (uint64_t s = 0; s < SECTORS; ++s) {
+        if (s < first || s >= first + count) {
             ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512)) << "sector " << s << " changed";
+        }
+    }
+}
+
+} // namespace
+
+TEST(wipe_after_format, a_wiped_ext3_partition_of_an_image_is_formatted_again_as_ext3_where_it_lies) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mke2fs");
+    SKIP_UNLESS_TOOL("e2fsck");
+    SKIP_UNLESS_TOOL("blkid");
+    formats_ext3_again_where_it_lies(false);
+}
+
+TEST(wipe_after_format, a_wiped_ext3_partition_of_a_loop_device_is_formatted_again_as_ext3_where_it_lies) {
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mke2fs");
+    SKIP_UNLESS_TOOL("e2fsck");
+    SKIP_UNLESS_TOOL("blkid");
+    formats_ext3_again_where_it_lies(true);
 }
