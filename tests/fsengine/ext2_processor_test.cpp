@@ -55,6 +55,12 @@ template <typename P> std::unique_ptr<P> bound(memory_disk* d, uint64_t sectors,
     return p;
 }
 
+// An ext3 processor when ext3 is set, else an ext2 one, bound like bound().
+std::unique_ptr<Ext2fsProcessor> bound_kind(bool ext3, memory_disk* d, uint64_t sectors) {
+    if (ext3) return bound<Ext3fsProcessor>(d, sectors);
+    return bound<Ext2fsProcessor>(d, sectors);
+}
+
 // Opens and fully checks; "" on success, else the message.
 template <typename P = Ext2fsProcessor> std::string check(memory_disk& d) {
     auto p = bound<P>(&d, d.sectorCount());
@@ -155,11 +161,7 @@ TEST(FsExt2, NewLayoutsChooseAsTheFormatSuggests) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.sectors);
-        std::unique_ptr<Ext2fsProcessor> p;
-        if (r.ext3)
-            p = bound<Ext3fsProcessor>(nullptr, r.sectors);
-        else
-            p = bound<Ext2fsProcessor>(nullptr, r.sectors);
+        auto p = bound_kind(r.ext3, nullptr, r.sectors);
         fs_parameters params;
         ClearFsParameters(params);
         ASSERT_EQ(failure([&] { p->Layout(params, nullptr); }), "");
@@ -273,11 +275,7 @@ TEST(FsExt2, CopyOfTheUsedBlocksIsAWholeVolume) {
         auto source = mke2fs_volume(type, 1024, 12 * MiB, "6");
         if (!source) GTEST_SKIP() << "needs mke2fs and debugfs";
         memory_disk target(source->sectorCount());
-        std::unique_ptr<Ext2fsProcessor> p;
-        if (std::string(type) == "ext3")
-            p = bound<Ext3fsProcessor>(source.get(), source->sectorCount());
-        else
-            p = bound<Ext2fsProcessor>(source.get(), source->sectorCount());
+        auto p = bound_kind(std::string(type) == "ext3", source.get(), source->sectorCount());
         auto raw = bound<Ext2fsProcessor>(&target, target.sectorCount());
         ASSERT_EQ(failure([&] {
                       p->Open();
@@ -360,11 +358,7 @@ TEST(FsExt2, CreatedOnFourKibSectors) {
     memory_disk d(3000, 4096);
     for (const bool journal : {false, true}) {
         SCOPED_TRACE(journal ? "ext3" : "ext2");
-        std::unique_ptr<Ext2fsProcessor> p;
-        if (journal)
-            p = bound<Ext3fsProcessor>(&d, d.sectorCount());
-        else
-            p = bound<Ext2fsProcessor>(&d, d.sectorCount());
+        auto p = bound_kind(journal, &d, d.sectorCount());
         fs_parameters params;
         ClearFsParameters(params);
         ASSERT_EQ(failure([&] {
@@ -375,11 +369,7 @@ TEST(FsExt2, CreatedOnFourKibSectors) {
         EXPECT_EQ(p->BlockBytes(), 4096u);
         EXPECT_EQ(journal ? check<Ext3fsProcessor>(d) : check(d), "");
 
-        std::unique_ptr<Ext2fsProcessor> q;
-        if (journal)
-            q = bound<Ext3fsProcessor>(&d, d.sectorCount());
-        else
-            q = bound<Ext2fsProcessor>(&d, d.sectorCount());
+        auto q = bound_kind(journal, &d, d.sectorCount());
         std::memcpy(params.label, "four-k", 6);
         params.label_given = 1;
         ASSERT_EQ(failure([&] {
