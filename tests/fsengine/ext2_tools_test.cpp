@@ -369,3 +369,62 @@ TEST(FsExt2Tools, LabelReadsBackAndCopiesAgree) {
     EXPECT_EQ(l.status, 1) << l.json;
     EXPECT_EQ(command_output("e2label " + shell_quote(image) + " 2>/dev/null"), "\n");
 }
+
+namespace {
+
+// A mount of an image of ours, undone (with its loop device) whatever happens.
+class mounted_image {
+public:
+    mounted_image(const std::string& image, const std::string& at) : at_(at) {
+        mounted_ = run_command("mount -o loop " + shell_quote(image) + " " + shell_quote(at) + " >/dev/null 2>&1") == 0;
+    }
+    ~mounted_image() { unmount(); }
+    mounted_image(const mounted_image&) = delete;
+    mounted_image& operator=(const mounted_image&) = delete;
+    bool mounted() const { return mounted_; }
+    bool unmount() {
+        if (mounted_ && run_command("umount " + shell_quote(at_)) == 0) mounted_ = false;
+        return !mounted_;
+    }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+// Volumes the Linux kernel wrote to (files copied in, some deleted again, links of every kind):
+// the check passes and its counts agree with e2fsprogs.
+TEST(FsExt2Tools, VolumesTheKernelWroteToPassTheCheck) {
+    SKIP_UNLESS_E2FSPROGS();
+    SKIP_UNLESS_ROOT();
+    SKIP_UNLESS_TOOL("mount");
+    for (auto [type, block] : {std::pair<const char*, uint32_t>{"ext2", 1024}, {"ext3", 4096}}) {
+        SCOPED_TRACE(type);
+        temp_dir dir;
+        const std::string image = dir / "vol.img", at = dir / "mnt", tree = dir / "tree";
+        ASSERT_TRUE(make_volume(image, type, block, 48 * MiB, "-"));
+        ASSERT_EQ(run_command("mkdir " + shell_quote(at)), 0);
+        ASSERT_EQ(run_command(fixtures() + " tree " + shell_quote(tree) + " 21"), 0);
+        {
+            mounted_image mount(image, at);
+            if (!mount.mounted()) GTEST_SKIP() << "this kernel does not mount " << type << " images";
+            ASSERT_EQ(run_command("cp -a " + shell_quote(tree + "/.") + " " + shell_quote(at) + " && rm -f " +
+                                  shell_quote(at + "/crowded") + "/*-00? && rm -rf " + shell_quote(at + "/dir1") +
+                                  " && mknod " + shell_quote(at + "/null") + " c 1 3"),
+                      0);
+            ASSERT_TRUE(mount.unmount());
+        }
+        const e2fsck_result fsck = e2fsck(image);
+        ASSERT_EQ(fsck.status, 0) << fsck.output;
+        auto dump = dumpe2fs(image);
+        const driver_result k = run_driver("check " + area(image));
+        ASSERT_EQ(k.status, 0) << k.json;
+        EXPECT_EQ(k.field("kind"), std::string(type) == "ext3" ? "2" : "3");
+        EXPECT_EQ(k.field("free_blocks"), dump["Free blocks"]);
+        EXPECT_EQ(k.field("free_records"), dump["Free inodes"]);
+        EXPECT_EQ(k.field("file_count"), fsck.count("regular files"));
+        EXPECT_EQ(k.field("directory_count"), fsck.count("directories"));
+    }
+}
