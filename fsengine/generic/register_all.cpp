@@ -7,6 +7,8 @@ namespace resizer {
 void RegisterFileSystems() {
     RegisterNoFSProcessor();
     RegisterLinuxSwapProcessor();
+    RegisterExt2fsProcessor();
+    RegisterExt3fsProcessor();
     file_systems_registered = true;
 }
 

@@ -221,7 +221,7 @@ TEST_F(FsEngine, CreateAndPlanSwap) {
     ASSERT_EQ(text(AnalyseFileSystem(again)), "(success)");
     EXPECT_EQ(again.block_count, 12u);
 
-    params.kind = 3; // not built yet
+    params.kind = 1; // not built yet
     EXPECT_EQ(text(CreateFileSystem(dst, params)), "Invalid format");
     params.kind = 7;
     dst.disk = nullptr;

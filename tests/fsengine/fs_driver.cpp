@@ -2,6 +2,7 @@
 // device and prints the outcome as one JSON object. Used by the tests against outside tools.
 //
 //   fs-driver analyse|check|create|label IMAGE --first S [--count N] [--kind K] [--label L]
+//             [--cluster SECTORS]
 //
 // Without --kind, analyse, check and label probe every file system; create needs it. Exit status:
 // 0 success, 1 the engine reported a failure, 2 bad usage or the disk could not be opened.
@@ -23,7 +24,7 @@ namespace {
 int usage(const char* why) {
     std::fprintf(stderr, "fs-driver: %s\n", why);
     std::fprintf(stderr, "usage: fs-driver analyse|check|create|label IMAGE --first S [--count N] [--kind K] "
-                         "[--label L]\n");
+                         "[--label L] [--cluster SECTORS]\n");
     return 2;
 }
 
@@ -81,13 +82,22 @@ void print_result(const std::string& operation, coded_message m, const partition
                 "\"start\": %" PRIu64 ", \"size\": %" PRIu64 ", \"fs_size\": %u, \"block_size\": %u, "
                 "\"block_count\": %u, \"free_blocks\": %u, \"bad_blocks\": %u, \"used_blocks\": %" PRId64
                 ", \"file_count\": %u, \"directory_count\": %u, \"data_bytes\": %" PRIu64
-                ", \"checked\": %d, \"label\": %s, \"changed\": %d}\n",
+                ", \"checked\": %d, \"label\": %s, \"changed\": %d",
                 json_string(operation).c_str(), MessageCode(m),
                 m ? json_string(MessageText(m)).c_str() : "null", info.kind, info.sector_size, info.start,
                 info.size, info.fs_size, info.block_size, info.block_count, info.free_blocks, info.bad_blocks,
                 int64_t(info.block_count) - int64_t(info.free_blocks) - int64_t(info.bad_blocks),
                 info.file_count, info.directory_count, info.data_bytes, info.checked,
                 label_json(info).c_str(), changed);
+    std::string id;
+    for (uint8_t byte : info.volume_id) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        id += hex;
+    }
+    std::printf(", \"volume_id\": \"%s\", \"record_count\": %u, \"free_records\": %u, \"journal_size\": %u"
+                ", \"minimum_size_sectors\": %u}\n",
+                id.c_str(), info.record_count, info.free_records, info.journal_size, info.minimum_size_sectors);
 }
 
 } // namespace
@@ -96,7 +106,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage("missing operation or image");
     const std::string operation = argv[1];
     const std::string path = argv[2];
-    uint64_t first = 0, count = 0, kind = 0;
+    uint64_t first = 0, count = 0, kind = 0, cluster = 0;
     bool have_first = false, have_count = false, have_kind = false, have_label = false;
     std::string label;
     for (int i = 3; i < argc; ++i) {
@@ -109,6 +119,9 @@ int main(int argc, char** argv) {
             have_count = parse_number(value, count);
         else if (option == "--kind")
             have_kind = parse_number(value, kind);
+        else if (option == "--cluster") {
+            if (!parse_number(value, cluster) || cluster > 255) return usage("--cluster takes 0 to 255 sectors");
+        }
         else if (option == "--label") {
             have_label = true;
             label = value;
@@ -145,6 +158,7 @@ int main(int argc, char** argv) {
     fs_parameters params;
     ClearFsParameters(params);
     params.kind = int32_t(kind);
+    params.cluster_size = uint8_t(cluster);
     if (have_label) {
         params.label_given = 1;
         std::memcpy(params.label, label.data(), label.size());

@@ -6,28 +6,12 @@
 #include <regex>
 #include <string>
 
+#include "tests/fsengine/fs_driver_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 constexpr uint64_t MiB = 1024 * 1024;
-
-struct driver_result {
-    int status = -1;
-    std::string json;
-    std::string field(const std::string& key) const {
-        std::smatch m;
-        const std::regex re("\"" + key + "\": (\"([^\"]*)\"|[-0-9]+|null)");
-        if (!std::regex_search(json, m, re)) return "<missing>";
-        return m[2].matched ? m[2].str() : m[1].str();
-    }
-};
-
-driver_result run_driver(const std::string& arguments) {
-    driver_result r;
-    r.json = command_output(shell_quote(FS_DRIVER) + " " + arguments + " 2>/dev/null", &r.status);
-    return r;
-}
 
 // Bytes that differ from every fixture's, so a write outside the area would show.
 std::string pattern(uint64_t size) {
@@ -228,7 +212,7 @@ TEST(FsDriverErrors, UnknownKindsAndOversizedAreasAnswerWithCodedMessages) {
         const char* message;
     };
     for (auto [arguments, code, message] :
-         {row{"create IMG --first 0 --count 100 --kind 3", "5", "Invalid format"},
+         {row{"create IMG --first 0 --count 100 --kind 1", "5", "Invalid format"},
           row{"create IMG --first 0 --count 100 --kind 8", "5", "Invalid format"},
           row{"analyse IMG --first 0 --count 100 --kind 4", "5", "Invalid format"},
           row{"analyse IMG --first 4294967296 --count 100 --kind 0", "6", "Invalid partition size"},

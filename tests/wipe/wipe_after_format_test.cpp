@@ -269,3 +269,69 @@ TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_
             EXPECT_NE(blkid_value(image, 2048, "UUID"), old_uuid) << "no new swap area";
     }
 }
+
+// An ext3 partition of an sfdisk-made disk, wiped and formatted again: a new ext3 volume that e2fsck
+// accepts, at the partition's place, and nothing outside the wiped range changed.
+namespace {
+
+void formats_ext3_again_where_it_lies(bool on_loop) {
+    const uint64_t first = 10240, count = 12288;
+    temp_dir dir;
+    const std::string image = dir / "disk.img", copy = dir / "copy.img", area = dir / "area.img";
+    ASSERT_TRUE(make_disk(image, swap_layout, {}));
+    // The ext3 volume as Linux tools make one the engine supports: 128-byte inodes, no directory index.
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(count * 512) + " " + shell_quote(area) +
+                          " && mke2fs -q -F -t ext3 -I 128 -O ^dir_index,^resize_inode -L OLD " + shell_quote(area) +
+                          " >/dev/null 2>&1 && dd if=" + shell_quote(area) + " of=" + shell_quote(image) +
+                          " bs=512 seek=" + std::to_string(first) + " conv=notrunc status=none"),
+              0);
+    ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+    const std::vector<sfdisk_partition> table_before = sfdisk_partitions(image);
+    const std::string old_uuid = blkid_value(image, first, "UUID");
+    ASSERT_EQ(blkid_value(image, first, "TYPE"), "ext3");
+
+    int status = -1;
+    const std::string out = wipe_and_format(dir.path(), image, 12000, on_loop, status);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<std::string> steps = schedule_lines(out);
+    ASSERT_EQ(steps.size(), 2u) << out;
+    const std::string format_text = catalogue(1023);
+    ASSERT_FALSE(format_text.empty());
+    EXPECT_NE(steps[1].find(format_text), std::string::npos) << steps[1];
+
+    EXPECT_EQ(sfdisk_partitions(image), table_before);
+    EXPECT_EQ(blkid_value(image, first, "TYPE"), "ext3");
+    EXPECT_NE(blkid_value(image, first, "UUID"), old_uuid);
+    ASSERT_EQ(run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(area) + " bs=512 skip=" +
+                          std::to_string(first) + " count=" + std::to_string(count) + " status=none"),
+              0);
+    const std::string check = command_output("e2fsck -fn " + shell_quote(area) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+
+    const std::string after = read_file(image), before = read_file(copy);
+    ASSERT_EQ(after.size(), before.size());
+    for (uint64_t s = 0; s < SECTORS; ++s) {
+        if (s < first || s >= first + count) {
+            ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512)) << "sector " << s << " changed";
+        }
+    }
+}
+
+} // namespace
+
+TEST(wipe_after_format, a_wiped_ext3_partition_of_an_image_is_formatted_again_as_ext3_where_it_lies) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mke2fs");
+    SKIP_UNLESS_TOOL("e2fsck");
+    SKIP_UNLESS_TOOL("blkid");
+    formats_ext3_again_where_it_lies(false);
+}
+
+TEST(wipe_after_format, a_wiped_ext3_partition_of_a_loop_device_is_formatted_again_as_ext3_where_it_lies) {
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mke2fs");
+    SKIP_UNLESS_TOOL("e2fsck");
+    SKIP_UNLESS_TOOL("blkid");
+    formats_ext3_again_where_it_lies(true);
+}

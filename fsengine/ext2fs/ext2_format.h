@@ -1,0 +1,127 @@
+// Byte offsets and values of the ext2/ext3 on-disk records, read and written through
+// files/byte_order.h. Internal to fsengine/ext2fs.
+#pragma once
+
+#include <cstdint>
+
+namespace resizer::ext2 {
+
+// Superblock (1024 bytes at byte 1024 of the file system; copies at the start of some groups).
+enum : uint32_t {
+    SB_INODES_COUNT = 0x00,
+    SB_BLOCKS_COUNT = 0x04,
+    SB_RESERVED_BLOCKS = 0x08,
+    SB_FREE_BLOCKS = 0x0C,
+    SB_FREE_INODES = 0x10,
+    SB_FIRST_DATA_BLOCK = 0x14,
+    SB_LOG_BLOCK_SIZE = 0x18,
+    SB_LOG_FRAG_SIZE = 0x1C,
+    SB_BLOCKS_PER_GROUP = 0x20,
+    SB_FRAGS_PER_GROUP = 0x24,
+    SB_INODES_PER_GROUP = 0x28,
+    SB_MOUNT_TIME = 0x2C,
+    SB_WRITE_TIME = 0x30,
+    SB_MOUNT_COUNT = 0x34,
+    SB_MAX_MOUNT_COUNT = 0x36,
+    SB_MAGIC = 0x38,
+    SB_STATE = 0x3A,
+    SB_ERRORS = 0x3C,
+    SB_LAST_CHECK = 0x40,
+    SB_CHECK_INTERVAL = 0x44,
+    SB_CREATOR_OS = 0x48,
+    SB_REVISION = 0x4C,
+    SB_FIRST_INODE = 0x54,
+    SB_INODE_SIZE = 0x58,
+    SB_GROUP_NUMBER = 0x5A,
+    SB_COMPAT = 0x5C,
+    SB_INCOMPAT = 0x60,
+    SB_RO_COMPAT = 0x64,
+    SB_UUID = 0x68,
+    SB_VOLUME_NAME = 0x78,
+    SB_JOURNAL_INODE = 0xE0,
+    SB_JOURNAL_DEVICE = 0xE4,
+    SB_JOURNAL_BACKUP = 0x10C, // 17 words: the journal inode's block pointers, size high and low
+    SB_JOURNAL_BACKUP_TYPE = 0xFD,
+    SUPERBLOCK_BYTES = 1024,
+    SUPERBLOCK_OFFSET = 1024,
+    LABEL_BYTES = 16,
+};
+
+constexpr uint16_t MAGIC = 0xEF53;
+constexpr uint8_t JOURNAL_BACKUP_BLOCKS = 1;
+
+// On-disk feature bits.
+enum : uint32_t {
+    COMPAT_HAS_JOURNAL = 0x0004,
+    COMPAT_EXT_ATTR = 0x0008,
+    INCOMPAT_FILETYPE = 0x0002,
+    INCOMPAT_RECOVER = 0x0004,
+    INCOMPAT_JOURNAL_DEV = 0x0008,
+    RO_COMPAT_SPARSE_SUPER = 0x0001,
+    RO_COMPAT_LARGE_FILE = 0x0002,
+};
+
+// Group descriptor (32 bytes).
+enum : uint32_t {
+    GD_BLOCK_BITMAP = 0,
+    GD_INODE_BITMAP = 4,
+    GD_INODE_TABLE = 8,
+    GD_FREE_BLOCKS = 12,
+    GD_FREE_INODES = 14,
+    GD_DIRECTORIES = 16,
+    GD_BYTES = 32,
+};
+
+// Inode (128 bytes).
+enum : uint32_t {
+    IN_MODE = 0x00,
+    IN_SIZE = 0x04,
+    IN_ATIME = 0x08,
+    IN_CTIME = 0x0C,
+    IN_MTIME = 0x10,
+    IN_DTIME = 0x14,
+    IN_LINKS = 0x1A,
+    IN_BLOCKS = 0x1C,
+    IN_FLAGS = 0x20,
+    IN_BLOCK = 0x28, // 15 pointers: 12 direct, single, double, triple indirect
+    IN_FILE_ACL = 0x68,
+    IN_SIZE_HIGH = 0x6C,
+    IN_FRAGMENT_ADDRESS = 0x70,
+    IN_FRAGMENT = 0x74,
+    POINTERS = 15,
+    DIRECT_POINTERS = 12,
+};
+
+enum : uint16_t {
+    MODE_TYPE = 0xF000,
+    MODE_FIFO = 0x1000,
+    MODE_CHAR = 0x2000,
+    MODE_DIR = 0x4000,
+    MODE_BLOCK = 0x6000,
+    MODE_FILE = 0x8000,
+    MODE_SYMLINK = 0xA000,
+    MODE_SOCKET = 0xC000,
+};
+
+// Inode indexes (counted from 0) of the special inodes.
+enum : uint32_t {
+    BAD_BLOCKS_INDEX = 0,
+    ROOT_INDEX = 1,
+    BOOT_LOADER_INDEX = 4,
+    JOURNAL_INDEX = 7,
+    EXCLUDE_INDEX = 8,
+};
+
+// Directory entry: inode (4), record length (2), name length (1), file type (1), name.
+constexpr uint32_t DIR_ENTRY_HEADER = 8;
+constexpr uint8_t FILE_TYPE_DIRECTORY = 2;
+
+// Extended-attribute block.
+constexpr uint32_t EA_MAGIC = 0xEA020000;
+constexpr uint32_t EA_HEADER_BYTES = 32;
+
+// Journal superblock (big-endian).
+constexpr uint32_t JOURNAL_MAGIC = 0xC03B3998;
+constexpr uint32_t JOURNAL_SUPERBLOCK_V2 = 4;
+
+} // namespace resizer::ext2
