@@ -59,6 +59,8 @@ protected:
     bool copyable(const GrImage& image) const {
         return image.pixels && image.rgba() == this->rgba_storage_ && image.bytesPerPixel() == S::bytes;
     }
+    // Copies between the clip cut to a rectangle and an image (drawImage and readImage).
+    void copyClipped(const GrRect& rect, const GrImage& image, int sx, int sy, bool to_surface);
     void copyRows(const GrRegion& region, long long x0, long long y0, const GrImage& image, int sx, int sy,
                   bool to_surface);
     // Bits of a bw x bh box at (bx, by): rows `stride` bytes apart, or one stream without a stride.

@@ -379,25 +379,24 @@ void GrGenericContextBase<Surf>::drawImage(const GrRect& rect, const GrImage& im
         this->blendPixels(rect, &image, sx, sy, params);
         return;
     }
-    if (!copyable(image)) return;
-    GrRegion r = clipped(rect);
-    const long long x0 = rect.x0 + (long long)this->origin_x_, y0 = rect.y0 + (long long)this->origin_y_;
-    cutToImage(r, x0, y0, image, sx, sy);
-    if (!r.notEmpty()) return;
-    this->beginDraw(r);
-    copyRows(r, x0, y0, image, sx, sy, true);
-    this->endDraw();
+    copyClipped(rect, image, sx, sy, true);
 }
 
 template <class Surf>
 void GrGenericContextBase<Surf>::readImage(const GrRect& rect, GrImage& image, int sx, int sy) {
+    copyClipped(rect, image, sx, sy, false);
+}
+
+template <class Surf>
+void GrGenericContextBase<Surf>::copyClipped(const GrRect& rect, const GrImage& image, int sx, int sy,
+                                             bool to_surface) {
     if (!copyable(image)) return;
     GrRegion r = clipped(rect);
     const long long x0 = rect.x0 + (long long)this->origin_x_, y0 = rect.y0 + (long long)this->origin_y_;
     cutToImage(r, x0, y0, image, sx, sy);
     if (!r.notEmpty()) return;
     this->beginDraw(r);
-    copyRows(r, x0, y0, image, sx, sy, false);
+    copyRows(r, x0, y0, image, sx, sy, to_surface);
     this->endDraw();
 }
 

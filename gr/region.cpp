@@ -130,6 +130,18 @@ void write_band(std::vector<GrBand>& out, int y0, int y1, std::vector<GrSpan> sp
     out.push_back(std::move(band));
 }
 
+// Writes the rows from y to the end of band o (at most `stop`) with `spans` combined with o's spans;
+// answers where the written band ends.
+int write_combined(std::vector<GrBand>& out, int y, int stop, const std::vector<GrSpan>& spans, const GrBand& o,
+                   void (GrBand::*combine)(const GrBand&)) {
+    const int end = std::min(stop, o.y1);
+    GrBand part;
+    part.spans = spans;
+    (part.*combine)(o);
+    write_band(out, y, end, std::move(part.spans));
+    return end;
+}
+
 std::vector<GrSpan> united(const std::vector<GrSpan>& a, const GrBand& b) {
     GrBand band;
     band.spans = a;
@@ -253,13 +265,7 @@ void GrRegion::subtract(const GrRegion& other) {
                 y = end;
                 continue;
             }
-            const GrBand& o = *other.findBand(y);
-            int end = std::min(t.y1, o.y1);
-            GrBand part;
-            part.spans = t.spans;
-            part.subtractSpans(o);
-            write_band(out, y, end, std::move(part.spans));
-            y = end;
+            y = write_combined(out, y, t.y1, t.spans, *other.findBand(y), &GrBand::subtractSpans);
         }
     }
     bands.swap(out);
@@ -279,13 +285,7 @@ void GrRegion::intersect(const GrRegion& other) {
         const int stop = std::min(t.y1, olast);
         if (y >= olast) break;
         while (y < stop) {
-            const GrBand& o = *other.findBand(y);
-            int end = std::min(stop, o.y1);
-            GrBand part;
-            part.spans = t.spans;
-            part.intersectSpans(o);
-            write_band(out, y, end, std::move(part.spans));
-            y = end;
+            y = write_combined(out, y, stop, t.spans, *other.findBand(y), &GrBand::intersectSpans);
         }
     }
     bands.swap(out);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ struct Canvas {
         image.create(w, h, options);
         c.reset(image.createContext());
     }
+    // Fills the image with random colours through a nearest-colour import.
+    void randomFill(unsigned seed) {
+        std::vector<uint8_t> rgba(std::size_t(image.width) * image.height * 4);
+        std::mt19937 rng(seed);
+        for (auto& b : rgba) b = uint8_t(rng());
+        c->importRGBA(rgba.data(), 4);
+        last_fill = rgba;
+    }
+    std::vector<uint8_t> last_fill;
+
     int width() const { return image.width; }
     int height() const { return image.height; }
     int bpp() const { return image.bytesPerPixel(); }

@@ -108,10 +108,8 @@ class ImportDepth : public ::testing::TestWithParam<int> {};
 
 TEST_P(ImportDepth, NearestImportMatchesTheConversion) {
     Canvas canvas(GetParam(), 16, 16, GrImageNearest);
-    std::vector<uint8_t> rgba(16 * 16 * 4);
-    std::mt19937 rng(7);
-    for (auto& b : rgba) b = uint8_t(rng());
-    canvas.c->importRGBA(rgba.data(), 4);
+    canvas.randomFill(7);
+    const std::vector<uint8_t>& rgba = canvas.last_fill;
     auto words = canvas.words();
     for (int k = 0; k < 256; ++k)
         EXPECT_EQ(words[k], expected_round_trip(GetParam(), GrColorWord(rgba[4 * k], rgba[4 * k + 1], rgba[4 * k + 2])));

@@ -71,10 +71,7 @@ TEST_P(Fill, StippleRuleAnchoredAtItsOffset) {
 
 TEST_P(Fill, InvertingTwiceRestores) {
     Canvas canvas(depth(), 16, 16, GrImageNearest);
-    std::vector<uint8_t> rgba(16 * 16 * 4);
-    std::mt19937 rng(3);
-    for (auto& b : rgba) b = uint8_t(rng());
-    canvas.c->importRGBA(rgba.data(), 4);
+    canvas.randomFill(3);
     std::vector<uint8_t> before(canvas.image.pixels, canvas.image.pixels + canvas.image.rowBytes() * 16);
     canvas.c->setFunction(7);
     const uint8_t checker[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
