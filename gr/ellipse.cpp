@@ -69,10 +69,14 @@ GrEllipseIterator::GrEllipseIterator(int x, int y, int a, int b, int start, int 
             up_to_x = q == 2 || q == 3;
             up_to_y = q == 1 || q == 2;
         }
-        if (up_to_x) r.x1 = std::min(r.x1, p.x + 1);
-        else r.x0 = std::max(r.x0, p.x);
-        if (up_to_y) r.y1 = std::min(r.y1, p.y + 1);
-        else r.y0 = std::max(r.y0, p.y);
+        if (up_to_x)
+            r.x1 = std::min(r.x1, p.x + 1);
+        else
+            r.x0 = std::max(r.x0, p.x);
+        if (up_to_y)
+            r.y1 = std::min(r.y1, p.y + 1);
+        else
+            r.y0 = std::max(r.y0, p.y);
     };
 
     const bool start_cut = start % Quarter != 0, end_cut = end % Quarter != 0;
@@ -146,7 +150,8 @@ bool GrEllipseIterator::step() {
 bool GrEllipseIterator::stepRow() {
     if (top <= firstRow) return false;
     // Bounded: once the ends meet the decision no longer moves them, however negative it is.
-    while (decision_ < 0 && right - left > 1) inward();
+    while (decision_ < 0 && right - left > 1)
+        inward();
     outward();
     return true;
 }

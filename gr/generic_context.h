@@ -13,8 +13,7 @@
 #include <cstring>
 #include <type_traits>
 
-template <class Surf>
-class GrGenericContextBase : public Surf {
+template <class Surf> class GrGenericContextBase : public Surf {
 public:
     using Surf::Surf;
     using S = typename Surf::Surface;
@@ -52,7 +51,8 @@ protected:
     GrRegion clipped(const GrRect& rect) const;
     // The part of `region` (surface coordinates) whose image pixels, for a rectangle starting at
     // (x0, y0) and image position (sx, sy), lie inside the image.
-    static void cutToImage(GrRegion& region, long long x0, long long y0, const GrImage& image, int sx, int sy);
+    static void cutToImage(GrRegion& region, long long x0, long long y0, const GrImage& image, int sx,
+                           int sy);
     // A raw transfer's rectangle limited to the surface and to the image; false when empty.
     bool limitRaw(GrRect& r, const GrImage& image, int& sx, int& sy) const;
     // An image whose pixels can be copied to and from this surface byte for byte.
@@ -64,7 +64,8 @@ protected:
     void copyRows(const GrRegion& region, long long x0, long long y0, const GrImage& image, int sx, int sy,
                   bool to_surface);
     // Bits of a bw x bh box at (bx, by): rows `stride` bytes apart, or one stream without a stride.
-    void writeBits(long long bx, long long by, int bw, int bh, const uint8_t* bits, std::size_t stride, bool opaque);
+    void writeBits(long long bx, long long by, int bw, int bh, const uint8_t* bits, std::size_t stride,
+                   bool opaque);
     // An arc's box moved by the origin; false when nothing of it can be drawn.
     bool arcBox(int x, int y, int w, int h, long long& ex, long long& ey) const;
     void fillTriangle(const GrEllipseIterator::Triangle& t, const GrRegion& within);
@@ -74,8 +75,7 @@ protected:
     int function_ = GrFunctionCopy;
 };
 
-template <class Surf, class C>
-class GrGenericContext : public GrGenericContextBase<Surf> {
+template <class Surf, class C> class GrGenericContext : public GrGenericContextBase<Surf> {
 public:
     using GrGenericContextBase<Surf>::GrGenericContextBase;
     using S = typename Surf::Surface;

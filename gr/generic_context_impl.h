@@ -3,8 +3,7 @@
 
 // ---- colour-independent operations ----
 
-template <class Surf>
-void GrGenericContextBase<Surf>::getClipBox(GrRect& box) const {
+template <class Surf> void GrGenericContextBase<Surf>::getClipBox(GrRect& box) const {
     box = this->clip_.bounds();
     box.x0 -= this->origin_x_;
     box.x1 -= this->origin_x_;
@@ -12,20 +11,21 @@ void GrGenericContextBase<Surf>::getClipBox(GrRect& box) const {
     box.y1 -= this->origin_y_;
 }
 
-template <class Surf>
-void GrGenericContextBase<Surf>::rulePoint(int x, int y) {
+template <class Surf> void GrGenericContextBase<Surf>::rulePoint(int x, int y) {
     uint8_t* p = this->at(x, y);
     bool bit = this->stipple_[y & 7] >> (x & 7) & 1;
     if (function_ == GrFunctionCopy) {
-        if (bit) S::write(p, fg_pixel_);
-        else if (!this->transparent_) S::write(p, bg_pixel_);
+        if (bit)
+            S::write(p, fg_pixel_);
+        else if (!this->transparent_)
+            S::write(p, bg_pixel_);
     } else if (bit || !this->transparent_) {
-        for (int i = 0; i < S::bytes; ++i) p[i] = uint8_t(~p[i]);
+        for (int i = 0; i < S::bytes; ++i)
+            p[i] = uint8_t(~p[i]);
     }
 }
 
-template <class Surf>
-void GrGenericContextBase<Surf>::ruleSpan(int y, int x0, int x1) {
+template <class Surf> void GrGenericContextBase<Surf>::ruleSpan(int y, int x0, int x1) {
     if (x0 >= x1) return;
     const uint8_t row = this->stipple_[y & 7];
     uint8_t* p = this->at(x0, y);
@@ -34,29 +34,30 @@ void GrGenericContextBase<Surf>::ruleSpan(int y, int x0, int x1) {
         if (row == 0 && !this->transparent_) return S::fill(p, x1 - x0, bg_pixel_);
         if (row == 0) return;
     } else if (row == 0xFF || !this->transparent_) {
-        for (std::size_t i = 0, n = std::size_t(x1 - x0) * S::bytes; i < n; ++i) p[i] = uint8_t(~p[i]);
+        for (std::size_t i = 0, n = std::size_t(x1 - x0) * S::bytes; i < n; ++i)
+            p[i] = uint8_t(~p[i]);
         return;
     }
-    for (int x = x0; x < x1; ++x) rulePoint(x, y);
+    for (int x = x0; x < x1; ++x)
+        rulePoint(x, y);
 }
 
-template <class Surf>
-void GrGenericContextBase<Surf>::ruleRegion(const GrRegion& region) {
+template <class Surf> void GrGenericContextBase<Surf>::ruleRegion(const GrRegion& region) {
     for (const GrBand& band : region.bands)
         for (int y = band.y0; y < band.y1; ++y)
-            for (const GrSpan& s : band.spans) ruleSpan(y, s.x0, s.x1);
+            for (const GrSpan& s : band.spans)
+                ruleSpan(y, s.x0, s.x1);
 }
 
-template <class Surf>
-GrRegion GrGenericContextBase<Surf>::clipped(const GrRect& rect) const {
+template <class Surf> GrRegion GrGenericContextBase<Surf>::clipped(const GrRect& rect) const {
     GrRegion r(GrMoveRect(rect, this->origin_x_, this->origin_y_));
     r.intersect(this->clip_);
     return r;
 }
 
 template <class Surf>
-void GrGenericContextBase<Surf>::cutToImage(GrRegion& region, long long x0, long long y0, const GrImage& image,
-                                            int sx, int sy) {
+void GrGenericContextBase<Surf>::cutToImage(GrRegion& region, long long x0, long long y0,
+                                            const GrImage& image, int sx, int sy) {
     region.intersectRectangle(GrMoveRect({0, 0, image.width, image.height}, x0 - sx, y0 - sy));
 }
 
@@ -79,9 +80,9 @@ bool GrGenericContextBase<Surf>::limitRaw(GrRect& r, const GrImage& image, int& 
     return true;
 }
 
-template <class Surf>
-void GrGenericContextBase<Surf>::drawPoint(int px, int py) {
-    const int x = GrClampCoord((long long)px + this->origin_x_), y = GrClampCoord((long long)py + this->origin_y_);
+template <class Surf> void GrGenericContextBase<Surf>::drawPoint(int px, int py) {
+    const int x = GrClampCoord((long long)px + this->origin_x_),
+              y = GrClampCoord((long long)py + this->origin_y_);
     if (!this->clip_.contains(x, y)) return;
     GrRegion one(GrRect{x, y, x + 1, y + 1});
     this->beginDraw(one);
@@ -89,8 +90,7 @@ void GrGenericContextBase<Surf>::drawPoint(int px, int py) {
     this->endDraw();
 }
 
-template <class Surf>
-void GrGenericContextBase<Surf>::fillRegion(const GrRegion& region) {
+template <class Surf> void GrGenericContextBase<Surf>::fillRegion(const GrRegion& region) {
     GrRegion r;
     r.assign(region);
     r.moveInto(this->origin_x_, this->origin_y_, this->clip_);
@@ -100,15 +100,13 @@ void GrGenericContextBase<Surf>::fillRegion(const GrRegion& region) {
     this->endDraw();
 }
 
-template <class Surf>
-void GrGenericContextBase<Surf>::blendRectangle(const GrRegion& region, int opacity) {
+template <class Surf> void GrGenericContextBase<Surf>::blendRectangle(const GrRegion& region, int opacity) {
     if (!region.notEmpty()) return;
     GrBlendParams params{1, 1, 1, uint8_t(std::clamp(opacity, 0, 255))};
     this->blendPixels(region.bounds(), nullptr, 0, 0, params);
 }
 
-template <class Surf>
-void GrGenericContextBase<Surf>::drawLine(int ax, int ay, int bx, int by) {
+template <class Surf> void GrGenericContextBase<Surf>::drawLine(int ax, int ay, int bx, int by) {
     long long x0 = ax + (long long)this->origin_x_, y0 = ay + (long long)this->origin_y_;
     long long x1 = bx + (long long)this->origin_x_, y1 = by + (long long)this->origin_y_;
     if (y1 < y0) { // drawn from the upper end, so a line and its reverse are the same pixels
@@ -125,10 +123,12 @@ void GrGenericContextBase<Surf>::drawLine(int ax, int ay, int bx, int by) {
     if (w == 1) {
         for (const GrBand& band : r.bands)
             if (!band.spans.empty())
-                for (int y = band.y0; y < band.y1; ++y) rulePoint(int(x0), y);
+                for (int y = band.y0; y < band.y1; ++y)
+                    rulePoint(int(x0), y);
     } else if (h == 1) {
         if (const GrBand* band = r.findBand(int(y0)))
-            for (const GrSpan& s : band->spans) ruleSpan(int(y0), s.x0, s.x1);
+            for (const GrSpan& s : band->spans)
+                ruleSpan(int(y0), s.x0, s.x1);
     } else {
         // The error-term walk from the upper end: after k steps along the longer axis the shorter
         // one has moved floor(k x shorter / longer) times. Only the steps inside the clip's box are
@@ -184,7 +184,8 @@ void GrGenericContextBase<Surf>::fillArc(int x, int y, int w, int h, int start, 
     if (!it.valid()) return;
     auto fill_row = [&](int row) {
         if (const GrBand* band = it.sector.findBand(row))
-            for (const GrSpan& s : band->spans) ruleSpan(row, std::max(s.x0, it.left), std::min(s.x1, it.right + 1));
+            for (const GrSpan& s : band->spans)
+                ruleSpan(row, std::max(s.x0, it.left), std::min(s.x1, it.right + 1));
     };
     if (it.sector.notEmpty()) {
         this->beginDraw(it.sector);
@@ -199,7 +200,8 @@ void GrGenericContextBase<Surf>::fillArc(int x, int y, int w, int h, int start, 
     GrRegion outside;
     outside.assign(this->clip_);
     outside.subtract(it.sector);
-    for (int i = 0; i < it.triangleCount; ++i) fillTriangle(it.triangles[i], outside);
+    for (int i = 0; i < it.triangleCount; ++i)
+        fillTriangle(it.triangles[i], outside);
 }
 
 template <class Surf>
@@ -208,8 +210,8 @@ bool GrGenericContextBase<Surf>::arcBox(int x, int y, int w, int h, long long& e
     ex = x + (long long)this->origin_x_;
     ey = y + (long long)this->origin_y_;
     const long long far = 2LL * GrCoordLimit;
-    return w >= 0 && h >= 0 && w < GrEllipseIterator::MaxSize && h < GrEllipseIterator::MaxSize && ex > -far &&
-           ex < far && ey > -far && ey < far;
+    return w >= 0 && h >= 0 && w < GrEllipseIterator::MaxSize && h < GrEllipseIterator::MaxSize &&
+           ex > -far && ex < far && ey > -far && ey < far;
 }
 
 template <class Surf>
@@ -248,8 +250,7 @@ void GrGenericContextBase<Surf>::fillTriangle(const GrEllipseIterator::Triangle&
     this->endDraw();
 }
 
-template <class Surf>
-void GrGenericContextBase<Surf>::fillPolygon(const int16_t* points, int count) {
+template <class Surf> void GrGenericContextBase<Surf>::fillPolygon(const int16_t* points, int count) {
     if (!points || count < 3) return;
     // Points are 16-bit and origins bounded, so these sums need no clamping.
     const long ox = this->origin_x_, oy = this->origin_y_;
@@ -282,12 +283,16 @@ void GrGenericContextBase<Surf>::fillPolygon(const int16_t* points, int count) {
     for (long y = py(top); y < by1; ++y) {
         bool done = false;
         while (!done && y >= py(back_to)) {
-            if (back_to == fwd_to || ++back_steps > count) done = true;
-            else back_from = back_to, back_to = prev(back_to);
+            if (back_to == fwd_to || ++back_steps > count)
+                done = true;
+            else
+                back_from = back_to, back_to = prev(back_to);
         }
         while (!done && y >= py(fwd_to)) {
-            if (fwd_to == back_to || ++fwd_steps > count) done = true;
-            else fwd_from = fwd_to, fwd_to = next(fwd_to);
+            if (fwd_to == back_to || ++fwd_steps > count)
+                done = true;
+            else
+                fwd_from = fwd_to, fwd_to = next(fwd_to);
         }
         if (done) break;
         long xa = edge_x(back_from, back_to, y), xb = edge_x(fwd_from, fwd_to, y);
@@ -315,27 +320,28 @@ void GrGenericContextBase<Surf>::writeBits(long long bx, long long by, int bw, i
                     // Without a stride the bits are one stream of w bits a row.
                     std::size_t n = stride ? row * stride * 8 + u : row * w + u;
                     bool bit = bits[n / 8] >> (n % 8) & 1;
-                    if (opaque) S::write(this->at(x, y), bit ? fg_pixel_ : bg_pixel_);
-                    else if (bit) rulePoint(x, y);
+                    if (opaque)
+                        S::write(this->at(x, y), bit ? fg_pixel_ : bg_pixel_);
+                    else if (bit)
+                        rulePoint(x, y);
                 }
     this->endDraw();
 }
 
-template <class Surf>
-void GrGenericContextBase<Surf>::drawBitmap(int x, int y, const GrBitmap& bitmap) {
-    writeBits(x + (long long)this->origin_x_, y + (long long)this->origin_y_, bitmap.width, bitmap.height, bitmap.bits,
-              bitmap.rowBytes(), true);
+template <class Surf> void GrGenericContextBase<Surf>::drawBitmap(int x, int y, const GrBitmap& bitmap) {
+    writeBits(x + (long long)this->origin_x_, y + (long long)this->origin_y_, bitmap.width, bitmap.height,
+              bitmap.bits, bitmap.rowBytes(), true);
 }
 
 template <class Surf>
 void GrGenericContextBase<Surf>::drawBitmapStippled(int x, int y, const GrBitmap& bitmap) {
-    writeBits(x + (long long)this->origin_x_, y + (long long)this->origin_y_, bitmap.width, bitmap.height, bitmap.bits,
-              bitmap.rowBytes(), false);
+    writeBits(x + (long long)this->origin_x_, y + (long long)this->origin_y_, bitmap.width, bitmap.height,
+              bitmap.bits, bitmap.rowBytes(), false);
 }
 
 template <class Surf>
-void GrGenericContextBase<Surf>::copyRows(const GrRegion& region, long long x0, long long y0, const GrImage& image,
-                                          int sx, int sy, bool to_surface) {
+void GrGenericContextBase<Surf>::copyRows(const GrRegion& region, long long x0, long long y0,
+                                          const GrImage& image, int sx, int sy, bool to_surface) {
     const std::size_t row_bytes = image.rowBytes();
     for (const GrBand& band : region.bands)
         for (int y = band.y0; y < band.y1; ++y)
@@ -344,14 +350,16 @@ void GrGenericContextBase<Surf>::copyRows(const GrRegion& region, long long x0, 
                 uint8_t* img = image.pixels + std::size_t(sy + y - y0) * row_bytes +
                                std::size_t(sx + s.x0 - x0) * S::bytes;
                 std::size_t n = std::size_t(s.x1 - s.x0) * S::bytes;
-                if (to_surface) std::memmove(surface, img, n);
-                else std::memmove(img, surface, n);
+                if (to_surface)
+                    std::memmove(surface, img, n);
+                else
+                    std::memmove(img, surface, n);
             }
 }
 
 template <class Surf>
-void GrGenericContextBase<Surf>::drawImageMasked(const GrRect& rect, const GrImage& image, const GrBitmap& mask,
-                                                 int sx, int sy) {
+void GrGenericContextBase<Surf>::drawImageMasked(const GrRect& rect, const GrImage& image,
+                                                 const GrBitmap& mask, int sx, int sy) {
     if (image.width != mask.width || image.height != mask.height || !mask.bits || !copyable(image)) return;
     GrRegion r = clipped(rect);
     const long long x0 = rect.x0 + (long long)this->origin_x_, y0 = rect.y0 + (long long)this->origin_y_;
@@ -364,8 +372,8 @@ void GrGenericContextBase<Surf>::drawImageMasked(const GrRect& rect, const GrIma
                 for (int x = s.x0; x < s.x1; ++x) {
                     int ix = int(sx + x - x0), iy = int(sy + y - y0);
                     if (!mask.bit(ix, iy)) continue;
-                    std::memcpy(this->at(x, y), image.pixels + (std::size_t(iy) * image.width + ix) * S::bytes,
-                                S::bytes);
+                    std::memcpy(this->at(x, y),
+                                image.pixels + (std::size_t(iy) * image.width + ix) * S::bytes, S::bytes);
                 }
     this->endDraw();
 }
@@ -374,8 +382,8 @@ template <class Surf>
 void GrGenericContextBase<Surf>::drawImage(const GrRect& rect, const GrImage& image, int sx, int sy) {
     // Alpha images, and RGBA images drawn into another format, are blended.
     if (image.alpha || (image.rgba() && !this->rgba_storage_)) {
-        GrBlendParams params{uint8_t(!(image.options & GrImageOpaque)), uint8_t(!(image.options & GrImageNearest)),
-                             0, 0};
+        GrBlendParams params{uint8_t(!(image.options & GrImageOpaque)),
+                             uint8_t(!(image.options & GrImageNearest)), 0, 0};
         this->blendPixels(rect, &image, sx, sy, params);
         return;
     }
@@ -401,8 +409,8 @@ void GrGenericContextBase<Surf>::copyClipped(const GrRect& rect, const GrImage& 
 }
 
 template <class Surf>
-void GrGenericContextBase<Surf>::putMaskedImage(const GrRect& rect, const GrImage& image, const GrBitmap& mask,
-                                                int sx, int sy) {
+void GrGenericContextBase<Surf>::putMaskedImage(const GrRect& rect, const GrImage& image,
+                                                const GrBitmap& mask, int sx, int sy) {
     GrRect r = rect;
     if (!copyable(image) || !mask.bits || !limitRaw(r, image, sx, sy)) return;
     // The mask is read with the image's row length; it must hold that many bytes.
@@ -432,9 +440,9 @@ void GrGenericContextBase<Surf>::getImage(const GrRect& rect, GrImage& image, in
 
 // ---- colour operations ----
 
-template <class Surf, class C>
-uint32_t GrGenericContext<Surf, C>::readPixel(int px, int py) {
-    const int x = GrClampCoord((long long)px + this->origin_x_), y = GrClampCoord((long long)py + this->origin_y_);
+template <class Surf, class C> uint32_t GrGenericContext<Surf, C>::readPixel(int px, int py) {
+    const int x = GrClampCoord((long long)px + this->origin_x_),
+              y = GrClampCoord((long long)py + this->origin_y_);
     if (!this->clip_.contains(x, y)) return 0;
     return C::toWord(S::read(this->at(x, y)));
 }
@@ -447,14 +455,16 @@ void GrGenericContext<Surf, C>::writeColor(uint8_t* p, int r, int g, int b, bool
         return;
     }
     int v[3] = {r, g, b}, value[3];
-    for (int c = 0; c < 3; ++c) value[c] = v[c] = std::clamp(v[c] + carry[c] + column[c], 0, 255);
+    for (int c = 0; c < 3; ++c)
+        value[c] = v[c] = std::clamp(v[c] + carry[c] + column[c], 0, 255);
     S::write(p, C::quantise(v));
-    for (int c = 0; c < 3; ++c) column[c] = carry[c] = (value[c] - v[c]) / 2;
+    for (int c = 0; c < 3; ++c)
+        column[c] = carry[c] = (value[c] - v[c]) / 2;
 }
 
 template <class Surf, class C>
-void GrGenericContext<Surf, C>::blendSpan(int y0, int y1, int x0, int x1, const GrImage* image, int ix, int iy,
-                                          const GrBlendParams& params) {
+void GrGenericContext<Surf, C>::blendSpan(int y0, int y1, int x0, int x1, const GrImage* image, int ix,
+                                          int iy, const GrBlendParams& params) {
     const int n = x1 - x0;
     const bool dither = params.dither && C::dithers && this->errors_;
     if (dither) std::fill(this->errors_, this->errors_ + 3 * n, 0);
@@ -462,7 +472,8 @@ void GrGenericContext<Surf, C>::blendSpan(int y0, int y1, int x0, int x1, const 
     const uint8_t* alpha_plane = params.constantAlpha || !image ? nullptr : image->alpha;
     for (int y = y0; y < y1; ++y) {
         int32_t carry[3] = {0, 0, 0};
-        const std::size_t row = image ? std::size_t(iy + y - y0) * std::size_t(image->width) + std::size_t(ix) : 0;
+        const std::size_t row =
+            image ? std::size_t(iy + y - y0) * std::size_t(image->width) + std::size_t(ix) : 0;
         for (int k = 0; k < n; ++k) {
             uint8_t* p = this->at(x0 + k, y);
             const int a = params.constantAlpha ? params.alpha : alpha_plane ? alpha_plane[row + k] : 255;
@@ -501,7 +512,8 @@ void GrGenericContext<Surf, C>::blendPixels(const GrRect& rect, const GrImage* i
     this->beginDraw(r);
     for (const GrBand& band : r.bands)
         for (const GrSpan& s : band.spans)
-            blendSpan(band.y0, band.y1, s.x0, s.x1, image, int(sx + s.x0 - x0), int(sy + band.y0 - y0), params);
+            blendSpan(band.y0, band.y1, s.x0, s.x1, image, int(sx + s.x0 - x0), int(sy + band.y0 - y0),
+                      params);
     this->endDraw();
 }
 
@@ -524,11 +536,11 @@ void GrGenericContext<Surf, C>::sourceColor(const uint8_t* pixels, int step, std
     // the end of the source on the last pixel.
     const int a = step >= 4 ? s[3] : 255;
     this->alpha_[k] = uint8_t(a);
-    for (int c = 0; c < 3; ++c) v[c] = v[c] * a / 256;
+    for (int c = 0; c < 3; ++c)
+        v[c] = v[c] * a / 256;
 }
 
-template <class Surf, class C>
-void GrGenericContext<Surf, C>::importRGBA(const uint8_t* pixels, int step) {
+template <class Surf, class C> void GrGenericContext<Surf, C>::importRGBA(const uint8_t* pixels, int step) {
     if (!pixels || step < 3) return;
     if constexpr (C::dithers) {
         if (!(this->options_ & GrImageNearest)) return importDithered(pixels, nullptr, step);
@@ -555,14 +567,14 @@ void GrGenericContext<Surf, C>::importDithered(const uint8_t* pixels, const uint
                 if (mask && mask[k] != 0xFF) continue;
                 int v[3];
                 sourceColor(pixels, step, k, v);
-                writeColor(this->pixels_ + k * S::bytes, v[0], v[1], v[2], true, this->errors_ + 3 * x, carry);
+                writeColor(this->pixels_ + k * S::bytes, v[0], v[1], v[2], true, this->errors_ + 3 * x,
+                           carry);
             }
         }
     }
 }
 
-template <class Surf, class C>
-void GrGenericContext<Surf, C>::exportPixels(uint8_t* out, int step) {
+template <class Surf, class C> void GrGenericContext<Surf, C>::exportPixels(uint8_t* out, int step) {
     const std::size_t count = std::size_t(this->width_) * std::size_t(this->height_);
     if (!out || step < 3 || count == 0 || !this->pixels_) return;
     for (std::size_t k = 0; k < count; ++k) {

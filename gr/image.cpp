@@ -29,13 +29,20 @@ bool GrBufferSize(int w, int h, std::size_t n, std::size_t& size) {
 
 GrImageContextFactory GrImageContextFactoryFor(int bits_per_pixel) {
     switch (bits_per_pixel) {
-    case 4: return GrCreateImageContext4;
-    case 8: return GrCreateImageContext8;
-    case 15: return GrCreateImageContext15;
-    case 16: return GrCreateImageContext16;
-    case 24: return GrCreateImageContext24;
-    case 32: return GrCreateImageContext32;
-    default: return nullptr;
+    case 4:
+        return GrCreateImageContext4;
+    case 8:
+        return GrCreateImageContext8;
+    case 15:
+        return GrCreateImageContext15;
+    case 16:
+        return GrCreateImageContext16;
+    case 24:
+        return GrCreateImageContext24;
+    case 32:
+        return GrCreateImageContext32;
+    default:
+        return nullptr;
     }
 }
 
@@ -47,11 +54,15 @@ bool GrSetImageFormat(int bits_per_pixel) {
     return true;
 }
 
-int GrImageBytesPerPixel() { return g_format.bytes_per_pixel; }
+int GrImageBytesPerPixel() {
+    return g_format.bytes_per_pixel;
+}
 
 // ---- images ----
 
-int GrImage::bytesPerPixel() const { return rgba() ? 4 : bytes_per_pixel_; }
+int GrImage::bytesPerPixel() const {
+    return rgba() ? 4 : bytes_per_pixel_;
+}
 
 bool GrImage::create(int w, int h, uint32_t opts) {
     release();
@@ -63,7 +74,8 @@ bool GrImage::create(int w, int h, uint32_t opts) {
     owned_ = true;
     if (w < 1 || h < 1) return true; // an empty image has no buffers
     std::size_t pixel_bytes = 0, alpha_bytes = 0;
-    if (!GrBufferSize(w, h, std::size_t(bytesPerPixel()), pixel_bytes) || !GrBufferSize(w, h, 1, alpha_bytes)) {
+    if (!GrBufferSize(w, h, std::size_t(bytesPerPixel()), pixel_bytes) ||
+        !GrBufferSize(w, h, 1, alpha_bytes)) {
         width = height = 0;
         return false;
     }
@@ -105,7 +117,9 @@ void GrImage::release() {
     alpha = nullptr;
 }
 
-GrContextI* GrImage::createContext() { return g_format.factory(*this); }
+GrContextI* GrImage::createContext() {
+    return g_format.factory(*this);
+}
 
 void GrImage::setPixels(const uint8_t* rgba_bytes, int step) {
     std::unique_ptr<GrContextI> context(createContext());

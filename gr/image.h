@@ -10,10 +10,10 @@
 class GrContextI;
 
 // Image option bits.
-constexpr uint32_t GrImageNearest = 0x4;       // import without dithering; drawImage blends without
-constexpr uint32_t GrImageAlpha = 0x8;         // RGBA storage and an alpha plane
-constexpr uint32_t GrImageOpaque = 0x10;       // drawImage blends over the background colour
-constexpr uint32_t GrImageAlphaOnly = 0x20;    // with GrImageAlpha: no pixel buffer, only the alpha plane
+constexpr uint32_t GrImageNearest = 0x4;    // import without dithering; drawImage blends without
+constexpr uint32_t GrImageAlpha = 0x8;      // RGBA storage and an alpha plane
+constexpr uint32_t GrImageOpaque = 0x10;    // drawImage blends over the background colour
+constexpr uint32_t GrImageAlphaOnly = 0x20; // with GrImageAlpha: no pixel buffer, only the alpha plane
 constexpr uint32_t GrImageRGBAStorage = 0x10000;
 
 class GrImage {
@@ -70,7 +70,9 @@ public:
     // Copies height x rowBytes() bytes in.
     void setBits(const uint8_t* bytes);
     std::size_t rowBytes() const { return std::size_t((width + 7) / 8); }
-    bool bit(int x, int y) const { return bits[std::size_t(y) * rowBytes() + std::size_t(x / 8)] >> (x % 8) & 1; }
+    bool bit(int x, int y) const {
+        return bits[std::size_t(y) * rowBytes() + std::size_t(x / 8)] >> (x % 8) & 1;
+    }
 };
 
 // The pixel format of images made without RGBA storage, chosen by the display for its screen:

@@ -14,14 +14,12 @@ GrImageContextBase<N>::GrImageContextBase(GrImage& image)
     clip_.assign(base_clip_);
 }
 
-template <int N>
-void GrImageContextBase<N>::setClipRegion(const GrRegion& region) {
+template <int N> void GrImageContextBase<N>::setClipRegion(const GrRegion& region) {
     clip_.assign(region);
     clip_.moveInto(origin_x_, origin_y_, base_clip_);
 }
 
-template <int N>
-void GrImageContextBase<N>::getClipRegion(GrRegion& region) const {
+template <int N> void GrImageContextBase<N>::getClipRegion(GrRegion& region) const {
     region.assign(clip_);
     region.translate(-origin_x_, -origin_y_);
 }
@@ -37,14 +35,12 @@ void GrImageContextBase<N>::setStipple(const uint8_t pattern[8], int dx, int dy,
     transparent_ = transparent;
 }
 
-template <int N>
-void GrImageContextBase<N>::setImageOrigin(int x, int y) {
+template <int N> void GrImageContextBase<N>::setImageOrigin(int x, int y) {
     image_x_ = origin_x_ = std::clamp(x, -GrCoordLimit, GrCoordLimit);
     image_y_ = origin_y_ = std::clamp(y, -GrCoordLimit, GrCoordLimit);
 }
 
-template <int N>
-void GrImageContextBase<N>::setImageClip(const GrRegion& region) {
+template <int N> void GrImageContextBase<N>::setImageClip(const GrRegion& region) {
     // Drawing never leaves the image, whatever region the caller passes.
     base_clip_.assign(region);
     base_clip_.moveInto(image_x_, image_y_, GrRegion(GrRect{0, 0, width_, height_}));
@@ -72,8 +68,7 @@ GrImageContext<S, C>::GrImageContext(GrImage& image)
 
 namespace {
 
-template <class S, class C>
-GrContextI* make_context(GrImage& image) {
+template <class S, class C> GrContextI* make_context(GrImage& image) {
     if (image.rgba()) return new GrImageContext<GrSurface32, GrColorsRGB>(image);
     // Pixels laid out for another format would be read and written past their rows.
     if (image.pixels && image.bytesPerPixel() != S::bytes) return nullptr;
@@ -86,8 +81,18 @@ GrContextI* GrCreateImageContext4(GrImage& image) {
     GrBuildPalette16Table();
     return make_context<GrSurface8, GrColors4>(image);
 }
-GrContextI* GrCreateImageContext8(GrImage& image) { return make_context<GrSurface8, GrColors8>(image); }
-GrContextI* GrCreateImageContext15(GrImage& image) { return make_context<GrSurface16, GrColors15>(image); }
-GrContextI* GrCreateImageContext16(GrImage& image) { return make_context<GrSurface16, GrColors16>(image); }
-GrContextI* GrCreateImageContext24(GrImage& image) { return make_context<GrSurface24, GrColors24>(image); }
-GrContextI* GrCreateImageContext32(GrImage& image) { return make_context<GrSurface32, GrColors24>(image); }
+GrContextI* GrCreateImageContext8(GrImage& image) {
+    return make_context<GrSurface8, GrColors8>(image);
+}
+GrContextI* GrCreateImageContext15(GrImage& image) {
+    return make_context<GrSurface16, GrColors15>(image);
+}
+GrContextI* GrCreateImageContext16(GrImage& image) {
+    return make_context<GrSurface16, GrColors16>(image);
+}
+GrContextI* GrCreateImageContext24(GrImage& image) {
+    return make_context<GrSurface24, GrColors24>(image);
+}
+GrContextI* GrCreateImageContext32(GrImage& image) {
+    return make_context<GrSurface32, GrColors24>(image);
+}

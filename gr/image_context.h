@@ -13,8 +13,7 @@
 
 // Clip, origin, stipple, image origin and image clip of a context over an image of N bytes a pixel.
 // The image clip is always kept inside the image, so no drawing can leave the pixel buffer.
-template <int N>
-class GrImageContextBase : public GrContextI {
+template <int N> class GrImageContextBase : public GrContextI {
 public:
     explicit GrImageContextBase(GrImage& image);
 
@@ -55,14 +54,15 @@ protected:
 };
 
 // Pixel access by row and column over the surface of a base context.
-template <class Base, class S>
-class GrGenericSurface : public Base {
+template <class Base, class S> class GrGenericSurface : public Base {
 public:
     using Base::Base;
     using Surface = S;
 
 protected:
-    uint8_t* at(int x, int y) const { return this->pixels_ + std::size_t(y) * this->stride_ + std::size_t(x) * S::bytes; }
+    uint8_t* at(int x, int y) const {
+        return this->pixels_ + std::size_t(y) * this->stride_ + std::size_t(x) * S::bytes;
+    }
 };
 
 #include "gr/generic_context.h"

@@ -23,7 +23,8 @@ struct GrSurface16 {
     static uint32_t read(const uint8_t* p) { return get_le16(p); }
     static void write(uint8_t* p, uint32_t v) { put_le16(p, uint16_t(v)); }
     static void fill(uint8_t* p, int n, uint32_t v) {
-        for (int i = 0; i < n; ++i) put_le16(p + 2 * i, uint16_t(v));
+        for (int i = 0; i < n; ++i)
+            put_le16(p + 2 * i, uint16_t(v));
     }
 };
 
@@ -36,7 +37,8 @@ struct GrSurface24 {
         p[2] = uint8_t(v >> 16);
     }
     static void fill(uint8_t* p, int n, uint32_t v) {
-        for (int i = 0; i < n; ++i) write(p + 3 * i, v);
+        for (int i = 0; i < n; ++i)
+            write(p + 3 * i, v);
     }
 };
 
@@ -45,16 +47,25 @@ struct GrSurface32 {
     static uint32_t read(const uint8_t* p) { return get_le32(p); }
     static void write(uint8_t* p, uint32_t v) { put_le32(p, v); }
     static void fill(uint8_t* p, int n, uint32_t v) {
-        for (int i = 0; i < n; ++i) put_le32(p + 4 * i, v);
+        for (int i = 0; i < n; ++i)
+            put_le32(p + 4 * i, v);
     }
 };
 
 // ---- colour words ----
 
-inline int GrRed(uint32_t c) { return int(c & 0xFF); }
-inline int GrGreen(uint32_t c) { return int((c >> 8) & 0xFF); }
-inline int GrBlue(uint32_t c) { return int((c >> 16) & 0xFF); }
-inline uint32_t GrColorWord(int r, int g, int b) { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
+inline int GrRed(uint32_t c) {
+    return int(c & 0xFF);
+}
+inline int GrGreen(uint32_t c) {
+    return int((c >> 8) & 0xFF);
+}
+inline int GrBlue(uint32_t c) {
+    return int((c >> 16) & 0xFF);
+}
+inline uint32_t GrColorWord(int r, int g, int b) {
+    return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16);
+}
 
 // The standard 16-colour VGA palette, each entry red, green, blue and a spare byte.
 extern const uint8_t GrPalette16[16][4];
@@ -67,7 +78,9 @@ const uint8_t* GrBuildPalette16Table();
 
 struct GrColors16 {
     static constexpr bool dithers = true;
-    static uint32_t toPixel(uint32_t c) { return ((GrRed(c) >> 3) << 11) | ((GrGreen(c) >> 2) << 5) | (GrBlue(c) >> 3); }
+    static uint32_t toPixel(uint32_t c) {
+        return ((GrRed(c) >> 3) << 11) | ((GrGreen(c) >> 2) << 5) | (GrBlue(c) >> 3);
+    }
     static uint32_t toWord(uint32_t p) {
         return GrColorWord(int((p >> 11) & 0x1F) << 3, int((p >> 5) & 0x3F) << 2, int(p & 0x1F) << 3);
     }
@@ -81,13 +94,16 @@ struct GrColors16 {
 
 struct GrColors15 {
     static constexpr bool dithers = true;
-    static uint32_t toPixel(uint32_t c) { return ((GrRed(c) >> 3) << 10) | ((GrGreen(c) >> 3) << 5) | (GrBlue(c) >> 3); }
+    static uint32_t toPixel(uint32_t c) {
+        return ((GrRed(c) >> 3) << 10) | ((GrGreen(c) >> 3) << 5) | (GrBlue(c) >> 3);
+    }
     // Bit 15 (set by inverting) is not part of the colour.
     static uint32_t toWord(uint32_t p) {
         return GrColorWord(int((p >> 10) & 0x1F) << 3, int((p >> 5) & 0x1F) << 3, int(p & 0x1F) << 3);
     }
     static uint32_t quantise(int v[3]) {
-        for (int i = 0; i < 3; ++i) v[i] &= ~7;
+        for (int i = 0; i < 3; ++i)
+            v[i] &= ~7;
         return toPixel(GrColorWord(v[0], v[1], v[2]));
     }
 };
@@ -95,8 +111,12 @@ struct GrColors15 {
 // Pixels 0x00RRGGBB: bytes blue, green, red (and a 0 byte on 4-byte storage).
 struct GrColors24 {
     static constexpr bool dithers = false;
-    static uint32_t toPixel(uint32_t c) { return uint32_t(GrBlue(c)) | (uint32_t(GrGreen(c)) << 8) | (uint32_t(GrRed(c)) << 16); }
-    static uint32_t toWord(uint32_t p) { return GrColorWord(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)); }
+    static uint32_t toPixel(uint32_t c) {
+        return uint32_t(GrBlue(c)) | (uint32_t(GrGreen(c)) << 8) | (uint32_t(GrRed(c)) << 16);
+    }
+    static uint32_t toWord(uint32_t p) {
+        return GrColorWord(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
+    }
     static uint32_t quantise(int v[3]) { return toPixel(GrColorWord(v[0], v[1], v[2])); }
 };
 
@@ -117,7 +137,8 @@ struct GrColors8 {
     }
     static uint32_t quantise(int v[3]) {
         uint32_t p = toPixel(GrColorWord(v[0], v[1], v[2]));
-        for (int i = 0; i < 3; ++i) v[i] = (v[i] + 25) / 51 * 51;
+        for (int i = 0; i < 3; ++i)
+            v[i] = (v[i] + 25) / 51 * 51;
         return p;
     }
 };
@@ -136,7 +157,8 @@ struct GrColors4 {
     static uint32_t quantise(int v[3]) {
         uint32_t p = toPixel(GrColorWord(v[0], v[1], v[2]));
         const uint8_t* e = GrPalette16[p];
-        for (int i = 0; i < 3; ++i) v[i] = e[i];
+        for (int i = 0; i < 3; ++i)
+            v[i] = e[i];
         return p;
     }
 };

@@ -14,16 +14,16 @@ GrRect GrIntersectRect(const GrRect& a, const GrRect& b) {
 // ---- bands ----
 
 int GrBand::lastSpanStartingAtOrBefore(int x, bool* inside) const {
-    auto it = std::upper_bound(spans.begin(), spans.end(), x,
-                               [](int v, const GrSpan& s) { return v < s.x0; });
+    auto it =
+        std::upper_bound(spans.begin(), spans.end(), x, [](int v, const GrSpan& s) { return v < s.x0; });
     int index = int(it - spans.begin()) - 1;
     if (inside) *inside = index >= 0 && x < spans[index].x1;
     return index;
 }
 
 int GrBand::firstSpanEndingAfter(int x) const {
-    auto it = std::upper_bound(spans.begin(), spans.end(), x,
-                               [](int v, const GrSpan& s) { return v < s.x1; });
+    auto it =
+        std::upper_bound(spans.begin(), spans.end(), x, [](int v, const GrSpan& s) { return v < s.x1; });
     return int(it - spans.begin());
 }
 
@@ -52,7 +52,8 @@ void GrBand::addSpan(int a, int b) {
 }
 
 void GrBand::uniteSpans(const GrBand& other) {
-    for (const GrSpan& s : other.spans) addSpan(s.x0, s.x1);
+    for (const GrSpan& s : other.spans)
+        addSpan(s.x0, s.x1);
 }
 
 static bool spans_cannot_overlap(const std::vector<GrSpan>& a, const std::vector<GrSpan>& b) {
@@ -132,8 +133,8 @@ void write_band(std::vector<GrBand>& out, int y0, int y1, std::vector<GrSpan> sp
 
 // Writes the rows from y to the end of band o (at most `stop`) with `spans` combined with o's spans;
 // answers where the written band ends.
-int write_combined(std::vector<GrBand>& out, int y, int stop, const std::vector<GrSpan>& spans, const GrBand& o,
-                   void (GrBand::*combine)(const GrBand&)) {
+int write_combined(std::vector<GrBand>& out, int y, int stop, const std::vector<GrSpan>& spans,
+                   const GrBand& o, void (GrBand::*combine)(const GrBand&)) {
     const int end = std::min(stop, o.y1);
     GrBand part;
     part.spans = spans;
@@ -205,8 +206,10 @@ void GrRegion::unite(const GrRegion& other) {
             int end = std::min(o.y1, ty);
             write_band(out, oy, end, o.spans);
             if (end == o.y1) {
-                if (++j < on) oy = other.bands[j].y0;
-                else write_band(out, end, ty, {});
+                if (++j < on)
+                    oy = other.bands[j].y0;
+                else
+                    write_band(out, end, ty, {});
             } else {
                 oy = end;
             }
@@ -214,8 +217,10 @@ void GrRegion::unite(const GrRegion& other) {
             int end = std::min(t.y1, oy);
             write_band(out, ty, end, t.spans);
             if (end == t.y1) {
-                if (++i < n) ty = bands[i].y0;
-                else write_band(out, end, oy, {});
+                if (++i < n)
+                    ty = bands[i].y0;
+                else
+                    write_band(out, end, oy, {});
             } else {
                 ty = end;
             }
@@ -229,7 +234,8 @@ void GrRegion::unite(const GrRegion& other) {
     }
     if (i < n) { // other ran out: the rest of this region follows unchanged
         write_band(out, ty, bands[i].y1, bands[i].spans);
-        for (++i; i < n; ++i) out.push_back(std::move(bands[i]));
+        for (++i; i < n; ++i)
+            out.push_back(std::move(bands[i]));
     }
     // This region ran out: the rest of other follows, after a band without spans over any gap.
     if (j < on && !out.empty() && out.back().y1 < oy) write_band(out, out.back().y1, oy, {});
@@ -356,14 +362,14 @@ const GrBand* GrRegion::findBand(int y) const {
 }
 
 std::size_t GrRegion::firstBandEndingAfter(int y) const {
-    auto it = std::upper_bound(bands.begin(), bands.end(), y,
-                               [](int v, const GrBand& b) { return v < b.y1; });
+    auto it =
+        std::upper_bound(bands.begin(), bands.end(), y, [](int v, const GrBand& b) { return v < b.y1; });
     return std::size_t(it - bands.begin());
 }
 
 long GrRegion::lastBandStartingAtOrBefore(int y, bool* inside) const {
-    auto it = std::upper_bound(bands.begin(), bands.end(), y,
-                               [](int v, const GrBand& b) { return v < b.y0; });
+    auto it =
+        std::upper_bound(bands.begin(), bands.end(), y, [](int v, const GrBand& b) { return v < b.y0; });
     long index = long(it - bands.begin()) - 1;
     if (inside) *inside = index >= 0 && y < bands[std::size_t(index)].y1;
     return index;

@@ -29,7 +29,8 @@ inline int GrClampCoord(long long v) {
 }
 // A rectangle moved by (dx, dy), clamped.
 inline GrRect GrMoveRect(const GrRect& r, long long dx, long long dy) {
-    return {GrClampCoord(r.x0 + dx), GrClampCoord(r.y0 + dy), GrClampCoord(r.x1 + dx), GrClampCoord(r.y1 + dy)};
+    return {GrClampCoord(r.x0 + dx), GrClampCoord(r.y0 + dy), GrClampCoord(r.x1 + dx),
+            GrClampCoord(r.y1 + dy)};
 }
 
 struct GrSpan {

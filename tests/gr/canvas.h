@@ -27,7 +27,8 @@ struct Canvas {
     void randomFill(unsigned seed) {
         std::vector<uint8_t> rgba(std::size_t(image.width) * image.height * 4);
         std::mt19937 rng(seed);
-        for (auto& b : rgba) b = uint8_t(rng());
+        for (auto& b : rgba)
+            b = uint8_t(rng());
         c->importRGBA(rgba.data(), 4);
         last_fill = rgba;
     }
@@ -40,7 +41,8 @@ struct Canvas {
     uint32_t raw(int x, int y) const {
         const uint8_t* p = image.pixels + (std::size_t(y) * image.width + x) * bpp();
         uint32_t v = 0;
-        for (int i = bpp() - 1; i >= 0; --i) v = v << 8 | p[i];
+        for (int i = bpp() - 1; i >= 0; --i)
+            v = v << 8 | p[i];
         return v;
     }
     // The colour word of a pixel, read without the clip or origin of the context.
@@ -59,15 +61,18 @@ struct Canvas {
 inline uint32_t expected_round_trip(int depth, uint32_t color) {
     int r = GrRed(color), g = GrGreen(color), b = GrBlue(color);
     switch (depth) {
-    case 16: return GrColorWord(r & ~7, g & ~3, b & ~7);
-    case 15: return GrColorWord(r & ~7, g & ~7, b & ~7);
-    case 8: return GrColorWord((r + 25) / 51 * 51, (g + 25) / 51 * 51, (b + 25) / 51 * 51);
+    case 16:
+        return GrColorWord(r & ~7, g & ~3, b & ~7);
+    case 15:
+        return GrColorWord(r & ~7, g & ~7, b & ~7);
+    case 8:
+        return GrColorWord((r + 25) / 51 * 51, (g + 25) / 51 * 51, (b + 25) / 51 * 51);
     case 4: {
         // Nearest VGA colour to the lower corner of the colour's 3-bit cell.
-        static const int pal[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                                       {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                                       {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                                       {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+        static const int pal[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                       {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                       {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                       {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
         int sr = r >> 5 << 5, sg = g >> 5 << 5, sb = b >> 5 << 5, best = 0, dist = 1 << 30;
         for (int i = 0; i < 16; ++i) {
             int d = (sr - pal[i][0]) * (sr - pal[i][0]) + (sg - pal[i][1]) * (sg - pal[i][1]) +
@@ -76,7 +81,8 @@ inline uint32_t expected_round_trip(int depth, uint32_t color) {
         }
         return GrColorWord(pal[best][0], pal[best][1], pal[best][2]);
     }
-    default: return color & 0xFFFFFF;
+    default:
+        return color & 0xFFFFFF;
     }
 }
 

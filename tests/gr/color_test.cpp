@@ -11,8 +11,10 @@ class ColorRoundTrip : public ::testing::TestWithParam<int> {};
 TEST_P(ColorRoundTrip, EveryColourReadsBackAsTheFormatRoundsIt) {
     Canvas canvas(GetParam(), 1, 1);
     std::mt19937 rng(GetParam());
-    std::vector<uint32_t> colors = {0, 0xFFFFFF, 0xFFFFFFFF, 0x808080, 0x0000FF, 0x00FF00, 0xFF0000, 0x19191A};
-    for (int i = 0; i < 500; ++i) colors.push_back(rng());
+    std::vector<uint32_t> colors = {0,        0xFFFFFF, 0xFFFFFFFF, 0x808080,
+                                    0x0000FF, 0x00FF00, 0xFF0000,   0x19191A};
+    for (int i = 0; i < 500; ++i)
+        colors.push_back(rng());
     for (uint32_t color : colors) {
         canvas.c->setForeground(color);
         canvas.c->drawPoint(0, 0);
@@ -112,7 +114,8 @@ TEST_P(ImportDepth, NearestImportMatchesTheConversion) {
     const std::vector<uint8_t>& rgba = canvas.last_fill;
     auto words = canvas.words();
     for (int k = 0; k < 256; ++k)
-        EXPECT_EQ(words[k], expected_round_trip(GetParam(), GrColorWord(rgba[4 * k], rgba[4 * k + 1], rgba[4 * k + 2])));
+        EXPECT_EQ(words[k], expected_round_trip(GetParam(),
+                                                GrColorWord(rgba[4 * k], rgba[4 * k + 1], rgba[4 * k + 2])));
 }
 
 TEST_P(ImportDepth, ThreeBytePixelsImportAndExportPacked) {
@@ -127,7 +130,8 @@ TEST_P(ImportDepth, ThreeBytePixelsImportAndExportPacked) {
     canvas.c->exportPixels(out.get(), 3);
     for (int k = 0; k < 6; ++k) {
         uint32_t got = GrColorWord(out[3 * k], out[3 * k + 1], out[3 * k + 2]);
-        EXPECT_EQ(got, expected_round_trip(GetParam(), GrColorWord(rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2])));
+        EXPECT_EQ(got,
+                  expected_round_trip(GetParam(), GrColorWord(rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2])));
     }
 }
 
@@ -138,11 +142,13 @@ TEST_P(ImportDepth, DitheredImportKeepsTheAverage) {
     Canvas canvas(GetParam(), 32, 32);
     const int grey = GetParam() == 4 ? 120 : GetParam() == 8 ? 76 : 0x7D;
     std::vector<uint8_t> rgba(32 * 32 * 4);
-    for (std::size_t k = 0; k < rgba.size(); ++k) rgba[k] = (k % 4 == 3) ? 255 : uint8_t(grey);
+    for (std::size_t k = 0; k < rgba.size(); ++k)
+        rgba[k] = (k % 4 == 3) ? 255 : uint8_t(grey);
     canvas.c->importRGBA(rgba.data(), 4);
     auto words = canvas.words();
     double sum = 0;
-    for (uint32_t w : words) sum += GrGreen(w);
+    for (uint32_t w : words)
+        sum += GrGreen(w);
     double mean = sum / double(words.size());
     double nearest = GrGreen(expected_round_trip(GetParam(), GrColorWord(grey, grey, grey)));
     EXPECT_LT(std::abs(mean - grey), std::abs(nearest - grey) + 0.5) << mean;
@@ -180,15 +186,18 @@ TEST(RGBAContext, ExportWithStepThreeWritesExactlyTheBuffer) {
     put_le32(canvas.image.pixels + 4, 0xFF060504);
     auto out = std::make_unique<uint8_t[]>(6);
     canvas.c->exportPixels(out.get(), 3);
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(out[k], k + 1);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(out[k], k + 1);
 }
 
 TEST(RGBAContext, DitheredImportChangesNothing) {
     Canvas canvas(16, 2, 2, GrImageAlpha);
     const uint8_t pixels[16] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     canvas.c->importDithered(pixels, nullptr, 4);
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(canvas.image.pixels[k], 0);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(canvas.image.alpha[k], 0);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(canvas.image.pixels[k], 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(canvas.image.alpha[k], 0);
 }
 
 TEST(RGBAContext, EveryFactoryGivesItForRGBAImages) {

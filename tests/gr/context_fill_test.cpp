@@ -31,7 +31,8 @@ TEST_P(Fill, StippleRuleAnchoredAtItsOffset) {
     for (int round = 0; round < 8; ++round) {
         Canvas canvas(depth(), 24, 20);
         uint8_t pattern[8];
-        for (auto& b : pattern) b = uint8_t(rng());
+        for (auto& b : pattern)
+            b = uint8_t(rng());
         const int dx = int(rng() % 21) - 10, dy = int(rng() % 21) - 10;
         const bool transparent = round & 1;
         const bool invert = round & 2;
@@ -51,8 +52,10 @@ TEST_P(Fill, StippleRuleAnchoredAtItsOffset) {
                 if (x >= 1 && x < 23 && y >= 2 && y < 19) {
                     bool bit = pattern[((y - dy) % 8 + 8) % 8] >> (((x - dx) % 8 + 8) % 8) & 1;
                     if (bit || !transparent) {
-                        if (invert) expected = ~0u; // checked below against the raw pixel
-                        else expected = rt(bit ? 0xF0E0D0 : 0x10A0FF);
+                        if (invert)
+                            expected = ~0u; // checked below against the raw pixel
+                        else
+                            expected = rt(bit ? 0xF0E0D0 : 0x10A0FF);
                     }
                 }
                 if (expected == ~0u) {
@@ -149,8 +152,10 @@ TEST_P(Fill, ImageOriginAndClip) {
 TEST_P(Fill, PointsOnlyInsideTheClip) {
     Canvas canvas(depth(), 4, 4);
     canvas.c->setForeground(0xFFFFFF);
-    for (auto [x, y] : {std::pair{-1, 0}, {4, 0}, {0, 4}, {0, -1}, {1000000, 1000000}}) canvas.c->drawPoint(x, y);
-    for (uint32_t w : canvas.words()) EXPECT_EQ(w, 0u);
+    for (auto [x, y] : {std::pair{-1, 0}, {4, 0}, {0, 4}, {0, -1}, {1000000, 1000000}})
+        canvas.c->drawPoint(x, y);
+    for (uint32_t w : canvas.words())
+        EXPECT_EQ(w, 0u);
     canvas.c->drawPoint(3, 3);
     EXPECT_EQ(canvas.word(3, 3), rt(0xFFFFFF));
 }
@@ -168,18 +173,22 @@ std::vector<uint32_t> reference_blend(int depth, const std::vector<uint32_t>& un
         for (int x = r.x0; x < r.x1; ++x) {
             uint32_t u = under[y * w + x];
             if (alpha == 0) continue; // over the destination: left alone
-            int s[3] = {GrRed(color), GrGreen(color), GrBlue(color)}, d[3] = {GrRed(u), GrGreen(u), GrBlue(u)};
+            int s[3] = {GrRed(color), GrGreen(color), GrBlue(color)},
+                d[3] = {GrRed(u), GrGreen(u), GrBlue(u)};
             int v[3];
-            for (int c = 0; c < 3; ++c) v[c] = alpha == 255 ? s[c] : s[c] * alpha / 256 + d[c] * (255 - alpha) / 256;
+            for (int c = 0; c < 3; ++c)
+                v[c] = alpha == 255 ? s[c] : s[c] * alpha / 256 + d[c] * (255 - alpha) / 256;
             if (!diffuses) {
                 out[y * w + x] = expected_round_trip(depth, GrColorWord(v[0], v[1], v[2]));
                 continue;
             }
             int* col = &column[std::size_t(3 * (x - r.x0))];
-            for (int c = 0; c < 3; ++c) v[c] = std::clamp(v[c] + carry[c] + col[c], 0, 255);
+            for (int c = 0; c < 3; ++c)
+                v[c] = std::clamp(v[c] + carry[c] + col[c], 0, 255);
             uint32_t level = expected_round_trip(depth, GrColorWord(v[0], v[1], v[2]));
             int l[3] = {GrRed(level), GrGreen(level), GrBlue(level)};
-            for (int c = 0; c < 3; ++c) col[c] = carry[c] = (v[c] - l[c]) / 2;
+            for (int c = 0; c < 3; ++c)
+                col[c] = carry[c] = (v[c] - l[c]) / 2;
             out[y * w + x] = level;
         }
     }
@@ -222,11 +231,13 @@ TEST_P(Fill, BlendOverTheBackgroundAndTheShadowRule) {
     two.uniteRectangle({0, 0, 2, 2});
     two.uniteRectangle({8, 8, 10, 10});
     shadow.c->blendRectangle(two, 255);
-    for (uint32_t w : shadow.words()) EXPECT_NE(w, 0u);
+    for (uint32_t w : shadow.words())
+        EXPECT_NE(w, 0u);
     Canvas none(depth(), 4, 4);
     none.c->setForeground(0xFFFFFF);
     none.c->blendRectangle(GrRegion(GrRect{0, 0, 4, 4}), 0);
-    for (uint32_t w : none.words()) EXPECT_EQ(w, 0u);
+    for (uint32_t w : none.words())
+        EXPECT_EQ(w, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Fill, ::testing::ValuesIn(AllDepths), depth_name);

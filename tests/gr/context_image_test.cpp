@@ -27,7 +27,8 @@ protected:
         std::vector<uint8_t> bytes(std::size_t(image.width) * image.height * 4);
         image.getPixels(bytes.data(), 4);
         std::vector<uint32_t> out(bytes.size() / 4);
-        for (std::size_t k = 0; k < out.size(); ++k) out[k] = get_le32(&bytes[4 * k]) & 0xFFFFFF;
+        for (std::size_t k = 0; k < out.size(); ++k)
+            out[k] = get_le32(&bytes[4 * k]) & 0xFFFFFF;
         return out;
     }
 };
@@ -58,7 +59,8 @@ TEST_P(Images, OpaqueAndStippledBitmaps) {
     none.create(10, 2);
     stippled.c->setForeground(0xFFFFFF);
     stippled.c->drawBitmapStippled(0, 0, none);
-    for (uint32_t v : stippled.words()) EXPECT_EQ(v, 0u);
+    for (uint32_t v : stippled.words())
+        EXPECT_EQ(v, 0u);
     stippled.c->setFunction(0);
     stippled.c->drawBitmapStippled(3, 1, bitmap);
     auto s = stippled.words();
@@ -123,7 +125,8 @@ TEST_P(Images, MaskedCopies) {
     other.create(8, 2);
     Canvas none(depth(), 10, 5);
     none.c->drawImageMasked({0, 0, 8, 3}, source, other, 0, 0);
-    for (uint32_t v : none.words()) EXPECT_EQ(v, 0u);
+    for (uint32_t v : none.words())
+        EXPECT_EQ(v, 0u);
     // The raw form, with the rectangle past the right edge of the surface.
     Canvas raw(depth(), 6, 5);
     raw.c->setClipRegion(GrRegion(GrRect{0, 0, 1, 1})); // ignored by raw transfers
@@ -152,8 +155,8 @@ TEST_P(Images, RawTransfersStayInsideSurfaceAndImage) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 int ix = c.sx + x - c.rect.x0, iy = c.sy + y - c.rect.y0;
-                bool in = x >= c.rect.x0 && x < c.rect.x1 && y >= c.rect.y0 && y < c.rect.y1 && ix >= 0 && ix < 4 &&
-                          iy >= 0 && iy < 4;
+                bool in = x >= c.rect.x0 && x < c.rect.x1 && y >= c.rect.y0 && y < c.rect.y1 && ix >= 0 &&
+                          ix < 4 && iy >= 0 && iy < 4;
                 EXPECT_EQ(w[y * 8 + x], in ? src[iy * 4 + ix] : 0u) << x << "," << y;
             }
         GrImage saved;
@@ -161,7 +164,8 @@ TEST_P(Images, RawTransfersStayInsideSurfaceAndImage) {
         saved.create(4, 4, 0);
         canvas.c->getImage(c.rect, saved, c.sx, c.sy);
         auto s = words_of(saved);
-        for (int k = 0; k < 16; ++k) EXPECT_TRUE(s[k] == 0 || s[k] == src[k]);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_TRUE(s[k] == 0 || s[k] == src[k]);
     }
 }
 
@@ -174,7 +178,7 @@ TEST_P(Images, AlphaImagesBlend) {
     Canvas canvas(depth(), 4, 2);
     canvas.c->setBackground(0x00FF00);
     canvas.c->drawImage({0, 0, 4, 1}, image, 0, 0);
-    EXPECT_EQ(canvas.word(0, 0), 0u);                               // alpha 0: left alone
+    EXPECT_EQ(canvas.word(0, 0), 0u);                             // alpha 0: left alone
     EXPECT_EQ(canvas.word(1, 0), rt(GrColorWord(127, 127, 127))); // premultiplied white over black
     EXPECT_EQ(canvas.word(2, 0), rt(GrColorWord(254, 254, 254))); // stored premultiplied by 255 / 256
     EXPECT_EQ(canvas.word(3, 0), rt(GrColorWord(0, 0, 63)));
@@ -196,11 +200,13 @@ TEST_P(Images, BlendingAnImageWithoutRGBAStorageDrawsNothing) {
     Canvas canvas(depth(), 4, 4);
     canvas.c->blendPixels({0, 0, 4, 4}, &source, 0, 0, {1, 0, 1, 255});
     canvas.c->putBlendedImage({0, 0, 4, 4}, source, 0, 0, {1, 0, 1, 255});
-    for (uint32_t v : canvas.words()) EXPECT_EQ(v, 0u);
+    for (uint32_t v : canvas.words())
+        EXPECT_EQ(v, 0u);
     // No image and no constant alpha: nothing to blend with.
     canvas.c->setForeground(0xFFFFFF);
     canvas.c->blendPixels({0, 0, 4, 4}, nullptr, 0, 0, {1, 0, 0, 0});
-    for (uint32_t v : canvas.words()) EXPECT_EQ(v, 0u);
+    for (uint32_t v : canvas.words())
+        EXPECT_EQ(v, 0u);
 }
 
 TEST_P(Images, TextWithoutAFontDrawsNothing) {
@@ -208,7 +214,8 @@ TEST_P(Images, TextWithoutAFontDrawsNothing) {
     const uint16_t text[] = {'A', 'B'};
     canvas.c->drawText16(0, 7, text, 2, nullptr, false);
     canvas.c->drawText8(0, 7, reinterpret_cast<const uint8_t*>("AB"), 2, nullptr, false);
-    for (uint32_t v : canvas.words()) EXPECT_EQ(v, 0u);
+    for (uint32_t v : canvas.words())
+        EXPECT_EQ(v, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Images, ::testing::ValuesIn(AllDepths), depth_name);

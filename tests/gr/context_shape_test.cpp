@@ -4,8 +4,8 @@
 #include "tests/gr/canvas.h"
 
 #include <cmath>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 
 namespace {
@@ -58,7 +58,8 @@ TEST_P(Shape, RandomLinesHaveTheRasterProperties) {
         EXPECT_TRUE(p.count({x0, y0}) && p.count({x1, y1}));
         EXPECT_EQ(p.size(), std::size_t(std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1));
         for (auto [x, y] : p) {
-            EXPECT_TRUE(x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) && y <= std::max(y0, y1));
+            EXPECT_TRUE(x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) &&
+                        y <= std::max(y0, y1));
             bool neighbour = p.size() == 1;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
@@ -93,7 +94,8 @@ TEST_P(Shape, LineStippleFollowsSurfaceCoordinates) {
     cv.c->setOrigin(1, 0);
     cv.c->drawLine(0, 1, 14, 1); // surface columns 1-15
     Points expected;
-    for (int x = 2; x <= 15; x += 2) expected.insert({x, 1});
+    for (int x = 2; x <= 15; x += 2)
+        expected.insert({x, 1});
     EXPECT_EQ(lit(cv), expected);
 }
 
@@ -103,7 +105,8 @@ TEST_P(Shape, DocumentedPolygons) {
     cv.c->fillPolygon(triangle, 3);
     Points expected;
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x <= 3 - y; ++x) expected.insert({x, y});
+        for (int x = 0; x <= 3 - y; ++x)
+            expected.insert({x, y});
     EXPECT_EQ(lit(cv), expected);
     WhiteCanvas two(GetParam(), 10, 10);
     two.c->fillPolygon(triangle, 2);
@@ -116,7 +119,8 @@ TEST_P(Shape, RandomConvexPolygonsFillTheirInterior) {
         // Points on a circle in angular order make a convex polygon; either direction.
         const int n = 3 + int(rng() % 6);
         std::vector<double> angles(n);
-        for (auto& a : angles) a = double(rng() % 3600) / 3600.0 * 2 * M_PI;
+        for (auto& a : angles)
+            a = double(rng() % 3600) / 3600.0 * 2 * M_PI;
         std::sort(angles.begin(), angles.end());
         if (rng() & 1) std::reverse(angles.begin(), angles.end());
         std::vector<int16_t> pts;
@@ -136,7 +140,8 @@ TEST_P(Shape, RandomConvexPolygonsFillTheirInterior) {
             ymax = std::max(ymax, int(pts[2 * k + 1]));
         }
         // Nothing outside the bounding box (the right and bottom edges stay unfilled).
-        for (auto [x, y] : p) EXPECT_TRUE(x >= xmin && x < xmax && y >= ymin && y < ymax) << x << "," << y;
+        for (auto [x, y] : p)
+            EXPECT_TRUE(x >= xmin && x < xmax && y >= ymin && y < ymax) << x << "," << y;
         // Every pixel well inside the polygon is filled: a point at least 1.5 pixels inside every edge.
         double area2 = 0;
         for (int k = 0; k < n; ++k) {
@@ -168,7 +173,8 @@ TEST_P(Shape, RandomConvexPolygonsFillTheirInterior) {
             r.second = std::max(r.second, x);
         }
         std::size_t count = 0;
-        for (auto& [y, r] : rows) count += std::size_t(r.second - r.first + 1);
+        for (auto& [y, r] : rows)
+            count += std::size_t(r.second - r.first + 1);
         EXPECT_EQ(count, p.size());
     }
 }
@@ -203,9 +209,11 @@ TEST_P(Shape, DocumentedArcs) {
     EXPECT_EQ(arc(1234, 23040), whole);
     EXPECT_EQ(arc(777, -30000), whole);
     // The top-right quarter stays in the top-right quadrant.
-    for (auto [x, y] : arc(0, 5760)) EXPECT_TRUE(x >= 11 && y <= 9) << x << "," << y;
+    for (auto [x, y] : arc(0, 5760))
+        EXPECT_TRUE(x >= 11 && y <= 9) << x << "," << y;
     // The whole outline is symmetric and holds the four extreme points.
-    for (auto pt : {std::pair{2, 9}, {20, 9}, {11, 2}, {11, 16}}) EXPECT_TRUE(whole.count(pt)) << pt.first << "," << pt.second;
+    for (auto pt : {std::pair{2, 9}, {20, 9}, {11, 2}, {11, 16}})
+        EXPECT_TRUE(whole.count(pt)) << pt.first << "," << pt.second;
 }
 
 TEST_P(Shape, PieFillStaysInsideTheOutline) {
@@ -215,14 +223,16 @@ TEST_P(Shape, PieFillStaysInsideTheOutline) {
     fill.c->fillArc(0, 0, 10, 10, 0, 23040);
     Points o = lit(outline), f = lit(fill);
     EXPECT_FALSE(f.empty());
-    for (auto pt : f) EXPECT_FALSE(o.count(pt)) << pt.first << "," << pt.second;
+    for (auto pt : f)
+        EXPECT_FALSE(o.count(pt)) << pt.first << "," << pt.second;
     EXPECT_TRUE(f.count({1, 5}) && f.count({9, 5}) && f.count({5, 5}));
     // A quarter pie: its straight sides are filled, nothing outside its quadrant.
     WhiteCanvas quarter(GetParam(), 24, 24);
     quarter.c->fillArc(0, 0, 20, 20, 0, 5760);
     Points q = lit(quarter);
     EXPECT_TRUE(q.count({10, 9}) && q.count({15, 9}) && q.count({10, 4}));
-    for (auto [x, y] : q) EXPECT_TRUE(x >= 10 && y <= 10) << x << "," << y;
+    for (auto [x, y] : q)
+        EXPECT_TRUE(x >= 10 && y <= 10) << x << "," << y;
     // A partial pie within one quadrant fills the area between its rays.
     WhiteCanvas slice(GetParam(), 44, 44);
     slice.c->fillArc(0, 0, 40, 40, 640, 2560);
@@ -235,8 +245,8 @@ TEST_P(Shape, PieFillStaysInsideTheOutline) {
 TEST_P(Shape, NarrowAndDegenerateEllipsesEnd) {
     struct Case {
         int w, h, start, extent;
-    } cases[] = {{1, 60, 0, 23040}, {2, 60, 0, 23040},   {3, 61, 100, 20000}, {60, 1, 0, 23040},
-                 {0, 0, 0, 23040},  {-5, 10, 0, 23040},  {1, 1000, 0, 23040}, {400, 2, 0, 23040},
+    } cases[] = {{1, 60, 0, 23040},      {2, 60, 0, 23040},  {3, 61, 100, 20000}, {60, 1, 0, 23040},
+                 {0, 0, 0, 23040},       {-5, 10, 0, 23040}, {1, 1000, 0, 23040}, {400, 2, 0, 23040},
                  {1 << 20, 3, 0, 23040}, {5, 5, 0, 0}};
     for (const Case& c : cases) {
         WhiteCanvas cv(GetParam(), 64, 64);

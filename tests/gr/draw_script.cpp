@@ -34,7 +34,8 @@ std::vector<std::string> split(const std::string& text, char sep) {
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(text);
-    while (std::getline(in, part, sep)) parts.push_back(part);
+    while (std::getline(in, part, sep))
+        parts.push_back(part);
     if (!text.empty() && text.back() == sep) parts.push_back("");
     return parts;
 }
@@ -56,7 +57,8 @@ GrRect parse_rect(const std::string& text) {
 GrRegion parse_region(const std::string& text) {
     GrRegion region;
     if (text == "-") return region;
-    for (const std::string& part : split(text, '+')) region.uniteRectangle(parse_rect(part));
+    for (const std::string& part : split(text, '+'))
+        region.uniteRectangle(parse_rect(part));
     return region;
 }
 
@@ -122,9 +124,11 @@ std::unique_ptr<GrBitmap> Interpreter::bitmap(const std::string& text) const {
     bitmap->create(w, h);
     const std::size_t bytes = bitmap->rowBytes() * std::size_t(h);
     if (hex.size() != 2 * bytes)
-        throw BadArgument("bitmap " + text.substr(0, colon) + " needs " + std::to_string(2 * bytes) + " hex digits");
+        throw BadArgument("bitmap " + text.substr(0, colon) + " needs " + std::to_string(2 * bytes) +
+                          " hex digits");
     std::vector<uint8_t> bits(bytes);
-    for (std::size_t i = 0; i < bytes; ++i) bits[i] = uint8_t(to_integer(hex.substr(2 * i, 2), 16));
+    for (std::size_t i = 0; i < bytes; ++i)
+        bits[i] = uint8_t(to_integer(hex.substr(2 * i, 2), 16));
     bitmap->setBits(bits.data());
     return bitmap;
 }
@@ -211,7 +215,8 @@ void Interpreter::run(const std::vector<std::string>& a) {
         need(a, 4);
         if (a[1].size() != 16) throw BadArgument("a stipple is 16 hex digits");
         uint8_t pattern[8];
-        for (int i = 0; i < 8; ++i) pattern[i] = uint8_t(to_integer(a[1].substr(2 * i, 2), 16));
+        for (int i = 0; i < 8; ++i)
+            pattern[i] = uint8_t(to_integer(a[1].substr(2 * i, 2), 16));
         c_.setStipple(pattern, integer(a, 2), integer(a, 3), integer(a, 4) != 0);
     } else if (op == "setFunction") {
         need(a, 1);
@@ -237,9 +242,12 @@ void Interpreter::run(const std::vector<std::string>& a) {
     } else if (op == "drawArc" || op == "fillArc") {
         need(a, 6);
         int v[6];
-        for (int i = 0; i < 6; ++i) v[i] = integer(a, std::size_t(i + 1));
-        if (op == "drawArc") c_.drawArc(v[0], v[1], v[2], v[3], v[4], v[5]);
-        else c_.fillArc(v[0], v[1], v[2], v[3], v[4], v[5]);
+        for (int i = 0; i < 6; ++i)
+            v[i] = integer(a, std::size_t(i + 1));
+        if (op == "drawArc")
+            c_.drawArc(v[0], v[1], v[2], v[3], v[4], v[5]);
+        else
+            c_.fillArc(v[0], v[1], v[2], v[3], v[4], v[5]);
     } else if (op == "fillPolygon") {
         std::vector<int16_t> points;
         for (std::size_t i = 1; i < a.size(); ++i) {
@@ -255,39 +263,51 @@ void Interpreter::run(const std::vector<std::string>& a) {
     } else if (op == "drawBitmap" || op == "drawBitmapStippled") {
         need(a, 3);
         auto b = bitmap(a[3]);
-        if (op == "drawBitmap") c_.drawBitmap(integer(a, 1), integer(a, 2), *b);
-        else c_.drawBitmapStippled(integer(a, 1), integer(a, 2), *b);
+        if (op == "drawBitmap")
+            c_.drawBitmap(integer(a, 1), integer(a, 2), *b);
+        else
+            c_.drawBitmapStippled(integer(a, 1), integer(a, 2), *b);
     } else if (op == "drawImageMasked" || op == "putMaskedImage") {
         need(a, 5);
         const GrImage& img = image(a[2]);
         auto mask = bitmap(a[3]);
-        if (op == "drawImageMasked") c_.drawImageMasked(parse_rect(a[1]), img, *mask, integer(a, 4), integer(a, 5));
-        else c_.putMaskedImage(parse_rect(a[1]), img, *mask, integer(a, 4), integer(a, 5));
+        if (op == "drawImageMasked")
+            c_.drawImageMasked(parse_rect(a[1]), img, *mask, integer(a, 4), integer(a, 5));
+        else
+            c_.putMaskedImage(parse_rect(a[1]), img, *mask, integer(a, 4), integer(a, 5));
     } else if (op == "drawImage" || op == "putImage") {
         need(a, 4);
         const GrImage& img = image(a[2]);
-        if (op == "drawImage") c_.drawImage(parse_rect(a[1]), img, integer(a, 3), integer(a, 4));
-        else c_.putImage(parse_rect(a[1]), img, integer(a, 3), integer(a, 4));
+        if (op == "drawImage")
+            c_.drawImage(parse_rect(a[1]), img, integer(a, 3), integer(a, 4));
+        else
+            c_.putImage(parse_rect(a[1]), img, integer(a, 3), integer(a, 4));
     } else if (op == "blendPixels" || op == "putBlendedImage") {
         need(a, 8);
         const GrImage* img = a[2] == "none" && op == "blendPixels" ? nullptr : &image(a[2]);
         GrBlendParams params = blend(a, 5);
-        if (op == "blendPixels") c_.blendPixels(parse_rect(a[1]), img, integer(a, 3), integer(a, 4), params);
-        else c_.putBlendedImage(parse_rect(a[1]), *img, integer(a, 3), integer(a, 4), params);
+        if (op == "blendPixels")
+            c_.blendPixels(parse_rect(a[1]), img, integer(a, 3), integer(a, 4), params);
+        else
+            c_.putBlendedImage(parse_rect(a[1]), *img, integer(a, 3), integer(a, 4), params);
     } else if (op == "readImage" || op == "getImage") {
         need(a, 4);
         int w, h;
         parse_size(a[2], w, h);
         saved_ = std::make_unique<GrImage>();
         saved_->create(w, h, 0);
-        if (op == "readImage") c_.readImage(parse_rect(a[1]), *saved_, integer(a, 3), integer(a, 4));
-        else c_.getImage(parse_rect(a[1]), *saved_, integer(a, 3), integer(a, 4));
+        if (op == "readImage")
+            c_.readImage(parse_rect(a[1]), *saved_, integer(a, 3), integer(a, 4));
+        else
+            c_.getImage(parse_rect(a[1]), *saved_, integer(a, 3), integer(a, 4));
     } else if (op == "importRGBA" || op == "importDithered") {
         need(a, 1);
         bool with_alpha = false;
         std::vector<uint8_t> rgba = rgba_source(width_, height_, a[1], with_alpha);
-        if (op == "importRGBA") c_.importRGBA(rgba.data(), 4);
-        else c_.importDithered(rgba.data(), nullptr, 4);
+        if (op == "importRGBA")
+            c_.importRGBA(rgba.data(), 4);
+        else
+            c_.importDithered(rgba.data(), nullptr, 4);
     } else if (op == "exportPixels") {
         need(a, 0);
         std::vector<uint8_t> words(std::size_t(width_) * std::size_t(height_) * 4);
@@ -321,7 +341,8 @@ bool run_draw_script(GrContextI& context, int width, int height, std::istream& s
     for (int number = 1; std::getline(script, line); ++number) {
         std::istringstream words(line);
         std::vector<std::string> args;
-        for (std::string w; words >> w;) args.push_back(w);
+        for (std::string w; words >> w;)
+            args.push_back(w);
         if (args.empty() || args[0][0] == '#') continue;
         try {
             interpreter.run(args);

@@ -12,7 +12,7 @@
 #include <iosfwd>
 #include <string>
 
-// Runs the script over the context of a width x height image; on an unknown operation or a bad argument prints
-// "line N: ..." on `err` and answers false.
+// Runs the script over the context of a width x height image; on an unknown operation or a bad argument
+// prints "line N: ..." on `err` and answers false.
 bool run_draw_script(GrContextI& context, int width, int height, std::istream& script, std::ostream& out,
                      std::ostream& err);

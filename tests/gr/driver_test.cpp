@@ -33,13 +33,16 @@ readPixel 3 3
 getClipBox
 )";
 
-std::string driver() { return GR_DRIVER; }
+std::string driver() {
+    return GR_DRIVER;
+}
 
 int run_driver(const std::string& args, const std::string& script, std::string* output = nullptr) {
     temp_dir dir;
     write_file(dir / "script", script);
     int status = 0;
-    std::string out = command_output(driver() + " " + args + " " + shell_quote(dir / "script") + " 2>&1", &status);
+    std::string out =
+        command_output(driver() + " " + args + " " + shell_quote(dir / "script") + " 2>&1", &status);
     if (output) *output = out;
     return status;
 }
@@ -51,8 +54,8 @@ TEST_P(DriverCard, RendersAndReadsBack) {
     temp_dir dir;
     std::string png = dir / "card.png";
     std::string output;
-    ASSERT_EQ(run_driver("draw --depth " + std::to_string(depth) + " --size 80x60 --out " + shell_quote(png), TestCard,
-                         &output),
+    ASSERT_EQ(run_driver("draw --depth " + std::to_string(depth) + " --size 80x60 --out " + shell_quote(png),
+                         TestCard, &output),
               0)
         << output;
     // readPixel prints the blue as the format keeps it; getClipBox the whole image.
@@ -70,7 +73,7 @@ TEST_P(DriverCard, RendersAndReadsBack) {
     EXPECT_EQ(image.word(35, 12), rt(0x0000FF)); // red inside the first clip rectangle
     EXPECT_EQ(image.word(55, 12), rt(0xFFFFFF)); // between the clip rectangles
     EXPECT_EQ(image.word(66, 14), rt(0x0000FF));
-    EXPECT_EQ(image.word(0, 59), rt(0x00FF00));  // both ends of the green line
+    EXPECT_EQ(image.word(0, 59), rt(0x00FF00)); // both ends of the green line
     EXPECT_EQ(image.word(79, 0), rt(0x00FF00));
     EXPECT_EQ(image.word(20, 32), rt(0xFFFFFF)); // a clear bit of the transparent stipple
     EXPECT_EQ(image.word(21, 32), rt(0));
@@ -87,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Depths, DriverCard, ::testing::Values(8, 15, 16, 24, 32
 TEST(Driver, SixteenBitsShowsItsQuantisation) {
     temp_dir dir;
     std::string png = dir / "q.png";
-    ASSERT_EQ(run_driver("draw --depth 16 --size 2x1 --out " + shell_quote(png), "setForeground #ffffff\nfillRegion 0,0,2,1\n"), 0);
+    ASSERT_EQ(run_driver("draw --depth 16 --size 2x1 --out " + shell_quote(png),
+                         "setForeground #ffffff\nfillRegion 0,0,2,1\n"),
+              0);
     RgbImage image;
     ASSERT_TRUE(read_png(png, image));
     EXPECT_EQ(image.word(1, 0), 0xF8FCF8u);
@@ -112,7 +117,9 @@ TEST(Driver, ScriptErrorsNameTheLine) {
     temp_dir dir;
     for (const Case& c : cases) {
         std::string output;
-        EXPECT_EQ(run_driver("draw --depth 32 --size 4x4 --out " + shell_quote(dir / "x.png"), c.script, &output), 1)
+        EXPECT_EQ(
+            run_driver("draw --depth 32 --size 4x4 --out " + shell_quote(dir / "x.png"), c.script, &output),
+            1)
             << c.script;
         EXPECT_NE(output.find(c.line), std::string::npos) << output;
     }
@@ -157,7 +164,8 @@ exportPixels
     temp_dir dir;
     for (int depth : {8, 15, 16, 24, 32}) {
         std::string output;
-        ASSERT_EQ(run_driver("draw --depth " + std::to_string(depth) + " --size 4x4 --out " + shell_quote(dir / "e.png"),
+        ASSERT_EQ(run_driver("draw --depth " + std::to_string(depth) + " --size 4x4 --out " +
+                                 shell_quote(dir / "e.png"),
                              script, &output),
                   0)
             << output;

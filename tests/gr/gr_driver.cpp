@@ -49,9 +49,12 @@ int draw(int argc, char** argv) {
         std::string arg = argv[i];
         if ((arg == "--depth" || arg == "--size" || arg == "--out") && i + 1 < argc) {
             std::string value = argv[++i];
-            if (arg == "--depth") depth = std::atoi(value.c_str());
-            else if (arg == "--size" && !parse_size(value, width, height)) return usage();
-            else if (arg == "--out") out_path = value;
+            if (arg == "--depth")
+                depth = std::atoi(value.c_str());
+            else if (arg == "--size" && !parse_size(value, width, height))
+                return usage();
+            else if (arg == "--out")
+                out_path = value;
         } else if (!have_script && (arg == "-" || arg[0] != '-')) {
             script_path = arg;
             have_script = true;

@@ -13,8 +13,10 @@ TEST(Image, AlphaOptionGivesRGBAStorageAndAClearedAlphaPlane) {
     EXPECT_EQ(image.bytesPerPixel(), 4);
     ASSERT_NE(image.pixels, nullptr);
     ASSERT_NE(image.alpha, nullptr);
-    for (int k = 0; k < 100; ++k) EXPECT_EQ(image.alpha[k], 0);
-    for (int k = 0; k < 400; ++k) EXPECT_EQ(image.pixels[k], 0);
+    for (int k = 0; k < 100; ++k)
+        EXPECT_EQ(image.alpha[k], 0);
+    for (int k = 0; k < 400; ++k)
+        EXPECT_EQ(image.pixels[k], 0);
 }
 
 TEST(Image, AlphaOnlyHasNoPixels) {
@@ -50,8 +52,11 @@ TEST(Image, EmptyAndOversizedImagesHaveNoBuffers) {
         int w, h;
         uint32_t options;
         bool ok;
-    } cases[] = {{0, 10, 0, true},         {10, 0, GrImageAlpha, true}, {-5, 3, 0, true},
-                 {INT_MAX, INT_MAX, 0, false}, {INT_MAX, 4, GrImageAlpha, false}};
+    } cases[] = {{0, 10, 0, true},
+                 {10, 0, GrImageAlpha, true},
+                 {-5, 3, 0, true},
+                 {INT_MAX, INT_MAX, 0, false},
+                 {INT_MAX, 4, GrImageAlpha, false}};
     for (const Case& c : cases) {
         GrImage image;
         EXPECT_EQ(image.create(c.w, c.h, c.options), c.ok) << c.w << "x" << c.h;
@@ -93,7 +98,8 @@ TEST(Bitmap, RowsAreRoundedUpToBytes) {
     GrBitmap bitmap;
     ASSERT_TRUE(bitmap.create(9, 3));
     EXPECT_EQ(bitmap.rowBytes(), 2u);
-    for (int k = 0; k < 6 + 3; ++k) EXPECT_EQ(bitmap.bits[k], 0);
+    for (int k = 0; k < 6 + 3; ++k)
+        EXPECT_EQ(bitmap.bits[k], 0);
     const uint8_t bits[6] = {0x01, 0x01, 0x80, 0x00, 0xFF, 0x01};
     bitmap.setBits(bits);
     EXPECT_TRUE(bitmap.bit(0, 0));

@@ -14,13 +14,15 @@ using Bands = std::vector<std::pair<std::pair<int, int>, std::vector<GrSpan>>>;
 
 Bands bands_of(const GrRegion& r) {
     Bands out;
-    for (const GrBand& b : r.bands) out.push_back({{b.y0, b.y1}, b.spans});
+    for (const GrBand& b : r.bands)
+        out.push_back({{b.y0, b.y1}, b.spans});
     return out;
 }
 
 GrRegion rects(std::initializer_list<GrRect> list) {
     GrRegion r;
-    for (const GrRect& rect : list) r.uniteRectangle(rect);
+    for (const GrRect& rect : list)
+        r.uniteRectangle(rect);
     return r;
 }
 
@@ -78,7 +80,8 @@ TEST(Region, AddSpanJoinsOverlapsOnly) {
     };
     for (const Case& c : cases) {
         GrBand band(0, 1);
-        for (const GrSpan& s : c.add) band.addSpan(s.x0, s.x1);
+        for (const GrSpan& s : c.add)
+            band.addSpan(s.x0, s.x1);
         EXPECT_EQ(band.spans, c.expected);
     }
 }
@@ -151,8 +154,10 @@ Pixels pixels_of(const GrRegion& r) {
     for (int y = -2; y < Side + 2; ++y)
         for (int x = -2; x < Side + 2; ++x) {
             bool in = r.contains(x, y);
-            if (x < 0 || y < 0 || x >= Side || y >= Side) EXPECT_FALSE(in) << x << "," << y;
-            else p[std::size_t(y * Side + x)] = in;
+            if (x < 0 || y < 0 || x >= Side || y >= Side)
+                EXPECT_FALSE(in) << x << "," << y;
+            else
+                p[std::size_t(y * Side + x)] = in;
         }
     return p;
 }
@@ -160,7 +165,8 @@ Pixels pixels_of(const GrRegion& r) {
 Pixels pixels_of(const GrRect& r) {
     Pixels p;
     for (int y = std::max(r.y0, 0); y < std::min(r.y1, Side); ++y)
-        for (int x = std::max(r.x0, 0); x < std::min(r.x1, Side); ++x) p[std::size_t(y * Side + x)] = true;
+        for (int x = std::max(r.x0, 0); x < std::min(r.x1, Side); ++x)
+            p[std::size_t(y * Side + x)] = true;
     return p;
 }
 
@@ -197,11 +203,17 @@ TEST_P(RegionRandom, MatchesBruteForce) {
             for (int k = count(rng); k >= 0; --k) {
                 GrRect rect = random_rect(rng);
                 switch (which(rng)) {
-                case 0: r->uniteRectangle(rect), p |= pixels_of(rect); break;
-                case 1: r->subtractRectangle(rect), p &= ~pixels_of(rect); break;
+                case 0:
+                    r->uniteRectangle(rect), p |= pixels_of(rect);
+                    break;
+                case 1:
+                    r->subtractRectangle(rect), p &= ~pixels_of(rect);
+                    break;
                 default:
-                    if (k % 3 == 0) r->intersectRectangle(rect), p &= pixels_of(rect);
-                    else r->uniteRectangle(rect), p |= pixels_of(rect);
+                    if (k % 3 == 0)
+                        r->intersectRectangle(rect), p &= pixels_of(rect);
+                    else
+                        r->uniteRectangle(rect), p |= pixels_of(rect);
                 }
                 ASSERT_EQ(pixels_of(*r), p);
             }
