@@ -1,0 +1,18 @@
+// The drawing scripts of `gr-driver draw`: one drawing-interface operation per line, named as in
+// GrContext / GrContextI without the class prefix. Arguments: integers; colours `#RRGGBB`; a
+// rectangle `x0,y0,x1,y1`; a region as rectangles joined by `+` (`-` for none); a stipple as 16 hex
+// digits; points `x,y`; a bitmap `WxH:HEX` (rows of (W + 7) / 8 bytes, bit 0 leftmost); an image
+// `WxH:#RRGGBB` (in the context's format), `WxH:#RRGGBB/AA` (RGBA storage with alpha AA), `WxH:ramp`
+// or `WxH:ramp/AA` (a colour ramp), or `saved` (what readImage or getImage read last). Blank lines
+// and lines starting with `#` are skipped. Operations that answer print one line on `out`.
+#pragma once
+
+#include "gr/context.h"
+
+#include <iosfwd>
+#include <string>
+
+// Runs the script over the context of a width x height image; on an unknown operation or a bad argument
+// prints "line N: ..." on `err` and answers false.
+bool run_draw_script(GrContextI& context, int width, int height, std::istream& script, std::ostream& out,
+                     std::ostream& err);

@@ -1,0 +1,103 @@
+// The graphics-layer test driver (built with the tests, not part of the program).
+//
+//   gr-driver draw --depth D --size WxH --out FILE.png [SCRIPT|-]
+//
+// Makes an image of depth D (8, 15, 16, 24 or 32 bits a pixel) and its image drawing context, runs
+// the drawing script (see draw_script.h; standard input for `-` or no script) and writes the image
+// as a PNG of the colour words read back through the context, so the PNG shows the format's own
+// quantisation. Exit status: 0 done, 1 a script line failed (its number is printed), 2 bad usage or
+// an output that cannot be written.
+#include "gr/image.h"
+#include "gr/image_context.h"
+#include "tests/gr/draw_script.h"
+#include "tests/gr/png_io.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: gr-driver draw --depth 8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n";
+    return 2;
+}
+
+bool parse_size(const std::string& text, int& w, int& h) {
+    char* end = nullptr;
+    long lw = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != 'x') return false;
+    const char* rest = end + 1;
+    long lh = std::strtol(rest, &end, 10);
+    if (end == rest || *end) return false;
+    // Keep images to what a test needs (at most 4096 x 4096).
+    if (lw < 1 || lh < 1 || lw > 4096 || lh > 4096) return false;
+    w = int(lw);
+    h = int(lh);
+    return true;
+}
+
+int draw(int argc, char** argv) {
+    int depth = 0, width = 0, height = 0;
+    std::string out_path, script_path = "-";
+    bool have_script = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if ((arg == "--depth" || arg == "--size" || arg == "--out") && i + 1 < argc) {
+            std::string value = argv[++i];
+            if (arg == "--depth")
+                depth = std::atoi(value.c_str());
+            else if (arg == "--size" && !parse_size(value, width, height))
+                return usage();
+            else if (arg == "--out")
+                out_path = value;
+        } else if (!have_script && (arg == "-" || arg[0] != '-')) {
+            script_path = arg;
+            have_script = true;
+        } else {
+            return usage();
+        }
+    }
+    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return usage();
+    if (!width || out_path.empty()) return usage();
+
+    GrSetImageFormat(depth);
+    GrImage image;
+    if (!image.create(width, height, 0)) {
+        std::cerr << "gr-driver: cannot make a " << width << "x" << height << " image\n";
+        return 2;
+    }
+    std::unique_ptr<GrContextI> context(image.createContext());
+
+    bool ok;
+    if (script_path == "-") {
+        ok = run_draw_script(*context, width, height, std::cin, std::cout, std::cerr);
+    } else {
+        std::ifstream script(script_path);
+        if (!script) {
+            std::cerr << "gr-driver: cannot read " << script_path << "\n";
+            return 2;
+        }
+        ok = run_draw_script(*context, width, height, script, std::cout, std::cerr);
+    }
+    if (!ok) return 1;
+
+    RgbImage png;
+    png.width = width;
+    png.height = height;
+    png.rgb.assign(std::size_t(width) * std::size_t(height) * 3, 0);
+    // Packed RGB straight from the context: three bytes a colour word.
+    context->exportPixels(png.rgb.data(), 3);
+    return write_png(out_path, png) ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "draw") == 0) return draw(argc, argv);
+    return usage();
+}
