@@ -7,6 +7,7 @@ namespace resizer {
 void RegisterFileSystems() {
     RegisterNoFSProcessor();
     RegisterLinuxSwapProcessor();
+    RegisterNTFSProcessor();
     file_systems_registered = true;
 }
 
