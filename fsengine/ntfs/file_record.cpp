@@ -86,7 +86,9 @@ void FileRecord::CheckAttributes() const {
             if (pairs < header_end || pairs >= length) Corrupted();
             if (uint32_t(attr::LowestVcn(p)) == 0 && attr::InitializedSize(p) > attr::AllocatedSize(p))
                 Corrupted();
-            if (attr::Flags(p) && processor.block_size > 8) Corrupted();
+            // Compression works on units of 16 clusters of at most 4 KiB; a compressed attribute on
+            // larger clusters is damage. Sparse and encrypted attributes are valid at any size.
+            if ((attr::Flags(p) & ATTR_FLAG_COMPRESSION_MASK) && processor.block_size > 8) Corrupted();
         } else {
             const uint32_t value = attr::ValueOffset(p);
             if (value < header_end || value > length || attr::ValueLength(p) > length - value) Corrupted();

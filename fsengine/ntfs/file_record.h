@@ -26,6 +26,10 @@ enum : uint32_t {
 };
 
 enum : uint16_t {
+    ATTR_FLAG_COMPRESSION_MASK = 0x00FF,
+};
+
+enum : uint16_t {
     RECORD_IN_USE = 0x0001,
     RECORD_DIRECTORY = 0x0002,
 };
