@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "disks/disk_u.h"
+#include "fsengine/generic/factory.h"
+#include "fsengine/generic/iface.h"
+#include "tests/disks/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -108,8 +113,11 @@ void expect_consistent(const std::string& image, const std::string& what) {
     EXPECT_EQ(fix.find("BAD"), std::string::npos) << what << "\n" << fix;
     EXPECT_EQ(fix.find("does not match"), std::string::npos) << what << "\n" << fix;
     const std::string info = tool("ntfsresize -i -f " + shell_quote(image), &status);
-    EXPECT_EQ(status, 0) << what << "\n" << info;
-    EXPECT_EQ(info.find("ERROR"), std::string::npos) << what << "\n" << info;
+    // A volume without free clusters cannot shrink further; ntfsresize says so after its checks.
+    const bool full = info.find("ERROR: Volume is full") != std::string::npos;
+    EXPECT_TRUE(status == 0 || full) << what << "\n" << info;
+    EXPECT_TRUE(info.find("ERROR") == std::string::npos || full) << what << "\n" << info;
+    EXPECT_NE(info.find("Accounting clusters"), std::string::npos) << what << "\n" << info;
 }
 
 // A digest of a whole file, so large images are compared without holding them in memory.
@@ -286,6 +294,8 @@ TEST(NtfsTools, ResizeMoveAndCopyKeepEveryFile) {
         EXPECT_EQ(file_sums(area, dir.path()), v.sums);
         const ntfs_run checked = fs_driver("check " + shell_quote(area) + " --first 0");
         EXPECT_EQ(checked.status, 0) << checked.json;
+        // The new log is all 0xFF bytes.
+        EXPECT_EQ(tool("ntfscat " + shell_quote(area) + " '$LogFile' | tr -d '\\377' | wc -c"), "0\n");
         EXPECT_EQ(checked["file_count"], run["file_count"]);
         EXPECT_EQ(checked.number("free_blocks"), ntfsinfo_number(area, "Free Clusters"));
     }
@@ -412,4 +422,76 @@ TEST(NtfsTools, DamagedRecordsGiveTheirMessages) {
                                            " --to-first 0 --to-count " + std::to_string(v.sectors - 2000));
         EXPECT_EQ(resized.status, 1) << resized.json;
     }
+}
+
+// The smallest layout the engine offers holds exactly the used clusters, the new 2 MiB log and the
+// bitmap, plus the backup boot sector; the volume shrunk to it is whole.
+TEST(NtfsTools, SmallestSizeHoldsTheUsedClustersLogAndBitmap) {
+    SKIP_UNLESS_NTFS_TOOLS();
+    temp_dir dir;
+    const ntfs_volume v = make_volume(dir.path(), "volume.img", 40 * MiB, 1024, 1);
+    std::unique_ptr<disk_u> disk(disk_u::open(v.image));
+    ASSERT_TRUE(disk);
+    resizer::RegisterFileSystems();
+    resizer::partition_info src, dst;
+    resizer::ClearPartitionInfo(src);
+    src.disk = disk.get();
+    src.sector_size = 512;
+    src.size = v.sectors;
+    src.kind = resizer::FS_KIND_NTFS;
+    ASSERT_EQ(resizer::AnalyseFileSystem(src), nullptr);
+    const uint64_t c = src.block_size, used = src.usage_words[0], log = 4096 / c;
+    uint64_t bitmap = 1;
+    while ((used + log + bitmap - 1) / c / 4096 + 1 != bitmap)
+        bitmap = (used + log + bitmap - 1) / c / 4096 + 1;
+    resizer::fs_parameters params;
+    resizer::ClearFsParameters(params);
+    params.kind = resizer::FS_KIND_NTFS;
+    params.minimum_size = 1;
+    params.keep_start = 1;
+    dst = src;
+    uint8_t changed = 0;
+    ASSERT_EQ(resizer::ResizeFileSystem(dst, src, params, changed), nullptr);
+    EXPECT_EQ(dst.block_count, used + log + bitmap);
+    EXPECT_EQ(dst.free_blocks, 0u);
+    EXPECT_EQ(dst.fs_size, c * (used + log + bitmap) + 1);
+    disk.reset();
+    const std::string area = extract_area(v.image, 0, dst.fs_size, dir / "area.img");
+    expect_consistent(area, "smallest size");
+    EXPECT_EQ(file_sums(area, dir.path()), v.sums);
+}
+
+// The same move on a block device: a loop device over the image, its files read back through an
+// ntfs-3g mount of that device.
+TEST(NtfsTools, MoveOnALoopDevice) {
+    SKIP_UNLESS_NTFS_TOOLS();
+    SKIP_UNLESS_LOOP_DEVICES();
+    temp_dir dir;
+    const uint64_t sectors = 24 * MiB / 512;
+    const ntfs_volume v = make_volume(dir.path(), "volume.img", 24 * MiB, 4096, 0);
+    {
+        ntfs_mount m(v.image, dir / "rw", false);
+        ASSERT_TRUE(m.mounted());
+        ASSERT_EQ(run_python(R"(
+import os, random, sys
+r = random.Random(3)
+for i in range(150):
+    with open(os.path.join(sys.argv[1], 'f%d' % i), 'wb') as fh:
+        fh.write(r.randbytes(r.randrange(0, 30000)))
+)", shell_quote(dir / "rw")), 0);
+    }
+    const std::string sums = file_sums(v.image, dir.path());
+    const std::string image = dir / "disk.img";
+    run_command("truncate -s " + std::to_string(40 * MiB) + " " + shell_quote(image));
+    place_area(v.image, image, 2048, sectors);
+    loop_device loop(image);
+    ATTACH_OR_SKIP(loop);
+    const ntfs_run run = fs_driver("resize " + shell_quote(loop.path()) + area_arguments(2048, sectors) +
+                                   " --to-first 3001 --to-count " + std::to_string(sectors + 4000));
+    ASSERT_EQ(run.status, 0) << run.json;
+    loop_device moved(image);
+    ATTACH_OR_SKIP(moved);
+    const std::string area = extract_area(moved.path(), 3001, sectors + 4000, dir / "area.img");
+    expect_consistent(area, "moved on a loop device");
+    EXPECT_EQ(file_sums(area, dir.path()), sums);
 }
