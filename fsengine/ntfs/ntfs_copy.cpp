@@ -334,25 +334,44 @@ void NTFSProcessor::RewriteBootSectors() {
 }
 
 void NTFSProcessor::RecordPass() {
+    // Records rewritten in a batch are written together where they lie side by side: on a block
+    // device every write waits for the medium.
     NTFSProcessor& to = *target;
-    FileRecord record(*this);
-    uint64_t since_progress = 0;
     const uint64_t batch = std::max<uint64_t>(1, COPY_BUFFER_LIMIT / (uint64_t(RecordBytes()) + 4));
+    std::vector<uint8_t> images(size_t(batch) * RecordBytes());
+    std::vector<uint32_t> numbers;
+    FileRecord record(*this);
+    auto write_batch = [&] {
+        for (size_t i = 0; i < numbers.size();) {
+            size_t n = 1;
+            if (record_sectors <= block_size)
+                while (i + n < numbers.size() &&
+                       RecordSector(numbers[i + n]) == RecordSector(numbers[i]) + n * record_sectors)
+                    ++n;
+            uint8_t* image = images.data() + i * RecordBytes();
+            if (record_sectors <= block_size)
+                to.WriteSectors(RecordSector(numbers[i]), n * record_sectors, image);
+            else
+                ReadWriteRecord(true, image, numbers[i]);
+            i += n;
+        }
+        numbers.clear();
+        to.progress(to.written, to.total_to_write);
+    };
     for (uint64_t n = record_bitmap.Find(0, 0, record_count); n != Bitmap::NOT_FOUND;
          n = record_bitmap.Find(n + 1, 0, record_count)) {
         record.Invalidate();
         record.Load(uint32_t(n));
-        if (UpdateFileRecord(record))
-            record.Save();
-        else
+        if (UpdateFileRecord(record)) {
+            record.Save(images.data() + numbers.size() * RecordBytes());
+            numbers.push_back(uint32_t(n));
+            if (numbers.size() == batch) write_batch();
+        } else {
             to.written += record_sectors;
-        record.Invalidate();
-        if (++since_progress == batch) {
-            since_progress = 0;
-            to.progress(to.written, to.total_to_write);
         }
+        record.Invalidate();
     }
-    to.progress(to.written, to.total_to_write);
+    write_batch();
 }
 
 void NTFSProcessor::WriteMirror() {

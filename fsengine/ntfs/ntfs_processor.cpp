@@ -83,10 +83,16 @@ void NTFSProcessor::ReadWriteRecord(bool write, uint8_t* buffer, uint32_t n) {
             clusters[i] = cluster_of(uint32_t(uint64_t(n) * k + i));
         TransferBlocks(io, operation, clusters, k, buffer);
     } else {
-        const uint32_t r = block_size / record_sectors;
-        const uint64_t sector = uint64_t(cluster_of(n / r)) * block_size + uint64_t(n % r) * record_sectors;
-        (io.*operation)(sector, record_sectors, buffer);
+        (io.*operation)(RecordSector(n), record_sectors, buffer);
     }
+}
+
+uint64_t NTFSProcessor::RecordSector(uint32_t n) const {
+    const uint32_t r = block_size / record_sectors;
+    const int64_t lcn = mft_runs.Lookup(n / r);
+    if (n >= record_count || lcn < 0 || lcn >= block_count) throw Error(FS_MSG_INVALID_FILE_REFERENCE);
+    const uint32_t cluster = remap_io ? RemapBlock(uint32_t(lcn)) : uint32_t(lcn);
+    return uint64_t(cluster) * block_size + uint64_t(n % r) * record_sectors;
 }
 
 void NTFSProcessor::LoadMft() {

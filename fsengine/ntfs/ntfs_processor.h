@@ -56,6 +56,9 @@ public:
 
     // Reads or writes file record n, here or (remap_io) where it lies in the destination.
     void ReadWriteRecord(bool write, uint8_t* buffer, uint32_t n);
+    // Where record n lies (in the destination with remap_io), when records are not larger than
+    // clusters.
+    uint64_t RecordSector(uint32_t n) const;
     void LoadMft();
     // Whether Windows left the volume in use: the dirty flag of $Volume, or a hibernation file in
     // the root directory that holds a hibernated system. Needs LoadMft.

@@ -15,6 +15,8 @@
 #include "disks/disk_u.h"
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/iface.h"
+#include "fsengine/library/bitmap.h"
+#include "fsengine/library/compact_array.h"
 #include "tests/disks/loop_device.h"
 #include "tests/support/test_support.h"
 
@@ -494,4 +496,51 @@ for i in range(150):
     const std::string area = extract_area(moved.path(), 3001, sectors + 4000, dir / "area.img");
     expect_consistent(area, "moved on a loop device");
     EXPECT_EQ(file_sums(area, dir.path()), sums);
+}
+
+// The engine's other uses of a volume: the used-cluster map, the raw copy of used clusters to the
+// same places of another disk, and the boot sectors rewritten for a new place on the disk.
+TEST(NtfsTools, SnapshotBackupAndBootSectorUpdate) {
+    SKIP_UNLESS_NTFS_TOOLS();
+    temp_dir dir;
+    const ntfs_volume v = make_volume(dir.path(), "volume.img", 24 * MiB, 2048, 1);
+    const std::string image = dir / "disk.img", backup = dir / "backup.img";
+    run_command("truncate -s " + std::to_string(30 * MiB) + " " + shell_quote(image) + " " + shell_quote(backup));
+    place_area(v.image, image, 2048, v.sectors);
+    std::unique_ptr<disk_u> disk(disk_u::open(image)), copy(disk_u::open(backup));
+    ASSERT_TRUE(disk && copy);
+    resizer::RegisterFileSystems();
+    resizer::partition_info info;
+    resizer::ClearPartitionInfo(info);
+    info.disk = disk.get();
+    info.sector_size = 512;
+    info.start = 2048;
+    info.size = v.sectors;
+    info.kind = resizer::FS_KIND_NTFS;
+    ASSERT_EQ(resizer::CheckFileSystem(info), nullptr);
+
+    resizer::CompactArray map;
+    resizer::Bitmap used;
+    resizer::partition_info snapshot = info;
+    ASSERT_EQ(resizer::SnapshotFileSystem(snapshot, map, used), nullptr);
+    EXPECT_EQ(map.Count(), 1u);
+    EXPECT_EQ(used.Bits(), info.block_count);
+    EXPECT_EQ(used.CountSet(0, used.Bits()), uint64_t(info.block_count) - info.free_blocks);
+
+    ASSERT_EQ(resizer::BackupFileSystem(info, copy.get(), nullptr), nullptr);
+    copy.reset();
+    // Only clusters are copied: the backup boot sector after the last cluster is not one.
+    const std::string fix = tool("ntfsfix -n " + shell_quote(backup));
+    EXPECT_NE(fix.find("$MFTMirr completed successfully"), std::string::npos) << fix;
+    EXPECT_EQ(file_sums(backup, dir.path()), v.sums);
+
+    resizer::fs_parameters params;
+    resizer::ClearFsParameters(params);
+    params.kind = resizer::FS_KIND_NTFS;
+    ASSERT_EQ(resizer::FixupFileSystem(info, params), nullptr);
+    disk.reset();
+    const std::string area = extract_area(image, 2048, v.sectors, dir / "area.img");
+    const std::string boot = read_file(area).substr(0, 512);
+    EXPECT_EQ(uint8_t(boot[0x1C]) | uint8_t(boot[0x1D]) << 8, 2048) << "hidden sectors";
+    expect_consistent(area, "boot sectors updated");
 }
