@@ -33,17 +33,14 @@ AttributeListView::AttributeListView(FileRecord& b) : base(b), extension(b.proce
         // Runs are checked against the volume, so the reads below stay inside it; the buffer is
         // bounded by the size checked above.
         owned.assign(sectors * 512, 0);
-        RunlistReader runs;
-        runs.Start(p, processor.block_count);
         uint64_t done = 0;
-        int64_t lcn;
-        uint32_t run;
-        while (done < sectors && runs.Next(lcn, run)) {
+        ForEachRun(p, processor.block_count, [&](int64_t lcn, uint32_t run) {
             if (lcn == SPARSE_LCN) ListCorrupted();
             const uint64_t n = std::min<uint64_t>(sectors - done, uint64_t(run) * processor.block_size);
             processor.ReadSectors(uint64_t(lcn) * processor.block_size, n, owned.data() + done * 512);
             done += n;
-        }
+            return done < sectors;
+        });
         if (done < sectors) ListCorrupted();
         list = owned.data();
         length = uint32_t(size);

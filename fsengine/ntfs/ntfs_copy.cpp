@@ -114,8 +114,7 @@ bool NTFSProcessor::ChooseWindow(uint32_t& marked) {
     if (u * c <= uint64_t(marked) * record_sectors) return false;
 
     // Taken; undone below when the MFT or a record would not survive it.
-    const uint32_t old_start = to.start, old_hidden = to.hidden_sectors, old_size = to.size,
-                   old_fs_size = to.fs_size, old_count = to.block_count, old_free = to.free_blocks;
+    const uint32_t saved[] = {to.start, to.hidden_sectors, to.size, to.fs_size, to.block_count, to.free_blocks};
     window_first = a;
     window_end = e;
     used_before_window = uint32_t(ranked.Rank(0, a));
@@ -147,12 +146,9 @@ bool NTFSProcessor::ChooseWindow(uint32_t& marked) {
     } catch (const FullCopyingRequired&) {
         window_first = window_end = used_before_window = free_in_window = 0;
         to.window_first = to.window_end = 0;
-        to.start = old_start;
-        to.hidden_sectors = old_hidden;
-        to.size = old_size;
-        to.fs_size = old_fs_size;
-        to.block_count = old_count;
-        to.free_blocks = old_free;
+        uint32_t* restored[] = {&to.start, &to.hidden_sectors, &to.size, &to.fs_size, &to.block_count, &to.free_blocks};
+        for (size_t i = 0; i < std::size(saved); ++i)
+            *restored[i] = saved[i];
         return false;
     }
 }

@@ -127,11 +127,7 @@ void NTFSProcessor::LoadMft() {
             from_size = size / record_bytes;
         }
         const uint64_t before = vcn;
-        RunlistReader runs;
-        runs.Start(p, block_count);
-        int64_t lcn;
-        uint32_t length;
-        while (runs.Next(lcn, length)) {
+        ForEachRun(p, block_count, [&](int64_t lcn, uint32_t length) {
             if (first_run) {
                 first_extent_records =
                     uint32_t(std::min<uint64_t>(16, uint64_t(block_size) * length / record_sectors));
@@ -141,7 +137,8 @@ void NTFSProcessor::LoadMft() {
             if (vcn + length > UINT32_MAX) RecordCorrupted();
             mft_runs.Add(uint32_t(vcn), lcn, length);
             vcn += length;
-        }
+            return true;
+        });
         // An extent without runs would be found again and again.
         if (vcn == before) RecordCorrupted();
         record_count = uint32_t(std::min(from_size, covered(vcn)));
@@ -155,11 +152,14 @@ void NTFSProcessor::LoadMft() {
         if (!a) RecordCorrupted();
         const uint8_t* p = record.At(a);
         if (!attr::NonResident(p) || attr::Flags(p) != 0) RecordCorrupted();
-        RunlistReader runs;
-        runs.Start(p, block_count);
-        int64_t lcn;
-        uint32_t length;
-        if (!runs.Next(lcn, length)) RecordCorrupted();
+        int64_t lcn = SPARSE_LCN;
+        uint32_t length = 0;
+        ForEachRun(p, block_count, [&](int64_t first_lcn, uint32_t first_length) {
+            lcn = first_lcn;
+            length = first_length;
+            return false;
+        });
+        if (length == 0) RecordCorrupted();
         return std::make_tuple(attr::DataSize(p), lcn, length);
     };
 
@@ -208,11 +208,7 @@ void NTFSProcessor::LoadBitmap(Bitmap& bitmap, uint32_t n, uint32_t type) {
             if (bits == 0) return;
         }
         const uint64_t before = vcn;
-        RunlistReader runs;
-        runs.Start(p, block_count);
-        int64_t lcn;
-        uint32_t length;
-        while (runs.Next(lcn, length)) {
+        ForEachRun(p, block_count, [&](int64_t lcn, uint32_t length) {
             if (lcn == SPARSE_LCN) throw CorruptBitmap();
             for (uint32_t k = 0; k < length && filled < bits; ++k) {
                 ReadSectors((uint64_t(lcn) + k) * block_size, block_size, cluster.data());
@@ -221,10 +217,11 @@ void NTFSProcessor::LoadBitmap(Bitmap& bitmap, uint32_t n, uint32_t type) {
                 filled += take;
             }
             vcn += length;
-            if (filled >= bits) {
-                ClearPadding(bitmap);
-                return;
-            }
+            return filled < bits;
+        });
+        if (filled >= bits) {
+            ClearPadding(bitmap);
+            return;
         }
         if (vcn == before || vcn > UINT32_MAX) throw CorruptBitmap();
     }
@@ -242,19 +239,16 @@ uint32_t NTFSProcessor::SumDataClusters(uint32_t n, bool keep) {
         const uint8_t* p = f.record->At(f.offset);
         if (!attr::NonResident(p)) break;
         const uint64_t before = vcn;
-        RunlistReader runs;
-        runs.Start(p, block_count);
-        int64_t lcn;
-        uint32_t length;
-        while (runs.Next(lcn, length)) {
+        ForEachRun(p, block_count, [&](int64_t lcn, uint32_t length) {
             vcn += length;
-            if (lcn == SPARSE_LCN) continue;
+            if (lcn == SPARSE_LCN) return true;
             sum += length;
             if (!keep) {
                 if (cluster_bitmap.CountSet(uint64_t(lcn), uint64_t(lcn) + length) != length) throw CorruptBitmap();
                 cluster_bitmap.SetRange(uint64_t(lcn), uint64_t(lcn) + length, 0);
             }
-        }
+            return true;
+        });
         if (vcn == before || vcn > UINT32_MAX) RecordCorrupted();
     }
     if (sum > used_clusters) throw CorruptBitmap();
@@ -355,17 +349,15 @@ void NTFSProcessor::Scan() {
             if (attr::Type(p) == ATTR_FILE_NAME) file_name = true;
             if (!attr::NonResident(p)) continue;
             non_resident = true;
-            RunlistReader runs;
-            runs.Start(p, block_count);
-            int64_t lcn;
-            uint32_t length;
-            while (runs.Next(lcn, length)) {
-                if (lcn == SPARSE_LCN) continue;
+            ForEachRun(p, block_count, [&](int64_t lcn, uint32_t length) {
+                if (lcn == SPARSE_LCN) return true;
                 if (base == REC_BADCLUS && attr::Type(p) == ATTR_DATA) bad_blocks += length;
                 const uint64_t first = uint64_t(lcn), end = first + length;
+                // Two attributes claiming one cluster.
                 if (seen.CountSet(first, end) != 0) throw Error(FS_MSG_RUNLIST_CORRUPTED);
                 seen.SetRange(first, end, 1);
-            }
+                return true;
+            });
         }
         const bool log_or_bitmap = base == REC_LOGFILE || base == REC_BITMAP;
         if (!non_resident && !(log_or_bitmap && file_name)) record_bitmap.Clear(n);

@@ -85,22 +85,19 @@ bool NTFSProcessor::UpdateFileRecord(FileRecord& record) {
             changed = true;
         } else if (attr::NonResident(p)) {
             writer.Init(record.Size());
-            RunlistReader runs;
-            runs.Start(p, block_count);
-            int64_t lcn;
-            uint32_t length;
             bool moved = false;
-            while (runs.Next(lcn, length)) {
+            ForEachRun(p, block_count, [&](int64_t lcn, uint32_t length) {
                 if (lcn == SPARSE_LCN) {
                     writer.AddRun(SPARSE_LCN, length);
-                    continue;
+                    return true;
                 }
                 for (uint32_t k = 0; k < length; ++k) {
                     const uint32_t to_cluster = RemapBlock(uint32_t(lcn) + k);
                     moved |= to_cluster != uint32_t(lcn) + k;
                     writer.AddRun(to_cluster, 1);
                 }
-            }
+                return true;
+            });
             writer.Close();
             if (moved) {
                 ReplacePairs(record, a, writer);

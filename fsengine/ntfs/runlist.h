@@ -25,6 +25,18 @@ private:
     uint32_t clusters = 0;
 };
 
+// Calls visit(lcn, length) for every run of an attribute until it answers false; whether every run
+// was visited.
+template <typename Visit> bool ForEachRun(const uint8_t* attribute, uint32_t cluster_count, Visit&& visit) {
+    RunlistReader reader;
+    reader.Start(attribute, cluster_count);
+    int64_t lcn;
+    uint32_t length;
+    while (reader.Next(lcn, length))
+        if (!visit(lcn, length)) return false;
+    return true;
+}
+
 // Encodes runs with the fewest bytes, merging a run that continues the one before it.
 class RunlistWriter {
 public:

@@ -91,16 +91,13 @@ bool NTFSProcessor::Hibernated() {
             throw Error(FS_MSG_FILE_RECORD_CORRUPTED);
         const uint8_t* p = allocation_attribute.data();
         StoredRunlist runs;
-        RunlistReader reader;
-        reader.Start(p, block_count);
-        int64_t lcn;
-        uint32_t length;
         uint64_t vcn = 0;
-        while (reader.Next(lcn, length)) {
+        ForEachRun(p, block_count, [&](int64_t lcn, uint32_t length) {
             if (vcn + length > UINT32_MAX) throw Error(FS_MSG_RUNLIST_CORRUPTED);
             runs.Add(uint32_t(vcn), lcn, length);
             vcn += length;
-        }
+            return true;
+        });
         const uint64_t cluster_bytes = uint64_t(block_size) * 512;
         const uint64_t bytes = std::min<uint64_t>(attr::DataSize(p), vcn * cluster_bytes);
         std::vector<uint8_t> block(block_bytes);
@@ -134,11 +131,12 @@ bool NTFSProcessor::Hibernated() {
         std::memcpy(head, p + attr::ValueOffset(p), std::min<uint32_t>(attr::ValueLength(p), 4));
     } else {
         if (attr::DataSize(p) < 4) return false;
-        RunlistReader reader;
-        reader.Start(p, block_count);
-        int64_t lcn;
-        uint32_t length;
-        if (!reader.Next(lcn, length) || lcn == SPARSE_LCN) return false;
+        int64_t lcn = SPARSE_LCN;
+        ForEachRun(p, block_count, [&](int64_t first, uint32_t) {
+            lcn = first;
+            return false;
+        });
+        if (lcn == SPARSE_LCN) return false;
         ReadSectors(uint64_t(lcn) * block_size, 1, head);
     }
     // A hibernated system's image starts with "hibr" (any case); a resumed one's is cleared.

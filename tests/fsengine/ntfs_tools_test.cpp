@@ -451,9 +451,17 @@ TEST(NtfsTools, SmallestSizeHoldsTheUsedClustersLogAndBitmap) {
     params.kind = resizer::FS_KIND_NTFS;
     params.minimum_size = 1;
     params.keep_start = 1;
+    // The planner's answer from the checked record alone is the layout the resize then makes.
+    resizer::partition_info checked = src, planned;
+    ASSERT_EQ(resizer::CheckFileSystem(checked), nullptr);
+    planned = checked;
+    planned.disk = nullptr;
+    ASSERT_EQ(resizer::PlanFileSystemChange(planned, checked, params), nullptr);
     dst = src;
     uint8_t changed = 0;
     ASSERT_EQ(resizer::ResizeFileSystem(dst, src, params, changed), nullptr);
+    EXPECT_EQ(planned.fs_size, dst.fs_size);
+    EXPECT_EQ(planned.block_count, dst.block_count);
     EXPECT_EQ(dst.block_count, used + log + bitmap);
     EXPECT_EQ(dst.free_blocks, 0u);
     EXPECT_EQ(dst.fs_size, c * (used + log + bitmap) + 1);
