@@ -4,7 +4,7 @@ number through the boot sector (records must lie in the MFT's first run) and cha
 
 usage: ntfs_edit.py IMAGE OFFSET_BYTES EDIT
 EDIT is one of: record-sequence N, attribute-length N TYPE, runlist-past-end N TYPE,
-mft-size-odd, dirty, clean"""
+mft-size-odd, record-free N, bitmap-clear-mft, claim-twice N M, dirty, clean"""
 import struct
 import sys
 
@@ -43,7 +43,45 @@ def main():
                 at += struct.unpack_from('<I', rec, at + 4)[0]
             raise SystemExit(f'no attribute {kind:#x}')
 
-        if edit == 'record-sequence':
+        def first_run(rec, at):
+            pairs = at + struct.unpack_from('<H', rec, at + 0x20)[0]
+            header = rec[pairs]
+            size, delta = header & 15, header >> 4
+            length = int.from_bytes(rec[pairs + 1:pairs + 1 + size], 'little')
+            lcn = int.from_bytes(rec[pairs + 1 + size:pairs + 1 + size + delta], 'little', signed=True)
+            return pairs, lcn, length
+
+        def field(v):
+            n = 1
+            while not -(1 << (8 * n - 1)) <= v < (1 << (8 * n - 1)):
+                n += 1
+            return n, v.to_bytes(n, 'little', signed=True)
+
+        if edit == 'record-free':
+            n = int(args[0])
+            rec = load(n)
+            struct.pack_into('<H', rec, 0x16, struct.unpack_from('<H', rec, 0x16)[0] & ~1)
+            store(n, rec)
+        elif edit == 'bitmap-clear-mft':
+            rec = load(6)
+            _, bitmap, _ = first_run(rec, attribute(rec, 0x80))
+            mft_cluster = mft // per_cluster
+            f.seek(base + bitmap * per_cluster + mft_cluster // 8)
+            byte = f.read(1)[0]
+            f.seek(base + bitmap * per_cluster + mft_cluster // 8)
+            f.write(bytes([byte & ~(1 << (mft_cluster % 8))]))
+        elif edit == 'claim-twice':
+            # Record N's first run is pointed at record M's first cluster: two files, one cluster.
+            n, m = int(args[0]), int(args[1])
+            other = load(m)
+            _, lcn, _ = first_run(other, attribute(other, 0x80))
+            rec = load(n)
+            pairs, _, length = first_run(rec, attribute(rec, 0x80))
+            ls, lb = field(length)
+            ds, db = field(lcn)
+            rec[pairs:pairs + 2 + ls + ds] = bytes([ls | ds << 4]) + lb + db + b'\0'
+            store(n, rec)
+        elif edit == 'record-sequence':
             n = int(args[0])
             rec = load(n)
             rec[510] ^= 0xFF

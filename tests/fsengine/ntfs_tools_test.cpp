@@ -409,6 +409,9 @@ TEST(NtfsTools, DamagedRecordsGiveTheirMessages) {
              row{"runlist-past-end 6 0x80", "Runlist corrupted", "Runlist corrupted"},
              row{"runlist-past-end 0 0x80", "Runlist corrupted", "Runlist corrupted"},
              row{"mft-size-odd", "File record corrupted", "File record corrupted"},
+             row{"record-free 11", "", "MFT bitmap corrupted"},
+             row{"bitmap-clear-mft", "", "Block bitmap corrupted"},
+             row{"claim-twice 4 10", "", "Runlist corrupted"},
          }) {
         SCOPED_TRACE(r.edit);
         const std::string image = dir / "damaged.img";
@@ -420,9 +423,11 @@ TEST(NtfsTools, DamagedRecordsGiveTheirMessages) {
         const ntfs_run checked = fs_driver("check " + shell_quote(image) + " --first 0");
         EXPECT_EQ(checked.status, 1) << checked.json;
         EXPECT_EQ(checked["message"], r.check) << checked.json;
+        const std::string before = digest(image);
         const ntfs_run resized = fs_driver("resize " + shell_quote(image) + area_arguments(0, v.sectors) +
                                            " --to-first 0 --to-count " + std::to_string(v.sectors - 2000));
         EXPECT_EQ(resized.status, 1) << resized.json;
+        EXPECT_EQ(digest(image), before) << "a resize of a damaged volume wrote to it";
     }
 }
 
