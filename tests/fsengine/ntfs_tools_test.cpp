@@ -557,3 +557,45 @@ TEST(NtfsTools, SnapshotBackupAndBootSectorUpdate) {
     EXPECT_EQ(uint8_t(boot[0x1C]) | uint8_t(boot[0x1D]) << 8, 2048) << "hidden sectors";
     expect_consistent(area, "boot sectors updated");
 }
+
+// A move by less than a cluster on one disk: with the start free to move, the destination begins on
+// the source's cluster grid (less than a cluster later) and keeps the shared part in place; with the
+// start kept, everything is packed. Both are whole volumes.
+TEST(NtfsTools, UnalignedMoveLinesUpTheClusterGridUnlessTheStartIsKept) {
+    SKIP_UNLESS_NTFS_TOOLS();
+    temp_dir dir;
+    const ntfs_volume v = make_volume(dir.path(), "volume.img", 24 * MiB, 4096, 1);
+    resizer::RegisterFileSystems();
+    for (const bool keep_start : {false, true}) {
+        SCOPED_TRACE(keep_start ? "start kept" : "start free");
+        const std::string image = dir / "disk.img";
+        run_command("rm -f " + shell_quote(image) + " && truncate -s " + std::to_string(30 * MiB) + " " +
+                    shell_quote(image));
+        place_area(v.image, image, 2048, v.sectors);
+        std::unique_ptr<disk_u> disk(disk_u::open(image));
+        ASSERT_TRUE(disk);
+        resizer::partition_info src, dst;
+        resizer::ClearPartitionInfo(src);
+        src.disk = disk.get();
+        src.sector_size = 512;
+        src.start = 2048;
+        src.size = v.sectors;
+        src.kind = resizer::FS_KIND_NTFS;
+        ASSERT_EQ(resizer::AnalyseFileSystem(src), nullptr);
+        resizer::fs_parameters params;
+        resizer::ClearFsParameters(params);
+        params.kind = resizer::FS_KIND_NTFS;
+        params.keep_start = keep_start ? 1 : 0;
+        dst = src;
+        dst.start = 2051;
+        dst.size = v.sectors + 1000;
+        uint8_t changed = 0;
+        ASSERT_EQ(resizer::ResizeFileSystem(dst, src, params, changed), nullptr);
+        EXPECT_EQ(dst.start, keep_start ? 2051u : 2056u);
+        EXPECT_EQ(dst.start + dst.size, 2051u + v.sectors + 1000);
+        disk.reset();
+        const std::string area = extract_area(image, dst.start, dst.size, dir / "area.img");
+        expect_consistent(area, "moved by three sectors");
+        EXPECT_EQ(file_sums(area, dir.path()), v.sums);
+    }
+}
