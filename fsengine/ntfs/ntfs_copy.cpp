@@ -186,6 +186,16 @@ void NTFSProcessor::CopyInto(NTFSProcessor& to) {
         }
     }
 
+    // A new label that has no place is dropped before the copy (as the source has no volume name
+    // to carry it); one that does not fit is refused while nothing is written.
+    if (std::memcmp(to.label, label, sizeof label) != 0) {
+        try {
+            if (!WriteVolumeName(to.label, false)) std::memcpy(to.label, label, sizeof label);
+        } catch (const FullCopyingRequired&) {
+            throw Error(NTFS_MSG_LABEL_TOO_LONG);
+        }
+    }
+
     to.mft_lcn = RemapBlock(mft_lcn);
     to.mftmirr_lcn = RemapBlock(mftmirr_lcn);
     to.written = 0;
@@ -204,14 +214,8 @@ void NTFSProcessor::CopyInto(NTFSProcessor& to) {
     WriteLogAndBitmap();
     if (to.written != to.total_to_write) throw Error(NTFS_MSG_COPIED_COUNT);
 
-    if (std::memcmp(to.label, label, sizeof label) != 0) {
-        bool stored = false;
-        try {
-            stored = WriteVolumeName(to.label);
-        } catch (const FullCopyingRequired&) {
-        }
-        if (!stored) std::memcpy(to.label, label, sizeof label);
-    }
+    if (std::memcmp(to.label, label, sizeof label) != 0 && !WriteVolumeName(to.label))
+        std::memcpy(to.label, label, sizeof label);
     RewriteTrackedSectors();
 }
 

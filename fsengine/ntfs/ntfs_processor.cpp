@@ -421,7 +421,7 @@ void NTFSProcessor::WriteMirrorRecord(uint32_t n, const uint8_t* image) {
     io.WriteSectors(uint64_t(mirror) * block_size + uint64_t(n) * record_sectors, record_sectors, image);
 }
 
-bool NTFSProcessor::WriteVolumeName(const uint8_t* new_label) {
+bool NTFSProcessor::WriteVolumeName(const uint8_t* new_label, bool write) {
     FileRecord record(*this);
     record.Load(REC_VOLUME);
     if (!record.InUse()) RecordCorrupted();
@@ -437,6 +437,7 @@ bool NTFSProcessor::WriteVolumeName(const uint8_t* new_label) {
     uint8_t* p = holder.At(f.offset);
     put_le32(p + 0x10, 2 * units);
     std::memcpy(p + value, new_label, 2 * units);
+    if (!write) return true;
     std::vector<uint8_t> image(holder.Size());
     const uint32_t n = holder.Number();
     holder.Save(image.data());

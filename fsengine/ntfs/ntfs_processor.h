@@ -105,7 +105,9 @@ private:
     void LoadBitmap(Bitmap& bitmap, uint32_t record, uint32_t type);
     uint32_t SumDataClusters(uint32_t record, bool keep);
     void Scan();
-    bool WriteVolumeName(const uint8_t* new_label);
+    // Stores a label in record 3's resident $VOLUME_NAME; false when there is none. With write
+    // clear it only tries whether the label fits (FullCopyingRequired when it does not).
+    bool WriteVolumeName(const uint8_t* new_label, bool write = true);
     // Writes record n's protected image into $MFTMirr too when the mirror holds it.
     void WriteMirrorRecord(uint32_t n, const uint8_t* image);
     uint32_t RecordBytes() const { return record_sectors * 512; }

@@ -586,6 +586,10 @@ TEST(NtfsTools, UnalignedMoveLinesUpTheClusterGridUnlessTheStartIsKept) {
         resizer::ClearFsParameters(params);
         params.kind = resizer::FS_KIND_NTFS;
         params.keep_start = keep_start ? 1 : 0;
+        // A new label travels with the copy, into the record and its mirror.
+        params.label_given = 1;
+        for (size_t i = 0; i < 5; ++i)
+            params.label[2 * i] = uint8_t("Moved"[i]);
         dst = src;
         dst.start = 2051;
         dst.size = v.sectors + 1000;
@@ -596,6 +600,7 @@ TEST(NtfsTools, UnalignedMoveLinesUpTheClusterGridUnlessTheStartIsKept) {
         disk.reset();
         const std::string area = extract_area(image, dst.start, dst.size, dir / "area.img");
         expect_consistent(area, "moved by three sectors");
+        EXPECT_EQ(tool("ntfslabel " + shell_quote(area)), "Moved\n");
         EXPECT_EQ(file_sums(area, dir.path()), v.sums);
     }
 }
