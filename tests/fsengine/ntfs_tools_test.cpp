@@ -462,9 +462,10 @@ TEST(NtfsTools, SmallestSizeHoldsTheUsedClustersLogAndBitmap) {
     planned = checked;
     planned.disk = nullptr;
     ASSERT_EQ(resizer::PlanFileSystemChange(planned, checked, params), nullptr);
-    dst = src;
+    // The resize starts from the checked record too: its counters stand in for a second full scan.
+    dst = checked;
     uint8_t changed = 0;
-    ASSERT_EQ(resizer::ResizeFileSystem(dst, src, params, changed), nullptr);
+    ASSERT_EQ(resizer::ResizeFileSystem(dst, checked, params, changed), nullptr);
     EXPECT_EQ(planned.fs_size, dst.fs_size);
     EXPECT_EQ(planned.block_count, dst.block_count);
     EXPECT_EQ(dst.block_count, used + log + bitmap);
