@@ -177,6 +177,26 @@ ntfs_volume make_volume(const std::string& work, const std::string& name, uint64
     return v;
 }
 
+// The record of an NTFS volume at first of disk, before any analysis; the processors registered.
+resizer::partition_info ntfs_area(disk_u* disk, uint64_t first, uint64_t sectors) {
+    resizer::RegisterFileSystems();
+    resizer::partition_info info;
+    resizer::ClearPartitionInfo(info);
+    info.disk = disk;
+    info.sector_size = 512;
+    info.start = first;
+    info.size = sectors;
+    info.kind = resizer::FS_KIND_NTFS;
+    return info;
+}
+
+resizer::fs_parameters ntfs_parameters() {
+    resizer::fs_parameters params;
+    resizer::ClearFsParameters(params);
+    params.kind = resizer::FS_KIND_NTFS;
+    return params;
+}
+
 #define SKIP_UNLESS_NTFS_TOOLS()                                                                             \
     do {                                                                                                     \
         SKIP_UNLESS_TOOL("mkntfs");                                                                          \
@@ -439,21 +459,13 @@ TEST(NtfsTools, SmallestSizeHoldsTheUsedClustersLogAndBitmap) {
     const ntfs_volume v = make_volume(dir.path(), "volume.img", 40 * MiB, 1024, 1);
     std::unique_ptr<disk_u> disk(disk_u::open(v.image));
     ASSERT_TRUE(disk);
-    resizer::RegisterFileSystems();
-    resizer::partition_info src, dst;
-    resizer::ClearPartitionInfo(src);
-    src.disk = disk.get();
-    src.sector_size = 512;
-    src.size = v.sectors;
-    src.kind = resizer::FS_KIND_NTFS;
+    resizer::partition_info src = ntfs_area(disk.get(), 0, v.sectors), dst;
     ASSERT_EQ(resizer::AnalyseFileSystem(src), nullptr);
     const uint64_t c = src.block_size, used = src.usage_words[0], log = 4096 / c;
     uint64_t bitmap = 1;
     while ((used + log + bitmap - 1) / c / 4096 + 1 != bitmap)
         bitmap = (used + log + bitmap - 1) / c / 4096 + 1;
-    resizer::fs_parameters params;
-    resizer::ClearFsParameters(params);
-    params.kind = resizer::FS_KIND_NTFS;
+    resizer::fs_parameters params = ntfs_parameters();
     params.minimum_size = 1;
     params.keep_start = 1;
     // The planner's answer from the checked record alone is the layout the resize then makes.
@@ -523,14 +535,7 @@ TEST(NtfsTools, SnapshotBackupAndBootSectorUpdate) {
     place_area(v.image, image, 2048, v.sectors);
     std::unique_ptr<disk_u> disk(disk_u::open(image)), copy(disk_u::open(backup));
     ASSERT_TRUE(disk && copy);
-    resizer::RegisterFileSystems();
-    resizer::partition_info info;
-    resizer::ClearPartitionInfo(info);
-    info.disk = disk.get();
-    info.sector_size = 512;
-    info.start = 2048;
-    info.size = v.sectors;
-    info.kind = resizer::FS_KIND_NTFS;
+    resizer::partition_info info = ntfs_area(disk.get(), 2048, v.sectors);
     ASSERT_EQ(resizer::CheckFileSystem(info), nullptr);
 
     resizer::CompactArray map;
@@ -548,10 +553,7 @@ TEST(NtfsTools, SnapshotBackupAndBootSectorUpdate) {
     EXPECT_NE(fix.find("$MFTMirr completed successfully"), std::string::npos) << fix;
     EXPECT_EQ(file_sums(backup, dir.path()), v.sums);
 
-    resizer::fs_parameters params;
-    resizer::ClearFsParameters(params);
-    params.kind = resizer::FS_KIND_NTFS;
-    ASSERT_EQ(resizer::FixupFileSystem(info, params), nullptr);
+    ASSERT_EQ(resizer::FixupFileSystem(info, ntfs_parameters()), nullptr);
     disk.reset();
     const std::string area = extract_area(image, 2048, v.sectors, dir / "area.img");
     const std::string boot = read_file(area).substr(0, 512);
@@ -566,7 +568,6 @@ TEST(NtfsTools, UnalignedMoveLinesUpTheClusterGridUnlessTheStartIsKept) {
     SKIP_UNLESS_NTFS_TOOLS();
     temp_dir dir;
     const ntfs_volume v = make_volume(dir.path(), "volume.img", 24 * MiB, 4096, 1);
-    resizer::RegisterFileSystems();
     for (const bool keep_start : {false, true}) {
         SCOPED_TRACE(keep_start ? "start kept" : "start free");
         const std::string image = dir / "disk.img";
@@ -575,17 +576,9 @@ TEST(NtfsTools, UnalignedMoveLinesUpTheClusterGridUnlessTheStartIsKept) {
         place_area(v.image, image, 2048, v.sectors);
         std::unique_ptr<disk_u> disk(disk_u::open(image));
         ASSERT_TRUE(disk);
-        resizer::partition_info src, dst;
-        resizer::ClearPartitionInfo(src);
-        src.disk = disk.get();
-        src.sector_size = 512;
-        src.start = 2048;
-        src.size = v.sectors;
-        src.kind = resizer::FS_KIND_NTFS;
+        resizer::partition_info src = ntfs_area(disk.get(), 2048, v.sectors), dst;
         ASSERT_EQ(resizer::AnalyseFileSystem(src), nullptr);
-        resizer::fs_parameters params;
-        resizer::ClearFsParameters(params);
-        params.kind = resizer::FS_KIND_NTFS;
+        resizer::fs_parameters params = ntfs_parameters();
         params.keep_start = keep_start ? 1 : 0;
         // A new label travels with the copy, into the record and its mirror.
         params.label_given = 1;
