@@ -18,6 +18,7 @@ void RegisterNoFSProcessor();
 void RegisterLinuxSwapProcessor();
 void RegisterExt2fsProcessor();
 void RegisterExt3fsProcessor();
+void RegisterNTFSProcessor();
 // Every processor built into this program, and the mark that they are there. The engine's start-up,
 // fs-driver and the tests all register through this one list, so a new file system is added once.
 void RegisterFileSystems();

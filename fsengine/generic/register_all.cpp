@@ -9,6 +9,7 @@ void RegisterFileSystems() {
     RegisterLinuxSwapProcessor();
     RegisterExt2fsProcessor();
     RegisterExt3fsProcessor();
+    RegisterNTFSProcessor();
     file_systems_registered = true;
 }
 

@@ -3,9 +3,15 @@
 //
 //   fs-driver analyse|check|create|label IMAGE --first S [--count N] [--kind K] [--label L]
 //             [--cluster SECTORS]
+//   fs-driver resize IMAGE --first S --count N --to-first S2 --to-count N2 [--kind K] [--cluster-size BYTES]
+//   fs-driver copy IMAGE --first S --count N --dest IMAGE2 --to-first S2 --to-count N2 [--kind K]
+//                  [--cluster-size BYTES]
 //
-// Without --kind, analyse, check and label probe every file system; create needs it. Exit status:
-// 0 success, 1 the engine reported a failure, 2 bad usage or the disk could not be opened.
+// Without --kind, analyse, check, label, resize and copy probe every file system; create needs it.
+// resize moves and/or resizes the file system within the same image or device (the areas may
+// overlap); copy puts it into another one; both print the destination's record. An NTFS label is
+// given as UTF-8 and stored as UTF-16. Exit status: 0 success, 1 the engine reported a failure, 2 bad
+// usage or the disk could not be opened.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +22,7 @@
 #include "disks/disk_u.h"
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/iface.h"
+#include "fsengine/ntfs/ntfs_messages.h"
 
 using namespace resizer;
 
@@ -24,7 +31,11 @@ namespace {
 int usage(const char* why) {
     std::fprintf(stderr, "fs-driver: %s\n", why);
     std::fprintf(stderr, "usage: fs-driver analyse|check|create|label IMAGE --first S [--count N] [--kind K] "
-                         "[--label L] [--cluster SECTORS]\n");
+                         "[--label L] [--cluster SECTORS]\n"
+                         "       fs-driver resize IMAGE --first S --count N --to-first S2 --to-count N2 [--kind K] "
+                         "[--cluster-size BYTES]\n"
+                         "       fs-driver copy IMAGE --first S --count N --dest IMAGE2 --to-first S2 --to-count N2 "
+                         "[--kind K] [--cluster-size BYTES]\n");
     return 2;
 }
 
@@ -77,6 +88,54 @@ std::string label_json(const partition_info& info) {
     return json_string(text);
 }
 
+// UTF-8 to UTF-16LE into a 64-byte label; false when it needs more than 32 units or is not UTF-8.
+bool utf16_label(const std::string& text, uint8_t* out) {
+    std::memset(out, 0, 64);
+    size_t units = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = text[i];
+        uint32_t cp;
+        size_t n;
+        if (c < 0x80) cp = c, n = 1;
+        else if ((c >> 5) == 6) cp = c & 0x1F, n = 2;
+        else if ((c >> 4) == 14) cp = c & 0x0F, n = 3;
+        else if ((c >> 3) == 30) cp = c & 0x07, n = 4;
+        else return false;
+        if (i + n > text.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            cp = (cp << 6) | (text[i + k] & 0x3F);
+        i += n;
+        uint16_t pieces[2];
+        size_t count = 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            pieces[0] = uint16_t(0xD800 | (cp >> 10));
+            pieces[1] = uint16_t(0xDC00 | (cp & 0x3FF));
+            count = 2;
+        } else {
+            pieces[0] = uint16_t(cp);
+        }
+        for (size_t k = 0; k < count; ++k) {
+            if (units == 32) return false;
+            out[2 * units] = uint8_t(pieces[k]);
+            out[2 * units + 1] = uint8_t(pieces[k] >> 8);
+            ++units;
+        }
+    }
+    return true;
+}
+
+// The hidden-sector base that keeps what the boot sector at first says (0 when it says nothing).
+uint32_t hidden_base_of(disk_u& disk, uint64_t first) {
+    std::string sector(disk.sectorSize(), '\0');
+    uint64_t done = 0;
+    if (!disk.io(DISK_READ, first, sector.data(), 1, done)) return 0;
+    const auto* b = reinterpret_cast<const uint8_t*>(sector.data());
+    if (sector.size() < 512 || b[510] != 0x55 || b[511] != 0xAA) return 0;
+    const uint32_t hidden = b[28] | (b[29] << 8) | (b[30] << 16) | (uint32_t(b[31]) << 24);
+    return hidden <= first ? uint32_t(first - hidden) : 0;
+}
+
 void print_result(const std::string& operation, coded_message m, const partition_info& info, int changed) {
     std::printf("{\"operation\": %s, \"code\": %d, \"message\": %s, \"kind\": %d, \"sector_size\": %u, "
                 "\"start\": %" PRIu64 ", \"size\": %" PRIu64 ", \"fs_size\": %u, \"block_size\": %u, "
@@ -106,9 +165,10 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage("missing operation or image");
     const std::string operation = argv[1];
     const std::string path = argv[2];
-    uint64_t first = 0, count = 0, kind = 0, cluster = 0;
+    uint64_t first = 0, count = 0, kind = 0, cluster = 0, to_first = 0, to_count = 0, cluster_bytes = 0;
     bool have_first = false, have_count = false, have_kind = false, have_label = false;
-    std::string label;
+    bool have_to_first = false, have_to_count = false, have_cluster = false, have_dest = false;
+    std::string label, dest_path;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) return usage(("missing value for " + option).c_str());
@@ -122,18 +182,33 @@ int main(int argc, char** argv) {
         else if (option == "--cluster") {
             if (!parse_number(value, cluster) || cluster > 255) return usage("--cluster takes 0 to 255 sectors");
         }
-        else if (option == "--label") {
+        else if (option == "--to-first")
+            have_to_first = parse_number(value, to_first);
+        else if (option == "--to-count")
+            have_to_count = parse_number(value, to_count);
+        else if (option == "--cluster-size")
+            have_cluster = parse_number(value, cluster_bytes);
+        else if (option == "--dest") {
+            have_dest = true;
+            dest_path = value;
+        } else if (option == "--label") {
             have_label = true;
             label = value;
         } else
             return usage(("unknown option " + option).c_str());
         if ((option == "--first" && !have_first) || (option == "--count" && !have_count) ||
-            (option == "--kind" && !have_kind))
+            (option == "--kind" && !have_kind) || (option == "--to-first" && !have_to_first) ||
+            (option == "--to-count" && !have_to_count) || (option == "--cluster-size" && !have_cluster))
             return usage(("not a number: " + std::string(value)).c_str());
     }
     if (!have_first) return usage("--first is required");
-    if (operation != "analyse" && operation != "check" && operation != "create" && operation != "label")
+    const bool relocation = operation == "resize" || operation == "copy";
+    if (operation != "analyse" && operation != "check" && operation != "create" && operation != "label" &&
+        !relocation)
         return usage(("unknown operation " + operation).c_str());
+    if (relocation && (!have_count || !have_to_first || !have_to_count))
+        return usage((operation + " needs --count, --to-first and --to-count").c_str());
+    if (operation == "copy" && !have_dest) return usage("copy needs --dest");
     if (operation == "create" && !have_kind) return usage("create needs --kind");
     if (operation == "label" && !have_label) return usage("label needs --label");
     if (label.size() >= 64) return usage("label longer than 63 bytes");
@@ -143,6 +218,14 @@ int main(int argc, char** argv) {
     if (!disk) return usage(("cannot open " + path).c_str());
     if (!have_count) count = first < disk->sectorCount() ? disk->sectorCount() - first : 0;
     disk->begin_io_run();
+    std::unique_ptr<disk_u> dest_disk;
+    if (operation == "copy") {
+        dest_disk.reset(disk_u::open(dest_path));
+        if (!dest_disk) return usage(("cannot open " + dest_path).c_str());
+        dest_disk->begin_io_run();
+    }
+    if (have_cluster && (cluster_bytes % disk->sectorSize() != 0 || cluster_bytes / disk->sectorSize() > 255))
+        return usage("--cluster-size is not a whole number of sectors up to 255");
 
     RegisterFileSystems();
 
@@ -172,13 +255,34 @@ int main(int argc, char** argv) {
         result = CheckFileSystem(info);
     } else if (operation == "create") {
         result = CreateFileSystem(info, params);
+    } else if (relocation) {
+        partition_info dst;
+        ClearPartitionInfo(dst);
+        result = AnalyseFileSystem(info);
+        if (!result) {
+            disk_u* to_disk = dest_disk ? dest_disk.get() : disk.get();
+            params.kind = info.kind;
+            params.cluster_size = uint8_t(cluster_bytes / disk->sectorSize());
+            // The destination area is given exactly: its start must not move to suit the clusters.
+            params.keep_start = 1;
+            params.hidden_base = hidden_base_of(*disk, first);
+            dst.disk = to_disk;
+            dst.sector_size = to_disk->sectorSize();
+            dst.start = to_first;
+            dst.size = to_count;
+            dst.kind = info.kind;
+            result = ResizeFileSystem(dst, info, params, changed);
+            if (!result) info = dst;
+        }
     } else {
         result = AnalyseFileSystem(info);
+        if (!result && IsNtfsKind(info.kind) && !utf16_label(label, params.label)) result = NTFS_MSG_LABEL_TOO_LONG;
         if (!result) result = SetVolumeLabel(info, params, changed);
     }
 
     uint64_t done = 0;
-    const bool flushed = disk->io(DISK_FLUSH, 0, nullptr, 1, done);
+    bool flushed = disk->io(DISK_FLUSH, 0, nullptr, 1, done);
+    if (dest_disk && !dest_disk->io(DISK_FLUSH, 0, nullptr, 1, done)) flushed = false;
     print_result(operation, result, info, changed);
     if (!flushed) {
         std::fprintf(stderr, "fs-driver: flushing %s failed\n", path.c_str());

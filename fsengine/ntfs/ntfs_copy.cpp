@@ -1,0 +1,433 @@
+// Resize, move and copy of an NTFS volume. The used clusters are packed towards the start of the
+// destination in their order; on the same disk a part the two areas share may stay in place (the
+// window), with the packed clusters filling its free clusters. Everything that decides whether the
+// copy can finish is settled before the first write.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "fsengine/ntfs/file_record.h"
+#include "fsengine/ntfs/ntfs_processor.h"
+
+namespace resizer {
+
+namespace {
+
+// Clusters per batch of a transfer, within the copy buffer budget (4 bytes of list per cluster).
+uint64_t BatchClusters(uint32_t sectors_per_cluster, uint64_t minimum) {
+    return std::max<uint64_t>(minimum, COPY_BUFFER_LIMIT / (uint64_t(sectors_per_cluster) * 512 + 4));
+}
+
+} // namespace
+
+void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_processor) {
+    if (sector_size != 512) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
+    // New NTFS volumes are not laid out by this processor.
+    if (!source_processor) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
+    auto* source = dynamic_cast<NTFSProcessor*>(source_processor);
+    if (!source || source->Kind() != 4 || source->bad_blocks != 0) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+    block_size = source->block_size;
+    if (params.cluster_size != 0 && params.cluster_size != block_size) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+    record_sectors = source->record_sectors;
+    record_count = source->record_count;
+    mirror_count = source->mirror_count;
+    boot_clusters = source->boot_clusters;
+    free_records = source->free_records;
+    extra_names = source->extra_names;
+    file_count = source->file_count;
+    directory_count = source->directory_count;
+    data_bytes = source->data_bytes;
+    used_clusters = source->used_clusters;
+    std::memcpy(label, source->label, sizeof label);
+    keep_start = params.keep_start != 0;
+    if (!params.new_serial) std::memcpy(volume_id, source->volume_id, 8);
+
+    const uint64_t c = block_size;
+    if (size <= c) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
+    log_clusters = uint32_t(4096 / c);
+    uint64_t n = (uint64_t(size) - 1) / c;
+    const uint64_t b = (n - 1) / c / 4096 + 1;
+    const uint64_t needed = uint64_t(used_clusters) + log_clusters;
+    if (n < b || n - b < needed) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+    uint64_t free = 0;
+    if (params.minimum_size) {
+        uint64_t bitmap = 1;
+        for (;;) {
+            const uint64_t next = (needed + bitmap - 1) / c / 4096 + 1;
+            if (next == bitmap) break;
+            bitmap = next;
+        }
+        n = needed + bitmap;
+        size = fs_size = uint32_t(c * n + 1);
+    } else {
+        free = n - needed - b;
+        const uint64_t grow = std::min(free, (n - 1) / 200 + 1);
+        log_clusters += uint32_t(grow);
+        free -= grow;
+    }
+    block_count = uint32_t(n);
+    free_blocks = uint32_t(free);
+    hidden_sectors = start - params.hidden_base;
+    if (params.label_given) std::memcpy(label, params.label, sizeof label);
+}
+
+void NTFSProcessor::CopyFrom(FSProcessor& source_processor) {
+    auto* source = dynamic_cast<NTFSProcessor*>(&source_processor);
+    if (!source) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+    source->CopyInto(*this);
+}
+
+uint32_t NTFSProcessor::MapPackedIndex(uint64_t index) const {
+    const NTFSProcessor& to = *target;
+    if (index < to.window_first) return uint32_t(index);
+    const uint64_t j = index - to.window_first;
+    if (j >= free_in_window) return uint32_t(j - free_in_window + to.window_end);
+    return uint32_t(ranked.FindClear(window_first, j) - window_first + to.window_first);
+}
+
+uint32_t NTFSProcessor::RemapBlock(uint32_t cluster) const {
+    if (cluster >= block_count) throw Error(NTFS_MSG_REMAP_INVALID);
+    if (!cluster_bitmap.Test(cluster)) throw Error(NTFS_MSG_REMAP_FREE);
+    if (cluster < window_first) return MapPackedIndex(ranked.Rank(0, cluster));
+    if (cluster < window_end)
+        return uint32_t((int64_t(cluster) * block_size + start - int64_t(target->start)) / block_size);
+    return MapPackedIndex(ranked.Rank(window_end, cluster) + used_before_window);
+}
+
+bool NTFSProcessor::ChooseWindow(uint32_t& marked) {
+    NTFSProcessor& to = *target;
+    const int64_t c = block_size;
+    int64_t d = int64_t(start % c) - int64_t(to.start % c);
+    if (d != 0 && to.keep_start) return false;
+    if (d < 0) d += c;
+    if (int64_t(to.size) <= d + 1) return false;
+    const uint64_t n = (uint64_t(to.size) - d - 1) / c;
+    if (n == 0) return false;
+    const uint64_t b = (n - 1) / c / 4096 + 1;
+    if (n < b || n - b < uint64_t(to.log_clusters) + used_clusters) return false;
+    const int64_t first_sector = std::max<int64_t>(start, int64_t(to.start) + d) + c * boot_clusters;
+    const int64_t end_sector =
+        std::min<int64_t>(int64_t(start) + c * block_count, int64_t(to.start) + d + c * int64_t(n));
+    if (first_sector >= end_sector) return false;
+    const uint32_t a = uint32_t((first_sector - start) / c), e = uint32_t((end_sector - start) / c);
+    const uint64_t u = ranked.Rank(a, std::min<uint64_t>(e, cluster_bitmap.Bits()));
+    if (u * c <= uint64_t(marked) * record_sectors) return false;
+
+    // Taken; undone below when the MFT or a record would not survive it.
+    const uint32_t saved[] = {to.start, to.hidden_sectors, to.size, to.fs_size, to.block_count, to.free_blocks};
+    window_first = a;
+    window_end = e;
+    used_before_window = uint32_t(ranked.Rank(0, a));
+    free_in_window = uint32_t((e - a) - u);
+    to.start += uint32_t(d);
+    to.hidden_sectors += uint32_t(d);
+    to.size -= uint32_t(d);
+    to.fs_size -= uint32_t(d);
+    to.block_count = uint32_t(n);
+    to.free_blocks = uint32_t(n - used_clusters - to.log_clusters - b);
+    to.window_first = uint32_t((int64_t(start) + c * a - to.start) / c);
+    to.window_end = uint32_t((int64_t(start) + c * e - to.start) / c);
+    try {
+        // The MFT's first records and the mirror are found by the boot sector alone: they must stay
+        // in one piece.
+        auto contiguous = [&](uint32_t lcn, uint32_t records) {
+            const uint32_t clusters = uint32_t((c + uint64_t(records) * record_sectors - 1) / c);
+            if (clusters < 2) return;
+            const uint32_t base = RemapBlock(lcn);
+            for (uint32_t i = 1; i < clusters; ++i)
+                if (RemapBlock(lcn + i) != base + i) throw FullCopyingRequired(NTFS_MSG_MFT_FRAGMENTED);
+        };
+        contiguous(mft_lcn, first_extent_records);
+        contiguous(mftmirr_lcn, mirror_count);
+        uint32_t trial = marked;
+        TrialPass(trial);
+        marked = trial;
+        return true;
+    } catch (const FullCopyingRequired&) {
+        window_first = window_end = used_before_window = free_in_window = 0;
+        to.window_first = to.window_end = 0;
+        uint32_t* restored[] = {&to.start, &to.hidden_sectors, &to.size, &to.fs_size, &to.block_count, &to.free_blocks};
+        for (size_t i = 0; i < std::size(saved); ++i)
+            *restored[i] = saved[i];
+        return false;
+    }
+}
+
+void NTFSProcessor::TrialPass(uint32_t& marked) {
+    // Every record that will be rewritten is rewritten here first, in memory: one that does not fit
+    // is found while nothing is written. Records that would not change are dropped from the copy.
+    FileRecord record(*this);
+    for (uint64_t n = record_bitmap.Find(0, 0, record_count); n != Bitmap::NOT_FOUND;
+         n = record_bitmap.Find(n + 1, 0, record_count)) {
+        CheckCancel();
+        record.Invalidate();
+        record.Load(uint32_t(n));
+        if (!record.InUse() || !UpdateFileRecord(record)) {
+            record_bitmap.Clear(n);
+            --marked;
+        }
+        record.Invalidate();
+    }
+}
+
+void NTFSProcessor::CopyInto(NTFSProcessor& to) {
+    if (VolumeDirty()) throw Error(NTFS_MSG_DIRTY_NO_RESIZE);
+    if (Hibernated()) throw Error(NTFS_MSG_HIBERNATED_NO_RESIZE);
+    target = &to;
+    ranked.Build(cluster_bitmap);
+    uint32_t marked = uint32_t(record_bitmap.CountSet(0, record_count));
+    bool window = false;
+    if (disk == to.disk) window = ChooseWindow(marked);
+    if (!window) {
+        try {
+            TrialPass(marked);
+        } catch (const FullCopyingRequired&) {
+            throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+        }
+    }
+
+    // A new label that has no place is dropped before the copy (as the source has no volume name
+    // to carry it); one that does not fit is refused while nothing is written.
+    if (std::memcmp(to.label, label, sizeof label) != 0) {
+        try {
+            if (!WriteVolumeName(to.label, false)) std::memcpy(to.label, label, sizeof label);
+        } catch (const FullCopyingRequired&) {
+            throw Error(NTFS_MSG_LABEL_TOO_LONG);
+        }
+    }
+
+    to.mft_lcn = RemapBlock(mft_lcn);
+    to.mftmirr_lcn = RemapBlock(mftmirr_lcn);
+    to.written = 0;
+    const uint64_t new_files = (uint64_t(to.block_count) - 1) / 4096 / block_size + to.log_clusters + 1;
+    to.total_to_write =
+        new_files * block_size + (uint64_t(marked) + mirror_count) * record_sectors + 1 + to.BackupBootSectors().size();
+    progress(0, to.total_to_write);
+    to.progress(0, to.total_to_write);
+
+    mft_runs.BuildLcnIndex();
+    MoveData();
+    remap_io = true;
+    RewriteBootSectors();
+    RecordPass();
+    WriteMirror();
+    WriteLogAndBitmap();
+    if (to.written != to.total_to_write) throw Error(NTFS_MSG_COPIED_COUNT);
+
+    if (std::memcmp(to.label, label, sizeof label) != 0 && !WriteVolumeName(to.label))
+        std::memcpy(to.label, label, sizeof label);
+    RewriteTrackedSectors();
+}
+
+void NTFSProcessor::MoveData() {
+    NTFSProcessor& to = *target;
+    const uint64_t batch = BatchClusters(block_size, 64);
+    std::vector<uint32_t> list;
+    list.reserve(batch);
+    std::vector<uint8_t> buffer(size_t(batch * block_size * 512));
+    const uint64_t end = block_count;
+    auto moves = [&](uint64_t c) { return uint64_t(RemapBlock(uint32_t(c))) * block_size + to.start !=
+                                          c * block_size + start; };
+    auto flush = [&] {
+        if (list.empty()) return;
+        CopyClusters(list.data(), uint32_t(list.size()), buffer.data());
+        list.clear();
+    };
+
+    const bool overlap = disk == to.disk && uint64_t(to.start) < uint64_t(start) + fs_size &&
+                         uint64_t(start) < uint64_t(to.start) + to.fs_size;
+    if (!overlap) {
+        for (uint64_t c = cluster_bitmap.Find(0, 0, end); c != Bitmap::NOT_FOUND; c = cluster_bitmap.Find(c + 1, 0, end)) {
+            to.total_to_write += block_size;
+            list.push_back(uint32_t(c));
+            if (list.size() == batch) flush();
+        }
+        flush();
+        return;
+    }
+
+    // On one disk the clusters that move up are copied from the top down and those that move down
+    // from the bottom up, so no cluster is overwritten before it was read. m is the first cluster
+    // that moves down; every moving cluster after it must move down too.
+    uint64_t m = end;
+    for (uint64_t c = cluster_bitmap.Find(0, 0, end); c != Bitmap::NOT_FOUND; c = cluster_bitmap.Find(c + 1, 0, end)) {
+        const uint64_t from = c * block_size + start;
+        const uint64_t dest = uint64_t(RemapBlock(uint32_t(c))) * block_size + to.start;
+        if (dest == from) continue;
+        if (m == end && dest < from) m = c;
+        if (m != end && dest > from) throw Error(NTFS_MSG_REMAP_INCORRECT);
+        to.total_to_write += block_size;
+    }
+    // Below m by rank among the used clusters: batches from the highest down, each one ascending.
+    for (uint64_t rank_end = ranked.Rank(0, m); rank_end > 0;) {
+        const uint64_t rank_first = rank_end > batch ? rank_end - batch : 0;
+        uint64_t c = ranked.FindSet(0, rank_first);
+        for (uint64_t r = rank_first; r < rank_end; ++r, c = cluster_bitmap.Find(c + 1, 0, end))
+            if (moves(c)) list.push_back(uint32_t(c));
+        flush();
+        rank_end = rank_first;
+    }
+    if (m < end)
+        for (uint64_t c = m; c != Bitmap::NOT_FOUND; c = cluster_bitmap.Find(c + 1, 0, end)) {
+            if (!moves(c)) continue;
+            list.push_back(uint32_t(c));
+            if (list.size() == batch) flush();
+        }
+    flush();
+}
+
+void NTFSProcessor::CopyClusters(uint32_t* clusters, uint32_t count, uint8_t* buffer) {
+    NTFSProcessor& to = *target;
+    TransferBlocks(*this, &FSProcessor::ReadInto, clusters, count, buffer);
+    // MFT records in the clusters are rewritten while they are in memory, so most are written once.
+    const uint64_t cluster_bytes = uint64_t(block_size) * 512;
+    FileRecord record(*this);
+    auto rewrite = [&](uint32_t n, uint8_t* image) {
+        if (n >= record_count || !record_bitmap.Test(n)) return;
+        record.Invalidate();
+        record.Load(n, image);
+        if (UpdateFileRecord(record)) record.Save(image);
+        record.Invalidate();
+        record_bitmap.Clear(n);
+        to.written += record_sectors;
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        const int64_t vcn = mft_runs.ReverseLookup(clusters[i]);
+        if (vcn < 0) continue;
+        uint8_t* at = buffer + i * cluster_bytes;
+        if (record_sectors >= block_size) {
+            const uint32_t k = record_sectors / block_size;
+            if (vcn % k != 0 || i + k > count) continue;
+            bool whole = true;
+            for (uint32_t j = 1; j < k && whole; ++j)
+                whole = mft_runs.ReverseLookup(clusters[i + j]) == vcn + j;
+            if (whole) rewrite(uint32_t(vcn / k), at);
+        } else {
+            const uint32_t r = block_size / record_sectors;
+            for (uint32_t j = 0; j < r; ++j)
+                rewrite(uint32_t(vcn * r + j), at + uint64_t(j) * record_sectors * 512);
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        clusters[i] = RemapBlock(clusters[i]);
+    TransferBlocks(to, &FSProcessor::WriteFrom, clusters, count, buffer);
+    to.progress(to.written, to.total_to_write);
+}
+
+void NTFSProcessor::RewriteBootSectors() {
+    NTFSProcessor& to = *target;
+    uint8_t b[512];
+    to.ReadSectors(0, 1, b);
+    put_le64(b + 0x28, uint64_t(to.block_count) * to.block_size);
+    put_le64(b + 0x30, to.mft_lcn);
+    put_le64(b + 0x38, to.mftmirr_lcn);
+    put_le32(b + 0x1C, to.hidden_sectors);
+    uint16_t heads, sectors_per_track;
+    to.GetDiskGeometry(heads, sectors_per_track);
+    put_le16(b + 0x18, sectors_per_track);
+    put_le16(b + 0x1A, heads);
+    std::memcpy(b + 0x48, to.volume_id, 8);
+    to.WriteSectors(0, 1, b);
+    for (uint64_t sector : to.BackupBootSectors())
+        to.WriteSectors(sector, 1, b);
+    to.progress(to.written, to.total_to_write);
+}
+
+void NTFSProcessor::RecordPass() {
+    // Records rewritten in a batch are written together where they lie side by side: on a block
+    // device every write waits for the medium.
+    NTFSProcessor& to = *target;
+    const uint64_t batch = std::max<uint64_t>(1, COPY_BUFFER_LIMIT / (uint64_t(RecordBytes()) + 4));
+    std::vector<uint8_t> images(size_t(batch) * RecordBytes());
+    std::vector<uint32_t> numbers;
+    FileRecord record(*this);
+    auto write_batch = [&] {
+        for (size_t i = 0; i < numbers.size();) {
+            size_t n = 1;
+            if (record_sectors <= block_size)
+                while (i + n < numbers.size() &&
+                       RecordSector(numbers[i + n]) == RecordSector(numbers[i]) + n * record_sectors)
+                    ++n;
+            uint8_t* image = images.data() + i * RecordBytes();
+            if (record_sectors <= block_size)
+                to.WriteSectors(RecordSector(numbers[i]), n * record_sectors, image);
+            else
+                ReadWriteRecord(true, image, numbers[i]);
+            i += n;
+        }
+        numbers.clear();
+        to.progress(to.written, to.total_to_write);
+    };
+    for (uint64_t n = record_bitmap.Find(0, 0, record_count); n != Bitmap::NOT_FOUND;
+         n = record_bitmap.Find(n + 1, 0, record_count)) {
+        record.Invalidate();
+        record.Load(uint32_t(n));
+        if (UpdateFileRecord(record)) {
+            record.Save(images.data() + numbers.size() * RecordBytes());
+            numbers.push_back(uint32_t(n));
+            if (numbers.size() == batch) write_batch();
+        } else {
+            to.written += record_sectors;
+        }
+        record.Invalidate();
+    }
+    write_batch();
+}
+
+void NTFSProcessor::WriteMirror() {
+    NTFSProcessor& to = *target;
+    std::vector<uint8_t> records(size_t(mirror_count) * RecordBytes());
+    for (uint32_t n = 0; n < mirror_count; ++n)
+        ReadWriteRecord(false, records.data() + uint64_t(n) * RecordBytes(), n);
+    to.WriteSectors(uint64_t(to.mftmirr_lcn) * block_size, uint64_t(mirror_count) * record_sectors, records.data());
+    to.progress(to.written, to.total_to_write);
+}
+
+void NTFSProcessor::WriteLogAndBitmap() {
+    NTFSProcessor& to = *target;
+    const uint64_t c = block_size;
+    const uint64_t total = (uint64_t(to.block_count) - 1) / 4096 / c + to.log_clusters + 1;
+    const uint64_t first_index = uint64_t(used_clusters) + free_in_window + window_first - window_end;
+    const uint64_t last_used = MapPackedIndex(first_index + total - 1);
+    const uint64_t batch = std::min(total, BatchClusters(block_size, 1));
+    const uint64_t bits_per_cluster = c * 4096;
+    std::vector<uint8_t> buffer(size_t(batch * c * 512));
+    std::vector<uint32_t> list(batch);
+    for (uint64_t k0 = 0; k0 < total; k0 += batch) {
+        const uint64_t n = std::min(batch, total - k0);
+        std::fill(buffer.begin(), buffer.end(), 0xFF);
+        for (uint64_t i = 0; i < n; ++i) {
+            const uint64_t k = k0 + i;
+            list[i] = MapPackedIndex(first_index + k);
+            if (k < to.log_clusters) continue;
+            // A cluster of the new $Bitmap: everything up to the last new cluster is used, and so is
+            // the padding past the volume; beyond that only what the kept window holds.
+            uint8_t* bits = buffer.data() + i * c * 512;
+            const uint64_t base = (k - to.log_clusters) * bits_per_cluster;
+            const uint64_t from = std::max(base, last_used + 1);
+            const uint64_t until = std::min<uint64_t>(base + bits_per_cluster, to.block_count);
+            for (uint64_t bit = from; bit < until; ++bit) {
+                const bool in_window = bit >= to.window_first && bit < to.window_end &&
+                                       cluster_bitmap.Test(bit - to.window_first + window_first);
+                if (!in_window) bits[(bit - base) / 8] &= uint8_t(~(1u << ((bit - base) % 8)));
+            }
+        }
+        TransferBlocks(to, &FSProcessor::WriteFrom, list.data(), n, buffer.data());
+        to.progress(to.written, to.total_to_write);
+    }
+}
+
+void NTFSProcessor::RewriteTrackedSectors() {
+    NTFSProcessor& to = *target;
+    std::memcpy(to.fs_id, fs_id, sizeof fs_id);
+    for (int i = 1; i < 4; ++i) {
+        const uint64_t sector = fs_id[i];
+        if (sector < start || sector >= uint64_t(start) + uint64_t(block_size) * block_count) continue;
+        if ((sector - start) % block_size != 0) continue;
+        const uint32_t cluster = uint32_t((sector - start) / block_size);
+        if (!cluster_bitmap.Test(cluster)) continue;
+        to.fs_id[i] = uint32_t(uint64_t(to.start) + uint64_t(RemapBlock(cluster)) * block_size);
+    }
+}
+
+} // namespace resizer

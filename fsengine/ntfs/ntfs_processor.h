@@ -1,0 +1,128 @@
+// NTFS volumes (kind 4) with 512-byte sectors and 32-bit cluster and record numbers: analysis and
+// the full check, the label, the raw copy of used clusters, and the resize, move and copy, which
+// packs the used clusters towards the start (keeping a shared part in place where that pays) and
+// rewrites every file record whose clusters move. $LogFile and $Bitmap are made anew behind the
+// packed data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fsengine/generic/fs_processor.h"
+#include "fsengine/library/bitmap.h"
+#include "fsengine/library/counted_bitmap.h"
+#include "fsengine/ntfs/ntfs_errors.h"
+#include "fsengine/ntfs/runlist.h"
+
+namespace resizer {
+
+class FileRecord;
+
+class NTFSProcessor : public FSProcessor {
+public:
+    using NoFileRecordMagic = resizer::NoFileRecordMagic;
+    using FullCopyingRequired = resizer::FullCopyingRequired;
+
+    // Records with special roles.
+    enum : uint32_t {
+        REC_MFT = 0,
+        REC_MFTMIRR = 1,
+        REC_LOGFILE = 2,
+        REC_VOLUME = 3,
+        REC_ROOT = 5,
+        REC_BITMAP = 6,
+        REC_BOOT = 7,
+        REC_BADCLUS = 8,
+        SYSTEM_RECORDS = 16,
+    };
+    static constexpr uint32_t LABEL_UNITS = 32;
+
+    NTFSProcessor();
+    ~NTFSProcessor() override;
+
+    int32_t Kind() const override { return 4; }
+    void Open() override;
+    void Examine(bool quick, bool skip_fat_compare, const partition_info* checked_info) override;
+    void Layout(const fs_parameters& params, FSProcessor* source) override;
+    void CopyFrom(FSProcessor& source) override;
+    void Create() override;
+    void CopyUsedBlocks(FSProcessor& target) override;
+    void UpdateBootSectors(const fs_parameters& params, const partition_info& info) override;
+    void GetInfo(partition_info& info) const override;
+    void SetInfo(const partition_info& info) override;
+    void SetLabel(const fs_parameters& params) override;
+    void Snapshot(CompactArray& used_map, Bitmap& used_bitmap) override;
+
+    // Reads or writes file record n, here or (remap_io) where it lies in the destination.
+    void ReadWriteRecord(bool write, uint8_t* buffer, uint32_t n);
+    // Where record n lies (in the destination with remap_io), when records are not larger than
+    // clusters.
+    uint64_t RecordSector(uint32_t n) const;
+    void LoadMft();
+    // Whether Windows left the volume in use: the dirty flag of $Volume, or a hibernation file in
+    // the root directory that holds a hibernated system. Needs LoadMft.
+    bool VolumeDirty();
+    bool Hibernated();
+
+    // --- state (cluster numbers and counts are 32-bit) ---
+    uint32_t mft_lcn = 0;
+    uint32_t mftmirr_lcn = 0;
+    uint32_t record_sectors = 0;
+    uint32_t record_count = 0;
+    uint32_t mirror_count = 0;
+    uint32_t free_records = 0;
+    uint32_t hidden_sectors = 0;
+    StoredRunlist mft_runs;
+    Bitmap cluster_bitmap;
+    uint32_t extra_names = 0;
+    NTFSProcessor* target = nullptr;
+    CountedBitmap ranked;
+    bool remap_io = false;
+    uint32_t used_clusters = 0;
+    Bitmap record_bitmap;
+    uint32_t window_first = 0, window_end = 0;
+    uint32_t used_before_window = 0;
+    uint32_t free_in_window = 0;
+    uint32_t boot_clusters = 0;
+    uint32_t first_extent_records = 0;
+    bool keep_start = true;
+    uint32_t log_clusters = 0;
+    uint64_t created_time = 0;
+    bool backup_in_middle = false;
+
+    // Where the backup boot sector goes: the last sector of the area, which Windows reads, and the
+    // sector right after the last cluster, which ntfs-3g's tools read, when the two differ.
+    std::vector<uint64_t> BackupBootSectors() const;
+
+    // The destination of a used source cluster during a copy, and of a packed index.
+    uint32_t RemapBlock(uint32_t cluster) const;
+    uint32_t MapPackedIndex(uint64_t index) const;
+    // Rewrites a loaded record for the destination; whether it changed.
+    bool UpdateFileRecord(FileRecord& record);
+
+private:
+    void LoadBitmap(Bitmap& bitmap, uint32_t record, uint32_t type);
+    uint32_t SumDataClusters(uint32_t record, bool keep);
+    void Scan();
+    // Stores a label in record 3's resident $VOLUME_NAME; false when there is none. With write
+    // clear it only tries whether the label fits (FullCopyingRequired when it does not).
+    bool WriteVolumeName(const uint8_t* new_label, bool write = true);
+    // Writes record n's protected image into $MFTMirr too when the mirror holds it.
+    void WriteMirrorRecord(uint32_t n, const uint8_t* image);
+    uint32_t RecordBytes() const { return record_sectors * 512; }
+
+    // The copy, run by the source processor with target set (ntfs_copy.cpp).
+    void CopyInto(NTFSProcessor& destination);
+    bool ChooseWindow(uint32_t& marked);
+    void TrialPass(uint32_t& marked);
+    void MoveData();
+    void CopyClusters(uint32_t* clusters, uint32_t count, uint8_t* buffer);
+    void RewriteBootSectors();
+    void RecordPass();
+    void WriteMirror();
+    void WriteLogAndBitmap();
+    void RewriteTrackedSectors();
+};
+
+} // namespace resizer
