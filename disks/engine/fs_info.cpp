@@ -11,6 +11,7 @@
 #include "disks/disk.h"
 #include "disks/display_list.h"
 #include "disks/drive_letters.h"
+#include "disks/engine/engine_state.h"
 #include "disks/engine/hooks.h"
 #include "disks/vol_handler.h"
 #include "fsengine/generic/iface.h"
@@ -286,7 +287,8 @@ schedule_step* schedule_add(uint32_t code, std::unique_ptr<holder_snapshot> befo
     auto step = std::make_unique<schedule_step>();
     step->code = code;
     step->extra = extra;
-    step->duration_us = estimate_duration(code, before.get(), after.get(), value, extra, 0);
+    step->duration_us =
+        estimate_duration(code, before.get(), after.get(), value, extra, backup_settings().rate_divisor);
     step->before = std::move(before);
     step->after = std::move(after);
     if (!steps.empty()) {

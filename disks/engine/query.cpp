@@ -102,19 +102,23 @@ std::pair<uint64_t, uint64_t> extended_span(stddisk* d) {
     return {0, 0};
 }
 
-bool root_has_free_entry(stddisk* d) {
-    table_holder* root = d->rootTable();
+} // namespace
+
+bool disk_takes_primary(stddisk* d) {
+    table_holder* root = d ? d->rootTable() : nullptr;
     if (!root) return false;
     for (auto& slot : root->slots)
         if (!slot.child && slot.entry.type() == 0) return true;
     return false;
 }
 
+namespace {
+
 bool can_create_primary(holder* h) {
     if (!h->isFreeSpace() || !h->disk->writable()) return false;
     auto [x0, x1] = extended_span(h->disk);
     if (h->first_sector >= x0 && h->first_sector < x1) return false;
-    return root_has_free_entry(h->disk);
+    return disk_takes_primary(h->disk);
 }
 
 bool can_create_logical(holder* h) {
@@ -123,7 +127,7 @@ bool can_create_logical(holder* h) {
     if (h->sector_count <= track) return false;
     auto [x0, x1] = extended_span(h->disk);
     if (x1 > x0) return h->first_sector >= x0 && h->first_sector < x1;
-    return root_has_free_entry(h->disk);
+    return disk_takes_primary(h->disk);
 }
 
 uint64_t holder_reader(uint32_t code, query_kind kind) {
@@ -361,7 +365,7 @@ uint64_t engine_reader(uint32_t code) {
         }
         return 0;
     case DA_BACKUP_PLAN: return b.plan;
-    case DA_BACKUP_TEXT: return b.text;
+    case DA_BACKUP_TEXT: return b.text.empty() ? 0 : ptr(b.text.data());
     case DA_BACKUP_RATE: return b.rate_divisor;
     case DA_BACKUP_TARGET: return b.target;
     case DA_VERIFY_MODE: return e.verify_mode;

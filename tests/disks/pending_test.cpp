@@ -231,7 +231,7 @@ struct in_process : pending_fixture {
 
 struct writer_log {
     std::vector<std::string> calls;
-    uint64_t text = 0;
+    std::u16string text;
     std::vector<std::array<uint8_t, image_disk_description::SIZE>> disks;
     std::vector<std::vector<std::pair<uint64_t, uint64_t>>> areas;
     std::vector<uint32_t> disk_words;
@@ -247,7 +247,7 @@ struct recording_writer : image_writer {
     ~recording_writer() override { log.destroyed = true; }
     void setDescription(uint64_t text) override {
         log.calls.push_back("text");
-        log.text = text;
+        log.text = reinterpret_cast<const char16_t*>(text); // read while the engine holds it
     }
     resizer::coded_message writeDisk(const image_disk_description& description, stddisk*,
                                      const std::vector<std::pair<uint64_t, uint64_t>>& areas,
@@ -306,13 +306,18 @@ TEST_F(in_process, backup_run_hands_the_selected_disk_and_partitions_to_the_writ
     da_execute(DA_SELECT_AT_SECTOR, 22528);
     da_execute(DA_PARTITION_BACKUP, 2); // the swap partition whole
     const uint64_t swap_id = da_query(DA_PARTITION_ID);
-    da_execute(DA_BACKUP_TEXT, 0x1234);
+    {
+        // The engine keeps a copy: the caller's text may go at once.
+        std::u16string text = u"Backup of disk 1";
+        da_execute(DA_BACKUP_TEXT, reinterpret_cast<uint64_t>(text.c_str()));
+        text.assign(text.size(), u'x');
+    }
     writer_log log;
     da_execute(DA_BACKUP_RUN,
                reinterpret_cast<uint64_t>(new recording_writer(log, recording_writer::fault::none)));
     EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
     EXPECT_TRUE(log.destroyed) << "the engine deletes the writer";
-    EXPECT_EQ(log.text, 0x1234u);
+    EXPECT_EQ(log.text, u"Backup of disk 1");
     ASSERT_GE(log.calls.size(), 3u);
     EXPECT_EQ(log.calls.front(), "text");
     EXPECT_EQ(log.calls[1], "disk");
