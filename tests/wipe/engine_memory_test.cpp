@@ -10,6 +10,10 @@
 
 #include "disks/engine/code_table.h"
 #include "disks/engine/da.h"
+#include "disks/engine/schedule_text.h"
+#include "disks/holder.h"
+#include "files/byte_order.h"
+#include "fsengine/generic/kinds.h"
 #include "disks/engine/user_operation.h"
 #include "fsengine/generic/coded_message.h"
 #include "tests/wipe/engine_on_memory_disk.h"
@@ -180,6 +184,155 @@ TEST(simple_wipe_operation, overwrites_its_range_with_alternating_passes_and_des
     EXPECT_TRUE(e.sector_is(30000, 0x00)) << "the last of three passes writes zeros";
     e.disk->setWritable(false);
     EXPECT_FALSE(op.execute());
+}
+
+} // namespace
+
+namespace {
+
+std::string utf8_of(const FXWString& text) {
+    std::string out;
+    icu::UnicodeString(text).toUTF8String(out);
+    return out;
+}
+
+// Every argument of catalogue text 499, as the schedule fills it: the pattern is swapped for one that
+// shows them all, separated by "|".
+struct all_arguments_of_499 {
+    std::u16string pattern;
+    const char16_t* kept;
+    all_arguments_of_499() : kept(message_texts[499]) {
+        for (int i = 0; i < 41; ++i) {
+            if (i) pattern += u"|";
+            for (char c : "{" + std::to_string(i) + "}")
+                pattern += char16_t(c);
+        }
+        message_texts[499] = pattern.c_str();
+    }
+    ~all_arguments_of_499() { message_texts[499] = kept; }
+};
+
+std::vector<std::string> split(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (size_t bar; (bar = text.find('|', at)) != std::string::npos; at = bar + 1)
+        out.push_back(text.substr(at, bar - at));
+    out.push_back(text.substr(at));
+    return out;
+}
+
+TEST(schedule_texts, text_499_is_filled_from_the_model_and_the_file_system_records) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    // The record a FAT processor would leave for the first partition: the test sets its fields.
+    da_execute(DA_SELECT_AT_SECTOR, 2100);
+    auto* h = reinterpret_cast<holder*>(da_query(DA_HOLDER));
+    ASSERT_NE(h, nullptr);
+    fs_info* fi = fs_info_of(h);
+    ASSERT_TRUE(fi && fi->analysed);
+    resizer::partition_info& info = fi->analysed->info;
+    info.kind = resizer::FS_KIND_FAT16;
+    info.block_size = 4;
+    info.fat_count = 2;
+    info.root_sectors = 32;
+    info.bytes_per_inode = 0;
+    std::memcpy(info.label, "MYLABEL    ", 11);
+    fi->info = info;
+    const auto letter_text = [] {
+        const uint64_t letter = da_query(DA_DRIVE_LETTER);
+        return letter >= 'C' && letter <= 'Z' ? std::string(1, char(letter)) + ":" : std::string("-");
+    };
+    const std::string letter_before = letter_text();
+    da_execute(DA_OPERATION_MARK, 1);
+    da_execute(DA_PARTITION_TYPE, 0x0e);
+    const std::string letter_after = letter_text(); // a FAT type takes a drive letter
+    all_arguments_of_499 pattern;
+    const std::vector<FXWString> steps = buildScheduleText(0, false);
+    ASSERT_EQ(steps.size(), 1u);
+    const std::vector<std::string> a = split(utf8_of(steps[0]));
+    ASSERT_EQ(a.size(), 41u) << utf8_of(steps[0]);
+    const std::string size = utf8_of(format_size(8192.0 * 512, size_unit_for(8192.0 * 512, 0)));
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0, "1"},
+        {1, "1"}, // "%??" becomes the number of steps
+        {2, utf8_of(catalogueText(1040))},
+        {3, "1"},
+        {4, "0"},
+        {5, "1"},
+        {6, letter_before},
+        {7, letter_after},
+        {8, letter_before != letter_after ? "1" : "0"},
+        {9, "131"},
+        {10, utf8_of(partitionTypeText(0x83))},
+        {11, "1"},
+        {12, "14"},
+        {13, utf8_of(partitionTypeText(0x0e))},
+        {14, "1"},
+        {15, "1"},
+        {16, utf8_of(catalogueText(508))},
+        {17, utf8_of(catalogueText(508))},
+        {18, "0"},
+        {19, "MYLABEL"},
+        {20, "MYLABEL"},
+        {21, "0"},
+        {22, "1"},
+        {23, "1"}, // 0x83 is no FAT type
+        {24, "1"},
+        {25, size},
+        {26, size},
+        {27, "0"},
+        {28, utf8_of(format_size(2048, 1))},
+        {29, utf8_of(format_size(2048, 1))},
+        {30, "1"},
+        {31, "0"},
+        {32, "2"},
+        {33, "2"},
+        {34, "0"},
+        {35, utf8_of(format_size(0, 0))},
+        {36, utf8_of(format_size(0, 0))},
+        {37, "0"},
+        {38, "512"},
+        {39, "512"},
+        {40, "0"},
+    };
+    for (const auto& [i, text] : expected)
+        EXPECT_EQ(a[size_t(i)], text) << "argument " << i;
+}
+
+TEST(schedule_texts, every_scheduled_operation_has_an_operation_text) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    da_execute(DA_OPERATION_MARK, 1);
+    da_execute(DA_SELECT_AT_SECTOR, 20500);
+    da_execute(DA_HIDE_STATE, 1);
+    da_execute(DA_OPERATION_MARK, 2);
+    da_execute(DA_SELECT_AT_SECTOR, 2100);
+    da_execute(DA_BEGIN_CHANGE, 0);
+    da_execute(DA_SIZE_SECTORS, 6144);
+    da_execute(DA_END_OPERATION, 0);
+    const std::vector<FXWString> steps = buildScheduleText(0, false);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_NE(utf8_of(steps[0]).find(utf8_of(catalogueText(1024))), std::string::npos) << utf8_of(steps[0]);
+    // A change whose file system is carried as it is (no kind known): the change text.
+    EXPECT_NE(utf8_of(steps[1]).find(utf8_of(catalogueText(1009))), std::string::npos) << utf8_of(steps[1]);
+}
+
+TEST(partition_texts, type_kind_and_label_texts) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    EXPECT_EQ(utf8_of(typeWithCodeText(0x83)), utf8_of(partitionTypeText(0x83)) + " (0x83)");
+    EXPECT_EQ(utf8_of(partitionTypeFsText(0x0c, resizer::FS_KIND_FAT32)), utf8_of(catalogueText(509)) + " (LBA)");
+    EXPECT_EQ(utf8_of(partitionTypeFsText(0x0b, resizer::FS_KIND_FAT32)), utf8_of(catalogueText(509)));
+    EXPECT_NE(utf8_of(partitionTypeFsText(0x83, resizer::FS_KIND_FAT32)).find("0x83"), std::string::npos);
+    EXPECT_EQ(utf8_of(fsKindName(resizer::FS_KIND_FAT16, 12)), utf8_of(catalogueText(507)));
+    uint8_t fat[64] = {};
+    std::memcpy(fat, "NAME       ", 11);
+    EXPECT_EQ(utf8_of(volumeLabelText(fat, resizer::FS_KIND_FAT16)), "NAME");
+    uint8_t ntfs[64] = {};
+    const char16_t units[] = u"Données ";
+    for (size_t i = 0; units[i]; ++i)
+        put_le16(ntfs + 2 * i, uint16_t(units[i]));
+    EXPECT_EQ(utf8_of(volumeLabelText(ntfs, resizer::FS_KIND_NTFS)), "Données");
+    const auto bytes = volumeLabelBytes(FXWString(u"A very long label text"), resizer::FS_KIND_FAT16);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "A very long") << "cut at 11 bytes";
+    EXPECT_EQ(volumeLabelText(nullptr, resizer::FS_KIND_FAT16).isEmpty(), true);
 }
 
 } // namespace
