@@ -7,6 +7,7 @@
 #include "disks/computer.h"
 #include "disks/disk.h"
 #include "disks/display_list.h"
+#include "disks/engine/archive_view.h"
 #include "disks/engine/code_table.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
@@ -194,48 +195,39 @@ uint64_t check_disk(stddisk* d) {
     return state.cancel.load() ? 0 : 1;
 }
 
-// Codes whose action belongs to the pending-operation planner, the disk-level operations or the
-// image backup, which this engine does not carry out yet: each refuses with the error its
-// preconditions give, or the error for an operation that cannot be done, and changes nothing.
-uint64_t refuse_unavailable(uint32_t code) {
-    holder* h = current_holder();
-    stddisk* d = current_disk();
-    switch (code) {
-    case DA_BEGIN_CHANGE:
-    case DA_BEGIN_COPY:
-    case DA_BEGIN_COPY_EMPTY:
-        set_error(h && h->isPartition() ? DA_ERR_NO_PENDING : DA_ERR_NO_PARTITION);
-        break;
-    case DA_BEGIN_CREATE:
-        set_error(d ? DA_ERR_NO_ROOM : DA_ERR_NO_DISK);
-        break;
-    case DA_WIPE_DISK:
-        set_error(!d ? DA_ERR_NO_DISK : !d->writable() ? DA_ERR_READ_ONLY : DA_ERR_WRITE_FAILED);
-        break;
-    case DA_COPY_DISK:
-    case DA_COPY_TABLE_SECTOR:
-        set_error(!d ? DA_ERR_NO_DISK : !d->writable() ? DA_ERR_READ_ONLY : DA_ERR_OPEN_DISK);
-        break;
-    case DA_OPEN_ARCHIVE:
-    case DA_ARCHIVE_RATE:
-        set_error(DA_ERR_NO_COMPUTER);
-        break;
-    case DA_BACKUP_RUN:
-    case DA_BACKUP_PLAN:
-        set_error(DA_ERR_NO_IMAGE_WRITER);
-        break;
-    default:
-        set_error(h ? DA_ERR_NO_PENDING : DA_ERR_NO_PARTITION);
-        break;
-    }
-    return 0;
-}
-
 uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
     auto& e = state;
     switch (code) {
     case DA_CLEAR_MARKS: clearMarks(); return 0;
-    case DA_ARCHIVE_COMPUTER: e.computer = nullptr; return 0; // no archive computers: none after any
+    case DA_ARCHIVE_COMPUTER:
+        e.computer = nextComputer(e.computer, [](da_computer* c) { return !c->isLocal(); });
+        return 0;
+    case DA_OPEN_ARCHIVE: {
+        // The archive object is the engine's from here on, whether a computer comes of it or not.
+        archive_computer* c = openArchiveComputer(std::unique_ptr<backup_archive>(reinterpret_cast<backup_archive*>(a)));
+        if (!c) {
+            set_error(DA_ERR_NO_COMPUTER);
+            return 0;
+        }
+        analyse_all_partitions(true, &e.cancel);
+        rebuild_order();
+        select_disk(nullptr);
+        e.computer = c;
+        rec.set = true;
+        rec.code = DA_COMPUTER_ID;
+        rec.argument = c->id();
+        return 0;
+    }
+    case DA_ARCHIVE_RATE: {
+        if (!e.computer || e.computer->isLocal()) {
+            set_error(DA_ERR_NO_COMPUTER);
+            return 0;
+        }
+        if (a)
+            for (stddisk* d = e.computer->firstDisk(); d; d = d->nextInComputer())
+                static_cast<archive_disk*>(d)->rate = a;
+        return 0;
+    }
     case DA_LOCAL_COMPUTER:
         if (!localComputer()) {
             set_error(DA_ERR_NO_COMPUTER);
@@ -306,6 +298,8 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
         if (o.disk && o.disk->computer() == c) o.disk = nullptr;
         stddisk* d = current_disk();
         if (d && d->computer() == c) select_disk(nullptr);
+        for (stddisk* x = c->firstDisk(); x; x = x->nextInComputer())
+            fs_cache_forget_disk(x);
         destroyComputers([c](da_computer* x) { return x == c; });
         e.computer = localComputer();
         rebuild_order();
@@ -561,7 +555,7 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
     case DA_NO_JOURNAL: e.direct_mode = a != 0; return 0;
     case DA_USER_WORD_A: e.user_word_a = a; return 0;
     case DA_USER_WORD_B: e.user_word_b = a; return 0;
-    default: return refuse_unavailable(code);
+    default: set_error(DA_ERR_UNKNOWN_CODE); return 0;
     }
 }
 

@@ -239,9 +239,9 @@ void da_commit() {
     saveLetterMasks();
     saveMadeIdCounter();
     // What the run wrote may have changed any file system: earlier analyses no longer hold.
-    fs_cache_clear();
+    fs_cache_clear(true);
     for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
-        for (holder* h = d->holders.head; h; h = h->next)
+        for (holder* h = d->present() ? d->holders.head : nullptr; h; h = h->next)
             if (h->isPartition()) attach_fs_info(h, nullptr);
     reset_engine(true, false, false);
     {

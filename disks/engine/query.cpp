@@ -7,6 +7,7 @@
 #include "disks/computer.h"
 #include "disks/disk.h"
 #include "disks/display_list.h"
+#include "disks/engine/archive_view.h"
 #include "disks/engine/code_table.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
@@ -219,7 +220,10 @@ uint64_t holder_reader(uint32_t code, query_kind kind) {
             return 0;
         }
         return fi->boot_partition;
-    case DA_ARCHIVE_VALUE: return 0;
+    case DA_ARCHIVE_VALUE: {
+        auto* a = dynamic_cast<archive_holder*>(h);
+        return a ? a->index : 0;
+    }
     case DA_FS_MESSAGE_CODE: return fi ? resizer::MessageCode(fi->info.message) : 0;
     case DA_FS_MESSAGE_TEXT:
         return ptr(fi && fi->info.message ? resizer::MessageText(fi->info.message) : no_error_text);
@@ -334,7 +338,7 @@ uint64_t disk_reader(uint32_t code, stddisk* d) {
 
 uint64_t computer_reader(uint32_t code, da_computer* c) {
     switch (code) {
-    case DA_ARCHIVE_COMPUTER: return 0; // this system builds no backup-archive computers
+    case DA_ARCHIVE_COMPUTER: return !c->isLocal();
     case DA_LOCAL_COMPUTER: return c == localComputer();
     case DA_LETTERS_ACTIVE: return c->handler_letter_set < 8;
     case DA_COMPUTER_STATUS: return c->status_word;
