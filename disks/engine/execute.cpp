@@ -204,7 +204,8 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
         return 0;
     case DA_OPEN_ARCHIVE: {
         // The archive object is the engine's from here on, whether a computer comes of it or not.
-        archive_computer* c = openArchiveComputer(std::unique_ptr<backup_archive>(reinterpret_cast<backup_archive*>(a)));
+        std::unique_ptr<backup_archive> archive(reinterpret_cast<backup_archive*>(a));
+        archive_computer* c = openArchiveComputer(std::move(archive));
         if (!c) {
             set_error(DA_ERR_NO_COMPUTER);
             return 0;
