@@ -700,6 +700,13 @@ bool pending_query(uint32_t code, bool no_current_holder, uint64_t& value) {
         value = op.type;
         return true;
     case DA_PRIMARY: value = op.primary; return true;
+    case DA_DRIVE_LETTER: {
+        // The pending letter is the one the volume handlers' letter set will show.
+        da_computer* c = op.target ? op.target->computer() : nullptr;
+        if (!c || uint32_t(displayOptions().letter_set) != c->handler_letter_set) return false;
+        value = op.letter;
+        return true;
+    }
     case DA_NO_SIZE_TRIM: value = op.no_size_trim; return true;
     case DA_BIG_CLUSTERS: value = e.params.big_clusters; return true;
     case DA_KEEP_START: value = e.params.keep_start; return true;

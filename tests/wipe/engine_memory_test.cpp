@@ -336,3 +336,34 @@ TEST(partition_texts, type_kind_and_label_texts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(pending_letters, a_letter_for_the_pending_new_partition_comes_from_the_free_letters_and_stays) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    da_execute(DA_BEGIN_CREATE, 0);
+    da_execute(DA_FS_KIND, resizer::FS_KIND_SWAP);
+    ASSERT_EQ(da_query(DA_LAST_ERROR), 0u);
+    da_execute(DA_PARTITION_ID, 1);
+    ASSERT_EQ(da_query(DA_IS_NEW_PARTITION), 1u);
+    // No letter is free: the move is refused and the partition keeps none.
+    localComputer()->letter_mask = 0;
+    da_execute(DA_DRIVE_LETTER, 'K');
+    EXPECT_EQ(da_query(DA_LAST_ERROR), uint64_t(DA_ERR_NO_PARTITION));
+    EXPECT_EQ(da_query(DA_DRIVE_LETTER), uint64_t(NO_LETTER));
+    // 'K' free: taken from the mask, and a re-plan keeps it.
+    localComputer()->letter_mask = 1u << ('K' - 'C');
+    da_execute(DA_DRIVE_LETTER, 'K');
+    EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+    EXPECT_EQ(localComputer()->letter_mask, 0u);
+    da_execute(DA_SIZE_SECTORS, 4096);
+    // The pending letter shows in the letter set of the computer's volume handlers.
+    localComputer()->handler_letter_set = uint32_t(da_query(DA_LETTER_SET));
+    EXPECT_EQ(da_query(DA_DRIVE_LETTER), uint64_t('K'));
+    EXPECT_EQ(da_query(DA_OPERATION_KIND), 9u) << "still the pending creation";
+    // Giving it no letter frees 'K' again.
+    da_execute(DA_DRIVE_LETTER, 'B');
+    EXPECT_EQ(localComputer()->letter_mask, 1u << ('K' - 'C'));
+}
+
+} // namespace
