@@ -91,11 +91,11 @@ public:
     virtual std::shared_ptr<partition_info>* fsInfo() { return nullptr; }
     virtual vol_handler* volumeHandler() const { return nullptr; }
     virtual uint8_t isDirty() const { return 0; }
-    bool isActive() const;
+    virtual bool isActive() const;
     virtual bool isFreeSpace() const { return true; }
-    uint32_t entryState() const;
+    virtual uint32_t entryState() const;
     virtual bool isPartition() const { return false; }
-    bool isPrimary() const;
+    virtual bool isPrimary() const;
     bool isLogical() const { return parent_table && !isPrimary(); }
     virtual bool isTable() const { return false; }
     virtual uint8_t wasRead() const { return 0; }

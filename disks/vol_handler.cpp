@@ -131,7 +131,8 @@ uint32_t countLockable(stddisk* disk) {
     return n;
 }
 
-bool lockDiskVolumes(stddisk* disk, uint32_t lock_flags, const std::atomic<bool>* cancel, bool no_progress) {
+bool lockDiskVolumes(stddisk* disk, uint32_t lock_flags, const std::atomic<uint8_t>* cancel,
+                     bool no_progress) {
     if (!no_progress) progress_done = 0, progress_total = countLockable(disk);
     holder* stopped_at = nullptr;
     for (holder* h : holders_of(disk)) {

@@ -61,7 +61,7 @@ void unlockVolume(vol_handler* handler, uint32_t flags);
 
 // Locks every volume of a disk's partitions in walk order; on failure (with
 // VOLUME_LOCK_STOP_ON_FAILURE) or cancel, unlocks those locked before and fails.
-bool lockDiskVolumes(stddisk* disk, uint32_t flags, const std::atomic<bool>* cancel, bool no_progress);
+bool lockDiskVolumes(stddisk* disk, uint32_t flags, const std::atomic<uint8_t>* cancel, bool no_progress);
 // Unlocks a disk's volumes in walk order, stopping before `up_to` (all when null).
 void unlockDiskVolumes(stddisk* disk, uint32_t flags, holder* up_to = nullptr);
 void unlockAllVolumes(uint32_t flags, holder* up_to = nullptr);

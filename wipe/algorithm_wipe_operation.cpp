@@ -10,6 +10,7 @@
 #include "disks/computer.h"
 #include "disks/disk.h"
 #include "disks/engine/da.h"
+#include "disks/engine/schedule_text.h"
 #include "disks/holder.h"
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
@@ -24,13 +25,12 @@
 namespace {
 
 FXWString catalogue_text(int n) {
-    return n >= 0 && n < MESSAGE_COUNT ? FXWString(reinterpret_cast<const UChar*>(message_texts[n])) : FXWString();
+    return catalogueText(n);
 }
 
 // The file-system name of a kind, as the partition lists show it.
 FXWString fs_kind_name(uint64_t kind) {
-    static const int texts[] = {514, 516, 506, 505, 515, 508, 509, 512};
-    return catalogue_text(kind < 8 ? texts[kind] : 1463);
+    return fsKindName(int32_t(kind), 16);
 }
 
 class engine_item : public wipe_target_item {
@@ -281,6 +281,7 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
 
 const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
     if (!valid_ || !algorithm_) return "nothing to wipe was selected";
+    if (!disk->writable()) return "the disk cannot be written (it was opened read-only)";
     if (count_ == 0 || first_ > disk->lastSector() || count_ > disk->sectorCount() - first_)
         return "the area to wipe is not on the disk";
     const char* why = nullptr;

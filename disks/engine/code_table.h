@@ -25,11 +25,24 @@ enum class command_kind : uint8_t {
     parameter, // a parameter of the pending operation (codes 55 to 74)
 };
 
+// What a code's value is, for the save stack, verify mode and the copies the engine makes of what
+// it is given.
+enum class value_kind : uint8_t {
+    number,    // a plain value
+    label,     // the address of 64 label bytes: the engine copies them, the caller keeps its buffer
+    text,      // the address of a NUL-terminated UTF-16 text: copied the same way
+    not_saved, // the query answers something other than what the command sets: DA_PUSH refuses it
+};
+
 struct da_code_info {
     uint32_t code;
     const char* name;
     query_kind query;
     command_kind command;
+    // The largest argument the command takes; a larger one is refused with DA_ERR_NO_PARTITION and
+    // changes nothing (0: any value).
+    uint64_t max_argument = 0;
+    value_kind value = value_kind::number;
 };
 
 // The entry of a code; null for a code outside the table (0, gaps, above 224).

@@ -42,5 +42,6 @@ uint64_t da_init(uint32_t flags);
 void da_commit();
 void da_done();
 
-// A 64-byte label buffer for DA_VOLUME_LABEL: the engine owns it once executed.
-uint8_t* da_new_label_buffer();
+// Texts handed to da_execute (the 64 label bytes of DA_VOLUME_LABEL, the UTF-16 text of
+// DA_BACKUP_TEXT) are copied by the engine before it returns: the caller keeps and frees its own
+// buffer, and the engine never frees a pointer it was given.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "disks/engine/da.h"
 #include "disks/engine/fs_info.h"
@@ -14,6 +15,9 @@
 class da_computer;
 class holder;
 class stddisk;
+
+// The bytes of a volume label as DA_VOLUME_LABEL carries them.
+constexpr size_t LABEL_BYTES = 64;
 
 struct da_engine_state {
     resizer::fs_parameters params{}; // pending file-system parameters
@@ -56,7 +60,7 @@ struct da_backup_settings {
     uint64_t step_value = 0;
     uint64_t rate_divisor = 1;
     uint64_t target = 0;
-    uint64_t text = 0; // the caller's text pointer, kept as given
+    std::vector<uint8_t> text; // the engine's copy of the UTF-16 text and its NUL; empty: none
     uint8_t plan = 0;
 };
 
@@ -72,6 +76,13 @@ stddisk* writable_current_disk();
 void select_holder(holder* h);
 void select_disk(stddisk* d);
 bool holder_in_model(const holder* h);
+
+// A drive letter the engine gives ('C' to 'Z'); any other value means none.
+inline bool is_drive_letter(uint64_t v) {
+    return v >= 'C' && v <= 'Z';
+}
+// Whether the disk's main table has an entry free for another primary partition.
+bool disk_takes_primary(stddisk* d);
 
 inline void set_error(uint32_t error) {
     engine().last_error = error;

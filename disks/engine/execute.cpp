@@ -1,10 +1,13 @@
 // da_execute: the calling rules (error and cancel clearing, verify mode, capture, parameter codes,
 // the journal step) and the actions of the selection, engine-switch and save-stack codes.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "disks/computer.h"
 #include "disks/disk.h"
 #include "disks/display_list.h"
+#include "disks/engine/archive_view.h"
 #include "disks/engine/code_table.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
@@ -52,10 +55,41 @@ void rebuild_order() {
     rebuildDisplayList();
 }
 
+// The bytes a label or text value points at, as the engine keeps them (empty for a null pointer).
+std::vector<uint8_t> value_bytes(value_kind kind, uint64_t value) {
+    std::vector<uint8_t> bytes;
+    if (!value) return bytes;
+    if (kind == value_kind::label) {
+        const auto* p = reinterpret_cast<const uint8_t*>(value);
+        bytes.assign(p, p + LABEL_BYTES);
+    } else {
+        const auto* p = reinterpret_cast<const char16_t*>(value);
+        size_t n = 0;
+        while (p[n])
+            ++n;
+        const auto* b = reinterpret_cast<const uint8_t*>(p);
+        bytes.assign(b, b + (n + 1) * sizeof(char16_t));
+    }
+    return bytes;
+}
+
 uint64_t push(uint64_t code, journal_override& rec) {
     save_record r;
     r.code = uint32_t(code);
-    r.value = code == DA_PUSH_MARKER ? 0 : da_query(uint32_t(code));
+    if (code != DA_PUSH_MARKER) {
+        // Only a property whose query answers what its command sets can be restored by a pop.
+        const da_code_info* row = da_code(r.code);
+        if (!row || row->query == query_kind::none || row->command == command_kind::none ||
+            row->value == value_kind::not_saved) {
+            set_error(DA_ERR_UNKNOWN_CODE);
+            return 0;
+        }
+        r.value = da_query(r.code);
+        if (row->value == value_kind::label || row->value == value_kind::text) {
+            r.copied = r.value != 0;
+            r.bytes = value_bytes(row->value, r.value);
+        }
+    }
     // Reading the value is not a failure of the push.
     state.last_error = 0;
     save_stack_push(r);
@@ -69,23 +103,25 @@ uint64_t pop_one(uint32_t wanted, journal_override& rec) {
         return 0;
     }
     save_record top = save_stack_top();
-    uint32_t code = wanted ? wanted : top.code;
-    (void)code;
-    save_stack_pop();
-    if (top.code != DA_PUSH_MARKER) {
-        if (in_range(top.code, 78, 111)) {
-            da_execute(top.code, top.value);
-            rec.suppress = true;
-        } else {
-            // Restoring must not itself be recorded: the recorded pop replays it.
-            const uint8_t direct = state.direct_mode;
-            state.direct_mode = 1;
-            da_execute(top.code, top.value);
-            state.direct_mode = direct;
-        }
-    } else {
-        rec.suppress = true;
+    // A marker is taken off only by a pop of the marker.
+    if (top.code == DA_PUSH_MARKER) {
+        set_error(DA_ERR_NOTHING_SAVED);
+        return 0;
     }
+    // The value goes back into the code named, or into the code it was saved from.
+    const uint32_t code = wanted ? wanted : top.code;
+    const uint64_t value = top.copied ? reinterpret_cast<uint64_t>(top.bytes.data()) : top.value;
+    if (in_range(code, 78, 111)) {
+        da_execute(code, value);
+        rec.suppress = true;
+    } else {
+        // Restoring must not itself be recorded: the recorded pop replays it.
+        const uint8_t direct = state.direct_mode;
+        state.direct_mode = 1;
+        da_execute(code, value);
+        state.direct_mode = direct;
+    }
+    save_stack_pop();
     state.last_error = 0;
     return 0;
 }
@@ -159,48 +195,40 @@ uint64_t check_disk(stddisk* d) {
     return state.cancel.load() ? 0 : 1;
 }
 
-// Codes whose action belongs to the pending-operation planner, the disk-level operations or the
-// image backup, which this engine does not carry out yet: each refuses with the error its
-// preconditions give, or the error for an operation that cannot be done, and changes nothing.
-uint64_t refuse_unavailable(uint32_t code) {
-    holder* h = current_holder();
-    stddisk* d = current_disk();
-    switch (code) {
-    case DA_BEGIN_CHANGE:
-    case DA_BEGIN_COPY:
-    case DA_BEGIN_COPY_EMPTY:
-        set_error(h && h->isPartition() ? DA_ERR_NO_PENDING : DA_ERR_NO_PARTITION);
-        break;
-    case DA_BEGIN_CREATE:
-        set_error(d ? DA_ERR_NO_ROOM : DA_ERR_NO_DISK);
-        break;
-    case DA_WIPE_DISK:
-        set_error(!d ? DA_ERR_NO_DISK : !d->writable() ? DA_ERR_READ_ONLY : DA_ERR_WRITE_FAILED);
-        break;
-    case DA_COPY_DISK:
-    case DA_COPY_TABLE_SECTOR:
-        set_error(!d ? DA_ERR_NO_DISK : !d->writable() ? DA_ERR_READ_ONLY : DA_ERR_OPEN_DISK);
-        break;
-    case DA_OPEN_ARCHIVE:
-    case DA_ARCHIVE_RATE:
-        set_error(DA_ERR_NO_COMPUTER);
-        break;
-    case DA_BACKUP_RUN:
-    case DA_BACKUP_PLAN:
-        set_error(DA_ERR_NO_IMAGE_WRITER);
-        break;
-    default:
-        set_error(h ? DA_ERR_NO_PENDING : DA_ERR_NO_PARTITION);
-        break;
-    }
-    return 0;
-}
-
 uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
     auto& e = state;
     switch (code) {
     case DA_CLEAR_MARKS: clearMarks(); return 0;
-    case DA_ARCHIVE_COMPUTER: e.computer = nullptr; return 0; // no archive computers: none after any
+    case DA_ARCHIVE_COMPUTER:
+        e.computer = nextComputer(e.computer, [](da_computer* c) { return !c->isLocal(); });
+        return 0;
+    case DA_OPEN_ARCHIVE: {
+        // The archive object is the engine's from here on, whether a computer comes of it or not.
+        std::unique_ptr<backup_archive> archive(reinterpret_cast<backup_archive*>(a));
+        archive_computer* c = openArchiveComputer(std::move(archive));
+        if (!c) {
+            set_error(DA_ERR_NO_COMPUTER);
+            return 0;
+        }
+        analyse_all_partitions(true, &e.cancel);
+        rebuild_order();
+        select_disk(nullptr);
+        e.computer = c;
+        rec.set = true;
+        rec.code = DA_COMPUTER_ID;
+        rec.argument = c->id();
+        return 0;
+    }
+    case DA_ARCHIVE_RATE: {
+        if (!e.computer || e.computer->isLocal()) {
+            set_error(DA_ERR_NO_COMPUTER);
+            return 0;
+        }
+        if (a)
+            for (stddisk* d = e.computer->firstDisk(); d; d = d->nextInComputer())
+                static_cast<archive_disk*>(d)->rate = a;
+        return 0;
+    }
     case DA_LOCAL_COMPUTER:
         if (!localComputer()) {
             set_error(DA_ERR_NO_COMPUTER);
@@ -252,7 +280,7 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
     }
     case DA_BACKUP_RESET:
         backup.step_value = 0;
-        backup.text = 0;
+        backup.text.clear();
         for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
             d->setBackupWord(0);
             for (holder* h = d->holders.head; h; h = h->next)
@@ -271,6 +299,8 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
         if (o.disk && o.disk->computer() == c) o.disk = nullptr;
         stddisk* d = current_disk();
         if (d && d->computer() == c) select_disk(nullptr);
+        for (stddisk* x = c->firstDisk(); x; x = x->nextInComputer())
+            fs_cache_forget_disk(x);
         destroyComputers([c](da_computer* x) { return x == c; });
         e.computer = localComputer();
         rebuild_order();
@@ -430,7 +460,10 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
         d->setBackupWord(uint32_t(a));
         return 0;
     }
-    case DA_BACKUP_TEXT: backup.text = a; return 0;
+    case DA_BACKUP_TEXT:
+        // The engine's own copy: the caller's text may go as soon as this returns.
+        backup.text = value_bytes(value_kind::text, a);
+        return 0;
     case DA_PARTITION_BACKUP: {
         holder* h = current_holder();
         if (!h || !h->isPartition()) {
@@ -523,7 +556,7 @@ uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
     case DA_NO_JOURNAL: e.direct_mode = a != 0; return 0;
     case DA_USER_WORD_A: e.user_word_a = a; return 0;
     case DA_USER_WORD_B: e.user_word_b = a; return 0;
-    default: return refuse_unavailable(code);
+    default: set_error(DA_ERR_UNKNOWN_CODE); return 0;
     }
 }
 
@@ -593,13 +626,28 @@ uint64_t da_execute(uint32_t code, uint64_t argument) {
     // survive the commands that follow.
     if (!e.committing) e.cancel.store(0);
 
-    const bool label_command = code == DA_VOLUME_LABEL;
-    const bool direct_at_start = e.direct_mode && !journal_replayed();
+    const da_code_info* row = da_code(code);
+    // The engine copies every label and text it is given and never frees the caller's buffer: the
+    // copy is what the command works with and what a journal record keeps.
+    std::unique_ptr<uint8_t[]> label_copy;
+    if (row && row->value == value_kind::label && argument) {
+        label_copy.reset(new uint8_t[LABEL_BYTES]);
+        std::memcpy(label_copy.get(), reinterpret_cast<const uint8_t*>(argument), LABEL_BYTES);
+        argument = reinterpret_cast<uint64_t>(label_copy.get());
+    }
 
     if (e.verify_mode && code != DA_VERIFY_MODE) {
         const uint64_t current = da_query(code);
-        e.last_error = current == argument ? 0 : DA_ERR_VERIFY_MISMATCH;
-        if (label_command && direct_at_start) delete[] reinterpret_cast<uint8_t*>(argument);
+        bool same = current == argument;
+        // A label or text is the same when its bytes are.
+        if (row && (row->value == value_kind::label || row->value == value_kind::text))
+            same = value_bytes(row->value, current) == value_bytes(row->value, argument);
+        e.last_error = same ? 0 : DA_ERR_VERIFY_MISMATCH;
+        return 0;
+    }
+    // A value the command cannot hold is refused before anything is captured, begun or recorded.
+    if (row && row->command != command_kind::none && row->max_argument && argument > row->max_argument) {
+        set_error(DA_ERR_NO_PARTITION);
         return 0;
     }
     if (e.capture && in_range(code, 53, 75)) {
@@ -607,14 +655,11 @@ uint64_t da_execute(uint32_t code, uint64_t argument) {
         e.captured_value[code - 53] = argument;
     }
 
-    const da_code_info* row = da_code(code);
     journal_override rec;
     uint64_t result = 0;
     if (!row || row->command == command_kind::none) {
         set_error(DA_ERR_UNKNOWN_CODE);
     } else if (row->command == command_kind::parameter) {
-        // A parameter needs a pending operation on the current holder, which only the planner can
-        // begin; without one nothing is stored.
         // A parameter shapes the pending operation on the current holder, begun as a change when
         // the holder is not already the operation's new partition.
         if (!is_pending_new_partition(current_holder())) pending_begin(DA_BEGIN_CHANGE, false);
@@ -632,12 +677,8 @@ uint64_t da_execute(uint32_t code, uint64_t argument) {
     if (!excluded) {
         if (journal_first() == nullptr || journal_undo_cursor() == journal_first()) unlockAllVolumes(VOLUME_LOCK_QUIET);
         result = journal_append(rec.set ? rec.code : code, rec.set ? rec.argument : argument);
-    } else if (label_command && direct_at_start) {
-        delete[] reinterpret_cast<uint8_t*>(argument);
+        // The record keeps the engine's copy of the label.
+        if (!rec.set) label_copy.release();
     }
     return result;
-}
-
-uint8_t* da_new_label_buffer() {
-    return new uint8_t[64]();
 }

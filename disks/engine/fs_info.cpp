@@ -11,6 +11,7 @@
 #include "disks/disk.h"
 #include "disks/display_list.h"
 #include "disks/drive_letters.h"
+#include "disks/engine/engine_state.h"
 #include "disks/engine/hooks.h"
 #include "disks/vol_handler.h"
 #include "fsengine/generic/iface.h"
@@ -90,8 +91,12 @@ size_t fs_cache_count() {
     return cache.size();
 }
 
-void fs_cache_clear() {
-    cache.clear();
+void fs_cache_clear(bool keep_archives) {
+    // An archive's partitions are described by the archive, not by reading a disk: nothing a run
+    // writes changes them.
+    cache.remove_if([keep_archives](const std::unique_ptr<fs_cache_record>& r) {
+        return !keep_archives || !r->archive_holder;
+    });
 }
 
 fs_cache_record* fs_cache_find(stddisk* disk, uint64_t start, uint64_t size) {
@@ -101,6 +106,10 @@ fs_cache_record* fs_cache_find(stddisk* disk, uint64_t start, uint64_t size) {
         if (r->info.disk == disk && r->info.start == start && r->info.size <= size) return r.get();
     }
     return nullptr;
+}
+
+void fs_cache_forget_disk(const stddisk* disk) {
+    cache.remove_if([disk](const std::unique_ptr<fs_cache_record>& r) { return r->info.disk == disk; });
 }
 
 fs_cache_record* fs_cache_insert(std::unique_ptr<fs_cache_record> record) {
@@ -286,7 +295,8 @@ schedule_step* schedule_add(uint32_t code, std::unique_ptr<holder_snapshot> befo
     auto step = std::make_unique<schedule_step>();
     step->code = code;
     step->extra = extra;
-    step->duration_us = estimate_duration(code, before.get(), after.get(), value, extra, 0);
+    step->duration_us =
+        estimate_duration(code, before.get(), after.get(), value, extra, backup_settings().rate_divisor);
     step->before = std::move(before);
     step->after = std::move(after);
     if (!steps.empty()) {

@@ -48,10 +48,13 @@ void attach_fs_info(holder* h, std::shared_ptr<fs_info> record);
 
 // The analysis cache.
 size_t fs_cache_count();
-void fs_cache_clear();
+void fs_cache_clear(bool keep_archives = false);
 // The first unclaimed record of this disk and start whose size does not exceed `size`.
 fs_cache_record* fs_cache_find(stddisk* disk, uint64_t start, uint64_t size);
 // Enters a record that an operation produced (the file system it wrote); answers where it now lives.
+// Drops the records of a disk that goes (a closed computer's): a later disk at the same address must
+// not find them.
+void fs_cache_forget_disk(const stddisk* disk);
 fs_cache_record* fs_cache_insert(std::unique_ptr<fs_cache_record> record);
 // The cached analysis of the holder's range, or a new one (the file-system engine reads the disk).
 fs_cache_record* analyse_holder(holder* h, bool keep_identity, resizer::cancel_byte* cancel);

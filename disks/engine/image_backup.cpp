@@ -115,7 +115,7 @@ uint64_t execute_backup_run(uint64_t address) {
         return 0;
     }
     da_invoke_unmount(uint32_t(b.target));
-    if (b.text) writer->setDescription(b.text);
+    if (!b.text.empty()) writer->setDescription(reinterpret_cast<uint64_t>(b.text.data()));
     std::vector<holder*> order = backup_order();
     for (holder* h : order)
         if (h->word() < h->disk->backupWord()) h->setWord(h->disk->backupWord());
@@ -205,17 +205,18 @@ uint64_t execute_backup_plan(uint64_t argument) {
         if (d != previous) {
             previous = d;
             if (const uint32_t word = d->backupWord()) {
+                // The estimate sizes the step from the sectors it reads, at the backup rate.
+                const uint64_t sectors =
+                    diskAreasTotal(d, word >= 2 ? area_mode::unpartitioned : area_mode::tables);
                 schedule_step* s = schedule_add(DA_DISK_BACKUP, take_snapshot(d->rootTable()),
-                                                take_snapshot(d->rootTable()), 0, 0);
-                s->duration_us = std::max<uint64_t>(1, diskAreasTotal(d, word >= 2 ? area_mode::unpartitioned
-                                                                                   : area_mode::tables));
+                                                take_snapshot(d->rootTable()), sectors, 0);
                 s->user_value_before = s->user_value_after = word;
             }
         }
         if (fs_info_of(h)) {
             const uint32_t value = std::max(h->word(), d->backupWord());
-            schedule_step* s = schedule_add(DA_PARTITION_BACKUP, take_snapshot(h), take_snapshot(h), 0, 0);
-            s->duration_us = value >= 2 ? std::max<uint64_t>(1, h->sector_count) : 1;
+            schedule_step* s = schedule_add(DA_PARTITION_BACKUP, take_snapshot(h), take_snapshot(h),
+                                            value >= 2 ? h->sector_count : 0, 0);
             s->user_value_before = s->user_value_after = value;
         }
     }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct journal_record {
     journal_record* next = nullptr;
@@ -31,8 +32,8 @@ uint64_t journal_append(uint32_t code, uint64_t argument);
 bool journal_discard_redo();
 // Unlinks the first record and hands it over (da_commit carries records out one by one).
 journal_record* journal_take_first();
-// Frees a record that is not linked: a label record's buffer goes with it, and a user operation's
-// record tells the delete hook.
+// Frees a record that is not linked: a label record's buffer (the engine's copy) goes with it, and a
+// user operation's record tells the delete hook.
 void journal_free_record(journal_record* record);
 // Frees every record; the cursor becomes null.
 void journal_clear();
@@ -44,9 +45,13 @@ uint64_t journal_replayed_serial();
 void journal_set_replayed(journal_record* record);
 
 // The save stack of DA_PUSH and DA_POP: top first.
+// A label or text value is kept as the engine's own copy of its bytes, so that restoring it never reads
+// a buffer that has changed or been freed since the push.
 struct save_record {
     uint32_t code = 0;
     uint64_t value = 0;
+    bool copied = false;
+    std::vector<uint8_t> bytes;
 };
 void save_stack_push(const save_record& record);
 bool save_stack_empty();

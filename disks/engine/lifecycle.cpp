@@ -1,10 +1,15 @@
 // The engine's start and end, undo and redo, rebuilding the model from the journal, and da_commit.
+#include <map>
+#include <tuple>
+
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/disk_hooks.h"
 #include "disks/display_list.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
 #include "disks/engine/pending_operation.h"
+#include "disks/engine/user_operation.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
 #include "fsengine/generic/factory.h"
@@ -18,6 +23,24 @@ template <typename Fn> void for_each_volume(Fn fn) {
         for (holder* h = d->holders.head; h; h = h->next)
             if (h->isPartition() && h->volumeHandler()) fn(h);
 }
+
+// While a commit analyses the disks, each unreadable sector is put to the user once: every analysis
+// (and every processor's probe within one) reads the same sectors again, and the answer given the
+// first time stands for the rest of the run. A retry is asked again, since it asks for another try.
+struct remembered_io_answers {
+    static inline std::map<std::tuple<uint32_t, int, uint64_t>, int> answers;
+    static inline io_error_hook_fn asker = nullptr;
+    static int answer(uint32_t disk_id, int operation, uint64_t sector) {
+        const auto key = std::make_tuple(disk_id, operation, sector);
+        if (auto it = answers.find(key); it != answers.end()) return it->second;
+        const int given = asker ? asker(disk_id, operation, sector) : IO_ABORT;
+        if (given != IO_RETRY) answers[key] = given == IO_IGNORE_ALL ? IO_IGNORE : given;
+        return given;
+    }
+    // Installed around one analysis; the answers themselves last the whole commit.
+    remembered_io_answers() { asker = set_io_error_hook(answer); }
+    ~remembered_io_answers() { set_io_error_hook(asker); }
+};
 
 // Back to what the disks held when last read or committed, with every partition's file system known.
 uint64_t return_to_saved_state() {
@@ -163,7 +186,11 @@ void da_commit() {
     clear_schedule();
     e.schedule_view = 0;
     backup_settings().plan = 0;
-    call_volume_changed_hook(return_to_saved_state());
+    remembered_io_answers::answers.clear();
+    {
+        remembered_io_answers once;
+        call_volume_changed_hook(return_to_saved_state());
+    }
 
     // The one place where a run clears the cancel flag: commands replayed below leave it alone.
     e.committing = true;
@@ -212,12 +239,16 @@ void da_commit() {
     saveLetterMasks();
     saveMadeIdCounter();
     // What the run wrote may have changed any file system: earlier analyses no longer hold.
-    fs_cache_clear();
+    fs_cache_clear(true);
     for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
-        for (holder* h = d->holders.head; h; h = h->next)
+        for (holder* h = d->present() ? d->holders.head : nullptr; h; h = h->next)
             if (h->isPartition()) attach_fs_info(h, nullptr);
     reset_engine(true, false, false);
-    analyse_all_partitions(true, &e.cancel);
+    {
+        remembered_io_answers once;
+        analyse_all_partitions(true, &e.cancel);
+    }
+    remembered_io_answers::answers.clear();
     unlockAllVolumes(VOLUME_LOCK_STOP_ON_FAILURE | VOLUME_LOCK_QUIET);
 
     if (!e.quiet_commit) {
@@ -249,6 +280,7 @@ void da_done() {
     destroyComputers();
     e.last_error = 0;
     e.last_message = nullptr;
+    user_operation_messages().clear();
     e.direct_mode = 0;
     e.user_operation_value = 0;
     e.cancel.store(0);

@@ -28,17 +28,9 @@ void sync_engine_fields() {
     engine().like_source = op.like_source;
 }
 
-bool is_letter(uint64_t v) {
-    return v >= 'C' && v <= 'Z';
-}
-
 // The primary default for a target disk: primary while its main table has a free entry, else logical.
 bool primary_default(stddisk* d) {
-    table_holder* root = d ? d->rootTable() : nullptr;
-    if (!root) return true;
-    for (auto& slot : root->slots)
-        if (!slot.child && slot.entry.type() == 0) return true;
-    return false;
+    return !d || !d->rootTable() || disk_takes_primary(d);
 }
 
 // A logical partition's region reaches down to its own table sector.
@@ -367,7 +359,19 @@ uint64_t pending_begin(uint32_t kind, bool hide) {
         rebuildLayoutOf(h->disk, 0);
         rebuildDisplayList();
     }
-    if (kind != PENDING_CHANGE) pending_recompute();
+    if (kind != PENDING_CHANGE) {
+        pending_recompute();
+        // A new partition that has no place on its disk at all is no operation: nothing stays
+        // pending that a later end or commit would fail on. (A file system that cannot be planned
+        // yet stays pending: its parameters can still repair it.)
+        if (e.last_error == DA_ERR_NO_ROOM || e.last_error == DA_ERR_NO_SLOT) {
+            const uint32_t error = e.last_error;
+            pending_drop();
+            select_holder(h && holder_in_model(h) ? h : nullptr);
+            e.last_error = error;
+            return 0;
+        }
+    }
     return op.kind;
 }
 
@@ -475,6 +479,74 @@ uint64_t pending_parameter(uint32_t code, uint64_t a) {
     return 0;
 }
 
+bool pending_property(uint32_t code, uint64_t a) {
+    auto& e = engine();
+    if (!op.record || current_holder() != selected_new_partition()) return false;
+    // A change in place that has changed nothing yet has nothing to carry a new attribute: it ends
+    // (carrying nothing out) and the command acts on the partition as it stands.
+    if (op.kind == PENDING_CHANGE && !op.changed) {
+        pending_end();
+        return false;
+    }
+    switch (code) {
+    case DA_ACTIVE:
+        op.active = true;
+        break;
+    case DA_HIDE_STATE:
+        op.entry_state = uint32_t(a);
+        break;
+    case DA_TABLE_SLOT:
+        op.slot = uint8_t(a);
+        break;
+    case DA_PARTITION_TYPE:
+        if (is_extended_type(uint8_t(a))) {
+            set_error(DA_ERR_BAD_TYPE);
+            return true;
+        }
+        op.type = uint8_t(a); // 0: chosen from the file system
+        break;
+    case DA_DRIVE_LETTER: {
+        da_computer* c = op.target ? op.target->computer() : nullptr;
+        if (!c) return true;
+        const uint8_t from = is_drive_letter(op.letter) ? op.letter : 0;
+        const uint8_t to = is_drive_letter(a) ? uint8_t(a) : 0;
+        if (from == to) return true;
+        if (!e.direct_mode && !moveLetter(c->letter_mask, from, to)) {
+            set_error(DA_ERR_NO_PARTITION);
+            return true;
+        }
+        op.changed = true;
+        op.letter = to ? to : NO_LETTER;
+        break;
+    }
+    case DA_VOLUME_LABEL:
+        if (!a) {
+            set_error(DA_ERR_LABEL);
+            return true;
+        }
+        std::memcpy(e.params.label, reinterpret_cast<const uint8_t*>(a), sizeof e.params.label);
+        e.params.label_given = 1;
+        break;
+    default:
+        return false;
+    }
+    pending_recompute();
+    return true;
+}
+
+std::unique_ptr<holder_snapshot> pending_drop_new_partition(bool& steps) {
+    auto& e = engine();
+    holder* h = selected_new_partition();
+    if (e.real_mode && h && op.record) op.record->analysed = nullptr;
+    // Ids stay what a replay gives: a new partition that was never placed still used up its id.
+    if (!h) nextMadePartitionId();
+    steps = h && (op.kind == PENDING_CHANGE || op.kind == PENDING_FORMAT);
+    std::unique_ptr<holder_snapshot> before = std::move(op.before);
+    pending_drop();
+    unhide_direct();
+    return before;
+}
+
 bool pending_apply() {
     auto& e = engine();
     const bool update = e.real_mode != 0;
@@ -529,7 +601,7 @@ bool pending_apply() {
     spec.type = result_type();
     spec.id = kept.id;
     spec.handler = kept.handler;
-    spec.letter = is_letter(op.letter) ? op.letter : 0;
+    spec.letter = is_drive_letter(op.letter) ? op.letter : 0;
     spec.mark = update;
     spec.wanted_index = op.slot < 4 ? op.slot : -1;
     partition_holder* made = createPartition(op.target, spec);
@@ -628,6 +700,13 @@ bool pending_query(uint32_t code, bool no_current_holder, uint64_t& value) {
         value = op.type;
         return true;
     case DA_PRIMARY: value = op.primary; return true;
+    case DA_DRIVE_LETTER: {
+        // The pending letter is the one the volume handlers' letter set will show.
+        da_computer* c = op.target ? op.target->computer() : nullptr;
+        if (!c || uint32_t(displayOptions().letter_set) != c->handler_letter_set) return false;
+        value = op.letter;
+        return true;
+    }
     case DA_NO_SIZE_TRIM: value = op.no_size_trim; return true;
     case DA_BIG_CLUSTERS: value = e.params.big_clusters; return true;
     case DA_KEEP_START: value = e.params.keep_start; return true;

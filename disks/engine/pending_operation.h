@@ -88,6 +88,16 @@ void pending_recompute();
 // Places the result in the model as the new partition.
 bool pending_apply();
 
+// A property command (DA_ACTIVE, DA_HIDE_STATE, DA_TABLE_SLOT, DA_PARTITION_TYPE, DA_DRIVE_LETTER,
+// DA_VOLUME_LABEL with its engine-owned 64 bytes) on the pending new partition: the value becomes an
+// attribute of the operation, which is planned again. False when the command does not concern the
+// new partition (no operation, another holder selected); then it acts on the holder as it stands.
+bool pending_property(uint32_t code, uint64_t argument);
+// Deleting the pending new partition drops the operation (nothing of it is carried out); the holder,
+// when one was placed, is left for the caller to remove. `steps` tells whether the deletion is a
+// schedule step of its own (a change in place or a format); its snapshot before is the answer.
+std::unique_ptr<holder_snapshot> pending_drop_new_partition(bool& steps);
+
 // Queries that the pending operation answers: the (P) results and the new partition's pending values.
 // True when answered (value set, errors set as the codes require).
 bool pending_query(uint32_t code, bool no_current_holder, uint64_t& value);

@@ -9,6 +9,7 @@
 #include "disks/drive_letters.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
+#include "disks/engine/pending_operation.h"
 #include "disks/entry_ops.h"
 #include "disks/layout.h"
 #include "disks/partition_types.h"
@@ -19,10 +20,6 @@
 #include "fsengine/generic/kinds.h"
 
 namespace {
-
-bool is_letter(uint64_t v) {
-    return v >= 'C' && v <= 'Z';
-}
 
 // Takes the holder's volume for a change, unless in direct mode; false (error 8) when it cannot be had.
 bool lock_for_change(holder* h) {
@@ -64,6 +61,8 @@ uint64_t execute_property(uint32_t code, uint64_t a) {
         return 0;
     }
 
+    // On the pending new partition the value is an attribute of the operation.
+    if (pending_property(code, a)) return 0;
     holder* h = current_holder();
     if (!h || ((code == DA_VOLUME_LABEL || code == DA_ACTIVE || code == DA_TABLE_SLOT || code == DA_HIDE_STATE ||
                 code == DA_PARTITION_TYPE) &&
@@ -113,6 +112,14 @@ uint64_t execute_property(uint32_t code, uint64_t a) {
     default:
         break;
     }
+    // Giving this partition the letter that a placed new partition holds (while the operation means
+    // to give it another) first ends the operation, so the two never hold one letter.
+    if (code == DA_DRIVE_LETTER && is_drive_letter(a) && pending_active() && pending().new_holder &&
+        holder_in_model(pending().new_holder) && pending().new_holder != h &&
+        pending().new_holder->letter(displayOptions().letter_set & 7) == a && pending().letter != a) {
+        pending_end();
+        if (e.last_error) return 0;
+    }
     const bool needs_lock = code != DA_ACTIVE && (code != DA_HIDE_STATE || a == 2);
     if (needs_lock && !lock_for_change(h)) return 0;
 
@@ -137,7 +144,8 @@ uint64_t execute_property(uint32_t code, uint64_t a) {
         assignDriveLettersOf(d);
         break;
     case DA_DRIVE_LETTER:
-        h->setVolumeLetter(displayOptions().letter_set & 7, is_letter(a) ? uint8_t(a) : NO_LETTER, update);
+        h->setVolumeLetter(displayOptions().letter_set & 7, is_drive_letter(a) ? uint8_t(a) : NO_LETTER,
+                           update);
         break;
     case DA_VOLUME_LABEL: {
         fs_info* fi = fs_info_of(h);
@@ -173,19 +181,33 @@ uint64_t execute_property(uint32_t code, uint64_t a) {
 uint64_t execute_delete_partition(bool quiet) {
     auto& e = engine();
     holder* h = current_holder();
-    if (!h || !h->isPartition()) {
+    // The pending new partition (also one not placed yet, while nothing is selected) goes with its
+    // operation: nothing of it is carried out later.
+    const bool new_partition = pending_active() && is_pending_new_partition(h);
+    if (!new_partition && (!h || !h->isPartition())) {
         set_error(DA_ERR_NO_PARTITION);
         return 0;
     }
-    if (!h->disk->writable()) {
+    if (h && !h->disk->writable()) {
         set_error(DA_ERR_READ_ONLY);
         return 0;
+    }
+    std::unique_ptr<holder_snapshot> before;
+    bool steps = !new_partition;
+    if (new_partition) {
+        before = pending_drop_new_partition(steps);
+        if (!h) return 0;
+    } else if (pending_active() && pending().source == h) {
+        // The operation copies this partition: it is carried out (or scheduled) before the source goes.
+        pending_end();
+        if (e.last_error) return 0;
     }
     if (!quiet && !e.direct_mode && !h->lockVolume(VOLUME_LOCK_QUIET)) {
         set_error(DA_ERR_LOCK_FAILED);
         return 0;
     }
-    if (e.estimate_mode && !quiet) schedule_add(DA_DELETE_PARTITION, take_snapshot(h), nullptr, 0, 0);
+    if (e.estimate_mode && !quiet && steps)
+        schedule_add(DA_DELETE_PARTITION, before ? std::move(before) : take_snapshot(h), nullptr, 0, 0);
     if (e.real_mode) {
         if (!quiet) da_invoke_operation_end(DA_DELETE_PARTITION);
         if (fs_info* fi = fs_info_of(h)) fi->analysed = nullptr;

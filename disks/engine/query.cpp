@@ -7,6 +7,7 @@
 #include "disks/computer.h"
 #include "disks/disk.h"
 #include "disks/display_list.h"
+#include "disks/engine/archive_view.h"
 #include "disks/engine/code_table.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
@@ -102,19 +103,23 @@ std::pair<uint64_t, uint64_t> extended_span(stddisk* d) {
     return {0, 0};
 }
 
-bool root_has_free_entry(stddisk* d) {
-    table_holder* root = d->rootTable();
+} // namespace
+
+bool disk_takes_primary(stddisk* d) {
+    table_holder* root = d ? d->rootTable() : nullptr;
     if (!root) return false;
     for (auto& slot : root->slots)
         if (!slot.child && slot.entry.type() == 0) return true;
     return false;
 }
 
+namespace {
+
 bool can_create_primary(holder* h) {
     if (!h->isFreeSpace() || !h->disk->writable()) return false;
     auto [x0, x1] = extended_span(h->disk);
     if (h->first_sector >= x0 && h->first_sector < x1) return false;
-    return root_has_free_entry(h->disk);
+    return disk_takes_primary(h->disk);
 }
 
 bool can_create_logical(holder* h) {
@@ -123,7 +128,7 @@ bool can_create_logical(holder* h) {
     if (h->sector_count <= track) return false;
     auto [x0, x1] = extended_span(h->disk);
     if (x1 > x0) return h->first_sector >= x0 && h->first_sector < x1;
-    return root_has_free_entry(h->disk);
+    return disk_takes_primary(h->disk);
 }
 
 uint64_t holder_reader(uint32_t code, query_kind kind) {
@@ -215,7 +220,10 @@ uint64_t holder_reader(uint32_t code, query_kind kind) {
             return 0;
         }
         return fi->boot_partition;
-    case DA_ARCHIVE_VALUE: return 0;
+    case DA_ARCHIVE_VALUE: {
+        auto* a = dynamic_cast<archive_holder*>(h);
+        return a ? a->index : 0;
+    }
     case DA_FS_MESSAGE_CODE: return fi ? resizer::MessageCode(fi->info.message) : 0;
     case DA_FS_MESSAGE_TEXT:
         return ptr(fi && fi->info.message ? resizer::MessageText(fi->info.message) : no_error_text);
@@ -330,7 +338,7 @@ uint64_t disk_reader(uint32_t code, stddisk* d) {
 
 uint64_t computer_reader(uint32_t code, da_computer* c) {
     switch (code) {
-    case DA_ARCHIVE_COMPUTER: return 0; // this system builds no backup-archive computers
+    case DA_ARCHIVE_COMPUTER: return !c->isLocal();
     case DA_LOCAL_COMPUTER: return c == localComputer();
     case DA_LETTERS_ACTIVE: return c->handler_letter_set < 8;
     case DA_COMPUTER_STATUS: return c->status_word;
@@ -361,7 +369,7 @@ uint64_t engine_reader(uint32_t code) {
         }
         return 0;
     case DA_BACKUP_PLAN: return b.plan;
-    case DA_BACKUP_TEXT: return b.text;
+    case DA_BACKUP_TEXT: return b.text.empty() ? 0 : ptr(b.text.data());
     case DA_BACKUP_RATE: return b.rate_divisor;
     case DA_BACKUP_TARGET: return b.target;
     case DA_VERIFY_MODE: return e.verify_mode;

@@ -2,11 +2,19 @@
 
 #include <unicode/msgfmt.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
 #include "disks/engine/da.h"
+#include "disks/engine/engine_state.h"
 #include "disks/engine/user_operation.h"
 #include "disks/partition_types.h"
+#include "files/byte_order.h"
 #include "files/catalogue.h"
 #include "files/formatting.h"
+#include "fsengine/generic/kinds.h"
 
 namespace {
 
@@ -14,7 +22,7 @@ std::vector<schedule_text_step> steps;
 schedule_display_state display;
 
 FXWString text_of(int n) {
-    return n >= 0 && n < MESSAGE_COUNT ? FXWString(reinterpret_cast<const UChar*>(message_texts[n])) : FXWString();
+    return catalogueText(n);
 }
 
 FXWString fill(int pattern, const icu::Formattable* args, int32_t count) {
@@ -30,51 +38,226 @@ FXWString fill(int pattern, const icu::Formattable* args, int32_t count) {
     return U_SUCCESS(status) ? FXWString(out) : FXWString();
 }
 
-int operation_text(uint32_t code, uint64_t extra, uint8_t type_after) {
-    switch (code) {
-    case 2: return 1001;
-    case 8:
-    case 9: return 1021;
-    case 10: return 1022;
-    case 28: return extra ? 1042 : 1008;
-    case 30: return 1018;
-    case 31: return 1019;
-    case 40: return 1028;
-    case 41: return type_after ? 1030 : 1029;
-    case 42: return 1031;
-    case 49: return 1040;
-    case 53: return 1027;
-    case 56: return 1023;
-    case 74: return 1041;
-    case 79: return 1005;
-    case 81: return 1006;
-    case 84: return 1007;
-    default: return -1;
-    }
-}
-
+// One side (before or after) of a schedule step, as the step's snapshot answers it.
 struct side {
-    uint64_t disk_id = 0, disk_number = 0, type = 0, kind = 0, sectors = 0, sector_size = 512;
-    FXWString type_text, kind_name, size_text;
+    uint64_t disk_id = 0, disk_number = 0, sector_size = 512;
+    bool archive = false, primary = false;
+    uint64_t cylinders = 0, heads = 0, sectors_per_track = 0;
+    uint64_t first = 0, sectors = 0, first_cylinder = 0, last_cylinder = 0;
+    uint64_t entry_state = 0, type = 0, kind = 0, fat_bits = 0;
+    uint64_t letter = 0, cluster_sectors = 0, fat_count = 0, inode = 0, root_entries = 0;
+    FXWString type_text, letter_text, kind_name, label, size_text;
+    uint64_t bytes() const { return sectors * sector_size; }
+    uint64_t cylinder_sectors() const { return heads * sectors_per_track; }
 };
 
 side read_side(bool after) {
     side s;
     da_execute(DA_SCHEDULE_AFTER, after);
     s.disk_id = da_query(DA_PARTITION_DISK_ID);
-    da_execute(DA_DISK_ID, s.disk_id);
-    s.disk_number = da_query(DA_DISK_NUMBER);
-    if (uint64_t size = da_query(DA_DISK_SECTOR_SIZE)) s.sector_size = size;
-    s.type = da_query(DA_PARTITION_TYPE) & 0xFF;
-    s.type_text = partitionTypeText(uint8_t(s.type));
     s.kind = da_query(DA_FS_KIND);
-    static const int kinds[] = {514, 516, 506, 505, 515, 508, 509, 512};
-    s.kind_name = text_of(s.kind < 8 ? kinds[s.kind] : 1463);
+    s.fat_bits = da_query(DA_FAT_BITS);
+    s.primary = da_query(DA_PRIMARY) != 0;
+    s.first = da_query(DA_START_SECTOR);
     s.sectors = da_query(DA_SIZE_SECTORS);
+    s.entry_state = da_query(DA_HIDE_STATE);
+    s.type = da_query(DA_PARTITION_TYPE) & 0xFF;
+    s.letter = da_query(DA_DRIVE_LETTER);
+    s.cluster_sectors = da_query(DA_SECTORS_PER_CLUSTER);
+    s.fat_count = da_query(DA_FAT_COUNT);
+    s.inode = da_query(DA_INODE_PARAMETER);
+    s.root_entries = da_query(DA_ROOT_ENTRIES);
+    s.label = volumeLabelText(reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL)), int32_t(s.kind));
+    // The disk answers outside the step reader: select it (its computer becomes current).
+    da_execute(DA_DISK_ID, s.disk_id);
+    if (s.disk_id) {
+        s.disk_number = da_query(DA_DISK_NUMBER);
+        s.archive = da_query(DA_ARCHIVE_COMPUTER) != 0;
+        if (uint64_t size = da_query(DA_DISK_SECTOR_SIZE)) s.sector_size = size;
+        s.cylinders = da_query(DA_DISK_CYLINDERS);
+        s.heads = da_query(DA_DISK_MAX_HEAD) + 1;
+        s.sectors_per_track = da_query(DA_DISK_SECTORS_PER_TRACK);
+        if (const uint64_t c = s.cylinder_sectors()) {
+            s.first_cylinder = s.first / c;
+            s.last_cylinder = (s.first + (s.sectors ? s.sectors - 1 : 0)) / c;
+        }
+    }
+    s.type_text = partitionTypeText(uint8_t(s.type));
+    s.kind_name = fsKindName(int32_t(s.kind), uint32_t(s.fat_bits == 12 ? 12 : 16));
+    if (is_drive_letter(s.letter)) {
+        const char16_t text[] = {char16_t(s.letter), u':', 0};
+        s.letter_text = FXWString(text);
+    } else {
+        s.letter_text = FXWString(u"-");
+    }
     return s;
 }
 
+bool has_clusters(uint64_t kind) {
+    return kind >= resizer::FS_KIND_REISERFS && kind <= resizer::FS_KIND_FAT32;
+}
+
+// The change in place of a partition: moved, converted, resized, or none of these.
+int change_text(const side& before, const side& after) {
+    const bool moved = before.disk_id != after.disk_id || (before.first_cylinder != after.first_cylinder &&
+                                                           before.last_cylinder != after.last_cylinder);
+    const bool kind_changed = before.kind != after.kind;
+    bool size_changed;
+    if (before.cylinder_sectors() &&
+        before.cylinder_sectors() * before.sector_size == after.cylinder_sectors() * after.sector_size)
+        size_changed =
+            before.last_cylinder - before.first_cylinder != after.last_cylinder - after.first_cylinder;
+    else
+        size_changed = before.bytes() != after.bytes();
+    const bool same_primary = before.primary == after.primary;
+    if (moved) {
+        if (after.kind == 0) return 1015;
+        if (kind_changed) return 1014;
+        return size_changed ? 1013 : 1012;
+    }
+    if (after.kind == 0) return same_primary ? 1009 : 1010;
+    if (kind_changed) return size_changed ? 1011 : 1010;
+    if (size_changed) return same_primary ? 1016 : 1011;
+    return same_primary ? 1009 : 1010;
+}
+
+int operation_text(uint32_t code, uint64_t extra, const side& before, const side& after) {
+    switch (code) {
+    case 2:
+        return 1001;
+    case 6:
+        return change_text(before, after);
+    case 7:
+    case 55:
+        if (before.archive) return after.kind ? 1034 : 1037;
+        return after.kind ? 1017 : 1020;
+    case 8:
+    case 9:
+        return 1021;
+    case 10:
+        return 1022;
+    case 28:
+        return extra ? 1042 : 1008;
+    case 30:
+        return before.archive ? 1035 : 1018;
+    case 31:
+        return before.archive ? 1036 : 1019;
+    case 37:
+        return after.entry_state == 2 ? 1025 : after.entry_state == 1 ? 1024 : 1026;
+    case 40:
+        return 1028;
+    case 41:
+        return after.type ? 1030 : 1029;
+    case 42:
+        return 1031;
+    case 49:
+        return 1040;
+    case 53:
+        return 1027;
+    case 56:
+        return 1023;
+    case 74:
+        return 1041;
+    case 79:
+        return 1005;
+    case 81:
+        return 1006;
+    case 84:
+        return 1007;
+    default:
+        return -1;
+    }
+}
+
+icu::Formattable as_number(uint64_t v) {
+    return icu::Formattable(int64_t(v));
+}
+icu::Formattable flag(bool v) {
+    return icu::Formattable(int32_t(v ? 1 : 0));
+}
+icu::Formattable wide(const FXWString& text) {
+    return icu::Formattable(icu::UnicodeString(text));
+}
+
+// The 41 arguments of catalogue text 499 for a partition step.
+FXWString partition_step_text(const icu::Formattable& step, const icu::Formattable& marker,
+                              const FXWString& operation, uint32_t code, side before, side after) {
+    const bool moved = before.disk_id != after.disk_id && !before.archive;
+    // A change or copy that carries the file system as it is names it as it was.
+    if ((code == 6 || code == 7 || code == 55) && after.kind == 0) {
+        after.kind = before.kind;
+        after.kind_name = before.kind_name;
+        after.label = before.label;
+    }
+    const int unit = size_unit_for(double(std::max(before.bytes(), after.bytes())), 0);
+    before.size_text = format_size(double(before.bytes()), unit);
+    after.size_text = format_size(double(after.bytes()), unit);
+    const auto cluster_text = [](const side& s) {
+        return format_size(double(s.cluster_sectors * s.sector_size), 1);
+    };
+    const FXWString cluster_before = cluster_text(before), cluster_after = cluster_text(after);
+    const bool fat_before = resizer::IsFatKind(int32_t(before.kind)),
+               fat_after = resizer::IsFatKind(int32_t(after.kind));
+    const bool ntfs_or_fat_before = resizer::IsNtfsOrFatKind(int32_t(before.kind));
+    const bool ntfs_or_fat_after = resizer::IsNtfsOrFatKind(int32_t(after.kind));
+    const bool ext_both = resizer::IsExtKind(int32_t(before.kind)) && resizer::IsExtKind(int32_t(after.kind));
+    const bool types_fit = resizer::PartitionTypeMatchesKind(int32_t(after.kind), uint8_t(after.type)) &&
+                           resizer::PartitionTypeMatchesKind(int32_t(before.kind), uint8_t(before.type));
+    const icu::Formattable args[41] = {
+        step,
+        marker,
+        wide(operation),
+        as_number(before.disk_number),
+        flag(moved),
+        as_number(after.disk_number),
+        wide(before.letter_text),
+        wide(after.letter_text),
+        flag(before.letter_text != after.letter_text),
+        as_number(before.type),
+        wide(before.type_text),
+        flag(!before.type_text.isEmpty()),
+        as_number(after.type),
+        wide(after.type_text),
+        flag(!after.type_text.isEmpty()),
+        flag(before.type != after.type),
+        wide(before.kind_name),
+        wide(after.kind_name),
+        flag(after.kind != 0 && before.kind_name != after.kind_name),
+        wide(before.label),
+        wide(after.label),
+        flag(before.label != after.label),
+        flag(ntfs_or_fat_before || is_drive_letter(before.letter) || is_drive_letter(after.letter)),
+        flag(!types_fit),
+        flag(resizer::MaxLabelLength(int32_t(before.kind)) > 0 ||
+             resizer::MaxLabelLength(int32_t(after.kind)) > 0),
+        wide(before.size_text),
+        wide(after.size_text),
+        flag(before.size_text != after.size_text),
+        wide(cluster_before),
+        wide(cluster_after),
+        flag(ntfs_or_fat_after),
+        flag(before.kind == after.kind && has_clusters(after.kind) &&
+             before.cluster_sectors * before.sector_size != after.cluster_sectors * after.sector_size),
+        as_number(before.fat_count),
+        as_number(after.fat_count),
+        flag(fat_before && fat_after && before.fat_count != after.fat_count),
+        wide(format_size(double(before.inode), 0)),
+        wide(format_size(double(after.inode), 0)),
+        flag(ext_both && before.inode != after.inode),
+        as_number(before.root_entries),
+        as_number(after.root_entries),
+        flag(before.kind == after.kind && before.root_entries != after.root_entries),
+    };
+    return fill(499, args, 41);
+}
+
 } // namespace
+
+FXWString catalogueText(int n) {
+    return n >= 0 && n < MESSAGE_COUNT && message_texts[n]
+               ? FXWString(reinterpret_cast<const UChar*>(message_texts[n]))
+               : FXWString();
+}
 
 uint64_t scheduleWorkScale(uint64_t sum) {
     return sum >= 0x10000 ? sum / 0xFFFF + 1 : 1;
@@ -85,6 +268,92 @@ FXWString partitionTypeText(uint8_t type) {
     FXWString hex;
     hex.format(L"%X", unsigned(type));
     return text_of(1463) + FXWString(u"(") + hex + FXWString(u")");
+}
+
+FXWString typeWithCodeText(uint8_t type) {
+    FXWString code;
+    code.format(L" (0x%x)", unsigned(type));
+    return partitionTypeText(type) + code;
+}
+
+FXWString fsKindName(int32_t kind, uint32_t fat_width) {
+    static const int texts[] = {514, 516, 506, 505, 515, 508, 509, 512};
+    if (kind == resizer::FS_KIND_FAT16 && fat_width == 12) return text_of(507);
+    return text_of(kind >= 0 && kind < 8 ? texts[kind] : 1463);
+}
+
+FXWString partitionTypeFsText(uint8_t type, int32_t kind) {
+    if (resizer::PartitionTypeMatchesKind(kind, type)) {
+        FXWString text = fsKindName(kind, 16);
+        if (type == 0x0C || type == 0x0E || type == 0x0F) text += FXWString(u" (LBA)");
+        return text;
+    }
+    if (kind != 0 || resizer::FsKindOfPartitionType(type) != 0) {
+        icu::Formattable args[] = {wide(fsKindName(kind, 16)), wide(typeWithCodeText(type))};
+        return fill(453, args, 2);
+    }
+    return typeWithCodeText(type);
+}
+
+FXWString volumeLabelText(const uint8_t* label, int32_t kind) {
+    const uint32_t n = std::min<uint32_t>(resizer::MaxLabelLength(kind), LABEL_BYTES);
+    if (!label || n == 0) return FXWString();
+    if (resizer::IsNtfsKind(kind)) {
+        std::u16string units;
+        for (uint32_t i = 0; i + 1 < n; i += 2)
+            units.push_back(char16_t(get_le16(label + i)));
+        while (!units.empty() && units.back() <= 32)
+            units.pop_back();
+        return FXWString(units.c_str());
+    }
+    uint32_t length = n;
+    while (length && label[length - 1] < 33)
+        --length;
+    UConverter* converter = resizer::IsFatKind(kind)   ? fat_label_converter()
+                            : resizer::IsExtKind(kind) ? ext_label_converter()
+                                                       : default_label_converter();
+    if (!converter) return FXWString(std::string(reinterpret_cast<const char*>(label), length).c_str());
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out(reinterpret_cast<const char*>(label), int32_t(length), converter, status);
+    return U_SUCCESS(status) ? FXWString(out) : FXWString();
+}
+
+FXWString volumeLabelText() {
+    return volumeLabelText(reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL)),
+                           int32_t(da_query(DA_FS_KIND)));
+}
+
+std::array<uint8_t, 64> volumeLabelBytes(const FXWString& text, int32_t kind) {
+    std::array<uint8_t, 64> bytes{};
+    const uint32_t n = std::min<uint32_t>(resizer::MaxLabelLength(kind), LABEL_BYTES);
+    const icu::UnicodeString source(text);
+    if (resizer::IsNtfsKind(kind)) {
+        for (int32_t i = 0; i < source.length() && uint32_t(i) * 2 + 1 < n; ++i)
+            put_le16(&bytes[size_t(i) * 2], uint16_t(source.charAt(i)));
+        return bytes;
+    }
+    UConverter* converter = resizer::IsFatKind(kind)   ? fat_label_converter()
+                            : resizer::IsExtKind(kind) ? ext_label_converter()
+                                                       : default_label_converter();
+    if (!converter || n == 0) return bytes;
+    // Converted whole, then cut at a character boundary that fits.
+    for (int32_t length = source.length(); length > 0; --length) {
+        UErrorCode status = U_ZERO_ERROR;
+        char out[LABEL_BYTES + 8];
+        const int32_t written =
+            source.tempSubString(0, length).extract(out, int32_t(sizeof out), converter, status);
+        if (U_SUCCESS(status) && written >= 0 && uint32_t(written) <= n) {
+            std::memcpy(bytes.data(), out, size_t(written));
+            return bytes;
+        }
+    }
+    return bytes;
+}
+
+void setVolumeLabelText(const FXWString& text) {
+    std::array<uint8_t, 64> bytes = volumeLabelBytes(text, int32_t(da_query(DA_FS_KIND)));
+    // The engine copies the bytes: the buffer may go when the command returns.
+    da_execute(DA_VOLUME_LABEL, reinterpret_cast<uint64_t>(bytes.data()));
 }
 
 FXWString diskBusText(uint32_t kind) {
@@ -121,54 +390,25 @@ std::vector<FXWString> buildScheduleText(uint64_t step, bool backup) {
             icu::Formattable args[] = {n, marker, icu::Formattable(description)};
             text = fill(500, args, 3);
         } else {
-            side before = read_side(false), after = read_side(true);
-            const int op = operation_text(code, extra, uint8_t(after.type));
+            const side before = read_side(false), after = read_side(true);
+            const int op = operation_text(code, extra, before, after);
             const FXWString op_text = op >= 0 ? text_of(op) : FXWString();
-            const bool moved = before.disk_id != after.disk_id;
+            const bool moved = before.disk_id != after.disk_id && !before.archive;
             if (code == 79) {
-                icu::Formattable args[] = {n, marker, icu::Formattable(op_text)};
+                icu::Formattable args[] = {n, marker, wide(op_text)};
                 text = fill(500, args, 3);
             } else if (code == 28 || code == 30 || code == 31 || code == 41 || code == 81) {
                 icu::Formattable args[] = {n,
                                            marker,
-                                           icu::Formattable(op_text),
-                                           icu::Formattable(int64_t(before.disk_number)),
-                                           icu::Formattable(int32_t(moved)),
-                                           icu::Formattable(int64_t(after.disk_number)),
-                                           icu::Formattable(int64_t(extra)),
-                                           icu::Formattable(int32_t(code == 28 && extra != 0))};
+                                           wide(op_text),
+                                           as_number(before.disk_number),
+                                           flag(moved),
+                                           as_number(after.disk_number),
+                                           as_number(extra),
+                                           flag(code == 28 && extra != 0)};
                 text = fill(501, args, 8);
             } else {
-                const double unit_base = double(std::max(before.sectors * before.sector_size,
-                                                         after.sectors * after.sector_size));
-                const int unit = size_unit_for(unit_base, 0);
-                before.size_text = format_size(double(before.sectors * before.sector_size), unit);
-                after.size_text = format_size(double(after.sectors * after.sector_size), unit);
-                icu::Formattable args[41];
-                args[0] = n;
-                args[1] = marker;
-                args[2] = icu::Formattable(op_text);
-                args[3] = icu::Formattable(int64_t(before.disk_number));
-                args[4] = icu::Formattable(int32_t(moved));
-                args[5] = icu::Formattable(int64_t(after.disk_number));
-                for (int i = 6; i < 41; ++i)
-                    args[i] = icu::Formattable(int32_t(0));
-                args[6] = args[7] = icu::Formattable(icu::UnicodeString(u"-"));
-                args[9] = icu::Formattable(int64_t(before.type));
-                args[10] = icu::Formattable(before.type_text);
-                args[11] = icu::Formattable(int32_t(!before.type_text.isEmpty()));
-                args[12] = icu::Formattable(int64_t(after.type));
-                args[13] = icu::Formattable(after.type_text);
-                args[14] = icu::Formattable(int32_t(!after.type_text.isEmpty()));
-                args[15] = icu::Formattable(int32_t(before.type != after.type));
-                args[16] = icu::Formattable(before.kind_name);
-                args[17] = icu::Formattable(after.kind_name);
-                args[18] = icu::Formattable(int32_t(before.kind != after.kind));
-                args[19] = args[20] = icu::Formattable(icu::UnicodeString());
-                args[25] = icu::Formattable(before.size_text);
-                args[26] = icu::Formattable(after.size_text);
-                args[27] = icu::Formattable(int32_t(before.size_text != after.size_text));
-                text = fill(499, args, 41);
+                text = partition_step_text(n, marker, op_text, code, before, after);
             }
         }
         steps.push_back({text, 0});

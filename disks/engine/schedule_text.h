@@ -4,6 +4,7 @@
 // partition type and a disk's bus.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -35,5 +36,25 @@ void clearScheduleSteps();
 // The work scale for a sum of durations: 1 below 0x10000, else sum / 0xFFFF + 1.
 uint64_t scheduleWorkScale(uint64_t duration_sum);
 
+// Catalogue text n as a wide text (empty for a number without a text).
+FXWString catalogueText(int n);
+
+// The name of a partition type from the type table, or "Unknown(XX)".
 FXWString partitionTypeText(uint8_t type);
+// The name followed by the type as " (0x..)".
+FXWString typeWithCodeText(uint8_t type);
+// The name of a file-system kind (FAT12 for kind 5 with a width of 12).
+FXWString fsKindName(int32_t kind, uint32_t fat_width);
+// A partition's type and file system together: the kind's name when the type fits it (with " (LBA)"
+// for the LBA types), catalogue text 453 when they disagree, else the type with its code.
+FXWString partitionTypeFsText(uint8_t type, int32_t kind);
+// A label as the user reads it: the kind's label length of the 64 bytes, trailing blanks removed,
+// converted as the kind stores labels (NTFS: UTF-16; FAT and ext2/ext3 their code pages).
+FXWString volumeLabelText(const uint8_t* label, int32_t kind);
+// The current partition's label (DA_VOLUME_LABEL, DA_FS_KIND).
+FXWString volumeLabelText();
+// The 64 label bytes for a text in the kind's form, cut to the kind's label length.
+std::array<uint8_t, 64> volumeLabelBytes(const FXWString& text, int32_t kind);
+// Sets the current partition's label (DA_VOLUME_LABEL) from a text.
+void setVolumeLabelText(const FXWString& text);
 FXWString diskBusText(uint32_t bus_kind);

@@ -1,6 +1,7 @@
 #include "disks/engine/user_operation.h"
 
 #include <algorithm>
+#include <list>
 
 #include "disks/engine/engine_state.h"
 #include "disks/engine/hooks.h"
@@ -88,15 +89,16 @@ void user_operation_delete_hook(uint64_t serial) {
     delete findOperationByHandle(serial);
 }
 
+std::list<std::string>& user_operation_messages() {
+    static std::list<std::string> messages;
+    return messages;
+}
+
 void da_report_user_operation_message(uint8_t code, const std::string& text, uint32_t disk_id,
                                       uint32_t partition_id) {
-    // Two buffers in turn: the message the engine still points at stays whole while the next one is
-    // written.
-    static std::string buffers[2];
-    static int next = 0;
-    std::string& m = buffers[next];
-    next ^= 1;
-    m.assign(1, char(code));
+    // Every message stays where it is until the engine shuts down: the hook, and whoever reads the
+    // engine's last message afterwards, may hold the pointer as long as they like.
+    std::string& m = user_operation_messages().emplace_back(1, char(code));
     m += text;
     engine().last_message = m.c_str();
     if (code != resizer::FS_CODE_CANCELLED)

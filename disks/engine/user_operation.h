@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ void user_operation_delete_hook(uint64_t serial);
 // A user operation that failed tells why: the text becomes the engine's last coded message
 // (DA_LAST_MESSAGE_CODE / DA_LAST_MESSAGE_TEXT, code as the file-system engine's codes: 3 read,
 // 4 write, 34 cancelled ...) and, unless it is a cancel, goes to the message hook (context 0).
+// The texts of the messages reported so far; emptied when the engine shuts down.
+std::list<std::string>& user_operation_messages();
 void da_report_user_operation_message(uint8_t code, const std::string& text, uint32_t disk_id,
                                       uint32_t partition_id);
 

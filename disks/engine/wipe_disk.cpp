@@ -7,6 +7,7 @@
 #include "disks/disk.h"
 #include "disks/drive_letters.h"
 #include "disks/engine/engine_state.h"
+#include "disks/engine/pending_operation.h"
 #include "disks/layout.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
@@ -71,10 +72,10 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
     e.last_error = 0;
     stddisk* d = writable_current_disk();
     if (!d) return 0;
+    // The lock watches the engine's own cancel flag: a cancel pressed while the volumes are taken
+    // stops it.
     if (!e.direct_mode) {
-        // The lock watches the cancel flag through a plain atomic of its own type.
-        std::atomic<bool> stop{e.cancel.load() != 0};
-        if (!lockDiskVolumes(d, VOLUME_LOCK_QUIET, &stop, false)) {
+        if (!lockDiskVolumes(d, VOLUME_LOCK_QUIET, &e.cancel, false)) {
             set_error(DA_ERR_LOCK_FAILED);
             return 0;
         }
@@ -82,6 +83,14 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
     std::unique_ptr<holder_snapshot> before =
         e.estimate_mode && !quiet ? take_snapshot(d->rootTable()) : nullptr;
 
+    // A new partition planned on this disk goes with the rest: the cleared disk must not receive it.
+    if (pending_active() && pending().target == d) {
+        select_disk(d);
+        holder* made = pending().new_holder;
+        select_holder(made && holder_in_model(made) ? made : nullptr);
+        execute_delete_partition(true);
+        if (e.last_error) return 0;
+    }
     // Every partition goes, the walk starting afresh after each deletion (a deletion rebuilds the
     // holder list).
     while (holder* h = first_partition_of(d)) {

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/engine/archive_view.h"
 #include "disks/engine/da.h"
 #include "disks/engine/fs_info.h"
 #include "disks/engine/image_backup.h"
@@ -231,7 +233,7 @@ struct in_process : pending_fixture {
 
 struct writer_log {
     std::vector<std::string> calls;
-    uint64_t text = 0;
+    std::u16string text;
     std::vector<std::array<uint8_t, image_disk_description::SIZE>> disks;
     std::vector<std::vector<std::pair<uint64_t, uint64_t>>> areas;
     std::vector<uint32_t> disk_words;
@@ -247,7 +249,7 @@ struct recording_writer : image_writer {
     ~recording_writer() override { log.destroyed = true; }
     void setDescription(uint64_t text) override {
         log.calls.push_back("text");
-        log.text = text;
+        log.text = reinterpret_cast<const char16_t*>(text); // read while the engine holds it
     }
     resizer::coded_message writeDisk(const image_disk_description& description, stddisk*,
                                      const std::vector<std::pair<uint64_t, uint64_t>>& areas,
@@ -306,13 +308,18 @@ TEST_F(in_process, backup_run_hands_the_selected_disk_and_partitions_to_the_writ
     da_execute(DA_SELECT_AT_SECTOR, 22528);
     da_execute(DA_PARTITION_BACKUP, 2); // the swap partition whole
     const uint64_t swap_id = da_query(DA_PARTITION_ID);
-    da_execute(DA_BACKUP_TEXT, 0x1234);
+    {
+        // The engine keeps a copy: the caller's text may go at once.
+        std::u16string text = u"Backup of disk 1";
+        da_execute(DA_BACKUP_TEXT, reinterpret_cast<uint64_t>(text.c_str()));
+        text.assign(text.size(), u'x');
+    }
     writer_log log;
     da_execute(DA_BACKUP_RUN,
                reinterpret_cast<uint64_t>(new recording_writer(log, recording_writer::fault::none)));
     EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
     EXPECT_TRUE(log.destroyed) << "the engine deletes the writer";
-    EXPECT_EQ(log.text, 0x1234u);
+    EXPECT_EQ(log.text, u"Backup of disk 1");
     ASSERT_GE(log.calls.size(), 3u);
     EXPECT_EQ(log.calls.front(), "text");
     EXPECT_EQ(log.calls[1], "disk");
@@ -360,6 +367,156 @@ TEST_F(in_process, backup_run_hands_the_selected_disk_and_partitions_to_the_writ
     EXPECT_EQ(da_query(DA_DISK_BACKUP), 0u);
     da_execute(DA_PARTITION_ID, swap_id);
     EXPECT_EQ(da_query(DA_PARTITION_BACKUP), 0u);
+}
+
+// A backup archive of the test's own: the disk and partitions that an image-backup run handed to
+// its writer, read back entry by entry (the disk first, then its partitions).
+struct archive_double : backup_archive {
+    std::vector<disk_record> disks;
+    std::vector<partition_record> partitions;
+    std::vector<resizer::partition_info> file_systems;
+    bool* deleted = nullptr;
+    ~archive_double() override {
+        if (deleted) *deleted = true;
+    }
+    uint32_t entryCount() override { return uint32_t(disks.size() + partitions.size()); }
+    bool isDiskEntry(uint32_t index) override { return index < disks.size(); }
+    uint32_t readDisk(uint32_t index, disk_record& record) override {
+        if (index >= disks.size()) return 1;
+        record = disks[index];
+        return 0;
+    }
+    uint32_t readPartition(uint32_t index, resizer::partition_info& info, partition_record& record) override {
+        if (index < disks.size() || index - disks.size() >= partitions.size()) return 1;
+        record = partitions[index - disks.size()];
+        info = file_systems[index - disks.size()];
+        return 0;
+    }
+    simpledisk* openImage(uint32_t) override { return nullptr; }
+};
+
+// The image writer's disk description in the archive's disk-record form.
+backup_archive::disk_record archive_record_of(const std::array<uint8_t, image_disk_description::SIZE>& d) {
+    backup_archive::disk_record r{};
+    put_le32(&r[0], get_le32(&d[0]));    // tag: the disk's number
+    put_le32(&r[4], get_le32(&d[4]));    // last sector
+    r[8] = uint8_t(get_le32(&d[8]));     // sectors per track
+    r[9] = uint8_t(get_le32(&d[12]) - 1); // highest head
+    put_le32(&r[12], get_le32(&d[16]));  // cylinders
+    put_le32(&r[16], get_le32(&d[20]));  // sector size
+    std::memcpy(&r[40], "ARCHIVED DISK", 13);
+    return r;
+}
+
+TEST_F(in_process, an_archive_of_a_backup_shows_its_disk_and_partitions_as_a_second_computer) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkswap");
+    make({});
+    start();
+    ASSERT_EQ(select(1), 0u);
+    da_execute(DA_DISK_BACKUP, 2); // everything, every partition whole
+    writer_log log;
+    da_execute(DA_BACKUP_RUN, reinterpret_cast<uint64_t>(new recording_writer(log, recording_writer::fault::none)));
+    ASSERT_EQ(da_query(DA_LAST_ERROR), 0u);
+    ASSERT_EQ(log.disks.size(), 1u);
+    ASSERT_FALSE(log.partitions.empty());
+    const auto make_archive = [&](bool* deleted) {
+        auto* a = new archive_double;
+        a->disks.push_back(archive_record_of(log.disks[0]));
+        for (size_t i = 0; i < log.partitions.size(); ++i) {
+            a->partitions.push_back(log.partitions[i]);
+            a->file_systems.push_back(log.file_systems[i]);
+        }
+        a->deleted = deleted;
+        return a;
+    };
+
+    // What the local disk says, partition by partition.
+    struct seen {
+        uint64_t start, size, type, primary, kind, number;
+        bool operator==(const seen&) const = default;
+    };
+    const auto partitions_of_current_disk = [] {
+        std::vector<seen> out;
+        da_execute(DA_HOLDER, 0);
+        for (da_execute(DA_NEXT_HOLDER, 0); da_query(DA_HOLDER); da_execute(DA_NEXT_HOLDER, 0))
+            if (da_query(DA_IS_PARTITION))
+                out.push_back({da_query(DA_START_SECTOR), da_query(DA_SIZE_SECTORS), da_query(DA_PARTITION_TYPE),
+                               da_query(DA_PRIMARY), da_query(DA_FS_KIND), da_query(DA_PARTITION_NUMBER)});
+        return out;
+    };
+    ASSERT_EQ(select(1), 0u);
+    const std::vector<seen> local = partitions_of_current_disk();
+    const uint64_t last_sector = da_query(DA_DISK_LAST_SECTOR);
+    const uint64_t local_id = da_query(DA_COMPUTER_ID);
+
+    bool deleted = false;
+    da_execute(DA_OPEN_ARCHIVE, reinterpret_cast<uint64_t>(make_archive(&deleted)));
+    ASSERT_EQ(da_query(DA_LAST_ERROR), 0u);
+    EXPECT_NE(da_query(DA_COMPUTER_ID), local_id);
+    EXPECT_EQ(da_query(DA_ARCHIVE_COMPUTER), 1u);
+    EXPECT_EQ(da_query(DA_LOCAL_COMPUTER), 0u);
+    EXPECT_EQ(da_query(DA_DISK_COUNT), 1u);
+    da_execute(DA_DISK_NUMBER, 1);
+    EXPECT_EQ(da_query(DA_DISK_LAST_SECTOR), last_sector);
+    EXPECT_EQ(da_query(DA_DISK_SECTOR_SIZE), 512u);
+    EXPECT_EQ(da_query(DA_DISK_WRITABLE), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(da_query(DA_DISK_MODEL))), "ARCHIVED DISK");
+    const std::vector<seen> archived = partitions_of_current_disk();
+    ASSERT_EQ(archived.size(), local.size());
+    for (size_t i = 0; i < local.size(); ++i)
+        EXPECT_TRUE(archived[i] == local[i]) << "partition " << i << " at " << archived[i].start;
+    // Read-only: nothing of it can be changed.
+    da_execute(DA_HOLDER, 0);
+    da_execute(DA_NEXT_HOLDER, 0);
+    while (da_query(DA_HOLDER) && !da_query(DA_IS_PARTITION))
+        da_execute(DA_NEXT_HOLDER, 0);
+    da_execute(DA_DELETE_PARTITION, 0);
+    EXPECT_EQ(da_query(DA_LAST_ERROR), uint64_t(DA_ERR_READ_ONLY));
+    // The local computer is still there, and the archive computer is found again from it.
+    da_execute(DA_LOCAL_COMPUTER, 0);
+    EXPECT_EQ(da_query(DA_COMPUTER_ID), local_id);
+    da_execute(DA_ARCHIVE_COMPUTER, 0);
+    EXPECT_EQ(da_query(DA_ARCHIVE_COMPUTER), 1u);
+    da_execute(DA_ARCHIVE_RATE, 1000);
+    EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+    da_execute(DA_CLOSE_COMPUTER, 0);
+    EXPECT_TRUE(deleted) << "the archive goes with its computer";
+    EXPECT_EQ(da_query(DA_COMPUTER_ID), local_id);
+    da_execute(DA_ARCHIVE_RATE, 1000);
+    EXPECT_EQ(da_query(DA_LAST_ERROR), uint64_t(DA_ERR_NO_COMPUTER));
+
+    // Records that do not parse give no computer, and the archive is not kept.
+    struct damage {
+        const char* name;
+        std::function<void(archive_double&)> apply;
+    };
+    const damage damages[] = {
+        {"a sector size of 1000", [](archive_double& a) { put_le32(&a.disks[0][16], 1000); }},
+        {"a sector size of 0", [](archive_double& a) { put_le32(&a.disks[0][16], 0); }},
+        {"an entry state of 7", [](archive_double& a) { put_le32(&a.partitions[0][4], 7); }},
+        {"a drive letter 'a'", [](archive_double& a) { a.partitions[0][9] = 'a'; }},
+        {"a partition past the disk's end",
+         [](archive_double& a) { a.file_systems[0].start = get_le32(&a.disks[0][4]); }},
+        {"a partition of no sectors", [](archive_double& a) { a.file_systems[0].size = 0; }},
+    };
+    for (const damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        bool gone = false;
+        archive_double* a = make_archive(&gone);
+        d.apply(*a);
+        const uint64_t records = da_query(DA_FS_CACHE_COUNT);
+        da_execute(DA_OPEN_ARCHIVE, reinterpret_cast<uint64_t>(a));
+        EXPECT_EQ(da_query(DA_LAST_ERROR), uint64_t(DA_ERR_NO_COMPUTER));
+        EXPECT_TRUE(gone);
+        EXPECT_EQ(da_query(DA_COMPUTER_ID), local_id);
+        EXPECT_EQ(da_query(DA_FS_CACHE_COUNT), records) << "nothing of it stays in the cache";
+        da_execute(DA_ARCHIVE_COMPUTER, 0);
+        EXPECT_EQ(da_query(DA_COMPUTER_ID), 0u) << "no archive computer";
+        da_execute(DA_LOCAL_COMPUTER, 0);
+    }
+    da_execute(DA_OPEN_ARCHIVE, 0);
+    EXPECT_EQ(da_query(DA_LAST_ERROR), uint64_t(DA_ERR_NO_COMPUTER));
 }
 
 TEST_F(in_process, a_backup_that_is_cancelled_or_fails_does_not_finish) {
