@@ -16,6 +16,8 @@ extern std::array<ProcessorFactory, 9> processor_factories;
 // Registration: each fills its kind's entry.
 void RegisterNoFSProcessor();
 void RegisterLinuxSwapProcessor();
+void RegisterFAT16Processor();
+void RegisterFAT32Processor();
 // Every processor built into this program, and the mark that they are there. The engine's start-up,
 // fs-driver and the tests all register through this one list, so a new file system is added once.
 void RegisterFileSystems();
