@@ -39,6 +39,11 @@ void FATProcessor::SetLabelText(const uint8_t* text) {
 void FATProcessor::PutBootLabel(uint8_t* sector) const {
     if (!has_label_field) return;
     uint8_t* field = sector + extended_bpb + 5;
+    // A volume without a label says so in its boot sector the way FAT tools expect to read it.
+    if (IsBlankLabel()) {
+        std::memcpy(field, "NO NAME    ", LABEL_BYTES);
+        return;
+    }
     std::memcpy(field, label, LABEL_BYTES);
     // The boot sector's field is no directory entry: it keeps the name's own first byte.
     if (field[0] == ENTRY_E5_STORED) field[0] = ENTRY_DELETED;
@@ -53,10 +58,14 @@ void FATProcessor::DosDateTime(uint16_t& date, uint16_t& time) {
     time = uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
-bool FATProcessor::PlaceLabelEntry(uint8_t* image, uint32_t entries) {
-    bool blank = true;
+bool FATProcessor::IsBlankLabel() const {
     for (uint32_t i = 0; i < LABEL_BYTES; ++i)
-        if (label[i] != ' ') blank = false;
+        if (label[i] != ' ') return false;
+    return true;
+}
+
+bool FATProcessor::PlaceLabelEntry(uint8_t* image, uint32_t entries) {
+    const bool blank = IsBlankLabel();
 
     int64_t label_slot = -1, end_slot = -1, deleted_slot = -1;
     for (uint32_t i = 0; i < entries; ++i) {

@@ -99,8 +99,9 @@ public:
     // (or is deleted when the label is blank), further label entries are deleted, and without one the
     // first free entry receives it. Every other entry stays as it is. False when no entry is free.
     bool PlaceLabelEntry(uint8_t* image, uint32_t entries);
-    // Copies the label into the boot sector's label field, when it has one.
+    // Copies the label into the boot sector's label field, when it has one ("NO NAME" for none).
     void PutBootLabel(uint8_t* sector) const;
+    bool IsBlankLabel() const;
     // The boot loader named in the boot code.
     static uint8_t FindLoader(const uint8_t* boot_code, uint32_t bytes);
     // Sector 0 of the area (512 bytes).

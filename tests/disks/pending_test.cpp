@@ -56,18 +56,6 @@ struct pending_fixture : ::testing::Test {
     }
 };
 
-// The value of the n-th line that reads the given query.
-uint64_t query_value(const std::string& out, const std::string& name, int n = 0) {
-    size_t at = 0;
-    for (int i = 0; i <= n; ++i) {
-        at = out.find("{\"query\":\"" + name + "\",\"value\":", at);
-        if (at == std::string::npos) return UINT64_MAX;
-        at += 1;
-    }
-    at = out.find("\"value\":", at) + 8;
-    return std::stoull(out.substr(at));
-}
-
 TEST_F(pending_fixture, creates_a_swap_partition_in_free_space_and_moves_and_resizes_another) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkswap");

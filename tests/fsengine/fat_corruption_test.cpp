@@ -29,53 +29,6 @@ std::string text(coded_message m) {
     return m ? MessageText(m) : "(success)";
 }
 
-struct base_image {
-    std::vector<uint8_t> bytes;
-    fat_layout layout;
-    // The volume on a disk, and how many of its first bytes hold everything a test damages: the
-    // system area and the fixture's clusters. Each run puts the damaged window back over it.
-    std::unique_ptr<memory_disk> disk;
-    uint64_t window = 0;
-    std::vector<uint8_t> head() const { return {bytes.begin(), bytes.begin() + int64_t(window)}; }
-};
-
-// One small volume per FAT width, with files of 3, 2, 0 and 1 clusters, a long name, a directory
-// holding a file and an empty subdirectory. 1-sector clusters keep the cluster arithmetic plain.
-const base_image* volume(int bits) {
-    static std::map<int, base_image> made;
-    if (auto it = made.find(bits); it != made.end()) return it->second.bytes.empty() ? nullptr : &it->second;
-    base_image& b = made[bits];
-    if (!have_tool("mkfs.fat") || !have_tool("mcopy")) return nullptr;
-    temp_dir dir;
-    const std::string image = dir / "fat.img";
-    // mtools takes a volume of fewer than 65525 clusters for FAT16 whatever its boot sector says.
-    const uint64_t kib = bits == 12 ? 2000 : bits == 16 ? 8192 : 34000;
-    if (!make_fat_image(image, "-F " + std::to_string(bits) + " -s 1 -n CORRUPT", kib)) return nullptr;
-    write_file(dir / "FILE1.TXT", std::string(1500, 'a'));
-    write_file(dir / "FILE2.TXT", std::string(700, 'b'));
-    write_file(dir / "EMPTY.TXT", "");
-    write_file(dir / "A long file name.txt", "0123456789");
-    write_file(dir / "FILE3.TXT", std::string(100, 'c'));
-    int failures = 0;
-    for (const char* name : {"FILE1.TXT", "FILE2.TXT", "EMPTY.TXT", "A long file name.txt"})
-        failures += mtools("mcopy", image, 0, shell_quote(dir / name) + " ::/");
-    failures += mtools("mmd", image, 0, "::/DIR1");
-    failures += mtools("mcopy", image, 0, shell_quote(dir / "FILE3.TXT") + " ::/DIR1/");
-    failures += mtools("mmd", image, 0, "::/DIR1/SUB");
-    if (failures) return nullptr;
-    const std::string data = read_file(image);
-    b.bytes.assign(data.begin(), data.end());
-    b.layout = fat_layout::read(b.bytes.data());
-    if (b.layout.bits != uint32_t(bits)) {
-        b.bytes.clear();
-        return nullptr;
-    }
-    b.window = std::min<uint64_t>(b.bytes.size(), (uint64_t(b.layout.first_data) + 64) * 512);
-    b.disk = std::make_unique<memory_disk>(b.bytes.size() / 512);
-    std::memcpy(b.disk->data.data(), b.bytes.data(), b.bytes.size());
-    return &b;
-}
-
 // Where the fixture's pieces are in a copy of the image.
 struct places {
     std::vector<uint8_t>& img;
@@ -234,7 +187,7 @@ struct outcome {
 // Analyses or checks the base volume with its first bytes replaced by head. The partition's type
 // suggests kind, as a partition table would; every processor is tried. A cut disk ends after the
 // boot sector and one more sector.
-outcome run(const base_image& base, const std::vector<uint8_t>& head, uint64_t partition_sectors, bool check,
+outcome run(const fat_test_volume& base, const std::vector<uint8_t>& head, uint64_t partition_sectors, bool check,
             int32_t kind, bool cut = false) {
     memory_disk small(base.layout.reserved + 1);
     memory_disk& d = cut ? small : *base.disk;
@@ -256,7 +209,7 @@ outcome run(const base_image& base, const std::vector<uint8_t>& head, uint64_t p
 
 TEST_P(FatDamage, EachDamageHasItsMessage) {
     const int bits = GetParam();
-    const base_image* base = volume(bits);
+    const fat_test_volume* base = fat_volume(bits);
     if (!base) GTEST_SKIP() << "needs mkfs.fat and mtools";
     const int32_t kind = kind_of(bits);
     const unsigned width_bit = bits == 12 ? 1 : bits == 16 ? 2 : 4;
@@ -285,7 +238,7 @@ TEST_P(FatDamage, EachDamageHasItsMessage) {
 
 TEST_P(FatDamage, IntactVolumeCountsItsContents) {
     const int bits = GetParam();
-    const base_image* base = volume(bits);
+    const fat_test_volume* base = fat_volume(bits);
     if (!base) GTEST_SKIP() << "needs mkfs.fat and mtools";
     const uint64_t sectors = base->bytes.size() / 512;
     const outcome checked = run(*base, base->head(), sectors, true, kind_of(bits));
@@ -311,7 +264,7 @@ TEST_P(FatDamage, IntactVolumeCountsItsContents) {
 // a message or a description every time, and never with an internal error of its own.
 TEST_P(FatDamage, RandomFlipsEndInAMessage) {
     const int bits = GetParam();
-    const base_image* base = volume(bits);
+    const fat_test_volume* base = fat_volume(bits);
     if (!base) GTEST_SKIP() << "needs mkfs.fat and mtools";
     const uint64_t sectors = base->bytes.size() / 512;
     const uint64_t area = base->window;

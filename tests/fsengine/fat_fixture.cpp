@@ -1,8 +1,10 @@
 #include "tests/fsengine/fat_fixture.h"
 
 #include <cstring>
+#include <map>
 
 #include "files/byte_order.h"
+#include "tests/disks/memory_disk.h"
 #include "tests/support/test_support.h"
 
 fat_layout fat_layout::read(const uint8_t* s) {
@@ -91,3 +93,39 @@ int mtools(const std::string& command, const std::string& image, uint64_t offset
     return run_command("MTOOLS_SKIP_CHECK=1 " + command + " " + mtools_image(image, offset) + " " +
                        arguments + " >/dev/null 2>&1");
 }
+
+const fat_test_volume* fat_volume(int bits) {
+    static std::map<int, fat_test_volume> made;
+    if (auto it = made.find(bits); it != made.end()) return it->second.bytes.empty() ? nullptr : &it->second;
+    fat_test_volume& b = made[bits];
+    if (!have_tool("mkfs.fat") || !have_tool("mcopy")) return nullptr;
+    temp_dir dir;
+    const std::string image = dir / "fat.img";
+    // mtools takes a volume of fewer than 65525 clusters for FAT16 whatever its boot sector says.
+    const uint64_t kib = bits == 12 ? 2000 : bits == 16 ? 8192 : 34000;
+    if (!make_fat_image(image, "-F " + std::to_string(bits) + " -s 1 -n CORRUPT", kib)) return nullptr;
+    write_file(dir / "FILE1.TXT", std::string(1500, 'a'));
+    write_file(dir / "FILE2.TXT", std::string(700, 'b'));
+    write_file(dir / "EMPTY.TXT", "");
+    write_file(dir / "A long file name.txt", "0123456789");
+    write_file(dir / "FILE3.TXT", std::string(100, 'c'));
+    int failures = 0;
+    for (const char* name : {"FILE1.TXT", "FILE2.TXT", "EMPTY.TXT", "A long file name.txt"})
+        failures += mtools("mcopy", image, 0, shell_quote(dir / name) + " ::/");
+    failures += mtools("mmd", image, 0, "::/DIR1");
+    failures += mtools("mcopy", image, 0, shell_quote(dir / "FILE3.TXT") + " ::/DIR1/");
+    failures += mtools("mmd", image, 0, "::/DIR1/SUB");
+    if (failures) return nullptr;
+    const std::string data = read_file(image);
+    b.bytes.assign(data.begin(), data.end());
+    b.layout = fat_layout::read(b.bytes.data());
+    if (b.layout.bits != uint32_t(bits)) {
+        b.bytes.clear();
+        return nullptr;
+    }
+    b.window = std::min<uint64_t>(b.bytes.size(), (uint64_t(b.layout.first_data) + 64) * 512);
+    b.disk = std::make_unique<memory_disk>(b.bytes.size() / 512);
+    std::memcpy(b.disk->data.data(), b.bytes.data(), b.bytes.size());
+    return &b;
+}
+

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/disks/memory_disk.h"
 
 // Where the structures of a FAT image lie, read from its boot sector.
 struct fat_layout {
@@ -41,3 +44,20 @@ bool make_fat_image(const std::string& path, const std::string& options, uint64_
 int mtools(const std::string& command, const std::string& image, uint64_t offset, const std::string& arguments);
 // "-i IMAGE@@OFFSET", quoted.
 std::string mtools_image(const std::string& image, uint64_t offset);
+
+
+
+// One small volume per FAT width (12, 16, 32), made once per test program, with files of 3, 2, 0
+// and 1 clusters (FILE1.TXT, FILE2.TXT, EMPTY.TXT, FILE3.TXT in DIR1), a long name in the root and an
+// empty subdirectory DIR1/SUB, labelled CORRUPT. 1-sector clusters keep the arithmetic plain. Null
+// when mkfs.fat or mtools is missing.
+struct fat_test_volume {
+    std::vector<uint8_t> bytes;
+    fat_layout layout;
+    // The volume on a disk, and how many of its first bytes hold everything a test changes: the
+    // system area and the fixture's clusters.
+    std::unique_ptr<memory_disk> disk;
+    uint64_t window = 0;
+    std::vector<uint8_t> head() const { return {bytes.begin(), bytes.begin() + int64_t(window)}; }
+};
+const fat_test_volume* fat_volume(int bits);
