@@ -1,5 +1,6 @@
 #include "fsengine/fat/fat16_processor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/byte_order.h"
@@ -30,6 +31,7 @@ void RegisterFAT16Processor() {
 
 FAT16Processor::FAT16Processor() {
     root_cluster = FAT_BAD;
+    extended_bpb = BPB_EXTENDED;
 }
 
 void FAT16Processor::Open() {
@@ -121,6 +123,58 @@ void FAT16Processor::WriteLabel() {
         WriteSectors(0, 1, boot.data());
     }
     if (written - before != total_to_write) throw Error(FAT_MSG_COUNT_DIFFERS);
+}
+
+void FAT16Processor::ApplyRootEntries(const fs_parameters& params) {
+    if (params.root_entries16 > MAX_ROOT_SECTORS) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
+    const uint32_t needed = RootSectorsFor(1);
+    if (needed > MAX_ROOT_SECTORS) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+    root_sectors = params.root_entries16;
+    if (root_sectors == 0) {
+        root_sectors = std::max<uint32_t>(needed, 32); // 512 entries
+    } else if (root_sectors < needed) {
+        if (params.keep_start) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+        root_sectors = needed;
+    }
+}
+
+uint32_t FAT16Processor::CountClusters(const fs_parameters& params, bool with_minimum, bool& capped) {
+    const uint64_t system = uint64_t(reserved_sectors) + root_sectors;
+    const uint64_t data = fs_size > system ? fs_size - system : 0;
+    const uint64_t lower = with_minimum ? std::max<uint32_t>(1, MinimumClusters()) : 1;
+    return FitClusters(data, lower, MAX_NEW_CLUSTERS, params, capped);
+}
+
+void FAT16Processor::StartFat(uint8_t* sector) const {
+    if (IsFat12()) {
+        // Entries 0 and 1: 0xFF8 (the media byte) and 0xFFF.
+        sector[0] = 0xF8;
+        sector[1] = 0xFF;
+        sector[2] = 0xFF;
+    } else {
+        put_le16(sector, 0xFFF8);
+        put_le16(sector + 2, 0xFFFF);
+    }
+}
+
+void FAT16Processor::WriteBootArea() {
+    uint8_t* s = boot_area.data();
+    PutCommonBpb(s);
+    put_le16(s + BPB_ROOT_ENTRIES, uint16_t(root_sectors * 16));
+    // One of the two totals, as FAT defines: the 16-bit one when the count fits it.
+    put_le16(s + 19, fs_size <= 0xFFFF ? uint16_t(fs_size) : 0);
+    put_le32(s + 32, fs_size <= 0xFFFF ? 0 : fs_size);
+    put_le16(s + BPB_SECTORS_PER_FAT16, uint16_t(sectors_per_fat));
+    s[36] = 0x80; // drive number
+    s[BPB_EXTENDED] = 0x29;
+    std::memcpy(s + BPB_EXTENDED + 1, volume_id, 4);
+    PutBootLabel(s);
+    std::memcpy(s + 54, IsFat12() ? "FAT12   " : "FAT16   ", 8);
+    WriteSectors(0, reserved_sectors, s);
+    WriteNewFats();
+    root_image.assign(uint64_t(root_sectors) * 512, 0);
+    PlaceLabelEntry(root_image.data(), root_sectors * 16);
+    WriteSectors(first_data_sector - root_sectors, root_sectors, root_image.data());
 }
 
 } // namespace resizer

@@ -30,6 +30,14 @@ public:
     void QueueRootDirectory() override;
     int32_t EntryCluster(const uint8_t* entry) const override;
     void WriteLabel() override;
+    void ApplyRootEntries(const fs_parameters& params) override;
+    uint32_t DefaultReservedSectors() const override { return 1; }
+    uint32_t CountClusters(const fs_parameters& params, bool with_minimum, bool& capped) override;
+    void StartFat(uint8_t* sector) const override;
+    void WriteBootArea() override;
+
+    // The largest cluster count a new volume gets (a few below the FAT16 limit, as FAT tools keep).
+    static constexpr uint32_t MAX_NEW_CLUSTERS = 65518;
 
     bool IsFat12() const { return block_count < FAT12_CLUSTER_LIMIT; }
 

@@ -1,5 +1,6 @@
 #include "fsengine/fat/fat32_processor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/byte_order.h"
@@ -30,6 +31,10 @@ constexpr uint16_t MIRRORING_OFF = 0x80;
 
 void RegisterFAT32Processor() {
     processor_factories[FS_KIND_FAT32] = MakeFAT32Processor;
+}
+
+FAT32Processor::FAT32Processor() {
+    extended_bpb = BPB_EXTENDED;
 }
 
 void FAT32Processor::Open() {
@@ -117,6 +122,61 @@ uint32_t FAT32Processor::BackupSectorOf(const uint8_t* sector) const {
 
 void FAT32Processor::UpdateBackupBootSector(const uint8_t* sector) {
     if (const uint32_t backup = BackupSectorOf(sector)) WriteSectors(backup, 1, sector);
+}
+
+void FAT32Processor::Layout(const fs_parameters& params, FSProcessor* source) {
+    FATProcessor::Layout(params, source);
+    root_cluster = 0;
+    free_blocks = block_count - 1;
+    total_to_write += block_size;
+}
+
+bool FAT32Processor::PreferClusterSize() const {
+    return block_size < 8 || (block_size <= 63 && block_count > 0x200000);
+}
+
+uint32_t FAT32Processor::CountClusters(const fs_parameters& params, bool with_minimum, bool& capped) {
+    const uint64_t data = fs_size > reserved_sectors ? fs_size - reserved_sectors : 0;
+    const uint64_t lower = with_minimum ? std::max(MIN_NEW_CLUSTERS, MinimumClusters()) : MIN_NEW_CLUSTERS;
+    return FitClusters(data, lower, MAX_CLUSTERS, params, capped);
+}
+
+void FAT32Processor::StartFat(uint8_t* sector) const {
+    put_le32(sector, 0x0FFFFFF8);
+    put_le32(sector + 4, 0x0FFFFFFF);
+    put_le32(sector + 4 * (uint64_t(root_cluster) + 2), 0x0FFFFFFF); // the root: one cluster
+}
+
+void FAT32Processor::WriteBootArea() {
+    uint8_t* s = boot_area.data();
+    PutCommonBpb(s);
+    put_le32(s + 32, fs_size);
+    put_le32(s + BPB_SECTORS_PER_FAT32, sectors_per_fat);
+    put_le32(s + BPB_ROOT_CLUSTER, uint32_t(root_cluster) + 2);
+    const bool info_sector = reserved_sectors >= 2, backup = reserved_sectors >= 8;
+    put_le16(s + 48, info_sector ? 1 : 0);
+    put_le16(s + BPB_BACKUP_BOOT, backup ? 6 : 0);
+    s[64] = 0x80; // drive number
+    s[BPB_EXTENDED] = 0x29;
+    std::memcpy(s + BPB_EXTENDED + 1, volume_id, 4);
+    PutBootLabel(s);
+    std::memcpy(s + 82, "FAT32   ", 8);
+    if (info_sector) {
+        uint8_t* info = s + 512;
+        put_le32(info, 0x41615252);
+        put_le32(info + 484, 0x61417272);
+        put_le32(info + 488, free_blocks);
+        // Where to look for a free cluster: unknown, as FAT defines it; every reader searches then.
+        put_le32(info + 492, 0xFFFFFFFF);
+        info[510] = 0x55;
+        info[511] = 0xAA;
+    }
+    if (backup) std::memcpy(s + 6 * 512, s, 2 * 512);
+    WriteSectors(0, reserved_sectors, s);
+    WriteNewFats();
+    std::vector<uint8_t> root(ClusterBytes(), 0);
+    PlaceLabelEntry(root.data(), uint32_t(root.size() / DIR_ENTRY_BYTES));
+    WriteSectors(ClusterSector(uint32_t(root_cluster)), block_size, root.data());
 }
 
 } // namespace resizer

@@ -22,6 +22,17 @@ public:
     int32_t EntryCluster(const uint8_t* entry) const override;
     void WriteLabel() override;
     void UpdateBackupBootSector(const uint8_t* sector) override;
+    // A new volume also gets its root directory's first cluster.
+    void Layout(const fs_parameters& params, FSProcessor* source) override;
+    bool PreferClusterSize() const override;
+    uint32_t DefaultReservedSectors() const override { return 32; }
+    uint32_t CountClusters(const fs_parameters& params, bool with_minimum, bool& capped) override;
+    void StartFat(uint8_t* sector) const override;
+    void WriteBootArea() override;
+
+    FAT32Processor();
+    // Fewer clusters than this is not made FAT32 (every FAT tool reads it as FAT16 then).
+    static constexpr uint32_t MIN_NEW_CLUSTERS = 65536;
 
     // The sector that the given boot sector names for its backup, 0 when it names none inside the
     // reserved area.

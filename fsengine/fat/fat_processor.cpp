@@ -119,16 +119,8 @@ void FATProcessor::SetInfo(const partition_info& info) {
 
 // --- operations of the next steps ---
 
-void FATProcessor::Layout(const fs_parameters&, FSProcessor* source) {
-    throw Error(source ? FS_MSG_RESIZE_IMPOSSIBLE : FS_MSG_FORMAT_IMPOSSIBLE);
-}
-
 void FATProcessor::CopyFrom(FSProcessor&) {
     throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
-}
-
-void FATProcessor::Create() {
-    throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
 }
 
 } // namespace resizer

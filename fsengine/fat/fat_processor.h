@@ -47,10 +47,12 @@ public:
     ~FATProcessor() override;
 
     void Examine(bool quick, bool skip_fat_compare, const partition_info* checked_info) override;
-    // Laying out, creating and copying a FAT volume are not offered yet: refused like a layout that
-    // cannot fit, before anything is written.
+    // Lays a new, empty volume out in the area: FAT copies, root directory, the cluster size chosen
+    // (or taken from the parameters) and the FAT width following from the cluster count. Laying a
+    // source volume out again (resize, move, copy) is not offered yet: "Resize impossible".
     void Layout(const fs_parameters& params, FSProcessor* source) override;
     void CopyFrom(FSProcessor& source) override;
+    // Writes the laid-out volume: boot area, empty FATs, the root directory with the label.
     void Create() override;
     void CopyUsedBlocks(FSProcessor& target) override;
     void UpdateBootSectors(const fs_parameters& params, const partition_info& info) override;
@@ -79,6 +81,18 @@ public:
     virtual int32_t EntryCluster(const uint8_t* entry) const = 0;
     // Writes the root directory with the label entry and the boot sector's label field.
     virtual void WriteLabel() = 0;
+    // Whether the current cluster size should stay the automatic choice rather than a smaller one.
+    virtual bool PreferClusterSize() const { return false; }
+    // Takes the root directory's size from the parameters (FAT12/16).
+    virtual void ApplyRootEntries(const fs_parameters&) {}
+    virtual uint32_t DefaultReservedSectors() const = 0;
+    // The clusters of block_size that fit fs_size, 0 when too few fit; capped is set when the count
+    // was cut to the largest the kind allows.
+    virtual uint32_t CountClusters(const fs_parameters& params, bool with_minimum, bool& capped) = 0;
+    // The first sector of a new FAT: the media entries (and FAT32's root cluster).
+    virtual void StartFat(uint8_t* sector) const = 0;
+    // Fills the boot sector's fields and writes the reserved sectors, the FATs and the root.
+    virtual void WriteBootArea() = 0;
 
     // --- services ---
     // Clusters of the chain that begins at internal cluster first, in order. The chain must have been
@@ -106,6 +120,10 @@ public:
     static uint8_t FindLoader(const uint8_t* boot_code, uint32_t bytes);
     // Sector 0 of the area (512 bytes).
     std::vector<uint8_t> ReadBootSector();
+    // The fields every new boot sector shares: sizes, media byte, geometry, hidden sectors.
+    void PutCommonBpb(uint8_t* sector);
+    // Writes every FAT copy of a new volume: StartFat's first sector, zeros after it.
+    void WriteNewFats();
 
     // --- state ---
     uint8_t boot_loader = 0; // 0 none known, 1 MS-DOS/Windows 9x, 2 Windows NT, 3 PTS-DOS
@@ -123,6 +141,8 @@ public:
     uint32_t root_entries_used = 0;
     uint32_t needed_clusters = 0;
     uint8_t quick = 1;
+    // Image of the reserved sectors of a volume being written.
+    std::vector<uint8_t> boot_area;
     // Offset of the extended boot signature in sector 0; the label field follows the serial there.
     uint32_t extended_bpb = 0;
     // Whether sector 0 carries the extended fields (signature 0x29 or 0x28), so a label field exists.
@@ -158,6 +178,12 @@ protected:
     void ParseDirectory(const uint8_t* image, uint32_t entries, int32_t cluster, int32_t parent);
     // Queues (or, in quick mode, measures) a directory found in an entry.
     void QueueDirectory(int32_t first, int32_t parent);
+
+    // The clusters that fit data_sectors together with the FATs, between lower and upper (the
+    // shared count of both kinds); 0 when fewer than lower fit.
+    uint32_t FitClusters(uint64_t data_sectors, uint64_t lower, uint64_t upper, const fs_parameters& params,
+                         bool& capped) const;
+    void ChooseClusterSize(const fs_parameters& params);
 
     uint32_t RankOf(uint32_t cluster) const { return uint32_t(used_rank.Rank(0, cluster)); }
     uint32_t ClusterOfRank(uint32_t rank) const { return uint32_t(used_rank.FindSet(0, rank)); }
