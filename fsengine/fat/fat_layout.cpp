@@ -91,8 +91,13 @@ uint32_t FATProcessor::FitClusters(uint64_t data_sectors, uint64_t lower, uint64
     auto fats = [&](uint64_t n) {
         return uint64_t(fat_count) * FatSectorsFor(uint32_t(std::min<uint64_t>(n, UINT32_MAX)));
     };
-    const uint64_t estimate_fats = fats(data_sectors / block_size);
-    uint64_t n = data_sectors > estimate_fats ? (data_sectors - estimate_fats) / block_size : 0;
+    // The FATs for all the sectors as clusters are too large; a second estimate from the first
+    // count comes close to the largest count that fits.
+    uint64_t n = data_sectors / block_size;
+    for (int round = 0; round < 2; ++round) {
+        const uint64_t estimate_fats = fats(n);
+        n = data_sectors > estimate_fats ? (data_sectors - estimate_fats) / block_size : 0;
+    }
     // The FATs of n clusters may not fit beside them: give up as many clusters as they overrun.
     while (n > 0 && n * block_size + fats(n) > data_sectors) {
         const uint64_t over = n * block_size + fats(n) - data_sectors;

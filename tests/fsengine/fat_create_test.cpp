@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "tests/disks/loop_device.h"
 #include "tests/fsengine/driver_run.h"
@@ -118,4 +119,36 @@ TEST(FatCreateRefused, DevicesOf4096ByteSectors) {
     EXPECT_EQ(r.field("code"), "7") << r.json;
     EXPECT_EQ(r.field("message"), "Format impossible");
     EXPECT_EQ(read_file(image), std::string(64 * MiB, '\0'));
+}
+
+// The boot sector of a new volume jumps over its BPB into our own program, which GNU as assembles
+// from this listing to the same bytes, and which shows our text.
+TEST(FatCreateBootCode, IsOurOwnProgramAsTheAssemblerMakesIt) {
+    SKIP_UNLESS_TOOL("as");
+    SKIP_UNLESS_TOOL("objcopy");
+    temp_dir dir;
+    for (auto [kind, sectors, code] : {std::tuple{5, 20000, 62}, std::tuple{6, 100000, 90}}) {
+        const std::string image = dir / "boot.img";
+        ASSERT_EQ(run_command("rm -f " + shell_quote(image) + " && truncate -s " + std::to_string(sectors * 512) +
+                              " " + shell_quote(image)),
+                  0);
+        ASSERT_EQ(run_driver("create " + shell_quote(image) + " --first 0 --kind " + std::to_string(kind)).field("code"),
+                  "0");
+        const std::string boot = read_file(image).substr(0, 512);
+        const int message = code + 34; // the program's length
+        write_file(dir / "stub.S", ".code16\n.text\n"
+                                   "cli\nxorw %ax, %ax\nmovw %ax, %ds\nmovw %ax, %ss\nmovw $0x7C00, %sp\nsti\n"
+                                   "movw $" + std::to_string(0x7C00 + message) + ", %si\n"
+                                   "print: lodsb\ntestb %al, %al\njz wait\nmovb $0x0E, %ah\nmovw $7, %bx\n"
+                                   "int $0x10\njmp print\nwait: xorb %ah, %ah\nint $0x16\nint $0x19\n");
+        ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) +
+                              " && as --32 -o stub.o stub.S && objcopy -O binary -j .text stub.o stub.bin"),
+                  0);
+        const std::string program = read_file(dir / "stub.bin");
+        EXPECT_EQ(uint8_t(boot[0]), 0xEB);
+        EXPECT_EQ(uint8_t(boot[1]), code - 2) << "the jump lands on the program";
+        EXPECT_EQ(boot.substr(code, program.size()), program);
+        EXPECT_EQ(boot.substr(message, 36), std::string("Non-system disk, press any key...\r\n") + '\0');
+        EXPECT_EQ(boot.substr(510), "\x55\xAA");
+    }
 }
