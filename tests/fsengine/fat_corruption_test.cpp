@@ -171,12 +171,7 @@ const std::vector<damage_case>& damage_cases() {
 
 class FatDamage : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
-        saved_ = processor_factories;
-        RegisterFileSystems();
-    }
-    void TearDown() override { processor_factories = saved_; }
-    std::array<ProcessorFactory, 9> saved_{};
+    registered_processors processors_;
 };
 
 struct outcome {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fsengine/generic/factory.h"
 #include "tests/disks/memory_disk.h"
 
 // Where the structures of a FAT image lie, read from its boot sector.
@@ -61,3 +62,16 @@ struct fat_test_volume {
     std::vector<uint8_t> head() const { return {bytes.begin(), bytes.begin() + int64_t(window)}; }
 };
 const fat_test_volume* fat_volume(int bits);
+
+// Registers every processor for the life of a test and puts the factory table back afterwards, so
+// doubles other tests put in free entries neither leak in nor out.
+class registered_processors {
+public:
+    registered_processors() : saved_(resizer::processor_factories) { resizer::RegisterFileSystems(); }
+    ~registered_processors() { resizer::processor_factories = saved_; }
+    registered_processors(const registered_processors&) = delete;
+    registered_processors& operator=(const registered_processors&) = delete;
+
+private:
+    std::array<resizer::ProcessorFactory, 9> saved_;
+};

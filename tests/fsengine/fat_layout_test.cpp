@@ -4,6 +4,7 @@
 
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/iface.h"
+#include "tests/fsengine/fat_fixture.h"
 
 using namespace resizer;
 
@@ -11,12 +12,7 @@ namespace {
 
 class FatLayout : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = processor_factories;
-        RegisterFileSystems();
-    }
-    void TearDown() override { processor_factories = saved_; }
-    std::array<ProcessorFactory, 9> saved_{};
+    registered_processors processors_;
 };
 
 struct plan {

@@ -23,16 +23,12 @@ std::string text(coded_message m) {
 class FatServices : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        saved_ = processor_factories;
-        RegisterFileSystems();
         volume_ = fat_volume(GetParam());
         if (!volume_) GTEST_SKIP() << "needs mkfs.fat and mtools";
         // Earlier tests of this program may have left a damaged head on the shared disk.
         const std::vector<uint8_t> head = volume_->head();
         std::memcpy(volume_->disk->data.data(), head.data(), head.size());
     }
-    void TearDown() override { processor_factories = saved_; }
-
     partition_info record(memory_disk& d, uint64_t start) const {
         partition_info info;
         ClearPartitionInfo(info);
@@ -45,8 +41,8 @@ protected:
     }
     const uint8_t* at(const memory_disk& d, uint64_t byte) const { return d.data.data() + byte; }
 
+    registered_processors processors_;
     const fat_test_volume* volume_ = nullptr;
-    std::array<ProcessorFactory, 9> saved_{};
 };
 
 } // namespace
