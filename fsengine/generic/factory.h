@@ -19,6 +19,8 @@ void RegisterLinuxSwapProcessor();
 void RegisterExt2fsProcessor();
 void RegisterExt3fsProcessor();
 void RegisterNTFSProcessor();
+void RegisterFAT16Processor();
+void RegisterFAT32Processor();
 // Every processor built into this program, and the mark that they are there. The engine's start-up,
 // fs-driver and the tests all register through this one list, so a new file system is added once.
 void RegisterFileSystems();

@@ -36,8 +36,9 @@ bool AreasOverlap(const FSProcessor& a, const FSProcessor& b) {
            uint64_t(a.start) < uint64_t(b.start) + b.fs_size;
 }
 
-// The label as the file system keeps it may differ from the one asked for in case and padding.
-bool LabelTaken(const uint8_t* asked, const uint8_t* stored) {
+// The label as the file system keeps it may differ from the one asked for in case and padding, and
+// FAT keeps a first byte 0xE5 (its mark of a deleted entry) as 0x05.
+bool LabelTaken(const uint8_t* asked, const uint8_t* stored, int32_t kind) {
     auto length = [](const uint8_t* text) {
         size_t n = strnlen(reinterpret_cast<const char*>(text), 64);
         while (n > 0 && text[n - 1] == ' ')
@@ -47,7 +48,10 @@ bool LabelTaken(const uint8_t* asked, const uint8_t* stored) {
     const size_t n = length(asked);
     if (n != length(stored)) return false;
     for (size_t i = 0; i < n; ++i) {
-        auto upper = [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; };
+        auto upper = [&](uint8_t c) {
+            if (i == 0 && c == 0xE5 && IsFatKind(kind)) return uint8_t(0x05);
+            return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c;
+        };
         if (upper(asked[i]) != upper(stored[i])) return false;
     }
     return true;
@@ -232,7 +236,7 @@ coded_message RunGuarded(uint32_t ops, const fs_parameters* params, const partit
         return FS_MSG_UNHANDLED_EXCEPTION;
     }
     // A layout that ignored the label would otherwise pass for success.
-    if (!LabelTaken(asked, dst->label)) return FS_MSG_LABEL_FAILED;
+    if (!LabelTaken(asked, dst->label, src->kind)) return FS_MSG_LABEL_FAILED;
     return nullptr;
 }
 

@@ -6,6 +6,8 @@ namespace resizer {
 
 void RegisterFileSystems() {
     RegisterNoFSProcessor();
+    RegisterFAT16Processor();
+    RegisterFAT32Processor();
     RegisterLinuxSwapProcessor();
     RegisterExt2fsProcessor();
     RegisterExt3fsProcessor();

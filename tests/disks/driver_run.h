@@ -40,3 +40,15 @@ inline std::string disk_lines(const std::string& listing) {
         if (line.find("\"path\":") != std::string::npos) out += line + "\n";
     return out;
 }
+
+// The value of the n-th line that reads the given query.
+inline uint64_t query_value(const std::string& out, const std::string& name, int n = 0) {
+    size_t at = 0;
+    for (int i = 0; i <= n; ++i) {
+        at = out.find("{\"query\":\"" + name + "\",\"value\":", at);
+        if (at == std::string::npos) return UINT64_MAX;
+        at += 1;
+    }
+    at = out.find("\"value\":", at) + 8;
+    return std::stoull(out.substr(at));
+}

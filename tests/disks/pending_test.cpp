@@ -58,18 +58,6 @@ struct pending_fixture : ::testing::Test {
     }
 };
 
-// The value of the n-th line that reads the given query.
-uint64_t query_value(const std::string& out, const std::string& name, int n = 0) {
-    size_t at = 0;
-    for (int i = 0; i <= n; ++i) {
-        at = out.find("{\"query\":\"" + name + "\",\"value\":", at);
-        if (at == std::string::npos) return UINT64_MAX;
-        at += 1;
-    }
-    at = out.find("\"value\":", at) + 8;
-    return std::stoull(out.substr(at));
-}
-
 TEST_F(pending_fixture, creates_a_swap_partition_in_free_space_and_moves_and_resizes_another) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkswap");
@@ -128,10 +116,11 @@ TEST_F(pending_fixture, a_failed_plan_stops_the_commit_and_nothing_after_it_runs
     SKIP_UNLESS_TOOL("mkswap");
     make({});
     int status = -1;
-    // A create of the default kind (FAT12/16), which has no processor here, cannot be planned.
+    // A create of a kind no processor is ever registered for cannot be planned.
     std::string out = run("execute DA_DISK_NUMBER 1\n"
                           "execute DA_OPERATION_MARK 1\n"
                           "execute DA_BEGIN_CREATE 0\n"
+                          "execute DA_FS_KIND 8\n"
                           "execute DA_END_OPERATION 0\n"
                           "execute DA_OPERATION_MARK 2\n"
                           "execute DA_SELECT_AT_SECTOR 2048\n"

@@ -63,6 +63,7 @@ struct double_processor : FSProcessor {
     static inline bool label_needs_resize = true;
     static inline bool layout_takes_label = true;
     static inline bool layout_refuses = false;
+    static inline bool layout_keeps_e5_as_05 = false; // as FAT keeps a name's first byte 0xE5
     static inline int layouts = 0;
     static inline fs_parameters last_layout{};
 
@@ -87,6 +88,7 @@ struct double_processor : FSProcessor {
         if (layout_refuses) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
         block_count = 10;
         if (layout_takes_label && params.label_given) std::memcpy(label, params.label, sizeof label);
+        if (layout_keeps_e5_as_05 && label[0] == 0xE5) label[0] = 0x05;
     }
     void CopyFrom(FSProcessor&) override {}
     void Create() override {}
@@ -101,6 +103,7 @@ struct double_processor : FSProcessor {
         label_needs_resize = true;
         layout_takes_label = true;
         layout_refuses = false;
+        layout_keeps_e5_as_05 = false;
         layouts = 0;
         last_layout = {};
     }
@@ -386,6 +389,22 @@ TEST_F(FsEngine, LabelThatNeedsRoomIsRetriedAsAResizeOfTheSameKind) {
     EXPECT_EQ(text(SetVolumeLabel(info, params, changed)), "(success)");
     EXPECT_EQ(double_processor::layouts, 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(info.label), "DIRECT");
+}
+
+TEST_F(FsEngine, LabelRetryTakesALeadingE5StoredTheFatWay) {
+    processor_factories[5] = double_processor::make;
+    memory_disk d(100);
+    for (bool fat_way : {false, true}) {
+        double_processor::reset();
+        double_processor::layout_keeps_e5_as_05 = fat_way;
+        partition_info info = record(d, 20, 50, 5);
+        fs_parameters params{};
+        params.label_given = 1;
+        std::memcpy(params.label, "\xE5" "TIENNE", 7);
+        uint8_t changed = 0;
+        EXPECT_EQ(text(SetVolumeLabel(info, params, changed)), "(success)") << fat_way;
+        EXPECT_EQ(info.label[0], fat_way ? 0x05 : 0xE5);
+    }
 }
 
 TEST_F(FsEngine, SwapLabelThroughTheEngine) {

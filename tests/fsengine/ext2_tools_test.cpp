@@ -10,12 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "tests/fsengine/fs_driver_run.h"
+#include "tests/fsengine/driver_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-constexpr uint64_t MiB = 1024 * 1024;
 
 std::string fixtures() {
     return python_command() + " " + shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/fsengine/ext2_fixtures.py");

@@ -141,13 +141,13 @@ void print_result(const std::string& operation, coded_message m, const partition
                 "\"start\": %" PRIu64 ", \"size\": %" PRIu64 ", \"fs_size\": %u, \"block_size\": %u, "
                 "\"block_count\": %u, \"free_blocks\": %u, \"bad_blocks\": %u, \"used_blocks\": %" PRId64
                 ", \"file_count\": %u, \"directory_count\": %u, \"data_bytes\": %" PRIu64
-                ", \"checked\": %d, \"label\": %s, \"changed\": %d",
+                ", \"checked\": %d, \"label\": %s, \"changed\": %d, \"problems\": %u, \"fs_flags\": %u",
                 json_string(operation).c_str(), MessageCode(m),
                 m ? json_string(MessageText(m)).c_str() : "null", info.kind, info.sector_size, info.start,
                 info.size, info.fs_size, info.block_size, info.block_count, info.free_blocks, info.bad_blocks,
                 int64_t(info.block_count) - int64_t(info.free_blocks) - int64_t(info.bad_blocks),
                 info.file_count, info.directory_count, info.data_bytes, info.checked,
-                label_json(info).c_str(), changed);
+                label_json(info).c_str(), changed, info.problems, info.fs_flags);
     std::string id;
     for (uint8_t byte : info.volume_id) {
         char hex[3];

@@ -9,6 +9,7 @@
 #include "fsengine/library/bitmap.h"
 #include "fsengine/library/compact_array.h"
 #include "fsengine/library/counted_bitmap.h"
+#include "fsengine/library/paged_compact_array.h"
 
 using namespace resizer;
 
@@ -208,4 +209,56 @@ TEST(FsCountedBitmap, RankAndSearchesMatchPlainCounting) {
                 }
         }
     }
+}
+
+TEST(FsPagedCompactArray, PagesAreTakenOnlyWhereWritten) {
+    PagedCompactArray a;
+    a.Resize(1000000, 1000002);
+    // About the square root of the words one unpaged array would take (21 bits x 1000000 / 32).
+    EXPECT_GE(a.PageSize(), 700u);
+    EXPECT_LE(a.PageSize(), 900u);
+    EXPECT_EQ(a.AllocatedPages(), 0u);
+    EXPECT_EQ(a.Get(999999), 0u) << "an unwritten page reads as 0";
+    a.Set(0, 1000002);
+    a.Set(1, 7);
+    EXPECT_EQ(a.AllocatedPages(), 1u);
+    a.Set(999999, 5); // the last, shorter page
+    EXPECT_EQ(a.AllocatedPages(), 2u);
+    EXPECT_EQ(a.Get(0), 1000002u);
+    EXPECT_EQ(a.Get(1), 7u);
+    EXPECT_EQ(a.Get(999999), 5u);
+    EXPECT_EQ(a.Get(500000), 0u);
+    a.Resize(10, 3);
+    EXPECT_EQ(a.AllocatedPages(), 0u) << "a new shape frees every page";
+    EXPECT_EQ(a.Get(0), 0u);
+}
+
+TEST(FsPagedCompactArray, AgreesWithAnUnpagedArray) {
+    std::mt19937 random(5);
+    for (uint64_t count : {1u, 2u, 3u, 17u, 1000u, 4099u}) {
+        PagedCompactArray paged;
+        CompactArray plain;
+        const uint32_t max = uint32_t(count + 2);
+        paged.Resize(count, max);
+        plain.Resize(count, max);
+        for (int i = 0; i < 3000; ++i) {
+            const uint64_t at = random() % count;
+            const uint32_t value = random() % (max + 1);
+            paged.Set(at, value);
+            plain.Set(at, value);
+        }
+        for (uint64_t i = 0; i < count; ++i)
+            ASSERT_EQ(paged.Get(i), plain.Get(i)) << count << " at " << i;
+    }
+}
+
+TEST(FsPagedCompactArray, RefusesIndexesOutsideWithItsMessages) {
+    PagedCompactArray a;
+    a.Resize(0, 5);
+    EXPECT_EQ(failure([&] { a.Get(0); }), "Internal error: attempt to get element from empty compact array in fat/fs_fat");
+    EXPECT_EQ(failure([&] { a.Set(0, 1); }), "Internal error: attempt to set element in empty compact array in fat/fs_fat");
+    a.Resize(10, 5);
+    EXPECT_EQ(failure([&] { a.Get(10); }), "Internal error: invalid compact array index to get in fat/fs_fat");
+    EXPECT_EQ(failure([&] { a.Set(10, 1); }), "Internal error: invalid compact array index to set in fat/fs_fat");
+    EXPECT_EQ(failure([&] { a.Set(9, 6); }), "Internal error: invalid array value to set in library/array");
 }

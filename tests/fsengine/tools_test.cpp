@@ -3,38 +3,12 @@
 // that wipefs or blkid would recognise, and nothing outside the area changes.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
-#include "tests/fsengine/fs_driver_run.h"
+#include "tests/fsengine/driver_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-constexpr uint64_t MiB = 1024 * 1024;
-
-// Bytes that differ from every fixture's, so a write outside the area would show.
-std::string pattern(uint64_t size) {
-    std::string s(size, '\0');
-    for (uint64_t i = 0; i < size; ++i)
-        s[i] = char(0x5A ^ (i * 131 >> 7));
-    return s;
-}
-
-// Puts the file at path into image at byte offset, leaving the rest of the image as it was.
-void place(const std::string& image, uint64_t offset, const std::string& path) {
-    ASSERT_EQ(run_command("dd if=" + shell_quote(path) + " of=" + shell_quote(image) +
-                          " bs=512 seek=" + std::to_string(offset / 512) + " conv=notrunc status=none"),
-              0);
-}
-
-std::string extract(const std::string& image, uint64_t offset, uint64_t size, const std::string& to) {
-    EXPECT_EQ(run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(to) +
-                          " bs=512 skip=" + std::to_string(offset / 512) +
-                          " count=" + std::to_string(size / 512) + " status=none"),
-              0);
-    return to;
-}
 
 // A loop device over a file of ours, detached whatever happens.
 class loop_device {

@@ -1,0 +1,24 @@
+#include "fsengine/fat/fat_messages.h"
+
+namespace resizer {
+
+const char FAT_MSG_DIFFERENT_COPIES[] = "\x01Internal error: different FAT copies in fat/fs_fat";
+const char FAT_MSG_FREE_BLOCK_IN_QUEUE[] = "\x01Internal error: free block in directory queue in fat/fs_fat";
+const char FAT_MSG_CYCLE[] = "\x01Internal error: cycle in internal FAT in fat/fs_fat";
+const char FAT_MSG_NON_ROOT_IN_QUICK[] =
+    "\x01Internal error: attempt to parse non-root directory in fast mode in fat/fs_fat";
+const char FAT_MSG_ZERO_SIZE[] = "\x01Internal error: zero size in StoreFileSize in fat/fs_fat";
+const char FAT_MSG_INVALID_SECTOR_SIZE[] = "\x01Internal error: invalid sector size in fat/fs_fat";
+const char FAT_MSG_INVALID_INFO[] = "\x01Internal error: invalid partition information in fat/fs_fat";
+const char FAT_MSG_INVALID_CLUSTER_SIZE[] = "\x01Internal error: invalid cluster size in fat/fs_fat";
+const char FAT_MSG_WRITE_BLOCK[] = "\x01Internal error: invalid number of block to be written in fat/fs_fat";
+const char FAT_MSG_READ_BLOCK[] = "\x01Internal error: invalid number of block to be read in fat/fs_fat";
+const char FAT_MSG_COUNT_DIFFERS[] =
+    "\x01Internal error: number of written sectors differs from counted in fat/fs_fat";
+const char FAT_MSG_BITMAP_PIECE_START[] =
+    "\x01Internal error: sector % 3 != 0 in UpdateBlockBitmap in fat/fs_fat16";
+const char FAT_MSG_BITMAP_PIECE_SIZE[] = "\x01Internal error: size % 3 != 0 in UpdateBlockBitmap in fat/fs_fat16";
+const char FAT16_MSG_INVALID_INFO[] = "\x01Internal error: invalid partition information in fat/fs_fat16";
+const char FAT32_MSG_INVALID_INFO[] = "\x01Internal error: invalid partition information in fat/fs_fat32";
+
+} // namespace resizer

@@ -1,0 +1,23 @@
+// Internal-error texts of the FAT processors (code 1): each names the source that found the broken
+// invariant. The user-level findings use the engine's messages ("FAT corrupted", ...).
+#pragma once
+
+namespace resizer {
+
+extern const char FAT_MSG_DIFFERENT_COPIES[];
+extern const char FAT_MSG_FREE_BLOCK_IN_QUEUE[];
+extern const char FAT_MSG_CYCLE[];
+extern const char FAT_MSG_NON_ROOT_IN_QUICK[];
+extern const char FAT_MSG_ZERO_SIZE[];
+extern const char FAT_MSG_INVALID_SECTOR_SIZE[];
+extern const char FAT_MSG_INVALID_INFO[];
+extern const char FAT_MSG_INVALID_CLUSTER_SIZE[];
+extern const char FAT_MSG_WRITE_BLOCK[];
+extern const char FAT_MSG_READ_BLOCK[];
+extern const char FAT_MSG_COUNT_DIFFERS[];
+extern const char FAT_MSG_BITMAP_PIECE_START[];
+extern const char FAT_MSG_BITMAP_PIECE_SIZE[];
+extern const char FAT16_MSG_INVALID_INFO[];
+extern const char FAT32_MSG_INVALID_INFO[];
+
+} // namespace resizer

@@ -1,0 +1,154 @@
+// New FAT volumes written by fs-driver create, checked by dosfstools, blkid and mtools: from the
+// smallest FAT12 to several GiB of FAT32 on sparse image files, with the cluster size and FAT width
+// the automatic choice gives; areas too small for the kind are refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+#include "tests/disks/loop_device.h"
+#include "tests/fsengine/driver_run.h"
+#include "tests/fsengine/fat_fixture.h"
+#include "tests/fsengine/fat_tools.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct create_row {
+    const char* name;
+    int kind;
+    uint64_t sectors;
+    uint32_t cluster_sectors; // what the automatic choice gives
+    uint64_t bits;
+    int seed; // 0: no tree copied in and out
+};
+
+const create_row create_rows[] = {
+    {"SmallestFat12", 5, 64, 1, 12, 0},
+    {"Fat12", 5, 4000, 1, 12, 1},
+    {"Fat16OneSectorClusters", 5, 20000, 1, 16, 2},
+    {"Fat16FourSectorClusters", 5, 200000, 4, 16, 0},
+    {"Fat16OneGiB", 5, 2000000, 32, 16, 0},
+    {"Fat16LargestInAFourGiBArea", 5, 8388608, 64, 16, 0},
+    {"Fat32Small", 6, 100000, 1, 32, 3},
+    {"Fat32OneGiB", 6, 2000000, 8, 32, 0},
+    {"Fat32EightGiB", 6, 17000000, 16, 32, 0},
+};
+
+void PrintTo(const create_row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FatCreate : public ::testing::TestWithParam<create_row> {};
+
+std::string blkid_value(const std::string& image, const std::string& tag) {
+    return trimmed(command_output("blkid -p -o value -s " + tag + " " + shell_quote(image) + " 2>/dev/null"));
+}
+
+} // namespace
+
+TEST_P(FatCreate, DosfstoolsBlkidAndMtoolsAcceptTheVolume) {
+    SKIP_UNLESS_TOOL("fsck.fat");
+    SKIP_UNLESS_TOOL("fatlabel");
+    SKIP_UNLESS_TOOL("blkid");
+    const create_row& row = GetParam();
+    temp_dir dir;
+    const std::string image = dir / "new.img", tree = dir / "tree", out = dir / "out";
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(row.sectors * 512) + " " + shell_quote(image)), 0);
+    const driver_result r = run_driver("create " + shell_quote(image) + " --first 0 --kind " +
+                                       std::to_string(row.kind) + " --label NEWVOL");
+    ASSERT_EQ(r.field("code"), "0") << r.json;
+    EXPECT_EQ(r.field("kind"), std::to_string(row.kind));
+    EXPECT_EQ(r.field("block_size"), std::to_string(row.cluster_sectors));
+    EXPECT_EQ(r.field("fs_flags"), row.bits == 12 ? "1" : "0");
+    const fsck_report f = fsck(image);
+    ASSERT_EQ(f.status, 0) << f.output;
+    EXPECT_EQ(f.bits, row.bits);
+    EXPECT_EQ(f.cluster_bytes, row.cluster_sectors * 512u);
+    EXPECT_EQ(std::to_string(f.clusters), r.field("block_count"));
+    EXPECT_EQ(f.used, row.kind == 6 ? 1u : 0u) << "only FAT32's root directory";
+    EXPECT_EQ(blkid_value(image, "TYPE"), "vfat");
+    EXPECT_EQ(blkid_value(image, "VERSION"), "FAT" + std::to_string(row.bits));
+    EXPECT_EQ(blkid_value(image, "LABEL"), "NEWVOL");
+    EXPECT_EQ(fatlabel(image), "NEWVOL");
+    const driver_result analysed = run_driver("check " + shell_quote(image) + " --first 0");
+    EXPECT_EQ(analysed.field("code"), "0") << analysed.json;
+    EXPECT_EQ(analysed.field("block_count"), r.field("block_count"));
+    EXPECT_EQ(analysed.field("free_blocks"), r.field("free_blocks"));
+    if (row.seed && have_tool("mcopy")) {
+        fill(image, 0, tree, row.seed, 400);
+        ASSERT_EQ(run_command("MTOOLS_SKIP_CHECK=1 mcopy -s -n " + mtools_image(image, 0) + " ::/ " +
+                              shell_quote(out) + " >/dev/null 2>&1"),
+                  0);
+        EXPECT_EQ(command_output("diff -r " + shell_quote(tree) + " " + shell_quote(out) + " 2>&1"), "");
+        const fsck_report filled = fsck(image);
+        EXPECT_EQ(filled.status, 0) << filled.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FatCreate, ::testing::ValuesIn(create_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FatCreateRefused, AreasTooSmallForTheKindAreLeftAlone) {
+    struct row {
+        int kind;
+        uint64_t sectors;
+    };
+    for (auto [kind, sectors] : {row{5, 2}, row{5, 8}, row{6, 60000}}) {
+        SCOPED_TRACE(std::to_string(kind) + " in " + std::to_string(sectors) + " sectors");
+        temp_dir dir;
+        const std::string image = dir / "small.img";
+        write_file(image, std::string(sectors * 512, '\0'));
+        const driver_result r = run_driver("create " + shell_quote(image) + " --first 0 --kind " + std::to_string(kind));
+        EXPECT_EQ(r.field("code"), "7") << r.json;
+        EXPECT_EQ(r.field("message"), "Format impossible");
+        EXPECT_EQ(read_file(image), std::string(sectors * 512, '\0'));
+    }
+}
+
+// Sector counts of a FAT boot sector are in the disk's sectors; this system lays FAT out in 512-byte
+// sectors only, so a device of 4096-byte sectors is refused, untouched.
+TEST(FatCreateRefused, DevicesOf4096ByteSectors) {
+    SKIP_UNLESS_LOOP_DEVICES();
+    temp_dir dir;
+    const std::string image = dir / "big-sectors.img";
+    write_file(image, std::string(64 * MiB, '\0'));
+    loop_device loop(image, 4096);
+    ATTACH_OR_SKIP(loop);
+    const driver_result r = run_driver("create " + shell_quote(loop.path()) + " --first 0 --kind 5");
+    EXPECT_EQ(r.field("code"), "7") << r.json;
+    EXPECT_EQ(r.field("message"), "Format impossible");
+    EXPECT_EQ(read_file(image), std::string(64 * MiB, '\0'));
+}
+
+// The boot sector of a new volume jumps over its BPB into our own program, which GNU as assembles
+// from this listing to the same bytes, and which shows our text.
+TEST(FatCreateBootCode, IsOurOwnProgramAsTheAssemblerMakesIt) {
+    SKIP_UNLESS_TOOL("as");
+    SKIP_UNLESS_TOOL("objcopy");
+    temp_dir dir;
+    for (auto [kind, sectors, code] : {std::tuple{5, 20000, 62}, std::tuple{6, 100000, 90}}) {
+        const std::string image = dir / "boot.img";
+        ASSERT_EQ(run_command("rm -f " + shell_quote(image) + " && truncate -s " + std::to_string(sectors * 512) +
+                              " " + shell_quote(image)),
+                  0);
+        ASSERT_EQ(run_driver("create " + shell_quote(image) + " --first 0 --kind " + std::to_string(kind)).field("code"),
+                  "0");
+        const std::string boot = read_file(image).substr(0, 512);
+        const int message = code + 34; // the program's length
+        write_file(dir / "stub.S", ".code16\n.text\n"
+                                   "cli\nxorw %ax, %ax\nmovw %ax, %ds\nmovw %ax, %ss\nmovw $0x7C00, %sp\nsti\n"
+                                   "movw $" + std::to_string(0x7C00 + message) + ", %si\n"
+                                   "print: lodsb\ntestb %al, %al\njz wait\nmovb $0x0E, %ah\nmovw $7, %bx\n"
+                                   "int $0x10\njmp print\nwait: xorb %ah, %ah\nint $0x16\nint $0x19\n");
+        ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) +
+                              " && as --32 -o stub.o stub.S && objcopy -O binary -j .text stub.o stub.bin"),
+                  0);
+        const std::string program = read_file(dir / "stub.bin");
+        EXPECT_EQ(uint8_t(boot[0]), 0xEB);
+        EXPECT_EQ(uint8_t(boot[1]), code - 2) << "the jump lands on the program";
+        EXPECT_EQ(boot.substr(code, program.size()), program);
+        EXPECT_EQ(boot.substr(message, 36), std::string("Non-system disk, press any key...\r\n") + '\0');
+        EXPECT_EQ(boot.substr(510), "\x55\xAA");
+    }
+}
