@@ -10,14 +10,6 @@ namespace {
 
 const FXWString system_directories(u"/etc:/usr/lib:/usr/local/lib");
 
-std::string narrow(const FXWString& text) {
-    char* converted = nullptr;
-    fxcodepagedup(converted, text.text(), nullptr);
-    std::string out = converted ? converted : "";
-    delete[] converted;
-    return out;
-}
-
 FXWString join(const FXWString& directory, const FXWString& name) {
     return directory + UChar('/') + name;
 }
@@ -57,11 +49,11 @@ FXbool FXRegistry::read() {
 FXbool FXRegistry::ensureDirectory(const FXWString& path) {
     if (!FXFile::exists(path)) {
         if (!FXFile::createDirectory(path, 0777)) {
-            fxwarning("%s: unable to create directory.\n", narrow(path).c_str());
+            fxwarning("%s: unable to create directory.\n", narrowName(path).c_str());
             return FALSE;
         }
     } else if (!FXFile::isDirectory(path)) {
-        fxwarning("%s: is not a directory.\n", narrow(path).c_str());
+        fxwarning("%s: is not a directory.\n", narrowName(path).c_str());
         return FALSE;
     }
     return TRUE;

@@ -31,14 +31,6 @@ bool key_char(char c) {
     return is_alnum(c) || c == '_' || c == '-' || c == '.' || c == ' ' || c == '/' || c == '\\' || c == ':';
 }
 
-std::string narrow(const FXWString& text) {
-    char* converted = nullptr;
-    fxcodepagedup(converted, text.text(), nullptr);
-    std::string out = converted ? converted : "";
-    delete[] converted;
-    return out;
-}
-
 // One UTF-8 sequence starting at s[p] (a byte of 0x80 or more): the code point and its length,
 // or 0 when the bytes are not one. Surrogates are taken, so a lone one written out comes back.
 int utf8_sequence(const std::string& s, size_t p, UChar32& cp) {
@@ -117,6 +109,14 @@ void append_utf8(std::string& out, UChar32 cp) {
 
 } // namespace
 
+std::string FXSettings::narrowName(const FXWString& name) {
+    char* converted = nullptr;
+    fxcodepagedup(converted, name.text(), nullptr);
+    std::string out = converted ? converted : "";
+    delete[] converted;
+    return out;
+}
+
 FXSettings::FXSettings() = default;
 
 FXSettings::~FXSettings() {
@@ -173,7 +173,7 @@ FXbool FXSettings::parseFile(const FXWString& filename, FXbool mark) {
     void* handle = nullptr;
     openRead(handle, filename);
     if (!handle) return FALSE;
-    std::string file = narrow(filename);
+    std::string file = narrowName(filename);
     FXStringDict* section = nullptr;
     char piece[line_piece];
     FXint number = 0;
@@ -310,11 +310,11 @@ FXbool FXSettings::unparseFile(const FXWString& filename) {
         for (FXint e = section->first(); e < section->size(); e = section->next(e)) {
             if (!section->mark(e)) continue;
             if (!any) {
-                writeText(("[" + narrow(key(s)) + "]").c_str(), handle);
+                writeText(("[" + narrowName(key(s)) + "]").c_str(), handle);
                 writeNewline(handle);
                 any = true;
             }
-            std::string line = narrow(section->key(e)) + "=" + escapeValue(FXWString(section->data(e)));
+            std::string line = narrowName(section->key(e)) + "=" + escapeValue(FXWString(section->data(e)));
             writeText(line.c_str(), handle);
             writeNewline(handle);
         }

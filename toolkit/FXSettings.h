@@ -61,6 +61,8 @@ public:
 
     // A value as it is written after "KEY=": plain, or quoted with escapes.
     static std::string escapeValue(const FXWString& value);
+    // A name in the default code page, as messages and the file's section and key names show it.
+    static std::string narrowName(const FXWString& name);
 
 protected:
     void* createData(const void* data) override;

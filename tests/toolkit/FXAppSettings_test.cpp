@@ -4,6 +4,7 @@
 #include "toolkit/FXRegistry.h"
 #include "toolkit/FXStream.h"
 #include "toolkit/fxutils.h"
+#include "tests/toolkit/tk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@
 
 namespace {
 
-FXWString w(const char* text) {
-    return FXWString(text, "UTF-8");
-}
 
 // Runs parseOptions over a copy of the arguments; returns the status and the arguments kept.
 FXint parse(std::vector<std::string> arguments, std::vector<std::string>& kept, FXuint& max_colors) {

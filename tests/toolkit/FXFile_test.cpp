@@ -1,6 +1,7 @@
 // File-system helpers against python's os.path and a tree walk, on temporary trees.
 #include "toolkit/FXFile.h"
 #include "tests/support/test_support.h"
+#include "tests/toolkit/tk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@
 
 namespace {
 
-FXWString w(const std::string& text) {
-    return FXWString(text.c_str(), "UTF-8");
-}
 
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 // Sets an environment variable for one test and puts the old value back afterwards.
 class scoped_env {

@@ -1,6 +1,7 @@
 // The registry: which files it reads and with which marks, and how it writes the user's file back.
 #include "toolkit/FXRegistry.h"
 #include "tests/support/test_support.h"
+#include "tests/toolkit/tk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@
 
 namespace {
 
-FXWString w(const std::string& text) {
-    return FXWString(text.c_str(), "UTF-8");
-}
 
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 // HOME and FXDIR pointed at a temporary tree for one test; PATH left without any "fxrc".
 class registry_env {

@@ -3,6 +3,7 @@
 #include "toolkit/FXSettings.h"
 #include "toolkit/fxcolornames.h"
 #include "tests/support/test_support.h"
+#include "tests/toolkit/tk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@
 
 namespace {
 
-FXWString w(const char* text) {
-    return FXWString(text, "UTF-8");
-}
 
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 // Parses a file of the given text with mark TRUE; returns what was warned.
 std::string parse_text(FXSettings& settings, const std::string& text) {

@@ -47,6 +47,16 @@ class TestPrivate : public FXObject {
 };
 FXIMPLEMENT(TestPrivate, FXObject, nullptr, 0)
 
+// The dictionary a stream holds, or null; the stream must load without fault.
+FXDict* load_dict(std::vector<FXuchar>& bytes) {
+    FXMemoryStream in;
+    in.open(FXStreamLoad, bytes.data(), bytes.size());
+    FXDict* dict = nullptr;
+    in.loadObject(dict);
+    EXPECT_TRUE(in.close());
+    return dict;
+}
+
 } // namespace
 
 TEST(FXStream, SavesInMachineOrderAndSwapsOnLoad) {
@@ -248,11 +258,7 @@ TEST(FXStream, TruncatedAndLyingObjectStreamsFailCleanly) {
     };
     // The builder itself makes a dictionary that loads.
     std::vector<FXuchar> good = dict_with_keys(4, 1, {~0u, 65, ~1u, ~0u});
-    FXMemoryStream ok;
-    ok.open(FXStreamLoad, good.data(), good.size());
-    FXDict* dict = nullptr;
-    ok.loadObject(dict);
-    EXPECT_TRUE(ok.close());
+    FXDict* dict = load_dict(good);
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->no(), 1);
     EXPECT_EQ(dict->key(1), FXWString(u"A"));
@@ -275,11 +281,7 @@ TEST(FXDict, LoadsWhatItSaved) {
     dict.insert(FXWString(u"Colors"), &value, TRUE);
     dict.insert(FXWString(u"font"), &value);
     std::vector<FXuchar> bytes = saved_bytes([&](FXStream& s) { s.saveObject(&dict); });
-    FXMemoryStream in;
-    in.open(FXStreamLoad, bytes.data(), bytes.size());
-    FXDict* loaded = nullptr;
-    in.loadObject(loaded);
-    EXPECT_TRUE(in.close());
+    FXDict* loaded = load_dict(bytes);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->no(), 2);
     EXPECT_EQ(loaded->size(), dict.size());

@@ -3,6 +3,7 @@
 #include "toolkit/fxcolornames.h"
 #include "files/catalogue.h"
 #include "tests/support/test_support.h"
+#include "tests/toolkit/tk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,6 @@
 
 namespace {
 
-FXWString w(const char* text) {
-    return FXWString(text, "UTF-8");
-}
 
 // The names of resources/messages.txt, put into the catalogue for the test and taken out after.
 class colour_catalogue {

@@ -1,6 +1,7 @@
 // File-name patterns against the C library's fnmatch on generated patterns and names, plus the
 // alternatives and groups that fnmatch does not have; character sets.
 #include "toolkit/fxfilematch.h"
+#include "tests/toolkit/tk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,6 @@
 
 #include <random>
 #include <string>
-
-namespace {
-
-FXWString w(const char* text) {
-    return FXWString(text, "UTF-8");
-}
-
-} // namespace
 
 TEST(fxfilematch, FlagsHaveTheCLibrarysValues) {
     EXPECT_EQ(MATCH_PATHNAME, FXuint(FNM_PATHNAME));

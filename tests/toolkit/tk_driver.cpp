@@ -77,6 +77,13 @@ std::string settings_json(FXSettings& settings) {
     return out + "}";
 }
 
+// Reads a settings file with every value marked, so that all of them are written back.
+bool read_settings(FXSettings& settings, const char* file) {
+    if (settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
+    std::fprintf(stderr, "tk-driver: cannot read %s\n", file);
+    return false;
+}
+
 bool parse_flags(const char* text, FXuint& flags) {
     char* end = nullptr;
     errno = 0;
@@ -123,19 +130,13 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(command, "settings") == 0 && argc == 3) {
         FXSettings settings;
-        if (!settings.parseFile(FXWString(argv[2], "UTF-8"), TRUE)) {
-            std::fprintf(stderr, "tk-driver: cannot read %s\n", argv[2]);
-            return 1;
-        }
+        if (!read_settings(settings, argv[2])) return 1;
         std::printf("%s\n", settings_json(settings).c_str());
         return 0;
     }
     if (std::strcmp(command, "settings-copy") == 0 && argc == 4) {
         FXSettings settings;
-        if (!settings.parseFile(FXWString(argv[2], "UTF-8"), TRUE)) {
-            std::fprintf(stderr, "tk-driver: cannot read %s\n", argv[2]);
-            return 1;
-        }
+        if (!read_settings(settings, argv[2])) return 1;
         // A store without sections writes no file; the copy of an empty file is still a file.
         FILE* out = settings.no() == 0 ? std::fopen(argv[3], "w") : nullptr;
         if (out) std::fclose(out);
