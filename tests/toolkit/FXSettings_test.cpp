@@ -232,3 +232,30 @@ TEST(FXSettings, EmptyNamesAreProgrammingErrors) {
     EXPECT_DEATH(s.writeIntEntry(w("s"), w(""), 1), "FXSettings::writeIntEntry: NULL key argument");
     EXPECT_DEATH(s.deleteSection(w("")), "FXSettings::deleteSection: NULL section argument");
 }
+
+TEST(FXSettings, RandomFilesParseSafelyAndWhatIsReadWritesBackTheSame) {
+    std::mt19937 random(99);
+    const char alphabet[] = "[]=\"\\x4Fab Z_-.:/#;\t\n\r\xC3\xA9\xFF\xE2\x82";
+    temp_dir dir;
+    for (int round = 0; round < 80; ++round) {
+        std::string text = "[S]\n";
+        int length = int(random() % 400);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        FXSettings settings;
+        parse_text(settings, text);
+        ASSERT_TRUE(settings.unparseFile(FXWString((dir / "out").c_str())));
+        FXSettings again;
+        testing::internal::CaptureStderr();
+        again.parseFile(FXWString((dir / "out").c_str()), TRUE);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << text;
+        for (FXint s = settings.first(); s < settings.size(); s = settings.next(s)) {
+            FXStringDict* section = settings.findSection(settings.key(s));
+            FXStringDict* loaded = again.findSection(settings.key(s));
+            if (section->no() == 0) continue;
+            ASSERT_NE(loaded, nullptr) << text;
+            for (FXint e = section->first(); e < section->size(); e = section->next(e))
+                EXPECT_EQ(FXWString(loaded->find(section->key(e))), FXWString(section->data(e))) << text;
+        }
+    }
+}

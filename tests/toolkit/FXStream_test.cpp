@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -293,6 +294,35 @@ TEST(FXDict, LoadsWhatItSaved) {
     loaded->insert(FXWString(u"colors"), &value);
     EXPECT_EQ(loaded->no(), 2);
     delete loaded;
+}
+
+TEST(FXStream, DamagedObjectStreamsLoadSafely) {
+    // A valid stream of two dictionaries and strings, then every kind of damage to it.
+    FXStringDict first;
+    first.insert(FXWString(u"key"), u"value", TRUE);
+    first.insert(FXWString(u"other"), u"x");
+    FXDict second;
+    std::vector<FXuchar> good = saved_bytes([&](FXStream& s) {
+        s.saveObject(&first).saveObject(&second).saveObject(&first) << FXWString(u"tail");
+    });
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<FXuchar> bytes = good;
+        int damage = int(random() % 4);
+        if (damage == 0) bytes.resize(random() % bytes.size());
+        for (int i = int(random() % 4) + 1; i > 0 && !bytes.empty(); --i)
+            bytes[random() % bytes.size()] = FXuchar(damage == 1 ? 0xFF : random());
+        FXMemoryStream in;
+        in.open(FXStreamLoad, bytes.data(), bytes.size());
+        FXObject *a = nullptr, *b = nullptr, *c = nullptr;
+        FXWString tail;
+        in.loadObject(a).loadObject(b).loadObject(c) >> tail;
+        in.close();
+        // Each object is deleted once, however the references came back.
+        if (c != a && c != b) delete c;
+        if (b != a) delete b;
+        delete a;
+    }
 }
 
 TEST(FXStream, StringLengthsAreCheckedAgainstTheData) {
