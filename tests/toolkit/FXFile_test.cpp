@@ -194,13 +194,11 @@ TEST(FXFile, NeverCopiesAFileOntoItself) {
 TEST(FXFile, CopiesATreeIntoItselfOnce) {
     temp_dir dir;
     make_tree(dir / "src");
-    std::string before = tree_listing(dir / "src");
     ASSERT_TRUE(FXFile::copy(w(dir / "src"), w(dir / "src/inner")));
     // The copy holds the tree as it was, plus the (empty) copy of itself at most once.
     std::string inner = tree_listing(dir / "src/inner");
     EXPECT_NE(inner.find("'sub/big.bin'"), std::string::npos);
     EXPECT_EQ(inner.find("inner/inner/"), std::string::npos);
-    (void)before;
 }
 
 TEST(FXFile, RemovesTreesWithoutFollowingLinks) {
