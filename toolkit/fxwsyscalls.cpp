@@ -136,6 +136,30 @@ FXint fxwopen(const FXWString& path, FXint flags, mode_t mode) {
     return with_path(path, -1, [&](const char* p) { return open(p, flags, mode); });
 }
 
+namespace {
+
+// Runs a call that fills in the template's X's in place, and takes the name it made.
+template <typename Call> bool fill_template(FXWString& pattern, Call call) {
+    native_path p(pattern);
+    if (!p) return false;
+    std::string bytes = p.get();
+    if (!call(bytes.data())) return false;
+    pattern = from_native(bytes.c_str());
+    return true;
+}
+
+} // namespace
+
+FXint fxwmkstemp(FXWString& pattern) {
+    FXint fd = -1;
+    fill_template(pattern, [&](char* name) { return (fd = mkstemp(name)) >= 0; });
+    return fd;
+}
+
+FXbool fxwmkdtemp(FXWString& pattern) {
+    return fill_template(pattern, [](char* name) { return mkdtemp(name) != nullptr; }) ? TRUE : FALSE;
+}
+
 FILE* fxwfopen(const FXWString& path, const FXWString& mode) {
     if (mode.isEmpty()) {
         errno = EINVAL;

@@ -36,6 +36,11 @@ FXint fxwlink(const FXWString& from, const FXWString& to);
 FXint fxwsymlink(const FXWString& target, const FXWString& path);
 FXint fxwopen(const FXWString& path, FXint flags);
 FXint fxwopen(const FXWString& path, FXint flags, mode_t mode);
+// mkstemp / mkdtemp of a template ending in "XXXXXX", which gets the name made. The file is
+// opened with mode 0600 and its descriptor returned (-1 on failure); the directory is made with
+// mode 0700 (FALSE on failure).
+FXint fxwmkstemp(FXWString& pattern);
+FXbool fxwmkdtemp(FXWString& pattern);
 // The mode is a UTF-16 text too ("r", "wb" ...).
 FILE* fxwfopen(const FXWString& path, const FXWString& mode);
 

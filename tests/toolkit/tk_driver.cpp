@@ -3,12 +3,23 @@
 //   tk-driver hash TEXT     fxstrhash of the text, in decimal
 //   tk-driver accel TEXT    fxparseaccel of the text, as 0x-hex
 //   tk-driver classes       the names of every registered class record, as a JSON array
+//   tk-driver match PATTERN NAME [FLAGS]
+//                           fxfilematch with the numeric flags (default 0): true or false
+//   tk-driver settings FILE the sections and entries of a settings file as one JSON object
+//                           {"SECTION": {"KEY": "value", ...}, ...}, names in upper case
+//   tk-driver settings-copy IN OUT
+//                           reads a settings file and writes every entry back into another
 //
-// Texts arrive as UTF-8. Exit codes: 0 done, 2 wrong usage.
+// Texts arrive as UTF-8; the settings parser's warnings go to the error stream. Exit codes: 0
+// done, 1 a settings file could not be read or written, 2 wrong usage.
 #include "toolkit/FXObject.h"
+#include "toolkit/FXSettings.h"
+#include "toolkit/fxfilematch.h"
 #include "toolkit/fxutils.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,8 +28,69 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: tk-driver hash TEXT | accel TEXT | classes\n");
+    std::fprintf(stderr, "usage: tk-driver hash TEXT | accel TEXT | classes | match PATTERN NAME [FLAGS] | "
+                         "settings FILE | settings-copy IN OUT\n");
     return 2;
+}
+
+// A JSON string of a UTF-16 text: UTF-8, with control characters and lone surrogates escaped.
+std::string json_string(const FXWString& text) {
+    std::string out = "\"";
+    for (FXint i = 0; i < text.length(); ++i) {
+        UChar32 c = text[i];
+        if (U16_IS_LEAD(c) && i + 1 < text.length() && U16_IS_TRAIL(text[i + 1]))
+            c = U16_GET_SUPPLEMENTARY(c, text[++i]);
+        char escape[8];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || U_IS_SURROGATE(c)) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+            out += escape;
+        } else {
+            FXWString one;
+            one.append(c);
+            one.toUTF8String(out);
+        }
+    }
+    return out + "\"";
+}
+
+// The store as one JSON object, sections and keys sorted.
+std::string settings_json(FXSettings& settings) {
+    std::vector<std::pair<std::string, FXint>> sections;
+    for (FXint s = settings.first(); s < settings.size(); s = settings.next(s))
+        sections.emplace_back(json_string(settings.key(s)), s);
+    std::sort(sections.begin(), sections.end());
+    std::string out = "{";
+    for (size_t i = 0; i < sections.size(); ++i) {
+        auto* section = static_cast<FXStringDict*>(settings.data(sections[i].second));
+        std::vector<std::string> entries;
+        for (FXint e = section->first(); e < section->size(); e = section->next(e))
+            entries.push_back(json_string(section->key(e)) + ":" + json_string(FXWString(section->data(e))));
+        std::sort(entries.begin(), entries.end());
+        out += (i ? "," : "") + sections[i].first + ":{";
+        for (size_t e = 0; e < entries.size(); ++e)
+            out += (e ? "," : "") + entries[e];
+        out += "}";
+    }
+    return out + "}";
+}
+
+// Reads a settings file with every value marked, so that all of them are written back.
+bool read_settings(FXSettings& settings, const char* file) {
+    if (settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
+    std::fprintf(stderr, "tk-driver: cannot read %s\n", file);
+    return false;
+}
+
+bool parse_flags(const char* text, FXuint& flags) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long value = std::strtoul(text, &end, 0);
+    if (!*text || *end || errno || value > 0xFFFFFFFFul || text[0] == '-') return false;
+    flags = FXuint(value);
+    return true;
 }
 
 } // namespace
@@ -47,6 +119,31 @@ int main(int argc, char** argv) {
             // Class names are C++ identifiers: nothing in them needs escaping.
             out += std::string(i ? "," : "") + "\"" + names[i] + "\"";
         std::printf("%s]\n", out.c_str());
+        return 0;
+    }
+    if (std::strcmp(command, "match") == 0 && (argc == 4 || argc == 5)) {
+        FXuint flags = 0;
+        if (argc == 5 && !parse_flags(argv[4], flags)) return usage();
+        std::printf("%s\n", fxfilematch(FXWString(argv[2], "UTF-8"), FXWString(argv[3], "UTF-8"), flags) ? "true"
+                                                                                                   : "false");
+        return 0;
+    }
+    if (std::strcmp(command, "settings") == 0 && argc == 3) {
+        FXSettings settings;
+        if (!read_settings(settings, argv[2])) return 1;
+        std::printf("%s\n", settings_json(settings).c_str());
+        return 0;
+    }
+    if (std::strcmp(command, "settings-copy") == 0 && argc == 4) {
+        FXSettings settings;
+        if (!read_settings(settings, argv[2])) return 1;
+        // A store without sections writes no file; the copy of an empty file is still a file.
+        FILE* out = settings.no() == 0 ? std::fopen(argv[3], "w") : nullptr;
+        if (out) std::fclose(out);
+        if ((settings.no() == 0 && !out) || !settings.unparseFile(FXWString(argv[3], "UTF-8"))) {
+            std::fprintf(stderr, "tk-driver: cannot write %s\n", argv[3]);
+            return 1;
+        }
         return 0;
     }
     return usage();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -51,6 +52,56 @@ TEST(TkDriver, ListsTheRegisteredClassesAsJson) {
 TEST(TkDriver, RefusesWrongUsage) {
     for (const char* arguments : {"", "hash", "hash a b", "accel", "classes extra", "unknown"}) {
         int status = -1;
+        run_tk_driver(arguments, &status);
+        EXPECT_EQ(status, 2) << arguments;
+    }
+}
+
+TEST(TkDriver, MatchesPatterns) {
+    const std::tuple<const char*, const char*> cases[] = {
+        {"'*.ini' setup.ini", "true\n"},      {"'*.ini' SETUP.INI", "false\n"},
+        {"'*.ini' SETUP.INI 16", "true\n"},   {"'*' dir/file 1", "false\n"},
+        {"dir dir/file 9", "true\n"},         {"'a(b|c)d' acd 0x0", "true\n"},
+        {"'*.alg,*.txt' a.txt", "true\n"},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        int status = -1;
+        EXPECT_EQ(run_tk_driver(std::string("match ") + arguments, &status), expected) << arguments;
+        EXPECT_EQ(status, 0);
+    }
+    for (const char* arguments : {"match a", "match a b c d", "match a b x", "match a b -1", "match a b ''"}) {
+        int status = -1;
+        run_tk_driver(arguments, &status);
+        EXPECT_EQ(status, 2) << arguments;
+    }
+}
+
+TEST(TkDriver, PrintsAndCopiesSettingsFiles) {
+    temp_dir dir;
+    write_file(dir / "in", "[Colors]\nback = #c0c0c0\n; comment\nfont=\"Helvetica, 12\\t\\x01\"\n"
+                           "[Empty]\n[Other]\nkey=\"\xE2\x82\xAC \\\"q\\\"\"\nbad line\n");
+    int status = -1;
+    std::string json = run_tk_driver("settings " + shell_quote(dir / "in"), &status);
+    EXPECT_EQ(status, 0);
+    std::string check = python_output(
+        "import json,sys\nd = json.loads(sys.argv[1])\n"
+        "print(d == {'COLORS': {'BACK': '#c0c0c0', 'FONT': 'Helvetica, 12\\t\\x01'}, 'EMPTY': {},"
+        " 'OTHER': {'KEY': '\\u20ac \"q\"'}})",
+        shell_quote(json));
+    EXPECT_EQ(check, "True\n") << json;
+
+    EXPECT_EQ(run_tk_driver("settings-copy " + shell_quote(dir / "in") + " " + shell_quote(dir / "out"), &status), "");
+    EXPECT_EQ(status, 0);
+    // The empty section has no values to write.
+    std::string copied = json;
+    copied.replace(copied.find(",\"EMPTY\":{}"), 11, "");
+    EXPECT_EQ(run_tk_driver("settings " + shell_quote(dir / "out")), copied);
+
+    run_tk_driver("settings " + shell_quote(dir / "missing"), &status);
+    EXPECT_EQ(status, 1);
+    run_tk_driver("settings-copy " + shell_quote(dir / "in") + " " + shell_quote(dir / "no/dir/out"), &status);
+    EXPECT_EQ(status, 1);
+    for (const char* arguments : {"settings", "settings a b", "settings-copy a"}) {
         run_tk_driver(arguments, &status);
         EXPECT_EQ(status, 2) << arguments;
     }
