@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tests/wipe/algorithm_fixtures.h"
 #include "wipe/w_container.h"
 #include "wipe/w_random.h"
 
@@ -20,23 +21,9 @@ private:
     uint32_t value_ = 0;
 };
 
-std::string chained_definitions(size_t size) {
-    std::string text = "[COMMON]\r\n[Chain]\r\nP0 = 0x5A:0x01\r\n";
-    int n = 0;
-    while (text.size() < size) {
-        text += "P" + std::to_string(n + 1) + " = !P" + std::to_string(n) + "\r\n";
-        ++n;
-    }
-    for (int i = 0; i < 100; ++i)
-        text += "write = P" + std::to_string(n) + "\r\n";
-    return text;
-}
-
-std::string chained_passes(size_t size) {
-    std::string text = "[COMMON]\r\n[Chain]\r\nwrite = random, 512\r\n";
-    while (text.size() < size)
-        text += "write = !\r\n";
-    return text;
+// A random root, so every inverse takes bytes drawn at run time.
+std::string chained_random_passes(size_t size) {
+    return chained_passes(size, "random, 512");
 }
 
 // Many names that share their first characters, each looked up by a short beginning.
@@ -68,5 +55,5 @@ void read_and_expand(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(read_and_expand<chained_definitions>)->Arg(20 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(read_and_expand<chained_passes>)->Arg(20 << 10)->Arg(128 << 10)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(read_and_expand<chained_random_passes>)->Arg(20 << 10)->Arg(128 << 10)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_and_expand<alike_names>)->Arg(20 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

@@ -141,25 +141,29 @@ void file_in_zip::read_stored(uint8_t* buffer, uint32_t length, uint32_t& done) 
     done = n;
 }
 
+int file_in_zip::inflate_step() {
+    z_stream& s = inflater_->stream;
+    if (s.avail_in == 0 && compressed_left_ != 0) {
+        uint32_t n = std::min(compressed_left_, INPUT_CHUNK);
+        if (!owner_->read_at(position_, inflater_->input, n)) {
+            fail(FO_READ);
+            return Z_ERRNO;
+        }
+        position_ += n;
+        compressed_left_ -= n;
+        s.next_in = inflater_->input;
+        s.avail_in = n;
+    }
+    int result = inflate(&s, Z_SYNC_FLUSH);
+    if (result == Z_STREAM_END) inflater_->ended = true;
+    return result;
+}
+
 void file_in_zip::read_deflated(uint8_t* buffer, uint32_t length, uint32_t& done) {
     z_stream& s = inflater_->stream;
     s.next_out = buffer;
     s.avail_out = length;
-    while (s.avail_out != 0) {
-        if (s.avail_in == 0 && compressed_left_ != 0) {
-            uint32_t n = std::min(compressed_left_, INPUT_CHUNK);
-            if (!owner_->read_at(position_, inflater_->input, n)) {
-                fail(FO_READ);
-                break;
-            }
-            position_ += n;
-            compressed_left_ -= n;
-            s.next_in = inflater_->input;
-            s.avail_in = n;
-        }
-        int result = inflate(&s, Z_SYNC_FLUSH);
-        if (result == Z_STREAM_END) inflater_->ended = true;
-        if (result != Z_OK) break;
+    while (s.avail_out != 0 && inflate_step() == Z_OK) {
     }
     done = length - s.avail_out;
     uncompressed_left_ -= done;
@@ -169,32 +173,16 @@ void file_in_zip::read_deflated(uint8_t* buffer, uint32_t length, uint32_t& done
 }
 
 void file_in_zip::check_stream_end() {
-    if (error) return;
     // The stated size was delivered; the deflate data must end right there. A stream that would
     // give more is a member whose size (and a CRC made over the short data) lies.
     z_stream& s = inflater_->stream;
     uint8_t spare = 0;
-    while (!inflater_->ended) {
-        if (s.avail_in == 0 && compressed_left_ != 0) {
-            uint32_t n = std::min(compressed_left_, INPUT_CHUNK);
-            if (!owner_->read_at(position_, inflater_->input, n)) {
-                fail(FO_READ);
-                return;
-            }
-            position_ += n;
-            compressed_left_ -= n;
-            s.next_in = inflater_->input;
-            s.avail_in = n;
-        }
+    while (!error && !inflater_->ended) {
         s.next_out = &spare;
         s.avail_out = 1;
-        int result = inflate(&s, Z_SYNC_FLUSH);
-        if (s.avail_out == 0) break; // more data than stated
-        if (result == Z_STREAM_END) {
-            inflater_->ended = true;
-            break;
-        }
-        if (result != Z_OK) break; // damaged or cut short
+        int result = inflate_step();
+        // More data than stated, or data damaged or cut short.
+        if (s.avail_out == 0 || (result != Z_OK && result != Z_STREAM_END)) break;
     }
     if (!inflater_->ended) fail(FO_FORMAT);
 }

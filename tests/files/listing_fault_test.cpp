@@ -85,15 +85,18 @@ struct no_memory {
 
 const std::set<std::string> five = {"a1", "b2", "c3", "d4", "e5"};
 
-void make_files(const temp_dir& tmp) {
-    for (const auto& name : five)
-        write_file(tmp / name, name);
-}
-
-TEST(ListingFaults, EntriesRemovedAfterReaddirAreStillListedAndSoIsEveryLaterOne) {
+// A directory of five small files.
+class ListingFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto& name : five)
+            write_file(tmp / name, name);
+    }
     temp_dir tmp;
-    make_files(tmp);
-    posix_dir dir(tmp.path());
+    posix_dir dir{tmp.path()};
+};
+
+TEST_F(ListingFaults, EntriesRemovedAfterReaddirAreStillListedAndSoIsEveryLaterOne) {
     auto it = own(dir.iterate());
     ASSERT_TRUE(it);
     // The stream has read its entries; now they vanish before anyone asks for their status.
@@ -115,10 +118,7 @@ TEST(ListingFaults, EntriesRemovedAfterReaddirAreStillListedAndSoIsEveryLaterOne
     EXPECT_EQ(it->error, FO_SHORT);
 }
 
-TEST(ListingFaults, AnEntryThatVanishesMidwayDoesNotStopTheRest) {
-    temp_dir tmp;
-    make_files(tmp);
-    posix_dir dir(tmp.path());
+TEST_F(ListingFaults, AnEntryThatVanishesMidwayDoesNotStopTheRest) {
     auto it = own(dir.iterate());
     ASSERT_TRUE(it);
     std::set<std::string> listed, sized;
@@ -141,10 +141,7 @@ TEST(ListingFaults, AnEntryThatVanishesMidwayDoesNotStopTheRest) {
     EXPECT_EQ(it->error, FO_SHORT);
 }
 
-TEST(ListingFaults, AFailingReaddirIsAReadErrorNotTheEnd) {
-    temp_dir tmp;
-    make_files(tmp);
-    posix_dir dir(tmp.path());
+TEST_F(ListingFaults, AFailingReaddirIsAReadErrorNotTheEnd) {
     readdir_fails_after = 4; // ".", ".." and two names at most before it fails
     auto it = own(dir.iterate());
     ASSERT_TRUE(it);
@@ -160,10 +157,7 @@ TEST(ListingFaults, AFailingReaddirIsAReadErrorNotTheEnd) {
     EXPECT_EQ(it->name(), nullptr);
 }
 
-TEST(ListingFaults, OutOfMemoryIsErrorSixAndNoStreamOrDescriptorLeaks) {
-    temp_dir tmp;
-    make_files(tmp);
-    posix_dir dir(tmp.path());
+TEST_F(ListingFaults, OutOfMemoryIsErrorSixAndNoStreamOrDescriptorLeaks) {
     auto entry = own(dir.find(u"a1"));
     ASSERT_TRUE(entry);
     const int before = open_descriptors();

@@ -109,8 +109,9 @@ public:
 // A zip member that owns its archive, as the resource opener's callers see one.
 class owned_member : public si_file {
 public:
-    explicit owned_member(std::string bytes) : file_(std::move(bytes)), zip_(&file_) {
-        member_.reset(zip_.open_file(u"small.txt"));
+    explicit owned_member(std::string bytes, const char16_t* name = u"small.txt")
+        : file_(std::move(bytes)), zip_(&file_) {
+        member_.reset(zip_.open_file(name));
     }
     void read(void* buffer, uint32_t length, uint32_t& done) override {
         member_->read(buffer, length, done);
@@ -201,23 +202,7 @@ open(sys.argv[1], "wb").write(body + central + end)
                          shell_quote(d / "big.zip")),
               0);
     const std::string bytes = read_file(d / "big.zip");
-    served["big"] = [bytes] {
-        struct member_of_own_archive : si_file {
-            memory_file file;
-            zip_file zip;
-            std::unique_ptr<si_file> member;
-            explicit member_of_own_archive(std::string b) : file(std::move(b)), zip(&file) {
-                member.reset(zip.open_file(u"big.bin"));
-            }
-            void read(void* buffer, uint32_t length, uint32_t& done) override {
-                member->read(buffer, length, done);
-                error = member->error;
-            }
-            uint64_t size() override { return member->size(); }
-            uint64_t rewind() override { return 0; }
-        };
-        return new member_of_own_archive(bytes);
-    };
+    served["big"] = [bytes] { return new owned_member(bytes, u"big.bin"); };
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -10,6 +10,7 @@
 #include "files/posix_dir.h"
 #include "files/zip_file.h"
 #include "tests/support/test_support.h"
+#include "tests/wipe/algorithm_fixtures.h"
 #include "wipe/w_container.h"
 #include "wipe/w_random.h"
 
@@ -23,16 +24,6 @@ public:
 private:
     uint32_t value_ = 0x01020304;
 };
-
-std::string hex(const uint8_t* bytes, int size) {
-    std::string out;
-    char piece[4];
-    for (int i = 0; i < size; ++i) {
-        std::snprintf(piece, sizeof piece, "%02X", bytes[i]);
-        out += piece;
-    }
-    return out;
-}
 
 std::string describe_pattern(WPattern* p) {
     if (!p) return "-";

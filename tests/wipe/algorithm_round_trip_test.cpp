@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wipe/algorithm_fixtures.h"
 #include "wipe/w_container.h"
 #include "wipe/w_random.h"
 
@@ -21,17 +22,6 @@ public:
 private:
     uint32_t value_ = 12345;
 };
-
-std::string hex(const uint8_t* bytes, int size) {
-    if (!bytes) return "none";
-    std::string out;
-    char piece[4];
-    for (int i = 0; i < size; ++i) {
-        std::snprintf(piece, sizeof piece, "%02X", bytes[i]);
-        out += piece;
-    }
-    return out;
-}
 
 // What a run of the algorithm lays down and compares, repetition by repetition, as the wipe engine
 // does it: a write repetition draws new random bytes; a verify compares with the nearest earlier
@@ -221,33 +211,8 @@ TEST(AlgorithmRoundTrip, WhatTheWriterOnceLostComesBack) {
     }
 }
 
-namespace {
-
-// size bytes of lines: a fixed pattern, then each definition inverts the one before it.
-std::string chained_definitions(size_t size) {
-    std::string text = "[COMMON]\r\n[Chain]\r\nP0 = 0x5A:0x01\r\n";
-    int n = 0;
-    while (text.size() < size) {
-        text += "P" + std::to_string(n + 1) + " = !P" + std::to_string(n) + "\r\n";
-        ++n;
-    }
-    text += "write = 0\r\nwrite = P" + std::to_string(n) + "\r\nverify = previous\r\n";
-    return text;
-}
-
-// A fixed pass, then passes that each invert the previous one.
-std::string chained_passes(size_t size) {
-    std::string text = "[COMMON]\r\n[Chain]\r\nwrite = 0x5A:0x01\r\n";
-    while (text.size() < size)
-        text += "write = !\r\n";
-    return text;
-}
-
-} // namespace
-
 TEST(AlgorithmFileSize, ChainsOfInversesOfAMegabyteReadAndExpand) {
-    for (auto make : {chained_definitions, chained_passes}) {
-        std::string text = make(WContainer::MAX_FILE_SIZE);
+    for (const std::string& text : {chained_definitions(WContainer::MAX_FILE_SIZE), chained_passes(WContainer::MAX_FILE_SIZE)}) {
         counting_random source;
         WContainer c;
         ASSERT_TRUE(c.parse(text.data(), text.size(), &source));
