@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <unicode/ucnv.h>
@@ -126,6 +127,16 @@ bool needs_converter(const char16_t* text) {
 
 std::unique_ptr<char[]> to_codepage_owned(const char16_t* text) {
     if (!text) return nullptr;
+    // No memory for the result is a conversion that fails, never an exception.
+    try {
+        return to_codepage_or_throw(text);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<char[]> to_codepage_or_throw(const char16_t* text) {
+    if (!text) return nullptr;
     // ASCII and carried bytes need no converter: the resource opener names its files before
     // anything else of the Unicode library may be ready.
     if (!needs_converter(text)) {
@@ -140,7 +151,11 @@ std::unique_ptr<char[]> to_codepage_owned(const char16_t* text) {
 
 std::unique_ptr<char16_t[]> from_codepage_owned(const char* text) {
     if (!text) return nullptr;
-    return file_name_converter().from_bytes(text);
+    try {
+        return file_name_converter().from_bytes(text);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 char* to_codepage(const char16_t* text) {

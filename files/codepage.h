@@ -48,6 +48,9 @@ char16_t* from_codepage(const char* text);
 
 // Owning forms of the two conversions.
 std::unique_ptr<char[]> to_codepage_owned(const char16_t* text);
+// As to_codepage_owned, but memory that runs out throws std::bad_alloc, for callers that report it
+// as FO_MEMORY themselves rather than as a name that does not convert.
+std::unique_ptr<char[]> to_codepage_or_throw(const char16_t* text);
 std::unique_ptr<char16_t[]> from_codepage_owned(const char* text);
 
 // Equal with ASCII letters folded to upper case and '\' taken as '/' on both sides.

@@ -61,7 +61,7 @@ std::string posix_dir::join(const std::string& directory, const std::string& nam
 
 std::optional<std::string> posix_dir::joined(const char16_t* name) const {
     if (!name) return std::nullopt;
-    auto narrow = to_codepage_owned(name);
+    auto narrow = to_codepage_or_throw(name);
     if (!narrow) return std::nullopt;
     return join(path_, narrow.get());
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ registry& the_registry() {
     return *r;
 }
 
-shared_converter_entry* entry_for(const char* name, converter_style style) {
+shared_converter_entry* entry_for_unguarded(const char* name, converter_style style) {
     const bool default_page = !name || !*name;
     std::string key = (style == converter_style::carrying ? "c:" : "p:") + std::string(default_page ? "" : name);
     registry& r = the_registry();
@@ -107,6 +108,16 @@ shared_converter_entry* entry_for(const char* name, converter_style style) {
     return slot.get();
 }
 
+// Null when there is no memory for the entry: the conversion then fails like one of an unknown
+// code page.
+shared_converter_entry* entry_for(const char* name, converter_style style) {
+    try {
+        return entry_for_unguarded(name, style);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 UConverter* open_default_converter() {
@@ -119,7 +130,9 @@ UConverter* open_default_converter() {
     return open_plain("UTF-8");
 }
 
-converter_use::converter_use(shared_converter_entry* entry) : entry_(entry), lock_(entry->mutex) {}
+converter_use::converter_use(shared_converter_entry* entry) : entry_(entry) {
+    if (entry_) lock_ = std::unique_lock<std::mutex>(entry_->mutex);
+}
 
 UConverter* converter_use::get() const {
     return entry_ ? entry_->converter : nullptr;
@@ -134,5 +147,6 @@ converter_use use_converter(const char* name, converter_style style) {
 }
 
 UConverter* shared_converter(const char* name, converter_style style) {
-    return entry_for(name, style)->converter;
+    shared_converter_entry* entry = entry_for(name, style);
+    return entry ? entry->converter : nullptr;
 }
