@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Wipe-engine throughput beside dd on a loop device over a file on disk (not tmpfs).
 #
-#   sudo bench/wipe_throughput.sh [BUILD_DIR] [SIZE_MIB]
+#   sudo bench/wipe_throughput.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]
 #
 # Times, through the wipe engine (wipe-driver): a one-pass zero wipe, a one-pass random wipe, and the
-# verify pass of a zero pass with verify (each repetition timed on its own; a write repetition
-# includes the flush that ends it). Beside them: dd
-# writing zeros with O_DIRECT at the engine's block size (64 KiB), dd reading the device the same
-# way (the verify's counterpart), and, for comparison, dd writing with O_DIRECT|O_SYNC (a flush per
-# block, which is why the disk layer does not open block devices with O_SYNC). Prints MB/s and the ratio to the matching dd figure.
+# verify pass of a zero pass with verify. Each repetition is timed on its own, from the end of the one
+# before to the report of its own end; a write repetition reports its end only after the flush that
+# puts it on the medium, so the flush is in its time. Beside them, in the same round: dd writing
+# zeros with O_DIRECT at the engine's block size (64 KiB) and a flush at the end (conv=fsync, as the
+# engine's pass), and dd reading the device the same way (the verify's counterpart). Each figure is
+# taken ROUNDS times (3 by default), each engine figure right after its dd figure; printed are the
+# median MB/s and the median of the per-round ratios.
 #
 # Only dd serves as the reference here; no other wiping program is run.
 # Never part of the test suite. Needs root for the loop device; the device is detached and the file
@@ -17,6 +19,7 @@ set -euo pipefail
 
 build=${1:-$(dirname "$0")/../build}
 size_mib=${2:-1024}
+rounds=${3:-3}
 driver=$build/bin/wipe-driver
 [ -x "$driver" ] || { echo "no $driver: build the tree first" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for the loop device" >&2; exit 1; }
@@ -54,23 +57,31 @@ engine() { # pass lines, repetition (1-based) -> that repetition's seconds as th
     awk -v n="$2" '$2 != "done" { exit 1 } { for (i = 1; i < NF; i++) if ($i == "passes") print $(i + n) }'
 }
 mbps() { echo "scale=1; $bytes / 1000000 / $1" | bc -l; }
-ratio() { echo "scale=2; $2 / $1" | bc -l; }
+ratio() { echo "scale=3; $2 / $1" | bc -l; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-sync
-dd_write=$(timed dd if=/dev/zero of="$loop" bs=64K oflag=direct)
-dd_read=$(timed dd if="$loop" of=/dev/null bs=64K iflag=direct)
-dd_sync=$(timed dd if=/dev/zero of="$loop" bs=64K oflag=direct,sync)
-zero=$(engine 'write = 0x00' 1)
-random=$(engine 'write = random, 512' 1)
-verify=$(engine 'write = 0x00|verify = previous' 2)
+declare -a dd_write dd_read zero random verify r_zero r_random r_verify all
+for ((round = 1; round <= rounds; round++)); do
+  sync
+  w=$(timed dd if=/dev/zero of="$loop" bs=64K oflag=direct conv=fsync)
+  z=$(engine 'write = 0x00' 1)
+  w2=$(timed dd if=/dev/zero of="$loop" bs=64K oflag=direct conv=fsync)
+  x=$(engine 'write = random, 512' 1)
+  r=$(timed dd if="$loop" of=/dev/null bs=64K iflag=direct)
+  v=$(engine 'write = 0x00|verify = previous' 2)
+  dd_write+=("$w" "$w2") dd_read+=("$r") zero+=("$z") random+=("$x") verify+=("$v")
+  r_zero+=("$(ratio "$z" "$w")") r_random+=("$(ratio "$x" "$w2")") r_verify+=("$(ratio "$v" "$r")")
+  all+=("$(printf 'round %d: dd write %.2f s, zeros %.2f s, dd write %.2f s, random %.2f s, dd read %.2f s, verify %.2f s' \
+    "$round" "$w" "$z" "$w2" "$x" "$r" "$v")")
+done
 
-printf '\n%s MiB on %s over %s\n\n' "$size_mib" "$loop" "$image"
-printf '%-40s %10s %12s\n' "run" "MB/s" "vs dd"
-printf '%-40s %10s %12s\n' "dd write, 64 KiB, O_DIRECT" "$(mbps "$dd_write")" "1.00"
-printf '%-40s %10s %12s\n' "dd read, 64 KiB, O_DIRECT" "$(mbps "$dd_read")" "1.00"
-printf '%-40s %10s %12s\n' "dd write, 64 KiB, O_DIRECT|O_SYNC" "$(mbps "$dd_sync")" "$(ratio "$dd_sync" "$dd_write")"
-printf '%-40s %10s %12s\n' "engine: one pass of zeros" "$(mbps "$zero")" "$(ratio "$zero" "$dd_write")"
-printf '%-40s %10s %12s\n' "engine: one pass of random data" "$(mbps "$random")" "$(ratio "$random" "$dd_write")"
-printf '%-40s %10s %12s\n' "engine: verify of the zero pass" "$(mbps "$verify")" "$(ratio "$verify" "$dd_read")"
-printf '\nvs dd: dd time / engine time at the same block size (write rows against dd write, the\n'
-printf 'verify against dd read). Only dd serves as the reference.\n'
+printf '\n%s MiB on %s over %s, %d rounds\n' "$size_mib" "$loop" "$image" "$rounds"
+printf '%s\n' "${all[@]}"
+printf '\n%-44s %10s %14s\n' "run (median of the rounds)" "MB/s" "vs dd"
+printf '%-44s %10s %14s\n' "dd write, 64 KiB, O_DIRECT, fsync at the end" "$(mbps "$(median "${dd_write[@]}")")" "1.00"
+printf '%-44s %10s %14s\n' "dd read, 64 KiB, O_DIRECT" "$(mbps "$(median "${dd_read[@]}")")" "1.00"
+printf '%-44s %10s %14s\n' "engine: one pass of zeros" "$(mbps "$(median "${zero[@]}")")" "$(median "${r_zero[@]}")"
+printf '%-44s %10s %14s\n' "engine: one pass of random data" "$(mbps "$(median "${random[@]}")")" "$(median "${r_random[@]}")"
+printf '%-44s %10s %14s\n' "engine: verify of the zero pass" "$(mbps "$(median "${verify[@]}")")" "$(median "${r_verify[@]}")"
+printf '\nvs dd: the median over the rounds of dd time / engine time, each engine figure against the\n'
+printf 'dd figure taken just before it (write rows against dd write, the verify against dd read).\n'

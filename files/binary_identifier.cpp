@@ -1,5 +1,7 @@
 #include "files/binary_identifier.h"
 
+#include <new>
+
 binary_identifier::binary_identifier(const void* bytes, size_t length) {
     if (length == 0) return;
     auto p = static_cast<const uint8_t*>(bytes);
@@ -7,7 +9,8 @@ binary_identifier::binary_identifier(const void* bytes, size_t length) {
 }
 
 i_dir::identifier* binary_identifier::clone() const {
-    auto* copy = new binary_identifier;
-    copy->block_ = block_;
+    // Shares the block: nothing but the small object itself is allocated, and that without throwing.
+    auto* copy = new (std::nothrow) binary_identifier;
+    if (copy) copy->block_ = block_;
     return copy;
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "files/byte_order.h"
 #include "files/resource.h"
@@ -43,15 +42,15 @@ message_catalogue::~message_catalogue() = default;
 
 namespace {
 
-// Where one text lies in the file's block, and how many 16-bit units its decoded copy takes.
-struct text_place {
-    uint32_t offset;
-    uint32_t length; // units for UTF-16 texts, bytes for narrow ones; terminator not counted
-};
-
-uint32_t units_needed(int n, const text_place& place) {
-    // A narrow text is kept as bytes inside the 16-bit storage, terminator included.
-    return is_narrow_message(n) ? (place.length + 2) / 2 : place.length + 1;
+// The position just after the last zero unit at or after offset in one parity's units, or 0 when
+// there is none: every text that starts at or before it is terminated inside the block.
+uint64_t last_zero_unit(const uint8_t* block, uint32_t block_size, uint32_t parity) {
+    if (block_size < parity + 2) return 0;
+    // The start of the last whole unit of this parity, then backwards.
+    for (uint64_t at = (uint64_t(block_size) - parity - 2) / 2 * 2 + parity;; at -= 2) {
+        if (get_le16(block + at) == 0) return at + 2;
+        if (at < parity + 2) return 0;
+    }
 }
 
 } // namespace
@@ -63,45 +62,47 @@ catalogue_status message_catalogue::parse(const uint8_t* data, size_t size) {
     if (uint64_t(MESSAGE_HEADER_SIZE) + block_size > size) return catalogue_status::too_short;
     const uint8_t* block = data + MESSAGE_HEADER_SIZE;
 
-    // Offsets go into their own table and are checked one by one against the block.
-    std::vector<text_place> places(MESSAGE_COUNT);
-    uint64_t total_units = 0;
+    // The block is decoded once, not text by text: UTF-16 texts may start at any offset (the format
+    // has no alignment rule), so the units of both parities are decoded into host order, and each
+    // text points into them. Numbers that share an offset, or texts that overlap, cost nothing more.
+    // A text is terminated when a zero unit (a zero byte, for the narrow ones) lies at or after its
+    // start, so one scan from the end of each parity tells for every offset.
+    uint64_t zero_end[2] = {last_zero_unit(block, block_size, 0), last_zero_unit(block, block_size, 1)};
+    const void* last_zero_byte = block_size ? ::memrchr(block, 0, block_size) : nullptr;
+    uint64_t narrow_end = last_zero_byte ? uint64_t(static_cast<const uint8_t*>(last_zero_byte) - block) + 1 : 0;
+
+    bool parity_used[2] = {false, false};
     for (int n = 0; n < MESSAGE_COUNT; ++n) {
         uint32_t offset = get_le32(data + 8 + 4 * n);
         if (offset >= block_size) return catalogue_status::bad_offset;
-        uint32_t length = 0;
         if (is_narrow_message(n)) {
-            const void* end = std::memchr(block + offset, 0, block_size - offset);
-            if (!end) return catalogue_status::unterminated;
-            length = uint32_t(static_cast<const uint8_t*>(end) - (block + offset));
+            if (offset >= narrow_end) return catalogue_status::unterminated;
         } else {
-            if (offset % 2 != 0) return catalogue_status::bad_offset;
-            uint32_t at = offset;
-            while (true) {
-                if (uint64_t(at) + 2 > block_size) return catalogue_status::unterminated;
-                if (get_le16(block + at) == 0) break;
-                at += 2;
-            }
-            length = (at - offset) / 2;
+            if (uint64_t(offset) + 2 > zero_end[offset % 2]) return catalogue_status::unterminated;
+            parity_used[offset % 2] = true;
         }
-        places[n] = {offset, length};
-        total_units += units_needed(n, places[n]);
     }
 
-    std::unique_ptr<char16_t[]> texts(new (std::nothrow) char16_t[total_units]);
+    // Units of even offsets, units of odd offsets, then the narrow texts' bytes as they stand.
+    const uint64_t units_per_parity = uint64_t(block_size) / 2 + 1;
+    const uint64_t byte_units = uint64_t(block_size) / 2 + 1;
+    std::unique_ptr<char16_t[]> texts(new (std::nothrow) char16_t[2 * units_per_parity + byte_units]);
     std::unique_ptr<const char16_t*[]> table(new (std::nothrow) const char16_t*[MESSAGE_COUNT]);
     if (!texts || !table) return catalogue_status::no_memory;
-    char16_t* out = texts.get();
+    char16_t* units[2] = {texts.get(), texts.get() + units_per_parity};
+    for (uint32_t parity = 0; parity < 2; ++parity) {
+        if (!parity_used[parity]) continue;
+        for (uint64_t i = 0; parity + 2 * i + 2 <= block_size; ++i)
+            units[parity][i] = char16_t(get_le16(block + parity + 2 * i));
+    }
+    auto* bytes = reinterpret_cast<uint8_t*>(texts.get() + 2 * units_per_parity);
+    if (block_size) std::memcpy(bytes, block, block_size);
     for (int n = 0; n < MESSAGE_COUNT; ++n) {
-        const text_place& place = places[n];
-        table[n] = out;
-        if (is_narrow_message(n)) {
-            std::memcpy(out, block + place.offset, place.length + 1);
-        } else {
-            for (uint32_t i = 0; i <= place.length; ++i)
-                out[i] = char16_t(get_le16(block + place.offset + 2 * i));
-        }
-        out += units_needed(n, place);
+        uint32_t offset = get_le32(data + 8 + 4 * n);
+        if (is_narrow_message(n))
+            table[n] = reinterpret_cast<const char16_t*>(bytes + offset);
+        else
+            table[n] = units[offset % 2] + offset / 2;
     }
     texts_ = std::move(texts);
     table_ = std::move(table);

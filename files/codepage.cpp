@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
+
+#include "files/shared_converter.h"
 
 // Constant-initialised, so nothing depends on the order in which static initialisers run.
 const char* codepage_name = "utf8";
@@ -20,63 +22,39 @@ char16_t carry(uint8_t byte) {
     return byte >= 0x80 ? char16_t(0xF800 + byte) : char16_t(byte);
 }
 
-// Bytes the code page cannot read become carried units instead of failing the conversion.
-void U_CALLCONV carry_bytes_callback(const void*, UConverterToUnicodeArgs* args, const char* bytes,
-                                     int32_t length, UConverterCallbackReason reason, UErrorCode* err) {
-    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
-    *err = U_ZERO_ERROR;
-    std::vector<UChar> units;
-    for (int32_t i = 0; i < length; ++i) units.push_back(carry(uint8_t(bytes[i])));
-    ucnv_cbToUWriteUChars(args, units.data(), int32_t(units.size()), 0, err);
-}
-
 } // namespace
 
-codepage_converter::codepage_converter(const char* name) {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* c = ucnv_open(name, &status);
-    if (U_FAILURE(status) || !c) {
-        std::fprintf(stderr, "code page \"%s\" cannot be opened: %s\n", name ? name : "", u_errorName(status));
-        if (c) ucnv_close(c);
-        return;
-    }
-    ucnv_setToUCallBack(c, carry_bytes_callback, nullptr, nullptr, nullptr, &status);
-    // A character the code page lacks fails the conversion rather than turning into a substitute
-    // byte that would name another file.
-    ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status)) {
-        std::fprintf(stderr, "code page \"%s\": %s\n", name, u_errorName(status));
-        ucnv_close(c);
-        return;
-    }
-    converter_ = c;
+codepage_converter::codepage_converter(const char* name) : name_(name ? name : "") {
+    // Opened (and owned) by the registry; a name it cannot open has no converter.
+    is_open_ = shared_converter(name_.c_str(), converter_style::carrying) != nullptr;
 }
 
-codepage_converter::~codepage_converter() {
-    if (converter_) ucnv_close(converter_);
-}
+codepage_converter::~codepage_converter() = default;
 
 std::unique_ptr<char[]> codepage_converter::to_bytes(const char16_t* text) const {
     if (!text) return nullptr;
+    converter_use converter = use_converter(name_.c_str(), converter_style::carrying);
+    // ASCII goes straight through where the code page reads it as itself (not every ASCII byte:
+    // the IBM PC code pages read 0x1A, 0x1C and 0x7F as other characters).
+    auto direct = [&](char16_t u) { return is_carried(u) || (u < 0x80 && converter.same_as_ascii(uint8_t(u))); };
     std::string out;
     const char16_t* p = text;
     while (*p) {
-        // Every code page of names and labels is ASCII-compatible, so ASCII goes straight through.
-        if (is_carried(*p) || *p < 0x80) {
+        if (direct(*p)) {
             out.push_back(char(*p & 0xFF));
             ++p;
             continue;
         }
-        // A run of units for the converter, up to the next carried unit or ASCII.
+        // A run of units for the converter, up to the next unit that goes straight through.
         const char16_t* run = p;
-        while (*p && !is_carried(*p) && *p >= 0x80) ++p;
-        if (!converter_) return nullptr;
+        while (*p && !direct(*p)) ++p;
+        if (!converter) return nullptr;
         UErrorCode status = U_ZERO_ERROR;
-        int32_t need = ucnv_fromUChars(converter_, nullptr, 0, run, int32_t(p - run), &status);
+        int32_t need = ucnv_fromUChars(converter.get(), nullptr, 0, run, int32_t(p - run), &status);
         if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return nullptr;
         std::string part(size_t(need) + 1, '\0');
         status = U_ZERO_ERROR;
-        ucnv_fromUChars(converter_, part.data(), int32_t(part.size()), run, int32_t(p - run), &status);
+        ucnv_fromUChars(converter.get(), part.data(), int32_t(part.size()), run, int32_t(p - run), &status);
         if (U_FAILURE(status)) return nullptr;
         out.append(part.data(), size_t(need));
     }
@@ -87,15 +65,17 @@ std::unique_ptr<char[]> codepage_converter::to_bytes(const char16_t* text) const
 }
 
 std::unique_ptr<char16_t[]> codepage_converter::from_bytes(const char* text) const {
-    if (!text || !converter_) return nullptr;
+    if (!text) return nullptr;
+    converter_use converter = use_converter(name_.c_str(), converter_style::carrying);
+    if (!converter) return nullptr;
     size_t length = std::strlen(text);
     std::vector<UChar> units(length * 2 + 4);
     std::vector<int32_t> offsets(units.size());
-    ucnv_resetToUnicode(converter_);
+    ucnv_resetToUnicode(converter.get());
     UErrorCode status = U_ZERO_ERROR;
     UChar* target = units.data();
     const char* source = text;
-    ucnv_toUnicode(converter_, &target, units.data() + units.size(), &source, text + length, offsets.data(), true,
+    ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, text + length, offsets.data(), true,
                    &status);
     if (U_FAILURE(status)) return nullptr;
     size_t count = size_t(target - units.data());
@@ -135,15 +115,27 @@ const codepage_converter& file_name_converter() {
     return converter;
 }
 
+// Printable ASCII reads as itself in every code page of names; control characters do not in all
+// (the IBM PC code pages), so they wait for the converter.
 bool needs_converter(const char16_t* text) {
     for (const char16_t* p = text; *p; ++p)
-        if (*p >= 0x80 && !is_carried(*p)) return true;
+        if ((*p < 0x20 || *p >= 0x7F) && !is_carried(*p)) return true;
     return false;
 }
 
 } // namespace
 
 std::unique_ptr<char[]> to_codepage_owned(const char16_t* text) {
+    if (!text) return nullptr;
+    // No memory for the result is a conversion that fails, never an exception.
+    try {
+        return to_codepage_or_throw(text);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<char[]> to_codepage_or_throw(const char16_t* text) {
     if (!text) return nullptr;
     // ASCII and carried bytes need no converter: the resource opener names its files before
     // anything else of the Unicode library may be ready.
@@ -159,7 +151,11 @@ std::unique_ptr<char[]> to_codepage_owned(const char16_t* text) {
 
 std::unique_ptr<char16_t[]> from_codepage_owned(const char* text) {
     if (!text) return nullptr;
-    return file_name_converter().from_bytes(text);
+    try {
+        return file_name_converter().from_bytes(text);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 char* to_codepage(const char16_t* text) {

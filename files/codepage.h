@@ -18,8 +18,10 @@ extern const char* codepage_name;
 constexpr char16_t CARRIED_FIRST = 0xF880;
 constexpr char16_t CARRIED_LAST = 0xF8FF;
 
-// One ICU converter with the carrying rule. Opening it never aborts: a name ICU does not know gives
-// a converter whose conversions fail (null), and other converters are not affected.
+// Conversions through the shared converter of one code page with the carrying rule (the converter
+// belongs to files/shared_converter.h). Opening it never aborts: a name ICU does not know gives a
+// converter whose conversions fail (null), and other converters are not affected. Every byte of the
+// code page converts back to itself.
 class codepage_converter {
 public:
     explicit codepage_converter(const char* name);
@@ -27,14 +29,15 @@ public:
     codepage_converter(const codepage_converter&) = delete;
     codepage_converter& operator=(const codepage_converter&) = delete;
 
-    bool is_open() const { return converter_ != nullptr; }
+    bool is_open() const { return is_open_; }
     // NUL-terminated 8-bit text in the code page, or null when a unit cannot be expressed.
     std::unique_ptr<char[]> to_bytes(const char16_t* text) const;
     // NUL-terminated 16-bit text, or null on failure.
     std::unique_ptr<char16_t[]> from_bytes(const char* text) const;
 
 private:
-    struct UConverter* converter_ = nullptr;
+    std::string name_;
+    bool is_open_ = false;
 };
 
 // New 8-bit NUL-terminated text in the code page, freed by the caller as an array; null when the
@@ -45,6 +48,9 @@ char16_t* from_codepage(const char* text);
 
 // Owning forms of the two conversions.
 std::unique_ptr<char[]> to_codepage_owned(const char16_t* text);
+// As to_codepage_owned, but memory that runs out throws std::bad_alloc, for callers that report it
+// as FO_MEMORY themselves rather than as a name that does not convert.
+std::unique_ptr<char[]> to_codepage_or_throw(const char16_t* text);
 std::unique_ptr<char16_t[]> from_codepage_owned(const char* text);
 
 // Equal with ASCII letters folded to upper case and '\' taken as '/' on both sides.

@@ -9,6 +9,8 @@
 
 #include <unicode/ucnv.h>
 
+#include "files/shared_converter.h"
+
 namespace {
 
 // Catalogue entries that name the label code pages (8-bit texts).
@@ -37,8 +39,8 @@ struct shared_formats {
 };
 shared_formats formats;
 
-// The label converters. Each open has its own status, so one code page that fails does not keep
-// the others from opening; a failed open is not retried until the formats are made anew.
+// Which shared converter serves each kind of label, chosen on first use; the converters themselves
+// belong to the converter registry. A failed choice is not retried until the formats are made anew.
 enum converter_kind { DEFAULT_CONVERTER, FAT_CONVERTER, EXT_CONVERTER, CONVERTER_KINDS };
 struct label_converter {
     UConverter* converter = nullptr;
@@ -56,22 +58,12 @@ const char* catalogue_codepage(int text) {
     return name && *name ? name : nullptr;
 }
 
-UConverter* open_named(const char* name) {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(name, &status);
-    if (U_FAILURE(status)) {
-        if (converter) ucnv_close(converter);
-        return nullptr;
-    }
-    return converter;
-}
-
 UConverter* open_label_converter(const char* name, const char* fallback) {
-    UConverter* converter = open_named(name);
+    UConverter* converter = shared_converter(name);
     if (!converter && name != fallback) {
         std::fprintf(stderr, "code page \"%s\" of volume labels cannot be opened; using \"%s\"\n", name,
                      fallback);
-        converter = open_named(fallback);
+        converter = shared_converter(fallback);
     }
     return converter;
 }
@@ -89,7 +81,7 @@ UConverter* converter_of(converter_kind kind) {
             slot.converter = open_label_converter(ext_label_codepage(), DEFAULT_EXT_LABEL_CODEPAGE);
             break;
         default:
-            slot.converter = open_default_converter();
+            slot.converter = shared_converter(nullptr);
             break;
         }
     }
@@ -144,10 +136,8 @@ void free_number_formats() {
     for (auto& f : formats.fraction)
         f.reset();
     std::lock_guard<std::mutex> lock(converters_mutex);
-    for (auto& slot : converters) {
-        if (slot.converter) ucnv_close(slot.converter);
+    for (auto& slot : converters)
         slot = label_converter();
-    }
 }
 
 const icu::NumberFormat* default_number_format() {

@@ -53,8 +53,8 @@ const char16_t* size_unit_suffix(int unit);
 // The code-page names in use for labels: the catalogue's (texts 296 and 298) or the defaults.
 const char* fat_label_codepage();
 const char* ext_label_codepage();
-// Converters for the texts of volume labels, opened on first use and closed by
-// free_number_formats. A name the catalogue gives that ICU cannot open falls back to the default
+// Converters for the texts of volume labels, chosen on first use (and again after
+// free_number_formats); they belong to the converter registry and stay valid for the run. A name the catalogue gives that ICU cannot open falls back to the default
 // code page of that kind. Null only when no converter at all can be opened. A converter keeps
 // state while it converts: use it from one thread at a time.
 UConverter* fat_label_converter();

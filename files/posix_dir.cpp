@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include "files/binary_identifier.h"
 #include "files/codepage.h"
+#include "files/no_throw.h"
 #include "files/posix_file.h"
 
 namespace {
@@ -59,7 +61,7 @@ std::string posix_dir::join(const std::string& directory, const std::string& nam
 
 std::optional<std::string> posix_dir::joined(const char16_t* name) const {
     if (!name) return std::nullopt;
-    auto narrow = to_codepage_owned(name);
+    auto narrow = to_codepage_or_throw(name);
     if (!narrow) return std::nullopt;
     return join(path_, narrow.get());
 }
@@ -82,76 +84,76 @@ posix_file* posix_dir::open_path(const std::optional<std::string>& path, int fla
         error = failure;
         return nullptr;
     }
+    auto* file = new_or_null<posix_file>(fd);
+    if (!file) {
+        ::close(fd);
+        error = FO_MEMORY;
+        return nullptr;
+    }
     error = FO_OK;
-    return new posix_file(fd);
+    return file;
+}
+
+posix_file* posix_dir::open_named(const char16_t* name, int flags, int32_t failure) {
+    return memory_guard(*this, static_cast<posix_file*>(nullptr), [&]() -> posix_file* {
+        auto path = joined(name);
+        if (!path) {
+            error = FO_MEMORY;
+            return nullptr;
+        }
+        return open_path(path, flags, failure);
+    });
+}
+
+posix_file* posix_dir::open_entry(i_dir::iterator* it, int flags) {
+    return memory_guard(*this, static_cast<posix_file*>(nullptr),
+                        [&] { return open_path(joined(it), flags, FO_NOT_FOUND); });
 }
 
 si_file* posix_dir::open_file(const char16_t* name) {
-    auto path = joined(name);
-    if (!path) {
-        error = FO_MEMORY;
-        return nullptr;
-    }
-    return open_path(path, O_RDONLY, FO_NOT_FOUND);
+    return open_named(name, O_RDONLY, FO_NOT_FOUND);
 }
 
 si_file* posix_dir::open_file(i_dir::iterator* it) {
-    return open_path(joined(it), O_RDONLY, FO_NOT_FOUND);
+    return open_entry(it, O_RDONLY);
 }
 
 ro_file* posix_dir::open_file_w(const char16_t* name) {
-    auto path = joined(name);
-    if (!path) {
-        error = FO_MEMORY;
-        return nullptr;
-    }
-    return open_path(path, O_WRONLY, FO_NOT_FOUND);
+    return open_named(name, O_WRONLY, FO_NOT_FOUND);
 }
 
 ro_file* posix_dir::open_file_w(i_dir::iterator* it) {
-    return open_path(joined(it), O_WRONLY, FO_NOT_FOUND);
+    return open_entry(it, O_WRONLY);
 }
 
 rio_file* posix_dir::open_file_rw(const char16_t* name) {
-    auto path = joined(name);
-    if (!path) {
-        error = FO_MEMORY;
-        return nullptr;
-    }
-    return open_path(path, O_RDWR, FO_NOT_FOUND);
+    return open_named(name, O_RDWR, FO_NOT_FOUND);
 }
 
 rio_file* posix_dir::open_file_rw(i_dir::iterator* it) {
-    return open_path(joined(it), O_RDWR, FO_NOT_FOUND);
+    return open_entry(it, O_RDWR);
 }
 
 ro_file* posix_dir::create_file(const char16_t* name) {
-    auto path = joined(name);
+    return open_named(name, O_WRONLY | O_CREAT | O_TRUNC, FO_CREATE);
+}
+
+si_dir* posix_dir::new_dir(const std::optional<std::string>& path, int32_t failure) {
     if (!path) {
-        error = FO_MEMORY;
+        error = failure;
         return nullptr;
     }
-    return open_path(path, O_WRONLY | O_CREAT | O_TRUNC, FO_CREATE);
+    auto* dir = new_or_null<posix_dir>(*path);
+    error = dir ? FO_OK : FO_MEMORY;
+    return dir;
 }
 
 si_dir* posix_dir::open_dir(const char16_t* name) {
-    auto path = joined(name);
-    if (!path) {
-        error = FO_MEMORY;
-        return nullptr;
-    }
-    error = FO_OK;
-    return new posix_dir(*path);
+    return memory_guard(*this, static_cast<si_dir*>(nullptr), [&] { return new_dir(joined(name), FO_MEMORY); });
 }
 
 si_dir* posix_dir::open_dir(i_dir::iterator* it) {
-    auto path = joined(it);
-    if (!path) {
-        error = FO_NOT_FOUND;
-        return nullptr;
-    }
-    error = FO_OK;
-    return new posix_dir(*path);
+    return memory_guard(*this, static_cast<si_dir*>(nullptr), [&] { return new_dir(joined(it), FO_NOT_FOUND); });
 }
 
 si_dir* posix_dir::open_parent(const char16_t*& path) {
@@ -159,8 +161,10 @@ si_dir* posix_dir::open_parent(const char16_t*& path) {
     for (const char16_t* p = path; *p; ++p)
         if (*p == u'/') slash = p;
     if (!slash) return open_dir(u".");
-    std::u16string head(path, slash + 1);
-    si_dir* d = open_dir(head.c_str());
+    si_dir* d = memory_guard(*this, static_cast<si_dir*>(nullptr), [&] {
+        std::u16string head(path, slash + 1);
+        return open_dir(head.c_str());
+    });
     if (d) path = slash + 1;
     return d;
 }
@@ -170,8 +174,9 @@ o_dir* posix_dir::openWritable() {
         error = FO_NOT_WRITABLE;
         return nullptr;
     }
-    error = FO_OK;
-    return new posix_dir(path_);
+    auto* dir = new_or_null<posix_dir>(path_);
+    error = dir ? FO_OK : FO_MEMORY;
+    return dir;
 }
 
 i_dir::iterator* posix_dir::iterate() {
@@ -180,11 +185,23 @@ i_dir::iterator* posix_dir::iterate() {
         error = FO_NOT_FOUND;
         return nullptr;
     }
+    // The listing owns the stream only once it exists.
+    auto* it = new_or_null<iterator>(path_, stream);
+    if (!it) {
+        ::closedir(stream);
+        error = FO_MEMORY;
+        return nullptr;
+    }
     error = FO_OK;
-    return new iterator(path_, stream);
+    return it;
 }
 
-i_dir::iterator* posix_dir::found(self_iterator* it) {
+i_dir::iterator* posix_dir::found(const std::string& full_path) {
+    auto* it = new_or_null<self_iterator>(full_path);
+    if (!it) {
+        error = FO_MEMORY;
+        return nullptr;
+    }
     error = it->error;
     if (error) {
         delete it;
@@ -198,12 +215,14 @@ i_dir::iterator* posix_dir::find(const char16_t* name) {
         error = FO_NOT_FOUND;
         return nullptr;
     }
-    auto path = joined(name);
-    if (!path) {
-        error = FO_NOT_FOUND;
-        return nullptr;
-    }
-    return found(new self_iterator(*path));
+    return memory_guard(*this, static_cast<i_dir::iterator*>(nullptr), [&]() -> i_dir::iterator* {
+        auto path = joined(name);
+        if (!path) {
+            error = FO_NOT_FOUND;
+            return nullptr;
+        }
+        return found(*path);
+    });
 }
 
 i_dir::iterator* posix_dir::find(const i_dir::identifier* id) {
@@ -212,26 +231,29 @@ i_dir::iterator* posix_dir::find(const i_dir::identifier* id) {
         error = FO_NOT_FOUND;
         return nullptr;
     }
-    // The bytes are a name with its terminating zero; anything after a zero is not part of it.
-    std::string name(reinterpret_cast<const char*>(binary->bytes()),
-                     strnlen(reinterpret_cast<const char*>(binary->bytes()), binary->length()));
-    std::string full = path_ == "/" ? "/" + name : path_ + "/" + name;
-    return found(new self_iterator(full));
+    return memory_guard(*this, static_cast<i_dir::iterator*>(nullptr), [&] {
+        // The bytes are a name with its terminating zero; anything after a zero is not part of it.
+        std::string name(reinterpret_cast<const char*>(binary->bytes()),
+                         strnlen(reinterpret_cast<const char*>(binary->bytes()), binary->length()));
+        return found(path_ == "/" ? "/" + name : path_ + "/" + name);
+    });
 }
 
 i_dir::iterator* posix_dir::self() {
-    return found(new self_iterator(path_));
+    return memory_guard(*this, static_cast<i_dir::iterator*>(nullptr), [&] { return found(path_); });
 }
 
 const char16_t* posix_dir::display_name() {
-    if (!display_made_) {
-        std::string shown = path_ == "/" ? path_ : path_ + "/";
-        auto wide = from_codepage_owned(shown.c_str());
-        if (!wide) return nullptr;
-        display_ = wide.get();
-        display_made_ = true;
-    }
-    return display_.c_str();
+    return memory_guard(*this, static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+        if (!display_made_) {
+            std::string shown = path_ == "/" ? path_ : path_ + "/";
+            auto wide = from_codepage_owned(shown.c_str());
+            if (!wide) return nullptr;
+            display_ = wide.get();
+            display_made_ = true;
+        }
+        return display_.c_str();
+    });
 }
 
 int posix_dir::relation(i_dir* other) {
@@ -273,34 +295,42 @@ void posix_dir::volume_space(uint64_t& total, uint64_t& free, uint64_t& availabl
 
 namespace {
 
-template <typename Call>
-bool change(posix_dir& dir, const std::optional<std::string>& path, int32_t failure, Call call) {
-    if (!path || call(path->c_str()) != 0) {
-        dir.error = failure;
-        return false;
-    }
-    dir.error = FO_OK;
-    return true;
+template <typename Path, typename Call>
+bool change(posix_dir& dir, Path path, int32_t failure, Call call) {
+    return memory_guard(dir, false, [&] {
+        std::optional<std::string> full = path();
+        if (!full || call(full->c_str()) != 0) {
+            dir.error = failure;
+            return false;
+        }
+        dir.error = FO_OK;
+        return true;
+    });
 }
 
 } // namespace
 
 bool posix_dir::remove_file(const char16_t* name) {
-    return change(*this, joined(name), FO_DELETE, [](const char* p) { return ::unlink(p); });
+    return change(*this, [&] { return joined(name); }, FO_DELETE, [](const char* p) { return ::unlink(p); });
 }
 
 bool posix_dir::rename(const char16_t* old_name, const char16_t* new_name) {
-    auto to = joined(new_name);
-    return change(*this, joined(old_name), FO_RENAME,
-                  [&](const char* p) { return to ? ::rename(p, to->c_str()) : -1; });
+    std::optional<std::string> to;
+    return change(
+        *this,
+        [&] {
+            to = joined(new_name);
+            return joined(old_name);
+        },
+        FO_RENAME, [&](const char* p) { return to ? ::rename(p, to->c_str()) : -1; });
 }
 
 bool posix_dir::make_dir(const char16_t* name) {
-    return change(*this, joined(name), FO_CREATE, [](const char* p) { return ::mkdir(p, 0755); });
+    return change(*this, [&] { return joined(name); }, FO_CREATE, [](const char* p) { return ::mkdir(p, 0755); });
 }
 
 bool posix_dir::remove_dir(const char16_t* name) {
-    return change(*this, joined(name), FO_DELETE, [](const char* p) { return ::rmdir(p); });
+    return change(*this, [&] { return joined(name); }, FO_DELETE, [](const char* p) { return ::rmdir(p); });
 }
 
 // --- iterators ---
@@ -309,10 +339,12 @@ void posix_dir::stat_iterator::read_status(const std::string& full_path) {
     if (::lstat(full_path.c_str(), &status_) != 0) {
         error = FO_READ;
         status_read_ = false;
+        status_failed_ = true;
         return;
     }
     error = FO_OK;
     status_read_ = true;
+    status_failed_ = false;
     if (S_ISLNK(status_.st_mode)) {
         link_path_ = full_path;
         link_resolved_ = false;
@@ -322,6 +354,7 @@ void posix_dir::stat_iterator::read_status(const std::string& full_path) {
 void posix_dir::stat_iterator::moved() {
     name_.reset();
     status_read_ = false;
+    status_failed_ = false;
     link_resolved_ = false;
     link_path_.clear();
 }
@@ -331,23 +364,31 @@ bool posix_dir::stat_iterator::refreshed() {
     return error == FO_OK;
 }
 
+bool posix_dir::stat_iterator::entry_lost() const {
+    return error && !status_failed_;
+}
+
 i_dir::identifier* posix_dir::stat_iterator::identifier() {
-    if (error) return nullptr;
+    if (entry_lost()) return nullptr;
     const char* narrow = narrow_name();
     if (!narrow) return nullptr;
-    return new binary_identifier(narrow, std::strlen(narrow) + 1);
+    auto* id = new_or_null<binary_identifier>(narrow, std::strlen(narrow) + 1);
+    if (!id) error = FO_MEMORY;
+    return id;
 }
 
 const char16_t* posix_dir::stat_iterator::name() {
-    if (error) return nullptr;
-    if (!name_) {
-        const char* narrow = narrow_name();
-        if (!narrow) return nullptr;
-        auto wide = from_codepage_owned(narrow);
-        if (!wide) return nullptr;
-        name_ = std::u16string(wide.get());
-    }
-    return name_->c_str();
+    if (entry_lost()) return nullptr;
+    return memory_guard(*this, static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+        if (!name_) {
+            const char* narrow = narrow_name();
+            if (!narrow) return nullptr;
+            auto wide = from_codepage_owned(narrow);
+            if (!wide) return nullptr;
+            name_ = std::u16string(wide.get());
+        }
+        return name_->c_str();
+    });
 }
 
 uint64_t posix_dir::stat_iterator::size() {
@@ -391,7 +432,7 @@ int32_t posix_dir::stat_iterator::mode() {
 }
 
 bool posix_dir::stat_iterator::hidden() {
-    if (error) return true;
+    if (entry_lost()) return true;
     const char* narrow = narrow_name();
     return !narrow || narrow[0] == '.';
 }
@@ -410,6 +451,10 @@ uint32_t posix_dir::stat_iterator::link_count() {
 
 bool posix_dir::stat_iterator::resolve_link(i_dir*& directory, i_dir::identifier*& id) {
     if (!refreshed() || !S_ISLNK(status_.st_mode)) return false;
+    return memory_guard(*this, false, [&] { return follow_link(directory, id); });
+}
+
+bool posix_dir::stat_iterator::follow_link(i_dir*& directory, i_dir::identifier*& id) {
     std::string dir_part, last;
     split_path(link_path_, dir_part, last);
     if (!link_resolved_) {
@@ -425,8 +470,14 @@ bool posix_dir::stat_iterator::resolve_link(i_dir*& directory, i_dir::identifier
             split_path(link_path_, dir_part, last);
         }
     }
-    directory = new posix_dir(dir_part);
-    id = new binary_identifier(last.c_str(), last.size() + 1);
+    std::unique_ptr<posix_dir> made_directory(new_or_null<posix_dir>(dir_part));
+    std::unique_ptr<binary_identifier> made_id(new_or_null<binary_identifier>(last.c_str(), last.size() + 1));
+    if (!made_directory || !made_id) {
+        error = FO_MEMORY;
+        return false;
+    }
+    directory = made_directory.release();
+    id = made_id.release();
     return true;
 }
 
@@ -440,13 +491,18 @@ posix_dir::iterator::~iterator() {
 }
 
 void posix_dir::iterator::next() {
-    if (error) return;
+    // Only the end of the stream, or a stream that failed, stops the listing. An entry whose status
+    // could not be read (removed since, not accessible) leaves its error on that entry alone.
+    if (ended_) return;
     moved();
+    error = FO_OK;
     for (;;) {
         errno = 0;
         entry_ = ::readdir(stream_);
         if (!entry_) {
-            error = FO_SHORT;
+            // readdir gives null both at the end and on failure; only errno tells them apart.
+            error = errno != 0 ? FO_READ : FO_SHORT;
+            ended_ = true;
             return;
         }
         if (std::strcmp(entry_->d_name, ".") != 0 && std::strcmp(entry_->d_name, "..") != 0) return;
@@ -455,7 +511,8 @@ void posix_dir::iterator::next() {
 
 int32_t posix_dir::iterator::kind() {
     // The listing's own entry type spares a status read while it is known.
-    if (!error && entry_ && !status_read_) {
+    // It stays known when the status cannot be read.
+    if (entry_ && !status_read_) {
         switch (entry_->d_type) {
         case DT_FIFO: return KIND_FIFO;
         case DT_CHR: return KIND_CHAR_DEVICE;
@@ -500,6 +557,7 @@ void posix_dir::self_iterator::refresh() {
 }
 
 posix_dir* posix_cwd() {
+    // Made at start-up, before anything could exhaust memory; without it nothing can be opened.
     static posix_dir* cwd = [] {
         char buffer[4096];
         const char* path = ::getcwd(buffer, sizeof buffer) ? buffer : "/";

@@ -63,7 +63,11 @@ private:
     // The iterator's entry joined to this directory, or nothing for a foreign or failed iterator.
     std::optional<std::string> joined(i_dir::iterator* it) const;
     posix_file* open_path(const std::optional<std::string>& path, int flags, int32_t failure);
-    i_dir::iterator* found(self_iterator* it);
+    posix_file* open_named(const char16_t* name, int flags, int32_t failure);
+    posix_file* open_entry(i_dir::iterator* it, int flags);
+    si_dir* new_dir(const std::optional<std::string>& path, int32_t failure);
+    // A self iterator on the path, or null with the error it met.
+    i_dir::iterator* found(const std::string& full_path);
 
     std::string path_;
     std::u16string display_;
@@ -100,15 +104,22 @@ protected:
     void moved();
     // Whether a status is at hand after refresh.
     bool refreshed();
+    bool follow_link(i_dir*& directory, i_dir::identifier*& id);
+    // The error says the iterator stands on no entry, not merely that the entry's status failed:
+    // the name of an entry whose status cannot be read is still known.
+    bool entry_lost() const;
 
     std::optional<std::u16string> name_;
     bool status_read_ = false;
+    bool status_failed_ = false;
     struct stat status_ {};
     std::string link_path_;
     bool link_resolved_ = false;
 };
 
-// A listing of a directory, standing on one entry at a time; "." and ".." are left out.
+// A listing of a directory, standing on one entry at a time; "." and ".." are left out. An entry
+// whose status cannot be read answers its queries with their failure values and FO_READ, but next
+// still moves on: only the end of the stream (FO_SHORT) or a failing stream (FO_READ) ends it.
 class posix_dir::iterator : public posix_dir::stat_iterator {
 public:
     // Takes ownership of the open stream and stands on its first entry.
@@ -124,6 +135,7 @@ private:
     std::string prefix_;
     DIR* stream_;
     struct dirent* entry_ = nullptr;
+    bool ended_ = false;
 };
 
 // One entry named by its full path; its status is read once, when it is made.

@@ -1,5 +1,7 @@
 #include "files/process.h"
 
+#include <new>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +21,12 @@ const char* executable_path() {
 }
 
 const char16_t* executable_path_wide() {
-    static const char16_t* wide = [] {
+    static const char16_t* wide = []() -> const char16_t* {
         const char* path = executable_path();
         size_t n = 0;
         while (path[n]) ++n;
-        auto* out = new char16_t[n + 1];
+        auto* out = new (std::nothrow) char16_t[n + 1];
+        if (!out) return u""; // no memory at start-up: no path, and no archive beside it
         for (size_t i = 0; i < n; ++i) {
             auto byte = uint8_t(path[i]);
             out[i] = byte >= 0x80 ? char16_t(0xF800 + byte) : char16_t(byte);

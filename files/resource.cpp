@@ -1,11 +1,14 @@
 #include "files/resource.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
 #include <sys/stat.h>
 
 #include "files/codepage.h"
+#include "files/no_throw.h"
 #include "files/posix_dir.h"
 #include "files/posix_file.h"
 #include "files/process.h"
@@ -78,9 +81,15 @@ si_file* open_in_resource_archive(const char16_t* name) {
             if (!state.file) state.file = open_readable(executable);
             if (!state.file) return nullptr;
         }
-        // Kept even when it is no archive: lookups in it then simply find nothing.
-        state.archive = new (std::nothrow) zip_file(state.file);
+        // Kept when it is no archive: lookups in it then simply find nothing.
+        state.archive = new_or_null<zip_file>(state.file);
         if (!state.archive) return nullptr;
+        // An archive that could not be read (a read error, no memory) is not given up for the
+        // run: the next lookup opens it again.
+        if (!state.archive->has_directory() && state.archive->error != FO_FORMAT) {
+            state.close();
+            return nullptr;
+        }
     }
     return state.archive->open_file(name);
 }
@@ -95,20 +104,39 @@ resource_data load_resource_data(const char* name) {
     return read_resource(file.get());
 }
 
+namespace {
+// What a resource's stated size may claim at once; the rest must arrive to be paid for.
+constexpr uint64_t FIRST_BUFFER = 1 << 20;
+} // namespace
+
 resource_data read_resource(si_file* file) {
     resource_data result;
     uint64_t size = file->size();
     // One byte more is allocated for the terminating zero, and the count must fit 32 bits.
     if (file->error || size == 0 || size >= std::numeric_limits<uint32_t>::max()) return result;
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size + 1]);
+    // The stated size (a zip member's is whatever its archive says) sizes the buffer only up to a
+    // first step; beyond it the buffer grows as the bytes really arrive.
+    uint64_t capacity = std::min<uint64_t>(size, FIRST_BUFFER);
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[capacity + 1]);
     if (!bytes) {
         if (file->error == FO_OK) file->error = FO_MEMORY;
         return result;
     }
     uint64_t have = 0;
     while (have < size) {
+        if (have == capacity) {
+            uint64_t grown = std::min<uint64_t>(size, capacity * 2);
+            std::unique_ptr<uint8_t[]> larger(new (std::nothrow) uint8_t[grown + 1]);
+            if (!larger) {
+                if (file->error == FO_OK) file->error = FO_MEMORY;
+                return result;
+            }
+            std::memcpy(larger.get(), bytes.get(), have);
+            bytes = std::move(larger);
+            capacity = grown;
+        }
         uint32_t done = 0;
-        file->read(bytes.get() + have, uint32_t(size - have), done);
+        file->read(bytes.get() + have, uint32_t(capacity - have), done);
         if (file->error || done == 0) break;
         have += done;
     }

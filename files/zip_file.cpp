@@ -16,7 +16,9 @@ zip_file::zip_file(ri_file* archive) : archive_(archive) {
 zip_file::~zip_file() = default;
 
 bool zip_file::read_at(uint64_t position, void* buffer, uint32_t length) {
-    if (archive_->error) return false;
+    // Every read is an attempt of its own: the archive file is this archive's alone, and one read
+    // that failed must not stop every later read of every member.
+    archive_->error = FO_OK;
     archive_->seek_set(int64_t(position));
     if (archive_->error) return false;
     if (length == 0) return true;

@@ -120,7 +120,11 @@ public:
 private:
     void read_stored(uint8_t* buffer, uint32_t length, uint32_t& done);
     void read_deflated(uint8_t* buffer, uint32_t length, uint32_t& done);
+    // Feeds the stream from the archive when its input is spent, then inflates once.
+    int inflate_step();
     void check_crc();
+    // After the stated size of a deflated member: the stream must end there (FO_FORMAT if not).
+    void check_stream_end();
 
     zip_file* owner_;
     uint16_t method_;

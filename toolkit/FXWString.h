@@ -180,9 +180,9 @@ FXint fxtocodepage(char* destination, FXint capacity, const UChar* source, FXint
                    const char* codepage);
 FXint fxfromcodepage(UChar* destination, FXint capacity, const char* source, FXint length,
                      const char* codepage);
-// The cached converter of the code page: one slot for the default, one for the last name asked
-// for. The pointer is valid until another name is asked for; the conversion helpers above hold a
-// lock while they use it, direct users of the pointer must keep to one thread.
+// The shared converter of the code page (files/shared_converter.h), valid for the rest of the run.
+// The conversion helpers above hold its lock while they use it; direct users of the pointer must
+// keep to one thread.
 UConverter* fxgetconverter(const char* codepage);
 
 // Opens ICU's default converter, or UTF-8 when ICU's default is plain ASCII; null on failure.

@@ -71,7 +71,9 @@ bool WAlgorithm::isUsable() const {
 }
 
 void WAlgorithm::addPattern(WPattern* pattern) {
-    if (pattern) patterns_.emplace_back(pattern);
+    if (!pattern) return;
+    pattern_names_.add(pattern->name(), patterns_.size());
+    patterns_.emplace_back(pattern);
 }
 
 void WAlgorithm::addPass(WPass* pass) {
@@ -89,10 +91,8 @@ WPass* WAlgorithm::findPass(int number) const {
 }
 
 WPattern* WAlgorithm::findPattern(std::string_view prefix) const {
-    for (const auto& pattern : patterns_)
-        if (pattern->name().compare(0, prefix.size(), prefix) == 0 && pattern->name().size() >= prefix.size())
-            return pattern.get();
-    return nullptr;
+    size_t position = pattern_names_.find(prefix);
+    return position == pattern_index::none ? nullptr : patterns_[position].get();
 }
 
 int WAlgorithm::totalRepetitions() const {
@@ -135,9 +135,9 @@ bool WAlgorithm::readPassLine(int kind, const std::vector<std::string_view>& val
     } else if ((pattern = findPattern(first))) {
         repetitions = numeric_or(values, 1, 1);
     } else if (equals_nocase(first, "random")) {
+        // A size below one is read (and written back) as 0; isUsable refuses an algorithm that
+        // writes such a pattern.
         int size = numeric_or(values, 1, 1);
-        // No bytes to write: refused here rather than divided by when the wipe fills its block.
-        if (size < 1) return false;
         pattern = randomPattern(size, {});
         addPattern(pattern);
         repetitions = numeric_or(values, 2, 1);
@@ -162,9 +162,8 @@ bool WAlgorithm::readPatternDefinition(std::string_view key, const std::vector<s
     std::string_view first = values[0];
     number_value n = read_number(first);
     if (equals_nocase(first, "random")) {
-        int size = numeric_or(values, 1, 1);
-        if (size < 1) return false;
-        addPattern(randomPattern(size, name));
+        // Unused, a pattern that makes no bytes harms nothing; only using it is refused (isUsable).
+        addPattern(randomPattern(numeric_or(values, 1, 1), name));
     } else if (n.numeric) {
         addPattern(bytePattern(n.value, name));
     } else if (!first.empty() && first[0] == '!') {
@@ -181,6 +180,9 @@ bool WAlgorithm::readPatternDefinition(std::string_view key, const std::vector<s
 
 namespace {
 
+// The reader takes at most this many characters per value.
+constexpr size_t MAX_VALUE_LENGTH = 255;
+
 std::string hex_bytes(const uint8_t* bytes, int size) {
     std::string out;
     char piece[8];
@@ -191,15 +193,32 @@ std::string hex_bytes(const uint8_t* bytes, int size) {
     return out;
 }
 
-// The pattern an inverse chain ends in, and whether the chain inverts it an odd number of times.
-WPattern* chain_root(WPattern* pattern, bool& inverted) {
-    inverted = false;
-    int guard = 0;
-    while (pattern && pattern->kind() == WPATTERN_INVERSE && guard++ < 1000) {
-        inverted = !inverted;
-        pattern = pattern->base();
+// The shortest elements the reader turns into these bytes: 0 as nothing, others in decimal or as a
+// negative number (255 is -1). Never longer than the text any element was read from, so every list
+// the reader accepted fits its value limit again.
+std::string short_bytes(const uint8_t* bytes, int size) {
+    std::string out;
+    for (int i = 0; i < size; ++i) {
+        if (i) out += ':';
+        if (bytes[i] == 0) continue;
+        std::string plain = std::to_string(bytes[i]);
+        std::string negative = "-" + std::to_string(256 - bytes[i]);
+        out += negative.size() < plain.size() ? negative : plain;
     }
-    return pattern;
+    return out;
+}
+
+// A byte list in the usual form (0xAA:0x55), or, when that would pass the reader's value limit,
+// in the shortest form.
+std::string byte_list(const uint8_t* bytes, int size) {
+    std::string hex = hex_bytes(bytes, size);
+    return hex.size() <= MAX_VALUE_LENGTH ? hex : short_bytes(bytes, size);
+}
+
+// Whether the description may be cut before the blank at position: the reader drops control
+// characters at the end of a line, so a chunk must not end in one.
+bool cut_allowed(const std::string& text, size_t position) {
+    return position == 0 || static_cast<unsigned char>(text[position - 1]) >= 32 || text[position - 1] == '\n';
 }
 
 // Writes the description so that reading it back gives the same text: the reader adds one blank
@@ -213,7 +232,7 @@ void write_description(std::string& out, const std::string& description) {
     bool first = true;
     while (first || position < text.size()) {
         size_t end = std::min(position + 70, text.size());
-        while (end < text.size() && text[end] != ' ')
+        while (end < text.size() && (text[end] != ' ' || !cut_allowed(text, end)))
             ++end;
         size_t start = position;
         if (!first && start < end && text[start] == ' ') ++start;
@@ -236,53 +255,70 @@ std::string WAlgorithm::text() const {
     std::string out = "[" + name_ + "]\r\n";
     write_description(out, description_);
 
-    // "!previous" inverts whatever the previous pass holds when the file is read back. An inverse
-    // of some other pattern is written as its bytes when they are fixed; when they are random, the
-    // random pattern gets a definition line of its own so both passes can name it.
-    std::map<const WPattern*, std::string> named;
+    // "!previous" inverts whatever the previous pass holds when the text is read back: the pattern
+    // of the previous write pass, or, after a verify pass, what that verify pass took over. Any other
+    // inverse is written as the inverse of a definition of the pattern its chain ends in, so that it
+    // reads back as an inverse of the same bytes (and as unusable in a first pass, as it was). A
+    // random pattern that several passes share gets a definition too: which bytes an inverse takes
+    // depends on which pass drew them last.
+    struct root_name {
+        std::string name;
+        bool needs_double = false; // some pass inverts it an even number of times
+    };
+    std::map<const WPattern*, root_name> named;
+    static const WPattern verify_zero_marker(std::string(), nullptr, 0);
+    auto name_of = [&](const WPattern* root) -> root_name& {
+        root_name& r = named[root];
+        if (r.name.empty()) r.name = "base" + std::to_string(named.size());
+        return r;
+    };
     {
+        std::map<const WPattern*, int> random_uses;
         const WPattern* previous = nullptr;
         for (const auto& pass : passes_) {
-            if (pass->kind() == WPASS_EMPTY) continue;
-            if (pass->kind() == WPASS_VERIFY) continue; // "verify = previous" keeps the previous
-            WPattern* pattern = pass->pattern();
-            if (pattern && pattern->kind() == WPATTERN_INVERSE && pattern->base() != previous) {
-                bool inverted;
-                WPattern* root = chain_root(pattern, inverted);
-                if (root && root->kind() == WPATTERN_RANDOM && !named.count(root))
-                    named[root] = "base" + std::to_string(named.size() + 1);
+            if (pass->kind() == WPASS_VERIFY) {
+                // A verify pass reads back with the previous pass's pattern, or a zero byte of its own.
+                if (!previous) previous = &verify_zero_marker;
+                continue;
             }
+            if (pass->kind() != WPASS_WRITE) continue;
+            WPattern* pattern = pass->pattern();
+            if (pattern && pattern->kind() == WPATTERN_INVERSE && pattern->base() != previous && pattern->root()) {
+                root_name& r = name_of(pattern->root());
+                if (!pattern->invertsRoot()) r.needs_double = true;
+            }
+            // ("!previous" shares by itself; other inverses are named above.)
+            if (pattern && pattern->kind() == WPATTERN_RANDOM && ++random_uses[pattern] == 2) name_of(pattern);
             previous = pattern;
         }
     }
     // Definitions first, in the order of their names, so that a name is found before any longer
-    // name it begins.
+    // name it begins; the double inverses after all of them.
     std::vector<std::pair<std::string, const WPattern*>> definitions;
-    for (const auto& [pattern, name] : named)
-        definitions.emplace_back(name, pattern);
+    for (const auto& [pattern, r] : named)
+        definitions.emplace_back(r.name, pattern);
     std::sort(definitions.begin(), definitions.end(), [](const auto& a, const auto& b) {
         return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
     });
+    auto plain_text = [](WPattern* pattern) -> std::string {
+        if (pattern->kind() == WPATTERN_RANDOM) return "random, " + std::to_string(pattern->size());
+        return byte_list(pattern->bytes(), pattern->size());
+    };
     for (const auto& [name, pattern] : definitions)
-        out += name + "  =random, " + std::to_string(pattern->size()) + "\r\n";
+        out += name + "  =" + plain_text(const_cast<WPattern*>(pattern)) + "\r\n";
+    for (const auto& [name, pattern] : definitions)
+        if (named[pattern].needs_double) out += name + "~  =!" + name + "\r\n";
 
     auto pattern_text = [&](WPattern* pattern, const WPattern* previous) -> std::string {
         if (!pattern) return {};
-        if (auto it = named.find(pattern); it != named.end()) return it->second;
-        switch (pattern->kind()) {
-        case WPATTERN_RANDOM:
-            return "random, " + std::to_string(pattern->size());
-        case WPATTERN_INVERSE: {
+        if (pattern->kind() == WPATTERN_INVERSE) {
             if (pattern->base() == previous) return "!previous";
-            bool inverted;
-            WPattern* root = chain_root(pattern, inverted);
-            if (auto it = named.find(root); it != named.end()) return (inverted ? "!" : "") + it->second;
-            if (const uint8_t* bytes = pattern->bytes()) return hex_bytes(bytes, pattern->size());
-            return "!previous";
+            auto it = named.find(pattern->root());
+            if (it == named.end()) return "!previous"; // an inverse of nothing; it cannot be written
+            return "!" + it->second.name + (pattern->invertsRoot() ? "" : "~");
         }
-        default:
-            return hex_bytes(pattern->bytes(), pattern->size());
-        }
+        if (auto it = named.find(pattern); it != named.end()) return it->second.name;
+        return plain_text(pattern);
     };
 
     const WPattern* previous = nullptr;
@@ -290,6 +326,7 @@ std::string WAlgorithm::text() const {
         std::string line;
         if (pass->kind() == WPASS_VERIFY) {
             line = "verify = previous";
+            if (!previous) previous = &verify_zero_marker;
         } else if (pass->kind() == WPASS_WRITE) {
             line = "write  =" + pattern_text(pass->pattern(), previous);
             previous = pass->pattern();
@@ -298,7 +335,9 @@ std::string WAlgorithm::text() const {
             if (!pattern) continue;
             line = pattern->name() + "  =" + pattern_text(pattern, previous);
         }
-        if (pass->repetitions() >= 2) line += " ," + std::to_string(pass->repetitions());
+        // One repetition is what a line without a count reads as; every other count, 0 included,
+        // is written.
+        if (pass->repetitions() != 1) line += " ," + std::to_string(pass->repetitions());
         out += line + "\r\n";
     }
     return out;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wipe/pattern_index.h"
 #include "wipe/w_pass.h"
 #include "wipe/w_pattern.h"
 
@@ -44,7 +45,8 @@ public:
     void truncatePasses(size_t position);
     size_t passCount() const { return passes_.size(); }
     WPass* findPass(int number) const;
-    // The first pattern whose name begins with prefix (case counts), or null.
+    // The first pattern whose name begins with prefix (case counts), or null; in time of the
+    // prefix's length.
     WPattern* findPattern(std::string_view prefix) const;
     // The sum of the repetitions of the write and verify passes: the wipe's work is this times the
     // sector count.
@@ -83,5 +85,6 @@ private:
     WRandom* random_;
     std::vector<std::unique_ptr<WPass>> passes_;
     std::vector<std::unique_ptr<WPattern>> patterns_;
+    pattern_index pattern_names_;
     int pass_counter_ = 1;
 };

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr uint64_t MAX_BLOCK_BYTES = 65536;
+// A verify reads this much at once: one request per 64 KiB block leaves the device idle while each
+// block is compared. The pattern still restarts with every block, as the write laid it down.
+constexpr uint64_t VERIFY_READ_BYTES = 1 << 20;
 
 // byte k of the block is pattern byte k mod size: every block starts the pattern afresh.
 void fill_block(uint8_t* block, size_t bytes, const uint8_t* pattern, int size) {
@@ -92,7 +95,6 @@ bool simple_wipe::run(uint64_t first, uint64_t count) {
     for (int pass = 0; pass < pass_count_; ++pass) {
         medium_transfers direct(disk_, first, count);
         if (!writeRange(first, count, &byte, 1)) return finish(false);
-        if (!flushPass(first)) return finish(false);
         byte = uint8_t(~byte);
     }
     return finish(true);
@@ -129,11 +131,13 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
             return false;
         }
     }
-    // The last block, full or partial. Only a write that went through completes the range.
+    // The last block, full or partial. Only a write that went through completes the range, and
+    // only once it is on the medium: the range's end is reported after the flush.
     if (!disk_->io(DISK_WRITE, current, block.get(), end - current, done)) {
         abort_seen_ = true;
         return false;
     }
+    if (!flushPass(first)) return false;
     progress(count, count);
     if (cancelled()) {
         cancel_seen_ = true;
@@ -166,7 +170,6 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
                 const uint8_t* bytes = pattern->bytes();
                 medium_transfers direct(disk_, first, count);
                 if (!writeRange(first, count, bytes, pattern->size())) return finish(false);
-                if (!flushPass(first)) return finish(false);
                 ++repetition_index_;
             }
         } else if (pass->kind() == WPASS_VERIFY) {
@@ -207,69 +210,88 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
     const uint32_t sector_size = disk_->sectorSize();
     const uint64_t per_block = blockSectors(count, sector_size);
     const size_t block_bytes = size_t(per_block * sector_size);
+    const uint64_t blocks_per_read = std::max<uint64_t>(1, VERIFY_READ_BYTES / block_bytes);
     aligned_block expected = make_aligned_block(block_bytes);
-    aligned_block read = make_aligned_block(block_bytes);
+    aligned_block read = make_aligned_block(block_bytes * blocks_per_read);
     if (!expected || !read) {
         abort_seen_ = true;
         return false;
     }
     fill_block(expected.get(), block_bytes, pattern, size);
 
-    const uint64_t end = first + count;
-    uint64_t current = first;
     std::vector<uint64_t> skipped;
-    for (;;) {
-        const uint64_t sectors = std::min(per_block, end - current);
-        const bool last = end - current <= per_block;
+    // Reads sectors from sector into data, whose first sector starts a block. A sector whose read
+    // was skipped holds no disk bytes: it counts as not verified (the disk's skipped reads are added
+    // when the run finishes) and must not be compared as well, or one bad sector would be reported
+    // both as unverified and as holding other bytes.
+    auto read_blocks = [&](uint64_t sector, uint8_t* data, uint64_t sectors) {
         uint64_t done = 0;
         skipped.clear();
-        if (!disk_->io_noting_skips(DISK_READ, current, read.get(), sectors, done, &skipped)) {
+        if (!disk_->io_noting_skips(DISK_READ, sector, data, sectors, done, &skipped)) return false;
+        for (uint64_t s : skipped)
+            if (s >= sector && s - sector < sectors)
+                std::memcpy(data + (s - sector) * sector_size,
+                            expected.get() + (s - sector) % per_block * sector_size, sector_size);
+        return true;
+    };
+
+    const uint64_t end = first + count;
+    uint64_t current = first;
+    for (;;) {
+        const uint64_t read_start = current;
+        const uint64_t read_sectors = std::min(per_block * blocks_per_read, end - current);
+        if (!read_blocks(read_start, read.get(), read_sectors)) {
             abort_seen_ = true;
             return false;
         }
-        // A sector whose read was skipped holds no disk bytes: it counts as not verified (the disk's
-        // skipped reads are added when the run finishes) and must not be compared as well, or one
-        // bad sector would be reported both as unverified and as holding other bytes.
-        for (uint64_t sector : skipped)
-            if (sector >= current && sector - current < sectors)
-                std::memcpy(read.get() + (sector - current) * sector_size,
-                            expected.get() + (sector - current) * sector_size, sector_size);
-        const size_t bytes = size_t(sectors * sector_size);
-        if (std::memcmp(read.get(), expected.get(), bytes) != 0) {
-            uint64_t differing = 0, first_bad = 0;
-            for (uint64_t s = 0; s < sectors; ++s) {
-                if (std::memcmp(read.get() + s * sector_size, expected.get() + s * sector_size,
-                                sector_size) != 0) {
-                    if (differing++ == 0) first_bad = current + s;
+        // Each block of what was read, compared, reported and open to cancel on its own.
+        while (current < read_start + read_sectors) {
+            const uint64_t sectors = std::min(per_block, end - current);
+            const bool last = end - current <= per_block;
+            uint8_t* data = read.get() + (current - read_start) * sector_size;
+            const size_t bytes = size_t(sectors * sector_size);
+            if (std::memcmp(data, expected.get(), bytes) != 0) {
+                uint64_t differing = 0, first_bad = 0;
+                for (uint64_t s = 0; s < sectors; ++s) {
+                    if (std::memcmp(data + s * sector_size, expected.get() + s * sector_size, sector_size) != 0) {
+                        if (differing++ == 0) first_bad = current + s;
+                    }
+                }
+                int answer = verifyMismatch(first_bad);
+                if (answer == IO_RETRY) {
+                    // Read this block again and compare it anew.
+                    if (!read_blocks(current, data, sectors)) {
+                        abort_seen_ = true;
+                        return false;
+                    }
+                    continue;
+                }
+                counts_.mismatched += differing;
+                if (answer == IO_ABORT) {
+                    abort_seen_ = true;
+                    return false;
+                }
+                if (answer == IO_IGNORE_ALL) {
+                    // No more comparing in this run; what is left is counted as not verified.
+                    stop_verifying_ = true;
+                    counts_.unverified += end - (current + sectors);
+                    return true;
                 }
             }
-            int answer = verifyMismatch(first_bad);
-            if (answer == IO_RETRY) continue; // read the same block again
-            counts_.mismatched += differing;
-            if (answer == IO_ABORT) {
-                abort_seen_ = true;
-                return false;
-            }
-            if (answer == IO_IGNORE_ALL) {
-                // No more comparing in this run; what is left is counted as not verified.
-                stop_verifying_ = true;
-                counts_.unverified += end - (current + sectors);
+            current += sectors;
+            if (last) {
+                progress(count, count);
+                if (cancelled()) {
+                    cancel_seen_ = true;
+                    return false;
+                }
                 return true;
             }
-        }
-        current += sectors;
-        if (last) {
-            progress(count, count);
+            progress(current - first, count);
             if (cancelled()) {
                 cancel_seen_ = true;
                 return false;
             }
-            return true;
-        }
-        progress(current - first, count);
-        if (cancelled()) {
-            cancel_seen_ = true;
-            return false;
         }
     }
 }

@@ -49,9 +49,10 @@ public:
     virtual void progress(uint64_t done, uint64_t total) = 0;
     virtual bool cancelled() = 0;
 
-    // Writes the range with the pattern repeated from the first byte of every block. True when
-    // every block was written (failed sectors the user skipped count as written, and are counted)
-    // and nobody cancelled.
+    // Writes the range with the pattern repeated from the first byte of every block, and flushes it
+    // to the medium before it reports the range's end. True when every block was written (failed
+    // sectors the user skipped count as written, and are counted), the flush went through and
+    // nobody cancelled.
     bool writeRange(uint64_t first, uint64_t count, const uint8_t* pattern, int size);
 
     wipe_outcome outcome() const { return outcome_; }
@@ -87,7 +88,8 @@ public:
     // Runs the algorithm's passes over the range. Refused before anything is written when the
     // algorithm is not usable.
     bool run(uint64_t first, uint64_t count) override;
-    // Reads the range back and compares it with the pattern as writeRange laid it down.
+    // Reads the range back and compares it with the pattern as writeRange laid it down, block by
+    // block; the reads themselves take up to 1 MiB at once.
     virtual bool verifyRange(uint64_t first, uint64_t count, const uint8_t* pattern, int size);
     // What to do about a block that differs at sector: IO_ABORT fails the range, IO_IGNORE_ALL
     // stops verifying for the rest of the run, IO_RETRY reads the block again, anything else goes on.

@@ -182,13 +182,6 @@ TEST(MessageCatalogue, RefusesDamagedFilesAndKeepsWhatItHad) {
              return b;
          },
          catalogue_status::bad_offset},
-        {"odd offset of a UTF-16 text",
-         [&] {
-             std::string b = good;
-             put_le32(b.data() + offset_at(1), get_le32(b.data() + offset_at(1)) + 1);
-             return b;
-         },
-         catalogue_status::bad_offset},
         {"last UTF-16 text without its terminator",
          [&] {
              std::string b = good.substr(0, good.size() - 2);
@@ -224,6 +217,45 @@ TEST(MessageCatalogue, RefusesDamagedFilesAndKeepsWhatItHad) {
     put_le32(odd.data() + offset_at(296), get_le32(odd.data() + offset_at(295)) + 1);
     ASSERT_EQ(parse(c, odd), catalogue_status::ok);
     EXPECT_EQ(std::string(c.narrow(296)), "indows-1252");
+}
+
+// UTF-16 texts at odd offsets: the format has no alignment rule. Every wide number points at one
+// long text (decoded once), text 2 starts inside text 1, and the narrow names follow.
+TEST(MessageCatalogue, ReadsUtf16TextsAtOddOffsetsAndSharedOnes) {
+    std::string block(1, '\x7F');
+    auto put_unit = [&](char16_t u) {
+        block += char(u & 0xFF);
+        block += char(u >> 8);
+    };
+    std::u16string long_text;
+    for (int i = 0; i < 50000; ++i)
+        long_text += char16_t(u'a' + i % 26);
+    long_text += u"\u00e9\u4e2d";
+    for (char16_t u : long_text)
+        put_unit(u);
+    put_unit(0);
+    const uint32_t narrow_at = uint32_t(block.size());
+    block += std::string("ibm-437") + '\0';
+    std::string file(8 + 4 * MESSAGE_COUNT, '\0');
+    put_le32(file.data(), MESSAGE_COUNT);
+    put_le32(file.data() + 4, uint32_t(block.size()));
+    for (int n = 0; n < MESSAGE_COUNT; ++n)
+        put_le32(file.data() + 8 + 4 * n, is_narrow_message(n) ? narrow_at : 1);
+    put_le32(file.data() + 8 + 4 * 2, 1 + 2 * 49990);
+    file += block;
+
+    message_catalogue c;
+    ASSERT_EQ(parse(c, file), catalogue_status::ok);
+    EXPECT_EQ(std::u16string(c.text(1)), long_text);
+    EXPECT_EQ(std::u16string(c.text(1570)), long_text);
+    EXPECT_EQ(c.text(1), c.text(1570)) << "one offset, one decoded text";
+    EXPECT_EQ(std::u16string(c.text(2)), long_text.substr(49990));
+    EXPECT_EQ(std::string(c.narrow(295)), "ibm-437");
+
+    // A text at an odd offset still needs its terminator at that same parity.
+    std::string cut = file;
+    put_le32(cut.data() + 8 + 4 * 3, narrow_at - 1);
+    EXPECT_EQ(parse(c, cut), catalogue_status::unterminated);
 }
 
 TEST(CatalogueGenerator, RefusesBadSourcesAndWritesNothing) {

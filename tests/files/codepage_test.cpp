@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -117,4 +122,52 @@ TEST(Codepage, SamePathName) {
         {u"DIR/file.TXT", u"dir\\FILE.txt", true}, {u"\u00e9", u"\u00c9", false}, {u"a/b", u"a/c", false},
     };
     for (const Case& c : cases) EXPECT_EQ(same_path_name(c.a, c.b), c.same);
+}
+
+namespace {
+
+// Every byte alone, then all of them in one text, through the code page and back.
+std::string round_trip_faults(const std::function<char16_t*(const char*)>& in,
+                              const std::function<char*(const char16_t*)>& out) {
+    std::string faults;
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte) {
+        const char text[2] = {char(byte), 0};
+        all += char(byte);
+        std::unique_ptr<char16_t[]> wide(in(text));
+        std::unique_ptr<char[]> back(wide ? out(wide.get()) : nullptr);
+        if (!back || std::string(back.get()) != text) faults += " " + std::to_string(byte);
+    }
+    std::unique_ptr<char16_t[]> wide(in(all.c_str()));
+    std::unique_ptr<char[]> back(wide ? out(wide.get()) : nullptr);
+    if (!back || std::string(back.get()) != all) faults += " (all bytes in one text)";
+    return faults;
+}
+
+} // namespace
+
+// The code page of names is process-wide and set once, so each code page gets a process of its own.
+TEST(Codepage, EveryByteOfEveryCodePageComesBackAsItself) {
+    for (const char* page : {"utf8", "ibm-437", "ibm-850", "ibm-852", "ibm-866", "windows-1252", "windows-1251",
+                             "iso-8859-1", "iso-8859-2", "iso-8859-15", "koi8-r"}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            codepage_name = page;
+            std::string faults = round_trip_faults(from_codepage, to_codepage);
+            if (!faults.empty()) std::fprintf(stderr, "%s: bytes that do not come back:%s\n", page, faults.c_str());
+            _exit(faults.empty() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << page;
+
+        // A converter of its own for the code page, in this process, keeps the same promise.
+        codepage_converter converter(page);
+        ASSERT_TRUE(converter.is_open()) << page;
+        EXPECT_EQ(round_trip_faults([&](const char* t) { return converter.from_bytes(t).release(); },
+                                    [&](const char16_t* t) { return converter.to_bytes(t).release(); }),
+                  "")
+            << page;
+    }
 }

@@ -249,7 +249,13 @@ TEST(LabelCodePages, CatalogueNamesTheCodePages) {
     EXPECT_EQ(label_byte(ext_label_converter(), u'ř'), 0xF8);
     // Opened once and kept until the formats are freed.
     EXPECT_EQ(fat_label_converter(), fat_label_converter());
+    // One owner of converters for the whole program: the labels and the toolkit share them, and
+    // freeing the formats closes none that someone may still hold.
+    EXPECT_EQ(fat_label_converter(), fxgetconverter("ibm-850"));
+    EXPECT_EQ(default_label_converter(), fxgetconverter(nullptr));
+    UConverter* held = ext_label_converter();
     free_number_formats();
+    EXPECT_EQ(label_byte(held, u'ř'), 0xF8);
 }
 
 TEST(LabelCodePages, AnUnknownNameFallsBackWithoutBlockingTheOthers) {

@@ -2,13 +2,15 @@
 // copied next to (or joined with) an archive of their own making and started from a working
 // directory of their choosing. It prints what it found on the standard output.
 //
-//   resource_probe open NAME...       per name: "NAME: TEXT" (the whole resource) or "NAME: missing"
+//   resource_probe open NAME...       per name: "NAME: TEXT" (the whole resource) or "NAME: missing";
+//                                     "--replace FROM TO" between names puts FROM in TO's place
 //   resource_probe catalogue          the load status, then texts 295, 296, 298 and 1124
 //   resource_probe catalogue-or-abort the program's start-up path: aborts when the catalogue fails
 //   resource_probe icu TYPE NAME      where ICU's data comes from, then ICU data item NAME.TYPE
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include <unicode/ucnv.h>
 #include <unicode/udata.h>
@@ -35,6 +37,13 @@ std::string utf8(const char16_t* text) {
 
 int open_names(int count, char** names) {
     for (int i = 0; i < count; ++i) {
+        if (std::strcmp(names[i], "--replace") == 0 && i + 2 < count) {
+            // The files of a running program change under it, as an update of its archive would.
+            if (::rmdir(names[i + 2]) != 0) ::unlink(names[i + 2]);
+            if (::rename(names[i + 1], names[i + 2]) != 0) std::printf("cannot replace %s\n", names[i + 2]);
+            i += 2;
+            continue;
+        }
         uint32_t size = 0;
         std::unique_ptr<uint8_t[]> data(load_resource(names[i], &size));
         if (data)

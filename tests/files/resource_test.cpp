@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,15 @@ TEST(ResourceLookup, AnExecutableWithAdjustedOffsetsReadsToo) {
     EXPECT_EQ(t.open({"exe-only.txt"}), "exe-only.txt: in-exe\n");
 }
 
+TEST(ResourceLookup, AnArchiveThatCouldNotBeReadIsTriedAgain) {
+    probe_tree t;
+    make_zip(t / "ready.zip", {{"res.txt", "from-dat"}});
+    // A directory where the archive belongs opens but fails every read, as a failing disk would.
+    ASSERT_EQ(run_command("mkdir " + shell_quote(t.probe() + ".dat")), 0);
+    EXPECT_EQ(t.open({"res.txt", "--replace", t / "ready.zip", t.probe() + ".dat", "res.txt"}),
+              "res.txt: missing\nres.txt: from-dat\n");
+}
+
 namespace {
 
 // Serves resources from memory in place of the real opener while a test runs.
@@ -97,8 +109,9 @@ public:
 // A zip member that owns its archive, as the resource opener's callers see one.
 class owned_member : public si_file {
 public:
-    explicit owned_member(std::string bytes) : file_(std::move(bytes)), zip_(&file_) {
-        member_.reset(zip_.open_file(u"small.txt"));
+    explicit owned_member(std::string bytes, const char16_t* name = u"small.txt")
+        : file_(std::move(bytes)), zip_(&file_) {
+        member_.reset(zip_.open_file(name));
     }
     void read(void* buffer, uint32_t length, uint32_t& done) override {
         member_->read(buffer, length, done);
@@ -163,6 +176,47 @@ TEST_F(ResourceLoading, EveryIncompleteReadGivesNothing) {
     resource_data data = load_resource_data("r");
     ASSERT_TRUE(data);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data.bytes.get()), data.size), "some member text");
+}
+
+// A member whose stated size is far above what its data gives: the buffer follows the bytes that
+// arrive, not the claim. Run in a child whose address space is too small for the claim, so that
+// trusting it would fail for want of memory (6) instead of finding the lie (13).
+TEST_F(ResourceLoading, AStatedSizeIsNotTrustedForTheBuffer) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address-space limit does not work under the address sanitizer";
+#endif
+    temp_dir d;
+    ASSERT_EQ(run_python(R"(
+import sys, zlib, struct
+data = b"only a few bytes"
+stream = zlib.compressobj(9, zlib.DEFLATED, -15)
+packed = stream.compress(data) + stream.flush()
+stated, crc, name = 0xF0000000, zlib.crc32(data), b"big.bin"
+local = struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, 8, 0, 0, crc, len(packed), stated, len(name), 0) + name
+central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, 8, 0, 0, crc, len(packed), stated,
+                      len(name), 0, 0, 0, 0, 0, 0) + name
+body = local + packed
+end = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, 1, 1, len(central), len(body), 0)
+open(sys.argv[1], "wb").write(body + central + end)
+)",
+                         shell_quote(d / "big.zip")),
+              0);
+    const std::string bytes = read_file(d / "big.zip");
+    served["big"] = [bytes] { return new owned_member(bytes, u"big.bin"); };
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+        setrlimit(RLIMIT_AS, &limit);
+        std::unique_ptr<si_file> file(resource_open_hook("big"));
+        resource_data data = read_resource(file.get());
+        _exit(data ? 1 : file->error == FO_FORMAT ? 0 : 10 + file->error);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + the error when it is not 13; 1 when the lie was read";
 }
 
 TEST(ResourceOpener, OpensAnAbsoluteNameAndRefusesAnEmptyOne) {

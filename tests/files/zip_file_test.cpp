@@ -507,3 +507,116 @@ TEST(ZipReader, MembersOfOneArchiveInterleave) {
         EXPECT_EQ(big->error | small->error, FO_OK) << name;
     }
 }
+
+namespace {
+
+// Archives whose records lie in ways a CRC cannot catch, written record by record.
+const char* lying_archives = R"PY(
+import sys, zlib, struct
+out = sys.argv[1]
+
+def local(name, method, crc, csize, usize):
+    return struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, method, 0, 0, crc, csize, usize, len(name), 0) + name
+
+def central(name, method, crc, csize, usize, offset):
+    return struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, method, 0, 0, crc, csize, usize,
+                       len(name), 0, 0, 0, 0, 0, offset) + name
+
+def archive(path, body, entries):
+    directory = b"".join(entries)
+    end = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(entries), len(entries), len(directory), len(body), 0)
+    open(path, "wb").write(body + directory + end)
+
+def deflate(data):
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+
+# The stream holds 1000 bytes; the records say 100 and give the CRC of those 100.
+data = bytes(range(256)) * 3 + b"x" * 232
+packed = deflate(data)
+short = data[:100]
+body = local(b"short.bin", 8, zlib.crc32(short), len(packed), len(short)) + packed
+archive(out + "/short.zip", body, [central(b"short.bin", 8, zlib.crc32(short), len(packed), len(short), 0)])
+
+# The same records, honest.
+body = local(b"short.bin", 8, zlib.crc32(data), len(packed), len(data)) + packed
+archive(out + "/honest.zip", body, [central(b"short.bin", 8, zlib.crc32(data), len(packed), len(data), 0)])
+
+# Two directory entries, one local member: "evil.txt" answers with "good.txt"'s bytes.
+text = b"the good member"
+packed = deflate(text)
+body = local(b"good.txt", 8, zlib.crc32(text), len(packed), len(text)) + packed
+archive(out + "/shared.zip", body, [
+    central(b"good.txt", 8, zlib.crc32(text), len(packed), len(text), 0),
+    central(b"evil.txt", 8, zlib.crc32(text), len(packed), len(text), 0),
+    central(b"good.tx", 8, zlib.crc32(text), len(packed), len(text), 0),
+])
+)PY";
+
+const temp_dir& lying() {
+    static temp_dir dir;
+    static bool made = [] {
+        if (run_python(lying_archives, shell_quote(dir.path())) != 0) ADD_FAILURE() << "lying archives failed";
+        return true;
+    }();
+    (void)made;
+    return dir;
+}
+
+} // namespace
+
+TEST(ZipReader, AMemberWhoseStreamRunsPastItsStatedSizeIsRefused) {
+    for (uint32_t chunk : {7u, 100u, 4096u}) {
+        archive a(read_file(lying() / "short.zip"));
+        int32_t error = 0;
+        std::string data = read_member(*a.zip, "short.bin", error, chunk);
+        EXPECT_EQ(error, FO_FORMAT) << chunk;
+    }
+    // Reading exactly the stated size already tells.
+    archive a(read_file(lying() / "short.zip"));
+    std::unique_ptr<si_file> member(a.zip->open_file(u"short.bin"));
+    ASSERT_TRUE(member);
+    char buffer[100];
+    uint32_t done = 0;
+    member->read(buffer, 100, done);
+    EXPECT_EQ(member->error, FO_FORMAT);
+
+    archive honest(read_file(lying() / "honest.zip"));
+    int32_t error = -1;
+    EXPECT_EQ(read_member(*honest.zip, "short.bin", error, 100).size(), 1000u);
+    EXPECT_EQ(error, FO_OK);
+}
+
+TEST(ZipReader, ADirectoryEntryMustNameItsOwnLocalMember) {
+    archive a(read_file(lying() / "shared.zip"));
+    int32_t error = -1;
+    EXPECT_EQ(read_member(*a.zip, "good.txt", error), "the good member");
+    EXPECT_EQ(error, FO_OK);
+    for (const char* other : {"evil.txt", "good.tx"}) {
+        std::unique_ptr<si_file> member(a.zip->open_file(wide(other).c_str()));
+        ASSERT_TRUE(member) << other;
+        EXPECT_EQ(member->error, FO_FORMAT) << other;
+        char c;
+        uint32_t done = 9;
+        member->read(&c, 1, done);
+        EXPECT_EQ(done, 0u) << other;
+    }
+}
+
+TEST(ZipReader, OneFailedReadOfTheArchiveFileDoesNotStopLaterReads) {
+    const std::string bytes = fixture("py_deflated.zip");
+    memory_file file(bytes);
+    zip_file zip(&file);
+    ASSERT_EQ(zip.error, FO_OK);
+    file.fail_from = 0;
+    std::unique_ptr<si_file> failed(zip.open_file(u"small.txt"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->error, FO_READ);
+    // The medium recovers: the next member, and the same one opened again, read whole.
+    file.fail_from = UINT64_MAX;
+    int32_t error = -1;
+    EXPECT_EQ(read_member(zip, "small.txt", error), payload("small.txt"));
+    EXPECT_EQ(error, FO_OK);
+    EXPECT_EQ(read_member(zip, "big.bin", error), payload("big.bin"));
+    EXPECT_EQ(error, FO_OK);
+}

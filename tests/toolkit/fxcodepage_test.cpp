@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unicode/ucnv.h>
 
@@ -105,4 +108,42 @@ TEST(CodePages, ConvertIntoCallersBuffers) {
     EXPECT_EQ(std::u16string(units), u"äh");
     EXPECT_EQ(fxfromcodepage(units, 8, "abc", -1, "no-such-codepage"), 0);
     EXPECT_EQ(units[0], 0);
+}
+
+TEST(CodePages, AConverterHandedOutStaysValidWhenOtherCodePagesAreUsed) {
+    UConverter* latin = fxgetconverter("ISO-8859-1");
+    ASSERT_NE(latin, nullptr);
+    for (const char* other : {"ibm-850", "koi8-r", "windows-1250", "no-such-codepage"})
+        fxgetconverter(other);
+    EXPECT_EQ(fxgetconverter("ISO-8859-1"), latin) << "one converter per code page for the whole run";
+    UErrorCode status = U_ZERO_ERROR;
+    EXPECT_EQ(ucnv_compareNames(ucnv_getName(latin, &status), "ISO-8859-1"), 0);
+    char out[8] = {};
+    status = U_ZERO_ERROR;
+    EXPECT_EQ(ucnv_fromUChars(latin, out, sizeof out, u"\u00e9", 1, &status), 1);
+    EXPECT_EQ(out[0], '\xE9');
+}
+
+// One thread keeps using the converter it was handed while others convert with other code pages.
+TEST(CodePages, ConvertersAreSharedSafelyBetweenThreads) {
+    UConverter* latin = fxgetconverter("ISO-8859-1");
+    ASSERT_NE(latin, nullptr);
+    std::atomic<int> wrong{0};
+    std::thread holder([&] {
+        for (int i = 0; i < 3000; ++i) {
+            char out[4] = {};
+            UErrorCode status = U_ZERO_ERROR;
+            if (ucnv_fromUChars(latin, out, sizeof out, u"\u00e9", 1, &status) != 1 || out[0] != '\xE9') ++wrong;
+        }
+    });
+    std::vector<std::thread> others;
+    for (const char* page : {"ibm-850", "iso-8859-15", "windows-1250", "ibm-437"})
+        others.emplace_back([&, page] {
+            for (int i = 0; i < 500; ++i)
+                if (dup_units(dup_bytes(u"Gr\u00f6\u00dfe", page), page) != u"Gr\u00f6\u00dfe") ++wrong;
+        });
+    holder.join();
+    for (auto& t : others)
+        t.join();
+    EXPECT_EQ(wrong, 0);
 }

@@ -10,6 +10,7 @@
 #include "files/posix_dir.h"
 #include "files/zip_file.h"
 #include "tests/support/test_support.h"
+#include "tests/wipe/algorithm_fixtures.h"
 #include "wipe/w_container.h"
 #include "wipe/w_random.h"
 
@@ -23,16 +24,6 @@ public:
 private:
     uint32_t value_ = 0x01020304;
 };
-
-std::string hex(const uint8_t* bytes, int size) {
-    std::string out;
-    char piece[4];
-    for (int i = 0; i < size; ++i) {
-        std::snprintf(piece, sizeof piece, "%02X", bytes[i]);
-        out += piece;
-    }
-    return out;
-}
 
 std::string describe_pattern(WPattern* p) {
     if (!p) return "-";
@@ -154,8 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Failing lines: the passes read until then stay.
         line_case{"write = !previous", false, ""},
         line_case{"write = 0x01\nwrite = !nothing", false, "W 01 x1"},
-        line_case{"write = random, 0", false, ""}, line_case{"write = random, -5", false, ""},
-        line_case{"R = random, 0\nwrite = 0x01", false, ""}, line_case{"write 0x01", false, ""}));
+        line_case{"write 0x01", false, ""},
+        // A random pattern of no bytes is read (as 0 bytes); using it makes the algorithm unusable.
+        line_case{"write = random, 0", true, "W r0 x1"}, line_case{"write = random, -5", true, "W r0 x1"},
+        line_case{"R = random, 0\nwrite = 0x01", true, "W 01 x1"}));
 
 TEST(AlgorithmLines, AValueOver255CharactersFailsTheLine) {
     WContainer c;
@@ -231,6 +224,10 @@ TEST(AlgorithmFile, UsableAlgorithms) {
         {"write = 0x00, 0", false},                    // no work at all
         {"write = 0x00, 0\nverify = previous", false}, // the write never happens
         {"write = 0x00\nwrite = 0xFF, 0\nverify = previous", true},
+        {"R = random, 0\nwrite = 0x01", true},         // defined, never used
+        {"R = random, 0\nwrite = 0x01\nwrite = R", false},
+        {"write = random, 0", false},
+        {"X = 0x0F\nwrite = 0x00\nwrite = !X", true}, // an inverse after the first pass
     };
     for (const auto& c : cases) {
         WContainer container;

@@ -129,6 +129,42 @@ TEST(WipeProgress, ReportsEvery20BlocksAndAtTheEndOfEveryRange) {
     }
 }
 
+// A pass is done when its data is on the medium: the end of its range is reported after the flush,
+// so whoever times a pass from its report counts the flush in it.
+TEST(WipeProgress, AWritePassReportsItsEndOnlyAfterItsFlush) {
+    memory_disk disk(4000);
+    hook_recorder hooks;
+    std::vector<int> flushes_at_report;
+    hooks.on_report = [&](uint64_t, uint64_t) { flushes_at_report.push_back(disk.flushes); };
+    auto l = algorithm("write = 0x00\nwrite = 0xFF");
+    da_algorithm_wipe w(&disk, l->algorithm);
+    ASSERT_TRUE(w.run(0, 1000));
+    EXPECT_EQ(flushes_at_report, (std::vector<int>{1, 2}));
+}
+
+// The verify reads up to 1 MiB at once; blocks are still compared, reported and open to cancel one
+// by one, each with the pattern from its first byte.
+TEST(WipeVerify, ReadsLargeStretchesAndComparesBlockByBlock) {
+    memory_disk disk(4000);
+    auto l = algorithm("write = 1:2:3\nverify = previous");
+    da_algorithm_wipe w(&disk, l->algorithm);
+    ASSERT_TRUE(w.run(0, 3200));
+    std::vector<uint64_t> reads;
+    for (const auto& t : disk.transfers)
+        if (t.op == DISK_READ) reads.push_back(t.count);
+    EXPECT_EQ(reads, (std::vector<uint64_t>{2048, 1152}));
+    EXPECT_EQ(w.outcome(), wipe_outcome::done);
+
+    // A sector that answers other bytes inside the first stretch, in its second block, is found.
+    memory_disk lying(4000);
+    std::vector<uint8_t> other(512, 0x01);
+    lying.lie(200, other);
+    auto m = algorithm("write = 1:2:3\nverify = previous");
+    da_algorithm_wipe v(&lying, m->algorithm);
+    v.run(0, 3200);
+    EXPECT_EQ(v.counts().mismatched, 1u);
+}
+
 TEST(WipePatterns, EveryBlockStartsThePatternAfresh) {
     memory_disk disk(300);
     auto l = algorithm("write = 1:2:3");
