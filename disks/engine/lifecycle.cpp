@@ -1,4 +1,5 @@
 // The engine's start and end, undo and redo, rebuilding the model from the journal, and da_commit.
+#include "disks/boot_marker.h"
 #include "disks/computer.h"
 #include "disks/disk.h"
 #include "disks/display_list.h"
@@ -198,6 +199,10 @@ void da_commit() {
         pending_end();
         if (stops_commit(e.last_error)) kept = e.last_error;
     }
+
+    // A marker the run changed lives in the MBR of whichever disk carries it, not only the disks the
+    // steps wrote.
+    if (kept == 0 && !writePendingMarkers()) kept = DA_ERR_LOCK_FAILED;
 
     journal_clear();
     clear_schedule();
