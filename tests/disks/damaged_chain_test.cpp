@@ -78,16 +78,20 @@ std::set<std::string> sfdisk_dump(const std::string& image) {
     return lines;
 }
 
+// Runs engine commands through da-driver on the machine under root, the script kept in `file`.
+std::string run_script(const std::string& root, const std::string& file, const std::string& script,
+                       int* status) {
+    write_file(file, "rate 50000000\n" + script);
+    return run_da_driver(root, "run " + shell_quote(file), status);
+}
+
 struct chain_image {
     temp_dir dir;
     std::string image = dir / "disk.img", before = dir / "before.img", root = dir / "root";
     bool make() { return make_sfdisk_image(image, chain_sectors * 512, chain_layout); }
     bool keep_copy() { return run_command("cp " + shell_quote(image) + " " + shell_quote(before)) == 0; }
     bool sysroot(const std::string& extra = "") { return make_sysroot(root, extra + plain_entry(image)); }
-    std::string run(const std::string& script, int* status) {
-        write_file(dir / "script", "rate 50000000\n" + script);
-        return run_da_driver(root, "run " + shell_quote(dir / "script"), status);
-    }
+    std::string run(const std::string& script, int* status) { return run_script(root, dir / "script", script, status); }
 };
 
 TEST(DamagedChainDriver, CommittingAnUnrelatedChangeWritesOnlyTheMbr) {
@@ -194,10 +198,11 @@ TEST(DamagedChainDriver, WipeWithDeleteAfterNextToALoopSucceedsAndTouchesNothing
         // looping link stays, and no other byte changed.
         for (uint64_t s = 0; s < chain_sectors; ++s) {
             const std::string got = after.substr(s * 512, 512), was = before.substr(s * 512, 512);
-            if (s >= 26624 && s < 26624 + 4096)
+            if (s >= 26624 && s < 26624 + 4096) {
                 ASSERT_EQ(got, std::string(512, '\0')) << "sector " << s;
-            else if (s != 24576)
+            } else if (s != 24576) {
                 ASSERT_EQ(got, was) << "sector " << s << " changed";
+            }
         }
         const std::string table = sector_of(c.image, 24576), old_table = sector_of(c.before, 24576);
         EXPECT_EQ(table.substr(446, 16), std::string(16, '\0')) << "the entry is gone";
@@ -228,13 +233,13 @@ with open(sys.argv[1], "r+b") as f:
                           shell_quote(second) + " " + shell_quote(second_before)),
               0);
     ASSERT_TRUE(make_sysroot(root, "--bios " + plain_entry(first) + " " + plain_entry(second)));
-    write_file(dir / "script", "rate 50000000\n"
-                               "execute DA_DISK_NUMBER 2\n"
-                               "execute DA_SELECT_AT_SECTOR 6144\n"
-                               "execute DA_DELETE_PARTITION 0\n"
-                               "commit\n");
     int status = -1;
-    const std::string out = run_da_driver(root, "run " + shell_quote(dir / "script"), &status);
+    const std::string out = run_script(root, dir / "script",
+                                       "execute DA_DISK_NUMBER 2\n"
+                                       "execute DA_SELECT_AT_SECTOR 6144\n"
+                                       "execute DA_DELETE_PARTITION 0\n"
+                                       "commit\n",
+                                       &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("{\"commit\":true,\"error\":0}"), std::string::npos) << out;
     EXPECT_EQ(changed_sectors(second_before, second), (std::set<uint64_t>{0}));

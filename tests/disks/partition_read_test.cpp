@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <random>
 #include <set>
 
 #include "disks/drive_letters.h"
@@ -381,6 +382,59 @@ INSTANTIATE_TEST_SUITE_P(Hand, DamagedChain, ::testing::ValuesIn(damage_cases), 
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// Random chains of tables that link anywhere (to themselves, back, past the disk), some without
+// signature: every read ends; free space is on the disk and clear of every holder and of what a
+// damaged chain may hold; deleting a primary and writing never loses another partition.
+TEST(DamagedTables, RandomChainsAreReadAndWrittenWithoutLoss) {
+    std::mt19937 random(1234);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        hand_disk h(8064); // 8 cylinders
+        put_entry(h.disk->sector(0), 0, 0x83, 63, 900, 0x80);
+        const uint32_t base = 1008;
+        std::vector<uint32_t> tables = {base};
+        for (uint32_t k = 1 + below(5); k > 0; --k)
+            tables.push_back(base + 1 + below(6000));
+        put_entry(h.disk->sector(0), 1, 0x05, base, 1000 + below(9000));
+        for (uint32_t t : tables) {
+            uint8_t* s = h.disk->sector(t);
+            if (below(10) < 7) put_entry(s, 0, 0x83, 1 + below(50), 1 + below(300));
+            if (below(10) < 8) {
+                const uint32_t to = below(8) ? tables[below(uint32_t(tables.size()))] : base + below(20000);
+                put_entry(s, 1 + below(3), below(4) ? 0x05 : 0x0F, to - base, 1 + below(500));
+            }
+            if (below(10) == 0) s[510] = 0;
+        }
+        readTables(h.disk);
+        std::set<uint64_t> known, table_sectors;
+        std::vector<std::pair<uint64_t, uint64_t>> claimed; // first, last
+        forEachHolder(h.disk->rootTable(), [&](holder* x) {
+            if (x->isPartition()) known.insert(x->first_sector);
+            if (x->isTable()) table_sectors.insert(x->first_sector);
+            if (x->sector_count) claimed.emplace_back(x->first_sector, x->lastSector());
+        });
+        for (auto [first, count] : damagedAreas(h.disk))
+            claimed.emplace_back(first, first + count - 1);
+        for (auto [first, count] : free_areas(h.disk)) {
+            ASSERT_LE(first + count - 1, h.disk->lastSector());
+            for (auto [a, b] : claimed)
+                ASSERT_TRUE(b < first || a > first + count - 1) << first << "+" << count << " over " << a << "-" << b;
+        }
+        h.disk->written.clear();
+        holder_at(h.disk, 63)->removeEntry(true, false, nullptr);
+        EXPECT_TRUE(write_tables(h.disk));
+        for (uint64_t w : h.disk->written)
+            EXPECT_TRUE(w == 0 || table_sectors.count(w)) << "sector " << w << " holds no table";
+        readTables(h.disk);
+        known.erase(63);
+        forEachHolder(h.disk->rootTable(), [&](holder* x) {
+            if (x->isPartition()) known.erase(x->first_sector);
+        });
+        EXPECT_TRUE(known.empty()) << "a partition was lost, the first at " << *known.begin();
+    }
+}
 
 TEST(FreeSpace, GapWithoutTrackStartBeforeACylinderEndMakesNothing) {
     hand_disk h(20160);
