@@ -1,9 +1,9 @@
 #include "disks/device_scan.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>

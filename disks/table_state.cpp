@@ -225,8 +225,8 @@ std::vector<std::pair<uint64_t, uint64_t>> damagedAreas(stddisk* disk) {
             const table_entry& e = t->slots[i];
             if (!e.entry.used() || !is_extended_type(e.entry.type())) continue;
             auto* child = static_cast<table_holder*>(e.child);
-            const bool damaged = t->isRoot() ? !child || chainDamaged(child)
-                                             : !child || (child->flags & HOLDER_CHAIN_DAMAGED);
+            const bool damaged =
+                t->isRoot() ? !child || chainDamaged(child) : !child || (child->flags & HOLDER_CHAIN_DAMAGED);
             if (damaged) add_span(entry_first_sector(t, i), e.entry.count());
         }
     });

@@ -29,8 +29,8 @@ private:
     }
     // What a walk below one table found.
     struct subtree {
-        bool damaged = false; // a table of it is damaged, or a link was not followed
-        bool written = false; // some table of it was written
+        bool damaged = false;      // a table of it is damaged, or a link was not followed
+        bool written = false;      // some table of it was written
         bool self_written = false; // the table itself was written
     };
     void readTable(table_holder* t);

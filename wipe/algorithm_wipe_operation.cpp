@@ -308,7 +308,8 @@ const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
         });
     if (!why && partition_only_)
         for (const auto& [first, count] : damagedAreas(disk))
-            if (first < end && first_ < first + count) why = "the area to wipe reaches into a damaged partition chain";
+            if (first < end && first_ < first + count)
+                why = "the area to wipe reaches into a damaged partition chain";
     return why;
 }
 

@@ -46,7 +46,8 @@ with open(path, "r+b") as f:
         f.write(struct.pack("<B3sB3sII", 0, b"\0\0\0", kind, b"\0\0\0", start, count) if kind else bytes(16))
 )",
                       shell_quote(image) + " " + std::to_string(sector) + " " + std::to_string(index) + " " +
-                          std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count)) == 0;
+                          std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count)) ==
+           0;
 }
 
 // Every sector from 1 on gets bytes of its own number (never zero), table sectors excepted.
@@ -91,7 +92,9 @@ struct chain_image {
     bool make() { return make_sfdisk_image(image, chain_sectors * 512, chain_layout); }
     bool keep_copy() { return run_command("cp " + shell_quote(image) + " " + shell_quote(before)) == 0; }
     bool sysroot(const std::string& extra = "") { return make_sysroot(root, extra + plain_entry(image)); }
-    std::string run(const std::string& script, int* status) { return run_script(root, dir / "script", script, status); }
+    std::string run(const std::string& script, int* status) {
+        return run_script(root, dir / "script", script, status);
+    }
 };
 
 TEST(DamagedChainDriver, CommittingAnUnrelatedChangeWritesOnlyTheMbr) {
@@ -215,8 +218,8 @@ TEST(DamagedChainDriver, RemovingTheBootPartitionClearsTheMarkerOnTheDiskThatCar
     temp_dir dir;
     const std::string first = dir / "first.img", second = dir / "second.img", root = dir / "root";
     ASSERT_TRUE(make_sfdisk_image(first, 16 << 20, "label: dos\nstart=2048,size=4096,type=7,bootable\n"));
-    ASSERT_TRUE(make_sfdisk_image(second, 16 << 20,
-                                  "label: dos\nstart=2048,size=4096,type=83\nstart=6144,size=4096,type=83\n"));
+    ASSERT_TRUE(make_sfdisk_image(
+        second, 16 << 20, "label: dos\nstart=2048,size=4096,type=83\nstart=6144,size=4096,type=83\n"));
     // The first BIOS drive's boot manager boots the partition at 6144 of drive 0x81.
     ASSERT_EQ(run_python(R"(
 import struct, sys
@@ -243,7 +246,8 @@ with open(sys.argv[1], "r+b") as f:
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("{\"commit\":true,\"error\":0}"), std::string::npos) << out;
     EXPECT_EQ(changed_sectors(second_before, second), (std::set<uint64_t>{0}));
-    EXPECT_EQ(changed_sectors(first_before, first), (std::set<uint64_t>{0})) << "the marker's own disk is written";
+    EXPECT_EQ(changed_sectors(first_before, first), (std::set<uint64_t>{0}))
+        << "the marker's own disk is written";
     const std::string mbr = sector_of(first, 0), old_mbr = sector_of(first_before, 0);
     EXPECT_EQ(get_le32(reinterpret_cast<const uint8_t*>(mbr.data()) + 426), 0u) << "no boot partition named";
     EXPECT_EQ(uint8_t(mbr[434]), 0) << "no drive named";
@@ -272,9 +276,9 @@ TEST(TypeConversion, Fat12FileSystemsGetType01) {
         put_le32(s + 446 + 16 * i + 8, start);
         put_le32(s + 446 + 16 * i + 12, count);
     };
-    put(0, 0x0E, 63, 8000);       // FAT12, as its record says
-    put(1, 0x0E, 10080, 8000);    // FAT16 of the same size
-    put(2, 0x06, 20160, 100000);  // FAT16 without a record
+    put(0, 0x0E, 63, 8000);      // FAT12, as its record says
+    put(1, 0x0E, 10080, 8000);   // FAT16 of the same size
+    put(2, 0x06, 20160, 100000); // FAT16 without a record
     s[510] = 0x55, s[511] = 0xAA;
     readTables(disk);
     for (holder* h = disk->holders.head; h; h = h->next) {

@@ -153,7 +153,8 @@ TEST_F(DeviceScan, DiscNumbersThatDoNotFitAreLeftOutWithAMessage) {
         {"disc18446744073709551615", true},           // the largest that fits
     };
     for (const row& r : rows)
-        ASSERT_EQ(run_command("cp -a " + shell_quote(discs + "disc0") + " " + shell_quote(discs + r.name)), 0);
+        ASSERT_EQ(run_command("cp -a " + shell_quote(discs + "disc0") + " " + shell_quote(discs + r.name)),
+                  0);
     // In a process of its own first: a number that does not fit must not end the program.
     int status = -1;
     const std::string listing =

@@ -278,7 +278,9 @@ struct damage_case {
     std::vector<std::pair<uint64_t, std::set<uint64_t>>> deletions;
 };
 
-void PrintTo(const damage_case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const damage_case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const area_list healthy_free = {{2016, 2016}, {5040, 1008}, {7056, 1008}, {9072, 40320 - 9072}};
 // With the chain damaged, nothing of its extended partition is free; the rest of the disk is.
@@ -286,21 +288,56 @@ const area_list damaged_free = {{2016, 2016}, {24192, 40320 - 24192}};
 constexpr uint32_t DAMAGED = HOLDER_CHAIN_DAMAGED;
 
 const damage_case damage_cases[] = {
-    {"healthy chain", [](memory_disk&) {}, false, true, {63, 1008, 4095, 6111, 8127}, {}, healthy_free,
+    {"healthy chain",
+     [](memory_disk&) {},
+     false,
+     true,
+     {63, 1008, 4095, 6111, 8127},
+     {},
+     healthy_free,
      // Deleting a primary writes the MBR alone; deleting the middle logical partition folds its
      // table away: the first table's link skips it and the extended entry shrinks to the chain.
      {{1008, {0}}, {6111, {0, 4032}}}},
     {"table without signature in the middle",
-     [](memory_disk& d) { d.sector(6048)[510] = 0; }, false, false, {63, 1008, 4095},
-     {{6048, DAMAGED | HOLDER_NO_SIGNATURE}}, damaged_free, {{1008, {0}}, {4095, {4032}}}},
-    {"unreadable table in the middle", [](memory_disk& d) { d.fail_read(6048); }, false, false,
-     {63, 1008, 4095}, {{6048, DAMAGED | HOLDER_READ_FAILED}}, damaged_free, {{1008, {0}}, {4095, {4032}}}},
-    {"unreadable table skipped after ignore", [](memory_disk& d) { d.fail_read(6048); }, true, false,
-     {63, 1008, 4095}, {{6048, DAMAGED | HOLDER_READ_FAILED}}, damaged_free, {{1008, {0}}}},
-    {"link to itself", [](memory_disk& d) { put_entry(d.sector(6048), 1, 0x05, 2016, 2016); }, false, false,
-     {63, 1008, 4095, 6111}, {{6048, DAMAGED}}, damaged_free, {{1008, {0}}, {6111, {6048}}}},
-    {"link back to the first table", [](memory_disk& d) { put_entry(d.sector(6048), 1, 0x05, 0, 2016); },
-     false, false, {63, 1008, 4095, 6111}, {{6048, DAMAGED}}, damaged_free, {{1008, {0}}, {6111, {6048}}}},
+     [](memory_disk& d) { d.sector(6048)[510] = 0; },
+     false,
+     false,
+     {63, 1008, 4095},
+     {{6048, DAMAGED | HOLDER_NO_SIGNATURE}},
+     damaged_free,
+     {{1008, {0}}, {4095, {4032}}}},
+    {"unreadable table in the middle",
+     [](memory_disk& d) { d.fail_read(6048); },
+     false,
+     false,
+     {63, 1008, 4095},
+     {{6048, DAMAGED | HOLDER_READ_FAILED}},
+     damaged_free,
+     {{1008, {0}}, {4095, {4032}}}},
+    {"unreadable table skipped after ignore",
+     [](memory_disk& d) { d.fail_read(6048); },
+     true,
+     false,
+     {63, 1008, 4095},
+     {{6048, DAMAGED | HOLDER_READ_FAILED}},
+     damaged_free,
+     {{1008, {0}}}},
+    {"link to itself",
+     [](memory_disk& d) { put_entry(d.sector(6048), 1, 0x05, 2016, 2016); },
+     false,
+     false,
+     {63, 1008, 4095, 6111},
+     {{6048, DAMAGED}},
+     damaged_free,
+     {{1008, {0}}, {6111, {6048}}}},
+    {"link back to the first table",
+     [](memory_disk& d) { put_entry(d.sector(6048), 1, 0x05, 0, 2016); },
+     false,
+     false,
+     {63, 1008, 4095, 6111},
+     {{6048, DAMAGED}},
+     damaged_free,
+     {{1008, {0}}, {6111, {6048}}}},
     {"two tables that only link to each other",
      [](memory_disk& d) {
          std::memset(d.sector(6048) + 446, 0, 64);
@@ -308,12 +345,28 @@ const damage_case damage_cases[] = {
          put_entry(d.sector(6048), 1, 0x05, 4032, 2016);
          put_entry(d.sector(8064), 1, 0x05, 2016, 2016);
      },
-     false, false, {63, 1008, 4095}, {{8064, DAMAGED}}, damaged_free, {{1008, {0}}, {4095, {4032}}}},
-    {"link past the disk's end", [](memory_disk& d) { put_entry(d.sector(6048), 1, 0x05, 100000, 2016); },
-     false, false, {63, 1008, 4095, 6111}, {{104032, DAMAGED | HOLDER_READ_FAILED}}, damaged_free,
+     false,
+     false,
+     {63, 1008, 4095},
+     {{8064, DAMAGED}},
+     damaged_free,
+     {{1008, {0}}, {4095, {4032}}}},
+    {"link past the disk's end",
+     [](memory_disk& d) { put_entry(d.sector(6048), 1, 0x05, 100000, 2016); },
+     false,
+     false,
+     {63, 1008, 4095, 6111},
+     {{104032, DAMAGED | HOLDER_READ_FAILED}},
+     damaged_free,
      {{1008, {0}}}},
-    {"primary past the disk's end", [](memory_disk& d) { put_entry(d.sector(0), 3, 0x83, 50000, 1000); },
-     false, true, {63, 1008, 4095, 6111, 8127, 50000}, {}, healthy_free, {{1008, {0}}}},
+    {"primary past the disk's end",
+     [](memory_disk& d) { put_entry(d.sector(0), 3, 0x83, 50000, 1000); },
+     false,
+     true,
+     {63, 1008, 4095, 6111, 8127, 50000},
+     {},
+     healthy_free,
+     {{1008, {0}}}},
 };
 
 class DamagedChain : public ::testing::TestWithParam<damage_case> {};
@@ -420,7 +473,8 @@ TEST(DamagedTables, RandomChainsAreReadAndWrittenWithoutLoss) {
         for (auto [first, count] : free_areas(h.disk)) {
             ASSERT_LE(first + count - 1, h.disk->lastSector());
             for (auto [a, b] : claimed)
-                ASSERT_TRUE(b < first || a > first + count - 1) << first << "+" << count << " over " << a << "-" << b;
+                ASSERT_TRUE(b < first || a > first + count - 1)
+                    << first << "+" << count << " over " << a << "-" << b;
         }
         h.disk->written.clear();
         holder_at(h.disk, 63)->removeEntry(true, false, nullptr);
