@@ -67,6 +67,14 @@ bool write_marker_area(uint8_t* s, const boot_marker* m, const std::array<uint8_
     return true;
 }
 
+stddisk* markerDisk(const holder* p, int mode) {
+    if (!p || !p->disk) return nullptr;
+    if (mode != 0) return p->disk;
+    stddisk* first = p->disk->computer() ? findBiosDisk(p->disk->computer(), 0x80) : nullptr;
+    if (!first && p->disk->biosKnown() && p->disk->biosNumber() == 0x80) first = p->disk;
+    return first;
+}
+
 boot_marker markerOf(const holder* p, int mode, bool slack) {
     boot_marker none;
     if (!p || !p->disk) return none;
@@ -74,8 +82,7 @@ boot_marker markerOf(const holder* p, int mode, bool slack) {
     uint8_t compare = 0;
     if (mode == 0) {
         if (!p->disk->biosKnown()) return none;
-        marker_disk = p->disk->computer() ? findBiosDisk(p->disk->computer(), 0x80) : nullptr;
-        if (!marker_disk && p->disk->biosNumber() == 0x80) marker_disk = p->disk;
+        marker_disk = markerDisk(p, 0);
         compare = p->disk->biosNumber();
     } else {
         marker_disk = p->disk;
@@ -98,8 +105,7 @@ void clearMarkerOf(const holder* p) {
     for (int mode = 0; mode < 2; ++mode) {
         boot_marker m = markerOf(p, mode, false);
         if (m.first_sector == 0 && m.flags[0] == 0) continue;
-        stddisk* d =
-            mode == 0 ? (p->disk->computer() ? findBiosDisk(p->disk->computer(), 0x80) : p->disk) : p->disk;
+        stddisk* d = markerDisk(p, mode);
         if (!d) continue;
         boot_marker zero;
         writeMarker(zero, d);
@@ -112,7 +118,22 @@ void writeMarker(boot_marker record, stddisk* disk) {
     record.flags[3] = 1;
     pd->setBootMarkerPresent(true);
     pd->setBootMarker(record.first_sector, record.flags);
+    pd->setMarkerWritePending(true);
     if (table_holder* root = pd->rootTable()) root->setDirty(true);
-    // The model only: the engine's write walk puts the new MBR on the disk.
+    // The model only: the engine's write walk, or writePendingMarkers at the end of its run, puts the
+    // new MBR on the disk.
     rebuildLayoutOf(disk, WALK_COLLAPSE);
+}
+
+bool writePendingMarkers() {
+    bool ok = true;
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
+        if (!d->present() || !d->markerWritePending()) continue;
+        ok &= rebuildLayoutOf(d, WALK_COLLAPSE | WALK_WRITE);
+        if (table_holder* root = d->rootTable()) {
+            if (root->flags & (HOLDER_WRITE_FAILED | HOLDER_READ_FAILED)) ok = false;
+        }
+        if (d->markerWritePending()) ok = false; // the MBR was not written
+    }
+    return ok;
 }

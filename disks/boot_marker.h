@@ -40,8 +40,16 @@ bool write_marker_area(uint8_t* sector, const boot_marker* marker, const std::ar
 // compares its drive byte with the partition's disk's BIOS number; mode 1 looks at the partition's own
 // disk (none with slack when that disk is the first BIOS drive) and compares with 0x80.
 boot_marker markerOf(const holder* partition, int mode, bool slack);
+// The disk whose MBR carries the marker markerOf looks at in that mode (none when there is no such
+// disk).
+stddisk* markerDisk(const holder* partition, int mode);
 bool isBootPartition(const holder* partition);
 // Used when a partition is removed: a marker naming it is replaced by zeros with the fourth flag set,
 // so that the next MBR write installs the standard boot code.
 void clearMarkerOf(const holder* partition);
+// Puts the record in the disk's model and marks its MBR to be written.
 void writeMarker(boot_marker record, stddisk* disk);
+// Writes the MBR of every disk whose marker changed in the model since its MBR was last written
+// (a partition removed or moved on one disk changes the marker on another). False when one of those
+// MBRs could not be written.
+bool writePendingMarkers();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -81,9 +83,18 @@ std::vector<std::pair<uint64_t, std::string>> disc_entries(const std::string& di
     if (!dir) return entries;
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (name.size() <= 4 || name.compare(0, 4, "disc") != 0 || name.size() > 24) continue;
+        if (name.size() <= 4 || name.compare(0, 4, "disc") != 0) continue;
         if (!std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        entries.emplace_back(std::stoull(name.substr(4)), name);
+        uint64_t number = 0;
+        const char* digits = name.data() + 4;
+        const char* end = name.data() + name.size();
+        auto [stop, error] = std::from_chars(digits, end, number);
+        if (error != std::errc() || stop != end) {
+            std::fprintf(stderr, "wiper: device entry %s/%s left out: its number does not fit\n",
+                         directory.c_str(), name.c_str());
+            continue;
+        }
+        entries.emplace_back(number, name);
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end());

@@ -128,6 +128,9 @@ public:
     virtual void setEngineByteA(uint8_t) {}
     virtual void setEngineByteB(uint8_t) {}
     virtual void setBootMarkerPresent(bool) {}
+    // The marker changed in the model and the MBR that carries it was not written since.
+    virtual bool markerWritePending() const { return false; }
+    virtual void setMarkerWritePending(bool) {}
     virtual void setDiskSignature(uint32_t) {}
     virtual void setEngineByteC(uint8_t) {}
     virtual void setOverlayType(uint8_t) {}
@@ -283,6 +286,8 @@ public:
     void setEngineByteA(uint8_t v) override { engine_byte_a_ = v; }
     void setEngineByteB(uint8_t v) override { engine_byte_b_ = v; }
     void setBootMarkerPresent(bool present) override { marker_present_ = present; }
+    bool markerWritePending() const override { return marker_write_pending_; }
+    void setMarkerWritePending(bool pending) override { marker_write_pending_ = pending; }
     void setDiskSignature(uint32_t signature) override { disk_signature_ = signature; }
     void setEngineByteC(uint8_t v) override { engine_byte_c_ = v; }
     void setOverlayType(uint8_t type) override { overlay_type_ = type; }
@@ -312,6 +317,11 @@ private:
     uint64_t marker_first_sector_ = 0;
     std::array<uint8_t, 4> marker_flags_{};
     bool marker_present_ = false;
+    bool marker_write_pending_ = false;
+    // The marker as on the disk (read or committed), which a revert brings back.
+    uint64_t saved_marker_first_sector_ = 0;
+    std::array<uint8_t, 4> saved_marker_flags_{};
+    bool saved_marker_present_ = false;
     uint32_t disk_signature_ = 0;
     uint8_t saved_overlay_type_ = OVERLAY_UNKNOWN, saved_table_mode_ = 2;
     uint8_t overlay_type_ = OVERLAY_UNKNOWN;

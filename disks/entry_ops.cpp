@@ -151,6 +151,8 @@ partition_holder* createPartition(stddisk* disk, const new_partition& spec) {
     } else {
         unsigned head_index = 0;
         table_holder* head = chain_head(root, &head_index);
+        // A damaged chain is left as it is: no table is linked into it.
+        if ((head && chainDamaged(head)) || (root->flags & HOLDER_CHAIN_DAMAGED)) return nullptr;
         int mbr_slot = head ? int(head_index) : first_free(root, {0, 1, 2, 3});
         if (mbr_slot < 0) return nullptr;
         auto* nt = new table_holder(disk, table_sector);
@@ -215,14 +217,14 @@ partition_holder* createPartition(stddisk* disk, const new_partition& spec) {
     return p;
 }
 
-uint8_t typeForRole(uint8_t type, uint64_t count, bool lba) {
+uint8_t typeForRole(uint8_t type, uint64_t count, bool lba, bool fat12) {
     if (is_extended_type(type)) return lba ? 0x0F : 0x05;
-    if (is_fat16_type(type)) return lba ? 0x0E : (count <= 65535 ? 0x04 : 0x06);
+    if (is_fat16_type(type)) return lba ? 0x0E : fat12 ? 0x01 : (count <= 65535 ? 0x04 : 0x06);
     if (is_fat32_type(type)) return lba ? 0x0C : 0x0B;
     return type;
 }
 
-void convertTypes(da_computer* computer, bool toLba, stddisk* disk, bool markDirty) {
+void convertTypes(da_computer* computer, bool toLba, stddisk* disk, bool markDirty, const fat12_test& fat12) {
     auto in_scope = [&](stddisk* d) {
         return d->present() && (!disk || d == disk) && (!computer || d->computer() == computer) &&
                d->rootTable();
@@ -238,7 +240,7 @@ void convertTypes(da_computer* computer, bool toLba, stddisk* disk, bool markDir
                 if (is_extended_type(type))
                     want = 0x05;
                 else if (is_dos_visible_type(type))
-                    want = typeForRole(type, e.entry.count(), false);
+                    want = typeForRole(type, e.entry.count(), false, fat12 && e.child && fat12(e.child));
                 if (want != type) {
                     e.entry.setType(want);
                     if (markDirty) t->setDirty(true);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class da_computer;
 class holder;
@@ -37,8 +38,13 @@ struct new_partition {
 // does not fit the 32-bit entry fields, or the table has no free entry.
 partition_holder* createPartition(stddisk* disk, const new_partition& spec);
 
-// The type byte for a partition's role: extended 0x0F/0x05, FAT16 0x0E or its CHS form, FAT32 0x0C/0x0B.
-uint8_t typeForRole(uint8_t type, uint64_t count, bool lba);
+// The type byte for a partition's role: extended 0x0F/0x05, FAT16 0x0E or its CHS form (0x01 for a
+// FAT12 file system, else 0x04 up to 65535 sectors, else 0x06), FAT32 0x0C/0x0B.
+uint8_t typeForRole(uint8_t type, uint64_t count, bool lba, bool fat12 = false);
+// Whether a partition holds a FAT12 file system, as its file-system record says; the engine answers
+// it (disks/engine/fs_info.h: holds_fat12). Without an answer no partition counts as FAT12.
+using fat12_test = std::function<bool(const holder*)>;
 // DOS-visible types to their CHS forms, then (toLba) to LBA forms where a partition or table lies
 // beyond the reach of CHS on a disk sized by the BIOS.
-void convertTypes(da_computer* computer, bool toLba, stddisk* disk, bool markDirty);
+void convertTypes(da_computer* computer, bool toLba, stddisk* disk, bool markDirty,
+                  const fat12_test& fat12 = {});

@@ -45,11 +45,18 @@ void number_entry(numbering& n, const walk_step& s) {
     }
 }
 
-// Free space between the holders, cut to track starts and cylinder ends.
+// Free space between the holders and the areas a damaged chain may hold, cut to track starts and
+// cylinder ends, and never past the disk's last sector: an entry that points past the end claims
+// nothing there, and the real free space before the end stays free.
 void find_free_space(stddisk* disk) {
+    if (disk->sectorCount() == 0) return;
+    const uint64_t disk_last = disk->lastSector();
     std::vector<std::pair<uint64_t, uint64_t>> extents; // first, last
     for (holder* h = disk->holders.head; h; h = h->next)
-        if (h->sector_count) extents.emplace_back(h->first_sector, h->lastSector());
+        if (h->sector_count && h->first_sector <= disk_last)
+            extents.emplace_back(h->first_sector, std::min(h->lastSector(), disk_last));
+    for (const auto& [first, count] : damagedAreas(disk))
+        extents.emplace_back(first, first + count - 1);
     std::sort(extents.begin(), extents.end());
     std::vector<std::pair<uint64_t, uint64_t>> joined;
     for (const auto& e : extents) {
@@ -60,10 +67,9 @@ void find_free_space(stddisk* disk) {
     }
     const disk_geometry& g = disk->geometry();
     for (size_t i = 0; i < joined.size(); ++i) {
-        // A holder that runs past the disk leaves nothing after it: no free space is made up there.
-        if (joined[i].second >= disk->lastSector()) break;
+        if (joined[i].second >= disk_last) break;
         uint64_t start = joined[i].second + 1;
-        uint64_t end = i + 1 < joined.size() ? joined[i + 1].first - 1 : disk->lastSector();
+        uint64_t end = i + 1 < joined.size() ? joined[i + 1].first - 1 : disk_last;
         if (start > end) continue;
         if (!chsStep(5, start, g) || !chsStep(3, end, g) || start > end) continue;
         auto* free = new holder(disk, start, end - start + 1);

@@ -292,11 +292,18 @@ plain_disk::~plain_disk() {
 void plain_disk::commitTableState() {
     saved_overlay_type_ = overlay_type_;
     saved_table_mode_ = table_mode_;
+    saved_marker_first_sector_ = marker_first_sector_;
+    saved_marker_flags_ = marker_flags_;
+    saved_marker_present_ = marker_present_;
 }
 
 void plain_disk::revertTableState() {
     overlay_type_ = saved_overlay_type_;
     table_mode_ = saved_table_mode_;
+    marker_first_sector_ = saved_marker_first_sector_;
+    marker_flags_ = saved_marker_flags_;
+    marker_present_ = saved_marker_present_;
+    marker_write_pending_ = false;
 }
 
 uint64_t plain_disk::chsLastSector() const {

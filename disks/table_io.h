@@ -9,7 +9,13 @@
 // The walk visits, in each table, the partition entries 0-3 first and then the extended entries
 // 0-3, each extended entry's table walked completely before the next. A chain that links back to a
 // table already seen, or is deeper than MAX_TABLE_CHAIN, ends there with the linking table flagged
-// HOLDER_CHAIN_DAMAGED; the walk never loops.
+// HOLDER_CHAIN_DAMAGED; the walk never loops, however tables fold. An extended table that cannot be
+// read or has no signature is flagged HOLDER_CHAIN_DAMAGED too. A damaged chain is left as it is:
+// the link to a damaged table is never rewritten or dropped, nothing below it is folded, no entry
+// above it shrinks, and the area the chain may still hold is never free space (damagedAreas).
+//
+// Writing (WALK_WRITE) writes only dirty tables, and brings a parent's entry up to date only when the
+// table it points to was written (an MBR's link: when any table of its chain was written).
 //
 // Every plain_disk keeps two trees: the current tree (the model the engine edits) and the saved tree
 // (what is on the disk).
@@ -46,11 +52,13 @@ struct walk_step {
 };
 using walk_visitor = std::function<void(const walk_step&)>;
 
-// Walks the disk's current tree (reading tables not read yet). False when a read or write failed.
+// Walks the disk's current tree (reading tables not read yet). False when a table write failed or was
+// refused; tables that could not be read and damaged chains show in the holders' flags instead.
 bool walkTables(stddisk* disk, uint32_t mode, const walk_visitor& visitor = {});
 
 // Reads the tables of every present disk of the computer (all computers when null) or of one disk;
-// makes the saved tree a copy, rebuilds the layout and saves the free space.
+// makes the saved tree a copy, rebuilds the layout and saves the free space. False when some table
+// could not be read or a chain is damaged (the holders' flags say which).
 bool readTables(da_computer* computer);
 bool readTables(stddisk* disk);
 // After the engine wrote the disks: the saved trees become copies of the current ones.
@@ -71,6 +79,14 @@ uint64_t extendedBase(const table_holder* table);
 
 // Fills a zero first sector or count from the CHS bytes, and zero CHS bytes from the sector numbers.
 void complete_partition_entry(mbr_entry& entry, const stddisk& disk, uint64_t base);
+
+// The areas (first, count) that a damaged chain may still hold, cut at the disk's end, less the
+// partitions and tables the model knows: the whole extended partition of a chain with a damaged
+// table, what the link to a damaged table covers, what a link that was not followed covers, and the
+// whole disk when its MBR cannot be read. They are never free space and never widen a wipe.
+std::vector<std::pair<uint64_t, uint64_t>> damagedAreas(stddisk* disk);
+// Some table of the chain below (and including) this one is flagged HOLDER_CHAIN_DAMAGED.
+bool chainDamaged(table_holder* first);
 
 enum class area_mode { unpartitioned, tables };
 std::vector<std::pair<uint64_t, uint64_t>> diskAreas(stddisk* disk, area_mode mode);

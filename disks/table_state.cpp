@@ -1,5 +1,6 @@
 // The two trees of a disk: reading the current tree, keeping the saved copy of what is on the
 // disk, committing and reverting; and the plain disk's own holder cleanup.
+#include <algorithm>
 #include <vector>
 
 #include "disks/computer.h"
@@ -31,16 +32,25 @@ void replace_tree(table_holder** place, table_holder* tree) {
     *place = tree;
 }
 
+// Every table of the disk was read and no chain is damaged.
+bool tables_intact(stddisk* d) {
+    bool intact = true;
+    forEachHolder(d->rootTable(), [&](holder* h) {
+        if (h->isTable() && (h->flags & (HOLDER_READ_FAILED | HOLDER_CHAIN_DAMAGED))) intact = false;
+    });
+    return intact;
+}
+
 bool read_one(stddisk* d) {
     table_holder** root = d->rootTableRef();
     table_holder** saved = d->savedRootTableRef();
     if (!root || !saved) return true;
     d->clearHolders();
     replace_tree(root, nullptr);
-    bool ok = walkTables(d, WALK_VISIT_ONLY);
+    walkTables(d, WALK_VISIT_ONLY);
     replace_tree(saved, copyTree(*root, d));
     d->commitTableState();
-    return ok;
+    return tables_intact(d);
 }
 
 table_holder* copy_table(const table_holder* src, stddisk* disk, bool same_disk) {
@@ -86,7 +96,7 @@ table_holder* copyTree(const table_holder* source, stddisk* disk) {
 bool readTables(da_computer* computer) {
     bool ok = true;
     for_each_present_disk(computer, [&](stddisk* d) { ok &= read_one(d); });
-    ok &= rebuildLayout(computer, WALK_COLLAPSE);
+    rebuildLayout(computer, WALK_COLLAPSE);
     for_each_present_disk(computer, [](stddisk* d) { saveFreeSpace(d); });
     return ok;
 }
@@ -94,7 +104,7 @@ bool readTables(da_computer* computer) {
 bool readTables(stddisk* disk) {
     if (!disk) return false;
     bool ok = read_one(disk);
-    ok &= rebuildLayoutOf(disk, WALK_COLLAPSE);
+    rebuildLayoutOf(disk, WALK_COLLAPSE);
     saveFreeSpace(disk);
     return ok;
 }
@@ -168,6 +178,72 @@ std::vector<std::pair<uint64_t, uint64_t>> diskAreas(stddisk* disk, area_mode mo
     }
     if (started && next_free <= disk->lastSector())
         areas.emplace_back(next_free, disk->lastSector() - next_free + 1);
+    return areas;
+}
+
+namespace {
+
+using interval = std::pair<uint64_t, uint64_t>; // first, last
+
+std::vector<interval> merged(std::vector<interval> v) {
+    std::sort(v.begin(), v.end());
+    std::vector<interval> out;
+    for (const interval& i : v) {
+        if (!out.empty() && i.first <= out.back().second + 1)
+            out.back().second = std::max(out.back().second, i.second);
+        else
+            out.push_back(i);
+    }
+    return out;
+}
+
+} // namespace
+
+bool chainDamaged(table_holder* first) {
+    bool damaged = false;
+    forEachHolder(first, [&](holder* h) { damaged |= h->isTable() && (h->flags & HOLDER_CHAIN_DAMAGED); });
+    return damaged;
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> damagedAreas(stddisk* disk) {
+    std::vector<std::pair<uint64_t, uint64_t>> areas;
+    table_holder* root = disk ? disk->rootTable() : nullptr;
+    if (!root || disk->sectorCount() == 0) return areas;
+    const uint64_t disk_last = disk->lastSector();
+    std::vector<interval> spans, known;
+    auto add_span = [&](uint64_t first, uint64_t count) {
+        if (first > disk_last) return;
+        const uint64_t last = count > disk_last - first ? disk_last : first + (count ? count - 1 : 0);
+        spans.emplace_back(first, last);
+    };
+    if (root->flags & HOLDER_READ_FAILED) add_span(0, disk->sectorCount());
+    forEachHolder(root, [&](holder* h) {
+        if (h->sector_count) known.emplace_back(h->first_sector, h->lastSector());
+        if (!h->isTable()) return;
+        auto* t = static_cast<table_holder*>(h);
+        for (unsigned i = 0; i < 4; ++i) {
+            const table_entry& e = t->slots[i];
+            if (!e.entry.used() || !is_extended_type(e.entry.type())) continue;
+            auto* child = static_cast<table_holder*>(e.child);
+            const bool damaged =
+                t->isRoot() ? !child || chainDamaged(child) : !child || (child->flags & HOLDER_CHAIN_DAMAGED);
+            if (damaged) add_span(entry_first_sector(t, i), e.entry.count());
+        }
+    });
+    const std::vector<interval> holders = merged(known);
+    for (interval span : merged(spans)) {
+        // What the model knows inside the span is no damage of its own.
+        for (const interval& k : holders) {
+            if (k.second < span.first || k.first > span.second) continue;
+            if (k.first > span.first) areas.emplace_back(span.first, k.first - span.first);
+            if (k.second >= span.second) {
+                span.first = span.second + 1; // nothing left
+                break;
+            }
+            span.first = k.second + 1;
+        }
+        if (span.first <= span.second) areas.emplace_back(span.first, span.second - span.first + 1);
+    }
     return areas;
 }
 

@@ -20,19 +20,30 @@ public:
     bool run();
 
 private:
+    // A sector the user chose to skip reads as zeros: that is no table either.
     bool readSector(uint64_t sector) {
         uint64_t done = 0;
-        return disk_->io(DISK_READ, sector, buffer_.data(), 1, done) && done == 1;
+        std::vector<uint64_t> skipped;
+        return disk_->io_noting_skips(DISK_READ, sector, buffer_.data(), 1, done, &skipped) && done == 1 &&
+               skipped.empty();
     }
+    // What a walk below one table found.
+    struct subtree {
+        bool damaged = false;      // a table of it is damaged, or a link was not followed
+        bool written = false;      // some table of it was written
+        bool self_written = false; // the table itself was written
+    };
     void readTable(table_holder* t);
     void link(holder* h);
     void visit(table_holder* t, unsigned index, bool skip1, bool skip2);
-    void walk(table_holder* t, uint64_t base, bool skip1, bool skip2);
-    // Drops an extended table left without partitions below another extended table; answers whether
-    // the slot changed (so it is looked at again).
-    bool collapse(table_holder* parent, unsigned index);
+    subtree walk(table_holder* t, uint64_t base, bool skip1, bool skip2);
+    // Drops an extended table left without partitions below another extended table, once the walk
+    // below it found nothing damaged; answers whether it did.
+    bool collapse(table_holder* parent, unsigned index, const subtree& below);
+    // Writes the table when it is dirty and may be written.
+    void finish(table_holder* t, subtree& r);
     void writeTable(table_holder* t);
-    void updateParentEntry(table_holder* t, uint64_t base);
+    void updateParentEntry(table_holder* t, uint64_t base, const subtree& below);
     void checkBeyondDisk(holder* h) {
         if (h->lastSector() > disk_->lastSector() || h->first_sector > disk_->lastSector())
             h->flags |= HOLDER_BEYOND_DISK;
@@ -59,7 +70,8 @@ bool walker::run() {
     table_holder* root = *ref;
     table_sectors_.insert(root->first_sector);
     link(root);
-    walk(root, 0, false, false);
+    subtree r = walk(root, 0, false, false);
+    finish(root, r);
     return ok_;
 }
 
@@ -69,9 +81,11 @@ void walker::readTable(table_holder* t) {
     checkBeyondDisk(t);
     // A disk overlay keeps its own idea of the disk: its MBR is not ours to parse.
     if (t->isRoot() && disk_->detectOverlay()) return;
+    // An extended table that cannot be read or carries no signature still stands for everything
+    // its chain held behind it: it is flagged damaged, and nothing behind it is given up.
     if (!readSector(t->first_sector)) {
         t->flags |= HOLDER_READ_FAILED;
-        ok_ = false;
+        if (!t->isRoot()) t->flags |= HOLDER_CHAIN_DAMAGED;
         return;
     }
     t->flags &= ~HOLDER_READ_FAILED;
@@ -79,6 +93,7 @@ void walker::readTable(table_holder* t) {
     const uint8_t* s = buffer_.data();
     if (!has_table_magic(s)) {
         t->flags |= HOLDER_NO_SIGNATURE;
+        if (!t->isRoot()) t->flags |= HOLDER_CHAIN_DAMAGED;
         return;
     }
     marker_area area = read_marker_area(s, disk_->geometry());
@@ -87,6 +102,7 @@ void walker::readTable(table_holder* t) {
             pd->setBootMarkerPresent(area.found);
             pd->setBootMarker(area.found ? area.marker.first_sector : 0,
                               area.found ? area.marker.flags : std::array<uint8_t, 4>{});
+            pd->setMarkerWritePending(false);
         }
         disk_->setDiskSignature(get_le32(s + MBR_SIGNATURE_OFFSET));
     }
@@ -129,10 +145,10 @@ void walker::visit(table_holder* t, unsigned index, bool skip1, bool skip2) {
     if (visitor_) visitor_(walk_step{t, index, t->slots[index].child, skip1, skip2});
 }
 
-bool walker::collapse(table_holder* parent, unsigned index) {
-    if (!(mode_ & WALK_COLLAPSE) || parent->isRoot()) return false;
+bool walker::collapse(table_holder* parent, unsigned index, const subtree& below) {
+    if (!(mode_ & WALK_COLLAPSE) || parent->isRoot() || below.damaged) return false;
     auto* t = dynamic_cast<table_holder*>(parent->slots[index].child);
-    if (!t || !t->read_from_disk) return false;
+    if (!t || !t->read_from_disk || (t->flags & HOLDER_CHAIN_DAMAGED)) return false;
     int used = 0, link = -1;
     for (unsigned i = 0; i < 4; ++i) {
         const mbr_entry& e = t->slots[i].entry;
@@ -146,7 +162,8 @@ bool walker::collapse(table_holder* parent, unsigned index) {
     if (used == 0) {
         slot.clear();
     } else {
-        // Both links count from the same base (the chain's first table), so the bytes move as they are.
+        // Both links count from the same base (the chain's first table), so the bytes move as they
+        // are; the table behind them was walked already and keeps its place in the holder list.
         slot = t->slots[link];
         if (slot.child) {
             slot.child->parent_table = parent;
@@ -160,7 +177,9 @@ bool walker::collapse(table_holder* parent, unsigned index) {
     return true;
 }
 
-void walker::walk(table_holder* t, uint64_t base, bool skip1, bool skip2) {
+walker::subtree walker::walk(table_holder* t, uint64_t base, bool skip1, bool skip2) {
+    subtree r;
+    r.damaged = (t->flags & HOLDER_CHAIN_DAMAGED) != 0;
     // Partition entries first.
     for (unsigned i = 0; i < 4; ++i) {
         table_entry& e = t->slots[i];
@@ -176,35 +195,31 @@ void walker::walk(table_holder* t, uint64_t base, bool skip1, bool skip2) {
         link(e.child);
         visit(t, i, skip1, skip2);
     }
-    // Then the links to further tables, each walked completely before the next.
+    // Then the links to further tables, each walked completely before the next. Every table's sector
+    // is recorded as soon as the table is met, before anything is folded, so no chain is walked
+    // twice however its tables fold into each other.
     bool seen_visible_05 = false, seen_visible_extended = false;
     for (unsigned i = 0; i < 4; ++i) {
         table_entry& e = t->slots[i];
         if (!e.entry.used() || !is_extended_type(e.entry.type())) continue;
+        const uint64_t sector = e.child ? e.child->first_sector
+                                        : (t->isRoot() ? uint64_t(e.entry.start()) : base + e.entry.start());
+        if (table_sectors_.count(sector) || table_sectors_.size() >= MAX_TABLE_CHAIN) {
+            // A link back into the chain, or a chain deeper than any real one: stop here and leave
+            // the link as it is.
+            t->flags |= HOLDER_CHAIN_DAMAGED;
+            r.damaged = true;
+            continue;
+        }
+        table_sectors_.insert(sector);
         if (!e.child) {
-            const uint64_t sector = t->isRoot() ? uint64_t(e.entry.start()) : base + e.entry.start();
-            if (table_sectors_.count(sector) || table_sectors_.size() >= MAX_TABLE_CHAIN) {
-                // A link back into the chain, or a chain deeper than any real one: stop here.
-                t->flags |= HOLDER_CHAIN_DAMAGED;
-                ok_ = false;
-                continue;
-            }
             auto* nt = new table_holder(disk_, sector);
             nt->entry_index = uint8_t(i);
             nt->parent_table = t;
             e.child = nt;
             readTable(nt);
-        } else if (table_sectors_.count(e.child->first_sector)) {
-            t->flags |= HOLDER_CHAIN_DAMAGED;
-            ok_ = false;
-            continue;
-        }
-        if (collapse(t, i)) {
-            --i; // the slot holds something else now (or nothing)
-            continue;
         }
         auto* child = static_cast<table_holder*>(e.child);
-        table_sectors_.insert(child->first_sector);
         const bool child_skip1 =
             skip1 || e.state != ENTRY_NORMAL || e.entry.type() == 0x0F || seen_visible_05;
         const bool child_skip2 = skip2 || e.state != ENTRY_NORMAL || seen_visible_extended;
@@ -215,14 +230,36 @@ void walker::walk(table_holder* t, uint64_t base, bool skip1, bool skip2) {
         link(child);
         visit(t, i, skip1, skip2);
         const uint64_t child_base = t->isRoot() ? child->first_sector : base;
-        walk(child, child_base, child_skip1, child_skip2);
-        if (mode_ & WALK_WRITE) updateParentEntry(child, base);
+        subtree below = walk(child, child_base, child_skip1, child_skip2);
+        if (!collapse(t, i, below)) {
+            finish(child, below);
+            if (mode_ & WALK_WRITE) updateParentEntry(child, base, below);
+        }
+        r.damaged |= below.damaged;
+        r.written |= below.written;
     }
-    if ((mode_ & WALK_WRITE) && t->dirty) writeTable(t);
+    return r;
 }
 
-void walker::updateParentEntry(table_holder* t, uint64_t parent_base) {
+void walker::finish(table_holder* t, subtree& r) {
+    if (!(mode_ & WALK_WRITE) || !t->dirty) return;
+    if (!t->isRoot() && (t->flags & (HOLDER_READ_FAILED | HOLDER_NO_SIGNATURE))) {
+        // What that sector held is unknown: it is never overwritten by what the model made of it.
+        t->flags |= HOLDER_WRITE_FAILED;
+        ok_ = false;
+        return;
+    }
+    writeTable(t);
+    r.written = r.self_written = true;
+}
+
+// Brings the parent's entry for a table up to date after the table was written: for a link in the
+// MBR when anything of its chain was written, for a deeper link when that table itself was. A link
+// to a damaged table is left as it is, and below a damaged table an entry only ever grows.
+void walker::updateParentEntry(table_holder* t, uint64_t parent_base, const subtree& below) {
     table_holder* parent = t->parent_table;
+    if (!(parent->isRoot() ? below.written : below.self_written)) return;
+    if (t->flags & HOLDER_CHAIN_DAMAGED) return;
     mbr_entry& e = parent->slots[t->entry_index].entry;
     const uint64_t relative = t->first_sector - (parent->isRoot() ? 0 : parent_base);
     uint64_t last = t->first_sector;
@@ -234,6 +271,12 @@ void walker::updateParentEntry(table_holder* t, uint64_t parent_base) {
         for (const table_entry& s : t->slots)
             if (s.child && s.child->isPartition() && s.child->lastSector() > last)
                 last = s.child->lastSector();
+    }
+    if (below.damaged) {
+        // What lies behind the damaged table is unknown: keep the entry unless a partition the
+        // model knows would fall outside it.
+        const uint64_t old_last = t->first_sector + (e.count() ? e.count() - 1 : 0);
+        if (e.start() != relative || last <= old_last) return;
     }
     const uint64_t count = last - t->first_sector + 1;
     if (!fits_entry_field(relative) || !fits_entry_field(count)) {
@@ -326,6 +369,7 @@ void walker::writeTable(table_holder* t) {
     t->flags &= ~(HOLDER_WRITE_FAILED | HOLDER_NO_SIGNATURE);
     t->read_from_disk = 1;
     t->dirty = 0;
+    if (root) disk_->setMarkerWritePending(false);
 }
 
 } // namespace

@@ -206,6 +206,10 @@ void AlgorithmWipeOperation::widen(uint64_t sectors_per_track, uint64_t disk_sec
         areas.push_back({first, first + size, da_query(DA_IS_PARTITION) != 0});
     }
     da_execute(DA_POP, DA_PUSH_MARKER);
+    // What a damaged partition chain may still hold is nobody's free space to widen into.
+    if (stddisk* disk = find_disk_by_id(disk_id_))
+        for (const auto& [first, count] : damagedAreas(disk))
+            areas.push_back({first, first + count, false});
 
     const uint64_t end = first_ + count_;
     // Never below the first track, and never into the area before the disk's first partition: on
@@ -303,6 +307,10 @@ const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
             if (!overlaps || (h->first_sector == target_first_ && h->sector_count == target_count_)) return;
             why = "the area to wipe overlaps another partition";
         });
+    if (!why && partition_only_)
+        for (const auto& [first, count] : damagedAreas(disk))
+            if (first < end && first_ < first + count)
+                why = "the area to wipe reaches into a damaged partition chain";
     return why;
 }
 

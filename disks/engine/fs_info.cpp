@@ -87,6 +87,12 @@ void attach_fs_info(holder* h, std::shared_ptr<fs_info> record) {
     if (h && h->isPartition()) static_cast<partition_holder*>(h)->fs_record = std::move(record);
 }
 
+bool holds_fat12(const holder* h) {
+    const fs_info* record =
+        h && h->isPartition() ? static_cast<const partition_holder*>(h)->fs_record.get() : nullptr;
+    return record && record->info.kind == resizer::FS_KIND_FAT16 && (record->info.fs_flags & 1);
+}
+
 size_t fs_cache_count() {
     return cache.size();
 }

@@ -45,6 +45,8 @@ struct fs_info {
 // The holder's record; null for a holder that is not a partition or has none yet.
 fs_info* fs_info_of(holder* h);
 void attach_fs_info(holder* h, std::shared_ptr<fs_info> record);
+// The partition's record says FAT12 (what convertTypes asks to choose type 0x01).
+bool holds_fat12(const holder* h);
 
 // The analysis cache.
 size_t fs_cache_count();

@@ -2,6 +2,7 @@
 #include <map>
 #include <tuple>
 
+#include "disks/boot_marker.h"
 #include "disks/computer.h"
 #include "disks/disk.h"
 #include "disks/disk_hooks.h"
@@ -225,6 +226,10 @@ void da_commit() {
         pending_end();
         if (stops_commit(e.last_error)) kept = e.last_error;
     }
+
+    // A marker the run changed lives in the MBR of whichever disk carries it, not only the disks the
+    // steps wrote.
+    if (kept == 0 && !writePendingMarkers()) kept = DA_ERR_LOCK_FAILED;
 
     journal_clear();
     clear_schedule();

@@ -208,7 +208,7 @@ bool carry_out_real() {
         if (a_match) {
             a.first_sector = w;
             if (op.target->biosKnown()) a.flags[0] = op.target->biosNumber();
-            if (stddisk* first = about && about->disk ? about->disk : nullptr) writeMarker(a, first);
+            if (stddisk* first = markerDisk(about, 0)) writeMarker(a, first);
         }
         if (b_match) {
             b.first_sector = w;

@@ -42,7 +42,11 @@ bool write_tables_of(stddisk* disk) {
         forEachHolder(root, [&](holder* h) {
             if (h->isTable() && (h->flags & HOLDER_WRITE_FAILED)) ok = false;
         });
-    if (!ok) set_error(DA_ERR_LOCK_FAILED);
+    if (!ok) {
+        // The walk answers false only when a table could not be written: the run says so.
+        set_error(DA_ERR_LOCK_FAILED);
+        engine().last_message = resizer::FS_MSG_WRITE_ERROR;
+    }
     rebuildDisplayList();
     return ok;
 }

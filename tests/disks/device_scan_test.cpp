@@ -2,6 +2,7 @@
 // image files as disks. Nothing outside the test's own tree is scanned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -136,6 +137,43 @@ TEST_F(DeviceScan, OnlyDiscEntriesThatOpenCount) {
     EXPECT_EQ(found[0]->devicePath(), discs + "disc0/disc");
     EXPECT_EQ(found[1]->devicePath(), discs + "disc9/disc");
     EXPECT_EQ(found[2]->devicePath(), discs + "disc10/disc");
+}
+
+TEST_F(DeviceScan, DiscNumbersThatDoNotFitAreLeftOutWithAMessage) {
+    std::string a = make_image(images, "a.img", 1 << 20, 'a');
+    make_tree("plain:" + a);
+    const std::string discs = root / "devfs/discs/";
+    struct row {
+        const char* name;
+        bool listed;
+    } rows[] = {
+        {"disc99999999999999999999", false},          // 20 digits
+        {"disc18446744073709551616", false},          // 2^64
+        {"disc000000000000000000000000000007", true}, // long, but its number is small
+        {"disc18446744073709551615", true},           // the largest that fits
+    };
+    for (const row& r : rows)
+        ASSERT_EQ(run_command("cp -a " + shell_quote(discs + "disc0") + " " + shell_quote(discs + r.name)),
+                  0);
+    // In a process of its own first: a number that does not fit must not end the program.
+    int status = -1;
+    const std::string listing =
+        command_output("WIPER_SYSROOT=" + shell_quote(root.path()) + " " + shell_quote(da_driver_path()) +
+                           " list 2>" + shell_quote(images / "stderr"),
+                       &status);
+    EXPECT_EQ(status, 0) << listing;
+    const std::string messages = read_file(images / "stderr");
+    std::vector<std::string> expected_paths = {discs + "disc0/disc"};
+    for (const row& r : rows) {
+        EXPECT_EQ(messages.find(r.name) != std::string::npos, !r.listed) << r.name << ": " << messages;
+        if (r.listed) expected_paths.push_back(discs + r.name + "/disc");
+    }
+    std::vector<std::string> found;
+    for (stddisk* d : disks())
+        found.push_back(d->devicePath());
+    EXPECT_EQ(found, expected_paths);
+    const std::string listed = disk_lines(listing);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listing;
 }
 
 TEST_F(DeviceScan, NoTreeNoDisks) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "disks/engine/code_table.h"
@@ -336,15 +337,6 @@ const char* layout =
     "start=45056,size=10240,type=83\n"
     "start=57344,size=10240,type=82\n";
 
-// The sectors where two files differ.
-std::vector<uint64_t> changed_sectors(const std::string& a, const std::string& b) {
-    std::string x = read_file(a), y = read_file(b);
-    std::vector<uint64_t> out;
-    for (size_t i = 0; i < std::min(x.size(), y.size()); i += 512)
-        if (x.compare(i, 512, y, i, 512) != 0) out.push_back(i / 512);
-    return out;
-}
-
 TEST_P(driver_fixture, selects_and_reads_properties_as_sfdisk_sees_them) {
     SKIP_UNLESS_TOOL("sfdisk");
     make(layout);
@@ -413,9 +405,9 @@ TEST_P(driver_fixture, changes_undoes_and_commits_what_sfdisk_then_reads) {
     const std::vector<std::pair<uint64_t, unsigned>> want = {
         {2048, 0x0C}, {22528, 0x107}, {43008, 0x05}, {57344, 0x82}};
     EXPECT_EQ(starts, want);
-    // Only table sectors changed: the MBR and the extended chain's first table.
-    for (uint64_t s : changed_sectors(before, image))
-        EXPECT_TRUE(s == 0 || s == 43008 || s == 55296) << "sector " << s << " changed";
+    // Only the tables that changed: the MBR and the extended chain's first table, which held the
+    // deleted partition. The second table (55296) and its link are left as they were.
+    EXPECT_EQ(changed_sectors(before, image), (std::set<uint64_t>{0, 43008}));
 }
 
 INSTANTIATE_TEST_SUITE_P(disks, driver_fixture, ::testing::Values(false, true),

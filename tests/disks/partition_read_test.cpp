@@ -2,13 +2,18 @@
 // layouts; free space, numbering, and damaged tables made by hand.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <random>
 #include <set>
 
 #include "disks/drive_letters.h"
 #include "disks/layout.h"
 #include "disks/table_io.h"
 #include "files/byte_order.h"
+#include "tests/disks/io_hook_script.h"
 #include "tests/disks/memory_disk.h"
 #include "tests/disks/table_fixtures.h"
 
@@ -241,6 +246,248 @@ TEST(DamagedTables, UnreadableAndUnsignedTables) {
     ASSERT_NE(unsigned_table, nullptr);
     EXPECT_TRUE(unsigned_table->flags & HOLDER_NO_SIGNATURE);
     EXPECT_NE(holder_at(h.disk, 63), nullptr) << "the walk goes on past a bad table";
+}
+
+// A chain laid out by hand on a disk of 40 cylinders (1008 sectors each): an active primary at 63,
+// a primary at 1008, and an extended partition over cylinders 4-23 whose three tables (4032, 6048,
+// 8064) each hold one logical partition 63 sectors after the table.
+struct chain_disk : hand_disk {
+    chain_disk() : hand_disk(40320) {
+        put_entry(disk->sector(0), 0, 0x83, 63, 945, 0x80);
+        put_entry(disk->sector(0), 1, 0x07, 1008, 1008);
+        put_entry(disk->sector(0), 2, 0x05, 4032, 20160);
+        for (uint32_t k = 0; k < 3; ++k) {
+            uint8_t* s = disk->sector(4032 + 2016 * k);
+            put_entry(s, 0, 0x83, 63, 945);
+            if (k < 2) put_entry(s, 1, 0x05, 2016 * (k + 1), 2016);
+        }
+    }
+};
+
+using area_list = std::vector<std::pair<uint64_t, uint64_t>>;
+
+struct damage_case {
+    const char* name;
+    std::function<void(memory_disk&)> damage;
+    bool ignore_reads; // the user answers "ignore" to a read error
+    bool intact;       // what readTables answers
+    std::vector<uint64_t> partitions;
+    std::vector<std::pair<uint64_t, uint32_t>> flagged; // a table's sector and flags it must carry
+    area_list free;
+    // Partitions deleted in turn, each followed by a write walk, and the sectors that walk may write.
+    std::vector<std::pair<uint64_t, std::set<uint64_t>>> deletions;
+};
+
+void PrintTo(const damage_case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const area_list healthy_free = {{2016, 2016}, {5040, 1008}, {7056, 1008}, {9072, 40320 - 9072}};
+// With the chain damaged, nothing of its extended partition is free; the rest of the disk is.
+const area_list damaged_free = {{2016, 2016}, {24192, 40320 - 24192}};
+constexpr uint32_t DAMAGED = HOLDER_CHAIN_DAMAGED;
+
+const damage_case damage_cases[] = {
+    {"healthy chain",
+     [](memory_disk&) {},
+     false,
+     true,
+     {63, 1008, 4095, 6111, 8127},
+     {},
+     healthy_free,
+     // Deleting a primary writes the MBR alone; deleting the middle logical partition folds its
+     // table away: the first table's link skips it and the extended entry shrinks to the chain.
+     {{1008, {0}}, {6111, {0, 4032}}}},
+    {"table without signature in the middle",
+     [](memory_disk& d) { d.sector(6048)[510] = 0; },
+     false,
+     false,
+     {63, 1008, 4095},
+     {{6048, DAMAGED | HOLDER_NO_SIGNATURE}},
+     damaged_free,
+     {{1008, {0}}, {4095, {4032}}}},
+    {"unreadable table in the middle",
+     [](memory_disk& d) { d.fail_read(6048); },
+     false,
+     false,
+     {63, 1008, 4095},
+     {{6048, DAMAGED | HOLDER_READ_FAILED}},
+     damaged_free,
+     {{1008, {0}}, {4095, {4032}}}},
+    {"unreadable table skipped after ignore",
+     [](memory_disk& d) { d.fail_read(6048); },
+     true,
+     false,
+     {63, 1008, 4095},
+     {{6048, DAMAGED | HOLDER_READ_FAILED}},
+     damaged_free,
+     {{1008, {0}}}},
+    {"link to itself",
+     [](memory_disk& d) { put_entry(d.sector(6048), 1, 0x05, 2016, 2016); },
+     false,
+     false,
+     {63, 1008, 4095, 6111},
+     {{6048, DAMAGED}},
+     damaged_free,
+     {{1008, {0}}, {6111, {6048}}}},
+    {"link back to the first table",
+     [](memory_disk& d) { put_entry(d.sector(6048), 1, 0x05, 0, 2016); },
+     false,
+     false,
+     {63, 1008, 4095, 6111},
+     {{6048, DAMAGED}},
+     damaged_free,
+     {{1008, {0}}, {6111, {6048}}}},
+    {"two tables that only link to each other",
+     [](memory_disk& d) {
+         std::memset(d.sector(6048) + 446, 0, 64);
+         std::memset(d.sector(8064) + 446, 0, 64);
+         put_entry(d.sector(6048), 1, 0x05, 4032, 2016);
+         put_entry(d.sector(8064), 1, 0x05, 2016, 2016);
+     },
+     false,
+     false,
+     {63, 1008, 4095},
+     {{8064, DAMAGED}},
+     damaged_free,
+     {{1008, {0}}, {4095, {4032}}}},
+    {"link past the disk's end",
+     [](memory_disk& d) { put_entry(d.sector(6048), 1, 0x05, 100000, 2016); },
+     false,
+     false,
+     {63, 1008, 4095, 6111},
+     {{104032, DAMAGED | HOLDER_READ_FAILED}},
+     damaged_free,
+     {{1008, {0}}}},
+    {"primary past the disk's end",
+     [](memory_disk& d) { put_entry(d.sector(0), 3, 0x83, 50000, 1000); },
+     false,
+     true,
+     {63, 1008, 4095, 6111, 8127, 50000},
+     {},
+     healthy_free,
+     {{1008, {0}}}},
+};
+
+class DamagedChain : public ::testing::TestWithParam<damage_case> {};
+
+TEST_P(DamagedChain, NothingBehindADamagedTableIsLostFreeOrRewritten) {
+    const damage_case& c = GetParam();
+    chain_disk h;
+    c.damage(*h.disk);
+    std::unique_ptr<io_hook_script> answers;
+    if (c.ignore_reads) answers = std::make_unique<io_hook_script>(std::deque<int>{}, IO_IGNORE);
+    EXPECT_EQ(readTables(h.disk), c.intact);
+
+    std::vector<uint64_t> partitions;
+    for (holder* x = h.disk->holders.head; x; x = x->next)
+        if (x->isPartition()) partitions.push_back(x->first_sector);
+    EXPECT_EQ(partitions, c.partitions);
+    for (auto [sector, flags] : c.flagged) {
+        holder* t = nullptr;
+        forEachHolder(h.disk->rootTable(), [&](holder* x) {
+            if (x->isTable() && x->first_sector == sector) t = x;
+        });
+        ASSERT_NE(t, nullptr) << sector;
+        EXPECT_EQ(t->flags & flags, flags) << sector;
+    }
+    // Free space: exactly the areas that hold nothing, never past the disk's end.
+    EXPECT_EQ(free_areas(h.disk), c.free);
+
+    for (const auto& [first, may_write] : c.deletions) {
+        SCOPED_TRACE("deleting the partition at " + std::to_string(first));
+        const std::vector<uint8_t> before = h.disk->data;
+        h.disk->written.clear();
+        holder* p = holder_at(h.disk, first);
+        ASSERT_NE(p, nullptr);
+        const uint64_t table = p->parent_table->first_sector;
+        const unsigned index = p->entry_index;
+        p->removeEntry(true, false, nullptr);
+        EXPECT_TRUE(write_tables(h.disk)) << "a damaged chain is no failed write";
+        EXPECT_EQ(h.disk->written, may_write);
+        // When the table that held it was written (not folded away), that entry alone changed in it
+        // (an extended table that is written also gets its boot-manager area).
+        for (unsigned i = 0; i < 4 && may_write.count(table); ++i) {
+            const uint8_t* now = h.disk->sector(table) + 446 + 16 * i;
+            const uint8_t* was = before.data() + table * 512 + 446 + 16 * i;
+            if (i == index)
+                EXPECT_EQ(std::vector<uint8_t>(now, now + 16), std::vector<uint8_t>(16, 0));
+            else
+                EXPECT_EQ(0, std::memcmp(now, was, 16)) << "entry " << i << " of the table at " << table;
+        }
+        EXPECT_EQ(0, std::memcmp(h.disk->sector(0), before.data(), 446)) << "boot code and marker area";
+        // Read back, every partition not deleted is still there.
+        std::vector<uint64_t> expected;
+        for (uint64_t s : partitions)
+            if (s != first) expected.push_back(s);
+        partitions = expected;
+        readTables(h.disk);
+        std::vector<uint64_t> found;
+        for (holder* x = h.disk->holders.head; x; x = x->next)
+            if (x->isPartition()) found.push_back(x->first_sector);
+        EXPECT_EQ(found, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hand, DamagedChain, ::testing::ValuesIn(damage_cases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+// Random chains of tables that link anywhere (to themselves, back, past the disk), some without
+// signature: every read ends; free space is on the disk and clear of every holder and of what a
+// damaged chain may hold; deleting a primary and writing never loses another partition.
+TEST(DamagedTables, RandomChainsAreReadAndWrittenWithoutLoss) {
+    std::mt19937 random(1234);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        hand_disk h(8064); // 8 cylinders
+        put_entry(h.disk->sector(0), 0, 0x83, 63, 900, 0x80);
+        const uint32_t base = 1008;
+        std::vector<uint32_t> tables = {base};
+        for (uint32_t k = 1 + below(5); k > 0; --k)
+            tables.push_back(base + 1 + below(6000));
+        put_entry(h.disk->sector(0), 1, 0x05, base, 1000 + below(9000));
+        for (uint32_t t : tables) {
+            uint8_t* s = h.disk->sector(t);
+            if (below(10) < 7) put_entry(s, 0, 0x83, 1 + below(50), 1 + below(300));
+            if (below(10) < 8) {
+                const uint32_t to = below(8) ? tables[below(uint32_t(tables.size()))] : base + below(20000);
+                put_entry(s, 1 + below(3), below(4) ? 0x05 : 0x0F, to - base, 1 + below(500));
+            }
+            if (below(10) == 0) s[510] = 0;
+        }
+        readTables(h.disk);
+        std::set<uint64_t> known, table_sectors;
+        std::vector<std::pair<uint64_t, uint64_t>> claimed; // first, last
+        forEachHolder(h.disk->rootTable(), [&](holder* x) {
+            if (x->isPartition()) known.insert(x->first_sector);
+            if (x->isTable()) table_sectors.insert(x->first_sector);
+            if (x->sector_count) claimed.emplace_back(x->first_sector, x->lastSector());
+        });
+        for (auto [first, count] : damagedAreas(h.disk))
+            claimed.emplace_back(first, first + count - 1);
+        for (auto [first, count] : free_areas(h.disk)) {
+            ASSERT_LE(first + count - 1, h.disk->lastSector());
+            for (auto [a, b] : claimed)
+                ASSERT_TRUE(b < first || a > first + count - 1)
+                    << first << "+" << count << " over " << a << "-" << b;
+        }
+        h.disk->written.clear();
+        holder_at(h.disk, 63)->removeEntry(true, false, nullptr);
+        EXPECT_TRUE(write_tables(h.disk));
+        for (uint64_t w : h.disk->written)
+            EXPECT_TRUE(w == 0 || table_sectors.count(w)) << "sector " << w << " holds no table";
+        readTables(h.disk);
+        known.erase(63);
+        forEachHolder(h.disk->rootTable(), [&](holder* x) {
+            if (x->isPartition()) known.erase(x->first_sector);
+        });
+        EXPECT_TRUE(known.empty()) << "a partition was lost, the first at " << *known.begin();
+    }
 }
 
 TEST(FreeSpace, GapWithoutTrackStartBeforeACylinderEndMakesNothing) {

@@ -18,44 +18,6 @@
 
 namespace {
 
-// Sectors (of `sector_size` bytes) in which two files differ.
-std::set<uint64_t> differing_sectors(const std::string& a, const std::string& b, unsigned sector_size = 512) {
-    std::string out =
-        python_output(R"(
-import sys
-size = int(sys.argv[3])
-with open(sys.argv[1], "rb") as f, open(sys.argv[2], "rb") as g:
-    n = 0
-    while True:
-        x, y = f.read(size), g.read(size)
-        if not x and not y:
-            break
-        if x != y:
-            print(n)
-        n += 1
-)",
-                      shell_quote(a) + " " + shell_quote(b) + " " + std::to_string(sector_size));
-    std::set<uint64_t> s;
-    std::istringstream in(out);
-    uint64_t n;
-    while (in >> n)
-        s.insert(n);
-    return s;
-}
-
-std::set<uint64_t> table_sectors(stddisk* d) {
-    std::set<uint64_t> s;
-    forEachHolder(d->rootTable(), [&](holder* h) {
-        if (h->isTable()) s.insert(h->first_sector);
-    });
-    return s;
-}
-
-bool write_tables(stddisk* d) {
-    bool ok = walkTables(d, WALK_WRITE | WALK_COLLAPSE);
-    return rebuildLayoutOf(d, WALK_COLLAPSE) && ok;
-}
-
 TEST(WriteTables, EntryOperationsPassSfdiskVerifyAndTouchOnlyTableSectors) {
     SKIP_UNLESS_TOOL("sfdisk");
     temp_dir dir;
@@ -69,12 +31,10 @@ TEST(WriteTables, EntryOperationsPassSfdiskVerifyAndTouchOnlyTableSectors) {
                           " bs=512 seek=2048 count=4096 conv=notrunc status=none"),
               0);
     ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(dir / "before.img")), 0);
-    std::set<uint64_t> tables;
     {
         opened_disk d(image);
         ASSERT_NE(d.disk, nullptr);
         ASSERT_TRUE(readTables(d.computer.get()));
-        tables = table_sectors(d.disk);
 
         static_cast<partition_holder*>(holder_at(d.disk, 20480))->setActive(true);
         setEntryType(holder_at(d.disk, 2048), 0x0C, true);
@@ -85,8 +45,6 @@ TEST(WriteTables, EntryOperationsPassSfdiskVerifyAndTouchOnlyTableSectors) {
             d.disk, {.first = 70000, .relative_start = 63, .count = 3000, .primary = false, .type = 0x0B});
         ASSERT_NE(logical, nullptr);
         EXPECT_EQ(logical->id() % 2, 0u) << "partitions the model makes get even ids";
-        for (uint64_t s : table_sectors(d.disk))
-            tables.insert(s);
         EXPECT_TRUE(write_tables(d.disk));
     }
     std::string why;
@@ -108,8 +66,10 @@ TEST(WriteTables, EntryOperationsPassSfdiskVerifyAndTouchOnlyTableSectors) {
     }
     // The extended partition spans the chain up to its last logical partition.
     EXPECT_EQ(found[3].start + found[3].size, 73000u);
-    for (uint64_t s : differing_sectors(dir / "before.img", image))
-        EXPECT_TRUE(tables.count(s)) << "sector " << s << " changed but holds no table";
+    // Only the tables the operations changed: the MBR (active flag, type, new primary, the extended
+    // entry's span), the first extended table (its link now skips the emptied table at 47104, which
+    // stays as it was), the last one (its link to the new table) and the new table itself.
+    EXPECT_EQ(changed_sectors(dir / "before.img", image), (std::set<uint64_t>{0, 40960, 53248, 69937}));
     // Read back, the model agrees with what sfdisk sees.
     opened_disk again(image);
     readTables(again.computer.get());

@@ -740,15 +740,6 @@ TEST_F(in_process, check_disk_checks_each_file_system_and_reports_a_damaged_one)
 
 namespace {
 
-// The sectors where two files differ.
-std::vector<uint64_t> differing_sectors(const std::string& a, const std::string& b) {
-    const std::string x = read_file(a), y = read_file(b);
-    std::vector<uint64_t> out;
-    for (size_t i = 0; i < std::min(x.size(), y.size()); i += 512)
-        if (x.compare(i, 512, y, i, 512) != 0) out.push_back(i / 512);
-    return out;
-}
-
 TEST_F(pending_fixture, copy_of_a_swap_partition_onto_free_space_writes_only_the_copy_and_the_table) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkswap");
@@ -785,7 +776,7 @@ TEST_F(pending_fixture, copy_of_a_swap_partition_onto_free_space_writes_only_the
         EXPECT_EQ(command_output("blkid -p -o value -s LABEL -O " + std::to_string(start * 512) + " " +
                                  shell_quote(image(1))),
                   r.label);
-        for (uint64_t s : differing_sectors(before, image(1)))
+        for (uint64_t s : changed_sectors(before, image(1)))
             EXPECT_TRUE(s == 0 || (s >= start && s < start + size)) << "sector " << s << " changed";
     }
 }

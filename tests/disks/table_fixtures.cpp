@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "disks/layout.h"
 #include "disks/table_io.h"
 
 std::ostream& operator<<(std::ostream& out, const sfdisk_partition& p) {
@@ -87,4 +88,18 @@ holder* holder_at(stddisk* disk, uint64_t first, bool table) {
     for (holder* h = disk->holders.head; h; h = h->next)
         if (h->first_sector == first && h->isTable() == table && !h->isFreeSpace()) return h;
     return nullptr;
+}
+
+bool write_tables(stddisk* d) {
+    bool ok = walkTables(d, WALK_WRITE | WALK_COLLAPSE);
+    return rebuildLayoutOf(d, WALK_COLLAPSE) && ok;
+}
+
+std::set<uint64_t> changed_sectors(const std::string& a, const std::string& b, unsigned sector_size) {
+    const std::string x = read_file(a), y = read_file(b);
+    std::set<uint64_t> out;
+    for (size_t i = 0; i < std::max(x.size(), y.size()); i += sector_size)
+        if (i >= x.size() || i >= y.size() || x.compare(i, sector_size, y, i, sector_size) != 0)
+            out.insert(i / sector_size);
+    return out;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,3 +41,7 @@ std::vector<sfdisk_partition> model_partitions(stddisk* disk);
 // Free-space holders of the disk's holder list as (first, count).
 std::vector<std::pair<uint64_t, uint64_t>> free_areas(stddisk* disk);
 holder* holder_at(stddisk* disk, uint64_t first, bool table = false);
+// A write walk as the engine makes it, then the layout rebuilt; false when a table write failed.
+bool write_tables(stddisk* disk);
+// Sectors (of `sector_size` bytes) in which two files differ.
+std::set<uint64_t> changed_sectors(const std::string& a, const std::string& b, unsigned sector_size = 512);
