@@ -116,11 +116,12 @@ TEST_F(pending_fixture, a_failed_plan_stops_the_commit_and_nothing_after_it_runs
     SKIP_UNLESS_TOOL("mkswap");
     make({});
     int status = -1;
-    // A create of a kind no processor is ever registered for cannot be planned.
+    // A create of a kind with no processor in this program (ReiserFS, kind 1) cannot be planned;
+    // kinds outside 0-7 are refused before they reach the planner.
     std::string out = run("execute DA_DISK_NUMBER 1\n"
                           "execute DA_OPERATION_MARK 1\n"
                           "execute DA_BEGIN_CREATE 0\n"
-                          "execute DA_FS_KIND 8\n"
+                          "execute DA_FS_KIND 1\n"
                           "execute DA_END_OPERATION 0\n"
                           "execute DA_OPERATION_MARK 2\n"
                           "execute DA_SELECT_AT_SECTOR 2048\n"
