@@ -3,7 +3,14 @@
 //
 //   fs-driver analyse|check|create|label IMAGE --first S [--count N] [--kind K] [--label L]
 //             [--cluster SECTORS]
+//   fs-driver resize IMAGE --first S --count N --to-first S2 --to-count N2 [--kind K]
+//             [--cluster-size BYTES]
+//   fs-driver copy IMAGE --first S --count N --dest IMAGE2 --to-first S2 --to-count N2 [--kind K]
+//             [--cluster-size BYTES]
 //
+// resize moves and/or resizes the file system within the same image (the areas may overlap), copy
+// writes it to another image; both print the destination's record. --kind there is the kind to
+// write (default: the source's).
 // Without --kind, analyse, check and label probe every file system; create needs it. Exit status:
 // 0 success, 1 the engine reported a failure, 2 bad usage or the disk could not be opened.
 #include <cinttypes>
@@ -24,7 +31,11 @@ namespace {
 int usage(const char* why) {
     std::fprintf(stderr, "fs-driver: %s\n", why);
     std::fprintf(stderr, "usage: fs-driver analyse|check|create|label IMAGE --first S [--count N] [--kind K] "
-                         "[--label L] [--cluster SECTORS]\n");
+                         "[--label L] [--cluster SECTORS]\n"
+                         "       fs-driver resize IMAGE --first S --count N --to-first S2 --to-count N2 [--kind K] "
+                         "[--cluster-size BYTES]\n"
+                         "       fs-driver copy IMAGE --first S --count N --dest IMAGE2 --to-first S2 --to-count N2 "
+                         "[--kind K] [--cluster-size BYTES]\n");
     return 2;
 }
 
@@ -100,6 +111,84 @@ void print_result(const std::string& operation, coded_message m, const partition
                 id.c_str(), info.record_count, info.free_records, info.journal_size, info.minimum_size_sectors);
 }
 
+// The relocation options of resize and copy.
+struct relocation_options {
+    uint64_t to_first = 0, to_count = 0, cluster_bytes = 0;
+    bool have_to_first = false, have_to_count = false;
+    std::string dest;
+};
+
+// Reads one relocation option at argv[i] (its value at i + 1); false when it is none of them.
+bool relocation_option(const std::string& option, const char* value, relocation_options& r, bool& valid) {
+    if (option == "--to-first")
+        valid = r.have_to_first = parse_number(value, r.to_first);
+    else if (option == "--to-count")
+        valid = r.have_to_count = parse_number(value, r.to_count);
+    else if (option == "--cluster-size")
+        valid = parse_number(value, r.cluster_bytes);
+    else if (option == "--dest")
+        valid = true, r.dest = value;
+    else
+        return false;
+    return true;
+}
+
+// resize and copy: the source is found by analysis, laid out at the new place and copied there.
+int run_relocation(const std::string& operation, disk_u& disk, uint64_t first, uint64_t count, bool have_count,
+                   bool have_kind, uint64_t kind, const relocation_options& r) {
+    if (!have_count || !r.have_to_first || !r.have_to_count)
+        return usage((operation + " needs --count, --to-first and --to-count").c_str());
+    std::unique_ptr<disk_u> dest_disk;
+    disk_u* target = &disk;
+    if (operation == "copy") {
+        if (r.dest.empty()) return usage("copy needs --dest");
+        dest_disk.reset(disk_u::open(r.dest));
+        if (!dest_disk) return usage(("cannot open " + r.dest).c_str());
+        dest_disk->begin_io_run();
+        target = dest_disk.get();
+    } else if (!r.dest.empty()) {
+        return usage("resize takes no --dest");
+    }
+    if (r.cluster_bytes % disk.sectorSize() || r.cluster_bytes / disk.sectorSize() > 255)
+        return usage("--cluster-size must be a multiple of the sector size, at most 255 sectors");
+
+    partition_info src;
+    ClearPartitionInfo(src);
+    src.disk = &disk;
+    src.sector_size = disk.sectorSize();
+    src.start = first;
+    src.size = count;
+    src.probe = 1;
+    partition_info dst;
+    ClearPartitionInfo(dst);
+    dst.disk = target;
+    dst.sector_size = target->sectorSize();
+    dst.start = r.to_first;
+    dst.size = r.to_count;
+
+    uint8_t changed = 0;
+    coded_message result = AnalyseFileSystem(src);
+    if (!result) {
+        fs_parameters params;
+        ClearFsParameters(params);
+        params.kind = have_kind ? int32_t(kind) : src.kind;
+        params.cluster_size = uint8_t(r.cluster_bytes / disk.sectorSize());
+        dst.kind = params.kind;
+        result = ResizeFileSystem(dst, src, params, changed);
+    }
+    bool flushed = true;
+    for (disk_u* d : {&disk, target}) {
+        uint64_t done = 0;
+        flushed = d->io(DISK_FLUSH, 0, nullptr, 1, done) && flushed;
+    }
+    print_result(operation, result, dst, changed);
+    if (!flushed) {
+        std::fprintf(stderr, "fs-driver: flushing failed\n");
+        return 1;
+    }
+    return result ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,11 +198,15 @@ int main(int argc, char** argv) {
     uint64_t first = 0, count = 0, kind = 0, cluster = 0;
     bool have_first = false, have_count = false, have_kind = false, have_label = false;
     std::string label;
+    relocation_options relocation;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) return usage(("missing value for " + option).c_str());
         const char* value = argv[++i];
-        if (option == "--first")
+        bool valid = false;
+        if (relocation_option(option, value, relocation, valid)) {
+            if (!valid) return usage(("not a number: " + std::string(value)).c_str());
+        } else if (option == "--first")
             have_first = parse_number(value, first);
         else if (option == "--count")
             have_count = parse_number(value, count);
@@ -132,7 +225,9 @@ int main(int argc, char** argv) {
             return usage(("not a number: " + std::string(value)).c_str());
     }
     if (!have_first) return usage("--first is required");
-    if (operation != "analyse" && operation != "check" && operation != "create" && operation != "label")
+    const bool relocating = operation == "resize" || operation == "copy";
+    if (operation != "analyse" && operation != "check" && operation != "create" && operation != "label" &&
+        !relocating)
         return usage(("unknown operation " + operation).c_str());
     if (operation == "create" && !have_kind) return usage("create needs --kind");
     if (operation == "label" && !have_label) return usage("label needs --label");
@@ -145,6 +240,7 @@ int main(int argc, char** argv) {
     disk->begin_io_run();
 
     RegisterFileSystems();
+    if (relocating) return run_relocation(operation, *disk, first, count, have_count, have_kind, kind, relocation);
 
     partition_info info;
     ClearPartitionInfo(info);
