@@ -201,3 +201,44 @@ TEST(FsExt2Relocation, Ext3With4KiBBlocksMovesShrinksAndConverts) {
                         {"shrink to near the smallest size", how::resize, 0, 0, 0, "", 0},
                     });
 }
+
+// Through the disk engine: the ext3 partition of an sfdisk-made disk is grown and moved by the
+// planner; the commit carries the files, sfdisk and e2fsck agree.
+TEST(FsExt2Relocation, EngineResizesAnExt3PartitionOfAnSfdiskDisk) {
+    SKIP_UNLESS_E2FSPROGS();
+    SKIP_UNLESS_TOOL("sfdisk");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", area = dir / "area.img", root = dir / "root";
+    const uint64_t first = 2048, count = 40960;
+    ASSERT_TRUE(make_sfdisk_image(image, 64 * MiB, "label: dos\nstart=2048,size=40960,type=83\n"));
+    ASSERT_TRUE(make_fragmented(area, "ext3", 1024, count * 512, 11));
+    int status = -1;
+    const std::string before = manifest(area, &status);
+    if (status == 77) GTEST_SKIP() << "this kernel does not mount ext3 images read-only";
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(run_command("dd if=" + shell_quote(area) + " of=" + shell_quote(image) + " bs=512 seek=" +
+                          std::to_string(first) + " conv=notrunc status=none"),
+              0);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    write_file(dir / "script", "rate 50000000\n"
+                               "execute DA_DISK_NUMBER 1\n"
+                               "execute DA_OPERATION_MARK 1\n"
+                               "execute DA_SELECT_AT_SECTOR 2048\n"
+                               "query DA_FS_KIND\n"
+                               "execute DA_SIZE_SECTORS 90000\n"
+                               "query DA_NEW_START\nquery DA_NEW_SIZE\n"
+                               "execute DA_END_OPERATION 0\n"
+                               "commit\n");
+    const std::string out = run_da_driver(root, "run " + shell_quote(dir / "script"), &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("{\"query\":\"DA_FS_KIND\",\"value\":2,"), std::string::npos) << out;
+    EXPECT_EQ(sfdisk_verify(image), 0);
+    const std::vector<sfdisk_partition> parts = sfdisk_partitions(image);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_GT(parts[0].size, count);
+    const std::string moved = extract(dir, image, parts[0].start, parts[0].size, "moved.img");
+    std::string check;
+    EXPECT_EQ(e2fsck_status(moved, &check), 0) << check;
+    EXPECT_NE(check.find(std::to_string(parts[0].size / 2) + " blocks"), std::string::npos) << check;
+    EXPECT_EQ(manifest(moved, &status), before);
+}
