@@ -209,7 +209,8 @@ void Ext2Relocation::BuildViews() {
 
 // Inode-table blocks that stay keep their inodes in place; the inodes of the others are given, in
 // table order, to D's inode-table blocks that were file blocks or free, and inodes beyond D's count
-// take the first free numbers.
+// take the first free numbers. A table index times the inodes per block stays below the inode
+// count, which opening and layout keep within 32 bits.
 void Ext2Relocation::MapInodes() {
     auto s_table = [&](uint32_t g, uint32_t k) { return uint64_t(S.InodeTableBlock(g)) + k + s_base; };
     std::vector<std::pair<uint64_t, uint32_t>> source_blocks, dest_blocks;
@@ -323,24 +324,12 @@ void Ext2Relocation::RewriteContents(uint32_t s, uint8_t* block) const {
 
 // Moves the listed source blocks (read all, then written at their new places), contents rewritten.
 void Ext2Relocation::MoveBlocks(std::vector<uint32_t>& list) {
-    for (size_t i = 0; i < list.size();) {
-        size_t n = 1;
-        while (i + n < list.size() && list[i + n] == list[i] + n)
-            ++n;
-        S.ReadBlocks(list[i], uint32_t(n), buffer.data() + i * B);
-        i += n;
-    }
+    S.TransferBlocks(S, &FSProcessor::ReadInto, list.data(), list.size(), buffer.data());
     for (size_t i = 0; i < list.size(); ++i) {
         RewriteContents(list[i], buffer.data() + i * B);
         list[i] = RemapBlock(list[i]);
     }
-    for (size_t i = 0; i < list.size();) {
-        size_t n = 1;
-        while (i + n < list.size() && list[i + n] == list[i] + n)
-            ++n;
-        D.WriteBlocks(list[i], uint32_t(n), buffer.data() + i * B);
-        i += n;
-    }
+    D.TransferBlocks(D, &FSProcessor::WriteFrom, list.data(), list.size(), buffer.data());
     D.Progress();
     list.clear();
 }

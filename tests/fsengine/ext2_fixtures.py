@@ -13,7 +13,8 @@
       copies the tree DIR into the volume's root with debugfs -w (mkdir, write, symlink).
   ext2_fixtures.py fragment IMAGE SEED
       removes every other file of the crowded directory and writes larger files into the gaps, so
-      that files lie in pieces between others.
+      that files lie in pieces between others; adds a directory chain 12 deep with 200 small
+      files along it.
   ext2_fixtures.py manifest IMAGE
       mounts the volume read-only through a loop device and prints, one line per object: path,
       type, mode, link count, size, the hard-link group, a hash of the data (only the data
@@ -138,6 +139,15 @@ def fragment(image, seed):
             with open(path, "wb") as out:
                 out.write(bytes(rnd.getrandbits(8) for _ in range(rnd.randint(2000, 40000))))
             commands.append("write %s piece%d" % (path, n))
+        small = os.path.join(work, "small")
+        with open(small, "wb") as out:
+            out.write(b"a small file\n")
+        commands.append("cd /")
+        for level in range(12):
+            commands.append("mkdir level%d" % level)
+            commands.append("cd level%d" % level)
+            for n in range(200 // 12 + 1):
+                commands.append("write %s small%d" % (small, n))
         debugfs(image, commands)
 
 
