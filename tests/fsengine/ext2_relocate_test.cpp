@@ -155,12 +155,14 @@ void run_relocations(const source_volume& v, std::initializer_list<relocation_ca
         EXPECT_EQ(e2fsck_status(moved, &check), 0) << check;
         EXPECT_EQ(manifest(moved, &status), before);
         EXPECT_EQ(status, 0);
-        if (*c.kind)
+        if (*c.kind) {
             EXPECT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(moved)),
                       std::string(std::string(c.kind) == "2" ? "ext3" : "ext2") + "\n");
-        if (c.operation == how::copy)
+        }
+        if (c.operation == how::copy) {
             EXPECT_EQ(md5(extract(dir, image, c.from_first, sectors, "source.img")), md5(volume))
                 << "a copy leaves the source as it was";
+        }
     }
 
     // Below the smallest size: refused before anything is written.
@@ -241,4 +243,23 @@ TEST(FsExt2Relocation, EngineResizesAnExt3PartitionOfAnSfdiskDisk) {
     EXPECT_EQ(e2fsck_status(moved, &check), 0) << check;
     EXPECT_NE(check.find(std::to_string(parts[0].size / 2) + " blocks"), std::string::npos) << check;
     EXPECT_EQ(manifest(moved, &status), before);
+}
+
+// A volume listing bad blocks is not moved (a bad block cannot be read to be carried): refused
+// before anything is written, also when the move would only grow it.
+TEST(FsExt2Relocation, VolumeWithBadBlocksIsRefusedWithNothingWritten) {
+    SKIP_UNLESS_E2FSPROGS();
+    temp_dir dir;
+    const std::string image = dir / "vol.img", list = dir / "bad.txt", copy = dir / "copy.img";
+    write_file(list, "3000\n3001\n5000\n");
+    ASSERT_EQ(run_command("truncate -s 20M " + shell_quote(image) + " && mke2fs -q -F -t ext2 -I 128 -b 1024 -O " +
+                          "^dir_index,^resize_inode -l " + shell_quote(list) + " " + shell_quote(image) +
+                          " >/dev/null 2>&1 && truncate -s 30M " + shell_quote(image) + " && cp " +
+                          shell_quote(image) + " " + shell_quote(copy)),
+              0);
+    const driver_result r = run_driver("resize " + shell_quote(image) + " --first 0 --count 40960 --to-first 8 " +
+                                       "--to-count 50000");
+    EXPECT_EQ(r.status, 1) << r.json;
+    EXPECT_EQ(r.field("message"), "Resize impossible");
+    EXPECT_EQ(md5(image), md5(copy));
 }
