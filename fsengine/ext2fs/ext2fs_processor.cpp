@@ -227,11 +227,6 @@ void Ext2fsProcessor::Open() {
     used_data_blocks = used > metadata ? uint32_t(used - metadata) : 0;
 }
 
-void Ext2fsProcessor::CopyFrom(FSProcessor&) {
-    // Moving and resizing ext2/ext3 file systems is not built yet.
-    throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
-}
-
 void Ext2fsProcessor::GetInfo(partition_info& info) const {
     FSProcessor::GetInfo(info);
     info.fs_flags = features;

@@ -114,6 +114,7 @@ public:
     uint32_t ratio_from_record = 0;
 
 protected:
+    friend struct Ext2Relocation;
     struct walk_context;
     // The check (ext2_check.cpp).
     void CheckInode(uint32_t i, const uint8_t* inode, bool trusted);

@@ -11,7 +11,17 @@
       than 4 GiB. SEED - makes an empty volume.
   ext2_fixtures.py write IMAGE DIR
       copies the tree DIR into the volume's root with debugfs -w (mkdir, write, symlink).
+  ext2_fixtures.py fragment IMAGE SEED
+      removes every other file of the crowded directory and writes larger files into the gaps, so
+      that files lie in pieces between others; adds a directory chain 12 deep with 200 small
+      files along it.
+  ext2_fixtures.py manifest IMAGE
+      mounts the volume read-only through a loop device and prints, one line per object: path,
+      type, mode, link count, size, the hard-link group, a hash of the data (only the data
+      extents of sparse files), symbolic-link target and extended attributes. Exit status 77
+      when the volume cannot be mounted.
 """
+import hashlib
 import os
 import random
 import subprocess
@@ -118,12 +128,90 @@ def write(image, src):
     debugfs(image, commands)
 
 
+def fragment(image, seed):
+    rnd = random.Random(seed)
+    with tempfile.TemporaryDirectory() as work:
+        commands = ["cd /crowded"]
+        for n in range(0, 120, 2):
+            commands.append("rm entry-with-a-longish-name-%03d" % n)
+        for n in range(30):
+            path = os.path.join(work, "piece%d" % n)
+            with open(path, "wb") as out:
+                out.write(bytes(rnd.getrandbits(8) for _ in range(rnd.randint(2000, 40000))))
+            commands.append("write %s piece%d" % (path, n))
+        small = os.path.join(work, "small")
+        with open(small, "wb") as out:
+            out.write(b"a small file\n")
+        commands.append("cd /")
+        for level in range(12):
+            commands.append("mkdir level%d" % level)
+            commands.append("cd level%d" % level)
+            for n in range(200 // 12 + 1):
+                commands.append("write %s small%d" % (small, n))
+        debugfs(image, commands)
+
+
+def data_hash(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        fd = f.fileno()
+        end = os.fstat(fd).st_size
+        at = 0
+        while at < end:
+            try:
+                at = os.lseek(fd, at, os.SEEK_DATA)
+            except OSError:
+                break
+            stop = os.lseek(fd, at, os.SEEK_HOLE)
+            os.lseek(fd, at, os.SEEK_SET)
+            h.update(b"@%d:" % at)
+            h.update(os.read(fd, stop - at) if stop - at < 1 << 26 else f.read(stop - at))
+            at = stop
+    return h.hexdigest()
+
+
+def manifest(image):
+    with tempfile.TemporaryDirectory() as at:
+        if subprocess.run(["mount", "-o", "ro,loop", image, at], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            sys.exit(77)
+        try:
+            groups = {}
+            lines = []
+            for dirpath, dirnames, filenames in os.walk(at):
+                dirnames.sort()
+                for name in sorted(dirnames + filenames):
+                    path = os.path.join(dirpath, name)
+                    st = os.lstat(path)
+                    rel = os.path.relpath(path, at)
+                    group = groups.setdefault(st.st_ino, rel) if not os.path.isdir(path) else rel
+                    data = target = ""
+                    if os.path.islink(path):
+                        target = os.readlink(path)
+                    elif os.path.isfile(path):
+                        data = data_hash(path)
+                    try:
+                        attrs = sorted("%s=%s" % (a, os.getxattr(path, a, follow_symlinks=False).hex())
+                                       for a in os.listxattr(path, follow_symlinks=False))
+                    except OSError:
+                        attrs = ["?"]
+                    lines.append("%s %o %d %d %s %s %s %s %s" % (rel, st.st_mode, st.st_nlink, st.st_size,
+                                 group, data, target, st.st_rdev, ",".join(attrs)))
+            print("\n".join(lines))
+        finally:
+            subprocess.run(["umount", at], check=True)
+
+
 def main():
     if sys.argv[1] == "tree":
         tree(sys.argv[2], int(sys.argv[3]), len(sys.argv) > 4 and sys.argv[4] == "plain")
     elif sys.argv[1] == "make":
         label = sys.argv[7] if len(sys.argv) > 7 else ""
         make(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6], label)
+    elif sys.argv[1] == "fragment":
+        fragment(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "manifest":
+        manifest(sys.argv[2])
     elif sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3])
     else:

@@ -7,9 +7,10 @@
 //   fs-driver copy IMAGE --first S --count N --dest IMAGE2 --to-first S2 --to-count N2 [--kind K]
 //                  [--cluster-size BYTES]
 //
-// Without --kind, analyse, check, label, resize and copy probe every file system; create needs it.
-// resize moves and/or resizes the file system within the same image or device (the areas may
-// overlap); copy puts it into another one; both print the destination's record. An NTFS label is
+// Without --kind, analyse, check and label probe every file system; create needs it. resize moves
+// and/or resizes the file system within the same image or device (the areas may overlap); copy puts
+// it into another one; both probe the source, write the kind --kind names (by default the source's)
+// and print the destination's record. An NTFS label is
 // given as UTF-8 and stored as UTF-16. Exit status: 0 success, 1 the engine reported a failure, 2 bad
 // usage or the disk could not be opened.
 #include <cinttypes>
@@ -256,12 +257,16 @@ int main(int argc, char** argv) {
     } else if (operation == "create") {
         result = CreateFileSystem(info, params);
     } else if (relocation) {
+        // The source is always probed; --kind names the kind to write (a conversion), by default the
+        // source's own.
         partition_info dst;
         ClearPartitionInfo(dst);
+        info.kind = 0;
+        info.probe = 1;
         result = AnalyseFileSystem(info);
         if (!result) {
             disk_u* to_disk = dest_disk ? dest_disk.get() : disk.get();
-            params.kind = info.kind;
+            params.kind = have_kind ? int32_t(kind) : info.kind;
             params.cluster_size = uint8_t(cluster_bytes / disk->sectorSize());
             // The destination area is given exactly: its start must not move to suit the clusters.
             params.keep_start = 1;
@@ -270,7 +275,7 @@ int main(int argc, char** argv) {
             dst.sector_size = to_disk->sectorSize();
             dst.start = to_first;
             dst.size = to_count;
-            dst.kind = info.kind;
+            dst.kind = params.kind;
             result = ResizeFileSystem(dst, info, params, changed);
             if (!result) info = dst;
         }
