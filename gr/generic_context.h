@@ -93,9 +93,10 @@ public:
                      const GrBlendParams& params) override;
     void putBlendedImage(const GrRect& rect, const GrImage& image, int sx, int sy,
                          const GrBlendParams& params) override;
-    void importRGBA(const uint8_t* pixels, int step) override;
-    void importDithered(const uint8_t* pixels, const uint8_t* mask, int step) override;
-    void exportPixels(uint8_t* out, int step) override;
+    // Image contexts only (they override GrContextI with these); a screen context never calls them.
+    void importRGBA(const uint8_t* pixels, int step);
+    void importDithered(const uint8_t* pixels, const uint8_t* mask, int step);
+    void exportPixels(uint8_t* out, int step);
 
 protected:
     // Blends the rows [y0, y1) of the span [x0, x1); (ix, iy) is the image pixel of (x0, y0).

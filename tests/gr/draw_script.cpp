@@ -83,7 +83,7 @@ std::string color_text(uint32_t word) {
 
 class Interpreter {
 public:
-    Interpreter(GrContextI& context, int width, int height, std::ostream& out)
+    Interpreter(GrContext& context, int width, int height, std::ostream& out)
         : c_(context), out_(out), width_(width), height_(height) {}
 
     void run(const std::vector<std::string>& args);
@@ -107,7 +107,13 @@ private:
     // The RGBA bytes of a fill description (`#RRGGBB`, `#RRGGBB/AA`, `ramp`, `ramp/AA`).
     static std::vector<uint8_t> rgba_source(int w, int h, const std::string& kind, bool& with_alpha);
 
-    GrContextI& c_;
+    // The operations only image contexts have.
+    GrContextI& imageOps(const std::string& op) const {
+        if (auto* i = dynamic_cast<GrContextI*>(&c_)) return *i;
+        throw BadArgument(op + " works on image contexts only");
+    }
+
+    GrContext& c_;
     std::ostream& out_;
     std::vector<std::unique_ptr<GrImage>> images_;
     std::unique_ptr<GrImage> saved_;
@@ -305,13 +311,13 @@ void Interpreter::run(const std::vector<std::string>& a) {
         bool with_alpha = false;
         std::vector<uint8_t> rgba = rgba_source(width_, height_, a[1], with_alpha);
         if (op == "importRGBA")
-            c_.importRGBA(rgba.data(), 4);
+            imageOps(op).importRGBA(rgba.data(), 4);
         else
-            c_.importDithered(rgba.data(), nullptr, 4);
+            imageOps(op).importDithered(rgba.data(), nullptr, 4);
     } else if (op == "exportPixels") {
         need(a, 0);
         std::vector<uint8_t> words(std::size_t(width_) * std::size_t(height_) * 4);
-        c_.exportPixels(words.data(), 4);
+        imageOps(op).exportPixels(words.data(), 4);
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
                 const uint8_t* p = &words[(std::size_t(y) * width_ + x) * 4];
@@ -321,10 +327,10 @@ void Interpreter::run(const std::vector<std::string>& a) {
         }
     } else if (op == "setImageOrigin") {
         need(a, 2);
-        c_.setImageOrigin(integer(a, 1), integer(a, 2));
+        imageOps(op).setImageOrigin(integer(a, 1), integer(a, 2));
     } else if (op == "setImageClip") {
         need(a, 1);
-        c_.setImageClip(parse_region(a[1]));
+        imageOps(op).setImageClip(parse_region(a[1]));
     } else if (op == "drawText8" || op == "drawText16") {
         throw BadArgument(op + " needs a font, which this driver does not load yet");
     } else {
@@ -334,7 +340,7 @@ void Interpreter::run(const std::vector<std::string>& a) {
 
 } // namespace
 
-bool run_draw_script(GrContextI& context, int width, int height, std::istream& script, std::ostream& out,
+bool run_draw_script(GrContext& context, int width, int height, std::istream& script, std::ostream& out,
                      std::ostream& err) {
     Interpreter interpreter(context, width, height, out);
     std::string line;

@@ -12,7 +12,8 @@
 #include <iosfwd>
 #include <string>
 
-// Runs the script over the context of a width x height image; on an unknown operation or a bad argument
+// Runs the script over a context of a width x height surface (the image-context operations fail on a
+// screen context); on an unknown operation or a bad argument
 // prints "line N: ..." on `err` and answers false.
-bool run_draw_script(GrContextI& context, int width, int height, std::istream& script, std::ostream& out,
+bool run_draw_script(GrContext& context, int width, int height, std::istream& script, std::ostream& out,
                      std::ostream& err);

@@ -85,6 +85,23 @@ TEST_P(DriverCard, RendersAndReadsBack) {
     EXPECT_NE(image.word(75, 55), grey);
 }
 
+TEST_P(DriverCard, ScreenDrawsTheSameCard) {
+    const int depth = GetParam();
+    temp_dir dir;
+    std::string output;
+    RgbImage pictures[2];
+    for (int screen = 0; screen < 2; ++screen) {
+        std::string png = dir / ("card" + std::to_string(screen) + ".png");
+        ASSERT_EQ(run_driver(std::string(screen ? "draw --screen" : "draw") + " --depth " +
+                                 std::to_string(depth) + " --size 80x60 --out " + shell_quote(png),
+                             TestCard, &output),
+                  0)
+            << output;
+        ASSERT_TRUE(read_png(png, pictures[screen]));
+    }
+    EXPECT_TRUE(pictures[0].rgb == pictures[1].rgb);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, DriverCard, ::testing::Values(8, 15, 16, 24, 32), depth_name);
 
 TEST(Driver, SixteenBitsShowsItsQuantisation) {
