@@ -8,6 +8,7 @@
 // input for `-` or no script) and writes the image as a PNG of the colour words read back through the
 // context, so the PNG shows the format's own quantisation. Exit status: 0 done, 1 a script line failed (its
 // number is printed), 2 bad usage or an output that cannot be written.
+#include "gr/font.h"
 #include "gr/image.h"
 #include "gr/image_context.h"
 #include "gr/screen_context.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +129,10 @@ int draw(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The generated font file of this build, for the text operations.
+    std::ifstream font(GR_FONT_FILE, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
+    GrFontContainer().load(bytes.data(), bytes.size());
     if (argc >= 2 && std::strcmp(argv[1], "draw") == 0) return draw(argc, argv);
     return usage();
 }

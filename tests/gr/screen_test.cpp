@@ -5,6 +5,7 @@
 #include "gr/image_context.h"
 #include "gr/screen_context.h"
 #include "tests/gr/draw_script.h"
+#include "tests/gr/test_font.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,9 @@ const std::vector<std::pair<std::string, std::string>> Scripts = {
                       std::string(64, '5') +
                       " 0 0\nputBlendedImage 20,20,36,36 16x16:#00ff00/80 0 0 1 1 0 0\n"
                       "getImage 18,18,34,34 16x16 0 0\nputImage 40,0,56,16 saved 0 0\n"},
+    {"text", "setForeground #ffffff\nsetBackground #000080\ndrawText16 2 12 \"Wipe é ő ?\" 0\n"
+             "drawText16 2 26 \"Bold Łódź\" 1 bold\ndrawText16 -3 40 \"fixed ©\" 0 fixed\n"
+             "setClipRegion 10,30,40,48\ndrawText8 0 46 \"clipped\" 0\n"},
 };
 
 struct Surfaces {
@@ -89,6 +93,7 @@ std::string run(GrContext& c, const std::string& script) {
 class ScreenMatchesImage : public ::testing::TestWithParam<int> {};
 
 TEST_P(ScreenMatchesImage, EveryScript) {
+    ASSERT_TRUE(load_test_font());
     for (const auto& entry : Scripts) {
         SCOPED_TRACE(entry.first);
         Surfaces s(GetParam());
