@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gr/ellipse.h"
+#include "gr/font.h"
 #include "gr/image.h"
 #include "gr/pixel_format.h"
 
@@ -28,9 +29,14 @@ public:
     void drawArc(int x, int y, int w, int h, int start, int extent) override;
     void fillArc(int x, int y, int w, int h, int start, int extent) override;
     void fillPolygon(const int16_t* points, int count) override;
-    // Text arrives with the font code; until then there is no font to draw with.
-    void drawText8(int, int, const uint8_t*, int, const GrFontHandle*, bool) override {}
-    void drawText16(int, int, const uint16_t*, int, const GrFontHandle*, bool) override {}
+    void drawText8(int x, int y, const uint8_t* text, int count, const GrFontHandle* font,
+                   bool transparent) override {
+        drawUnits(x, y, text, count, font, transparent);
+    }
+    void drawText16(int x, int y, const uint16_t* text, int count, const GrFontHandle* font,
+                    bool transparent) override {
+        drawUnits(x, y, text, count, font, transparent);
+    }
     void drawBitmap(int x, int y, const GrBitmap& bitmap) override;
     void drawBitmapStippled(int x, int y, const GrBitmap& bitmap) override;
     void drawImageMasked(const GrRect& rect, const GrImage& image, const GrBitmap& mask, int sx,
@@ -69,6 +75,13 @@ protected:
     // An arc's box moved by the origin; false when nothing of it can be drawn.
     bool arcBox(int x, int y, int w, int h, long long& ex, long long& ey) const;
     void fillTriangle(const GrEllipseIterator::Triangle& t, const GrRegion& within);
+    // Text of 8-bit or 16-bit units (zero-extended code points) from the baseline at (x, y).
+    template <class Unit>
+    void drawUnits(int x, int y, const Unit* text, int count, const GrFontHandle* font, bool transparent);
+    // One glyph with its box at (gx, gy) in surface coordinates; `over` blends over the screen.
+    void drawGlyph(const GrGlyphInfo& g, long long gx, long long gy, bool opaque, bool over);
+    // The background pixel over the region, plainly (no stipple, no function).
+    void fillPlain(const GrRegion& region, uint32_t pixel);
 
     uint32_t fg_pixel_ = 0, bg_pixel_ = 0xFFFFFFFF;
     uint32_t fg_word_ = 0, bg_word_ = 0xFFFFFFFF;
@@ -93,9 +106,10 @@ public:
                      const GrBlendParams& params) override;
     void putBlendedImage(const GrRect& rect, const GrImage& image, int sx, int sy,
                          const GrBlendParams& params) override;
-    void importRGBA(const uint8_t* pixels, int step) override;
-    void importDithered(const uint8_t* pixels, const uint8_t* mask, int step) override;
-    void exportPixels(uint8_t* out, int step) override;
+    // Image contexts only (they override GrContextI with these); a screen context never calls them.
+    void importRGBA(const uint8_t* pixels, int step);
+    void importDithered(const uint8_t* pixels, const uint8_t* mask, int step);
+    void exportPixels(uint8_t* out, int step);
 
 protected:
     // Blends the rows [y0, y1) of the span [x0, x1); (ix, iy) is the image pixel of (x0, y0).

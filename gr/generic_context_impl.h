@@ -339,6 +339,73 @@ void GrGenericContextBase<Surf>::drawBitmapStippled(int x, int y, const GrBitmap
               bitmap.bits, bitmap.rowBytes(), false);
 }
 
+template <class Surf> void GrGenericContextBase<Surf>::fillPlain(const GrRegion& region, uint32_t pixel) {
+    if (!region.notEmpty()) return;
+    this->beginDraw(region);
+    for (const GrBand& band : region.bands)
+        for (int y = band.y0; y < band.y1; ++y)
+            for (const GrSpan& s : band.spans)
+                S::fill(this->at(s.x0, y), s.x1 - s.x0, pixel);
+    this->endDraw();
+}
+
+template <class Surf>
+void GrGenericContextBase<Surf>::drawGlyph(const GrGlyphInfo& g, long long gx, long long gy, bool opaque,
+                                           bool over) {
+    if (g.depth != 8) {
+        writeBits(gx, gy, g.width, g.height, g.bits, g.stride, opaque);
+        return;
+    }
+    // Coverage bytes lent as the alpha plane of an image without colour pixels: the foreground
+    // mixed over the backdrop by each byte.
+    GrImage coverage;
+    coverage.wrap(g.width, g.height, nullptr, const_cast<uint8_t*>(g.bits), GrImageAlpha);
+    const GrRect box = GrMoveRect({0, 0, g.width, g.height}, gx - this->origin_x_, gy - this->origin_y_);
+    this->blendPixels(box, &coverage, 0, 0, GrBlendParams{uint8_t(over), 0, 0, 0});
+    coverage.detach();
+}
+
+template <class Surf>
+template <class Unit>
+void GrGenericContextBase<Surf>::drawUnits(int x, int y, const Unit* text, int count,
+                                           const GrFontHandle* font, bool transparent) {
+    if (!font || !font->valid || !text || count <= 0) return;
+    long long pen = x + (long long)this->origin_x_;
+    const long long base = y + (long long)this->origin_y_;
+    const int bold = font->syntheticBold ? 1 : 0;
+    // One guard over the whole string (it hides no pointer; each glyph's own guard nests inside).
+    this->beginDraw(GrRegion());
+    GrRegion background;
+    if (!transparent) {
+        background.assign(this->clip_);
+        background.intersectRectangle(
+            GrMoveRect({0, 0, 2 * GrCoordLimit, font->lineHeight}, pen, base - font->ascent));
+    }
+    for (int i = 0; i < count; ++i) {
+        GrGlyphInfo g;
+        if (!GrGetGlyph(font, uint32_t(text[i]), g)) continue; // the pen stays
+        const long long gx = pen + g.bearing, gy = base - g.top;
+        pen += g.advance + bold;
+        background.subtractRectangle(GrMoveRect({0, 0, g.width + bold, g.height}, gx, gy));
+        drawGlyph(g, gx, gy, !transparent, transparent);
+        if (bold) {
+            if (!transparent) {
+                GrRegion column(GrMoveRect({0, 0, 1, g.height}, gx + g.width, gy));
+                column.intersect(this->clip_);
+                fillPlain(column, bg_pixel_);
+            }
+            drawGlyph(g, gx + 1, gy, false, true);
+        }
+    }
+    // Opaque text paints the line from x to where the pen ended, and nothing beyond.
+    if (background.notEmpty()) {
+        background.intersectRectangle(
+            GrRect{-2 * GrCoordLimit, -2 * GrCoordLimit, GrClampCoord(pen), 2 * GrCoordLimit});
+        fillPlain(background, bg_pixel_);
+    }
+    this->endDraw();
+}
+
 template <class Surf>
 void GrGenericContextBase<Surf>::copyRows(const GrRegion& region, long long x0, long long y0,
                                           const GrImage& image, int sx, int sy, bool to_surface) {

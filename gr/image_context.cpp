@@ -5,45 +5,26 @@
 #include <memory>
 #include <type_traits>
 
-template <int N>
-GrImageContextBase<N>::GrImageContextBase(GrImage& image)
-    : height_(image.height), width_(image.width), options_(image.options), rgba_storage_(image.rgba()),
-      pixels_(image.pixels), alpha_(image.alpha), stride_(std::size_t(image.width) * N), image_(image) {
-    std::fill(std::begin(stipple_), std::end(stipple_), uint8_t(0xFF));
-    base_clip_.setRectangle({0, 0, width_, height_});
-    clip_.assign(base_clip_);
-}
-
-template <int N> void GrImageContextBase<N>::setClipRegion(const GrRegion& region) {
-    clip_.assign(region);
-    clip_.moveInto(origin_x_, origin_y_, base_clip_);
-}
-
-template <int N> void GrImageContextBase<N>::getClipRegion(GrRegion& region) const {
-    region.assign(clip_);
-    region.translate(-origin_x_, -origin_y_);
-}
-
-template <int N>
-void GrImageContextBase<N>::setStipple(const uint8_t pattern[8], int dx, int dy, bool transparent) {
-    // Anchored at (dx, dy): stored row i is pattern row (i - dy) mod 8 rotated left by dx mod 8.
-    const int rot = ((dx % 8) + 8) % 8;
-    for (int i = 0; i < 8; ++i) {
-        unsigned p = pattern[(((i - (long long)dy) % 8) + 8) % 8];
-        stipple_[i] = uint8_t(rot ? (p << rot) | (p >> (8 - rot)) : p);
-    }
-    transparent_ = transparent;
+template <int N> GrImageContextBase<N>::GrImageContextBase(GrImage& image) : image_(image) {
+    height_ = image.height;
+    width_ = image.width;
+    options_ = image.options;
+    rgba_storage_ = image.rgba();
+    pixels_ = image.pixels;
+    alpha_ = image.alpha;
+    stride_ = std::size_t(image.width) * N;
+    initState(GrRegion(GrRect{0, 0, width_, height_}), 0, 0);
 }
 
 template <int N> void GrImageContextBase<N>::setImageOrigin(int x, int y) {
-    image_x_ = origin_x_ = std::clamp(x, -GrCoordLimit, GrCoordLimit);
-    image_y_ = origin_y_ = std::clamp(y, -GrCoordLimit, GrCoordLimit);
+    base_x_ = origin_x_ = std::clamp(x, -GrCoordLimit, GrCoordLimit);
+    base_y_ = origin_y_ = std::clamp(y, -GrCoordLimit, GrCoordLimit);
 }
 
 template <int N> void GrImageContextBase<N>::setImageClip(const GrRegion& region) {
     // Drawing never leaves the image, whatever region the caller passes.
     base_clip_.assign(region);
-    base_clip_.moveInto(image_x_, image_y_, GrRegion(GrRect{0, 0, width_, height_}));
+    base_clip_.moveInto(base_x_, base_y_, GrRegion(GrRect{0, 0, width_, height_}));
     clip_.assign(base_clip_);
 }
 

@@ -5,30 +5,20 @@
 #pragma once
 
 #include "gr/context.h"
+#include "gr/context_state.h"
 #include "gr/image.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-// Clip, origin, stipple, image origin and image clip of a context over an image of N bytes a pixel.
-// The image clip is always kept inside the image, so no drawing can leave the pixel buffer.
-template <int N> class GrImageContextBase : public GrContextI {
+// Image origin and image clip of a context over an image of N bytes a pixel (the rest of its state
+// is GrContextState's). The image clip is always kept inside the image, so no drawing can leave the
+// pixel buffer.
+template <int N> class GrImageContextBase : public GrContextState<GrContextI> {
 public:
     explicit GrImageContextBase(GrImage& image);
 
-    void setClipRegion(const GrRegion& region) override;
-    void getClipRegion(GrRegion& region) const override;
-    void resetClip() override { clip_.assign(base_clip_); }
-    void setOrigin(int x, int y) override {
-        origin_x_ = std::clamp<long long>(image_x_ + (long long)x, -GrCoordLimit, GrCoordLimit);
-        origin_y_ = std::clamp<long long>(image_y_ + (long long)y, -GrCoordLimit, GrCoordLimit);
-    }
-    void getOrigin(int& x, int& y) const override {
-        x = origin_x_ - image_x_;
-        y = origin_y_ - image_y_;
-    }
-    void setStipple(const uint8_t pattern[8], int dx, int dy, bool transparent) override;
     void setImageOrigin(int x, int y) override;
     void setImageClip(const GrRegion& region) override;
 
@@ -37,19 +27,6 @@ protected:
     void beginDraw(const GrRegion&) {}
     void endDraw() {}
 
-    GrRegion clip_;
-    GrRegion base_clip_;
-    int height_, width_;
-    uint8_t stipple_[8];
-    uint32_t options_;
-    bool transparent_ = false;
-    bool rgba_storage_;
-    int32_t* errors_ = nullptr; // three channel errors a column, for dithering
-    int image_x_ = 0, image_y_ = 0;
-    int origin_x_ = 0, origin_y_ = 0;
-    uint8_t* pixels_;
-    uint8_t* alpha_;
-    std::size_t stride_;
     GrImage& image_;
 };
 

@@ -1,5 +1,6 @@
 #include "tests/gr/draw_script.h"
 
+#include "gr/font.h"
 #include "gr/image.h"
 
 #include <algorithm>
@@ -81,9 +82,62 @@ std::string color_text(uint32_t word) {
     return text;
 }
 
+// Words separated by blanks; a word in double quotes keeps its blanks (the text of drawText).
+std::vector<std::string> split_words(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+            ++i;
+        } else if (line[i] == '"') {
+            std::size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) throw BadArgument("unterminated text");
+            words.push_back(line.substr(i, end + 1 - i));
+            i = end + 1;
+        } else {
+            std::size_t end = line.find_first_of(" \t\r", i);
+            if (end == std::string::npos) end = line.size();
+            words.push_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return words;
+}
+
+// The UTF-16 units of UTF-8 text (bytes that do not decode stand for themselves).
+std::vector<uint16_t> utf16(const std::string& text) {
+    std::vector<uint16_t> units;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned c = uint8_t(text[i]);
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra && i + std::size_t(extra) < text.size()) {
+            unsigned v = c & (0x3F >> extra);
+            bool ok = true;
+            for (int k = 1; k <= extra; ++k) {
+                unsigned b = uint8_t(text[i + std::size_t(k)]);
+                ok = ok && (b & 0xC0) == 0x80;
+                v = v << 6 | (b & 0x3F);
+            }
+            if (ok) {
+                if (v >= 0x10000) {
+                    units.push_back(uint16_t(0xD800 + ((v - 0x10000) >> 10)));
+                    units.push_back(uint16_t(0xDC00 + ((v - 0x10000) & 0x3FF)));
+                } else {
+                    units.push_back(uint16_t(v));
+                }
+                i += std::size_t(extra) + 1;
+                continue;
+            }
+        }
+        units.push_back(uint16_t(c));
+        ++i;
+    }
+    return units;
+}
+
 class Interpreter {
 public:
-    Interpreter(GrContextI& context, int width, int height, std::ostream& out)
+    Interpreter(GrContext& context, int width, int height, std::ostream& out)
         : c_(context), out_(out), width_(width), height_(height) {}
 
     void run(const std::vector<std::string>& args);
@@ -107,7 +161,13 @@ private:
     // The RGBA bytes of a fill description (`#RRGGBB`, `#RRGGBB/AA`, `ramp`, `ramp/AA`).
     static std::vector<uint8_t> rgba_source(int w, int h, const std::string& kind, bool& with_alpha);
 
-    GrContextI& c_;
+    // The operations only image contexts have.
+    GrContextI& imageOps(const std::string& op) const {
+        if (auto* i = dynamic_cast<GrContextI*>(&c_)) return *i;
+        throw BadArgument(op + " works on image contexts only");
+    }
+
+    GrContext& c_;
     std::ostream& out_;
     std::vector<std::unique_ptr<GrImage>> images_;
     std::unique_ptr<GrImage> saved_;
@@ -305,13 +365,13 @@ void Interpreter::run(const std::vector<std::string>& a) {
         bool with_alpha = false;
         std::vector<uint8_t> rgba = rgba_source(width_, height_, a[1], with_alpha);
         if (op == "importRGBA")
-            c_.importRGBA(rgba.data(), 4);
+            imageOps(op).importRGBA(rgba.data(), 4);
         else
-            c_.importDithered(rgba.data(), nullptr, 4);
+            imageOps(op).importDithered(rgba.data(), nullptr, 4);
     } else if (op == "exportPixels") {
         need(a, 0);
         std::vector<uint8_t> words(std::size_t(width_) * std::size_t(height_) * 4);
-        c_.exportPixels(words.data(), 4);
+        imageOps(op).exportPixels(words.data(), 4);
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
                 const uint8_t* p = &words[(std::size_t(y) * width_ + x) * 4];
@@ -321,12 +381,29 @@ void Interpreter::run(const std::vector<std::string>& a) {
         }
     } else if (op == "setImageOrigin") {
         need(a, 2);
-        c_.setImageOrigin(integer(a, 1), integer(a, 2));
+        imageOps(op).setImageOrigin(integer(a, 1), integer(a, 2));
     } else if (op == "setImageClip") {
         need(a, 1);
-        c_.setImageClip(parse_region(a[1]));
+        imageOps(op).setImageClip(parse_region(a[1]));
     } else if (op == "drawText8" || op == "drawText16") {
-        throw BadArgument(op + " needs a font, which this driver does not load yet");
+        // drawText16 X Y "text" TRANSPARENT [normal|bold|fixed]
+        if (a.size() != 5 && a.size() != 6) throw BadArgument(op + " takes 4 or 5 arguments");
+        if (a[3].size() < 2 || a[3].front() != '"') throw BadArgument("the text goes in double quotes");
+        const std::string face = a.size() == 6 ? a[5] : "normal";
+        if (face != "normal" && face != "bold" && face != "fixed")
+            throw BadArgument("unknown font '" + face + "'");
+        GrFontHandle font;
+        GrOpenFont(font, face.c_str(), face == "fixed", face == "bold" ? 700 : 400, false);
+        if (!font.valid) throw BadArgument(op + ": no font file");
+        std::vector<uint16_t> units = utf16(a[3].substr(1, a[3].size() - 2));
+        if (op == "drawText16") {
+            c_.drawText16(integer(a, 1), integer(a, 2), units.data(), int(units.size()), &font,
+                          integer(a, 4) != 0);
+        } else {
+            std::vector<uint8_t> bytes(units.begin(), units.end());
+            c_.drawText8(integer(a, 1), integer(a, 2), bytes.data(), int(bytes.size()), &font,
+                         integer(a, 4) != 0);
+        }
     } else {
         throw BadArgument("unknown operation '" + op + "'");
     }
@@ -334,17 +411,14 @@ void Interpreter::run(const std::vector<std::string>& a) {
 
 } // namespace
 
-bool run_draw_script(GrContextI& context, int width, int height, std::istream& script, std::ostream& out,
+bool run_draw_script(GrContext& context, int width, int height, std::istream& script, std::ostream& out,
                      std::ostream& err) {
     Interpreter interpreter(context, width, height, out);
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
-        std::istringstream words(line);
-        std::vector<std::string> args;
-        for (std::string w; words >> w;)
-            args.push_back(w);
-        if (args.empty() || args[0][0] == '#') continue;
         try {
+            std::vector<std::string> args = split_words(line);
+            if (args.empty() || args[0][0] == '#') continue;
             interpreter.run(args);
         } catch (const std::exception& e) {
             err << "line " << number << ": " << e.what() << "\n";

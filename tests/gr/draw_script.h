@@ -3,7 +3,8 @@
 // rectangle `x0,y0,x1,y1`; a region as rectangles joined by `+` (`-` for none); a stipple as 16 hex
 // digits; points `x,y`; a bitmap `WxH:HEX` (rows of (W + 7) / 8 bytes, bit 0 leftmost); an image
 // `WxH:#RRGGBB` (in the context's format), `WxH:#RRGGBB/AA` (RGBA storage with alpha AA), `WxH:ramp`
-// or `WxH:ramp/AA` (a colour ramp), or `saved` (what readImage or getImage read last). Blank lines
+// or `WxH:ramp/AA` (a colour ramp), or `saved` (what readImage or getImage read last); text in
+// double quotes (UTF-8), as in `drawText16 X Y "text" TRANSPARENT [normal|bold|fixed]`. Blank lines
 // and lines starting with `#` are skipped. Operations that answer print one line on `out`.
 #pragma once
 
@@ -12,7 +13,8 @@
 #include <iosfwd>
 #include <string>
 
-// Runs the script over the context of a width x height image; on an unknown operation or a bad argument
+// Runs the script over a context of a width x height surface (the image-context operations fail on a
+// screen context); on an unknown operation or a bad argument
 // prints "line N: ..." on `err` and answers false.
-bool run_draw_script(GrContextI& context, int width, int height, std::istream& script, std::ostream& out,
+bool run_draw_script(GrContext& context, int width, int height, std::istream& script, std::ostream& out,
                      std::ostream& err);

@@ -33,6 +33,14 @@ readPixel 3 3
 getClipBox
 )";
 
+// Text of every face, opaque and transparent, across code pages.
+const char* TextLines = R"(setForeground #000000
+setBackground #ffff00
+drawText16 1 12 "Wipe é ő" 0
+drawText16 1 26 "Bold Ż" 1 bold
+drawText8 40 40 "fixed" 0 fixed
+)";
+
 std::string driver() {
     return GR_DRIVER;
 }
@@ -83,6 +91,28 @@ TEST_P(DriverCard, RendersAndReadsBack) {
     uint32_t grey = image.word(25, 55);
     EXPECT_NE(grey, rt(0xFFFFFF));
     EXPECT_NE(image.word(75, 55), grey);
+}
+
+TEST_P(DriverCard, ScreenDrawsTheSameCard) {
+    const int depth = GetParam();
+    temp_dir dir;
+    std::string output;
+    RgbImage pictures[2];
+    for (int screen = 0; screen < 2; ++screen) {
+        std::string png = dir / ("card" + std::to_string(screen) + ".png");
+        ASSERT_EQ(run_driver(std::string(screen ? "draw --screen" : "draw") + " --depth " +
+                                 std::to_string(depth) + " --size 80x60 --out " + shell_quote(png),
+                             std::string(TestCard) + TextLines, &output),
+                  0)
+            << output;
+        ASSERT_TRUE(read_png(png, pictures[screen]));
+    }
+    EXPECT_TRUE(pictures[0].rgb == pictures[1].rgb);
+    // The text is there: yellow background pixels of the opaque line.
+    int yellow = 0;
+    for (std::size_t k = 0; k + 2 < pictures[0].rgb.size(); k += 3)
+        yellow += pictures[0].rgb[k] > 200 && pictures[0].rgb[k + 1] > 200 && pictures[0].rgb[k + 2] < 60;
+    EXPECT_GT(yellow, 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DriverCard, ::testing::Values(8, 15, 16, 24, 32), depth_name);

@@ -1,14 +1,17 @@
 // The graphics-layer test driver (built with the tests, not part of the program).
 //
-//   gr-driver draw --depth D --size WxH --out FILE.png [SCRIPT|-]
+//   gr-driver draw [--screen] --depth D --size WxH --out FILE.png [SCRIPT|-]
 //
-// Makes an image of depth D (8, 15, 16, 24 or 32 bits a pixel) and its image drawing context, runs
-// the drawing script (see draw_script.h; standard input for `-` or no script) and writes the image
-// as a PNG of the colour words read back through the context, so the PNG shows the format's own
-// quantisation. Exit status: 0 done, 1 a script line failed (its number is printed), 2 bad usage or
-// an output that cannot be written.
+// Makes an image of depth D (8, 15, 16, 24 or 32 bits a pixel) and its image drawing context, or
+// with --screen a screen context over a zeroed memory framebuffer of that format (its lines longer
+// than the width, as real framebuffers' often are), runs the drawing script (see draw_script.h; standard
+// input for `-` or no script) and writes the image as a PNG of the colour words read back through the
+// context, so the PNG shows the format's own quantisation. Exit status: 0 done, 1 a script line failed (its
+// number is printed), 2 bad usage or an output that cannot be written.
+#include "gr/font.h"
 #include "gr/image.h"
 #include "gr/image_context.h"
+#include "gr/screen_context.h"
 #include "tests/gr/draw_script.h"
 #include "tests/gr/png_io.h"
 
@@ -17,13 +20,16 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: gr-driver draw --depth 8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n";
+    std::cerr
+        << "usage: gr-driver draw [--screen] --depth 8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n";
     return 2;
 }
 
@@ -44,10 +50,12 @@ bool parse_size(const std::string& text, int& w, int& h) {
 int draw(int argc, char** argv) {
     int depth = 0, width = 0, height = 0;
     std::string out_path, script_path = "-";
-    bool have_script = false;
+    bool have_script = false, screen = false;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--depth" || arg == "--size" || arg == "--out") && i + 1 < argc) {
+        if (arg == "--screen") {
+            screen = true;
+        } else if ((arg == "--depth" || arg == "--size" || arg == "--out") && i + 1 < argc) {
             std::string value = argv[++i];
             if (arg == "--depth")
                 depth = std::atoi(value.c_str());
@@ -71,7 +79,18 @@ int draw(int argc, char** argv) {
         std::cerr << "gr-driver: cannot make a " << width << "x" << height << " image\n";
         return 2;
     }
-    std::unique_ptr<GrContextI> context(image.createContext());
+    std::unique_ptr<GrContextI> image_context(image.createContext());
+    // The screen: lines padded past the width, so drawing must use the line length.
+    const std::size_t bytes = std::size_t(GrImageBytesPerPixel()), line = std::size_t(width) * bytes + 12;
+    std::vector<uint8_t> memory(line * std::size_t(height), 0);
+    GrFramebuffer framebuffer;
+    framebuffer.pixels = memory.data();
+    framebuffer.setSize(width, height, line);
+    std::unique_ptr<GrContext> screen_context;
+    if (screen)
+        screen_context.reset(GrScreenContextFactoryFor(depth == 15 ? 16 : depth, depth == 32 ? 24 : depth)(
+            framebuffer, GrRegion(GrRect{0, 0, width, height}), 0, 0));
+    GrContext* context = screen ? screen_context.get() : image_context.get();
 
     bool ok;
     if (script_path == "-") {
@@ -85,19 +104,35 @@ int draw(int argc, char** argv) {
         ok = run_draw_script(*context, width, height, script, std::cout, std::cerr);
     }
     if (!ok) return 1;
+    if (screen) {
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = memory.data() + std::size_t(y) * line;
+            // The padding past the width is not the screen's: a byte drawn there is a fault.
+            for (std::size_t k = std::size_t(width) * bytes; k < line; ++k)
+                if (row[k]) {
+                    std::cerr << "gr-driver: drawn past the width on row " << y << "\n";
+                    return 1;
+                }
+            std::memcpy(image.pixels + std::size_t(y) * image.rowBytes(), row, image.rowBytes());
+        }
+    }
 
     RgbImage png;
     png.width = width;
     png.height = height;
     png.rgb.assign(std::size_t(width) * std::size_t(height) * 3, 0);
     // Packed RGB straight from the context: three bytes a colour word.
-    context->exportPixels(png.rgb.data(), 3);
+    image_context->exportPixels(png.rgb.data(), 3);
     return write_png(out_path, png) ? 0 : 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The generated font file of this build, for the text operations.
+    std::ifstream font(GR_FONT_FILE, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
+    GrFontContainer().load(bytes.data(), bytes.size());
     if (argc >= 2 && std::strcmp(argv[1], "draw") == 0) return draw(argc, argv);
     return usage();
 }
