@@ -116,7 +116,7 @@ protected:
     void blendSpan(int y0, int y1, int x0, int x1, const GrImage* image, int ix, int iy,
                    const GrBlendParams& params);
     // Writes a colour, through error diffusion when asked; `carry` is this row's left error.
-    void writeColor(uint8_t* p, int r, int g, int b, bool dither, int32_t* column, int32_t* carry);
+    void writeColor(int x, int y, int r, int g, int b, bool dither, int32_t* column, int32_t* carry);
     // The colour of source pixel k (alpha byte only with step 4 or more); with an alpha plane the
     // alpha is stored and the colour premultiplied by it.
     void sourceColor(const uint8_t* pixels, int step, std::size_t k, int v[3]);

@@ -12,31 +12,26 @@ template <class Surf> void GrGenericContextBase<Surf>::getClipBox(GrRect& box) c
 }
 
 template <class Surf> void GrGenericContextBase<Surf>::rulePoint(int x, int y) {
-    uint8_t* p = this->at(x, y);
     bool bit = this->stipple_[y & 7] >> (x & 7) & 1;
     if (function_ == GrFunctionCopy) {
         if (bit)
-            S::write(p, fg_pixel_);
+            this->put(x, y, fg_pixel_);
         else if (!this->transparent_)
-            S::write(p, bg_pixel_);
+            this->put(x, y, bg_pixel_);
     } else if (bit || !this->transparent_) {
-        for (int i = 0; i < S::bytes; ++i)
-            p[i] = uint8_t(~p[i]);
+        this->invertRow(x, y, 1);
     }
 }
 
 template <class Surf> void GrGenericContextBase<Surf>::ruleSpan(int y, int x0, int x1) {
     if (x0 >= x1) return;
     const uint8_t row = this->stipple_[y & 7];
-    uint8_t* p = this->at(x0, y);
     if (function_ == GrFunctionCopy) {
-        if (row == 0xFF) return S::fill(p, x1 - x0, fg_pixel_);
-        if (row == 0 && !this->transparent_) return S::fill(p, x1 - x0, bg_pixel_);
+        if (row == 0xFF) return this->fillRow(x0, y, x1 - x0, fg_pixel_);
+        if (row == 0 && !this->transparent_) return this->fillRow(x0, y, x1 - x0, bg_pixel_);
         if (row == 0) return;
     } else if (row == 0xFF || !this->transparent_) {
-        for (std::size_t i = 0, n = std::size_t(x1 - x0) * S::bytes; i < n; ++i)
-            p[i] = uint8_t(~p[i]);
-        return;
+        return this->invertRow(x0, y, x1 - x0);
     }
     for (int x = x0; x < x1; ++x)
         rulePoint(x, y);
@@ -321,7 +316,7 @@ void GrGenericContextBase<Surf>::writeBits(long long bx, long long by, int bw, i
                     std::size_t n = stride ? row * stride * 8 + u : row * w + u;
                     bool bit = bits[n / 8] >> (n % 8) & 1;
                     if (opaque)
-                        S::write(this->at(x, y), bit ? fg_pixel_ : bg_pixel_);
+                        this->put(x, y, bit ? fg_pixel_ : bg_pixel_);
                     else if (bit)
                         rulePoint(x, y);
                 }
@@ -345,7 +340,7 @@ template <class Surf> void GrGenericContextBase<Surf>::fillPlain(const GrRegion&
     for (const GrBand& band : region.bands)
         for (int y = band.y0; y < band.y1; ++y)
             for (const GrSpan& s : band.spans)
-                S::fill(this->at(s.x0, y), s.x1 - s.x0, pixel);
+                this->fillRow(s.x0, y, s.x1 - s.x0, pixel);
     this->endDraw();
 }
 
@@ -413,14 +408,9 @@ void GrGenericContextBase<Surf>::copyRows(const GrRegion& region, long long x0, 
     for (const GrBand& band : region.bands)
         for (int y = band.y0; y < band.y1; ++y)
             for (const GrSpan& s : band.spans) {
-                uint8_t* surface = this->at(s.x0, y);
                 uint8_t* img = image.pixels + std::size_t(sy + y - y0) * row_bytes +
                                std::size_t(sx + s.x0 - x0) * S::bytes;
-                std::size_t n = std::size_t(s.x1 - s.x0) * S::bytes;
-                if (to_surface)
-                    std::memmove(surface, img, n);
-                else
-                    std::memmove(img, surface, n);
+                this->copyRow(s.x0, y, s.x1 - s.x0, img, to_surface);
             }
 }
 
@@ -439,8 +429,7 @@ void GrGenericContextBase<Surf>::drawImageMasked(const GrRect& rect, const GrIma
                 for (int x = s.x0; x < s.x1; ++x) {
                     int ix = int(sx + x - x0), iy = int(sy + y - y0);
                     if (!mask.bit(ix, iy)) continue;
-                    std::memcpy(this->at(x, y),
-                                image.pixels + (std::size_t(iy) * image.width + ix) * S::bytes, S::bytes);
+                    this->put(x, y, S::read(image.pixels + (std::size_t(iy) * image.width + ix) * S::bytes));
                 }
     this->endDraw();
 }
@@ -487,7 +476,7 @@ void GrGenericContextBase<Surf>::putMaskedImage(const GrRect& rect, const GrImag
         for (int x = r.x0; x < r.x1; ++x) {
             std::size_t ix = std::size_t(sx + x - r.x0), iy = std::size_t(sy + y - r.y0);
             if (!(mask.bits[iy * mask_row + ix / 8] >> (ix % 8) & 1)) continue;
-            std::memcpy(this->at(x, y), image.pixels + (iy * image.width + ix) * S::bytes, S::bytes);
+            this->put(x, y, S::read(image.pixels + (iy * image.width + ix) * S::bytes));
         }
 }
 
@@ -511,20 +500,24 @@ template <class Surf, class C> uint32_t GrGenericContext<Surf, C>::readPixel(int
     const int x = GrClampCoord((long long)px + this->origin_x_),
               y = GrClampCoord((long long)py + this->origin_y_);
     if (!this->clip_.contains(x, y)) return 0;
-    return C::toWord(S::read(this->at(x, y)));
+    GrRegion one(GrRect{x, y, x + 1, y + 1});
+    this->beginDraw(one);
+    const uint32_t pixel = this->get(x, y);
+    this->endDraw();
+    return C::toWord(pixel);
 }
 
 template <class Surf, class C>
-void GrGenericContext<Surf, C>::writeColor(uint8_t* p, int r, int g, int b, bool dither, int32_t* column,
+void GrGenericContext<Surf, C>::writeColor(int x, int y, int r, int g, int b, bool dither, int32_t* column,
                                            int32_t* carry) {
     if (!(dither && C::dithers)) {
-        S::write(p, C::toPixel(GrColorWord(r, g, b)));
+        this->put(x, y, C::toPixel(GrColorWord(r, g, b)));
         return;
     }
     int v[3] = {r, g, b}, value[3];
     for (int c = 0; c < 3; ++c)
         value[c] = v[c] = std::clamp(v[c] + carry[c] + column[c], 0, 255);
-    S::write(p, C::quantise(v));
+    this->put(x, y, C::quantise(v));
     for (int c = 0; c < 3; ++c)
         column[c] = carry[c] = (value[c] - v[c]) / 2;
 }
@@ -542,27 +535,26 @@ void GrGenericContext<Surf, C>::blendSpan(int y0, int y1, int x0, int x1, const 
         const std::size_t row =
             image ? std::size_t(iy + y - y0) * std::size_t(image->width) + std::size_t(ix) : 0;
         for (int k = 0; k < n; ++k) {
-            uint8_t* p = this->at(x0 + k, y);
             const int a = params.constantAlpha ? params.alpha : alpha_plane ? alpha_plane[row + k] : 255;
             if (a == 0) {
-                if (!params.overDestination) S::write(p, this->bg_pixel_);
+                if (!params.overDestination) this->put(x0 + k, y, this->bg_pixel_);
                 continue;
             }
             const uint32_t source = image_pixels ? get_le32(image->pixels + 4 * (row + k)) : this->fg_word_;
             if (a == 255 && !(dither)) {
                 // The source as it is; an RGBA context keeps even its top byte.
-                S::write(p, C::toPixel(source));
+                this->put(x0 + k, y, C::toPixel(source));
                 continue;
             }
             int out[3] = {GrRed(source), GrGreen(source), GrBlue(source)};
             if (a != 255) {
                 const bool multiply = params.constantAlpha || !image_pixels;
-                const uint32_t under = params.overDestination ? C::toWord(S::read(p)) : this->bg_word_;
+                const uint32_t under = params.overDestination ? C::toWord(this->get(x0 + k, y)) : this->bg_word_;
                 const int u[3] = {GrRed(under), GrGreen(under), GrBlue(under)};
                 for (int c = 0; c < 3; ++c)
                     out[c] = std::min(255, (multiply ? out[c] * a / 256 : out[c]) + u[c] * (255 - a) / 256);
             }
-            writeColor(p, out[0], out[1], out[2], dither, dither ? this->errors_ + 3 * k : nullptr, carry);
+            writeColor(x0 + k, y, out[0], out[1], out[2], dither, dither ? this->errors_ + 3 * k : nullptr, carry);
         }
     }
 }
@@ -634,8 +626,7 @@ void GrGenericContext<Surf, C>::importDithered(const uint8_t* pixels, const uint
                 if (mask && mask[k] != 0xFF) continue;
                 int v[3];
                 sourceColor(pixels, step, k, v);
-                writeColor(this->pixels_ + k * S::bytes, v[0], v[1], v[2], true, this->errors_ + 3 * x,
-                           carry);
+                writeColor(x, y, v[0], v[1], v[2], true, this->errors_ + 3 * x, carry);
             }
         }
     }

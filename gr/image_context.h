@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Image origin and image clip of a context over an image of N bytes a pixel (the rest of its state
@@ -39,6 +40,22 @@ public:
 protected:
     uint8_t* at(int x, int y) const {
         return this->pixels_ + std::size_t(y) * this->stride_ + std::size_t(x) * S::bytes;
+    }
+    // The pixel writers every operation goes through (the planar screen has its own).
+    uint32_t get(int x, int y) const { return S::read(at(x, y)); }
+    void put(int x, int y, uint32_t v) { S::write(at(x, y), v); }
+    void fillRow(int x, int y, int n, uint32_t v) { S::fill(at(x, y), n, v); }
+    void invertRow(int x, int y, int n) {
+        uint8_t* p = at(x, y);
+        for (std::size_t i = 0, e = std::size_t(n) * S::bytes; i < e; ++i)
+            p[i] = uint8_t(~p[i]);
+    }
+    // n pixels of row y from x to or from image bytes in the surface's format.
+    void copyRow(int x, int y, int n, uint8_t* image, bool to_surface) {
+        if (to_surface)
+            std::memmove(at(x, y), image, std::size_t(n) * S::bytes);
+        else
+            std::memmove(image, at(x, y), std::size_t(n) * S::bytes);
     }
 };
 

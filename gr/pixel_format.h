@@ -52,6 +52,10 @@ struct GrSurface32 {
     }
 };
 
+// The 16-colour planar screen: one palette index a byte in images; on the screen the pixels go
+// through the graphics controller (the planar context's own writers), never through these.
+struct GrSurface4 : GrSurface8 {};
+
 // ---- colour words ----
 
 inline int GrRed(uint32_t c) {

@@ -54,6 +54,8 @@ GrContext* GrCreateScreenContext32(GrFramebuffer& fb, const GrRegion& clip, int 
 
 GrScreenContextFactory GrScreenContextFactoryFor(int bits_per_pixel, int color_depth) {
     switch (bits_per_pixel) {
+    case 4:
+        return GrCreateScreenContext4;
     case 8:
         return GrCreateScreenContext8;
     case 16:

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+class GrVgaPorts;
+
 // The framebuffer as the display maps it. The display fills it when it opens; tests give it memory
 // of their own.
 struct GrFramebuffer {
@@ -25,6 +27,8 @@ struct GrFramebuffer {
     // drawing lock); none until the display installs them.
     void (*beginDraw)(const GrRegion& region) = nullptr;
     void (*endDraw)() = nullptr;
+    // The graphics controller of the 16-colour planar mode (4 bits a pixel); none in other modes.
+    GrVgaPorts* vga = nullptr;
     // The dither scratch: three channel errors a screen column (resize with setSize).
     std::vector<int32_t> errors;
 
@@ -54,11 +58,13 @@ protected:
 
 // One factory per framebuffer mode; the display keeps the one its mode needs.
 using GrScreenContextFactory = GrContext* (*)(GrFramebuffer&, const GrRegion& clip, int x, int y);
+// The planar 16-colour screen draws through the framebuffer's graphics controller (none: no context).
+GrContext* GrCreateScreenContext4(GrFramebuffer& fb, const GrRegion& clip, int x, int y);
 GrContext* GrCreateScreenContext8(GrFramebuffer& fb, const GrRegion& clip, int x, int y);
 GrContext* GrCreateScreenContext15(GrFramebuffer& fb, const GrRegion& clip, int x, int y);
 GrContext* GrCreateScreenContext16(GrFramebuffer& fb, const GrRegion& clip, int x, int y);
 GrContext* GrCreateScreenContext24(GrFramebuffer& fb, const GrRegion& clip, int x, int y);
 GrContext* GrCreateScreenContext32(GrFramebuffer& fb, const GrRegion& clip, int x, int y);
-// By bits per pixel and colour depth (red + green + blue field lengths): 8/any, 16/15, 16/16,
+// By bits per pixel and colour depth (red + green + blue field lengths): 4/any, 8/any, 16/15, 16/16,
 // 24/24, 32/24; null for any other mode.
 GrScreenContextFactory GrScreenContextFactoryFor(int bits_per_pixel, int color_depth);

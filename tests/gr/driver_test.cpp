@@ -108,14 +108,14 @@ TEST_P(DriverCard, ScreenDrawsTheSameCard) {
         ASSERT_TRUE(read_png(png, pictures[screen]));
     }
     EXPECT_TRUE(pictures[0].rgb == pictures[1].rgb);
-    // The text is there: yellow background pixels of the opaque line.
+    // The text is there: yellow background pixels of the opaque line (the VGA's yellow has blue 85).
     int yellow = 0;
     for (std::size_t k = 0; k + 2 < pictures[0].rgb.size(); k += 3)
-        yellow += pictures[0].rgb[k] > 200 && pictures[0].rgb[k + 1] > 200 && pictures[0].rgb[k + 2] < 60;
+        yellow += pictures[0].rgb[k] > 200 && pictures[0].rgb[k + 1] > 200 && pictures[0].rgb[k + 2] < 100;
     EXPECT_GT(yellow, 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, DriverCard, ::testing::Values(8, 15, 16, 24, 32), depth_name);
+INSTANTIATE_TEST_SUITE_P(Depths, DriverCard, ::testing::Values(4, 8, 15, 16, 24, 32), depth_name);
 
 TEST(Driver, SixteenBitsShowsItsQuantisation) {
     temp_dir dir;
@@ -192,7 +192,7 @@ getFunction
 exportPixels
 )";
     temp_dir dir;
-    for (int depth : {8, 15, 16, 24, 32}) {
+    for (int depth : {4, 8, 15, 16, 24, 32}) {
         std::string output;
         ASSERT_EQ(run_driver("draw --depth " + std::to_string(depth) + " --size 4x4 --out " +
                                  shell_quote(dir / "e.png"),

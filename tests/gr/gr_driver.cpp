@@ -2,9 +2,10 @@
 //
 //   gr-driver draw [--screen] --depth D --size WxH --out FILE.png [SCRIPT|-]
 //
-// Makes an image of depth D (8, 15, 16, 24 or 32 bits a pixel) and its image drawing context, or
+// Makes an image of depth D (4, 8, 15, 16, 24 or 32 bits a pixel) and its image drawing context, or
 // with --screen a screen context over a zeroed memory framebuffer of that format (its lines longer
-// than the width, as real framebuffers' often are), runs the drawing script (see draw_script.h; standard
+// than the width, as real framebuffers' often are; depth 4 is the planar screen, drawn through an
+// emulated VGA graphics controller), runs the drawing script (see draw_script.h; standard
 // input for `-` or no script) and writes the image as a PNG of the colour words read back through the
 // context, so the PNG shows the format's own quantisation. Exit status: 0 done, 1 a script line failed (its
 // number is printed), 2 bad usage or an output that cannot be written.
@@ -12,6 +13,7 @@
 #include "gr/image.h"
 #include "gr/image_context.h"
 #include "gr/screen_context.h"
+#include "tests/gr/vga_emulator.h"
 #include "tests/gr/draw_script.h"
 #include "tests/gr/png_io.h"
 
@@ -29,7 +31,7 @@ namespace {
 
 int usage() {
     std::cerr
-        << "usage: gr-driver draw [--screen] --depth 8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n";
+        << "usage: gr-driver draw [--screen] --depth 4|8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n";
     return 2;
 }
 
@@ -70,7 +72,7 @@ int draw(int argc, char** argv) {
             return usage();
         }
     }
-    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return usage();
+    if (depth != 4 && depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return usage();
     if (!width || out_path.empty()) return usage();
 
     GrSetImageFormat(depth);
@@ -81,11 +83,17 @@ int draw(int argc, char** argv) {
     }
     std::unique_ptr<GrContextI> image_context(image.createContext());
     // The screen: lines padded past the width, so drawing must use the line length.
-    const std::size_t bytes = std::size_t(GrImageBytesPerPixel()), line = std::size_t(width) * bytes + 12;
+    // Depth 4 is the planar screen: 8 pixels a byte in four planes behind the emulated controller.
+    const bool planar = depth == 4;
+    const std::size_t bytes = std::size_t(GrImageBytesPerPixel());
+    const std::size_t visible = planar ? (std::size_t(width) + 7) / 8 : std::size_t(width) * bytes,
+                      line = visible + 12;
     std::vector<uint8_t> memory(line * std::size_t(height), 0);
     GrFramebuffer framebuffer;
     framebuffer.pixels = memory.data();
     framebuffer.setSize(width, height, line);
+    VgaEmulator vga(planar ? line * std::size_t(height) : 0);
+    if (planar) framebuffer.vga = &vga;
     std::unique_ptr<GrContext> screen_context;
     if (screen)
         screen_context.reset(GrScreenContextFactoryFor(depth == 15 ? 16 : depth, depth == 32 ? 24 : depth)(
@@ -105,15 +113,25 @@ int draw(int argc, char** argv) {
     }
     if (!ok) return 1;
     if (screen) {
+        if (!vga.faults.empty()) {
+            std::cerr << "gr-driver: the graphics controller was misused: " << vga.faults << "\n";
+            return 1;
+        }
         for (int y = 0; y < height; ++y) {
-            const uint8_t* row = memory.data() + std::size_t(y) * line;
+            const std::size_t start = std::size_t(y) * line;
+            const uint8_t* row = memory.data() + start;
             // The padding past the width is not the screen's: a byte drawn there is a fault.
-            for (std::size_t k = std::size_t(width) * bytes; k < line; ++k)
-                if (row[k]) {
+            for (std::size_t k = visible; k < line; ++k)
+                if (planar ? !vga.planeByteZero(start + k) : row[k] != 0) {
                     std::cerr << "gr-driver: drawn past the width on row " << y << "\n";
                     return 1;
                 }
-            std::memcpy(image.pixels + std::size_t(y) * image.rowBytes(), row, image.rowBytes());
+            uint8_t* out = image.pixels + std::size_t(y) * image.rowBytes();
+            if (!planar)
+                std::memcpy(out, row, image.rowBytes());
+            else
+                for (int x = 0; x < width; ++x)
+                    out[x] = uint8_t(vga.index(start + std::size_t(x) / 8, x % 8));
         }
     }
 

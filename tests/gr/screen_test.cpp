@@ -6,6 +6,7 @@
 #include "gr/screen_context.h"
 #include "tests/gr/draw_script.h"
 #include "tests/gr/test_font.h"
+#include "tests/gr/vga_emulator.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ struct Surfaces {
     std::unique_ptr<GrContextI> image_context;
     std::vector<uint8_t> memory;
     GrFramebuffer fb;
+    std::unique_ptr<VgaEmulator> vga; // the planar screen's controller and planes (depth 4)
     std::unique_ptr<GrContext> screen;
     std::size_t bytes, line;
 
@@ -74,10 +76,14 @@ struct Surfaces {
         image.create(W, H, 0);
         image_context.reset(image.createContext());
         bytes = std::size_t(GrImageBytesPerPixel());
-        line = W * bytes + Pad;
+        line = depth == 4 ? W / 8 + Pad : W * bytes + Pad;
         memory.assign(line * H, 0);
         fb.pixels = memory.data();
         fb.setSize(W, H, line);
+        if (depth == 4) {
+            vga = std::make_unique<VgaEmulator>(line * H);
+            fb.vga = vga.get();
+        }
         screen.reset(GrScreenContextFactoryFor(depth == 15 ? 16 : depth, depth == 32 ? 24 : depth)(
             fb, GrRegion(GrRect{0, 0, W, H}), 0, 0));
     }
@@ -117,6 +123,88 @@ TEST_P(ScreenMatchesImage, EveryScript) {
 INSTANTIATE_TEST_SUITE_P(Depths, ScreenMatchesImage, ::testing::Values(8, 15, 16, 24, 32),
                          [](const auto& info) { return "Depth" + std::to_string(info.param); });
 
+// The planar screen: the same scripts drawn through the graphics controller leave in the planes
+// the indices the 4-bit image context holds, answer the same, and leave the controller in write
+// mode 2 with the replace function.
+TEST(PlanarScreen, MatchesImageContext) {
+    ASSERT_TRUE(load_test_font());
+    for (const auto& entry : Scripts) {
+        SCOPED_TRACE(entry.first);
+        Surfaces s(4);
+        ASSERT_TRUE(s.screen);
+        EXPECT_EQ(run(*s.image_context, entry.second), run(*s.screen, entry.second));
+        EXPECT_EQ(s.vga->faults, "");
+        EXPECT_EQ(s.vga->reg[GrVgaMode], GrVgaWriteMode2);
+        EXPECT_EQ(s.vga->reg[GrVgaFunction], GrVgaReplace);
+        int differing = 0, drawn = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const int got = s.vga->index(y * s.line + x / 8, x % 8);
+                differing += got != (s.image.pixels[y * W + x] & 15);
+                drawn += got != 0;
+            }
+            for (std::size_t k = W / 8; k < s.line; ++k)
+                ASSERT_TRUE(s.vga->planeByteZero(y * s.line + k)) << "drawn past the width on row " << y;
+        }
+        EXPECT_EQ(differing, 0) << "pixels differ";
+        EXPECT_GT(drawn, 0) << "the script drew nothing";
+    }
+}
+
+// Spans: a partial first byte, whole bytes at mask 0xFF, a partial last byte.
+TEST(PlanarScreen, SpanMasks) {
+    struct Case {
+        int x, n;
+        std::vector<uint8_t> masks;
+    };
+    for (const Case& c : {Case{3, 2, {0x18}}, Case{5, 20, {0x07, 0xFF, 0xFF, 0x80}}, Case{8, 8, {0xFF}},
+                          Case{0, 3, {0xE0}}, Case{7, 1, {0x01}}}) {
+        Surfaces s(4);
+        s.vga->writes.clear();
+        s.screen->setForeground(0xFFFFFF);
+        s.screen->fillRegion(GrRegion(GrRect{c.x, 1, c.x + c.n, 2}));
+        std::vector<uint8_t> masks;
+        for (const auto& w : s.vga->writes) {
+            EXPECT_EQ(w.offset, s.line + (c.x / 8) + masks.size());
+            masks.push_back(w.mask);
+        }
+        EXPECT_EQ(masks, c.masks) << c.x << "+" << c.n;
+        for (int x = 0; x < W; ++x) // the span white, the rest of its bytes kept from the latches
+            ASSERT_EQ(s.vga->index(s.line + x / 8, x % 8), x >= c.x && x < c.x + c.n ? 15 : 0) << x;
+    }
+}
+
+TEST(PlanarScreen, ColoursInversionAndReadBack) {
+    Surfaces s(4);
+    GrContext& c = *s.screen;
+    c.setForeground(0xFFFFFF);
+    c.fillRegion(GrRegion(GrRect{0, 0, W, H}));
+    // Read back from the planes, not a constant: white on a white screen.
+    EXPECT_EQ(c.readPixel(5, 5), 0xFFFFFFu);
+    c.setForeground(0xFF0000); // pure blue: index 1
+    c.fillRegion(GrRegion(GrRect{0, 0, 4, 1}));
+    EXPECT_EQ(s.vga->index(0, 2), 1);
+    c.setFunction(GrFunctionCopy + 1);
+    c.fillRegion(GrRegion(GrRect{2, 0, 12, 1})); // blue -> 14 (yellow), white -> 0 (black)
+    EXPECT_EQ(s.vga->index(0, 1), 1);
+    EXPECT_EQ(s.vga->index(0, 2), 14);
+    EXPECT_EQ(s.vga->index(0, 4), 0);
+    EXPECT_EQ(s.vga->index(1, 3), 0);
+    EXPECT_EQ(s.vga->index(1, 4), 15);
+    EXPECT_EQ(c.readPixel(3, 0), GrColors4::toWord(14));
+    EXPECT_EQ(s.vga->reg[GrVgaFunction], GrVgaReplace);
+    EXPECT_EQ(s.vga->faults, "");
+    // No controller, or a line shorter than the width: no context.
+    GrFramebuffer fb;
+    std::vector<uint8_t> mem(100);
+    fb.pixels = mem.data();
+    fb.setSize(16, 4, 2);
+    EXPECT_EQ(GrCreateScreenContext4(fb, GrRegion(GrRect{0, 0, 16, 4}), 0, 0), nullptr);
+    fb.vga = s.vga.get();
+    fb.setSize(17, 4, 2);
+    EXPECT_EQ(GrCreateScreenContext4(fb, GrRegion(GrRect{0, 0, 17, 4}), 0, 0), nullptr);
+}
+
 TEST(ScreenContext, WindowContextClipAndOrigin) {
     Surfaces s(16);
     // A window at (10, 20): its base clip is its visible part, its (0, 0) its corner.
@@ -153,6 +241,7 @@ TEST(ScreenContext, WindowContextClipAndOrigin) {
 }
 
 TEST(ScreenContext, FactoriesByMode) {
+    EXPECT_EQ(GrScreenContextFactoryFor(4, 4), &GrCreateScreenContext4);
     EXPECT_EQ(GrScreenContextFactoryFor(8, 8), &GrCreateScreenContext8);
     EXPECT_EQ(GrScreenContextFactoryFor(16, 15), &GrCreateScreenContext15);
     EXPECT_EQ(GrScreenContextFactoryFor(16, 16), &GrCreateScreenContext16);
