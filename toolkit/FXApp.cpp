@@ -12,13 +12,11 @@ namespace {
 FXApp* the_application = nullptr;
 
 void close_for_fatal_error() {
-    if (the_application && the_application->getDisplay())
-        the_application->getDisplay()->close();
+    if (the_application && the_application->getDisplay()) the_application->getDisplay()->close();
 }
 
 FXuint keysym_for_char(FXuint character) {
-    if (!the_application || !the_application->getDisplay())
-        return 0;
+    if (!the_application || !the_application->getDisplay()) return 0;
     return the_application->getDisplay()->keysymForChar(character);
 }
 
@@ -29,7 +27,8 @@ constexpr VideoMode fallback_modes[] = {{640, 480, 8}, {640, 480, 4}};
 
 } // namespace
 
-FXDEFMAP(FXApp) FXAppMap[] = {
+FXDEFMAP(FXApp)
+FXAppMap[] = {
     FXMAPFUNC(SEL_COMMAND, FXApp::ID_QUIT, FXApp::onCmdQuit),
     FXMAPFUNC(SEL_COMMAND, FXApp::ID_DUMP, FXApp::onCmdDump),
 };
@@ -38,8 +37,7 @@ FXIMPLEMENT(FXApp, FXObject, FXAppMap, ARRAYNUMBER(FXAppMap))
 
 FXApp::FXApp(const FXWString& name, const FXWString& vendor)
     : appName_(name), vendorName_(vendor), clock_(&FXClock::monotonic()), exchange_(this, event_) {
-    if (the_application)
-        fxerror("Warning: Trying to construct multiple application objects.\n");
+    if (the_application) fxerror("Warning: Trying to construct multiple application objects.\n");
     dragTypes_.push_back(FXWString());
     dragTypes_.push_back(FXWString(u"*** STRING ***"));
     the_application = this;
@@ -60,8 +58,7 @@ FXApp* FXApp::instance() {
 }
 
 void FXApp::setDisplay(FXDisplayPort* display) {
-    if (displayOpen_)
-        fxerror("%s::setDisplay: display already open.\n", getClassName());
+    if (displayOpen_) fxerror("%s::setDisplay: display already open.\n", getClassName());
     display_ = display;
 }
 
@@ -81,19 +78,18 @@ void FXApp::init(int& argc, char** argv) {
 }
 
 FXbool FXApp::openDisplay(const FXchar*) {
-    if (displayOpen_)
-        return TRUE;
+    if (displayOpen_) return TRUE;
     FXbool open = display_ && display_->open(videoWidth_, videoHeight_, videoDepth_);
     for (const VideoMode& mode : fallback_modes) {
-        if (open)
-            break;
+        if (open) break;
         videoWidth_ = mode.width;
         videoHeight_ = mode.height;
         videoDepth_ = mode.depth;
         open = display_ && display_->open(videoWidth_, videoHeight_, videoDepth_);
     }
     if (!open)
-        fxerror("%s: unable to set video mode %ux%ux%u\n", getClassName(), videoWidth_, videoHeight_, videoDepth_);
+        fxerror("%s: unable to set video mode %ux%ux%u\n", getClassName(), videoWidth_, videoHeight_,
+                videoDepth_);
     display_->setEventCallback(&FXApp::displayEventCallback);
     FXDisplayServices services;
     services.close_display = close_for_fatal_error;
@@ -106,15 +102,13 @@ FXbool FXApp::openDisplay(const FXchar*) {
 }
 
 FXbool FXApp::closeDisplay() {
-    if (!displayOpen_)
-        return TRUE;
+    if (!displayOpen_) return TRUE;
     FXSignalTable::setWakeTarget(nullptr);
     fxsetdisplayservices(FXDisplayServices());
     display_->setEventCallback(nullptr);
     display_->close();
     displayOpen_ = FALSE;
-    if (guiLock_.heldByCaller())
-        guiLock_.unlock();
+    if (guiLock_.heldByCaller()) guiLock_.unlock();
     return TRUE;
 }
 
@@ -123,8 +117,7 @@ void FXApp::create() {}
 void FXApp::detach() {}
 
 void FXApp::destroy() {
-    if (!registry_)
-        return;
+    if (!registry_) return;
     registry_->write();
     registry_->clear();
     delete registry_;
@@ -147,27 +140,69 @@ void FXApp::change(void (FXAppSettings::*setter)(FXRegistry&, T), T FXAppSetting
         settings_.*field = value;
 }
 
-void FXApp::setTypingSpeed(FXuint v) { change(&FXAppSettings::setTypingSpeed, &FXAppSettings::typingSpeed, v); }
-void FXApp::setClickSpeed(FXuint v) { change(&FXAppSettings::setClickSpeed, &FXAppSettings::clickSpeed, v); }
-void FXApp::setScrollSpeed(FXuint v) { change(&FXAppSettings::setScrollSpeed, &FXAppSettings::scrollSpeed, v); }
-void FXApp::setScrollDelay(FXuint v) { change(&FXAppSettings::setScrollDelay, &FXAppSettings::scrollDelay, v); }
-void FXApp::setBlinkSpeed(FXuint v) { change(&FXAppSettings::setBlinkSpeed, &FXAppSettings::blinkSpeed, v); }
-void FXApp::setAnimSpeed(FXuint v) { change(&FXAppSettings::setAnimSpeed, &FXAppSettings::animSpeed, v); }
-void FXApp::setMenuPause(FXuint v) { change(&FXAppSettings::setMenuPause, &FXAppSettings::menuPause, v); }
-void FXApp::setTipPause(FXuint v) { change(&FXAppSettings::setTipPause, &FXAppSettings::tipPause, v); }
-void FXApp::setTipTime(FXuint v) { change(&FXAppSettings::setTipTime, &FXAppSettings::tipTime, v); }
-void FXApp::setDragDelta(FXint v) { change(&FXAppSettings::setDragDelta, &FXAppSettings::dragDelta, v); }
-void FXApp::setWheelLines(FXint v) { change(&FXAppSettings::setWheelLines, &FXAppSettings::wheelLines, v); }
-void FXApp::setBorderColor(FXColor v) { change(&FXAppSettings::setBorderColor, &FXAppSettings::borderColor, v); }
-void FXApp::setBaseColor(FXColor v) { change(&FXAppSettings::setBaseColor, &FXAppSettings::baseColor, v); }
-void FXApp::setHiliteColor(FXColor v) { change(&FXAppSettings::setHiliteColor, &FXAppSettings::hiliteColor, v); }
-void FXApp::setShadowColor(FXColor v) { change(&FXAppSettings::setShadowColor, &FXAppSettings::shadowColor, v); }
-void FXApp::setBackColor(FXColor v) { change(&FXAppSettings::setBackColor, &FXAppSettings::backColor, v); }
-void FXApp::setForeColor(FXColor v) { change(&FXAppSettings::setForeColor, &FXAppSettings::foreColor, v); }
-void FXApp::setSelforeColor(FXColor v) { change(&FXAppSettings::setSelforeColor, &FXAppSettings::selforeColor, v); }
-void FXApp::setSelbackColor(FXColor v) { change(&FXAppSettings::setSelbackColor, &FXAppSettings::selbackColor, v); }
-void FXApp::setTipforeColor(FXColor v) { change(&FXAppSettings::setTipforeColor, &FXAppSettings::tipforeColor, v); }
-void FXApp::setTipbackColor(FXColor v) { change(&FXAppSettings::setTipbackColor, &FXAppSettings::tipbackColor, v); }
+void FXApp::setTypingSpeed(FXuint v) {
+    change(&FXAppSettings::setTypingSpeed, &FXAppSettings::typingSpeed, v);
+}
+void FXApp::setClickSpeed(FXuint v) {
+    change(&FXAppSettings::setClickSpeed, &FXAppSettings::clickSpeed, v);
+}
+void FXApp::setScrollSpeed(FXuint v) {
+    change(&FXAppSettings::setScrollSpeed, &FXAppSettings::scrollSpeed, v);
+}
+void FXApp::setScrollDelay(FXuint v) {
+    change(&FXAppSettings::setScrollDelay, &FXAppSettings::scrollDelay, v);
+}
+void FXApp::setBlinkSpeed(FXuint v) {
+    change(&FXAppSettings::setBlinkSpeed, &FXAppSettings::blinkSpeed, v);
+}
+void FXApp::setAnimSpeed(FXuint v) {
+    change(&FXAppSettings::setAnimSpeed, &FXAppSettings::animSpeed, v);
+}
+void FXApp::setMenuPause(FXuint v) {
+    change(&FXAppSettings::setMenuPause, &FXAppSettings::menuPause, v);
+}
+void FXApp::setTipPause(FXuint v) {
+    change(&FXAppSettings::setTipPause, &FXAppSettings::tipPause, v);
+}
+void FXApp::setTipTime(FXuint v) {
+    change(&FXAppSettings::setTipTime, &FXAppSettings::tipTime, v);
+}
+void FXApp::setDragDelta(FXint v) {
+    change(&FXAppSettings::setDragDelta, &FXAppSettings::dragDelta, v);
+}
+void FXApp::setWheelLines(FXint v) {
+    change(&FXAppSettings::setWheelLines, &FXAppSettings::wheelLines, v);
+}
+void FXApp::setBorderColor(FXColor v) {
+    change(&FXAppSettings::setBorderColor, &FXAppSettings::borderColor, v);
+}
+void FXApp::setBaseColor(FXColor v) {
+    change(&FXAppSettings::setBaseColor, &FXAppSettings::baseColor, v);
+}
+void FXApp::setHiliteColor(FXColor v) {
+    change(&FXAppSettings::setHiliteColor, &FXAppSettings::hiliteColor, v);
+}
+void FXApp::setShadowColor(FXColor v) {
+    change(&FXAppSettings::setShadowColor, &FXAppSettings::shadowColor, v);
+}
+void FXApp::setBackColor(FXColor v) {
+    change(&FXAppSettings::setBackColor, &FXAppSettings::backColor, v);
+}
+void FXApp::setForeColor(FXColor v) {
+    change(&FXAppSettings::setForeColor, &FXAppSettings::foreColor, v);
+}
+void FXApp::setSelforeColor(FXColor v) {
+    change(&FXAppSettings::setSelforeColor, &FXAppSettings::selforeColor, v);
+}
+void FXApp::setSelbackColor(FXColor v) {
+    change(&FXAppSettings::setSelbackColor, &FXAppSettings::selbackColor, v);
+}
+void FXApp::setTipforeColor(FXColor v) {
+    change(&FXAppSettings::setTipforeColor, &FXAppSettings::tipforeColor, v);
+}
+void FXApp::setTipbackColor(FXColor v) {
+    change(&FXAppSettings::setTipbackColor, &FXAppSettings::tipbackColor, v);
+}
 
 void FXApp::save(FXStream& store) const {
     FXObject::save(store);
@@ -180,26 +215,21 @@ void FXApp::load(FXStream& store) {
 }
 
 void FXApp::beep() {
-    if (!displayOpen_)
-        fxerror("%s::beep: Should open display first.\n", getClassName());
+    if (!displayOpen_) fxerror("%s::beep: Should open display first.\n", getClassName());
     display_->beep();
 }
 
 FXDragType FXApp::registerDragType(const FXWString& name) {
-    if (!displayOpen_)
-        fxerror("%s::registerDragType: Should open display first.\n", getClassName());
+    if (!displayOpen_) fxerror("%s::registerDragType: Should open display first.\n", getClassName());
     for (size_t i = 0; i < dragTypes_.size(); ++i)
-        if (dragTypes_[i] == name)
-            return FXDragType(i);
-    if (dragTypes_.size() >= MAX_DRAG_TYPES)
-        return 0;
+        if (dragTypes_[i] == name) return FXDragType(i);
+    if (dragTypes_.size() >= MAX_DRAG_TYPES) return 0;
     dragTypes_.push_back(name);
     return FXDragType(dragTypes_.size() - 1);
 }
 
 FXWString FXApp::getDragTypeName(FXDragType type) const {
-    if (!displayOpen_)
-        fxerror("%s::getDragTypeName: Should open display first.\n", getClassName());
+    if (!displayOpen_) fxerror("%s::getDragTypeName: Should open display first.\n", getClassName());
     return type < dragTypes_.size() ? dragTypes_[type] : dragTypes_[0];
 }
 

@@ -120,7 +120,8 @@ public:
     FXbool hasChore(FXChore chore) const { return chores_.isWaiting(chore); }
     // The message goes to the target from the loop after the signal arrived. immediate is
     // accepted for compatibility and means the same: nothing but the loop ever sends it.
-    void addSignal(FXint sig, FXObject* target, FXSelector message, FXbool immediate = FALSE, FXuint flags = 0);
+    void addSignal(FXint sig, FXObject* target, FXSelector message, FXbool immediate = FALSE,
+                   FXuint flags = 0);
     void removeSignal(FXint sig);
 
     // ------------------------------------------------------------------ events and loops

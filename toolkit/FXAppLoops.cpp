@@ -52,8 +52,7 @@ FXTimer FXApp::addTimeout(FXint delay, FXObject* target, FXSelector message) {
 }
 
 FXTimer FXApp::removeTimeout(FXTimer timer) {
-    if (timer && !timers_.remove(timer))
-        fxwarning(" FXApp::removeTimeout timer not found!\r\n");
+    if (timer && !timers_.remove(timer)) fxwarning(" FXApp::removeTimeout timer not found!\r\n");
     return nullptr;
 }
 
@@ -62,14 +61,12 @@ FXChore FXApp::addChore(FXObject* target, FXSelector message) {
 }
 
 FXChore FXApp::removeChore(FXChore chore) {
-    if (chore && !chores_.remove(chore))
-        fxwarning(" FXApp::removeChore chore not found!\r\n");
+    if (chore && !chores_.remove(chore)) fxwarning(" FXApp::removeChore chore not found!\r\n");
     return nullptr;
 }
 
 void FXApp::addSignal(FXint sig, FXObject* target, FXSelector message, FXbool, FXuint flags) {
-    if (sig < 0 || sig >= FXSignalTable::SLOTS)
-        fxerror("%s::addSignal: bad signal number\n", getClassName());
+    if (sig < 0 || sig >= FXSignalTable::SLOTS) fxerror("%s::addSignal: bad signal number\n", getClassName());
     if (!signals_.add(sig, target, message, int(flags)))
         fxwarning("%s::addSignal: error setting signal handler\n", getClassName());
 }
@@ -77,22 +74,18 @@ void FXApp::addSignal(FXint sig, FXObject* target, FXSelector message, FXbool, F
 void FXApp::removeSignal(FXint sig) {
     if (sig < 0 || sig >= FXSignalTable::SLOTS)
         fxerror("%s::removeSignal: bad signal number\n", getClassName());
-    if (!signals_.remove(sig))
-        fxwarning("%s::removeSignal: error removing signal handler\n", getClassName());
+    if (!signals_.remove(sig)) fxwarning("%s::removeSignal: error removing signal handler\n", getClassName());
 }
 
 void FXApp::sendQueued(const FXQueuedMessage& queued, FXuint type, void* data) {
-    if (!queued.target)
-        return;
+    if (!queued.target) return;
     Handling handling(*this);
-    if (queued.target->handle(this, FXSEL(type, queued.message), data))
-        refresh();
+    if (queued.target->handle(this, FXSEL(type, queued.message), data)) refresh();
 }
 
 void FXApp::unlockGui() {
     guiLock_.unlock();
-    if (display_)
-        display_->wake();
+    if (display_) display_->wake();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,32 +112,26 @@ FXbool FXApp::getNextEvent(FXRawEvent& event, FXbool blocking) {
     }
     // Whatever a handler did (ending the loop, meeting the condition a short loop waits for), the
     // loop looks at it before anything could make this call wait.
-    if (sent)
-        return FALSE;
-    if (updateStep())
-        return FALSE;
-    if (display_ && display_->waitEvent(event, 0, guiLock_))
-        return TRUE;
+    if (sent) return FALSE;
+    if (updateStep()) return FALSE;
+    if (display_ && display_->waitEvent(event, 0, guiLock_)) return TRUE;
     if (chores_.takeFirst(queued)) {
         sendQueued(queued, SEL_CHORE, &event_);
         return FALSE;
     }
-    if (!blocking || !display_)
-        return FALSE;
+    if (!blocking || !display_) return FALSE;
     FXTime timeout = -1;
     FXTime due = 0;
     if (timers_.firstDue(due)) {
         timeout = due - clock_->now();
-        if (timeout < 0)
-            timeout = 0;
+        if (timeout < 0) timeout = 0;
     }
     return display_->waitEvent(event, timeout, guiLock_);
 }
 
 FXbool FXApp::updateStep() {
     // The pass over the window tree; with no window yet it is over as soon as it starts.
-    if (!refreshRequested_)
-        return FALSE;
+    if (!refreshRequested_) return FALSE;
     refreshRequested_ = FALSE;
     return TRUE;
 }
@@ -171,13 +158,11 @@ FXbool FXApp::peekEvent() {
 
 void FXApp::runOneEvent() {
     FXRawEvent event;
-    if (getNextEvent(event, TRUE))
-        dispatchEvent(event);
+    if (getNextEvent(event, TRUE)) dispatchEvent(event);
 }
 
 void FXApp::flush() {
-    if (!displayOpen_)
-        return;
+    if (!displayOpen_) return;
     while (updateStep()) {
     }
     FXRawEvent event;
@@ -207,8 +192,7 @@ FXint FXApp::runModal() {
 
 FXInvocation* FXApp::findModal(FXWindow* window) const {
     for (FXInvocation* inv = invocation_; inv; inv = inv->upper)
-        if (inv->window == window && inv->modality != MODAL_NONE)
-            return inv;
+        if (inv->window == window && inv->modality != MODAL_NONE) return inv;
     return nullptr;
 }
 
@@ -268,8 +252,7 @@ FXInvocation* FXApp::beginModalSession(FXWindow* window) {
 }
 
 FXint FXApp::endModalSession(FXWindow* window) {
-    if (!invocation_ || invocation_->window != window)
-        return 0;
+    if (!invocation_ || invocation_->window != window) return 0;
     FXInvocation* session = invocation_;
     FXint code = session->code;
     delete session;
@@ -296,8 +279,7 @@ void FXApp::stop(FXint code) {
 }
 
 void FXApp::stopModal(FXWindow* window, FXint code) {
-    if (!isModal(window))
-        return;
+    if (!isModal(window)) return;
     for (FXInvocation* inv = invocation_; inv; inv = inv->upper) {
         inv->done = TRUE;
         inv->code = 0;
@@ -320,8 +302,7 @@ void FXApp::stopModal(FXint code) {
 }
 
 void FXApp::suspend() {
-    if (suspended_)
-        return;
+    if (suspended_) return;
     suspended_ = TRUE;
     timers_.park();
     chores_.park();
@@ -337,6 +318,5 @@ void FXApp::resume() {
 }
 
 void FXApp::displayEventCallback(FXRawEvent& event) {
-    if (FXApp* app = instance())
-        app->dispatchEvent(event);
+    if (FXApp* app = instance()) app->dispatchEvent(event);
 }

@@ -7,7 +7,8 @@ constexpr FXuint ID_SETSTRINGVALUE = 20;
 
 } // namespace
 
-FXDEFMAP(FXDocument) FXDocumentMap[] = {
+FXDEFMAP(FXDocument)
+FXDocumentMap[] = {
     FXMAPFUNC(SEL_UPDATE, FXDocument::ID_UPDATE_TITLE, FXDocument::onUpdTitle),
     FXMAPFUNC(SEL_UPDATE, FXDocument::ID_UPDATE_FILENAME, FXDocument::onUpdFilename),
 };
@@ -16,10 +17,8 @@ FXIMPLEMENT(FXDocument, FXObject, FXDocumentMap, ARRAYNUMBER(FXDocumentMap))
 
 long FXDocument::show(FXObject* sender, const FXWString& text) {
     FXWString shown(text);
-    if (modified_)
-        shown.append(u'*');
-    if (sender)
-        sender->handle(this, FXSEL(SEL_COMMAND, ID_SETSTRINGVALUE), &shown);
+    if (modified_) shown.append(u'*');
+    if (sender) sender->handle(this, FXSEL(SEL_COMMAND, ID_SETSTRINGVALUE), &shown);
     return 1;
 }
 

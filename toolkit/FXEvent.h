@@ -56,12 +56,10 @@ struct FXEvent {
 class FXEventSave {
 public:
     explicit FXEventSave(FXEvent& event, FXbool active = TRUE) : event_(active ? &event : nullptr) {
-        if (event_)
-            copy_ = event;
+        if (event_) copy_ = event;
     }
     ~FXEventSave() {
-        if (event_)
-            *event_ = std::move(copy_);
+        if (event_) *event_ = std::move(copy_);
     }
     FXEventSave(const FXEventSave&) = delete;
     FXEventSave& operator=(const FXEventSave&) = delete;

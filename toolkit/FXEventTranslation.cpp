@@ -22,14 +22,18 @@ constexpr ButtonRow button_rows[] = {
 
 const ButtonRow* button_row(FXuint raw) {
     for (const ButtonRow& row : button_rows)
-        if (row.raw == raw)
-            return &row;
+        if (row.raw == raw) return &row;
     return nullptr;
 }
 
 FXbool is_modifier(FXuint keysym) {
     switch (keysym) {
-    case 0xFFE1: case 0xFFE2: case 0xFFE3: case 0xFFE4: case 0xFFE9: case 0xFFEA:
+    case 0xFFE1:
+    case 0xFFE2:
+    case 0xFFE3:
+    case 0xFFE4:
+    case 0xFFE9:
+    case 0xFFEA:
         return TRUE;
     default:
         return FALSE;
@@ -57,18 +61,26 @@ FXRectangle clamped(FXlong x, FXlong y, FXlong w, FXlong h) {
 } // namespace
 
 FXuint fxmessagetype(FXuint rawType) {
-    if (const ButtonRow* row = button_row(rawType))
-        return row->type;
+    if (const ButtonRow* row = button_row(rawType)) return row->type;
     switch (rawType) {
-    case RAW_MOTION: return SEL_MOTION;
-    case RAW_KEY_PRESS: return SEL_KEYPRESS;
-    case RAW_KEY_RELEASE: return SEL_KEYRELEASE;
-    case RAW_WINDOW_CREATED: return SEL_PAINT;
-    case RAW_WINDOW_DESTROYED: return SEL_DESTROY;
-    case RAW_WINDOW_CONFIGURED: return SEL_CONFIGURE;
-    case RAW_WINDOW_MAPPED: return SEL_MAP;
-    case RAW_WINDOW_UNMAPPED: return SEL_UNMAP;
-    default: return 0;
+    case RAW_MOTION:
+        return SEL_MOTION;
+    case RAW_KEY_PRESS:
+        return SEL_KEYPRESS;
+    case RAW_KEY_RELEASE:
+        return SEL_KEYRELEASE;
+    case RAW_WINDOW_CREATED:
+        return SEL_PAINT;
+    case RAW_WINDOW_DESTROYED:
+        return SEL_DESTROY;
+    case RAW_WINDOW_CONFIGURED:
+        return SEL_CONFIGURE;
+    case RAW_WINDOW_MAPPED:
+        return SEL_MAP;
+    case RAW_WINDOW_UNMAPPED:
+        return SEL_UNMAP;
+    default:
+        return 0;
     }
 }
 
@@ -82,10 +94,10 @@ void fxtranslatemotion(FXEvent& event, const FXRawEvent& raw, FXint originX, FXi
         event.moved = TRUE;
 }
 
-void fxtranslatepress(FXEvent& event, const FXRawEvent& raw, FXint originX, FXint originY, FXuint clickSpeed) {
+void fxtranslatepress(FXEvent& event, const FXRawEvent& raw, FXint originX, FXint originY,
+                      FXuint clickSpeed) {
     const ButtonRow* row = button_row(raw.type);
-    if (!row)
-        return;
+    if (!row) return;
     event.state |= row->bit;
     event.type = row->type;
     event.code = row->code;
@@ -100,14 +112,12 @@ void fxtranslatepress(FXEvent& event, const FXRawEvent& raw, FXint originX, FXin
     event.click_button = event.code;
     event.click_time = event.time;
     FXuint down = event.state & BUTTONMASKS;
-    if (down == LEFTBUTTONMASK || down == MIDDLEBUTTONMASK || down == RIGHTBUTTONMASK)
-        event.moved = FALSE;
+    if (down == LEFTBUTTONMASK || down == MIDDLEBUTTONMASK || down == RIGHTBUTTONMASK) event.moved = FALSE;
 }
 
 void fxtranslaterelease(FXEvent& event, const FXRawEvent& raw, FXint originX, FXint originY) {
     const ButtonRow* row = button_row(raw.type);
-    if (!row)
-        return;
+    if (!row) return;
     event.state &= ~row->bit;
     event.type = row->type;
     event.code = row->code;
@@ -117,7 +127,8 @@ void fxtranslaterelease(FXEvent& event, const FXRawEvent& raw, FXint originX, FX
 
 void fxtranslatekey(FXEvent& event, const FXRawEvent& raw) {
     if (event.type == SEL_KEYPRESS)
-        event.state = is_modifier(raw.keysym) ? (raw.state | MODIFIERTAPMASK) : (raw.state & ~FXuint(MODIFIERTAPMASK));
+        event.state =
+            is_modifier(raw.keysym) ? (raw.state | MODIFIERTAPMASK) : (raw.state & ~FXuint(MODIFIERTAPMASK));
     else
         event.state = raw.state;
     event.time = raw.time;

@@ -25,8 +25,7 @@ void FXExchange::Offer::clear() {
 FXbool FXExchange::Offer::copyFrom(const FXDragType* from, FXuint n) {
     fxfree(&types);
     count = 0;
-    if (!fxmemdup(&types, size_t(n) * sizeof(FXDragType), from))
-        return FALSE;
+    if (!fxmemdup(&types, size_t(n) * sizeof(FXDragType), from)) return FALSE;
     count = n;
     return TRUE;
 }
@@ -59,26 +58,22 @@ FXuint FXExchange::requestMessage(FXDNDOrigin origin) {
 }
 
 FXbool FXExchange::acquire(FXDNDOrigin origin, FXObject* owner, const FXDragType* types, FXuint count) {
-    if (origin == FROM_DRAGNDROP || !owner)
-        return FALSE;
+    if (origin == FROM_DRAGNDROP || !owner) return FALSE;
     Offer& offer = offers_[origin];
     if (FXObject* old = offer.owner) {
         offer.clear();
         // Cleared before the message, so that a lost handler that acquires again is seen below.
         old->handle(application_, FXSEL(lostMessage(origin), 0), &event_);
     }
-    if (offer.owner)
-        return TRUE;
-    if (!FXObject::isAlive(owner) || !offer.copyFrom(types, count))
-        return FALSE;
+    if (offer.owner) return TRUE;
+    if (!FXObject::isAlive(owner) || !offer.copyFrom(types, count)) return FALSE;
     offer.owner = owner;
     owner->handle(owner, FXSEL(gainedMessage(origin), 0), &event_);
     return TRUE;
 }
 
 FXbool FXExchange::release(FXDNDOrigin origin, FXObject* owner) {
-    if (origin == FROM_DRAGNDROP || !owner || offers_[origin].owner != owner)
-        return FALSE;
+    if (origin == FROM_DRAGNDROP || !owner || offers_[origin].owner != owner) return FALSE;
     offers_[origin].clear();
     owner->handle(owner, FXSEL(lostMessage(origin), 0), &event_);
     return TRUE;
@@ -89,14 +84,11 @@ FXObject* FXExchange::ownerOf(FXDNDOrigin origin) const {
 }
 
 void FXExchange::setData(FXDNDOrigin origin, const void* data, FXuint size) {
-    if (requesting_ != FXuint(origin))
-        return;
+    if (requesting_ != FXuint(origin)) return;
     fxfree(&exchangeData_);
     exchangeSize_ = 0;
-    if (!data && size)
-        return;
-    if (fxmemdup(&exchangeData_, size, data))
-        exchangeSize_ = size;
+    if (!data && size) return;
+    if (fxmemdup(&exchangeData_, size, data)) exchangeSize_ = size;
 }
 
 void FXExchange::setText(FXDNDOrigin origin, const FXWString& text) {
@@ -110,8 +102,7 @@ FXbool FXExchange::getData(FXDNDOrigin origin, FXDragType type, FXuchar*& data, 
     data = nullptr;
     size = 0;
     FXObject* owner = offers_[index_of(origin)].owner;
-    if (!owner || requesting_ != NO_REQUEST)
-        return FALSE;
+    if (!owner || requesting_ != NO_REQUEST) return FALSE;
     FXuint message = requestMessage(origin);
     event_.type = message;
     event_.target = type;
@@ -130,11 +121,9 @@ FXbool FXExchange::getData(FXDNDOrigin origin, FXDragType type, FXuchar*& data, 
 FXbool FXExchange::getText(FXDNDOrigin origin, FXDragType type, FXWString& text) {
     FXuchar* data = nullptr;
     FXuint size = 0;
-    if (!getData(origin, type, data, size))
-        return FALSE;
+    if (!getData(origin, type, data, size)) return FALSE;
     std::vector<UChar> units(size / sizeof(UChar));
-    if (!units.empty())
-        std::memcpy(units.data(), data, units.size() * sizeof(UChar));
+    if (!units.empty()) std::memcpy(units.data(), data, units.size() * sizeof(UChar));
     text = FXWString(units.data(), FXint(units.size()));
     fxfree(&data);
     return TRUE;
@@ -144,31 +133,25 @@ FXbool FXExchange::inquireTypes(FXDNDOrigin origin, FXDragType*& types, FXuint& 
     types = nullptr;
     count = 0;
     const Offer& offer = offers_[index_of(origin)];
-    if (!offer.owner || !offer.count)
-        return FALSE;
-    if (!fxmemdup(&types, size_t(offer.count) * sizeof(FXDragType), offer.types))
-        return FALSE;
+    if (!offer.owner || !offer.count) return FALSE;
+    if (!fxmemdup(&types, size_t(offer.count) * sizeof(FXDragType), offer.types)) return FALSE;
     count = offer.count;
     return TRUE;
 }
 
 FXbool FXExchange::offered(FXDNDOrigin origin, FXDragType type) const {
     const Offer& offer = offers_[index_of(origin)];
-    if (!offer.owner)
-        return FALSE;
+    if (!offer.owner) return FALSE;
     for (FXuint i = 0; i < offer.count; ++i)
-        if (offer.types[i] == type)
-            return TRUE;
+        if (offer.types[i] == type) return TRUE;
     return FALSE;
 }
 
 FXbool FXExchange::beginDrag(FXObject* source, const FXDragType* types, FXuint count) {
     Offer& offer = offers_[FROM_DRAGNDROP];
-    if (!source || offer.owner == source)
-        return FALSE;
+    if (!source || offer.owner == source) return FALSE;
     resetDrag();
-    if (!offer.copyFrom(types, count))
-        return FALSE;
+    if (!offer.copyFrom(types, count)) return FALSE;
     offer.owner = source;
     return TRUE;
 }
@@ -185,8 +168,7 @@ void FXExchange::resetDrag() {
 
 FXbool FXExchange::handleDrag(FXObject* source, void* sourceData, FXint x, FXint y, FXDragAction action,
                               const FXDropSite& site) {
-    if (!source || offers_[FROM_DRAGNDROP].owner != source)
-        return FALSE;
+    if (!source || offers_[FROM_DRAGNDROP].owner != source) return FALSE;
     dragAction_ = action;
     FXbool changed = FALSE;
     if (site.displayWindow != dropTargetDisplayWindow_) {
@@ -202,12 +184,10 @@ FXbool FXExchange::handleDrag(FXObject* source, void* sourceData, FXint x, FXint
             dropTarget_->handle(source, FXSEL(SEL_DND_ENTER, 0), sourceData);
         changed = TRUE;
     }
-    if (!dropTargetDisplayWindow_)
-        return TRUE;
+    if (!dropTargetDisplayWindow_) return TRUE;
     FXbool inside = FXlong(x) >= dragX_ && FXlong(x) < FXlong(dragX_) + dragW_ && FXlong(y) >= dragY_ &&
                     FXlong(y) < FXlong(dragY_) + dragH_;
-    if (!changed && inside)
-        return TRUE;
+    if (!changed && inside) return TRUE;
     if (dropTarget_) {
         FXEvent motion;
         motion.type = SEL_DND_MOTION;
@@ -222,8 +202,7 @@ FXbool FXExchange::handleDrag(FXObject* source, void* sourceData, FXint x, FXint
 }
 
 FXbool FXExchange::endDrag(FXObject* source, void* sourceData, FXbool drop) {
-    if (!source || offers_[FROM_DRAGNDROP].owner != source)
-        return FALSE;
+    if (!source || offers_[FROM_DRAGNDROP].owner != source) return FALSE;
     // The source stays the drag's owner while the target handles the drop, so that the target
     // can fetch the data; a target that began a drag of its own meanwhile keeps that one.
     FXObject* target = dropTarget_;
@@ -232,8 +211,7 @@ FXbool FXExchange::endDrag(FXObject* source, void* sourceData, FXbool drop) {
         target->handle(source, FXSEL(SEL_DND_DROP, 0), sourceData);
     else if (target)
         target->handle(source, FXSEL(SEL_DND_LEAVE, 0), sourceData);
-    if (offers_[FROM_DRAGNDROP].owner == source)
-        resetDrag();
+    if (offers_[FROM_DRAGNDROP].owner == source) resetDrag();
     return FALSE;
 }
 
@@ -254,18 +232,14 @@ void FXExchange::setDragRectangle(FXint x, FXint y, FXint w, FXint h) {
 }
 
 void FXExchange::forget(FXObject* object) {
-    if (!object)
-        return;
+    if (!object) return;
     for (FXDNDOrigin origin : {FROM_SELECTION, FROM_CLIPBOARD})
-        if (offers_[origin].owner == object)
-            offers_[origin].clear();
-    if (offers_[FROM_DRAGNDROP].owner == object)
-        resetDrag();
+        if (offers_[origin].owner == object) offers_[origin].clear();
+    if (offers_[FROM_DRAGNDROP].owner == object) resetDrag();
     if (dropTarget_ == object) {
         dropTarget_ = nullptr;
         motionDelivered_ = FALSE;
         acceptedAction_ = DRAG_REJECT;
     }
-    if (dropWindow_ == object)
-        dropWindow_ = nullptr;
+    if (dropWindow_ == object) dropWindow_ = nullptr;
 }

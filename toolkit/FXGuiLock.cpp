@@ -16,8 +16,7 @@ void FXGuiLock::unlock() {
     std::unique_lock<std::mutex> guard(mutex_);
     // Releasing a lock the caller does not hold is a programming error; ignoring it keeps the
     // real holder's levels intact.
-    if (depth_ == 0 || owner_ != std::this_thread::get_id())
-        return;
+    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;
     if (--depth_ == 0) {
         owner_ = std::thread::id();
         guard.unlock();
@@ -36,8 +35,7 @@ FXuint FXGuiLock::depthOfCaller() const {
 
 FXGuiLock::Released::Released(FXGuiLock& lock) : lock_(lock), depth_(0) {
     std::unique_lock<std::mutex> guard(lock_.mutex_);
-    if (lock_.depth_ == 0 || lock_.owner_ != std::this_thread::get_id())
-        return;
+    if (lock_.depth_ == 0 || lock_.owner_ != std::this_thread::get_id()) return;
     depth_ = lock_.depth_;
     lock_.depth_ = 0;
     lock_.owner_ = std::thread::id();
@@ -46,8 +44,7 @@ FXGuiLock::Released::Released(FXGuiLock& lock) : lock_(lock), depth_(0) {
 }
 
 FXGuiLock::Released::~Released() {
-    if (depth_ == 0)
-        return;
+    if (depth_ == 0) return;
     std::unique_lock<std::mutex> guard(lock_.mutex_);
     lock_.free_.wait(guard, [this] { return lock_.depth_ == 0; });
     lock_.owner_ = std::this_thread::get_id();

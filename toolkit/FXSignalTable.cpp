@@ -25,11 +25,9 @@ void FXSignalTable::setWakeTarget(FXEventSource* source) {
 }
 
 void FXSignalTable::raise(int sig) {
-    if (sig < 0 || sig >= SLOTS)
-        return;
+    if (sig < 0 || sig >= SLOTS) return;
     raised_marks[sig].store(true);
-    if (FXEventSource* source = wake_target.load())
-        source->wake();
+    if (FXEventSource* source = wake_target.load()) source->wake();
 }
 
 FXSignalTable::~FXSignalTable() {
@@ -45,8 +43,7 @@ FXbool FXSignalTable::add(int sig, FXObject* target, FXuint message, int flags) 
     Slot& slot = slots_[sig];
     slot.target = target;
     slot.message = message;
-    if (slot.installed)
-        return TRUE;
+    if (slot.installed) return TRUE;
     struct sigaction action = {};
     action.sa_handler = mark_signal;
     sigemptyset(&action.sa_mask);
@@ -60,8 +57,7 @@ FXbool FXSignalTable::add(int sig, FXObject* target, FXuint message, int flags) 
 
 FXbool FXSignalTable::remove(int sig) {
     Slot& slot = slots_[sig];
-    if (!slot.installed)
-        return TRUE;
+    if (!slot.installed) return TRUE;
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -74,8 +70,7 @@ FXbool FXSignalTable::remove(int sig) {
 
 int FXSignalTable::takeRaised(int start, FXObject*& target, FXuint& message) {
     for (int sig = start < 0 ? 0 : start; sig < SLOTS; ++sig) {
-        if (!slots_[sig].installed || !raised_marks[sig].exchange(false))
-            continue;
+        if (!slots_[sig].installed || !raised_marks[sig].exchange(false)) continue;
         target = slots_[sig].target;
         message = slots_[sig].message;
         return sig;

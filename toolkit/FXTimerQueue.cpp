@@ -25,8 +25,7 @@ template <typename Handle> void FXRecordPool<Handle>::give(FXuint slot) {
 }
 
 template <typename Handle> FXuint FXRecordPool<Handle>::find(Handle handle) const {
-    if (handle.serial_ == 0 || handle.slot_ >= records_.size())
-        return NONE;
+    if (handle.serial_ == 0 || handle.slot_ >= records_.size()) return NONE;
     return records_[handle.slot_].serial == handle.serial_ ? handle.slot_ : NONE;
 }
 
@@ -62,6 +61,26 @@ template <typename Pool> FXuint* tail_of(Pool& pool, FXuint& head) {
     return link;
 }
 
+// Takes the head of a list out, handing over its message; the record goes back to the pool.
+template <typename Pool> FXbool take_head(Pool& pool, FXuint& head, FXQueuedMessage& message) {
+    if (head == Pool::NONE) return FALSE;
+    FXuint slot = head;
+    head = pool[slot].next;
+    message = pool[slot].message;
+    pool.give(slot);
+    return TRUE;
+}
+
+// Removes the record a handle names from whichever list holds it; FALSE when the handle is stale.
+template <typename Pool, typename Handle>
+FXbool remove_named(Pool& pool, Handle handle, FXuint& live, FXuint& parked) {
+    FXuint slot = pool.find(handle);
+    if (slot == Pool::NONE) return FALSE;
+    if (!unlink_from(pool, live, slot) && !unlink_from(pool, parked, slot)) return FALSE;
+    pool.give(slot);
+    return TRUE;
+}
+
 } // namespace
 
 FXTimer FXTimerQueue::add(FXTime due, FXObject* target, FXuint message) {
@@ -78,18 +97,8 @@ void FXTimerQueue::insertSorted(FXuint slot) {
     *link = slot;
 }
 
-FXbool FXTimerQueue::unlink(FXuint& head, FXuint slot) {
-    return unlink_from(pool_, head, slot);
-}
-
 FXbool FXTimerQueue::remove(FXTimer timer) {
-    FXuint slot = pool_.find(timer);
-    if (slot == Pool::NONE)
-        return FALSE;
-    if (!unlink(live_, slot) && !unlink(parked_, slot))
-        return FALSE;
-    pool_.give(slot);
-    return TRUE;
+    return remove_named(pool_, timer, live_, parked_);
 }
 
 FXbool FXTimerQueue::isWaiting(FXTimer timer) const {
@@ -97,20 +106,14 @@ FXbool FXTimerQueue::isWaiting(FXTimer timer) const {
 }
 
 FXbool FXTimerQueue::firstDue(FXTime& due) const {
-    if (live_ == Pool::NONE)
-        return FALSE;
+    if (live_ == Pool::NONE) return FALSE;
     due = pool_[live_].due;
     return TRUE;
 }
 
 FXbool FXTimerQueue::takeDue(FXTime now, FXQueuedMessage& fired) {
-    if (live_ == Pool::NONE || pool_[live_].due > now)
-        return FALSE;
-    FXuint slot = live_;
-    live_ = pool_[slot].next;
-    fired = pool_[slot].message;
-    pool_.give(slot);
-    return TRUE;
+    if (live_ != Pool::NONE && pool_[live_].due > now) return FALSE;
+    return take_head(pool_, live_, fired);
 }
 
 void FXTimerQueue::park() {
@@ -163,13 +166,7 @@ FXChore FXChoreQueue::add(FXObject* target, FXuint message) {
 }
 
 FXbool FXChoreQueue::remove(FXChore chore) {
-    FXuint slot = pool_.find(chore);
-    if (slot == Pool::NONE)
-        return FALSE;
-    if (!unlink_from(pool_, live_, slot) && !unlink_from(pool_, parked_, slot))
-        return FALSE;
-    pool_.give(slot);
-    return TRUE;
+    return remove_named(pool_, chore, live_, parked_);
 }
 
 FXbool FXChoreQueue::isWaiting(FXChore chore) const {
@@ -177,13 +174,7 @@ FXbool FXChoreQueue::isWaiting(FXChore chore) const {
 }
 
 FXbool FXChoreQueue::takeFirst(FXQueuedMessage& chore) {
-    if (live_ == Pool::NONE)
-        return FALSE;
-    FXuint slot = live_;
-    live_ = pool_[slot].next;
-    chore = pool_[slot].message;
-    pool_.give(slot);
-    return TRUE;
+    return take_head(pool_, live_, chore);
 }
 
 void FXChoreQueue::park() {

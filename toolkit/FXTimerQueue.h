@@ -87,7 +87,6 @@ public:
 
 private:
     using Pool = FXRecordPool<FXTimer>;
-    FXbool unlink(FXuint& head, FXuint slot);
     void insertSorted(FXuint slot);
 
     Pool pool_;

@@ -1,9 +1,9 @@
 // The accelerator table: which key states match which entries, and what each entry sends.
+#include "tests/toolkit/recorder.h"
+#include "tests/toolkit/tk_text.h"
 #include "toolkit/FXAccelTable.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/fxutils.h"
-#include "tests/toolkit/recorder.h"
-#include "tests/toolkit/tk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 struct KeyCase {
     const char* name;
-    const char* accel;  // entered with press id 1, release id 2
+    const char* accel; // entered with press id 1, release id 2
     FXuint keysym;
     FXuint state;
     bool press_sent;

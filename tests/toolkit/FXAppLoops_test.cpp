@@ -1,9 +1,9 @@
 // The application's loops over a scripted display and a fake clock: the order in which the
 // sources of work are consulted, timers, chores, signals, nested loops and stopping them, and
 // the event record around nested dispatch.
-#include "toolkit/FXApp.h"
 #include "tests/toolkit/fake_display.h"
 #include "tests/toolkit/recorder.h"
+#include "toolkit/FXApp.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,7 @@ public:
     FXuint update_steps = 0;
 
     FXbool updateStep() override {
-        if (update_windows == 0)
-            return FXApp::updateStep();
+        if (update_windows == 0) return FXApp::updateStep();
         --update_windows;
         ++update_steps;
         return TRUE;
@@ -34,14 +33,12 @@ protected:
     long routeEvent(FXRawEvent& event) override {
         dispatched.push_back(event.type);
         getEvent().code = FXint(event.keysym);
-        if (on_dispatch)
-            on_dispatch(event);
+        if (on_dispatch) on_dispatch(event);
         return 1;
     }
     FXbool windowShown(FXWindow* window) const override {
         for (FXWindow* h : hidden)
-            if (h == window)
-                return FALSE;
+            if (h == window) return FALSE;
         return TRUE;
     }
 };
@@ -119,7 +116,8 @@ TEST_F(LoopFixture, TimersFireInOrderWhileAModalLoopRunsAndTheLoopEndsWithItsCod
     c.action = [&](FXObject*, FXSelector, void*) { app.stopModal(dialog, 7); };
     // a is due in the same look at the timers as c, so it fires before the loop sees the stop.
     EXPECT_EQ(app.runModalFor(dialog), 7);
-    EXPECT_EQ(log, (std::vector<Received>{{"b", SEL_TIMEOUT, 2}, {"c", SEL_TIMEOUT, 3}, {"a", SEL_TIMEOUT, 1}}));
+    EXPECT_EQ(log,
+              (std::vector<Received>{{"b", SEL_TIMEOUT, 2}, {"c", SEL_TIMEOUT, 3}, {"a", SEL_TIMEOUT, 1}}));
     // The waits slept exactly until each timer was due.
     EXPECT_EQ(display.endless_waits, 0u);
 }
@@ -159,7 +157,8 @@ TEST_F(LoopFixture, AChoreAddedByAChoreRunsAfterTheChoresAlreadyQueued) {
     FXuint done = 0;
     added.action = [&](FXObject*, FXSelector, void*) { done = 1; };
     app.runUntil(done);
-    EXPECT_EQ(log, (std::vector<Received>{{"first", SEL_CHORE, 1}, {"second", SEL_CHORE, 2}, {"added", SEL_CHORE, 3}}));
+    EXPECT_EQ(log, (std::vector<Received>{
+                       {"first", SEL_CHORE, 1}, {"second", SEL_CHORE, 2}, {"added", SEL_CHORE, 3}}));
 }
 
 TEST_F(LoopFixture, AChoreRunsOnceTheLoopIsIdle) {

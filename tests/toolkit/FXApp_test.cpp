@@ -1,11 +1,11 @@
 // The application object without a screen: the video-mode fallback, init with the command line
 // and the registry, settings written back at the end, the drag-type table and the fatal misuses.
-#include "toolkit/FXApp.h"
-#include "toolkit/FXRegistry.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/fake_display.h"
 #include "tests/toolkit/recorder.h"
 #include "tests/toolkit/tk_text.h"
+#include "toolkit/FXApp.h"
+#include "toolkit/FXRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,8 @@ TEST(FXApp, TheDisplayOpensInTheFirstVideoModeThatWorks) {
         app.setDisplay(&display);
         EXPECT_TRUE(app.openDisplay());
         EXPECT_TRUE(app.isDisplayOpen());
-        EXPECT_EQ((std::vector<FXuint>{app.getVideoWidth(), app.getVideoHeight(), app.getVideoDepth()}), c.mode);
+        EXPECT_EQ((std::vector<FXuint>{app.getVideoWidth(), app.getVideoHeight(), app.getVideoDepth()}),
+                  c.mode);
         EXPECT_EQ(display.tried_modes.size(), c.tries);
         EXPECT_TRUE(app.openDisplay()); // a second open does nothing
         EXPECT_EQ(display.tried_modes.size(), c.tries);
@@ -190,7 +191,9 @@ TEST(FXApp, QuitStopsTheLoopsAndTheBellRingsOnTheDisplay) {
     // The timer message carries SEL_TIMEOUT; quitting is a command, sent here by a chore's target.
     std::vector<Received> log;
     Recorder quitter("quitter", log);
-    quitter.action = [&](FXObject*, FXSelector, void*) { app.handle(&quitter, FXSEL(SEL_COMMAND, FXApp::ID_QUIT), nullptr); };
+    quitter.action = [&](FXObject*, FXSelector, void*) {
+        app.handle(&quitter, FXSEL(SEL_COMMAND, FXApp::ID_QUIT), nullptr);
+    };
     app.addChore(&quitter, 1);
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(display.endless_waits, 0u);

@@ -1,6 +1,6 @@
 // The document: what a window kept up to date by it is told to show.
-#include "toolkit/FXDocument.h"
 #include "tests/toolkit/tk_text.h"
+#include "toolkit/FXDocument.h"
 
 #include <gtest/gtest.h>
 

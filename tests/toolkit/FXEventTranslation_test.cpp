@@ -1,7 +1,7 @@
 // Filling the event record from raw events: click counts by time, distance and button, the drag
 // threshold, button bits, the modifier-tap bit, key text and clamped rectangles.
-#include "toolkit/FXEventTranslation.h"
 #include "tests/toolkit/tk_text.h"
+#include "toolkit/FXEventTranslation.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,9 @@ TEST(FXEventTranslation, AModifierReleasedStraightAfterItsPressCarriesTheTapBit)
     const FXuint alt = 0xFFE9;
     const TapCase cases[] = {
         {"alt tapped", {{RAW_KEY_PRESS, alt}, {RAW_KEY_RELEASE, alt}}, true},
-        {"alt, x, alt", {{RAW_KEY_PRESS, alt}, {RAW_KEY_PRESS, 'x'}, {RAW_KEY_RELEASE, 'x'}, {RAW_KEY_RELEASE, alt}}, false},
+        {"alt, x, alt",
+         {{RAW_KEY_PRESS, alt}, {RAW_KEY_PRESS, 'x'}, {RAW_KEY_RELEASE, 'x'}, {RAW_KEY_RELEASE, alt}},
+         false},
         {"motion between", {{RAW_KEY_PRESS, alt}, {RAW_MOTION, 0}, {RAW_KEY_RELEASE, alt}}, false},
         {"shift tapped", {{RAW_KEY_PRESS, 0xFFE1}, {RAW_KEY_RELEASE, 0xFFE1}}, true},
         {"letter after a press", {{RAW_KEY_PRESS, 'a'}, {RAW_KEY_RELEASE, 'a'}}, false},

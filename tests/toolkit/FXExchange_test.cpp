@@ -1,9 +1,9 @@
 // Selection, clipboard and drag data inside the process: ownership messages, requests, copies on
 // the way in and out, owners that go away, and the drag's crossings and drop.
+#include "tests/toolkit/recorder.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXExchange.h"
 #include "toolkit/fxutils.h"
-#include "tests/toolkit/recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,7 @@ struct ExchangeFixture : ::testing::Test {
     std::string fetch(FXDNDOrigin origin, FXDragType type) {
         FXuchar* data = nullptr;
         FXuint size = 0;
-        if (!exchange.getData(origin, type, data, size))
-            return "<none>";
+        if (!exchange.getData(origin, type, data, size)) return "<none>";
         std::string text(reinterpret_cast<char*>(data), size);
         fxfree(&data);
         return text;
@@ -79,8 +78,7 @@ TEST_F(ExchangeFixture, ALostHandlerThatTakesItBackKeepsIt) {
     auto a = owner("a", FROM_SELECTION, &text), b = owner("b", FROM_SELECTION, &text);
     exchange.acquire(FROM_SELECTION, a.get(), one_type, 1);
     a->action = [&](FXObject*, FXSelector sel, void*) {
-        if (FXSELTYPE(sel) == SEL_SELECTION_LOST)
-            exchange.acquire(FROM_SELECTION, a.get(), one_type, 1);
+        if (FXSELTYPE(sel) == SEL_SELECTION_LOST) exchange.acquire(FROM_SELECTION, a.get(), one_type, 1);
     };
     EXPECT_TRUE(exchange.acquire(FROM_SELECTION, b.get(), three_types, 3));
     EXPECT_EQ(exchange.ownerOf(FROM_SELECTION), a.get());
@@ -130,8 +128,7 @@ TEST_F(ExchangeFixture, DataIsCopiedOnTheWayInAndOut) {
 TEST_F(ExchangeFixture, AWideTextArrivesWithItsTerminatingZero) {
     auto a = std::make_unique<Recorder>("a", log);
     a->action = [&](FXObject*, FXSelector sel, void*) {
-        if (FXSELTYPE(sel) == SEL_SELECTION_REQUEST)
-            exchange.setText(FROM_SELECTION, FXWString(u"hello"));
+        if (FXSELTYPE(sel) == SEL_SELECTION_REQUEST) exchange.setText(FROM_SELECTION, FXWString(u"hello"));
     };
     exchange.acquire(FROM_SELECTION, a.get(), one_type, 1);
     FXWString text(u"unchanged");
@@ -193,8 +190,7 @@ TEST_F(ExchangeFixture, ADragCrossesTargetsReportsMotionOutsideTheirRectangleAnd
             exchange.acceptDrop(DRAG_ACCEPT);
             exchange.setDragRectangle(300, 0, 50, 50);
         }
-        if (FXSELTYPE(sel) == SEL_DND_DROP)
-            dropped = fetch(FROM_DRAGNDROP, 7);
+        if (FXSELTYPE(sel) == SEL_DND_DROP) dropped = fetch(FROM_DRAGNDROP, 7);
     };
     ASSERT_TRUE(exchange.beginDrag(source.get(), one_type, 1));
     EXPECT_FALSE(exchange.beginDrag(source.get(), three_types, 3));

@@ -1,9 +1,9 @@
 // The GUI lock: recursion, giving every level up around a wait, and a worker thread that takes it
 // to change what the loop works on (run under ThreadSanitizer too).
-#include "toolkit/FXApp.h"
-#include "toolkit/FXGuiLock.h"
 #include "tests/toolkit/fake_display.h"
 #include "tests/toolkit/recorder.h"
+#include "toolkit/FXApp.h"
+#include "toolkit/FXGuiLock.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,7 @@ TEST(FXGuiLock, AWorkerTakingTheGuiLockWakesTheLoopWhichRunsItsWork) {
     FXuint done = 0;
     chore.action = [&](FXObject*, FXSelector, void*) {
         EXPECT_TRUE(app.getGuiLock().heldByCaller());
-        if (++ran == rounds)
-            done = 1;
+        if (++ran == rounds) done = 1;
     };
     std::thread worker([&] {
         for (int i = 0; i < rounds; ++i) {
@@ -74,8 +73,7 @@ TEST(FXGuiLock, EventsPostedByAnotherThreadReachDispatch) {
     struct CountingApp : FXApp {
         int keys = 0;
         long routeEvent(FXRawEvent& event) override {
-            if (event.type == RAW_KEY_PRESS && ++keys == 50)
-                stop(1);
+            if (event.type == RAW_KEY_PRESS && ++keys == 50) stop(1);
             return 1;
         }
     };

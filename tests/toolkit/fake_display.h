@@ -27,8 +27,7 @@ private:
 class FakeDisplay : public FXDisplayPort {
 public:
     explicit FakeDisplay(FakeClock* clock = nullptr) : clock_(clock) {
-        if (pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0)
-            pipe_[0] = pipe_[1] = -1;
+        if (pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
     }
     ~FakeDisplay() override {
         close_fd(pipe_[0]);
@@ -71,23 +70,19 @@ public:
     void close() override { is_open = FALSE; }
     void setEventCallback(EventCallback c) override { callback = c; }
     FXbool nextExpose(FXRawEvent& event) override {
-        if (exposures.empty())
-            return FALSE;
+        if (exposures.empty()) return FALSE;
         event = exposures.front();
         exposures.pop_front();
         return TRUE;
     }
     // Reports a window event as the display's window calls do: at once, from inside the call.
     void report(FXRawEvent event) {
-        if (callback)
-            callback(event);
+        if (callback) callback(event);
     }
 
     FXbool waitEvent(FXRawEvent& event, FXTime timeout, FXGuiLock& lock) override {
-        if (take(event))
-            return TRUE;
-        if (timeout == 0)
-            return FALSE;
+        if (take(event)) return TRUE;
+        if (timeout == 0) return FALSE;
         if (block_for_real) {
             FXGuiLock::Released released(lock);
             lock_held_while_blocked = lock.heldByCaller();
@@ -97,13 +92,11 @@ public:
             return take(event);
         }
         if (timeout > 0) {
-            if (clock_)
-                clock_->advance(timeout);
+            if (clock_) clock_->advance(timeout);
             return FALSE;
         }
         ++endless_waits;
-        if (on_endless_wait)
-            on_endless_wait();
+        if (on_endless_wait) on_endless_wait();
         return take(event);
     }
     FXbool eventsPending() override {
@@ -128,13 +121,11 @@ public:
 
 private:
     static void close_fd(int fd) {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
     }
     FXbool take(FXRawEvent& event) {
         std::lock_guard<std::mutex> guard(mutex_);
-        if (events_.empty())
-            return FALSE;
+        if (events_.empty()) return FALSE;
         event = events_.front();
         events_.pop_front();
         return TRUE;

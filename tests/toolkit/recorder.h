@@ -28,8 +28,7 @@ public:
         log_.push_back(Received{name_, FXSELTYPE(sel), FXSELID(sel)});
         last_sender = sender;
         last_data = data;
-        if (action)
-            action(sender, sel, data);
+        if (action) action(sender, sel, data);
         return answer;
     }
 
