@@ -413,3 +413,39 @@ TEST_F(LoopFixture, FlushRunsTheUpdatePassAndDispatchesPendingExposuresOnly) {
     EXPECT_EQ(app.dispatched, (std::vector<FXuint>{RAW_EXPOSE, RAW_EXPOSE}));
     EXPECT_TRUE(display.eventsPending());
 }
+
+TEST_F(LoopFixture, APopupLoopEndsWhenItsWindowIsHiddenAndShortLoopsDrainOnlyWhatIsPending) {
+    FXWindow* menu = window_named(5);
+    app.on_dispatch = [&](FXRawEvent&) {
+        EXPECT_EQ(app.getModality(), FXuint(MODAL_POPUP));
+        app.hidden.push_back(menu);
+    };
+    display.push(key(1));
+    EXPECT_EQ(app.runPopup(menu), 0);
+    EXPECT_EQ(app.getModalWindow(), nullptr);
+    app.on_dispatch = nullptr;
+    EXPECT_FALSE(app.peekEvent());
+    display.push(key(2));
+    display.push(key(3));
+    EXPECT_TRUE(app.peekEvent());
+    EXPECT_TRUE(app.runWhileEvents());
+    EXPECT_EQ(app.dispatched.size(), 3u);
+    EXPECT_EQ(display.endless_waits, 0u);
+    app.refresh();
+    EXPECT_TRUE(app.peekEvent());
+}
+
+TEST(FXAppLoopsDeathTest, SignalNumbersOutsideTheTableAreFatal) {
+    EXPECT_DEATH(
+        {
+            FXApp app;
+            app.addSignal(64, nullptr, 0);
+        },
+        "FXApp::addSignal: bad signal number");
+    EXPECT_DEATH(
+        {
+            FXApp app;
+            app.removeSignal(-1);
+        },
+        "FXApp::removeSignal: bad signal number");
+}
