@@ -1,0 +1,217 @@
+// FXApp: the one application object of the user interface. It opens and closes the display, reads
+// the toolkit's settings, keeps the timers, chores and signals, runs every loop (the main loop,
+// modal loops, popup loops and short loops, nested as a stack of invocations), keeps the current
+// event record and the in-process data exchange, and hands the GUI lock to other threads.
+//
+// The display is bound before init (setDisplay); tests bind a scripted one and a fake clock.
+#pragma once
+
+#include "toolkit/FXAppSettings.h"
+#include "toolkit/FXEvent.h"
+#include "toolkit/FXEventSource.h"
+#include "toolkit/FXExchange.h"
+#include "toolkit/FXGuiLock.h"
+#include "toolkit/FXObject.h"
+#include "toolkit/FXSignalTable.h"
+#include "toolkit/FXTimerQueue.h"
+
+#include <vector>
+
+class FXRegistry;
+class FXWindow;
+
+// Modality of a loop.
+enum : FXuint {
+    MODAL_NONE = 0,
+    MODAL_FOR_WINDOW = 1,
+    MODAL_POPUP = 2,
+};
+
+// One running loop. Links itself in as the innermost invocation when made and out when it ends.
+struct FXInvocation {
+    FXInvocation(FXInvocation** innermost, FXWindow* window, FXuint modality);
+    ~FXInvocation();
+    FXInvocation(const FXInvocation&) = delete;
+    FXInvocation& operator=(const FXInvocation&) = delete;
+
+    FXInvocation** invocation;
+    FXInvocation* upper;
+    FXWindow* window;
+    FXuint modality;
+    FXint code = 0;
+    FXbool done = FALSE;
+};
+
+class FXApp : public FXObject {
+    FXDECLARE(FXApp)
+public:
+    enum { ID_QUIT = 0, ID_DUMP = 1, ID_LAST };
+    static constexpr FXuint MAX_DRAG_TYPES = 128;
+
+    explicit FXApp(const FXWString& name = FXWString(), const FXWString& vendor = FXWString());
+    ~FXApp() override;
+    // The application object, null when there is none.
+    static FXApp* instance();
+
+    // ------------------------------------------------------------------ display, set-up, teardown
+    // Binds the display (and the clock the loops run on; null: the monotonic clock). The display
+    // is not owned.
+    void setDisplay(FXDisplayPort* display);
+    void setClock(FXClock* clock);
+    FXDisplayPort* getDisplay() const { return display_; }
+    FXClock& getClock() const { return *clock_; }
+
+    // Options "-tracelevel" and "-maxcolors" (the program exits with status 1 after a warning
+    // when one is wrong), the display, the registry and the settings.
+    virtual void init(int& argc, char** argv);
+    // Opens the display in 800x600x16, else 640x480x8, else 640x480x4; none working is fatal.
+    FXbool openDisplay(const FXchar* name = nullptr);
+    FXbool closeDisplay();
+    FXbool isDisplayOpen() const { return displayOpen_; }
+    FXuint getVideoWidth() const { return videoWidth_; }
+    FXuint getVideoHeight() const { return videoHeight_; }
+    FXuint getVideoDepth() const { return videoDepth_; }
+    virtual void create();
+    virtual void detach();
+    // Releases the resources and writes the settings back to the registry.
+    virtual void destroy();
+    virtual void exit(FXint code = 0);
+    virtual FXRegistry* createRegistry();
+    // Null before init and after destroy.
+    FXRegistry* getRegistry() const { return registry_; }
+    const FXWString& getAppName() const { return appName_; }
+    const FXWString& getVendorName() const { return vendorName_; }
+
+    // ------------------------------------------------------------------ settings
+    const FXAppSettings& getSettings() const { return settings_; }
+    // Each stores the value and, once init has made the registry, writes it there.
+    void setTypingSpeed(FXuint value);
+    void setClickSpeed(FXuint value);
+    void setScrollSpeed(FXuint value);
+    void setScrollDelay(FXuint value);
+    void setBlinkSpeed(FXuint value);
+    void setAnimSpeed(FXuint value);
+    void setMenuPause(FXuint value);
+    void setTipPause(FXuint value);
+    void setTipTime(FXuint value);
+    void setDragDelta(FXint value);
+    void setWheelLines(FXint value);
+    void setBorderColor(FXColor value);
+    void setBaseColor(FXColor value);
+    void setHiliteColor(FXColor value);
+    void setShadowColor(FXColor value);
+    void setBackColor(FXColor value);
+    void setForeColor(FXColor value);
+    void setSelforeColor(FXColor value);
+    void setSelbackColor(FXColor value);
+    void setTipforeColor(FXColor value);
+    void setTipbackColor(FXColor value);
+    void save(FXStream& store) const override;
+    void load(FXStream& store) override;
+
+    // ------------------------------------------------------------------ timers, chores, signals
+    // Fires once, delay milliseconds from now (0 or less: at the next look at the timers).
+    FXTimer addTimeout(FXint delay, FXObject* target, FXSelector message = 0);
+    // Always null; a stale handle gets a warning and changes nothing.
+    FXTimer removeTimeout(FXTimer timer);
+    FXbool hasTimeout(FXTimer timer) const { return timers_.isWaiting(timer); }
+    FXChore addChore(FXObject* target, FXSelector message = 0);
+    FXChore removeChore(FXChore chore);
+    FXbool hasChore(FXChore chore) const { return chores_.isWaiting(chore); }
+    // The message goes to the target from the loop after the signal arrived. immediate is
+    // accepted for compatibility and means the same: nothing but the loop ever sends it.
+    void addSignal(FXint sig, FXObject* target, FXSelector message, FXbool immediate = FALSE,
+                   FXuint flags = 0);
+    void removeSignal(FXint sig);
+
+    // ------------------------------------------------------------------ events and loops
+    virtual FXbool getNextEvent(FXRawEvent& event, FXbool blocking = TRUE);
+    // One step of the GUI-update pass; TRUE when it did work.
+    virtual FXbool updateStep();
+    // Turns a raw event into a message; nested calls leave the outer event record as it was.
+    virtual long dispatchEvent(FXRawEvent& event);
+    FXbool peekEvent();
+    void runOneEvent();
+    FXint run();
+    FXint runModal();
+    FXint runModalFor(FXWindow* window);
+    FXbool runModalWhileShown(FXWindow* window);
+    FXint runPopup(FXWindow* window);
+    FXuint runUntil(FXuint& condition);
+    FXbool runWhileEvents(FXWindow* window = nullptr);
+    FXInvocation* beginModalSession(FXWindow* window);
+    FXint endModalSession(FXWindow* window);
+    FXbool isModal(FXWindow* window) const;
+    FXWindow* getModalWindow() const;
+    FXuint getModality() const;
+    void stop(FXint code = 0);
+    void stopModal(FXWindow* window, FXint code = 0);
+    void stopModal(FXint code = 0);
+    void refresh() { refreshRequested_ = TRUE; }
+    FXbool refreshRequested() const { return refreshRequested_; }
+    void flush();
+    void suspend();
+    void resume();
+    FXbool isSuspended() const { return suspended_; }
+    void beep();
+
+    // The current event record.
+    FXEvent& getEvent() { return event_; }
+    const FXEvent& getEvent() const { return event_; }
+
+    // ------------------------------------------------------------------ threads
+    // Another thread takes the GUI lock before it touches the user interface; unlockGui wakes the
+    // GUI thread so that it sees the change.
+    void lockGui() { guiLock_.lock(); }
+    void unlockGui();
+    FXGuiLock& getGuiLock() { return guiLock_; }
+
+    // ------------------------------------------------------------------ data exchange
+    FXExchange& getExchange() { return exchange_; }
+    // Index of the name in the drag-type table, added when new; 0 when the table is full.
+    FXDragType registerDragType(const FXWString& name);
+    FXWString getDragTypeName(FXDragType type) const;
+
+    long onCmdQuit(FXObject* sender, FXSelector sel, void* data);
+    long onCmdDump(FXObject* sender, FXSelector sel, void* data);
+
+protected:
+    // Sends a raw event, already known to the loop, to the window that should have it.
+    virtual long routeEvent(FXRawEvent& event);
+    // Whether a window a loop runs for is still shown.
+    virtual FXbool windowShown(FXWindow* window) const;
+
+private:
+    // Counts the messages being handled, so that a dispatch knows when it runs inside another.
+    class Handling;
+    static void displayEventCallback(FXRawEvent& event);
+    void sendQueued(const FXQueuedMessage& queued, FXuint type, void* data);
+    FXInvocation* findModal(FXWindow* window) const;
+    void runInvocation(FXInvocation& invocation, FXbool whileShown);
+    template <typename T>
+    void change(void (FXAppSettings::*setter)(FXRegistry&, T), T FXAppSettings::*field, T value);
+
+    FXWString appName_;
+    FXWString vendorName_;
+    FXDisplayPort* display_ = nullptr;
+    FXClock* clock_;
+    FXRegistry* registry_ = nullptr;
+    FXAppSettings settings_;
+    FXuint videoWidth_ = 800;
+    FXuint videoHeight_ = 600;
+    FXuint videoDepth_ = 16;
+    FXbool displayOpen_ = FALSE;
+
+    FXTimerQueue timers_;
+    FXChoreQueue chores_;
+    FXSignalTable signals_;
+    FXInvocation* invocation_ = nullptr;
+    FXbool suspended_ = FALSE;
+    FXbool refreshRequested_ = TRUE;
+    FXuint handling_ = 0;
+
+    FXEvent event_;
+    FXGuiLock guiLock_;
+    FXExchange exchange_;
+    std::vector<FXWString> dragTypes_;
+};

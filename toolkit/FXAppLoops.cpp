@@ -1,0 +1,322 @@
+// The application's loops: timers, chores, signals, the GUI-update pass, getting and dispatching
+// events, nested loops and stopping them.
+#include "toolkit/FXApp.h"
+
+#include "toolkit/fxutils.h"
+
+#include <ctime>
+
+FXClock& FXClock::monotonic() {
+    struct Monotonic : FXClock {
+        FXTime now() override {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            return FXTime(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+        }
+    };
+    static Monotonic clock;
+    return clock;
+}
+
+class FXApp::Handling {
+public:
+    explicit Handling(FXApp& app) : app_(app) { ++app_.handling_; }
+    ~Handling() { --app_.handling_; }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+
+private:
+    FXApp& app_;
+};
+
+FXInvocation::FXInvocation(FXInvocation** innermost, FXWindow* w, FXuint m)
+    : invocation(innermost), upper(*innermost), window(w), modality(m) {
+    *invocation = this;
+}
+
+FXInvocation::~FXInvocation() {
+    // Loops end innermost first; a session ended out of turn is unlinked where it stands.
+    for (FXInvocation** link = invocation; *link; link = &(*link)->upper) {
+        if (*link == this) {
+            *link = upper;
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers, chores, signals
+
+FXTimer FXApp::addTimeout(FXint delay, FXObject* target, FXSelector message) {
+    return timers_.add(clock_->now() + FXTime(delay) * 1000, target, message);
+}
+
+FXTimer FXApp::removeTimeout(FXTimer timer) {
+    if (timer && !timers_.remove(timer)) fxwarning(" FXApp::removeTimeout timer not found!\r\n");
+    return nullptr;
+}
+
+FXChore FXApp::addChore(FXObject* target, FXSelector message) {
+    return chores_.add(target, message);
+}
+
+FXChore FXApp::removeChore(FXChore chore) {
+    if (chore && !chores_.remove(chore)) fxwarning(" FXApp::removeChore chore not found!\r\n");
+    return nullptr;
+}
+
+void FXApp::addSignal(FXint sig, FXObject* target, FXSelector message, FXbool, FXuint flags) {
+    if (sig < 0 || sig >= FXSignalTable::SLOTS) fxerror("%s::addSignal: bad signal number\n", getClassName());
+    if (!signals_.add(sig, target, message, int(flags)))
+        fxwarning("%s::addSignal: error setting signal handler\n", getClassName());
+}
+
+void FXApp::removeSignal(FXint sig) {
+    if (sig < 0 || sig >= FXSignalTable::SLOTS)
+        fxerror("%s::removeSignal: bad signal number\n", getClassName());
+    if (!signals_.remove(sig)) fxwarning("%s::removeSignal: error removing signal handler\n", getClassName());
+}
+
+void FXApp::sendQueued(const FXQueuedMessage& queued, FXuint type, void* data) {
+    if (!queued.target) return;
+    Handling handling(*this);
+    if (queued.target->handle(this, FXSEL(type, queued.message), data)) refresh();
+}
+
+void FXApp::unlockGui() {
+    guiLock_.unlock();
+    if (display_) display_->wake();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Getting events
+
+FXbool FXApp::getNextEvent(FXRawEvent& event, FXbool blocking) {
+    FXTime now = clock_->now();
+    FXQueuedMessage queued;
+    FXbool sent = FALSE;
+    // Timers added by these handlers are compared with the same reading of the clock.
+    while (timers_.takeDue(now, queued)) {
+        sendQueued(queued, SEL_TIMEOUT, &event_);
+        sent = TRUE;
+    }
+    if (signals_.count()) {
+        FXObject* target = nullptr;
+        FXuint message = 0;
+        for (int sig = signals_.takeRaised(0, target, message); sig >= 0;
+             sig = signals_.takeRaised(sig + 1, target, message)) {
+            sendQueued(FXQueuedMessage{target, message}, SEL_SIGNAL,
+                       reinterpret_cast<void*>(static_cast<intptr_t>(sig)));
+            sent = TRUE;
+        }
+    }
+    // Whatever a handler did (ending the loop, meeting the condition a short loop waits for), the
+    // loop looks at it before anything could make this call wait.
+    if (sent) return FALSE;
+    if (updateStep()) return FALSE;
+    if (display_ && display_->waitEvent(event, 0, guiLock_)) return TRUE;
+    if (chores_.takeFirst(queued)) {
+        sendQueued(queued, SEL_CHORE, &event_);
+        return FALSE;
+    }
+    if (!blocking || !display_) return FALSE;
+    FXTime timeout = -1;
+    FXTime due = 0;
+    if (timers_.firstDue(due)) {
+        timeout = due - clock_->now();
+        if (timeout < 0) timeout = 0;
+    }
+    return display_->waitEvent(event, timeout, guiLock_);
+}
+
+FXbool FXApp::updateStep() {
+    // The pass over the window tree; with no window yet it is over as soon as it starts.
+    if (!refreshRequested_) return FALSE;
+    refreshRequested_ = FALSE;
+    return TRUE;
+}
+
+long FXApp::dispatchEvent(FXRawEvent& event) {
+    // A dispatch inside another message's handler (a window event the display reports from inside
+    // a window call, a nested loop) must not leave its event in the record the outer handler reads.
+    FXEventSave outer(event_, handling_ > 0);
+    Handling handling(*this);
+    return routeEvent(event);
+}
+
+long FXApp::routeEvent(FXRawEvent&) {
+    return 0;
+}
+
+FXbool FXApp::windowShown(FXWindow*) const {
+    return TRUE;
+}
+
+FXbool FXApp::peekEvent() {
+    return refreshRequested_ || (display_ && display_->eventsPending());
+}
+
+void FXApp::runOneEvent() {
+    FXRawEvent event;
+    if (getNextEvent(event, TRUE)) dispatchEvent(event);
+}
+
+void FXApp::flush() {
+    if (!displayOpen_) return;
+    while (updateStep()) {
+    }
+    FXRawEvent event;
+    while (display_->nextExpose(event))
+        dispatchEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loops
+
+void FXApp::runInvocation(FXInvocation& invocation, FXbool whileShown) {
+    while (!invocation.done && (!whileShown || windowShown(invocation.window)))
+        runOneEvent();
+}
+
+FXint FXApp::run() {
+    FXInvocation invocation(&invocation_, nullptr, MODAL_NONE);
+    runInvocation(invocation, FALSE);
+    return invocation.code;
+}
+
+FXint FXApp::runModal() {
+    FXInvocation invocation(&invocation_, nullptr, MODAL_FOR_WINDOW);
+    runInvocation(invocation, FALSE);
+    return invocation.code;
+}
+
+FXInvocation* FXApp::findModal(FXWindow* window) const {
+    for (FXInvocation* inv = invocation_; inv; inv = inv->upper)
+        if (inv->window == window && inv->modality != MODAL_NONE) return inv;
+    return nullptr;
+}
+
+FXint FXApp::runModalFor(FXWindow* window) {
+    if (FXInvocation* running = findModal(window)) {
+        // The window has a modal loop already: that loop runs again instead of a second one.
+        running->code = 0;
+        running->done = FALSE;
+        runInvocation(*running, FALSE);
+        return running->code;
+    }
+    FXInvocation invocation(&invocation_, window, MODAL_FOR_WINDOW);
+    runInvocation(invocation, FALSE);
+    return invocation.code;
+}
+
+FXbool FXApp::runModalWhileShown(FXWindow* window) {
+    FXInvocation invocation(&invocation_, window, MODAL_FOR_WINDOW);
+    runInvocation(invocation, TRUE);
+    return invocation.done;
+}
+
+FXint FXApp::runPopup(FXWindow* window) {
+    FXInvocation invocation(&invocation_, window, MODAL_POPUP);
+    runInvocation(invocation, TRUE);
+    return invocation.code;
+}
+
+FXuint FXApp::runUntil(FXuint& condition) {
+    if (invocation_ && invocation_->window && invocation_->modality == MODAL_FOR_WINDOW) {
+        FXInvocation& running = *invocation_;
+        while (!condition && !running.done)
+            runOneEvent();
+        return condition;
+    }
+    FXInvocation invocation(&invocation_, nullptr, MODAL_NONE);
+    while (!condition && !invocation.done)
+        runOneEvent();
+    return condition;
+}
+
+FXbool FXApp::runWhileEvents(FXWindow* window) {
+    if (invocation_ && invocation_->window && invocation_->modality == MODAL_FOR_WINDOW) {
+        FXInvocation& running = *invocation_;
+        while (!running.done && peekEvent())
+            runOneEvent();
+        return !running.done;
+    }
+    FXInvocation invocation(&invocation_, window, MODAL_FOR_WINDOW);
+    while (!invocation.done && peekEvent())
+        runOneEvent();
+    return !invocation.done;
+}
+
+FXInvocation* FXApp::beginModalSession(FXWindow* window) {
+    return new FXInvocation(&invocation_, window, MODAL_FOR_WINDOW);
+}
+
+FXint FXApp::endModalSession(FXWindow* window) {
+    if (!invocation_ || invocation_->window != window) return 0;
+    FXInvocation* session = invocation_;
+    FXint code = session->code;
+    delete session;
+    return code;
+}
+
+FXbool FXApp::isModal(FXWindow* window) const {
+    return findModal(window) != nullptr;
+}
+
+FXWindow* FXApp::getModalWindow() const {
+    return invocation_ ? invocation_->window : nullptr;
+}
+
+FXuint FXApp::getModality() const {
+    return invocation_ ? invocation_->modality : MODAL_NONE;
+}
+
+void FXApp::stop(FXint code) {
+    for (FXInvocation* inv = invocation_; inv; inv = inv->upper) {
+        inv->done = TRUE;
+        inv->code = inv->upper ? 0 : code;
+    }
+}
+
+void FXApp::stopModal(FXWindow* window, FXint code) {
+    if (!isModal(window)) return;
+    for (FXInvocation* inv = invocation_; inv; inv = inv->upper) {
+        inv->done = TRUE;
+        inv->code = 0;
+        if (inv->window == window && inv->modality != MODAL_NONE) {
+            inv->code = code;
+            break;
+        }
+    }
+}
+
+void FXApp::stopModal(FXint code) {
+    for (FXInvocation* inv = invocation_; inv; inv = inv->upper) {
+        inv->done = TRUE;
+        inv->code = 0;
+        if (inv->modality != MODAL_NONE) {
+            inv->code = code;
+            break;
+        }
+    }
+}
+
+void FXApp::suspend() {
+    if (suspended_) return;
+    suspended_ = TRUE;
+    timers_.park();
+    chores_.park();
+}
+
+void FXApp::resume() {
+    if (suspended_) {
+        timers_.unpark();
+        chores_.unpark();
+        suspended_ = FALSE;
+    }
+    refresh();
+}
+
+void FXApp::displayEventCallback(FXRawEvent& event) {
+    if (FXApp* app = instance()) app->dispatchEvent(event);
+}
