@@ -678,9 +678,10 @@ TEST_F(in_process, format_of_a_swap_partition_creates_the_kind_asked_even_over_z
     }
 }
 
-// A kind without a processor here (NTFS) cannot be planned: no format, the step reports the error,
-// the commit stops, and not one byte of the disk changes.
-TEST_F(in_process, format_into_a_kind_without_processor_writes_nothing_and_fails_the_commit) {
+// A kind whose volume cannot be laid out in the partition (FAT32 needs more clusters than 10 MiB
+// hold) cannot be planned: no format, the step reports the error, the commit stops, and not one byte
+// of the disk changes.
+TEST_F(in_process, format_into_a_kind_that_does_not_fit_writes_nothing_and_fails_the_commit) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkswap");
     make({});
@@ -689,7 +690,7 @@ TEST_F(in_process, format_into_a_kind_without_processor_writes_nothing_and_fails
     ASSERT_EQ(select(1, 22528), 0u);
     da_execute(DA_OPERATION_MARK, 1);
     da_execute(DA_FORMAT, 0);
-    da_execute(DA_FS_KIND, resizer::FS_KIND_NTFS);
+    da_execute(DA_FS_KIND, resizer::FS_KIND_FAT32);
     EXPECT_NE(da_query(DA_LAST_ERROR), 0u) << "the planner cannot lay it out";
     EXPECT_EQ(da_query(DA_NEW_VALID), 0u);
     da_execute(DA_END_OPERATION, 0);

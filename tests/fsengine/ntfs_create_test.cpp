@@ -195,3 +195,32 @@ TEST(NtfsCreateRefused, AreasBeyondThirtyTwoBitSectorNumbers) {
     ASSERT_EQ(stat(image.c_str(), &st), 0);
     EXPECT_EQ(st.st_blocks, 0);
 }
+
+// The boot sector jumps over its fields into our own program, which GNU as assembles from this
+// listing to the same bytes: it shows its two lines and halts with interrupts on for Ctrl+Alt+Del.
+TEST(NtfsCreateBootCode, IsOurOwnProgramAsTheAssemblerMakesIt) {
+    SKIP_UNLESS_TOOL("as");
+    SKIP_UNLESS_TOOL("objcopy");
+    temp_dir dir;
+    const std::string image = dir / "boot.img";
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(20000 * 512) + " " + shell_quote(image)), 0);
+    ASSERT_EQ(fs_driver("create " + shell_quote(image) + " --first 0 --kind 4").status, 0);
+    const std::string boot = read_file(image).substr(0, 512);
+    const int code = 0x54, text = code + 31; // the program's length
+    write_file(dir / "stub.S", ".code16\n.text\n"
+                               "cli\nxorw %ax, %ax\nmovw %ax, %ds\nmovw %ax, %ss\nmovw $0x7C00, %sp\nsti\n"
+                               "movw $" + std::to_string(0x7C00 + text) + ", %si\n"
+                               "print: lodsb\ntestb %al, %al\njz end\nmovb $0x0E, %ah\nmovw $7, %bx\n"
+                               "int $0x10\njmp print\nend: hlt\njmp end\n");
+    ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) +
+                          " && as --32 -o stub.o stub.S && objcopy -O binary -j .text stub.o stub.bin"),
+              0);
+    const std::string program = read_file(dir / "stub.bin");
+    ASSERT_EQ(program.size(), 31u);
+    EXPECT_EQ(boot.substr(0, 3), "\xEB\x52\x90") << "the jump lands on the program";
+    EXPECT_EQ(boot.substr(3, 8), "NTFS    ");
+    EXPECT_EQ(boot.substr(code, program.size()), program);
+    const std::string shown = "NTLDR is missing\r\nPress Ctrl+Alt+Del to restart\r\n";
+    EXPECT_EQ(boot.substr(text, shown.size() + 1), shown + '\0');
+    EXPECT_EQ(boot.substr(510), "\x55\xAA");
+}
