@@ -43,7 +43,8 @@ constexpr uint32_t SIGNATURE = 510;
 
 bool PutBootProgram(uint8_t* sector, uint32_t code_offset, const char* text, BootProgramEnd end) {
     const uint8_t* tail = end == BootProgramEnd::NEXT_DEVICE ? NEXT_DEVICE : WAIT_FOR_RESTART;
-    const uint32_t tail_size = end == BootProgramEnd::NEXT_DEVICE ? sizeof NEXT_DEVICE : sizeof WAIT_FOR_RESTART;
+    const uint32_t tail_size =
+        end == BootProgramEnd::NEXT_DEVICE ? sizeof NEXT_DEVICE : sizeof WAIT_FOR_RESTART;
     const uint32_t text_offset = code_offset + sizeof PRINT + tail_size;
     const uint32_t text_size = uint32_t(std::strlen(text)) + 1;
     if (code_offset < 3 || code_offset - 2 > 0x7F || text_offset + text_size > SIGNATURE) return false;

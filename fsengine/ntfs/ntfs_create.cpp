@@ -43,8 +43,8 @@ uint64_t NtfsTime(uint32_t unix_seconds) {
 }
 
 const char* SystemFileName(uint32_t n) {
-    static const char* const names[] = {"$MFT",   "$MFTMirr", "$LogFile", "$Volume",  "$AttrDef", ".",
-                                        "$Bitmap", "$Boot",   "$BadClus", "$Quota",   "$UpCase"};
+    static const char* const names[] = {"$MFT",    "$MFTMirr", "$LogFile", "$Volume", "$AttrDef", ".",
+                                        "$Bitmap", "$Boot",    "$BadClus", "$Quota",  "$UpCase"};
     return n < sizeof names / sizeof names[0] ? names[n] : nullptr;
 }
 
@@ -344,11 +344,12 @@ void NTFSProcessor::WriteSystemRecord(uint32_t n) {
         AddResident(record, cursor, ATTR_FILE_NAME, nullptr, stream.data(), uint32_t(stream.size()), true);
     }
 
-    const SystemDescriptor which = n == REC_ROOT                                ? SystemDescriptor::C
+    const SystemDescriptor which = n == REC_ROOT                         ? SystemDescriptor::C
                                    : n == REC_VOLUME || n == 9 || n > 10 ? SystemDescriptor::B
-                                                                                : SystemDescriptor::A;
+                                                                         : SystemDescriptor::A;
     const std::vector<uint8_t> descriptor = SecurityDescriptor(which);
-    AddResident(record, cursor, ATTR_SECURITY_DESCRIPTOR, nullptr, descriptor.data(), uint32_t(descriptor.size()));
+    AddResident(record, cursor, ATTR_SECURITY_DESCRIPTOR, nullptr, descriptor.data(),
+                uint32_t(descriptor.size()));
 
     if (n == REC_VOLUME) {
         uint32_t units = LABEL_UNITS;
@@ -406,11 +407,12 @@ void NTFSProcessor::WriteSystemRecord(uint32_t n) {
         put_le32(root, ATTR_FILE_NAME);
         put_le32(root + 4, 1); // file names collate by their uppercase forms
         put_le32(root + 8, INDEX_BLOCK_SECTORS * 512);
-        root[0x0C] = uint8_t(block_size <= INDEX_BLOCK_SECTORS ? INDEX_BLOCK_SECTORS / block_size : INDEX_BLOCK_SECTORS);
+        root[0x0C] = uint8_t(block_size <= INDEX_BLOCK_SECTORS ? INDEX_BLOCK_SECTORS / block_size
+                                                               : INDEX_BLOCK_SECTORS);
         put_le32(root + 0x10, 16); // the node: its entries, size and room
         put_le32(root + 0x14, 40);
         put_le32(root + 0x18, 40);
-        root[0x1C] = 1; // entries live in index blocks
+        root[0x1C] = 1;                // entries live in index blocks
         put_le16(root + 0x20 + 8, 24); // the one entry: the last, pointing at index block 0
         root[0x20 + 0x0C] = 3;
         AddResident(record, cursor, ATTR_INDEX_ROOT, "$I30", root, sizeof root);
@@ -422,7 +424,8 @@ void NTFSProcessor::WriteSystemRecord(uint32_t n) {
     }
 
     if (n == REC_MFT)
-        AddNonResident(record, cursor, ATTR_BITMAP, nullptr, mft_lcn - 1, (uint64_t(record_count) + 63) / 64 * 8);
+        AddNonResident(record, cursor, ATTR_BITMAP, nullptr, mft_lcn - 1,
+                       (uint64_t(record_count) + 63) / 64 * 8);
 
     record.Save();
 }

@@ -135,7 +135,8 @@ TEST_F(pending_fixture, plans_a_new_ntfs_partition_within_the_bounds_the_ntfs_la
                                 "commit\n",
                                 &status);
     ASSERT_EQ(status, 0) << out;
-    const uint64_t smallest = query_value(out, "DA_NEW_SIZE_BOUND_A"), largest = query_value(out, "DA_NEW_SIZE_BOUND_B");
+    const uint64_t smallest = query_value(out, "DA_NEW_SIZE_BOUND_A");
+    const uint64_t largest = query_value(out, "DA_NEW_SIZE_BOUND_B");
     EXPECT_GE(smallest, 4482u) << out;
     EXPECT_LT(smallest, 4482u + 255 * 63) << "more than one cylinder of rounding";
     EXPECT_LE(largest, query_value(out, "DA_REGION_SIZE"));

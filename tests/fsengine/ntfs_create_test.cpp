@@ -109,7 +109,8 @@ TEST_P(NtfsCreate, Ntfs3gAndItsToolsAcceptTheVolume) {
     temp_dir dir;
     const std::string image = dir / "new.img";
     ASSERT_EQ(run_command("truncate -s " + std::to_string(row.sectors * 512) + " " + shell_quote(image)), 0);
-    std::string arguments = "create " + shell_quote(image) + " --first 0 --kind 4 --label " + shell_quote(LABEL);
+    std::string arguments =
+        "create " + shell_quote(image) + " --first 0 --kind 4 --label " + shell_quote(LABEL);
     if (row.cluster_option) arguments += " --cluster " + std::to_string(row.cluster_option);
     const ntfs_run created = fs_driver(arguments);
     ASSERT_EQ(created.status, 0) << created.json;
@@ -209,9 +210,11 @@ TEST(NtfsCreateBootCode, IsOurOwnProgramAsTheAssemblerMakesIt) {
     const int code = 0x54, text = code + 31; // the program's length
     write_file(dir / "stub.S", ".code16\n.text\n"
                                "cli\nxorw %ax, %ax\nmovw %ax, %ds\nmovw %ax, %ss\nmovw $0x7C00, %sp\nsti\n"
-                               "movw $" + std::to_string(0x7C00 + text) + ", %si\n"
-                               "print: lodsb\ntestb %al, %al\njz end\nmovb $0x0E, %ah\nmovw $7, %bx\n"
-                               "int $0x10\njmp print\nend: hlt\njmp end\n");
+                               "movw $" +
+                                   std::to_string(0x7C00 + text) +
+                                   ", %si\n"
+                                   "print: lodsb\ntestb %al, %al\njz end\nmovb $0x0E, %ah\nmovw $7, %bx\n"
+                                   "int $0x10\njmp print\nend: hlt\njmp end\n");
     ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) +
                           " && as --32 -o stub.o stub.S && objcopy -O binary -j .text stub.o stub.bin"),
               0);

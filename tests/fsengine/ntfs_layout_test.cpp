@@ -83,7 +83,8 @@ struct written_volume {
 };
 
 // The first run of the first attribute of type (and name, when given) of record n.
-std::pair<int64_t, uint32_t> first_run(NTFSProcessor& p, uint32_t n, uint32_t type, const char* name = nullptr) {
+std::pair<int64_t, uint32_t> first_run(NTFSProcessor& p, uint32_t n, uint32_t type,
+                                       const char* name = nullptr) {
     FileRecord r(p);
     r.Load(n);
     std::pair<int64_t, uint32_t> run{-2, 0};
@@ -109,9 +110,10 @@ TEST(NtfsLayout, ClusterSizeFollowsTheAreaUnlessGivenOrTheSmallestIsAsked) {
         uint32_t expected;
     };
     const row rows[] = {
-        {0xFFFFF, 0, false, 1},  {0x100000, 0, false, 2}, {0x1FFFFF, 0, false, 2}, {0x200000, 0, false, 4},
-        {0x3FFFFF, 0, false, 4}, {0x400000, 0, false, 8}, {0xFFFFFFFF, 0, false, 8}, {0x400000, 0, true, 1},
-        {0x400000, 64, false, 64}, {0x400000, 128, true, 128},
+        {0xFFFFF, 0, false, 1},     {0x100000, 0, false, 2}, {0x1FFFFF, 0, false, 2},
+        {0x200000, 0, false, 4},    {0x3FFFFF, 0, false, 4}, {0x400000, 0, false, 8},
+        {0xFFFFFFFF, 0, false, 8},  {0x400000, 0, true, 1},  {0x400000, 64, false, 64},
+        {0x400000, 128, true, 128},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::to_string(r.sectors) + " sectors, cluster " + std::to_string(r.cluster) +
@@ -151,10 +153,10 @@ TEST(NtfsLayout, AreasThatCannotHoldAVolumeAreRefused) {
         uint8_t cluster;
         const char* message;
     };
-    for (const row& r : {row{1, 0, "Format impossible"}, row{8, 0, "Format impossible"},
-                         row{4481, 0, "Format impossible"}, row{20000, 3, "Format impossible"},
-                         row{20000, 255, "Format impossible"}, row{4482, 128, "Format impossible"},
-                         row{0x100000000, 0, "Invalid partition size"}}) {
+    for (const row& r :
+         {row{1, 0, "Format impossible"}, row{8, 0, "Format impossible"}, row{4481, 0, "Format impossible"},
+          row{20000, 3, "Format impossible"}, row{20000, 255, "Format impossible"},
+          row{4482, 128, "Format impossible"}, row{0x100000000, 0, "Invalid partition size"}}) {
         SCOPED_TRACE(std::to_string(r.sectors) + " sectors, cluster " + std::to_string(r.cluster));
         EXPECT_EQ(plan(r.sectors, r.cluster).message, r.message);
     }
@@ -221,11 +223,13 @@ TEST(NtfsCreateInMemory, OurCheckAcceptsTheNewVolumeAndNothingOutsideTheAreaChan
         ASSERT_EQ(v.message, "");
         for (uint64_t s = 0; s < v.disk.sectorCount(); ++s) {
             if (s >= v.first && s < v.first + v.count) continue;
-            ASSERT_EQ(std::string(reinterpret_cast<const char*>(v.disk.sector(s)), 512), std::string(512, '\xA5'))
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(v.disk.sector(s)), 512),
+                      std::string(512, '\xA5'))
                 << "sector " << s << " outside the area";
         }
         const uint64_t last = v.first + v.count - 1;
-        EXPECT_EQ(std::memcmp(v.disk.sector(last), v.disk.sector(v.first), 512), 0) << "backup in the last sector";
+        EXPECT_EQ(std::memcmp(v.disk.sector(last), v.disk.sector(v.first), 512), 0)
+            << "backup in the last sector";
         partition_info checked;
         ClearPartitionInfo(checked);
         checked.disk = &v.disk;
@@ -299,10 +303,11 @@ TEST(NtfsSystemFiles, UppercaseTableAttributeDefinitionsAndDescriptors) {
     struct pair {
         uint16_t from, to;
     };
-    for (const pair& p : {pair{'a', 'A'}, pair{'z', 'Z'}, pair{'A', 'A'}, pair{0xE9, 0xC9}, pair{0xF7, 0xF7},
-                          pair{0xFF, 0x178}, pair{0x101, 0x100}, pair{0x102, 0x102}, pair{0x3C2, 0x3A3},
-                          pair{0x3C3, 0x3A3}, pair{0x430, 0x410}, pair{0x451, 0x401}, pair{0x1F70, 0x1FBA},
-                          pair{0x24D0, 0x24B6}, pair{0xFF41, 0xFF21}, pair{0xFF5A, 0xFF3A}, pair{0xFFFF, 0xFFFF}}) {
+    for (const pair& p :
+         {pair{'a', 'A'}, pair{'z', 'Z'}, pair{'A', 'A'}, pair{0xE9, 0xC9}, pair{0xF7, 0xF7},
+          pair{0xFF, 0x178}, pair{0x101, 0x100}, pair{0x102, 0x102}, pair{0x3C2, 0x3A3}, pair{0x3C3, 0x3A3},
+          pair{0x430, 0x410}, pair{0x451, 0x401}, pair{0x1F70, 0x1FBA}, pair{0x24D0, 0x24B6},
+          pair{0xFF41, 0xFF21}, pair{0xFF5A, 0xFF3A}, pair{0xFFFF, 0xFFFF}}) {
         EXPECT_EQ(up[p.from], p.to) << std::hex << p.from;
     }
     std::vector<uint8_t> defs(ATTRDEF_BYTES, 0);

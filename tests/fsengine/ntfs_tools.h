@@ -45,11 +45,12 @@ class ntfs_mount {
 public:
     ntfs_mount(const std::string& image, const std::string& at, bool read_only) : at_(at) {
         run_command("mkdir -p " + shell_quote(at));
-        mounted_ = run_command(std::string("ntfs-3g ") + (read_only ? "-o ro " : "") + shell_quote(image) + " " +
-                               shell_quote(at) + " >/dev/null 2>&1") == 0;
+        mounted_ = run_command(std::string("ntfs-3g ") + (read_only ? "-o ro " : "") + shell_quote(image) +
+                               " " + shell_quote(at) + " >/dev/null 2>&1") == 0;
     }
     ~ntfs_mount() {
-        if (mounted_) run_command("umount " + shell_quote(at_) + " 2>/dev/null || fusermount -u " + shell_quote(at_));
+        if (mounted_)
+            run_command("umount " + shell_quote(at_) + " 2>/dev/null || fusermount -u " + shell_quote(at_));
     }
     ntfs_mount(const ntfs_mount&) = delete;
     ntfs_mount& operator=(const ntfs_mount&) = delete;

@@ -371,9 +371,11 @@ TEST(wipe_after_format, a_wiped_ntfs_partition_is_formatted_again_as_ntfs_where_
 
     const std::string after = read_file(image), before = read_file(copy);
     ASSERT_EQ(after.size(), before.size());
-    for (uint64_t s = 0; s < SECTORS; ++s)
-        if (s < first || s >= first + count)
+    for (uint64_t s = 0; s < SECTORS; ++s) {
+        if (s < first || s >= first + count) {
             ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512)) << "sector " << s << " changed";
+        }
+    }
     const std::string boot = after.substr(first * 512, 512);
     EXPECT_EQ(boot.substr(3, 8), "NTFS    ");
     EXPECT_EQ(get_le32(boot.data() + 0x1C), first) << "hidden sectors";
