@@ -22,25 +22,28 @@ uint64_t BatchClusters(uint32_t sectors_per_cluster, uint64_t minimum) {
 
 void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_processor) {
     if (sector_size != 512) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
-    // New NTFS volumes are not laid out by this processor.
-    if (!source_processor) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
-    auto* source = dynamic_cast<NTFSProcessor*>(source_processor);
-    if (!source || source->Kind() != 4 || source->bad_blocks != 0) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
-    block_size = source->block_size;
-    if (params.cluster_size != 0 && params.cluster_size != block_size) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
-    record_sectors = source->record_sectors;
-    record_count = source->record_count;
-    mirror_count = source->mirror_count;
-    boot_clusters = source->boot_clusters;
-    free_records = source->free_records;
-    extra_names = source->extra_names;
-    file_count = source->file_count;
-    directory_count = source->directory_count;
-    data_bytes = source->data_bytes;
-    used_clusters = source->used_clusters;
-    std::memcpy(label, source->label, sizeof label);
-    keep_start = params.keep_start != 0;
-    if (!params.new_serial) std::memcpy(volume_id, source->volume_id, 8);
+    if (source_processor) {
+        auto* source = dynamic_cast<NTFSProcessor*>(source_processor);
+        if (!source || source->Kind() != 4 || source->bad_blocks != 0) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+        block_size = source->block_size;
+        if (params.cluster_size != 0 && params.cluster_size != block_size) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+        record_sectors = source->record_sectors;
+        record_count = source->record_count;
+        mirror_count = source->mirror_count;
+        boot_clusters = source->boot_clusters;
+        free_records = source->free_records;
+        extra_names = source->extra_names;
+        file_count = source->file_count;
+        directory_count = source->directory_count;
+        data_bytes = source->data_bytes;
+        used_clusters = source->used_clusters;
+        std::memcpy(label, source->label, sizeof label);
+        keep_start = params.keep_start != 0;
+        if (!params.new_serial) std::memcpy(volume_id, source->volume_id, 8);
+    } else {
+        NewVolumeDefaults(params);
+    }
+    const coded_message no_room = source_processor ? FS_MSG_RESIZE_IMPOSSIBLE : FS_MSG_FORMAT_IMPOSSIBLE;
 
     const uint64_t c = block_size;
     if (size <= c) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
@@ -48,7 +51,7 @@ void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_proc
     uint64_t n = (uint64_t(size) - 1) / c;
     const uint64_t b = (n - 1) / c / 4096 + 1;
     const uint64_t needed = uint64_t(used_clusters) + log_clusters;
-    if (n < b || n - b < needed) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+    if (n < b || n - b < needed) throw Error(no_room);
     uint64_t free = 0;
     if (params.minimum_size) {
         uint64_t bitmap = 1;
@@ -67,7 +70,7 @@ void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_proc
     }
     block_count = uint32_t(n);
     free_blocks = uint32_t(free);
-    hidden_sectors = start - params.hidden_base;
+    hidden_sectors = start >= params.hidden_base ? start - params.hidden_base : 0;
     if (params.label_given) std::memcpy(label, params.label, sizeof label);
 }
 

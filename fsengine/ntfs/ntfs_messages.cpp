@@ -24,6 +24,15 @@ const char NTFS_MSG_COPIED_COUNT[] =
     "\x01Internal error: number of copied sectors differs from counted in ntfs/fs_ntfs";
 const char NTFS_MSG_INVALID_SECTOR_SIZE[] = "\x01Internal error: invalid sector size in ntfs/fs_ntfs";
 const char NTFS_MSG_INVALID_INFO[] = "\x01Internal error: invalid partition information in ntfs/fs_ntfs";
+const char NTFS_MSG_ROOT_OVERFLOW[] = "\x01Internal error: root directory has overflowed in ntfs/fs_ntfs2";
+const char NTFS_MSG_ZERO_NON_RESIDENT[] =
+    "\x01Internal error: non-resident attribute can't have zero size in ntfs/fs_ntfs2";
+const char NTFS_MSG_FIRST_BLOCK_RECORD[] =
+    "\x01Internal error: invalid FILE record number in FileFirstBlock in ntfs/fs_ntfs2";
+const char NTFS_MSG_FILE_NAME_RECORD[] =
+    "\x01Internal error: invalid FILE record number in GetFileNameStream in ntfs/fs_ntfs2";
+const char NTFS_MSG_CREATE_COUNT[] =
+    "\x01Internal error: number of copied sectors differs from counted in ntfs/fs_ntfs2";
 const char NTFS_MSG_RECORD_NOT_LOADED[] =
     "\x01Internal error: attempt to read non-initialized file record in ntfs/fs_ntfs3";
 const char NTFS_MSG_ATTRIBUTES_OF_UNUSED[] =

@@ -25,6 +25,12 @@ extern const char NTFS_MSG_REMAP_FREE[];
 extern const char NTFS_MSG_COPIED_COUNT[];
 extern const char NTFS_MSG_INVALID_SECTOR_SIZE[];
 extern const char NTFS_MSG_INVALID_INFO[];
+// ntfs/fs_ntfs2
+extern const char NTFS_MSG_ROOT_OVERFLOW[];
+extern const char NTFS_MSG_ZERO_NON_RESIDENT[];
+extern const char NTFS_MSG_FIRST_BLOCK_RECORD[];
+extern const char NTFS_MSG_FILE_NAME_RECORD[];
+extern const char NTFS_MSG_CREATE_COUNT[];
 // ntfs/fs_ntfs3
 extern const char NTFS_MSG_RECORD_NOT_LOADED[];
 extern const char NTFS_MSG_ATTRIBUTES_OF_UNUSED[];

@@ -514,11 +514,6 @@ std::vector<uint64_t> NTFSProcessor::BackupBootSectors() const {
     return sectors;
 }
 
-void NTFSProcessor::Create() {
-    // New NTFS volumes are not written by this processor.
-    throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
-}
-
 void RegisterNTFSProcessor() {
     processor_factories[4] = []() -> FSProcessor* { return new NTFSProcessor(); };
 }

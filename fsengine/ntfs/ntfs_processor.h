@@ -1,8 +1,8 @@
 // NTFS volumes (kind 4) with 512-byte sectors and 32-bit cluster and record numbers: analysis and
-// the full check, the label, the raw copy of used clusters, and the resize, move and copy, which
-// packs the used clusters towards the start (keeping a shared part in place where that pays) and
-// rewrites every file record whose clusters move. $LogFile and $Bitmap are made anew behind the
-// packed data.
+// the full check, the label, the raw copy of used clusters, new volumes, and the resize, move and
+// copy, which packs the used clusters towards the start (keeping a shared part in place where that
+// pays) and rewrites every file record whose clusters move. $LogFile and $Bitmap are made anew
+// behind the packed data.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +101,30 @@ public:
     // Rewrites a loaded record for the destination; whether it changed.
     bool UpdateFileRecord(FileRecord& record);
 
+    // New volumes (ntfs_create.cpp): version 1.2, 1 KiB records, sixteen system records and a fixed,
+    // contiguous layout at the start of the volume.
+    // The data size of system record n's file (0 for those without data).
+    uint64_t SystemFileSize(uint32_t n) const;
+    // The first cluster of system record n's data; only records 0, 1, 2, 4, 6, 7 and 10 have one.
+    uint32_t FileFirstBlock(uint32_t n) const;
+    // Builds the file-name value of system record n (0 to 10) into out when given; its length.
+    uint32_t GetFileNameStream(uint32_t n, uint8_t* out) const;
+    // Appends a non-resident attribute of one run at cursor (the end marker) and moves cursor past it.
+    void AddNonResident(FileRecord& record, uint32_t& cursor, uint32_t type, const char* name, uint32_t lcn,
+                        uint64_t data_size);
+    // How a boot sector codes a record or index-block size of the given sectors.
+    static uint8_t ClustersPerUnit(uint32_t sectors, uint32_t cluster);
+    // What value lacks of the next multiple of unit.
+    static uint32_t PadTo(uint32_t value, uint32_t unit);
+
 private:
+    // The geometry of a new volume, before the common sizing of Layout.
+    void NewVolumeDefaults(const fs_parameters& params);
+    void WriteNewBootArea();
+    void WriteSystemRecord(uint32_t n);
+    void WriteNewLogAndBitmap();
+    void WriteRootIndexBlock();
+
     void LoadBitmap(Bitmap& bitmap, uint32_t record, uint32_t type);
     uint32_t SumDataClusters(uint32_t record, bool keep);
     void Scan();

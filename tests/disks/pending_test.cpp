@@ -1,6 +1,7 @@
 // The pending operation and the disk-level operations, through da-driver on images laid out by sfdisk:
 // what sfdisk, blkid and cmp then find on the images.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -109,6 +110,55 @@ TEST_F(pending_fixture, creates_a_swap_partition_in_free_space_and_moves_and_res
                              shell_quote(image(1))),
               "SW\n")
         << "the moved swap area keeps its label";
+}
+
+// A new NTFS partition: the planner's smallest size is the smallest volume the NTFS layout allows
+// (4482 sectors at one sector per cluster), rounded up to the disk's cylinders; a smaller request is
+// raised to it, and the volume written there passes ntfsfix and mounts.
+TEST_F(pending_fixture, plans_a_new_ntfs_partition_within_the_bounds_the_ntfs_layout_gives) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkswap");
+    SKIP_UNLESS_TOOL("mkntfs");
+    SKIP_UNLESS_TOOL("ntfsfix");
+    SKIP_UNLESS_TOOL("ntfs-3g");
+    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "needs /dev/fuse for ntfs-3g";
+    make({});
+    int status = -1;
+    const std::string out = run("execute DA_DISK_NUMBER 1\n"
+                                "execute DA_OPERATION_MARK 1\n"
+                                "execute DA_BEGIN_CREATE 0\n"
+                                "execute DA_FS_KIND 4\n"
+                                "query DA_NEW_SIZE_BOUND_A\nquery DA_NEW_SIZE_BOUND_B\nquery DA_REGION_SIZE\n"
+                                "execute DA_SIZE_SECTORS 3000\n"
+                                "query DA_NEW_START\nquery DA_NEW_SIZE\n"
+                                "execute DA_END_OPERATION 0\n"
+                                "commit\n",
+                                &status);
+    ASSERT_EQ(status, 0) << out;
+    const uint64_t smallest = query_value(out, "DA_NEW_SIZE_BOUND_A");
+    const uint64_t largest = query_value(out, "DA_NEW_SIZE_BOUND_B");
+    EXPECT_GE(smallest, 4482u) << out;
+    EXPECT_LT(smallest, 4482u + 255 * 63) << "more than one cylinder of rounding";
+    EXPECT_LE(largest, query_value(out, "DA_REGION_SIZE"));
+    EXPECT_GT(largest, smallest);
+    const uint64_t start = query_value(out, "DA_NEW_START"), size = query_value(out, "DA_NEW_SIZE");
+    EXPECT_EQ(size, smallest) << "a request below the smallest size is raised to it";
+    const std::vector<sfdisk_partition> parts = sfdisk_partitions(image(1));
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[2].start, start);
+    EXPECT_EQ(parts[2].size, size);
+    EXPECT_EQ(parts[2].type, 0x07u);
+    const std::string area = dir / "area.img";
+    ASSERT_EQ(run_command("dd if=" + shell_quote(image(1)) + " of=" + shell_quote(area) + " bs=512 skip=" +
+                          std::to_string(start) + " count=" + std::to_string(size) + " status=none"),
+              0);
+    int fix = -1;
+    const std::string fixed = command_output("ntfsfix -n " + shell_quote(area) + " 2>&1", &fix);
+    EXPECT_EQ(fix, 0) << fixed;
+    const std::string at = dir / "mnt";
+    ASSERT_EQ(run_command("mkdir -p " + shell_quote(at)), 0);
+    ASSERT_EQ(run_command("ntfs-3g -o ro " + shell_quote(area) + " " + shell_quote(at) + " >/dev/null 2>&1"), 0);
+    EXPECT_EQ(run_command("umount " + shell_quote(at)), 0);
 }
 
 TEST_F(pending_fixture, a_failed_plan_stops_the_commit_and_nothing_after_it_runs) {
@@ -629,9 +679,10 @@ TEST_F(in_process, format_of_a_swap_partition_creates_the_kind_asked_even_over_z
     }
 }
 
-// A kind without a processor here (NTFS) cannot be planned: no format, the step reports the error,
-// the commit stops, and not one byte of the disk changes.
-TEST_F(in_process, format_into_a_kind_without_processor_writes_nothing_and_fails_the_commit) {
+// A kind whose volume cannot be laid out in the partition (FAT32 needs more clusters than 10 MiB
+// hold) cannot be planned: no format, the step reports the error, the commit stops, and not one byte
+// of the disk changes.
+TEST_F(in_process, format_into_a_kind_that_does_not_fit_writes_nothing_and_fails_the_commit) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkswap");
     make({});
@@ -640,7 +691,7 @@ TEST_F(in_process, format_into_a_kind_without_processor_writes_nothing_and_fails
     ASSERT_EQ(select(1, 22528), 0u);
     da_execute(DA_OPERATION_MARK, 1);
     da_execute(DA_FORMAT, 0);
-    da_execute(DA_FS_KIND, resizer::FS_KIND_NTFS);
+    da_execute(DA_FS_KIND, resizer::FS_KIND_FAT32);
     EXPECT_NE(da_query(DA_LAST_ERROR), 0u) << "the planner cannot lay it out";
     EXPECT_EQ(da_query(DA_NEW_VALID), 0u);
     da_execute(DA_END_OPERATION, 0);

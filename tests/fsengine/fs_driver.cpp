@@ -255,7 +255,9 @@ int main(int argc, char** argv) {
     } else if (operation == "check") {
         result = CheckFileSystem(info);
     } else if (operation == "create") {
-        result = CreateFileSystem(info, params);
+        if (have_label && IsNtfsKind(params.kind) && !utf16_label(label, params.label))
+            result = NTFS_MSG_LABEL_TOO_LONG;
+        if (!result) result = CreateFileSystem(info, params);
     } else if (relocation) {
         // The source is always probed; --kind names the kind to write (a conversion), by default the
         // source's own.

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "files/byte_order.h"
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/loop_device.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/fsengine/ntfs_tools.h"
 #include "tests/support/test_support.h"
 #include "wipe/wipe_queue.h"
 
@@ -232,8 +234,8 @@ TEST(wipe_after_format, a_partition_whose_file_system_is_not_known_gets_no_forma
 }
 
 // The journal's last operation is still pending when the commit reaches the journal's end: it is
-// carried out then, and when it cannot be (a kind without a processor here) the commit fails with the
-// error set and writes nothing, rather than passing for done.
+// carried out then, and when it cannot be (a kind whose volume does not fit the partition) the commit
+// fails with the error set and writes nothing, rather than passing for done.
 TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_or_fails_the_commit) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkswap");
@@ -246,7 +248,7 @@ TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_
     };
     const row rows[] = {
         {"swap", 7, "{\"commit\":true,\"error\":0}", "swap"},
-        {"NTFS, which cannot be planned", 4, "{\"commit\":true,\"error\":8}", "swap"},
+        {"FAT32, which does not fit the partition", 6, "{\"commit\":true,\"error\":8}", "swap"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -263,7 +265,7 @@ TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_
         EXPECT_NE(out.find(r.commit), std::string::npos) << out;
         EXPECT_EQ(sfdisk_partitions(image), sfdisk_partitions(copy));
         EXPECT_EQ(blkid_value(image, 2048, "TYPE"), r.blkid);
-        if (r.kind == 4)
+        if (r.kind == 6)
             EXPECT_EQ(run_command("cmp -s " + shell_quote(image) + " " + shell_quote(copy)), 0) << "written";
         else
             EXPECT_NE(blkid_value(image, 2048, "UUID"), old_uuid) << "no new swap area";
@@ -334,4 +336,63 @@ TEST(wipe_after_format, a_wiped_ext3_partition_of_a_loop_device_is_formatted_aga
     SKIP_UNLESS_TOOL("e2fsck");
     SKIP_UNLESS_TOOL("blkid");
     formats_ext3_again_where_it_lies(true);
+}
+
+// An NTFS partition made by mkntfs on an sfdisk-made disk, wiped and formatted again: a new NTFS
+// volume (ours is version 1.2, mkntfs's 3.1) at the same start and size, with the partition's start as
+// its hidden sectors, that ntfsfix accepts and ntfs-3g mounts and writes; no byte outside the
+// partition changed.
+TEST(wipe_after_format, a_wiped_ntfs_partition_is_formatted_again_as_ntfs_where_it_lies) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_NTFS_TOOLS();
+    const uint64_t first = 10240, count = 12288;
+    temp_dir dir;
+    const std::string image = dir / "disk.img", copy = dir / "copy.img", area = dir / "area.img";
+    ASSERT_TRUE(make_disk(image,
+                          "label: dos\nstart=2048,size=8192,type=82\nstart=10240,size=12288,type=7\n"
+                          "start=22528,type=82\n",
+                          {}));
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(count * 512) + " " + shell_quote(area) +
+                          " && mkntfs -Q -F -L OLD " + shell_quote(area) + " >/dev/null 2>&1 && dd if=" +
+                          shell_quote(area) + " of=" + shell_quote(image) + " bs=512 seek=" + std::to_string(first) +
+                          " conv=notrunc status=none"),
+              0);
+    ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+    const std::vector<sfdisk_partition> table_before = sfdisk_partitions(image);
+    ASSERT_EQ(blkid_value(image, first, "TYPE"), "ntfs");
+
+    int status = -1;
+    const std::string out = wipe_and_format(dir.path(), image, 15000, false, status);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<std::string> steps = schedule_lines(out);
+    ASSERT_EQ(steps.size(), 2u) << out;
+    EXPECT_NE(steps[1].find(catalogue(1023)), std::string::npos) << steps[1];
+    EXPECT_EQ(sfdisk_partitions(image), table_before);
+
+    const std::string after = read_file(image), before = read_file(copy);
+    ASSERT_EQ(after.size(), before.size());
+    for (uint64_t s = 0; s < SECTORS; ++s) {
+        if (s < first || s >= first + count) {
+            ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512)) << "sector " << s << " changed";
+        }
+    }
+    const std::string boot = after.substr(first * 512, 512);
+    EXPECT_EQ(boot.substr(3, 8), "NTFS    ");
+    EXPECT_EQ(get_le32(boot.data() + 0x1C), first) << "hidden sectors";
+    EXPECT_EQ(after.substr((first + count - 1) * 512, 512), boot) << "backup boot sector";
+
+    ASSERT_EQ(run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(area) + " bs=512 skip=" +
+                          std::to_string(first) + " count=" + std::to_string(count) + " status=none"),
+              0);
+    EXPECT_NE(tool("ntfsinfo -m " + shell_quote(area)).find("Volume Version: 1.2"), std::string::npos);
+    expect_consistent(area, "formatted partition");
+    {
+        ntfs_mount m(area, dir / "rw", false);
+        ASSERT_TRUE(m.mounted());
+        write_file(dir / "rw/back.txt", "written after the format");
+    }
+    expect_consistent(area, "formatted partition after a write");
+    ntfs_mount m(area, dir / "ro", true);
+    ASSERT_TRUE(m.mounted());
+    EXPECT_EQ(read_file(dir / "ro/back.txt"), "written after the format");
 }
