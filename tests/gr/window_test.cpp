@@ -546,3 +546,42 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, WindowScenario, ::testing::ValuesIn(scenario
                          });
 
 } // namespace
+
+namespace {
+
+// Windows that reach outside their parents, shapes that are empty and shadows over nothing: the
+// exposures still come to an end, and the whole screen is painted afterwards.
+TEST_F(MemoryDisplay, ExposuresAlwaysComeToAnEnd) {
+    open("64x48x16");
+    GrWindow parent, child, empty, tiny;
+    parent.create(GrRootWindow(), 10, 10, 20, 20, nullptr);
+    child.create(&parent, 0, 0, 60, 45, nullptr);
+    empty.create(GrRootWindow(), 30, 30, 10, 10, nullptr);
+    tiny.create(&child, 58, 40, 10, 10, nullptr);
+    for (GrWindow* w : {&parent, &child, &empty, &tiny}) {
+        w->setShadow(true);
+        w->map();
+    }
+    empty.setShape(GrRegion());
+    GrRegion ring(GrRect{0, 0, 20, 20});
+    ring.subtractRectangle(GrRect{5, 5, 15, 15});
+    parent.setShape(ring);
+    for (int round = 0; round < 3; ++round) {
+        int n = 0;
+        GrEvent e;
+        while (GrNextExpose(&e))
+            ASSERT_LT(++n, 5000) << "the exposures never end";
+        GrRegion screen(GrRect{0, 0, 64, 48});
+        GrRegion valid;
+        valid.assign(GrValidRegion());
+        valid.subtract(screen);
+        EXPECT_FALSE(valid.notEmpty());
+        EXPECT_TRUE(GrValidRegion().contains(0, 0) && GrValidRegion().contains(63, 47));
+        parent.move(round * 7, round * 5);
+        GrMarkScreenUnpainted();
+    }
+    for (GrWindow* w : {&tiny, &empty, &child, &parent})
+        w->destroy();
+}
+
+} // namespace
