@@ -136,49 +136,39 @@ bool GrDescribeMemoryDisplay(const std::string& spec, fb_fix_screeninfo& fixed, 
     variable.yres = variable.yres_virtual = height;
     fixed.type = FB_TYPE_PACKED_PIXELS;
     fixed.visual = FB_VISUAL_TRUECOLOR;
-    auto fields = [&](unsigned r_off, unsigned r_len, unsigned g_off, unsigned g_len, unsigned b_off,
-                      unsigned b_len) {
-        variable.red = {r_off, r_len, 0};
-        variable.green = {g_off, g_len, 0};
-        variable.blue = {b_off, b_len, 0};
+    // Bits a pixel and red, green, blue (offset, length) as the drivers give them.
+    struct Format {
+        unsigned depth, bpp, visual, fields[6];
     };
-    switch (depth) {
-    case 4:
+    static const Format formats[] = {
+        {8, 8, FB_VISUAL_PSEUDOCOLOR, {0, 8, 0, 8, 0, 8}},
+        {15, 16, FB_VISUAL_TRUECOLOR, {10, 5, 5, 5, 0, 5}},
+        {16, 16, FB_VISUAL_TRUECOLOR, {11, 5, 5, 6, 0, 5}},
+        {24, 24, FB_VISUAL_TRUECOLOR, {16, 8, 8, 8, 0, 8}},
+        {32, 32, FB_VISUAL_TRUECOLOR, {16, 8, 8, 8, 0, 8}},
+    };
+    if (depth == 4) {
         // The VGA 16-colour driver: four planes of one bit, a line of width / 8 bytes each.
         if (width % 8) return false;
         fixed.type = FB_TYPE_VGA_PLANES;
         fixed.type_aux = FB_AUX_VGA_PLANES_VGA4;
         fixed.visual = FB_VISUAL_PSEUDOCOLOR;
         variable.bits_per_pixel = 4;
-        fields(0, 4, 0, 4, 0, 4);
+        variable.red = variable.green = variable.blue = {0, 4, 0};
         fixed.line_length = width / 8;
-        break;
-    case 8:
-        fixed.visual = FB_VISUAL_PSEUDOCOLOR;
-        variable.bits_per_pixel = 8;
-        fields(0, 8, 0, 8, 0, 8);
-        break;
-    case 15:
-        variable.bits_per_pixel = 16;
-        fields(10, 5, 5, 5, 0, 5);
-        break;
-    case 16:
-        variable.bits_per_pixel = 16;
-        fields(11, 5, 5, 6, 0, 5);
-        break;
-    case 24:
-        variable.bits_per_pixel = 24;
-        fields(16, 8, 8, 8, 0, 8);
-        break;
-    case 32:
-        variable.bits_per_pixel = 32;
-        fields(16, 8, 8, 8, 0, 8);
-        variable.transp = {24, 8, 0};
-        break;
-    default:
-        return false;
+    } else {
+        const Format* f = nullptr;
+        for (const Format& candidate : formats)
+            if (candidate.depth == depth) f = &candidate;
+        if (!f) return false;
+        fixed.visual = f->visual;
+        variable.bits_per_pixel = f->bpp;
+        variable.red = {f->fields[0], f->fields[1], 0};
+        variable.green = {f->fields[2], f->fields[3], 0};
+        variable.blue = {f->fields[4], f->fields[5], 0};
+        if (depth == 32) variable.transp = {24, 8, 0};
+        fixed.line_length = width * (f->bpp / 8);
     }
-    if (depth != 4) fixed.line_length = width * (variable.bits_per_pixel / 8);
     // Drivers round the memory up to whole pages.
     fixed.smem_len = (fixed.line_length * height + 4095) / 4096 * 4096;
     fixed.smem_start = 0xE0000000;

@@ -114,39 +114,24 @@ void PrintTo(const Refusal& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Blue where red should be: drawn as it is, every colour would come out wrong.
+void bgr(fb_fix_screeninfo&, fb_var_screeninfo& v) {
+    std::swap(v.red.offset, v.blue.offset);
+}
+// Three channels of `bits` each, red highest.
+template <unsigned bits> void channels(fb_fix_screeninfo&, fb_var_screeninfo& v) {
+    v.red = {2 * bits, bits, 0};
+    v.green = {bits, bits, 0};
+    v.blue = {0, bits, 0};
+}
+
 const Refusal refusals[] = {
-    {"bgr_32", "64x32x32",
-     [](fb_fix_screeninfo&, fb_var_screeninfo& v) {
-         v.red.offset = 0;
-         v.blue.offset = 16;
-     }},
-    {"bgr_16", "64x32x16",
-     [](fb_fix_screeninfo&, fb_var_screeninfo& v) {
-         v.red.offset = 0;
-         v.blue.offset = 11;
-     }},
-    {"bgr_15", "64x32x15",
-     [](fb_fix_screeninfo&, fb_var_screeninfo& v) {
-         v.red.offset = 0;
-         v.blue.offset = 10;
-     }},
-    {"bgr_24", "64x32x24",
-     [](fb_fix_screeninfo&, fb_var_screeninfo& v) {
-         v.red.offset = 0;
-         v.blue.offset = 16;
-     }},
-    {"depth_12_at_16_bits", "64x32x16",
-     [](fb_fix_screeninfo&, fb_var_screeninfo& v) {
-         v.red = {8, 4, 0};
-         v.green = {4, 4, 0};
-         v.blue = {0, 4, 0};
-     }},
-    {"depth_30_at_32_bits", "64x32x32",
-     [](fb_fix_screeninfo&, fb_var_screeninfo& v) {
-         v.red = {20, 10, 0};
-         v.green = {10, 10, 0};
-         v.blue = {0, 10, 0};
-     }},
+    {"bgr_32", "64x32x32", bgr},
+    {"bgr_24", "64x32x24", bgr},
+    {"bgr_16", "64x32x16", bgr},
+    {"bgr_15", "64x32x15", bgr},
+    {"depth_12_at_16_bits", "64x32x16", channels<4>},
+    {"depth_30_at_32_bits", "64x32x32", channels<10>},
     {"msb_right", "64x32x32", [](fb_fix_screeninfo&, fb_var_screeninfo& v) { v.green.msb_right = 1; }},
     {"fixed_8_bit_palette", "64x32x8",
      [](fb_fix_screeninfo& f, fb_var_screeninfo&) { f.visual = FB_VISUAL_TRUECOLOR; }},
