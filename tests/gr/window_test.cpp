@@ -220,10 +220,12 @@ public:
             const int ox = n->x, oy = n->y;
             std::vector<GrRect> rects;
             std::istringstream parts(a[2]);
-            for (std::string part; std::getline(parts, part, '+');) {
+            for (std::string part; a[2] != "-" && std::getline(parts, part, '+');) {
                 int v[4];
-                std::sscanf(part.c_str(), "%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]);
-                rects.push_back({v[0], v[1], v[2], v[3]});
+                if (std::sscanf(part.c_str(), "%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]) != 4)
+                    ADD_FAILURE() << "bad rectangle " << part;
+                else
+                    rects.push_back({v[0], v[1], v[2], v[3]});
             }
             GrRegion relative = region_of(rects);
             n->shape.clear();
