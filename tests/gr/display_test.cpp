@@ -297,6 +297,23 @@ TEST_F(ConsoleSwitch, ReleaseAndAcquireAreAnsweredAndTheScreenIsRepaintedByTheGu
     EXPECT_EQ(keyboard->releases, 1);
 }
 
+TEST_F(ConsoleSwitch, HandlersRestartInterruptedCallsAndTheFatalOnesGoAtClose) {
+    struct sigaction now {};
+    sigaction(SIGUSR2, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &GrVtSwitchHandler);
+    EXPECT_TRUE(now.sa_flags & SA_RESTART);
+    sigaction(SIGUSR1, nullptr, &now);
+    EXPECT_TRUE(now.sa_flags & SA_RESTART);
+    for (int fatal : {SIGTERM, SIGSEGV, SIGINT}) {
+        sigaction(fatal, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_DFL) << fatal;
+        EXPECT_TRUE(now.sa_flags & SA_RESTART) << fatal;
+    }
+    GrCloseDisplay();
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "the console handler outlived the display";
+}
+
 TEST_F(ConsoleSwitch, AReleaseDuringADrawingIsAnsweredWhenTheDrawingEnds) {
     GrBeginDraw(GrRegion(GrRect{0, 0, 4, 4}));
     GrBeginDraw(GrRegion(GrRect{0, 0, 4, 4}));
