@@ -186,16 +186,24 @@ TEST(MemoryDisplayDescription, OnlyTheVariableChoosesTheSubstituteAndBadDescript
     EXPECT_EQ(v.green.length, 6u);
 }
 
-TEST_F(MemoryDisplay, APannedScreenIsPannedBackAndDrawingStartsAtTheTop) {
+// A 64x32x32 screen shown `yoffset` rows down a virtual screen of `rows` rows (memory for all of
+// them), handed to the next open; the driver refuses to pan when `refuse_pan` is set.
+GrMemoryFramebuffer* panned_display(unsigned rows, unsigned yoffset, bool refuse_pan) {
     fb_fix_screeninfo fixed;
     fb_var_screeninfo variable;
-    ASSERT_TRUE(GrDescribeMemoryDisplay("memory:64x32x32", fixed, variable));
-    variable.yres_virtual = 64;
-    variable.yoffset = 32;
-    fixed.smem_len = 64 * 4 * 64;
+    EXPECT_TRUE(GrDescribeMemoryDisplay("memory:64x32x32", fixed, variable));
+    variable.yres_virtual = rows;
+    variable.yoffset = yoffset;
+    fixed.smem_len = 64 * 4 * std::min(rows, 64u);
     auto device = std::make_unique<GrMemoryFramebuffer>(fixed, variable);
+    device->refusePan = refuse_pan;
     GrMemoryFramebuffer* raw = device.get();
     GrUseFramebufferDevice(std::move(device));
+    return raw;
+}
+
+TEST_F(MemoryDisplay, APannedScreenIsPannedBackAndDrawingStartsAtTheTop) {
+    GrMemoryFramebuffer* raw = panned_display(64, 32, false);
     int w = 0, h = 0, d = 0;
     ASSERT_TRUE(GrOpenDisplay(w, h, d, 0));
     EXPECT_EQ(raw->pans, 1);
@@ -204,16 +212,7 @@ TEST_F(MemoryDisplay, APannedScreenIsPannedBackAndDrawingStartsAtTheTop) {
 }
 
 TEST_F(MemoryDisplay, WhereTheDriverWillNotPanDrawingGoesWhereTheScreenIsShown) {
-    fb_fix_screeninfo fixed;
-    fb_var_screeninfo variable;
-    ASSERT_TRUE(GrDescribeMemoryDisplay("memory:64x32x32", fixed, variable));
-    variable.yres_virtual = 64;
-    variable.yoffset = 32;
-    fixed.smem_len = 64 * 4 * 64;
-    auto device = std::make_unique<GrMemoryFramebuffer>(fixed, variable);
-    device->refusePan = true;
-    GrMemoryFramebuffer* raw = device.get();
-    GrUseFramebufferDevice(std::move(device));
+    GrMemoryFramebuffer* raw = panned_display(64, 32, true);
     int w = 0, h = 0, d = 0;
     ASSERT_TRUE(GrOpenDisplay(w, h, d, 0));
     EXPECT_EQ(GrFramebufferBase(), raw->memory.data() + 64 * 4 * 32);
@@ -224,14 +223,8 @@ TEST_F(MemoryDisplay, WhereTheDriverWillNotPanDrawingGoesWhereTheScreenIsShown) 
 }
 
 TEST_F(MemoryDisplay, AScreenShownPastTheMemoryIsRefusedWhenTheDriverWillNotPanBack) {
-    fb_fix_screeninfo fixed;
-    fb_var_screeninfo variable;
-    ASSERT_TRUE(GrDescribeMemoryDisplay("memory:64x32x32", fixed, variable));
-    variable.yres_virtual = 72;
-    variable.yoffset = 40;
-    auto device = std::make_unique<GrMemoryFramebuffer>(fixed, variable);
-    device->refusePan = true;
-    GrUseFramebufferDevice(std::move(device));
+    // 72 rows of virtual screen but memory for 64: rows 40 to 71 are not there.
+    panned_display(72, 40, true);
     int w = 0, h = 0, d = 0;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(GrOpenDisplay(w, h, d, 0));
