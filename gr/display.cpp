@@ -319,11 +319,13 @@ bool GrReadScreen(uint8_t* rgb) {
     if (!display.screen) return false;
     GrImage image;
     if (!image.create(display.width, display.height, 0)) return false;
-    // Under the drawing lock, unless another console shows (the lock is kept for it then).
-    const bool lock = GrDisplayActive();
-    if (lock) GrLockDrawing();
-    display.screen->getImage(GrRect{0, 0, display.width, display.height}, image, 0, 0);
-    if (lock) GrUnlockDrawing();
+    // Inside a draw guard (the pointer hidden, the drawing lock held), unless another console shows:
+    // the lock is kept for it then.
+    const GrRect screen{0, 0, display.width, display.height};
+    const bool guard = GrDisplayActive();
+    if (guard) GrBeginDraw(GrRegion(screen));
+    display.screen->getImage(screen, image, 0, 0);
+    if (guard) GrEndDraw();
     image.getPixels(rgb, 3);
     return true;
 }
