@@ -9,6 +9,7 @@
 
 // Graphics-controller register indices and the values the planar context uses.
 enum : uint8_t {
+    GrVgaEnableSetReset = 1, // the display sets it once when it opens
     GrVgaFunction = 3,   // data rotate / function select: 0x00 replace, 0x18 XOR
     GrVgaReadMap = 4,    // the plane a read answers (0-3)
     GrVgaMode = 5,       // 2: write mode 2 (the low 4 bits of the written byte are the colour)

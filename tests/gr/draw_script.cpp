@@ -427,3 +427,16 @@ bool run_draw_script(GrContext& context, int width, int height, std::istream& sc
     }
     return true;
 }
+
+bool run_draw_line(GrContext& context, int width, int height, const std::string& line, std::ostream& out,
+                   std::string& error) {
+    try {
+        std::vector<std::string> args = split_words(line);
+        if (args.empty() || args[0][0] == '#') return true;
+        Interpreter(context, width, height, out).run(args);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}

@@ -18,3 +18,7 @@
 // prints "line N: ..." on `err` and answers false.
 bool run_draw_script(GrContext& context, int width, int height, std::istream& script, std::ostream& out,
                      std::ostream& err);
+// One line of such a script over a context (blank and comment lines do nothing); false with the
+// reason in `error`. Images read by an earlier line are not kept.
+bool run_draw_line(GrContext& context, int width, int height, const std::string& line, std::ostream& out,
+                   std::string& error);

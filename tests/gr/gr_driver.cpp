@@ -9,12 +9,19 @@
 // input for `-` or no script) and writes the image as a PNG of the colour words read back through the
 // context, so the PNG shows the format's own quantisation. Exit status: 0 done, 1 a script line failed (its
 // number is printed), 2 bad usage or an output that cannot be written.
+//
+//   gr-driver play [SCRIPT|-]
+//
+// Runs a window script (see play_script.h) against the display WIPER_DISPLAY chooses, printing every
+// event as a JSON line. Exit status: 0 done, 1 a script line failed (its number is printed), 2 bad
+// usage or a script that cannot be read.
 #include "gr/font.h"
 #include "gr/image.h"
 #include "gr/image_context.h"
 #include "gr/screen_context.h"
 #include "tests/gr/vga_emulator.h"
 #include "tests/gr/draw_script.h"
+#include "tests/gr/play_script.h"
 #include "tests/gr/png_io.h"
 
 #include <cstdio>
@@ -31,7 +38,8 @@ namespace {
 
 int usage() {
     std::cerr
-        << "usage: gr-driver draw [--screen] --depth 4|8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n";
+        << "usage: gr-driver draw [--screen] --depth 4|8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n"
+           "       gr-driver play [SCRIPT|-]\n";
     return 2;
 }
 
@@ -144,6 +152,18 @@ int draw(int argc, char** argv) {
     return write_png(out_path, png) ? 0 : 2;
 }
 
+int play(int argc, char** argv) {
+    if (argc > 3) return usage();
+    const std::string script_path = argc == 3 ? argv[2] : "-";
+    if (script_path == "-") return run_play_script(std::cin, std::cout, std::cerr) ? 0 : 1;
+    std::ifstream script(script_path);
+    if (!script) {
+        std::cerr << "gr-driver: cannot read " << script_path << "\n";
+        return 2;
+    }
+    return run_play_script(script, std::cout, std::cerr) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,5 +172,6 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
     GrFontContainer().load(bytes.data(), bytes.size());
     if (argc >= 2 && std::strcmp(argv[1], "draw") == 0) return draw(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return play(argc, argv);
     return usage();
 }

@@ -1,5 +1,7 @@
 #include "tests/gr/png_io.h"
 
+#include "gr/png_writer.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -15,31 +17,7 @@ using File = std::unique_ptr<FILE, FileCloser>;
 } // namespace
 
 bool write_png(const std::string& path, const RgbImage& image) {
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        std::perror(path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fprintf(stderr, "%s: cannot write the PNG\n", path.c_str());
-        return false;
-    }
-    png_init_io(png, f.get());
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, image.rgb.data() + std::size_t(y) * std::size_t(image.width) * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    return GrWritePng(path.c_str(), image.width, image.height, image.rgb.data());
 }
 
 bool read_png(const std::string& path, RgbImage& image) {

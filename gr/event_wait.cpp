@@ -1,0 +1,150 @@
+// The event wait, the GUI lock and the wake-up pipe.
+#include "gr/event_wait.h"
+
+#include "gr/display.h"
+#include "gr/display_internal.h"
+#include "gr/input_hooks.h"
+#include "gr/window.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/select.h>
+#include <unistd.h>
+
+namespace {
+
+std::recursive_mutex gui_lock;
+
+struct WakePipe {
+    int read_end = -1, write_end = -1;
+    WakePipe() {
+        int ends[2];
+        if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+            read_end = ends[0];
+            write_end = ends[1];
+        }
+    }
+};
+
+// Made on first use and kept for the life of the process: a thread that wakes the loop late never
+// writes into a descriptor that was closed and reused.
+WakePipe& wake_pipe() {
+    static WakePipe pipe;
+    return pipe;
+}
+
+bool usable(int fd) {
+    return fd >= 0 && fd < FD_SETSIZE;
+}
+
+bool pointer_event(GrEvent* event) {
+    const GrInputHooks& hooks = GrGetInputHooks();
+    if (!hooks.mousePending || !hooks.nextMouseEvent || !hooks.mousePending()) return false;
+    if (!hooks.nextMouseEvent(*event)) return false;
+    GrWindow* w = GrWindowAtPoint(event->x, event->y, false);
+    event->window = w ? w : GrRootWindow();
+    GrKeyboardDevice* keyboard = GrKeyboard();
+    event->state = keyboard ? keyboard->modifierState() : 0;
+    return true;
+}
+
+bool mouse_pending() {
+    const GrInputHooks& hooks = GrGetInputHooks();
+    return hooks.mousePending && hooks.mousePending();
+}
+
+} // namespace
+
+int GrWakeDescriptor() {
+    return wake_pipe().read_end;
+}
+
+bool GrDrainWakePipe() {
+    const int fd = wake_pipe().read_end;
+    if (fd < 0) return false;
+    bool got = false;
+    char bytes[64];
+    for (;;) {
+        ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n > 0) {
+            got = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    if (const auto consumed = GrGetInputHooks().wakeConsumed) consumed();
+    return got;
+}
+
+void GrWakeEventLoop() {
+    const int fd = wake_pipe().write_end;
+    if (fd < 0) return;
+    const char byte = 1;
+    // A full pipe already holds a wake-up: nothing is lost when this write fails.
+    ssize_t ignored = write(fd, &byte, 1);
+    (void)ignored;
+}
+
+void GrReleaseGuiLockForWait() {
+    gui_lock.unlock();
+}
+void GrTakeGuiLockAfterWait() {
+    gui_lock.lock();
+}
+
+bool GrLockDisplay() {
+    gui_lock.lock();
+    return true;
+}
+
+bool GrUnlockDisplay(bool wake) {
+    if (wake) GrWakeEventLoop();
+    gui_lock.unlock();
+    return true;
+}
+
+bool GrEventsPending() {
+    GrSettleConsoleSwitch();
+    if (GrNextExpose(nullptr)) return true;
+    if (mouse_pending()) return true;
+    GrKeyboardDevice* keyboard = GrKeyboard();
+    return keyboard && keyboard->byteReady();
+}
+
+bool GrWaitEvent(GrEvent* event, const timeval* timeout) {
+    GrSettleConsoleSwitch();
+    if (GrNextExpose(event)) return true;
+    for (;;) {
+        if (pointer_event(event)) return true;
+        GrKeyboardDevice* keyboard = GrKeyboard();
+        if (keyboard && keyboard->byteReady()) {
+            event->keysym = 0;
+            // A byte reported but not readable: back to the caller rather than around again.
+            if (!keyboard->readKey(*event)) return false;
+            if (event->keysym != 0) return true;
+            continue; // a key without a symbol is used up
+        }
+        fd_set ready;
+        FD_ZERO(&ready);
+        int top = -1;
+        const int console = keyboard ? keyboard->consoleDescriptor() : -1;
+        const int wake = GrWakeDescriptor();
+        for (int fd : {console, wake})
+            if (usable(fd)) {
+                FD_SET(fd, &ready);
+                if (fd > top) top = fd;
+            }
+        timeval limit{};
+        if (timeout) limit = *timeout;
+        GrReleaseGuiLockForWait();
+        const int n = select(top + 1, &ready, nullptr, nullptr, timeout ? &limit : nullptr);
+        GrTakeGuiLockAfterWait();
+        if (n <= 0) return false;
+        GrSettleConsoleSwitch();
+        if (!usable(wake) || !FD_ISSET(wake, &ready)) continue; // the console has a byte
+        // A mouse burst goes on to its event; any other wake-up returns to the caller's loop.
+        if (!GrDrainWakePipe() || !mouse_pending()) return false;
+    }
+}

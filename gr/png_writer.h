@@ -1,0 +1,7 @@
+// PNG output of the screen (8-bit RGB, rows top down) for screenshots.
+#pragma once
+
+#include <cstdint>
+
+// False, with a message on the error stream, when the file cannot be written.
+bool GrWritePng(const char* path, int width, int height, const uint8_t* rgb);

@@ -1,0 +1,25 @@
+// The window scripts of `gr-driver play`: the display WIPER_DISPLAY chooses, windows made, shaped,
+// shown, moved, stacked and drawn into, and the events they cause.
+//
+//   open                                      open the display
+//   window ID X0 Y0 X1 Y1 [parent ID] [shadow]  a window (absolute rectangle; parent 0 = the root)
+//   shape ID REGION                           the window's shape, window coordinates (x0,y0,x1,y1+...)
+//   show ID | hide ID | raise ID | lower ID | destroy ID (its children first)
+//   move ID X Y                               the top left corner, absolute
+//   resize ID W H                             the shape becomes the rectangle 0,0,W,H
+//   draw ID OPERATION ...                     any `gr-driver draw` line, through the window's context;
+//                                             the window keeps its lines and paints them again on
+//                                             every exposure (window 0 is the root)
+//   wait                                      every pending event, until none is pending
+//   screenshot                                the screen as PNG to WIPER_SCREENSHOT
+//   close                                     close the display
+//
+// Every event prints one JSON line when it happens: {"code":C,"window":ID,"rect":[x0,y0,x1,y1]}
+// (window events from the window calls, exposures from `wait` and from shadow composition).
+// Blank lines and lines starting with `#` are skipped.
+#pragma once
+
+#include <iosfwd>
+
+// False after printing "line N: ..." on `err` for a line that failed.
+bool run_play_script(std::istream& script, std::ostream& out, std::ostream& err);

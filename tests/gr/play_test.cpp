@@ -1,0 +1,171 @@
+// `gr-driver play`: window scripts over the memory display, their events and their screenshots,
+// read back with libpng.
+#include "tests/gr/png_io.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Played {
+    int status = 0;
+    std::string output;
+    RgbImage screen;
+};
+
+Played play(const std::string& display, const std::string& script, bool screenshot = true) {
+    temp_dir dir;
+    write_file(dir / "script", script);
+    Played p;
+    const std::string shot = dir / "screen.png";
+    std::string env = "WIPER_DISPLAY=" + shell_quote(display) + " ";
+    if (screenshot)
+        env += "WIPER_SCREENSHOT=" + shell_quote(shot) + " ";
+    else
+        env += "env -u WIPER_SCREENSHOT ";
+    p.output = command_output(env + GR_DRIVER + std::string(" play ") + shell_quote(dir / "script") + " 2>&1",
+                              &p.status);
+    if (screenshot && p.status == 0) read_png(shot, p.screen);
+    return p;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// Two overlapping windows with shadows over a grey root; the lower one moved and raised.
+const char* Scene = R"(open
+draw 0 setForeground #404040
+draw 0 fillRegion 0,0,1024,768
+window 1 100 100 400 300 shadow
+draw 1 setForeground #0000ff
+draw 1 fillRegion 0,0,300,200
+window 2 300 200 700 500 shadow
+draw 2 setForeground #ffff00
+draw 2 fillRegion 0,0,400,300
+show 1
+show 2
+wait
+move 1 150 120
+raise 1
+wait
+screenshot
+close
+)";
+
+TEST(GrDriverPlay, WindowsWithShadowsMatchTheScriptInTheScreenshot) {
+    Played p = play("memory:1024x768x32", Scene);
+    ASSERT_EQ(p.status, 0) << p.output;
+    ASSERT_EQ(p.screen.width, 1024);
+    ASSERT_EQ(p.screen.height, 768);
+    const uint32_t grey = 0x404040, blue = 0xFF0000, yellow = 0x00FFFF;
+    EXPECT_EQ(p.screen.word(10, 10), grey);
+    EXPECT_EQ(p.screen.word(200, 200), blue);   // window 1, moved to 150,120, raised
+    EXPECT_EQ(p.screen.word(420, 300), blue);   // over window 2 now
+    EXPECT_EQ(p.screen.word(600, 450), yellow); // window 2
+    EXPECT_EQ(p.screen.word(120, 110), grey);   // where window 1 was
+    // Shadows: the root darkened right of and below each window, window 2 darkened below window 1.
+    auto darker = [](uint32_t shadowed, uint32_t plain) {
+        for (int k = 0; k < 24; k += 8) {
+            const int s = int(shadowed >> k & 0xFF), q = int(plain >> k & 0xFF);
+            // Black over it at opacity 40 of 255 keeps about 215 / 255 of each channel.
+            if (s > q * 216 / 255 + 1 || s < q * 214 / 255 - 1) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(darker(p.screen.word(702, 300), grey)) << std::hex << p.screen.word(702, 300);
+    EXPECT_TRUE(darker(p.screen.word(500, 502), grey)) << std::hex << p.screen.word(500, 502);
+    EXPECT_TRUE(darker(p.screen.word(452, 300), yellow)) << std::hex << p.screen.word(452, 300);
+    EXPECT_TRUE(darker(p.screen.word(300, 322), yellow)) << std::hex << p.screen.word(300, 322);
+    EXPECT_EQ(p.screen.word(704, 203), grey) << "the shadow starts 5 pixels down";
+    EXPECT_EQ(p.screen.word(706, 300), grey) << "the shadow is 5 pixels wide";
+
+    // The window events come in the order the calls made them, and every exposure is a JSON line.
+    std::vector<std::string> out = lines(p.output);
+    ASSERT_GE(out.size(), 8u);
+    EXPECT_EQ(out[0], R"({"code":258,"window":1,"rect":[100,100,400,300]})");
+    EXPECT_EQ(out[1], R"({"code":260,"window":1,"rect":[100,100,400,300]})");
+    EXPECT_EQ(out[2], R"({"code":258,"window":2,"rect":[300,200,700,500]})");
+    EXPECT_EQ(out[3], R"({"code":260,"window":2,"rect":[300,200,700,500]})");
+    EXPECT_EQ(out[4], R"({"code":261,"window":1,"rect":[0,0,0,0]})");
+    EXPECT_EQ(out[5], R"({"code":261,"window":2,"rect":[0,0,0,0]})");
+    // The first exposure is the root's, at the top left of the screen.
+    EXPECT_EQ(out[6].rfind(R"({"code":263,"window":0,"rect":[0,0,1024,)", 0), 0u) << out[6];
+    bool moved = false;
+    for (const std::string& line : out)
+        moved = moved || line == R"({"code":260,"window":1,"rect":[150,120,450,320]})";
+    EXPECT_TRUE(moved);
+}
+
+TEST(GrDriverPlay, EveryDepthPlaysTheSameScene) {
+    for (const char* depth : {"4", "8", "15", "16", "24"}) {
+        Played p = play(std::string("memory:1024x768x") + depth, Scene);
+        ASSERT_EQ(p.status, 0) << depth << ": " << p.output;
+        if (std::string(depth) == "4") {
+            // The 16 VGA colours hold neither pure blue nor pure yellow: only the layout is checked.
+            EXPECT_NE(p.screen.word(200, 200), p.screen.word(600, 450));
+            EXPECT_EQ(p.screen.word(200, 200), p.screen.word(420, 300));
+            continue;
+        }
+        // Blue and yellow within what the format's channels hold (5 bits: steps of 8).
+        auto near = [](uint32_t got, uint32_t want) {
+            for (int k = 0; k < 24; k += 8)
+                if (std::abs(int(got >> k & 0xFF) - int(want >> k & 0xFF)) > 7) return false;
+            return true;
+        };
+        EXPECT_TRUE(near(p.screen.word(200, 200), 0xFF0000u))
+            << depth << std::hex << " " << p.screen.word(200, 200);
+        EXPECT_TRUE(near(p.screen.word(600, 450), 0x00FFFFu))
+            << depth << std::hex << " " << p.screen.word(600, 450);
+    }
+}
+
+struct BadScript {
+    const char* name;
+    const char* display;
+    const char* script;
+    const char* message;
+    bool screenshot;
+};
+void PrintTo(const BadScript& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const BadScript bad_scripts[] = {
+    {"no_display", "nothing", "open\n", "line 1: the display does not open", true},
+    {"window_before_open", "memory:64x64x32", "window 1 0 0 10 10\n", "line 1: the display is not open",
+     true},
+    {"unknown_window", "memory:64x64x32", "open\nshow 3\n", "line 2: no window 3", true},
+    {"window_id_twice", "memory:64x64x32", "open\nwindow 1 0 0 5 5\nwindow 1 0 0 5 5\n", "line 3:", true},
+    {"bad_draw_line", "memory:64x64x32", "open\nwindow 1 0 0 5 5\ndraw 1 fillRegion 1,2\n", "line 3:", true},
+    {"unknown_command", "memory:64x64x32", "open\nexplode\n", "line 2: unknown command", true},
+    {"screenshot_without_a_path", "memory:64x64x32", "open\nscreenshot\n", "line 2: WIPER_SCREENSHOT", false},
+    {"root_cannot_move", "memory:64x64x32", "open\nmove 0 1 1\n", "line 2:", true},
+};
+
+class GrDriverPlayErrors : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(GrDriverPlayErrors, NameTheLineAndExitWithOne) {
+    const BadScript& b = GetParam();
+    Played p = play(b.display, b.script, b.screenshot);
+    EXPECT_EQ(p.status, 1) << p.output;
+    EXPECT_NE(p.output.find(b.message), std::string::npos) << p.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, GrDriverPlayErrors, ::testing::ValuesIn(bad_scripts),
+                         [](const ::testing::TestParamInfo<BadScript>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
