@@ -190,7 +190,7 @@ TEST_F(DriveMounter, ADriveThatStaysMountedBlocksTheCommit) {
     if (have_tool("mlabel")) {
         EXPECT_EQ(command_output("MTOOLS_SKIP_CHECK=1 mlabel -s -i " + shell_quote(dir_ / "disk.img") + "@@" +
                                  std::to_string(30720 * 512) + " :: 2>&1"),
-                  " Volume label is CHANGED\n");
+                  " Volume label is CHANGED    \n");
     }
 }
 
