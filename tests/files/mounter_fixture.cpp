@@ -161,7 +161,8 @@ echo "$me $*" >> "$root/log"
 cat > "$root/stdin-$n"
 tr '\0' ' ' < /proc/$$/cmdline > "$root/cmdline-$n"
 if [ "$me" = pump ]; then name="pump$1"; else name="$1"; fi
-if [ -n "$2" ] && [ -e "$root/answers/$1-$2" ]; then name="$1-$2"; fi
+if [ -n "$3" ] && [ -e "$root/answers/$1-$2-$3" ]; then name="$1-$2-$3";
+elif [ -n "$2" ] && [ -e "$root/answers/$1-$2" ]; then name="$1-$2"; fi
 if [ -e "$root/answers/$name.hang" ]; then exec sleep 30; fi
 [ -e "$root/answers/$name" ] && cat "$root/answers/$name"
 if [ -e "$root/answers/$name.password" ]; then

@@ -94,7 +94,8 @@ bool build_machine(const temp_dir& dir, const std::string& root, const std::vect
                    const std::string& extra_partitions = {});
 
 // Writes the scripted helpers under root/bin. They print the files root/answers/<sub-command>
-// (with the sub-command's first argument appended to the name when such a file exists: "hosts-WORK"),
+// (with the sub-command's first one or two arguments appended when such a file exists: "hosts-10.0.0.1",
+// "resolve-10.0.0.5-PC"),
 // exit with the number in <name>.status (0 when absent), and log each run's arguments as one line
 // of root/log and what they read on standard input as root/stdin-<n>; "mount" also copies its own
 // /proc/self/cmdline to root/cmdline-<n>.
