@@ -1,6 +1,7 @@
 #include "files/mounter/helper_process.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -51,12 +52,16 @@ bool make_pipe(descriptor& read_end, descriptor& write_end) {
 // Everything the child does between fork and exec: only async-signal-safe calls.
 [[noreturn]] void start_child(char* const* argv, int input, int output, int null_fd) {
     setpgid(0, 0);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Straight to the kernel: a sanitizer's wrappers of these calls are not safe in a forked child.
+    struct {
+        void (*handler)(int);
+        unsigned long flags;
+        void (*restorer)();
+        uint64_t mask;
+    } dfl{SIG_DFL, 0, nullptr, 0};
+    syscall(SYS_rt_sigaction, SIGPIPE, &dfl, nullptr, sizeof dfl.mask);
+    uint64_t none = 0;
+    syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
     if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(null_fd, 2) < 0) _exit(127);
 #ifdef SYS_close_range
     if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0)

@@ -29,18 +29,9 @@ protected:
                                    {30720, 70000, "c", "-F 32 -s 1 -n BIG"}},
                                   extra_partitions()));
         prepare(root_);
-        sysroot_ = std::make_unique<sysroot_scope>(root_);
-        da_register_file_systems();
-        da_init(0);
-        scope_ = std::make_unique<mount_system_scope>(&system_);
-        started_ = true;
+        engine_.start(root_, &system_);
     }
-    void TearDown() override {
-        if (!started_) return;
-        scope_.reset();
-        da_done();
-        sysroot_.reset();
-    }
+    void TearDown() override { engine_.stop(); }
     // What a test adds to the kernel's partition list, and to the tree, before the engine starts.
     virtual std::string extra_partitions() { return {}; }
     virtual void prepare(const std::string& root) {}
@@ -49,9 +40,7 @@ protected:
     temp_dir dir_;
     std::string root_;
     recording_mount_system system_;
-    std::unique_ptr<sysroot_scope> sysroot_;
-    std::unique_ptr<mount_system_scope> scope_;
-    bool started_ = false;
+    engine_on_machine engine_;
 };
 
 TEST_F(DriveMounter, PartitionsTakeTheEngineLettersAndMountOnDemand) {

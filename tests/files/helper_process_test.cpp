@@ -8,7 +8,7 @@
 
 #include "files/mounter/helper_process.h"
 #include "files/mounter/secret_text.h"
-#include "tests/support/test_support.h"
+#include "tests/files/mounter_fixture.h"
 
 namespace {
 
@@ -35,15 +35,6 @@ run_result run_script(const std::string& path, std::vector<std::string> argument
     r.status = run_helper(request);
     return r;
 }
-
-class time_limit {
-public:
-    explicit time_limit(int ms) : previous_(helper_time_limit()) { set_helper_time_limit(ms); }
-    ~time_limit() { set_helper_time_limit(previous_); }
-
-private:
-    int previous_;
-};
 
 struct output_case {
     const char* body;

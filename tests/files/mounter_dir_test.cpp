@@ -44,19 +44,12 @@ protected:
         write_file(root_ + "/answers/masters", "10.0.0.1 PC WORK M\n");
         write_file(root_ + "/answers/hosts-10.0.0.1", "PC WORK the office pc\n");
         write_file(root_ + "/answers/shares-10.0.0.1", "DATA all files\n");
-        sysroot_ = std::make_unique<sysroot_scope>(root_);
-        da_register_file_systems();
-        da_init(0);
-        scope_ = std::make_unique<mount_system_scope>(&system_);
+        engine_.start(root_, &system_);
         dir_root_.reset(mounter_dir::wrap(new posix_dir("/mnt")));
-        started_ = true;
     }
     void TearDown() override {
-        if (!started_) return;
         dir_root_.reset();
-        scope_.reset();
-        da_done();
-        sysroot_.reset();
+        engine_.stop();
     }
     mounter_dir* open(const char16_t* path) { return dynamic_cast<mounter_dir*>(dir_root_->open_dir(path)); }
 
@@ -64,10 +57,8 @@ protected:
     temp_dir dir_;
     std::string root_;
     recording_mount_system system_;
-    std::unique_ptr<sysroot_scope> sysroot_;
-    std::unique_ptr<mount_system_scope> scope_;
+    engine_on_machine engine_;
     std::unique_ptr<mounter_dir> dir_root_;
-    bool started_ = false;
 };
 
 TEST_F(MounterDir, TheRootListsDrivesAndTheNetwork) {

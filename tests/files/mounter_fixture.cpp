@@ -11,6 +11,7 @@
 #include "disks/engine/da.h"
 #include "files/mounter/drive_mounter.h"
 #include "tests/disks/driver_run.h"
+#include "tests/disks/sysroot_scope.h"
 
 private_mnt::private_mnt() {
     if (geteuid() != 0) {
@@ -92,6 +93,20 @@ mount_system_scope::~mount_system_scope() {
     set_mount_system(previous_);
     da_set_unmount_hook(unmount_hook_);
     set_partition_path_resolver(resolver_);
+}
+
+void engine_on_machine::start(const std::string& root, mount_system* system) {
+    sysroot_ = std::make_unique<sysroot_scope>(root);
+    da_register_file_systems();
+    da_init(0);
+    scope_ = std::make_unique<mount_system_scope>(system);
+}
+
+void engine_on_machine::stop() {
+    if (!sysroot_) return;
+    scope_.reset();
+    da_done();
+    sysroot_.reset();
 }
 
 namespace {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "files/mounter/helper_process.h"
 #include "files/mounter/mount_system.h"
+#include "tests/disks/sysroot_scope.h"
 #include "tests/support/test_support.h"
 
 // Gives this process a mount namespace of its own with an empty tmpfs on "/mnt", so nothing the
@@ -31,6 +33,18 @@ private:
     do {                                                                                             \
         if (!(guard).ready()) GTEST_SKIP() << (guard).reason();                                      \
     } while (0)
+
+// A shorter time limit for helper runs, for the scope of a test.
+class time_limit {
+public:
+    explicit time_limit(int ms) : previous_(helper_time_limit()) { set_helper_time_limit(ms); }
+    ~time_limit() { set_helper_time_limit(previous_); }
+    time_limit(const time_limit&) = delete;
+    time_limit& operator=(const time_limit&) = delete;
+
+private:
+    int previous_;
+};
 
 // A mount system that mounts nothing: it records each call and answers as a kernel would, keeping
 // its own table of what is mounted where. Media changes and refusals are set by the test.
@@ -78,6 +92,19 @@ private:
     mount_system* previous_;
     bool (*unmount_hook_)(uint32_t);
     uint32_t (*resolver_)(const char16_t*);
+};
+
+// The engine started on a WIPER_SYSROOT tree with a mount system in place; stop (or the
+// destructor) releases the drives' records and the engine in reverse order.
+class engine_on_machine {
+public:
+    ~engine_on_machine() { stop(); }
+    void start(const std::string& root, mount_system* system);
+    void stop();
+
+private:
+    std::unique_ptr<sysroot_scope> sysroot_;
+    std::unique_ptr<mount_system_scope> scope_;
 };
 
 // A disk image laid out by sfdisk with FAT file systems made by mkfs.fat in the given partitions,

@@ -52,19 +52,13 @@ protected:
         answer("resolve-10.0.0.5", "10.0.0.2 PC WORK +\n");
         answer("shares-10.0.0.2", "DATA all files\nC$ admin\n.. up\n\\x2fetc root\n-o opt\n");
         answer("resolve-10.0.0.5-SECURE", "");
-        sysroot_ = std::make_unique<sysroot_scope>(root_);
-        da_init(0);
-        scope_ = std::make_unique<mount_system_scope>(&system_);
+        engine_.start(root_, &system_);
         previous_prompt_ = get_mount_prompt();
         set_mount_prompt(nullptr);
-        started_ = true;
     }
     void TearDown() override {
-        if (!started_) return;
         set_mount_prompt(previous_prompt_);
-        scope_.reset();
-        da_done();
-        sysroot_.reset();
+        engine_.stop();
     }
     void answer(const std::string& name, const std::string& text) { write_file(root_ + "/answers/" + name, text); }
     std::vector<std::string> runs() { return helper_log(root_); }
@@ -73,10 +67,8 @@ protected:
     temp_dir dir_;
     std::string root_;
     recording_mount_system system_;
-    std::unique_ptr<sysroot_scope> sysroot_;
-    std::unique_ptr<mount_system_scope> scope_;
+    engine_on_machine engine_;
     mount_prompt_fn previous_prompt_ = nullptr;
-    bool started_ = false;
 };
 
 TEST_F(NetworkShares, BrowsingBuildsTheTreeAndRefusesHostileNames) {
@@ -175,13 +167,14 @@ TEST_F(NetworkShares, CredentialsAreAskedForAndTravelOnStandardInput) {
 }
 
 TEST_F(NetworkShares, AHelperThatHangsFailsTheCall) {
-    const int previous = helper_time_limit();
-    set_helper_time_limit(300);
     answer("shares-10.0.0.2.hang", "");
     ASSERT_EQ(mount_for_path(u"/mnt/net/", false), FO_OK);
     ASSERT_EQ(mount_for_path(u"/mnt/net/WORK/", false), FO_OK);
+    const std::string pc = "PC";
+    resolve_host("10.0.0.5", &pc);
+    ASSERT_EQ(find_host("WORK", "PC")->address, "10.0.0.2");
+    time_limit limit(300);
     EXPECT_EQ(mount_for_path(u"/mnt/net/WORK/PC/", false), FO_MOUNT);
-    set_helper_time_limit(previous);
 }
 
 TEST_F(NetworkShares, LocatingAHostAsksTheNameServersThenTheNetworkThenTheHost) {

@@ -57,11 +57,8 @@ protected:
                   0);
         loop_ = std::make_unique<loop_device>(ext2_);
         ATTACH_OR_SKIP(*loop_);
-        sysroot_ = std::make_unique<sysroot_scope>(root_);
-        da_register_file_systems();
-        da_init(0);
         system_ = std::make_unique<ext2_in_place>(current_mount_system(), loop_->path());
-        scope_ = std::make_unique<mount_system_scope>(system_.get());
+        engine_.start(root_, system_.get());
         started_ = true;
     }
     void TearDown() override {
@@ -69,9 +66,7 @@ protected:
         if (held_ >= 0) close(held_);
         release_all_drives();
         umount2("/mnt/C:", MNT_DETACH);
-        scope_.reset();
-        da_done();
-        sysroot_.reset();
+        engine_.stop();
     }
 
     private_mnt mnt_;
@@ -79,8 +74,7 @@ protected:
     std::string root_, ext2_;
     std::unique_ptr<loop_device> loop_;
     std::unique_ptr<ext2_in_place> system_;
-    std::unique_ptr<sysroot_scope> sysroot_;
-    std::unique_ptr<mount_system_scope> scope_;
+    engine_on_machine engine_;
     int held_ = -1;
     bool started_ = false;
 };
