@@ -20,8 +20,7 @@ class DriveMounter : public ::testing::Test {
 protected:
     void SetUp() override {
         PRIVATE_MNT_OR_SKIP(mnt_);
-        for (const char* tool : {"sfdisk", "mkfs.fat"})
-            if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool << " on the PATH";
+        SKIP_UNLESS_MACHINE_TOOLS();
         root_ = dir_ / "root";
         ASSERT_TRUE(build_machine(dir_, root_,
                                   {{2048, 20480, "6", "-F 16 -n DATA"},

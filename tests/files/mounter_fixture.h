@@ -116,6 +116,12 @@ struct machine_partition {
     const char* mkfs;        // mkfs.fat options, or null for none
 };
 
+#define SKIP_UNLESS_MACHINE_TOOLS()                                                                  \
+    do {                                                                                             \
+        for (const char* tool : {"sfdisk", "mkfs.fat"})                                              \
+            if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool << " on the PATH";                \
+    } while (0)
+
 // Builds root with one disk "sdx" made of the partitions; false when a tool failed.
 bool build_machine(const temp_dir& dir, const std::string& root, const std::vector<machine_partition>& parts,
                    const std::string& extra_partitions = {});
