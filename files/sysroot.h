@@ -1,8 +1,8 @@
 // The root under which the machine's device tree and kernel files are looked up.
 //
 // Normally "/" itself. WIPER_SYSROOT names a directory put in front of every such path ("/devfs",
-// "/dev/discs", "/proc/ide", "/proc/partitions", "/proc/cmdline", "/dev/mem", "/bin/pump",
-// "/bin/qsamba"), so tests can lay out a small machine of their own, whose disc entries link to
+// "/dev/discs", "/proc/ide", "/proc/partitions", "/sys/class/block", "/proc/cmdline", "/dev/mem",
+// "/bin/pump", "/bin/qsamba"), so tests can lay out a small machine of their own, whose disc entries link to
 // image files and loop devices that the test made; nothing else on the machine is then scanned.
 // "/proc/self/exe" and the random device are never redirected.
 #pragma once

@@ -54,8 +54,9 @@ void da_invoke_progress(uint64_t position, uint64_t total) {
     if (auto hook = progress_hook.load()) hook(position, total);
 }
 
-void da_invoke_unmount(uint32_t keep_partition_id) {
-    if (auto hook = unmount_hook.load()) hook(keep_partition_id);
+bool da_invoke_unmount(uint32_t keep_partition_id) {
+    if (auto hook = unmount_hook.load()) return hook(keep_partition_id);
+    return true;
 }
 
 bool da_invoke_run_user_operation(uint64_t serial, uint64_t current_value, uint64_t* id) {

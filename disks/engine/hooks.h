@@ -17,8 +17,8 @@ using da_message_hook_fn = uint8_t (*)(uint32_t disk_id, uint32_t partition_id, 
                                        const char* text, uint8_t default_answer);
 // (position, total)
 using da_progress_hook_fn = void (*)(uint64_t position, uint64_t total);
-// (id of a partition to keep mounted, 0 none)
-using da_unmount_hook_fn = void (*)(uint32_t keep_partition_id);
+// (id of a partition to keep mounted, 0 none) -> whether every other mounted partition was released
+using da_unmount_hook_fn = bool (*)(uint32_t keep_partition_id);
 // (journal serial, current user-operation value, the operation's id) -> success
 using da_run_user_operation_hook_fn = bool (*)(uint64_t serial, uint64_t current_value, uint64_t* id);
 // (journal serial of a freed DA_USER_OPERATION record)
@@ -54,7 +54,7 @@ uint64_t da_invoke_operation_end(uint32_t code); // 0
 uint8_t da_invoke_message(uint32_t disk_id, uint32_t partition_id, uint8_t context, uint8_t code, const char* text,
                           uint8_t default_answer); // the default answer
 void da_invoke_progress(uint64_t position, uint64_t total);
-void da_invoke_unmount(uint32_t keep_partition_id);
+bool da_invoke_unmount(uint32_t keep_partition_id); // true
 bool da_invoke_run_user_operation(uint64_t serial, uint64_t current_value, uint64_t* id); // true
 void da_invoke_delete_user_operation(uint64_t serial);
 uint64_t da_invoke_user_operation_work(uint64_t serial, uint64_t* current_value, uint64_t* new_value,

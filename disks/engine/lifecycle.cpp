@@ -13,6 +13,7 @@
 #include "disks/engine/user_operation.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
+#include "fsengine/generic/coded_message.h"
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/kinds.h"
 
@@ -183,7 +184,10 @@ uint64_t da_init(uint32_t flags) {
 
 void da_commit() {
     auto& e = engine();
-    da_invoke_unmount(0);
+    // A partition the program mounted is read and written by the kernel behind the engine's back:
+    // a run that wrote its disk meanwhile would damage both, so a drive that stays mounted stops
+    // the run before anything is written.
+    const bool released = da_invoke_unmount(0);
     clear_schedule();
     e.schedule_view = 0;
     backup_settings().plan = 0;
@@ -203,7 +207,14 @@ void da_commit() {
 
     uint32_t kept = 0;
     bool cancelled = false;
-    while (journal_record* r = journal_take_first()) {
+    if (!released && journal_first()) {
+        kept = DA_ERR_LOCK_FAILED;
+        da_report_user_operation_message(resizer::FS_CODE_WRITE_ERROR,
+                                         "Nothing was changed: a drive on the disks could not be released. Close "
+                                         "what is open on it and try again.",
+                                         0, 0);
+    }
+    while (journal_record* r = kept ? nullptr : journal_take_first()) {
         replay(r);
         journal_free_record(r);
         if (stops_commit(e.last_error)) {

@@ -228,7 +228,10 @@ TEST_F(journal_rules, commit_with_an_empty_journal_still_reports_the_end) {
         ends.push_back(code);
         return 0;
     });
-    auto old_unmount = da_set_unmount_hook([](uint32_t) { ++unmounts; });
+    auto old_unmount = da_set_unmount_hook([](uint32_t) {
+        ++unmounts;
+        return true;
+    });
     da_commit();
     EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
     EXPECT_EQ(unmounts, 1);

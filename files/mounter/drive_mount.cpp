@@ -1,0 +1,203 @@
+// Mounting drives on demand, releasing them, and the engine's callbacks.
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/codepage.h"
+#include "files/file_object.h"
+#include "files/mounter/mount_system.h"
+#include "files/mounter/mounter_state.h"
+
+namespace {
+
+struct mount_type {
+    const char* type = nullptr; // null: the drive cannot be mounted
+    std::string options;
+};
+
+mount_type type_of(int32_t fs_kind) {
+    switch (fs_kind) {
+    case 4: return {"ntfs", "nls=utf8"};
+    case 5:
+    case 6: {
+        unsigned cp = mounter().codepage;
+        if (cp == 0) return {"vfat", "utf8"};
+        return {"vfat", "utf8,codepage=" + std::to_string(cp)};
+    }
+    case FS_KIND_CDROM: return {"udf", "utf8"};
+    default: return {};
+    }
+}
+
+bool released_error(int error) {
+    return error == 0 || error == ENOENT || error == EINVAL;
+}
+
+int32_t mount_drive(char letter, drive_record& r, bool for_write) {
+    mount_system& system = current_mount_system();
+    const std::string target = mount_point(letter);
+    if (r.drive_kind != KIND_HD_PARTITION) {
+        if (for_write && r.drive_kind == KIND_CDROM) return FO_NOT_WRITABLE;
+        if (r.device_fd < 0) {
+            r.device_fd = system.open_device(r.device);
+            if (r.device_fd < 0) return FO_MOUNT;
+            if (r.drive_kind == KIND_CDROM) system.prepare_cdrom(r.device_fd);
+        }
+        if ((r.state == MOUNT_READ_ONLY || r.state == MOUNT_READ_WRITE) &&
+            system.medium_changed(r.device_fd, r.drive_kind))
+            r.state = MOUNT_CHANGED;
+    }
+    switch (r.state) {
+    case MOUNT_READ_WRITE: return FO_OK;
+    case MOUNT_READ_ONLY:
+        if (!for_write) return FO_OK;
+        if (system.mount({}, target, {}, MOUNT_MAGIC | MOUNT_REMOUNT_FLAG, {}) != 0) return FO_NOT_WRITABLE;
+        r.state = MOUNT_READ_WRITE;
+        return FO_OK;
+    case MOUNT_CHANGED:
+        if (!released_error(system.unmount(target))) return FO_RELEASE;
+        r.state = MOUNT_NONE;
+        break;
+    default: break;
+    }
+    mount_type how = type_of(r.fs_kind);
+    const unsigned long flags = MOUNT_MAGIC | (for_write ? 0 : MOUNT_READ_ONLY_FLAG);
+    if (system.mount(r.device, target, how.type, flags, how.options) != 0) {
+        if (for_write || r.fs_kind != FS_KIND_CDROM) return FO_MOUNT;
+        if (system.mount(r.device, target, "iso9660", flags, how.options) != 0) return FO_MOUNT;
+    }
+    r.state = for_write ? MOUNT_READ_WRITE : MOUNT_READ_ONLY;
+    if (r.drive_kind == KIND_REMOVABLE) system.allow_removal(r.device_fd);
+    return FO_OK;
+}
+
+} // namespace
+
+mounter_state& mounter() {
+    // Lives until exit: the finaliser below releases what it holds.
+    static mounter_state* state = new mounter_state;
+    return *state;
+}
+
+bool make_directory(const std::string& path) {
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+std::string mount_point(char letter) {
+    return std::string(MOUNT_ROOT) + "/" + letter + ":";
+}
+
+int32_t mount_for_path(const char16_t* path, bool for_write) {
+    scan_drives();
+    std::u16string p = path ? path : u"";
+    const std::u16string prefix = u"/mnt/";
+    if (p.compare(0, prefix.size(), prefix) != 0) return FO_NOT_FOUND;
+    if (p.find(u'/', prefix.size()) == std::u16string::npos) return FO_OK;
+    if (p[5] == u'n') {
+        if (!mounter().network) return FO_NOT_FOUND;
+        auto rest = to_codepage_owned(p.c_str() + prefix.size());
+        if (!rest) return FO_NOT_FOUND;
+        return network_mount_for_path(rest.get());
+    }
+    char letter = char(p[5] & 0xFF);
+    auto it = mounter().drives.find(letter);
+    if (it == mounter().drives.end() || it->second.device.empty() || !type_of(it->second.fs_kind).type)
+        return FO_NOT_FOUND;
+    return mount_drive(letter, it->second, for_write);
+}
+
+bool unmount_drive(char letter) {
+    auto it = mounter().drives.find(letter);
+    if (it == mounter().drives.end()) return false;
+    drive_record& r = it->second;
+    if (r.state != MOUNT_READ_ONLY && r.state != MOUNT_READ_WRITE) return true;
+    mount_system& system = current_mount_system();
+    const std::string target = mount_point(letter);
+    if (released_error(system.unmount(target))) {
+        r.state = MOUNT_NONE;
+        return true;
+    }
+    if (r.state == MOUNT_READ_WRITE &&
+        system.mount({}, target, {}, MOUNT_MAGIC | MOUNT_REMOUNT_FLAG | MOUNT_READ_ONLY_FLAG, {}) == 0)
+        r.state = MOUNT_READ_ONLY;
+    return false;
+}
+
+bool unmount_other_drives(uint32_t keep_partition_id) {
+    bool all = true;
+    for (auto& [letter, r] : mounter().drives) {
+        if (r.partition_id == 0 || uint32_t(r.partition_id) == keep_partition_id) continue;
+        if (!unmount_drive(letter)) all = false;
+        // What the kernel says decides: a drive thought released that is still listed is not.
+        if (current_mount_system().is_mount_point(mount_point(letter))) all = false;
+    }
+    return all;
+}
+
+uint32_t drive_partition_id(const char16_t* path) {
+    if (!path || !path[0] || path[1] != u':') return 0;
+    char16_t c = path[0];
+    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    if (c < u'A' || c > u'Z') return 0;
+    auto it = mounter().drives.find(char(c));
+    return it == mounter().drives.end() ? 0 : uint32_t(it->second.partition_id);
+}
+
+int32_t drive_kind(char letter) {
+    auto it = mounter().drives.find(letter);
+    return it == mounter().drives.end() ? KIND_UNKNOWN_VOLUME : it->second.drive_kind;
+}
+
+const drive_record* find_drive(char letter) {
+    auto it = mounter().drives.find(letter);
+    return it == mounter().drives.end() ? nullptr : &it->second;
+}
+
+bool network_available() {
+    return mounter().network;
+}
+
+unsigned codepage_number() {
+    return mounter().codepage;
+}
+
+void set_mount_prompt(mount_prompt_fn prompt) {
+    mounter().prompt = prompt;
+}
+
+mount_prompt_fn get_mount_prompt() {
+    return mounter().prompt;
+}
+
+void release_all_drives() {
+    auto& drives = mounter().drives;
+    for (auto it = drives.begin(); it != drives.end();) {
+        if (!unmount_drive(it->first)) {
+            ++it;
+            continue;
+        }
+        current_mount_system().close_device(it->second.device_fd);
+        rmdir(mount_point(it->first).c_str());
+        it = drives.erase(it);
+    }
+    if (mounter().network) release_network();
+}
+
+void forget_drives() {
+    mounter_state& m = mounter();
+    for (auto& [letter, r] : m.drives) current_mount_system().close_device(r.device_fd);
+    mount_prompt_fn prompt = m.prompt;
+    m = mounter_state{};
+    m.prompt = prompt;
+    forget_network();
+}
+
+namespace {
+
+// Releases everything at exit, after the rest of the program is done with it.
+struct release_at_exit {
+    ~release_at_exit() { release_all_drives(); }
+} release_at_exit_instance;
+
+} // namespace

@@ -1,0 +1,76 @@
+// The drive mounter: the machine's storage as drive letters "A:" to "Z:", each mounted on demand
+// on its own directory under "/mnt" ("/mnt/C:"), and the network neighbourhood under "/mnt/net".
+//
+// The drive table is built once, on first need, from the kernel's partition list, the device tree
+// and the disk-administration engine's partitions and letters. Hard-disk partitions take the letters
+// the engine gives them; floppies A and B; removable disks and CD-ROM drives the free letters after
+// that. Nothing is ever mounted, created or removed outside "/mnt".
+//
+// Everything here runs on the GUI thread, except the engine's unmount hook, which the engine calls
+// from the thread that commits its journal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class rio_dir;
+
+// The root every drive and share is mounted under.
+inline constexpr const char* MOUNT_ROOT = "/mnt";
+
+// File-system kinds besides the engine's 0 to 7: a CD-ROM (UDF, else ISO 9660).
+constexpr int32_t FS_KIND_CDROM = 8;
+
+// Mount states of a drive.
+constexpr int32_t MOUNT_NONE = 0;
+constexpr int32_t MOUNT_READ_ONLY = 1;
+constexpr int32_t MOUNT_READ_WRITE = 2;
+constexpr int32_t MOUNT_CHANGED = 3; // mounted, but the medium was exchanged since
+
+struct drive_record {
+    std::string device;        // empty: listed, but it cannot be mounted
+    int32_t partition_id = 0;  // the engine's id; 0 for floppies, removable disks, CD-ROMs
+    int32_t fs_kind = 0;       // the engine's kind 0-7, or FS_KIND_CDROM
+    int32_t drive_kind = 0;    // KIND_FLOPPY, KIND_REMOVABLE, KIND_HD_PARTITION or KIND_CDROM
+    int32_t state = MOUNT_NONE;
+    uint8_t label[64] = {};    // the engine's volume-label bytes, for partitions
+    int device_fd = -1;        // open for media checks (floppies, removable disks, CD-ROMs)
+};
+
+// Builds the drive table once per run (a call that finds no local computer in the engine does not
+// count). Every operation that needs the table calls it first.
+void scan_drives();
+// Makes the drive or share that an absolute path under "/mnt/" lies on usable: FO_OK, FO_NOT_FOUND,
+// FO_MOUNT, FO_NOT_WRITABLE, FO_RELEASE, and for network paths FO_CANCELLED.
+int32_t mount_for_path(const char16_t* path, bool for_write);
+// Releases one drive; true when it is not mounted afterwards.
+bool unmount_drive(char letter);
+// The engine's unmount hook: releases every mounted partition but the one kept; true when each of
+// them is released (the kernel's mount table is read to confirm).
+bool unmount_other_drives(uint32_t keep_partition_id);
+// The engine's path resolver: the partition id of the drive a path ("C:..." in either case) names.
+uint32_t drive_partition_id(const char16_t* path);
+// The drive kind of a letter, KIND_UNKNOWN_VOLUME when it is not in the table.
+int32_t drive_kind(char letter);
+// The record of a letter, or null.
+const drive_record* find_drive(char letter);
+// The directory a letter is mounted on: "/mnt/C:".
+std::string mount_point(char letter);
+// Whether the network helpers can be run (set by the scan).
+bool network_available();
+// The number of "CODEPAGE" (0 when unset), for FAT mount options and labels.
+unsigned codepage_number();
+
+// Asks the user for a user name and password for the host or share of directory (valid only during
+// the call); on confirmation stores them through the directory's "SPWD" command and answers true.
+// user_name is the one stored for the host, empty when none.
+using mount_prompt_fn = bool (*)(rio_dir* directory, const char16_t* user_name);
+// Without a prompt installed every request for credentials is answered as cancelled.
+void set_mount_prompt(mount_prompt_fn prompt);
+mount_prompt_fn get_mount_prompt();
+
+// Releases every drive and share and removes their directories; runs at program exit.
+void release_all_drives();
+// Forgets the table, the host list and every flag without touching anything mounted, so that the
+// next call scans again (for tests, which each lay out a machine of their own).
+void forget_drives();
