@@ -245,3 +245,137 @@ TEST(ReiserfsTools, LabelIsWrittenOn36AndRefusedOn35) {
     EXPECT_EQ(labelled.field("message"), "Unable to set volume label");
     EXPECT_EQ(md5_of(image, 0, 40 * MiB / 512), before) << "nothing was written";
 }
+
+namespace {
+
+struct relocation_case {
+    const char* name;
+    bool copy;          // to another image, else within the same one
+    uint64_t from_first; // the source's place in its image
+    uint64_t to_first;
+    uint64_t to_count;
+};
+
+struct source_kind {
+    const char* name;
+    bool ours; // created by fs-driver, else by mkreiserfs
+    uint64_t mib;
+    int files;
+    bool split;
+};
+
+// What must survive a relocation: reiserfsck finds nothing, the files read back whole, and the label,
+// identifier and the boot area before the superblock stay as they were.
+void expect_same_volume(const std::string& volume, const std::string& files, const std::string& label,
+                        const std::string& uuid, const std::string& boot) {
+    const fsck_result fsck = reiserfsck(volume);
+    EXPECT_TRUE(fsck.clean()) << fsck.out;
+    EXPECT_EQ(fill_verify(volume), files);
+    EXPECT_EQ(blkid_value(volume, "LABEL"), label);
+    EXPECT_EQ(blkid_value(volume, "UUID"), uuid);
+    EXPECT_EQ(md5_of(volume, 0, 128), boot) << "the first 64 KiB go with the volume";
+}
+
+void run_relocations(const source_kind& s, std::initializer_list<relocation_case> cases) {
+    SCOPED_TRACE(s.name);
+    temp_dir dir;
+    const std::string volume = dir / "volume.img";
+    const uint64_t sectors = s.mib * MiB / 512;
+    if (s.ours) {
+        ASSERT_EQ(run_command("truncate -s " + std::to_string(s.mib * MiB) + " " + shell_quote(volume)), 0);
+        const driver_result created =
+            run_driver("create " + shell_quote(volume) + " --first 0 --kind 1 --label " + shell_quote(s.name));
+        ASSERT_EQ(created.status, 0) << created.json;
+        ASSERT_EQ(run_command(fill_script() + " fill " + shell_quote(volume) + " 0 " + std::to_string(s.files) +
+                              " 40 11" + (s.split ? " --split" : "")),
+                  0);
+    } else {
+        ASSERT_TRUE(make_volume(volume, {s.mib, false, 0, s.name, "01234567-89ab-cdef-0123-456789abcdef", s.files,
+                                         s.split}));
+    }
+    // Boot code of our own before the superblock.
+    ASSERT_EQ(run_command("dd if=/dev/urandom of=" + shell_quote(volume) + " bs=512 count=128 conv=notrunc status=none"), 0);
+    ASSERT_TRUE(reiserfsck(volume).clean());
+    const std::string files = fill_verify(volume), label = blkid_value(volume, "LABEL"),
+                      uuid = blkid_value(volume, "UUID"), boot = md5_of(volume, 0, 128);
+    ASSERT_NE(files.find("bad 0"), std::string::npos) << files;
+
+    for (const relocation_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = dir / "work.img", other = dir / "other.img", result = dir / "result.img";
+        const uint64_t image_bytes = std::max(c.from_first + sectors, c.to_first + c.to_count) * 512 + MiB;
+        ASSERT_EQ(run_command("rm -f " + shell_quote(image) + " " + shell_quote(other) + " && truncate -s " +
+                              std::to_string(image_bytes) + " " + shell_quote(image) + " " + shell_quote(other)),
+                  0);
+        place(image, c.from_first * 512, volume);
+        std::string command = std::string(c.copy ? "copy " : "resize ") + shell_quote(image) + " --first " +
+                              std::to_string(c.from_first) + " --count " + std::to_string(sectors) + " --to-first " +
+                              std::to_string(c.to_first) + " --to-count " + std::to_string(c.to_count);
+        if (c.copy) command += " --dest " + shell_quote(other);
+        const driver_result moved = run_driver(command);
+        ASSERT_EQ(moved.status, 0) << moved.json;
+        EXPECT_EQ(moved.field("start"), std::to_string(c.to_first));
+        const uint64_t blocks = std::stoull(moved.field("block_count"));
+        EXPECT_LE(blocks * 8, c.to_count);
+        extract(c.copy ? other : image, c.to_first * 512, blocks * 4096, result);
+        expect_same_volume(result, files, label, uuid, boot);
+        const std::string debug = command_output("debugreiserfs " + shell_quote(result) + " 2>&1");
+        EXPECT_EQ(debug_figure(debug, "Count of blocks on the device"), blocks);
+        EXPECT_EQ(debug_figure(debug, "Free blocks"), std::stoull(moved.field("free_blocks")));
+        const driver_result checked = run_driver("check " + shell_quote(result) + " --first 0");
+        ASSERT_EQ(checked.status, 0) << checked.json;
+        EXPECT_EQ(checked.field("file_count"), std::to_string(s.files));
+        EXPECT_EQ(checked.field("free_blocks"), moved.field("free_blocks"));
+        if (c.copy) {
+            EXPECT_EQ(md5_of(image, c.from_first, sectors), md5_of(volume, 0, sectors)) << "the source is untouched";
+        }
+    }
+}
+
+} // namespace
+
+// 40 MiB: one bitmap group; the files' blocks lie anywhere, so every shrink moves some of them.
+TEST(ReiserfsTools, RelocationsOfASmallVolumeKeepItsFiles) {
+    SKIP_UNLESS_REISERFSPROGS();
+    SKIP_UNLESS_TOOL("blkid");
+    run_relocations({"mkreiserfs", false, 40, 6, true},
+                    {
+                        {"grow in place", false, 2048, 2048, 120000},
+                        {"shrink in place", false, 2048, 2048, 72000},
+                        {"move up, overlapping", false, 2048, 18432, 81920},
+                        {"move down, overlapping and shrinking", false, 18432, 10000, 70000},
+                        {"move up by one sector", false, 2048, 2049, 81920},
+                        {"copy to another disk, growing", true, 2048, 4096, 100000},
+                    });
+}
+
+// 150 MiB: two groups, so the second bitmap block lands on data when the volume moves by a part of a
+// group, and a shrink drops a bitmap block.
+TEST(ReiserfsTools, RelocationsOfAVolumeOfTwoGroupsKeepItsFiles) {
+    SKIP_UNLESS_REISERFSPROGS();
+    SKIP_UNLESS_TOOL("blkid");
+    run_relocations({"ours", true, 150, 12, false},
+                    {
+                        {"shrink into one group", false, 0, 0, 200000},
+                        {"grow to three groups in place", false, 0, 0, 600000},
+                        {"move up by 20 MiB", false, 0, 40960, 307200},
+                        {"move down by 9 MiB and shrink", false, 40000, 21568, 290000},
+                        {"copy", true, 0, 0, 307200},
+                    });
+}
+
+TEST(ReiserfsTools, ARelocationWithoutRoomIsRefusedAndWritesNothing) {
+    SKIP_UNLESS_REISERFSPROGS();
+    temp_dir dir;
+    const std::string image = dir / "volume.img";
+    ASSERT_TRUE(make_volume(image, {40, false, 0, "Full", "", 6, false}));
+    const std::string before = md5_of(image, 0, 40 * MiB / 512);
+    for (uint64_t count : {uint64_t(8212 * 8), uint64_t(60000)}) {
+        const driver_result r = run_driver("resize " + shell_quote(image) + " --first 0 --count " +
+                                           std::to_string(40 * MiB / 512) + " --to-first 0 --to-count " +
+                                           std::to_string(count));
+        EXPECT_EQ(r.status, 1) << r.json;
+        EXPECT_EQ(r.field("message"), "Resize impossible");
+    }
+    EXPECT_EQ(md5_of(image, 0, 40 * MiB / 512), before);
+}
