@@ -169,7 +169,8 @@ void ReiserFSProcessor::Layout(const fs_parameters& params, FSProcessor* from) {
         fs_size = block_count * block_size;
         return;
     }
-    TryWindow(*source, shift, area, needed);
+    // Without the source's maps (a plan made from its record alone) the plain layout stands.
+    if (source->scanned) TryWindow(*source, shift, area, needed);
 }
 
 void ReiserFSProcessor::Create() {

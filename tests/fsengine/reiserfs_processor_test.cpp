@@ -9,6 +9,8 @@
 #include <string>
 
 #include "files/byte_order.h"
+#include "fsengine/generic/factory.h"
+#include "fsengine/generic/iface.h"
 #include "fsengine/generic/kinds.h"
 #include "fsengine/reiserfs/reiserfs_processor.h"
 #include "tests/disks/memory_disk.h"
@@ -390,4 +392,39 @@ TEST(ReiserfsProcessor, TheRecordCarriesTheCountsAndTheOldFormatFlag) {
     EXPECT_EQ(q.old_format, 1);
     info.journal_size = 40000; // a reserved area past the first group
     EXPECT_EQ(failure([&] { q.SetInfo(info); }), "Internal error: invalid partition information in generic/fs");
+}
+
+// The engine plans a change from the record alone, without a disk: the layout works from the counts.
+TEST(ReiserfsProcessor, AChangeIsPlannedFromTheRecordAlone) {
+    RegisterFileSystems();
+    const memory_disk& pristine = filled_volume();
+    auto d = copy_of(pristine);
+    partition_info src;
+    ClearPartitionInfo(src);
+    src.disk = d.get();
+    src.sector_size = 512;
+    src.start = 0;
+    src.size = d->sectorCount();
+    src.kind = FS_KIND_REISERFS;
+    ASSERT_EQ(CheckFileSystem(src), nullptr);
+    src.disk = nullptr;
+    for (uint64_t sectors : {uint64_t(60 * MiB / 512), uint64_t(35 * MiB / 512), uint64_t(30 * MiB / 512)}) {
+        SCOPED_TRACE(sectors);
+        partition_info dst;
+        ClearPartitionInfo(dst);
+        dst.sector_size = 512;
+        dst.size = sectors;
+        fs_parameters params;
+        ClearFsParameters(params);
+        params.kind = FS_KIND_REISERFS;
+        const coded_message m = PlanFileSystemChange(dst, src, params);
+        if (sectors < 8211 * 8 + 8 * 205) {
+            EXPECT_EQ(MessageText(m), std::string("Resize impossible"));
+            continue;
+        }
+        ASSERT_EQ(m, nullptr) << MessageText(m);
+        EXPECT_EQ(dst.kind, FS_KIND_REISERFS);
+        EXPECT_EQ(dst.block_count - dst.free_blocks, src.block_count - src.free_blocks);
+        EXPECT_EQ(dst.file_count, 5u);
+    }
 }
