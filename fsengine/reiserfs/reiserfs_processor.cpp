@@ -146,14 +146,21 @@ void ReiserFSProcessor::GetInfo(partition_info& info) const {
     info.fs_flags = old_format ? REISERFS_OLD_FORMAT_FLAG : 0;
 }
 
-void ReiserFSProcessor::SetInfo(const partition_info& info) {
-    FSProcessor::SetInfo(info);
+void ReiserFSProcessor::TakeCounts(const partition_info& info) {
     extra_links = info.object_counts[COUNT_EXTRA_LINKS];
     symlinks = info.object_counts[COUNT_SYMLINKS];
     block_devices = info.object_counts[COUNT_BLOCK_DEVICES];
     char_devices = info.object_counts[COUNT_CHAR_DEVICES];
     sockets = info.object_counts[COUNT_SOCKETS];
     fifos = info.object_counts[COUNT_FIFOS];
+    file_count = info.file_count;
+    directory_count = info.directory_count;
+    data_bytes = info.data_bytes;
+}
+
+void ReiserFSProcessor::SetInfo(const partition_info& info) {
+    FSProcessor::SetInfo(info);
+    TakeCounts(info);
     journal_size = info.journal_size;
     old_format = (info.fs_flags & REISERFS_OLD_FORMAT_FLAG) ? 1 : 0;
     const uint64_t B = uint64_t(block_size) * sector_size;

@@ -88,6 +88,8 @@ protected:
     void Progress() { progress(written, total_to_write); }
     // Blocks moved in one batch: bounded by the copy buffer with a 4-byte list entry per block.
     uint32_t BatchBlocks() const;
+    // The check's counters as a record (of a checked volume) gives them.
+    void TakeCounts(const partition_info& info);
     void ClearWindow();
     void TryWindow(ReiserFSProcessor& source, int64_t shift, uint64_t area, uint32_t needed);
     // The superblock of this volume as it goes to disk over source bytes: sizes, root, identity.

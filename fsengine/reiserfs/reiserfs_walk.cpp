@@ -31,15 +31,7 @@ public:
 void ReiserFSProcessor::Examine(bool quick, bool, const partition_info* checked_info) {
     if (quick) return;
     if (checked_info) {
-        extra_links = checked_info->object_counts[COUNT_EXTRA_LINKS];
-        symlinks = checked_info->object_counts[COUNT_SYMLINKS];
-        block_devices = checked_info->object_counts[COUNT_BLOCK_DEVICES];
-        char_devices = checked_info->object_counts[COUNT_CHAR_DEVICES];
-        sockets = checked_info->object_counts[COUNT_SOCKETS];
-        fifos = checked_info->object_counts[COUNT_FIFOS];
-        file_count = checked_info->file_count;
-        directory_count = checked_info->directory_count;
-        data_bytes = checked_info->data_bytes;
+        TakeCounts(*checked_info);
         if (checked_info->block_size == block_size && checked_info->minimum_size_sectors / block_size <= block_count)
             SafeShrinkBlocks = checked_info->minimum_size_sectors / block_size;
         return;

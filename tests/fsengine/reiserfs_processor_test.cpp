@@ -101,12 +101,14 @@ uint32_t free_block(memory_disk& d) {
 }
 
 // Opens and fully checks; "" when both pass, else the message.
-std::string check(memory_disk& d) {
-    auto p = bound(&d, 0, d.sectorCount());
+std::string open_and_check(ReiserFSProcessor& p) {
     return failure([&] {
-        p->Open();
-        p->Examine(false, false, nullptr);
+        p.Open();
+        p.Examine(false, false, nullptr);
     });
+}
+std::string check(memory_disk& d) {
+    return open_and_check(*bound(&d, 0, d.sectorCount()));
 }
 
 // Puts back every block a damage below may touch (boot area, superblock, first bitmap, the journal's
@@ -130,11 +132,7 @@ struct corruption {
 TEST(ReiserfsProcessor, TheFilledVolumeIsWhole) {
     memory_disk& d = const_cast<memory_disk&>(filled_volume());
     auto p = bound(&d, 0, d.sectorCount());
-    ASSERT_EQ(failure([&] {
-                  p->Open();
-                  p->Examine(false, false, nullptr);
-              }),
-              "");
+    ASSERT_EQ(open_and_check(*p), "");
     EXPECT_EQ(p->file_count, 5u);
     EXPECT_EQ(p->directory_count, 1u);
     EXPECT_EQ(p->data_bytes, 5u * 40 * B);
@@ -266,11 +264,7 @@ TEST(ReiserfsProcessor, NewVolumesHaveTheStandardLayout) {
     memory_disk d(40 * MiB / 512 + 3);
     create(d, 0, d.sectorCount());
     auto p = bound(&d, 0, d.sectorCount());
-    ASSERT_EQ(failure([&] {
-                  p->Open();
-                  p->Examine(false, false, nullptr);
-              }),
-              "");
+    ASSERT_EQ(open_and_check(*p), "");
     EXPECT_EQ(p->block_count, 10240u);
     EXPECT_EQ(p->sb_block, 16u);
     EXPECT_EQ(p->reserved_end, 8211u);
@@ -339,11 +333,7 @@ TEST(ReiserfsProcessor, AShrinkBelowTheLastUsedBlockMovesBlocksAndKeepsTheTree) 
     EXPECT_NE(t->window_end, 0u) << "the blocks that fit stay where they are";
     ASSERT_EQ(failure([&] { t->CopyFrom(*s); }), "");
     auto shrunk = bound(d.get(), 0, 8700 * 8);
-    ASSERT_EQ(failure([&] {
-                  shrunk->Open();
-                  shrunk->Examine(false, false, nullptr);
-              }),
-              "");
+    ASSERT_EQ(open_and_check(*shrunk), "");
     EXPECT_EQ(shrunk->file_count, 5u);
     EXPECT_EQ(shrunk->block_count, 8700u);
     EXPECT_EQ(shrunk->free_blocks, t->free_blocks);
