@@ -131,6 +131,7 @@ void ReiserFSProcessor::Layout(const fs_parameters& params, FSProcessor* from) {
         std::memset(label, 0, sizeof label);
     }
     if (params.label_given && !old_format) {
+        CheckLabelFits(params);
         std::memset(label, 0, sizeof label);
         std::memcpy(label, params.label, LABEL_BYTES);
     }

@@ -174,10 +174,16 @@ void ReiserFSProcessor::SetInfo(const partition_info& info) {
     if (BitmapCount() + uint64_t(free_blocks) > block_count) throw Error(FS_MSG_INVALID_INFO);
 }
 
+void ReiserFSProcessor::CheckLabelFits(const fs_parameters& params) {
+    if (strnlen(reinterpret_cast<const char*>(params.label), sizeof params.label) > LABEL_BYTES)
+        throw Error(FS_MSG_LABEL_FAILED);
+}
+
 void ReiserFSProcessor::SetLabel(const fs_parameters& params) {
     if (!params.label_given) return;
     // A 3.5 superblock has no place for a label: saying it was set would be a lie.
     if (old_format) throw Error(FS_MSG_LABEL_FAILED);
+    CheckLabelFits(params);
     DetachCancel();
     std::memset(label, 0, sizeof label);
     std::memcpy(label, params.label, LABEL_BYTES);

@@ -76,6 +76,8 @@ public:
     uint64_t packed_before_window = 0, packed_at_window_end = 0; // destination
     uint64_t used_before_window = 0, free_in_window = 0, used_on_bitmap_slots = 0; // source
     uint32_t first_bitmap_slot = 0;
+    // (source) the window's places where the destination puts bitmap blocks, free and used, ascending
+    std::vector<uint32_t> free_slots, used_slots;
     uint32_t SafeShrinkBlocks = 0;
     uint8_t scanned = 0;
     uint8_t old_format = 0;
@@ -90,6 +92,8 @@ protected:
     uint32_t BatchBlocks() const;
     // The check's counters as a record (of a checked volume) gives them.
     void TakeCounts(const partition_info& info);
+    // The label field has 16 bytes: a longer label is refused rather than cut.
+    static void CheckLabelFits(const fs_parameters& params);
     void ClearWindow();
     void TryWindow(ReiserFSProcessor& source, int64_t shift, uint64_t area, uint32_t needed);
     // The superblock of this volume as it goes to disk over source bytes: sizes, root, identity.

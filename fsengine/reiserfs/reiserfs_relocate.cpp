@@ -31,6 +31,8 @@ uint64_t PackedBelow(uint64_t x, uint32_t reserved_end, uint32_t bpb) {
 
 void ReiserFSProcessor::ClearWindow() {
     window_first = window_end = 0;
+    free_slots.clear();
+    used_slots.clear();
     packed_before_window = packed_at_window_end = 0;
     used_before_window = free_in_window = used_on_bitmap_slots = 0;
     first_bitmap_slot = 0;
@@ -67,9 +69,11 @@ void ReiserFSProcessor::TryWindow(ReiserFSProcessor& S, int64_t shift, uint64_t 
             const uint64_t q = p + offset;
             if (S.used_map.Test(q)) {
                 ++S.used_on_bitmap_slots;
+                S.used_slots.push_back(uint32_t(q));
                 if (!S.node_map.Test(S.ranked.Rank(0, q))) --staying;
             } else {
                 --S.free_in_window;
+                S.free_slots.push_back(uint32_t(q));
             }
         }
         if (staying == 0) throw FittingImpossible();
@@ -92,10 +96,15 @@ uint32_t ReiserFSProcessor::PackedToBlock(uint64_t index) const {
 }
 
 uint32_t ReiserFSProcessor::FreeSlotInWindow(uint64_t n) const {
-    uint64_t position = ranked.FindClear(window_first, n);
-    // A free place where the destination puts a bitmap block takes no data: the next free one does.
-    for (uint64_t slot = first_bitmap_slot; slot <= position; slot += BitsPerBitmap())
-        if (!used_map.Test(slot)) position = ranked.FindClear(position + 1, 0);
+    // A free place where the destination puts a bitmap block takes no data: the n-th free place is
+    // searched again past as many of those as lie before it, until that number no longer grows.
+    uint64_t skipped = 0, position;
+    for (;;) {
+        position = ranked.FindClear(window_first, n + skipped);
+        const uint64_t below = std::upper_bound(free_slots.begin(), free_slots.end(), position) - free_slots.begin();
+        if (below == skipped) break;
+        skipped = below;
+    }
     return uint32_t(position);
 }
 
@@ -115,9 +124,7 @@ uint32_t ReiserFSProcessor::RemapBlock(uint32_t block) const {
     if (block < window_end) {
         const uint32_t place = uint32_t(block - (int64_t(window_first) - target->window_first));
         if (place % bpb) return place;
-        uint64_t slots = 0;
-        for (uint64_t slot = first_bitmap_slot; slot < block; slot += bpb)
-            slots += used_map.Test(slot);
+        const uint64_t slots = std::lower_bound(used_slots.begin(), used_slots.end(), block) - used_slots.begin();
         return MapPackedIndex(used_before_window + slots);
     }
     return MapPackedIndex(used_on_bitmap_slots + used_before_window + ranked.Rank(window_end, block));

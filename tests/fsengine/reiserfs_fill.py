@@ -42,6 +42,7 @@ class Volume:
         self.bpb = self.bs * 8
         self.sb_block = SB // self.bs
         self.reserved_end = self.jfirst + self.jsize + 1
+        self.bitmaps = {}  # bitmap blocks read so far, by group (read before any change)
 
     def read_bytes(self, at, n):
         self.f.seek(self.offset + at)
@@ -62,7 +63,10 @@ class Volume:
         return self.sb_block + 1 if k == 0 else k * self.bpb
 
     def used(self, b):
-        bm = self.block(self.bitmap_block(b // self.bpb))
+        k = b // self.bpb
+        if k not in self.bitmaps:
+            self.bitmaps[k] = self.block(self.bitmap_block(k))
+        bm = self.bitmaps[k]
         bit = b % self.bpb
         return bm[bit // 8] >> (bit % 8) & 1
 

@@ -418,3 +418,47 @@ TEST(ReiserfsProcessor, AChangeIsPlannedFromTheRecordAlone) {
         EXPECT_EQ(dst.file_count, 5u);
     }
 }
+
+// A move up by less than a group over itself: the destination's second bitmap block lands on a used
+// data block of the source, which must move away while the blocks around it stay.
+TEST(ReiserfsProcessor, AMoveThatPutsABitmapOnADataBlockMovesThatBlock) {
+    temp_dir dir;
+    const std::string image = dir / "volume.img";
+    const uint64_t sectors = 132 * MiB / 512;
+    // Room behind the volume for a move up by less than a group.
+    memory_disk d(sectors + 32768 / 4 * 8);
+    create(d, 0, sectors);
+    write_file(image, std::string(reinterpret_cast<const char*>(d.data.data()), sectors * 512));
+    const std::string script = python_command() + " " +
+                               shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/fsengine/reiserfs_fill.py");
+    ASSERT_EQ(run_command(script + " fill " + shell_quote(image) + " 0 12 40 9"), 0);
+    const std::string files = command_output(script + " verify " + shell_quote(image) + " 0");
+    const std::string bytes = read_file(image);
+    std::memcpy(d.data.data(), bytes.data(), bytes.size());
+
+    // The first used block of the second group: the move puts the destination's bitmap there.
+    uint32_t x = 32769;
+    while (x < 32768 + 32768 / 4 && !(block(d, 32768)[(x - 32768) / 8] >> (x % 8) & 1))
+        ++x;
+    ASSERT_LT(x, 32768u + 32768 / 4);
+    const uint64_t to = uint64_t(x - 32768) * 8;
+    auto s = bound(&d, 0, sectors);
+    auto t = bound(&d, to, sectors);
+    fs_parameters params;
+    ClearFsParameters(params);
+    params.kind = FS_KIND_REISERFS;
+    ASSERT_EQ(open_and_check(*s), "");
+    ASSERT_EQ(failure([&] { t->Layout(params, s.get()); }), "");
+    EXPECT_NE(t->window_end, 0u);
+    EXPECT_EQ(s->used_on_bitmap_slots, 1u);
+    ASSERT_EQ(failure([&] { t->CopyFrom(*s); }), "");
+
+    auto moved = bound(&d, to, sectors);
+    ASSERT_EQ(open_and_check(*moved), "");
+    EXPECT_EQ(moved->file_count, 12u);
+    const std::string result = dir / "result.img";
+    write_file(result, std::string(reinterpret_cast<const char*>(block(d, x - 32768)), sectors * 512));
+    EXPECT_EQ(command_output(script + " verify " + shell_quote(result) + " 0"), files);
+    if (have_tool("reiserfsck"))
+        EXPECT_EQ(run_command("reiserfsck --check -y " + shell_quote(result) + " >/dev/null 2>&1"), 0);
+}

@@ -237,6 +237,10 @@ TEST(ReiserfsTools, LabelIsWrittenOn36AndRefusedOn35) {
     EXPECT_EQ(labelled.field("label"), "After");
     EXPECT_EQ(blkid_value(image, "LABEL"), "After\n");
     EXPECT_TRUE(reiserfsck(image).clean());
+    labelled = run_driver("label " + shell_quote(image) + " --first 0 --label SeventeenLetters!");
+    EXPECT_EQ(labelled.status, 1) << labelled.json;
+    EXPECT_EQ(labelled.field("message"), "Unable to set volume label") << "16 bytes is all there is";
+    EXPECT_EQ(blkid_value(image, "LABEL"), "After\n");
 
     ASSERT_TRUE(make_volume(image, {40, true, 0, "", "", 0, false}));
     const std::string before = md5_of(image, 0, 40 * MiB / 512);
