@@ -107,6 +107,12 @@ std::string open_and_check(ReiserFSProcessor& p) {
         p.Examine(false, false, nullptr);
     });
 }
+fs_parameters reiserfs_parameters() {
+    fs_parameters params;
+    ClearFsParameters(params);
+    params.kind = FS_KIND_REISERFS;
+    return params;
+}
 std::string check(memory_disk& d) {
     return open_and_check(*bound(&d, 0, d.sectorCount()));
 }
@@ -296,13 +302,9 @@ TEST(ReiserfsProcessor, AnInPlaceGrowWritesOnlyTheSuperblockAndBitmaps) {
     std::memcpy(d->data.data(), pristine.data.data(), pristine.data.size());
     auto s = bound(d.get(), 0, pristine.sectorCount());
     auto t = bound(d.get(), 0, d->sectorCount());
-    fs_parameters params;
-    ClearFsParameters(params);
-    params.kind = FS_KIND_REISERFS;
+    ASSERT_EQ(open_and_check(*s), "");
     ASSERT_EQ(failure([&] {
-                  s->Open();
-                  s->Examine(false, false, nullptr);
-                  t->Layout(params, s.get());
+                  t->Layout(reiserfs_parameters(), s.get());
                   t->CopyFrom(*s);
               }),
               "");
@@ -320,15 +322,8 @@ TEST(ReiserfsProcessor, AShrinkBelowTheLastUsedBlockMovesBlocksAndKeepsTheTree) 
     auto d = copy_of(pristine);
     auto s = bound(d.get(), 0, d->sectorCount());
     auto t = bound(d.get(), 0, 8700 * 8);
-    fs_parameters params;
-    ClearFsParameters(params);
-    params.kind = FS_KIND_REISERFS;
-    ASSERT_EQ(failure([&] {
-                  s->Open();
-                  s->Examine(false, false, nullptr);
-                  t->Layout(params, s.get());
-              }),
-              "");
+    ASSERT_EQ(open_and_check(*s), "");
+    ASSERT_EQ(failure([&] { t->Layout(reiserfs_parameters(), s.get()); }), "");
     EXPECT_GT(s->SafeShrinkBlocks, 8700u) << "the fill scattered blocks to the end";
     EXPECT_NE(t->window_end, 0u) << "the blocks that fit stay where they are";
     ASSERT_EQ(failure([&] { t->CopyFrom(*s); }), "");
@@ -444,11 +439,8 @@ TEST(ReiserfsProcessor, AMoveThatPutsABitmapOnADataBlockMovesThatBlock) {
     const uint64_t to = uint64_t(x - 32768) * 8;
     auto s = bound(&d, 0, sectors);
     auto t = bound(&d, to, sectors);
-    fs_parameters params;
-    ClearFsParameters(params);
-    params.kind = FS_KIND_REISERFS;
     ASSERT_EQ(open_and_check(*s), "");
-    ASSERT_EQ(failure([&] { t->Layout(params, s.get()); }), "");
+    ASSERT_EQ(failure([&] { t->Layout(reiserfs_parameters(), s.get()); }), "");
     EXPECT_NE(t->window_end, 0u);
     EXPECT_EQ(s->used_on_bitmap_slots, 1u);
     ASSERT_EQ(failure([&] { t->CopyFrom(*s); }), "");

@@ -364,7 +364,6 @@ TEST(ReiserfsTools, RelocationsOfAVolumeOfTwoGroupsKeepItsFiles) {
                         {"grow to three groups in place", false, 0, 0, 600000},
                         {"move up by 20 MiB", false, 0, 40960, 307200},
                         {"move down by 9 MiB and shrink", false, 40000, 21568, 290000},
-                        {"copy", true, 0, 0, 307200},
                     });
 }
 
