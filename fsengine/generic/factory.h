@@ -21,6 +21,7 @@ void RegisterExt3fsProcessor();
 void RegisterNTFSProcessor();
 void RegisterFAT16Processor();
 void RegisterFAT32Processor();
+void RegisterReiserFSProcessor();
 // Every processor built into this program, and the mark that they are there. The engine's start-up,
 // fs-driver and the tests all register through this one list, so a new file system is added once.
 void RegisterFileSystems();

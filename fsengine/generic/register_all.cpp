@@ -12,6 +12,7 @@ void RegisterFileSystems() {
     RegisterExt2fsProcessor();
     RegisterExt3fsProcessor();
     RegisterNTFSProcessor();
+    RegisterReiserFSProcessor();
     file_systems_registered = true;
 }
 

@@ -164,15 +164,16 @@ TEST_F(pending_fixture, plans_a_new_ntfs_partition_within_the_bounds_the_ntfs_la
 TEST_F(pending_fixture, a_failed_plan_stops_the_commit_and_nothing_after_it_runs) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkswap");
-    make({});
+    make({20ull << 20});
     int status = -1;
-    // A create of a kind with no processor in this program (ReiserFS, kind 1) cannot be planned;
-    // kinds outside 0-7 are refused before they reach the planner.
-    std::string out = run("execute DA_DISK_NUMBER 1\n"
+    // A ReiserFS (kind 1) cannot be planned on a 20 MiB disk: its journal alone takes 32 MiB. (Kinds
+    // outside 0-7 are refused before they reach the planner, and every kind in range has a processor.)
+    std::string out = run("execute DA_DISK_NUMBER 2\n"
                           "execute DA_OPERATION_MARK 1\n"
                           "execute DA_BEGIN_CREATE 0\n"
                           "execute DA_FS_KIND 1\n"
                           "execute DA_END_OPERATION 0\n"
+                          "execute DA_DISK_NUMBER 1\n"
                           "execute DA_OPERATION_MARK 2\n"
                           "execute DA_SELECT_AT_SECTOR 2048\n"
                           "execute DA_PARTITION_TYPE 0x0c\n"

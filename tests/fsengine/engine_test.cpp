@@ -224,7 +224,9 @@ TEST_F(FsEngine, CreateAndPlanSwap) {
     ASSERT_EQ(text(AnalyseFileSystem(again)), "(success)");
     EXPECT_EQ(again.block_count, 12u);
 
-    params.kind = 1; // not built yet
+    params.kind = 1; // a ReiserFS's journal alone needs 32 MiB
+    EXPECT_EQ(text(CreateFileSystem(dst, params)), "Format impossible");
+    params.kind = 8; // no such kind
     EXPECT_EQ(text(CreateFileSystem(dst, params)), "Invalid format");
     params.kind = 7;
     dst.disk = nullptr;

@@ -186,7 +186,7 @@ TEST(FsDriverErrors, UnknownKindsAndOversizedAreasAnswerWithCodedMessages) {
         const char* message;
     };
     for (auto [arguments, code, message] :
-         {row{"create IMG --first 0 --count 100 --kind 1", "5", "Invalid format"},
+         {row{"create IMG --first 0 --count 100 --kind 1", "7", "Format impossible"},
           row{"create IMG --first 0 --count 100 --kind 8", "5", "Invalid format"},
           row{"analyse IMG --first 0 --count 100 --kind 4", "5", "Invalid format"},
           row{"analyse IMG --first 4294967296 --count 100 --kind 0", "6", "Invalid partition size"},
