@@ -118,22 +118,35 @@ int count_question(uint32_t, int, uint64_t sector) {
     return IO_IGNORE;
 }
 
+// Unreadable sectors that a commit's analyses meet: the first sectors of partitions that no processor
+// recognises, which every processor's probe reads, in each analysis of the run.
+struct unreadable_case {
+    const char* name;
+    std::vector<uint64_t> bad;
+};
+
 TEST(commit_analysis, an_unreadable_sector_is_asked_about_once_per_run) {
-    ENGINE_OR_SKIP(e, standard_layout);
-    // The swap area's first page: read by every analysis of the partition.
-    const std::vector<uint64_t> bad = {14336, 14337, 14338, 14343};
-    questions.clear();
-    const io_error_hook_fn previous = set_io_error_hook(count_question);
-    for (uint64_t s : bad)
-        e.disk->fail_read(s);
-    // A wipe of the swap area formatted afterwards: the commit analyses it again and again.
-    queueWipeOperations({e.choice_at(14400)}, e.algorithm(1), after_wipe::format);
-    da_commit();
-    set_io_error_hook(previous);
-    EXPECT_FALSE(questions.empty()) << "the analysis after the commit reads the partition";
-    for (const auto& [sector, asked] : questions)
-        EXPECT_EQ(asked, 1) << "sector " << sector;
-    EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+    const unreadable_case cases[] = {
+        {"the swap area's first page", {14336, 14337, 14338, 14343}},
+        {"the first Linux partition's first sectors", {2048, 2049, 2050, 2051}},
+        {"the logical partition's first sectors", {20480, 20481, 20482, 20483}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ENGINE_OR_SKIP(e, standard_layout);
+        questions.clear();
+        const io_error_hook_fn previous = set_io_error_hook(count_question);
+        for (uint64_t s : c.bad)
+            e.disk->fail_read(s);
+        // A wipe of the swap area formatted afterwards: the commit analyses it again and again.
+        queueWipeOperations({e.choice_at(14400)}, e.algorithm(1), after_wipe::format);
+        da_commit();
+        set_io_error_hook(previous);
+        EXPECT_FALSE(questions.empty()) << "the analysis after the commit reads the partition";
+        for (const auto& [sector, asked] : questions)
+            EXPECT_EQ(asked, 1) << "sector " << sector;
+        EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+    }
 }
 
 std::vector<const char*> texts_seen;
