@@ -95,6 +95,13 @@ uint64_t disk_name(stddisk* d) {
     return ptr(wide.c_str());
 }
 
+// An archive's disk reads nothing, so it has no measured rate: it answers the one the archive's
+// computer was given.
+uint64_t disk_rate(stddisk* d) {
+    const auto* stored = dynamic_cast<const archive_disk*>(d);
+    return stored && stored->rate ? stored->rate : d->speed();
+}
+
 uint64_t bios_cylinders(stddisk* d) {
     const uint64_t cap = d->geometry().max_head > 63 ? 1023 : 4095;
     return std::min<uint64_t>(d->geometry().cylinders, cap);
@@ -386,7 +393,7 @@ constexpr da_code_info table[] = {
     {CODE(DA_DISK_SIGNATURE), .query = Q::disk, READ(r.disk->diskSignature())},
     {CODE(DA_DISK), .query = Q::disk, READ(ptr(r.disk))},
     {CODE(DA_DISK_LAST_SECTOR), .query = Q::disk, READ(r.disk->lastSector())},
-    {CODE(DA_DISK_RATE), .query = Q::disk, READ(r.disk->speed())},
+    {CODE(DA_DISK_RATE), .query = Q::disk, READ(disk_rate(r.disk))},
     {CODE(DA_DISK_NAME), .query = Q::disk, READ(disk_name(r.disk))},
     {CODE(DA_DISK_MBR_STATE), .query = Q::disk, READ(r.disk->overlayType())},
     {CODE(DA_DISK_COUNT), .query = Q::engine, READ(engine().computer ? engine().computer->diskCount() : 0)},

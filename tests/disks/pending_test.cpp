@@ -468,8 +468,19 @@ TEST_F(in_process, an_archive_of_a_backup_shows_its_disk_and_partitions_as_a_sec
     EXPECT_EQ(da_query(DA_COMPUTER_ID), local_id);
     da_execute(DA_ARCHIVE_COMPUTER, 0);
     EXPECT_EQ(da_query(DA_ARCHIVE_COMPUTER), 1u);
-    da_execute(DA_ARCHIVE_RATE, 1000);
-    EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+    // The archive's disks answer the transfer rate they are given (0 leaves it), the local disk
+    // its own.
+    da_execute(DA_DISK_NUMBER, 1);
+    EXPECT_EQ(da_query(DA_DISK_RATE), 1u) << "no rate given: unmeasured";
+    for (const auto& [given, answered] : {std::pair<uint64_t, uint64_t>{1000, 1000}, {0, 1000}, {7340032, 7340032}}) {
+        da_execute(DA_ARCHIVE_RATE, given);
+        EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+        EXPECT_EQ(da_query(DA_DISK_RATE), answered) << "rate given " << given;
+    }
+    da_execute(DA_LOCAL_COMPUTER, 0);
+    ASSERT_EQ(select(1), 0u);
+    EXPECT_NE(da_query(DA_DISK_RATE), 7340032u) << "the local disk keeps its measured rate";
+    da_execute(DA_ARCHIVE_COMPUTER, 0);
     da_execute(DA_CLOSE_COMPUTER, 0);
     EXPECT_TRUE(deleted) << "the archive goes with its computer";
     EXPECT_EQ(da_query(DA_COMPUTER_ID), local_id);
