@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "disks/disk.h"
+#include "disks/physical_sector_zero.h"
 #include "wipe/w_algorithm.h"
 #include "wipe/wipe_medium.h"
 

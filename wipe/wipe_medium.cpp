@@ -9,15 +9,6 @@
 #include "disks/disk.h"
 #include "disks/disk_u.h"
 
-physical_sector_zero::physical_sector_zero(stddisk* disk)
-    : disk_(disk), was_remapped_(disk->sectorZeroRemapped()) {
-    if (was_remapped_) disk_->setSectorZeroRemapped(false);
-}
-
-physical_sector_zero::~physical_sector_zero() {
-    if (was_remapped_) disk_->setSectorZeroRemapped(true);
-}
-
 medium_transfers::medium_transfers(stddisk* disk, uint64_t first, uint64_t count) {
     auto* linux_disk = dynamic_cast<disk_u*>(disk);
     if (!linux_disk || linux_disk->descriptor() < 0) return;

@@ -1,6 +1,6 @@
-// What a wipe needs of the disk beyond sector I/O: the physical sector 0, data that has really
-// reached the device at the end of a pass, and verify reads that come from the medium rather than
-// from the kernel's copy of what was just written.
+// What a wipe needs of the disk beyond sector I/O: data that has really reached the device at the
+// end of a pass, and verify reads that come from the medium rather than from the kernel's copy of
+// what was just written.
 #pragma once
 
 #include <cstddef>
@@ -8,21 +8,6 @@
 #include <memory>
 
 class stddisk;
-
-// While it lives, sector 0 of the disk is the physical sector 0: a disk whose MBR sits behind an
-// overlay serves "sector 0" from sector 1 for the partition code, but a wipe must overwrite (and
-// verify) what is really there.
-class physical_sector_zero {
-public:
-    explicit physical_sector_zero(stddisk* disk);
-    ~physical_sector_zero();
-    physical_sector_zero(const physical_sector_zero&) = delete;
-    physical_sector_zero& operator=(const physical_sector_zero&) = delete;
-
-private:
-    stddisk* disk_;
-    bool was_remapped_;
-};
 
 // While it lives, transfers of a Linux disk bypass the page cache (O_DIRECT on its descriptor)
 // where the device allows, and the cached pages of the range are dropped in any case, so every

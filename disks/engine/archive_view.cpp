@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "disks/engine/fs_info.h"
+#include "disks/table_io.h"
 #include "files/byte_order.h"
 #include "fsengine/generic/iface.h"
 
@@ -54,6 +55,35 @@ archive_disk::~archive_disk() {
 bool archive_disk::raw_io(int op, uint64_t, void*, uint64_t count, uint64_t& done) {
     done = op == DISK_FLUSH ? count : 0;
     return op == DISK_FLUSH;
+}
+
+arc_pln_disk::arc_pln_disk(simpledisk* image, const stddisk& shape) : image_(image) {
+    setSectorSize(shape.sectorSize());
+    setLastSector(shape.lastSector());
+    setGeometry(shape.geometry());
+    setWritable(false);
+    setPresent(true);
+}
+
+bool arc_pln_disk::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) {
+    done = 0;
+    if (!image_) return false;
+    return image_->io(op, first, buffer, count, done);
+}
+
+arc_pln_disk* archive_disk::plainView() {
+    if (plain_ || !has_record_) return plain_.get();
+    auto* c = dynamic_cast<archive_computer*>(computer());
+    simpledisk* image = c && c->archive() ? c->archive()->openImage(index_) : nullptr;
+    if (!image) return nullptr;
+    plain_ = std::make_unique<arc_pln_disk>(image, *this);
+    walkTables(plain_.get(), WALK_VISIT_ONLY | WALK_ZERO_IDS);
+    return plain_.get();
+}
+
+archive_computer::~archive_computer() {
+    for (stddisk* d = firstDisk(); d; d = d->nextInComputer())
+        static_cast<archive_disk*>(d)->dropPlainView();
 }
 
 archive_holder::archive_holder(archive_disk* disk, uint32_t entry)

@@ -64,11 +64,25 @@ struct archive_partition_record {
 class archive_computer : public da_computer {
 public:
     explicit archive_computer(std::unique_ptr<backup_archive> archive) : archive_(std::move(archive)) {}
+    // The plain views read through images that the archive owns: they go before it.
+    ~archive_computer() override;
     bool isLocal() const override { return false; }
     backup_archive* archive() const { return archive_.get(); }
 
 private:
     std::unique_ptr<backup_archive> archive_;
+};
+
+// The stored disk itself, as a plain disk over the image that the archive gives for it: its sectors
+// and partition tables as they were stored, read-only. The image belongs to the archive.
+class arc_pln_disk : public plain_disk {
+public:
+    // Sector size, last sector and geometry are the archive disk's.
+    arc_pln_disk(simpledisk* image, const stddisk& shape);
+    bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override;
+
+private:
+    simpledisk* image_;
 };
 
 // A disk of the archive: its own sectors are not read (a flush succeeds, nothing else).
@@ -81,6 +95,10 @@ public:
     uint32_t position() const override { return tag; }
     uint32_t index() const { return index_; }
     bool hasRecord() const { return has_record_; }
+    // The plain view of the stored disk, made on the first call, its tables read (without ids, linked
+    // into no holder list); null for a disk without record or when the archive gives no image.
+    arc_pln_disk* plainView();
+    void dropPlainView() { plain_.reset(); }
 
     uint32_t tag = 0;
     bool record_flag = false;
@@ -89,6 +107,7 @@ public:
 private:
     uint32_t index_;
     bool has_record_;
+    std::unique_ptr<arc_pln_disk> plain_;
 };
 
 // A partition of the archive: what the partition record says, not what a table holds.

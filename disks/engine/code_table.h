@@ -1,5 +1,8 @@
-// What each code of the engine's code space is: its name, how da_query answers it and whether
-// da_execute runs it. The engine dispatches on this table; the test driver looks names up in it.
+// What each code of the engine's code space is: its name, how da_query answers it, what da_execute
+// does with it, the largest argument it takes and what its value is. Each row carries the code's own
+// reader and handler, so the table is the engine's whole interface: da_query and da_execute only check
+// what a kind needs (a computer, a disk, a holder, a pending operation) and call the row. The test
+// driver looks names up in it.
 #pragma once
 
 #include <cstddef>
@@ -34,15 +37,57 @@ enum class value_kind : uint8_t {
     not_saved, // the query answers something other than what the command sets: DA_PUSH refuses it
 };
 
+class da_computer;
+class holder;
+class stddisk;
+struct fs_info;
+namespace resizer {
+struct partition_info;
+}
+
+// What a reader is given: the objects its query kind needs, already checked, and for a file-system
+// field the description that the current view shows (never null when the reader is called).
+struct da_read {
+    uint32_t code = 0;
+    da_computer* computer = nullptr;
+    stddisk* disk = nullptr;
+    holder* h = nullptr;
+    fs_info* fi = nullptr;
+    const resizer::partition_info* info = nullptr;
+};
+
+// A command as the handler sees it, and how the journal is to keep it when not as it was given (a
+// selection by number or path is kept as a selection by id, so that a replay finds the same object).
+struct da_command {
+    uint32_t code = 0;
+    uint64_t argument = 0;
+    bool recorded_differently = false;
+    uint32_t recorded_code = 0;
+    uint64_t recorded_argument = 0;
+    bool kept_out_of_journal = false; // a push or pop that the save stack keeps out of the journal
+    void record_as(uint32_t as_code, uint64_t as_argument) {
+        recorded_differently = true;
+        recorded_code = as_code;
+        recorded_argument = as_argument;
+    }
+};
+
+using da_reader = uint64_t (*)(const da_read&);
+using da_handler = uint64_t (*)(da_command&);
+
 struct da_code_info {
     uint32_t code;
     const char* name;
-    query_kind query;
-    command_kind command;
+    query_kind query = query_kind::none;
+    command_kind command = command_kind::none;
     // The largest argument the command takes; a larger one is refused with DA_ERR_NO_PARTITION and
     // changes nothing (0: any value).
     uint64_t max_argument = 0;
     value_kind value = value_kind::number;
+    da_reader read = nullptr; // how da_query answers it (null with query_kind::none)
+    // What da_execute does (null with command_kind::none). For a parameter code, what it stores in
+    // the pending operation; da_execute begins the operation before and plans it again after.
+    da_handler run = nullptr;
 };
 
 // The entry of a code; null for a code outside the table (0, gaps, above 224).

@@ -1,5 +1,5 @@
 // da_execute: the calling rules (error and cancel clearing, verify mode, capture, parameter codes,
-// the journal step) and the actions of the selection, engine-switch and save-stack codes.
+// the journal step) and the handlers of the selection, computer, save-stack and engine-word codes.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -8,11 +8,12 @@
 #include "disks/disk.h"
 #include "disks/display_list.h"
 #include "disks/engine/archive_view.h"
+#include "disks/engine/code_handlers.h"
 #include "disks/engine/code_table.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
-#include "disks/engine/wipe_disk.h"
 #include "disks/engine/pending_operation.h"
+#include "disks/engine/wipe_disk.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
 
@@ -25,20 +26,9 @@ bool in_range(uint32_t code, uint32_t lo, uint32_t hi) {
     return code >= lo && code <= hi;
 }
 
-// A command that da_execute records differently from how it was given (a selection by number or path
-// is replayed as a selection by id, so that a replay finds the same object).
-struct journal_override {
-    bool set = false;
-    uint32_t code = 0;
-    uint64_t argument = 0;
-    bool suppress = false; // a push or pop the save stack keeps out of the journal
-};
-
-void select_partition_recorded(holder* h, journal_override& rec) {
+void select_partition_recorded(holder* h, da_command& c) {
     select_holder(h);
-    rec.set = true;
-    rec.code = DA_PARTITION_ID;
-    rec.argument = h ? h->id() : 0;
+    c.record_as(DA_PARTITION_ID, h ? h->id() : 0);
 }
 
 holder* holder_at_sector(stddisk* d, uint64_t sector) {
@@ -51,11 +41,8 @@ holder* holder_at_sector(stddisk* d, uint64_t sector) {
     return table;
 }
 
-void rebuild_order() {
-    rebuildDisplayList();
-}
+} // namespace
 
-// The bytes a label or text value points at, as the engine keeps them (empty for a null pointer).
 std::vector<uint8_t> value_bytes(value_kind kind, uint64_t value) {
     std::vector<uint8_t> bytes;
     if (!value) return bytes;
@@ -73,7 +60,13 @@ std::vector<uint8_t> value_bytes(value_kind kind, uint64_t value) {
     return bytes;
 }
 
-uint64_t push(uint64_t code, journal_override& rec) {
+void rebuild_order() {
+    rebuildDisplayList();
+}
+
+namespace {
+
+uint64_t push(uint64_t code, da_command& rec) {
     save_record r;
     r.code = uint32_t(code);
     if (code != DA_PUSH_MARKER) {
@@ -93,11 +86,11 @@ uint64_t push(uint64_t code, journal_override& rec) {
     // Reading the value is not a failure of the push.
     state.last_error = 0;
     save_stack_push(r);
-    if (in_range(r.code, 78, 111)) rec.suppress = true;
+    if (in_range(r.code, 78, 111)) rec.kept_out_of_journal = true;
     return 0;
 }
 
-uint64_t pop_one(uint32_t wanted, journal_override& rec) {
+uint64_t pop_one(uint32_t wanted, da_command& rec) {
     if (save_stack_empty()) {
         set_error(DA_ERR_NOTHING_SAVED);
         return 0;
@@ -113,7 +106,7 @@ uint64_t pop_one(uint32_t wanted, journal_override& rec) {
     const uint64_t value = top.copied ? reinterpret_cast<uint64_t>(top.bytes.data()) : top.value;
     if (in_range(code, 78, 111)) {
         da_execute(code, value);
-        rec.suppress = true;
+        rec.kept_out_of_journal = true;
     } else {
         // Restoring must not itself be recorded: the recorded pop replays it.
         const uint8_t direct = state.direct_mode;
@@ -126,9 +119,15 @@ uint64_t pop_one(uint32_t wanted, journal_override& rec) {
     return 0;
 }
 
-uint64_t pop(uint64_t argument, journal_override& rec) {
-    if (argument != DA_PUSH_MARKER) return pop_one(uint32_t(argument), rec);
-    rec.suppress = true;
+} // namespace
+
+uint64_t run_push(da_command& c) {
+    return push(c.argument, c);
+}
+
+uint64_t run_pop(da_command& c) {
+    if (c.argument != DA_PUSH_MARKER) return pop_one(uint32_t(c.argument), c);
+    c.kept_out_of_journal = true;
     for (;;) {
         if (save_stack_empty()) {
             set_error(DA_ERR_NOTHING_SAVED);
@@ -143,23 +142,8 @@ uint64_t pop(uint64_t argument, journal_override& rec) {
     }
 }
 
-void set_order_option(uint32_t code, uint64_t a) {
-    auto& o = displayOptions();
-    switch (code) {
-    case DA_ORDER_TABLES: o.include_tables = a != 0; break;
-    case DA_ORDER_COMPUTER_ID: o.computer = a ? findComputer(uint32_t(a)) : nullptr; break;
-    case DA_ORDER_DESCENDING: o.descending = a != 0; break;
-    case DA_ORDER_DISK_ID: o.disk = a ? find_disk_by_id(uint32_t(a)) : nullptr; break;
-    case DA_LETTER_SET: o.letter_set = int(a & 7); break;
-    case DA_ORDER_MODE: o.sort_key = int(a); break;
-    case DA_ORDER_BY_NUMBER: o.by_number = a != 0; break;
-    case DA_NUMBER_SCHEME: o.scheme = int(a); break;
-    case DA_ORDER_NO_FREE_SPACE: o.leave_out_free = a != 0; break;
-    }
-    rebuild_order();
-}
-
-uint64_t check_fs(holder* h) {
+uint64_t run_check_fs(da_command&) {
+    holder* h = current_holder();
     fs_info* fi = fs_info_of(h);
     if (!h || !fi || !fi->analysed) {
         set_error(DA_ERR_NO_PARTITION);
@@ -173,7 +157,8 @@ uint64_t check_fs(holder* h) {
     return 0;
 }
 
-uint64_t check_disk(stddisk* d) {
+uint64_t run_check_disk(da_command&) {
+    stddisk* d = current_disk();
     if (!d) {
         set_error(DA_ERR_NO_DISK);
         return 0;
@@ -195,372 +180,335 @@ uint64_t check_disk(stddisk* d) {
     return state.cancel.load() ? 0 : 1;
 }
 
-uint64_t action(uint32_t code, uint64_t a, journal_override& rec) {
+uint64_t run_open_archive(da_command& c) {
     auto& e = state;
-    switch (code) {
-    case DA_CLEAR_MARKS: clearMarks(); return 0;
-    case DA_ARCHIVE_COMPUTER:
-        e.computer = nextComputer(e.computer, [](da_computer* c) { return !c->isLocal(); });
-        return 0;
-    case DA_OPEN_ARCHIVE: {
-        // The archive object is the engine's from here on, whether a computer comes of it or not.
-        std::unique_ptr<backup_archive> archive(reinterpret_cast<backup_archive*>(a));
-        archive_computer* c = openArchiveComputer(std::move(archive));
-        if (!c) {
-            set_error(DA_ERR_NO_COMPUTER);
-            return 0;
-        }
-        analyse_all_partitions(true, &e.cancel);
-        rebuild_order();
-        select_disk(nullptr);
-        e.computer = c;
-        rec.set = true;
-        rec.code = DA_COMPUTER_ID;
-        rec.argument = c->id();
+    // The archive object is the engine's from here on, whether a computer comes of it or not.
+    std::unique_ptr<backup_archive> archive(reinterpret_cast<backup_archive*>(c.argument));
+    archive_computer* computer = openArchiveComputer(std::move(archive));
+    if (!computer) {
+        set_error(DA_ERR_NO_COMPUTER);
         return 0;
     }
-    case DA_ARCHIVE_RATE: {
-        if (!e.computer || e.computer->isLocal()) {
-            set_error(DA_ERR_NO_COMPUTER);
-            return 0;
-        }
-        if (a)
-            for (stddisk* d = e.computer->firstDisk(); d; d = d->nextInComputer())
-                static_cast<archive_disk*>(d)->rate = a;
-        return 0;
-    }
-    case DA_LOCAL_COMPUTER:
-        if (!localComputer()) {
-            set_error(DA_ERR_NO_COMPUTER);
-            return 0;
-        }
-        e.computer = localComputer();
-        return 0;
-    case DA_END_OPERATION: return pending_end();
-    case DA_BEGIN_CHANGE:
-    case DA_BEGIN_COPY:
-    case DA_BEGIN_COPY_EMPTY:
-    case DA_BEGIN_CREATE: return pending_begin(code, code == DA_BEGIN_CHANGE);
-    case DA_COPY_DISK: return execute_copy_disk(a);
-    case DA_COPY_TABLE_SECTOR: return execute_copy_table_sector(a);
-    case DA_BACKUP_RUN: return execute_backup_run(a);
-    case DA_NEXT_HOLDER: {
-        stddisk* d = current_disk();
-        if (!d) {
-            set_error(DA_ERR_NO_DISK);
-            return 0;
-        }
-        holder* h = current_holder();
-        select_holder(h && h->disk == d ? h->next : d->holders.head);
-        return 0;
-    }
-    case DA_NEXT_PARTITION: {
-        holder* h = current_holder();
-        do
-            h = next_partition(h);
-        while (h && !h->isPartition());
-        select_holder(h);
-        if (h) select_disk(h->disk), select_holder(h);
-        return 0;
-    }
-    case DA_OPEN_LOCAL_COMPUTER: {
-        const bool fresh = localComputer() == nullptr;
-        local_computer* c = getLocalComputer();
-        if (!c) {
-            set_error(DA_ERR_NO_COMPUTER);
-            return 0;
-        }
-        if (fresh) readTables(c);
-        analyse_all_partitions(true, &e.cancel);
-        e.computer = c;
-        rec.set = true;
-        rec.code = DA_COMPUTER_ID;
-        rec.argument = c->id();
-        return 0;
-    }
-    case DA_BACKUP_RESET:
-        backup.step_value = 0;
-        backup.text.clear();
-        for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
-            d->setBackupWord(0);
-            for (holder* h = d->holders.head; h; h = h->next)
-                if (h->isPartition()) h->setWord(0);
-        }
-        return 0;
-    case DA_CHECK_FS: return check_fs(current_holder());
-    case DA_CLOSE_COMPUTER: {
-        da_computer* c = e.computer;
-        if (!c) {
-            set_error(DA_ERR_NO_COMPUTER);
-            return 0;
-        }
-        auto& o = displayOptions();
-        if (o.computer == c) o.computer = nullptr;
-        if (o.disk && o.disk->computer() == c) o.disk = nullptr;
-        stddisk* d = current_disk();
-        if (d && d->computer() == c) select_disk(nullptr);
-        for (stddisk* x = c->firstDisk(); x; x = x->nextInComputer())
-            fs_cache_forget_disk(x);
-        destroyComputers([c](da_computer* x) { return x == c; });
-        e.computer = localComputer();
-        rebuild_order();
-        return 0;
-    }
-    case DA_DISCARD_REDO:
-        if (journal_discard_redo()) rebuild_model();
-        return 0;
-    case DA_CHECK_DISK: return check_disk(current_disk());
-    case DA_MARKED: {
-        holder* h = current_holder();
-        if (!h || !h->disk) {
-            set_error(DA_ERR_NO_PARTITION);
-            return 0;
-        }
-        h->mark = 1;
-        h->disk->matched = true;
-        return 0;
-    }
-    case DA_REPLAY_CAPTURED:
-        e.capture = 0;
-        for (uint32_t i = 0; i < e.captured.size(); ++i) {
-            if (!e.captured[i]) continue;
-            e.captured[i] = 0;
-            da_execute(53 + i, e.captured_value[i]);
-        }
-        return 0;
-    case DA_NEXT_IN_ORDER: {
-        const auto& list = displayList();
-        holder* h = current_holder();
-        holder* next = nullptr;
-        if (!h) {
-            next = list.empty() ? nullptr : list.front();
-        } else {
-            auto it = std::find(list.begin(), list.end(), h);
-            if (it != list.end() && ++it != list.end()) next = *it;
-        }
-        select_holder(next);
-        if (next) select_disk(next->disk), select_holder(next);
-        return 0;
-    }
-    case DA_PUSH_ORDER:
-        for (uint32_t c : {DA_PUSH_MARKER, DA_ORDER_TABLES, DA_ORDER_DESCENDING, DA_ORDER_DISK_ID, DA_LETTER_SET,
-                           DA_ORDER_MODE, DA_ORDER_BY_NUMBER, DA_NUMBER_SCHEME, DA_ORDER_NO_FREE_SPACE})
-            da_execute(DA_PUSH, c);
-        return 0;
-    case DA_COMPUTER_ID: e.computer = a ? findComputer(uint32_t(a)) : nullptr; return 0;
-    case DA_PARTITION_NUMBER: {
-        stddisk* d = current_disk();
-        select_partition_recorded(d && a ? findByNumber(d, 0, uint32_t(a)) : nullptr, rec);
-        return 0;
-    }
-    case DA_DISK_ID: {
-        stddisk* d = a ? find_disk_by_id(uint32_t(a)) : nullptr;
-        select_disk(d);
-        return 0;
-    }
-    case DA_DISK_NUMBER:
-        if (!e.computer) {
-            set_error(DA_ERR_NO_COMPUTER);
-            return 0;
-        }
-        select_disk(e.computer->diskAt(uint32_t(a)));
-        return 0;
-    case DA_DISK_TAG: {
-        stddisk* d = current_disk();
-        if (!d) {
-            set_error(DA_ERR_NO_DISK);
-            return 0;
-        }
-        d->fingerprint = uint32_t(a);
-        return 0;
-    }
-    case DA_SELECT_AT_SECTOR: {
-        stddisk* d = current_disk();
-        if (!d) {
-            set_error(DA_ERR_NO_DISK);
-            return 0;
-        }
-        select_holder(holder_at_sector(d, a));
-        return 0;
-    }
-    case DA_HOLDER: {
-        // Only an object that is in the model is taken; anything else selects none. A partition is
-        // recorded by its id, which a replay finds again in the rebuilt model.
-        auto* h = reinterpret_cast<holder*>(a);
-        if (!holder_in_model(h)) h = nullptr;
-        if (h) select_disk(h->disk);
-        select_holder(h);
-        if (h && h->isPartition()) {
-            rec.set = true;
-            rec.code = DA_PARTITION_ID;
-            rec.argument = h->id();
-        }
-        return 0;
-    }
-    case DA_PARTITION_ID: {
-        holder* h = a > 1 ? findPartition(uint32_t(a)) : nullptr;
-        if (a == 1 && pending_active()) {
-            // The pending operation's new partition (none while it has no holder).
-            h = pending().new_holder && holder_in_model(pending().new_holder) ? pending().new_holder : nullptr;
-        }
-        if (h) select_disk(h->disk);
-        select_holder(h);
-        return 0;
-    }
-    case DA_OPERATION_MARK: return 0;
-    case DA_PATH_PARTITION: {
-        if (!e.computer) {
-            set_error(DA_ERR_NO_COMPUTER);
-            return 0;
-        }
-        uint32_t id = e.computer->partitionOfPath(reinterpret_cast<const char16_t*>(a));
-        holder* h = id ? findPartition(id) : nullptr;
-        if (h) select_disk(h->disk);
-        select_partition_recorded(h, rec);
-        return 0;
-    }
-    case DA_POP: return pop(a, rec);
-    case DA_PUSH: return push(a, rec);
-    case DA_TABLE_ENTRY: {
-        holder* h = current_holder();
-        if (!h || !h->parent_table || a > 3 || !h->parent_table->slots[a].child) {
-            set_error(DA_ERR_NO_PARTITION);
-            return 0;
-        }
-        select_holder(h->parent_table->slots[a].child);
-        return 0;
-    }
-    case DA_PARTITION_TAG: {
-        fs_info* fi = fs_info_of(current_holder());
-        if (!fi) {
-            set_error(DA_ERR_NO_PARTITION);
-            return 0;
-        }
-        fi->tag = a;
-        return 0;
-    }
-    case DA_ACTIVE:
-    case DA_HIDE_STATE:
-    case DA_DRIVE_LETTER:
-    case DA_PARTITION_TYPE:
-    case DA_TABLE_SLOT:
-    case DA_VOLUME_LABEL:
-    case DA_DISK_MBR_MODE:
-        return execute_property(code, a);
-    case DA_DELETE_PARTITION: return execute_delete_partition(false);
-    case DA_USER_OPERATION: return execute_user_operation(a);
-    case DA_WIPE_DISK: return execute_wipe_disk(a, false);
-    case DA_BACKUP_STEP_VALUE: backup.step_value = a; return 0;
-    case DA_DISK_BACKUP: {
-        stddisk* d = current_disk();
-        if (!d) {
-            set_error(DA_ERR_NO_DISK);
-            return 0;
-        }
-        d->setBackupWord(uint32_t(a));
-        return 0;
-    }
-    case DA_BACKUP_TEXT:
-        // The engine's own copy: the caller's text may go as soon as this returns.
-        backup.text = value_bytes(value_kind::text, a);
-        return 0;
-    case DA_PARTITION_BACKUP: {
-        holder* h = current_holder();
-        if (!h || !h->isPartition()) {
-            set_error(DA_ERR_NO_PARTITION);
-            return 0;
-        }
-        h->setWord(uint32_t(a));
-        return 0;
-    }
-    case DA_BACKUP_RATE: backup.rate_divisor = a; return 0;
-    case DA_BACKUP_TARGET: {
-        local_computer* c = localComputer();
-        if (!c) {
-            set_error(DA_ERR_NO_COMPUTER);
-            return 0;
-        }
-        backup.target = a ? c->partitionOfPath(reinterpret_cast<const char16_t*>(a)) : 0;
-        return 0;
-    }
-    case DA_BACKUP_PLAN:
-        if (a == 0) {
-            backup.plan = 0;
-            clear_schedule();
-            return 0;
-        }
-        return execute_backup_plan(a);
-    case DA_VERIFY_MODE: e.verify_mode = a != 0; return 0;
-    case DA_LOCK_DISK: {
-        stddisk* d = current_disk();
-        if (!d) {
-            set_error(DA_ERR_NO_DISK);
-            return 0;
-        }
-        if (a) return lockDiskVolumes(d, VOLUME_LOCK_STOP_ON_FAILURE, nullptr, false);
-        unlockDiskVolumes(d, 0);
-        return 0;
-    }
-    case DA_NEXT_DISK: {
-        da_computer* c = a ? displayOptions().computer : e.computer;
-        stddisk* d = current_disk();
-        stddisk* next;
-        if (c)
-            next = d && d->computer() == c ? d->nextInComputer() : c->firstDisk();
-        else
-            next = nextDisk(d);
-        select_disk(next);
-        return 0;
-    }
-    case DA_LAST_ERROR: e.last_error = uint32_t(a); return 0;
-    case DA_VOLUME_LOCK: {
-        holder* h = current_holder();
-        if (!h) {
-            set_error(DA_ERR_NO_PARTITION);
-            return 0;
-        }
-        if (a) return h->lockVolume(0);
-        h->unlockVolume(0);
-        return 0;
-    }
-    case DA_QUIET_COMMIT: e.quiet_commit = a != 0; return 0;
-    case DA_SCHEDULE_VIEW:
-        if (a) {
-            rebuild_model();
-            e.schedule_view = 1;
-        } else {
-            e.schedule_view = 0;
-            clear_schedule();
-        }
-        return 0;
-    case DA_SCHEDULE_CURSOR:
-        e.schedule_cursor = a == 0 ? schedule_first() : e.schedule_cursor ? e.schedule_cursor->next : nullptr;
-        return 0;
-    case DA_SCHEDULE_AFTER: e.schedule_after = a != 0; return 0;
-    case DA_INITIAL_VIEW: e.initial_view = a != 0; return 0;
-    case DA_ORDER_TABLES:
-    case DA_ORDER_COMPUTER_ID:
-    case DA_ORDER_DESCENDING:
-    case DA_ORDER_DISK_ID:
-    case DA_LETTER_SET:
-    case DA_ORDER_MODE:
-    case DA_ORDER_BY_NUMBER:
-    case DA_NUMBER_SCHEME:
-    case DA_ORDER_NO_FREE_SPACE:
-        set_order_option(code, a);
-        return 0;
-    case DA_CAPTURE:
-        e.captured.fill(0);
-        e.capture = a != 0;
-        return 0;
-    case DA_NO_JOURNAL: e.direct_mode = a != 0; return 0;
-    case DA_USER_WORD_A: e.user_word_a = a; return 0;
-    case DA_USER_WORD_B: e.user_word_b = a; return 0;
-    default: set_error(DA_ERR_UNKNOWN_CODE); return 0;
-    }
+    analyse_all_partitions(true, &e.cancel);
+    rebuild_order();
+    select_disk(nullptr);
+    e.computer = computer;
+    c.record_as(DA_COMPUTER_ID, computer->id());
+    return 0;
 }
 
-} // namespace
+uint64_t run_archive_rate(da_command& c) {
+    auto& e = state;
+    if (!e.computer || e.computer->isLocal()) {
+        set_error(DA_ERR_NO_COMPUTER);
+        return 0;
+    }
+    if (c.argument)
+        for (stddisk* d = e.computer->firstDisk(); d; d = d->nextInComputer())
+            static_cast<archive_disk*>(d)->rate = c.argument;
+    return 0;
+}
+
+uint64_t run_local_computer(da_command&) {
+    if (!localComputer()) {
+        set_error(DA_ERR_NO_COMPUTER);
+        return 0;
+    }
+    state.computer = localComputer();
+    return 0;
+}
+
+uint64_t run_next_holder(da_command&) {
+    stddisk* d = current_disk();
+    if (!d) {
+        set_error(DA_ERR_NO_DISK);
+        return 0;
+    }
+    holder* h = current_holder();
+    select_holder(h && h->disk == d ? h->next : d->holders.head);
+    return 0;
+}
+
+uint64_t run_next_partition(da_command&) {
+    holder* h = current_holder();
+    do
+        h = next_partition(h);
+    while (h && !h->isPartition());
+    select_holder(h);
+    if (h) select_disk(h->disk), select_holder(h);
+    return 0;
+}
+
+uint64_t run_open_local_computer(da_command& c) {
+    const bool fresh = localComputer() == nullptr;
+    local_computer* computer = getLocalComputer();
+    if (!computer) {
+        set_error(DA_ERR_NO_COMPUTER);
+        return 0;
+    }
+    if (fresh) readTables(computer);
+    analyse_all_partitions(true, &state.cancel);
+    state.computer = computer;
+    c.record_as(DA_COMPUTER_ID, computer->id());
+    return 0;
+}
+
+uint64_t run_backup_reset(da_command&) {
+    backup.step_value = 0;
+    backup.text.clear();
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
+        d->setBackupWord(0);
+        for (holder* h = d->holders.head; h; h = h->next)
+            if (h->isPartition()) h->setWord(0);
+    }
+    return 0;
+}
+
+uint64_t run_close_computer(da_command&) {
+    auto& e = state;
+    da_computer* c = e.computer;
+    if (!c) {
+        set_error(DA_ERR_NO_COMPUTER);
+        return 0;
+    }
+    auto& o = displayOptions();
+    if (o.computer == c) o.computer = nullptr;
+    if (o.disk && o.disk->computer() == c) o.disk = nullptr;
+    stddisk* d = current_disk();
+    if (d && d->computer() == c) select_disk(nullptr);
+    for (stddisk* x = c->firstDisk(); x; x = x->nextInComputer())
+        fs_cache_forget_disk(x);
+    destroyComputers([c](da_computer* x) { return x == c; });
+    e.computer = localComputer();
+    rebuild_order();
+    return 0;
+}
+
+uint64_t run_marked(da_command&) {
+    holder* h = current_holder();
+    if (!h || !h->disk) {
+        set_error(DA_ERR_NO_PARTITION);
+        return 0;
+    }
+    h->mark = 1;
+    h->disk->matched = true;
+    return 0;
+}
+
+uint64_t run_replay_captured(da_command&) {
+    auto& e = state;
+    e.capture = 0;
+    for (uint32_t i = 0; i < e.captured.size(); ++i) {
+        if (!e.captured[i]) continue;
+        e.captured[i] = 0;
+        da_execute(53 + i, e.captured_value[i]);
+    }
+    return 0;
+}
+
+uint64_t run_next_in_order(da_command&) {
+    const auto& list = displayList();
+    holder* h = current_holder();
+    holder* next = nullptr;
+    if (!h) {
+        next = list.empty() ? nullptr : list.front();
+    } else {
+        auto it = std::find(list.begin(), list.end(), h);
+        if (it != list.end() && ++it != list.end()) next = *it;
+    }
+    select_holder(next);
+    if (next) select_disk(next->disk), select_holder(next);
+    return 0;
+}
+
+uint64_t run_push_order(da_command&) {
+    for (uint32_t c : {DA_PUSH_MARKER, DA_ORDER_TABLES, DA_ORDER_DESCENDING, DA_ORDER_DISK_ID, DA_LETTER_SET,
+                       DA_ORDER_MODE, DA_ORDER_BY_NUMBER, DA_NUMBER_SCHEME, DA_ORDER_NO_FREE_SPACE})
+        da_execute(DA_PUSH, c);
+    return 0;
+}
+
+uint64_t run_partition_number(da_command& c) {
+    stddisk* d = current_disk();
+    select_partition_recorded(d && c.argument ? findByNumber(d, 0, uint32_t(c.argument)) : nullptr, c);
+    return 0;
+}
+
+uint64_t run_disk_number(da_command& c) {
+    if (!state.computer) {
+        set_error(DA_ERR_NO_COMPUTER);
+        return 0;
+    }
+    select_disk(state.computer->diskAt(uint32_t(c.argument)));
+    return 0;
+}
+
+uint64_t run_disk_tag(da_command& c) {
+    stddisk* d = current_disk();
+    if (!d) {
+        set_error(DA_ERR_NO_DISK);
+        return 0;
+    }
+    d->fingerprint = uint32_t(c.argument);
+    return 0;
+}
+
+uint64_t run_select_at_sector(da_command& c) {
+    stddisk* d = current_disk();
+    if (!d) {
+        set_error(DA_ERR_NO_DISK);
+        return 0;
+    }
+    select_holder(holder_at_sector(d, c.argument));
+    return 0;
+}
+
+uint64_t run_holder(da_command& c) {
+    // Only an object that is in the model is taken; anything else selects none. A partition is
+    // recorded by its id, which a replay finds again in the rebuilt model.
+    auto* h = reinterpret_cast<holder*>(c.argument);
+    if (!holder_in_model(h)) h = nullptr;
+    if (h) select_disk(h->disk);
+    select_holder(h);
+    if (h && h->isPartition()) c.record_as(DA_PARTITION_ID, h->id());
+    return 0;
+}
+
+uint64_t run_partition_id(da_command& c) {
+    const uint64_t a = c.argument;
+    holder* h = a > 1 ? findPartition(uint32_t(a)) : nullptr;
+    if (a == 1 && pending_active()) {
+        // The pending operation's new partition (none while it has no holder).
+        h = pending().new_holder && holder_in_model(pending().new_holder) ? pending().new_holder : nullptr;
+    }
+    if (h) select_disk(h->disk);
+    select_holder(h);
+    return 0;
+}
+
+uint64_t run_path_partition(da_command& c) {
+    if (!state.computer) {
+        set_error(DA_ERR_NO_COMPUTER);
+        return 0;
+    }
+    uint32_t id = state.computer->partitionOfPath(reinterpret_cast<const char16_t*>(c.argument));
+    holder* h = id ? findPartition(id) : nullptr;
+    if (h) select_disk(h->disk);
+    select_partition_recorded(h, c);
+    return 0;
+}
+
+uint64_t run_table_entry(da_command& c) {
+    holder* h = current_holder();
+    if (!h || !h->parent_table || c.argument > 3 || !h->parent_table->slots[c.argument].child) {
+        set_error(DA_ERR_NO_PARTITION);
+        return 0;
+    }
+    select_holder(h->parent_table->slots[c.argument].child);
+    return 0;
+}
+
+uint64_t run_partition_tag(da_command& c) {
+    fs_info* fi = fs_info_of(current_holder());
+    if (!fi) {
+        set_error(DA_ERR_NO_PARTITION);
+        return 0;
+    }
+    fi->tag = c.argument;
+    return 0;
+}
+
+uint64_t run_disk_backup(da_command& c) {
+    stddisk* d = current_disk();
+    if (!d) {
+        set_error(DA_ERR_NO_DISK);
+        return 0;
+    }
+    d->setBackupWord(uint32_t(c.argument));
+    return 0;
+}
+
+uint64_t run_partition_backup(da_command& c) {
+    holder* h = current_holder();
+    if (!h || !h->isPartition()) {
+        set_error(DA_ERR_NO_PARTITION);
+        return 0;
+    }
+    h->setWord(uint32_t(c.argument));
+    return 0;
+}
+
+uint64_t run_backup_target(da_command& c) {
+    local_computer* computer = localComputer();
+    if (!computer) {
+        set_error(DA_ERR_NO_COMPUTER);
+        return 0;
+    }
+    backup.target = c.argument ? computer->partitionOfPath(reinterpret_cast<const char16_t*>(c.argument)) : 0;
+    return 0;
+}
+
+uint64_t run_backup_plan(da_command& c) {
+    if (c.argument == 0) {
+        backup.plan = 0;
+        clear_schedule();
+        return 0;
+    }
+    return execute_backup_plan(c.argument);
+}
+
+uint64_t run_lock_disk(da_command& c) {
+    stddisk* d = current_disk();
+    if (!d) {
+        set_error(DA_ERR_NO_DISK);
+        return 0;
+    }
+    if (c.argument) return lockDiskVolumes(d, VOLUME_LOCK_STOP_ON_FAILURE, nullptr, false);
+    unlockDiskVolumes(d, 0);
+    return 0;
+}
+
+uint64_t run_next_disk(da_command& c) {
+    da_computer* computer = c.argument ? displayOptions().computer : state.computer;
+    stddisk* d = current_disk();
+    stddisk* next;
+    if (computer)
+        next = d && d->computer() == computer ? d->nextInComputer() : computer->firstDisk();
+    else
+        next = nextDisk(d);
+    select_disk(next);
+    return 0;
+}
+
+uint64_t run_volume_lock(da_command& c) {
+    holder* h = current_holder();
+    if (!h) {
+        set_error(DA_ERR_NO_PARTITION);
+        return 0;
+    }
+    if (c.argument) return h->lockVolume(0);
+    h->unlockVolume(0);
+    return 0;
+}
+
+uint64_t run_schedule_view(da_command& c) {
+    if (c.argument) {
+        rebuild_model();
+        state.schedule_view = 1;
+    } else {
+        state.schedule_view = 0;
+        clear_schedule();
+    }
+    return 0;
+}
+
+uint64_t run_schedule_cursor(da_command& c) {
+    auto& e = state;
+    e.schedule_cursor = c.argument == 0     ? schedule_first()
+                        : e.schedule_cursor ? e.schedule_cursor->next
+                                            : nullptr;
+    return 0;
+}
 
 da_engine_state& engine() {
     return state;
@@ -615,18 +563,20 @@ void select_disk(stddisk* d) {
 
 uint64_t da_execute(uint32_t code, uint64_t argument) {
     auto& e = state;
+    const da_code_info* row = da_code(code);
+    da_command rec;
+    rec.code = code;
     // The cancel button: only the atomic flag is touched, so the GUI thread may issue it while the
     // worker runs the engine, and the worker's last error stays.
     if (code == DA_CANCEL) {
-        e.cancel.store(argument ? 1 : 0);
-        return 0;
+        rec.argument = argument;
+        return row->run(rec);
     }
     e.last_error = 0;
     // During a commit only the commit's start clears the flag; a cancel pressed meanwhile must
     // survive the commands that follow.
     if (!e.committing) e.cancel.store(0);
 
-    const da_code_info* row = da_code(code);
     // The engine copies every label and text it is given and never frees the caller's buffer: the
     // copy is what the command works with and what a journal record keeps.
     std::unique_ptr<uint8_t[]> label_copy;
@@ -655,30 +605,35 @@ uint64_t da_execute(uint32_t code, uint64_t argument) {
         e.captured_value[code - 53] = argument;
     }
 
-    journal_override rec;
+    rec.argument = argument;
     uint64_t result = 0;
-    if (!row || row->command == command_kind::none) {
+    if (!row || row->command == command_kind::none || !row->run) {
         set_error(DA_ERR_UNKNOWN_CODE);
     } else if (row->command == command_kind::parameter) {
         // A parameter shapes the pending operation on the current holder, begun as a change when
-        // the holder is not already the operation's new partition.
+        // the holder is not already the operation's new partition; the operation is planned again
+        // with the value stored.
         if (!is_pending_new_partition(current_holder())) pending_begin(DA_BEGIN_CHANGE, false);
         if (!e.last_error) {
             pending().changed = true;
-            result = pending_parameter(code, argument);
+            result = row->run(rec);
+            if (!e.last_error) pending_parameter_stored();
         }
     } else {
-        result = action(code, argument, rec);
+        result = row->run(rec);
     }
 
     // The journal step.
-    const bool excluded = in_range(code, 16, 24) || in_range(code, 78, 111) || e.estimate_mode || e.direct_mode ||
-                          e.real_mode || rec.suppress;
+    const bool excluded = in_range(code, 16, 24) || in_range(code, 78, 111) || e.estimate_mode ||
+                          e.direct_mode || e.real_mode || rec.kept_out_of_journal;
     if (!excluded) {
-        if (journal_first() == nullptr || journal_undo_cursor() == journal_first()) unlockAllVolumes(VOLUME_LOCK_QUIET);
-        result = journal_append(rec.set ? rec.code : code, rec.set ? rec.argument : argument);
+        if (journal_first() == nullptr || journal_undo_cursor() == journal_first())
+            unlockAllVolumes(VOLUME_LOCK_QUIET);
+        const bool as_given = !rec.recorded_differently;
+        result =
+            journal_append(as_given ? code : rec.recorded_code, as_given ? argument : rec.recorded_argument);
         // The record keeps the engine's copy of the label.
-        if (!rec.set) label_copy.release();
+        if (as_given) label_copy.release();
     }
     return result;
 }

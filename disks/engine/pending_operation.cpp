@@ -10,6 +10,7 @@
 #include "disks/disk.h"
 #include "disks/display_list.h"
 #include "disks/drive_letters.h"
+#include "disks/engine/code_handlers.h"
 #include "disks/engine/engine_state.h"
 #include "disks/entry_ops.h"
 #include "disks/layout.h"
@@ -55,9 +56,10 @@ uint8_t result_type() {
 // since the file system is all that changes; entering it again would have the tables written, and
 // the writer renews CHS fields and the choice of active partition of tables nobody meant to change.
 bool keeps_entry(const holder* old) {
-    return old && old->disk == op.target && old->first_sector == op.fs_start && old->sector_count == op.fs_size &&
-           old->isPrimary() == op.primary && old->entry_index == op.slot && old->typeByte() == result_type() &&
-           old->isActive() == op.active && old->entryState() == op.entry_state;
+    return old && old->disk == op.target && old->first_sector == op.fs_start &&
+           old->sector_count == op.fs_size && old->isPrimary() == op.primary && old->entry_index == op.slot &&
+           old->typeByte() == result_type() && old->isActive() == op.active &&
+           old->entryState() == op.entry_state;
 }
 
 void unhide_direct() {
@@ -150,7 +152,8 @@ bool carry_out_real() {
         }
         if (a_match && b_match && a.first_sector != b.first_sector) b_match = false;
         src.fs_id[0] = a_match ? uint32_t(a.first_sector) : b_match ? uint32_t(b.first_sector) : 0;
-        if (source_disk == op.anchor_disk && op.anchor_sector >= src.start && op.anchor_sector < src.start + src.size)
+        if (source_disk == op.anchor_disk && op.anchor_sector >= src.start &&
+            op.anchor_sector < src.start + src.size)
             src.fs_id[1] = uint32_t(op.anchor_sector);
         params.new_serial = (in_place || (op.like_source && op.target != source_disk) || op.fit_mode) ? 0 : 1;
         if (op.fit_mode) params.kind = 0;
@@ -348,7 +351,8 @@ uint64_t pending_begin(uint32_t kind, bool hide) {
     }
     op.no_size_trim = op.record->no_size_trim;
     if (kind == PENDING_CREATE) op.type = 0;
-    if (op.type && resizer::PartitionTypeMatchesKind(op.record->info.kind, op.type)) op.type = op.record->type_attribute;
+    if (op.type && resizer::PartitionTypeMatchesKind(op.record->info.kind, op.type))
+        op.type = op.record->type_attribute;
     op.fit_mode = 0;
     op.like_source = 0;
     op.replaced_id = 0;
@@ -375,108 +379,105 @@ uint64_t pending_begin(uint32_t kind, bool hide) {
     return op.kind;
 }
 
-uint64_t pending_parameter(uint32_t code, uint64_t a) {
+void set_like_source(uint64_t a) {
+    op.like_source = a != 0;
+    if (op.like_source && op.source && holder_in_model(op.source)) {
+        op.slot = op.source->entry_index;
+        op.primary = op.source->isPrimary();
+        if (op.source->isActive()) op.active = true;
+    }
+}
+
+void set_format() {
+    op.format = true;
+    if (op.kind == PENDING_CHANGE) op.kind = PENDING_FORMAT;
+    if (op.kind == PENDING_COPY || op.kind == PENDING_COPY_EMPTY) op.kind = PENDING_CREATE;
+}
+
+void set_target_disk(uint64_t a) {
     auto& e = engine();
-    auto& p = e.params;
-    switch (code) {
-    case DA_LIKE_SOURCE:
-        op.like_source = a != 0;
-        if (op.like_source && op.source && holder_in_model(op.source)) {
-            op.slot = op.source->entry_index;
-            op.primary = op.source->isPrimary();
-            if (op.source->isActive()) op.active = true;
+    stddisk* d = a ? find_disk_by_id(uint32_t(a)) : nullptr;
+    select_disk(d);
+    op.target = d;
+    op.primary = primary_default(d);
+    op.requested_start = 0;
+    op.slot = ANY_TABLE_SLOT;
+    if (e.capture) e.captured[53 - 53] = e.captured[59 - 53] = e.captured[71 - 53] = 0;
+}
+
+void set_replaced_partition(uint64_t a) {
+    auto& e = engine();
+    holder* victim = a ? findPartition(uint32_t(a)) : nullptr;
+    if (!victim) {
+        if (op.replaced_id) {
+            op.target = op.saved.disk;
+            op.requested_start = op.saved.start;
+            op.requested_size = op.saved.size;
+            op.primary = op.saved.primary;
+            op.active = op.saved.active;
+            op.slot = op.saved.slot;
+            op.replaced_id = 0;
         }
-        break;
-    case DA_FORMAT:
-        op.format = true;
-        if (op.kind == PENDING_CHANGE) op.kind = PENDING_FORMAT;
-        if (op.kind == PENDING_COPY || op.kind == PENDING_COPY_EMPTY) op.kind = PENDING_CREATE;
-        break;
-    case DA_PARTITION_DISK_ID: {
-        stddisk* d = a ? find_disk_by_id(uint32_t(a)) : nullptr;
-        select_disk(d);
-        op.target = d;
-        op.primary = primary_default(d);
-        op.requested_start = 0;
-        op.slot = ANY_TABLE_SLOT;
-        if (e.capture) e.captured[53 - 53] = e.captured[59 - 53] = e.captured[71 - 53] = 0;
-        break;
+        return;
     }
-    case DA_REPLACE_PARTITION: {
-        holder* victim = a ? findPartition(uint32_t(a)) : nullptr;
-        if (!victim) {
-            if (op.replaced_id) {
-                op.target = op.saved.disk;
-                op.requested_start = op.saved.start;
-                op.requested_size = op.saved.size;
-                op.primary = op.saved.primary;
-                op.active = op.saved.active;
-                op.slot = op.saved.slot;
-                op.replaced_id = 0;
-            }
-            break;
-        }
-        if (!victim->disk->writable()) {
-            set_error(DA_ERR_READ_ONLY);
-            return 0;
-        }
-        if (victim == selected_new_partition() || victim == e.hidden || victim == op.source) {
-            op.target = nullptr;
-            break;
-        }
-        if (!op.replaced_id) op.saved = {op.target, op.requested_start, op.requested_size, op.primary, op.active, op.slot};
-        op.replaced_id = victim->id();
-        op.target = victim->disk;
-        op.requested_start = region_first(victim);
-        op.requested_size = victim->first_sector + victim->sector_count - op.requested_start;
-        op.primary = victim->isPrimary();
-        op.active = victim->isActive();
-        op.slot = victim->entry_index;
-        holder* keep = current_holder();
-        select_holder(victim);
-        execute_delete_partition(false);
-        select_holder(keep && holder_in_model(keep) ? keep : nullptr);
-        if (e.capture)
-            for (uint32_t c : {53u, 57u, 59u, 71u, 73u})
-                e.captured[c - 53] = 0;
-        if (e.last_error) return 0;
-        break;
+    if (!victim->disk->writable()) {
+        set_error(DA_ERR_READ_ONLY);
+        return;
     }
-    case DA_START_SECTOR: op.requested_start = a; break;
-    case DA_NO_SIZE_TRIM: op.no_size_trim = a != 0; break;
-    case DA_SECTORS_PER_CLUSTER: p.cluster_size = uint8_t(a); break;
-    case DA_BIG_CLUSTERS: p.big_clusters = a != 0; break;
-    case DA_RESERVED_SECTORS: p.reserved_sectors = uint16_t(a); break;
-    case DA_FAT_COUNT: p.fat_count = uint8_t(a); break;
-    case DA_FS_KIND:
-        p.kind = int32_t(a);
-        if (a) op.record->archive_source = 0;
-        break;
-    case DA_INODE_PARAMETER: p.inode_parameter = uint32_t(a); break;
-    case DA_KEEP_START: p.keep_start = a != 0; break;
-    case DA_FS_FLAG_4:
-    case DA_FS_FLAG_8:
-    case DA_FS_FLAG_2: {
-        const uint32_t bit = code == DA_FS_FLAG_4 ? 4 : code == DA_FS_FLAG_8 ? 8 : 2;
-        p.feature_mask &= ~bit;
-        p.feature_set &= ~bit;
-        if (a == 1 || a == 2) p.feature_mask |= bit;
-        if (a == 2) p.feature_set |= bit;
-        break;
+    if (victim == selected_new_partition() || victim == e.hidden || victim == op.source) {
+        op.target = nullptr;
+        return;
     }
-    case DA_PRIMARY:
-        op.primary = a != 0;
-        op.slot = ANY_TABLE_SLOT;
-        if (e.capture) e.captured[0] = 0;
-        break;
-    case DA_ROOT_ENTRIES: p.root_entries16 = uint16_t((a + 15) / 16); break;
-    case DA_SIZE_SECTORS: op.requested_size = a; break;
-    case DA_ORIGINAL_PLACE: op.fit_mode = uint32_t(a > 2 ? 0 : a); break;
-    default: break;
-    }
+    if (!op.replaced_id)
+        op.saved = {op.target, op.requested_start, op.requested_size, op.primary, op.active, op.slot};
+    op.replaced_id = victim->id();
+    op.target = victim->disk;
+    op.requested_start = region_first(victim);
+    op.requested_size = victim->first_sector + victim->sector_count - op.requested_start;
+    op.primary = victim->isPrimary();
+    op.active = victim->isActive();
+    op.slot = victim->entry_index;
+    holder* keep = current_holder();
+    select_holder(victim);
+    execute_delete_partition(false);
+    select_holder(keep && holder_in_model(keep) ? keep : nullptr);
+    if (e.capture)
+        for (uint32_t c : {53u, 57u, 59u, 71u, 73u})
+            e.captured[c - 53] = 0;
+}
+
+void set_primary(uint64_t a) {
+    op.primary = a != 0;
+    op.slot = ANY_TABLE_SLOT;
+    if (engine().capture) engine().captured[0] = 0;
+}
+
+void set_fs_flag(uint32_t bit, uint64_t a) {
+    auto& p = engine().params;
+    p.feature_mask &= ~bit;
+    p.feature_set &= ~bit;
+    if (a == 1 || a == 2) p.feature_mask |= bit;
+    if (a == 2) p.feature_set |= bit;
+}
+
+void pending_parameter_stored() {
     sync_engine_fields();
     pending_recompute();
-    return 0;
+}
+
+uint64_t pending_result(pending_part part, uint64_t value) {
+    if (!op.record) {
+        set_error(DA_ERR_NO_PENDING);
+        return 0;
+    }
+    const bool valid = part == pending_part::region   ? op.region_valid
+                       : part == pending_part::bounds ? op.bounds_valid
+                                                      : op.result_valid;
+    if (!valid) {
+        set_error(DA_ERR_NOT_COMPUTED);
+        return 0;
+    }
+    return value;
 }
 
 bool pending_property(uint32_t code, uint64_t a) {
@@ -648,48 +649,6 @@ uint64_t pending_end() {
 
 bool pending_query(uint32_t code, bool no_current_holder, uint64_t& value) {
     auto& e = engine();
-    switch (code) {
-    case DA_REGION_START:
-    case DA_REGION_SIZE:
-    case DA_NEW_START:
-    case DA_NEW_SIZE:
-    case DA_NEW_VALID:
-    case DA_CHOICE_FIXED:
-    case DA_NEW_SIZE_BOUND_A:
-    case DA_NEW_SIZE_BOUND_B: {
-        value = 0;
-        if (!op.record) {
-            set_error(DA_ERR_NO_PENDING);
-            return true;
-        }
-        const bool region = code == DA_REGION_START || code == DA_REGION_SIZE || code == DA_CHOICE_FIXED;
-        const bool bounds = code == DA_NEW_SIZE_BOUND_A || code == DA_NEW_SIZE_BOUND_B;
-        if (code == DA_NEW_VALID) {
-            value = op.result_valid && op.result_applied;
-            return true;
-        }
-        if ((region && !op.region_valid) || (bounds && !op.bounds_valid) ||
-            (!region && !bounds && !op.result_valid)) {
-            set_error(DA_ERR_NOT_COMPUTED);
-            return true;
-        }
-        switch (code) {
-        case DA_REGION_START: value = op.region_start; break;
-        case DA_REGION_SIZE: value = op.region_size; break;
-        case DA_CHOICE_FIXED: value = op.choice_fixed; break;
-        case DA_NEW_START: value = op.new_start; break;
-        case DA_NEW_SIZE: value = op.new_size; break;
-        case DA_NEW_SIZE_BOUND_A: value = op.smallest; break;
-        default: value = op.largest; break;
-        }
-        return true;
-    }
-    case DA_IS_NEW_PARTITION:
-        value = op.record && current_holder() && current_holder() == selected_new_partition();
-        return true;
-    default:
-        break;
-    }
     if (!op.record) return false;
     holder* h = current_holder();
     const bool on_new = h ? h == selected_new_partition() : (no_current_holder && !selected_new_partition());
@@ -699,7 +658,9 @@ bool pending_query(uint32_t code, bool no_current_holder, uint64_t& value) {
         if (h) return false;
         value = op.type;
         return true;
-    case DA_PRIMARY: value = op.primary; return true;
+    case DA_PRIMARY:
+        value = op.primary;
+        return true;
     case DA_DRIVE_LETTER: {
         // The pending letter is the one the volume handlers' letter set will show.
         da_computer* c = op.target ? op.target->computer() : nullptr;
@@ -707,11 +668,20 @@ bool pending_query(uint32_t code, bool no_current_holder, uint64_t& value) {
         value = op.letter;
         return true;
     }
-    case DA_NO_SIZE_TRIM: value = op.no_size_trim; return true;
-    case DA_BIG_CLUSTERS: value = e.params.big_clusters; return true;
-    case DA_KEEP_START: value = e.params.keep_start; return true;
-    case DA_FORMAT: value = op.format || !op.record->analysed; return true;
-    default: break;
+    case DA_NO_SIZE_TRIM:
+        value = op.no_size_trim;
+        return true;
+    case DA_BIG_CLUSTERS:
+        value = e.params.big_clusters;
+        return true;
+    case DA_KEEP_START:
+        value = e.params.keep_start;
+        return true;
+    case DA_FORMAT:
+        value = op.format || !op.record->analysed;
+        return true;
+    default:
+        break;
     }
     return false;
 }

@@ -77,8 +77,8 @@ bool is_pending_new_partition(const holder* h);
 // DA_BEGIN_CHANGE / COPY / COPY_EMPTY / CREATE; answers the kind (0 on an error). `hide` hides a
 // changed partition from the layout in direct mode until the end.
 uint64_t pending_begin(uint32_t kind, bool hide);
-// A parameter code (55 to 74), after da_execute made sure an operation is pending.
-uint64_t pending_parameter(uint32_t code, uint64_t argument);
+// After a parameter code (55 to 74) stored its value in the pending operation: plans it again.
+void pending_parameter_stored();
 // DA_END_OPERATION.
 uint64_t pending_end();
 // Drops the pending operation without carrying anything out (engine reset).
@@ -98,6 +98,6 @@ bool pending_property(uint32_t code, uint64_t argument);
 // schedule step of its own (a change in place or a format); its snapshot before is the answer.
 std::unique_ptr<holder_snapshot> pending_drop_new_partition(bool& steps);
 
-// Queries that the pending operation answers: the (P) results and the new partition's pending values.
-// True when answered (value set, errors set as the codes require).
+// Queries that the pending operation's new partition answers with its pending values instead of the
+// model. True when answered.
 bool pending_query(uint32_t code, bool no_current_holder, uint64_t& value);

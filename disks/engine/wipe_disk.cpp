@@ -9,25 +9,13 @@
 #include "disks/engine/engine_state.h"
 #include "disks/engine/pending_operation.h"
 #include "disks/layout.h"
+#include "disks/physical_sector_zero.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
 
 namespace {
 
 constexpr uint64_t OVERWRITE_BUFFER_BYTES = 0x40000;
-
-// While it lives, sector 0 is the physical sector 0: an overwrite of the whole disk must reach what
-// is really there, also behind a disk overlay that moves the MBR.
-struct physical_zero {
-    stddisk* disk;
-    bool was;
-    explicit physical_zero(stddisk* d) : disk(d), was(d->sectorZeroRemapped()) {
-        if (was) disk->setSectorZeroRemapped(false);
-    }
-    ~physical_zero() {
-        if (was) disk->setSectorZeroRemapped(true);
-    }
-};
 
 holder* first_partition_of(stddisk* d) {
     for (holder* h = d->holders.head; h; h = h->next)
@@ -46,7 +34,8 @@ bool overwrite_disk_range(stddisk* disk, uint64_t first, uint64_t count, uint64_
     if (per_block == 0) per_block = 1;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[per_block * sector_size]);
     if (!buffer) return false;
-    physical_zero physical(disk);
+    // The whole disk is overwritten, also the MBR that an overlay hides.
+    physical_sector_zero physical(disk);
     // Progress runs over all passes within one range, in halves so that the product stays in range.
     da_invoke_progress(0, count / 2);
     uint8_t pattern = 0x00;

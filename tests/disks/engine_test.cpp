@@ -78,6 +78,10 @@ TEST_F(calling_rules, every_code_of_the_table_is_recognised_and_none_succeeds_si
         if (i) {
             EXPECT_LT(table[i - 1].code, table[i].code);
         }
+        // Each code's reader and handler are in its row: a code that answers has a reader, one
+        // that runs has a handler, and nothing else has either.
+        EXPECT_EQ(table[i].read != nullptr, table[i].query != query_kind::none) << table[i].name;
+        EXPECT_EQ(table[i].run != nullptr, table[i].command != command_kind::none) << table[i].name;
     }
     // Codes whose action another part of the engine completes later refuse instead of succeeding.
     for (uint32_t code : {DA_BEGIN_CHANGE, DA_BEGIN_COPY, DA_BEGIN_COPY_EMPTY, DA_COPY_DISK, DA_COPY_TABLE_SECTOR,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "disks/engine/da.h"
 #include "disks/engine/fs_info.h"
 #include "disks/engine/image_backup.h"
+#include "disks/table_io.h"
 #include "files/byte_order.h"
 #include "fsengine/generic/coded_message.h"
 #include "fsengine/generic/kinds.h"
@@ -417,6 +419,7 @@ struct archive_double : backup_archive {
     std::vector<partition_record> partitions;
     std::vector<resizer::partition_info> file_systems;
     bool* deleted = nullptr;
+    simpledisk* image = nullptr; // what openImage gives for every disk
     ~archive_double() override {
         if (deleted) *deleted = true;
     }
@@ -433,7 +436,7 @@ struct archive_double : backup_archive {
         info = file_systems[index - disks.size()];
         return 0;
     }
-    simpledisk* openImage(uint32_t) override { return nullptr; }
+    simpledisk* openImage(uint32_t) override { return image; }
 };
 
 // The image writer's disk description in the archive's disk-record form.
@@ -507,6 +510,32 @@ TEST_F(in_process, an_archive_of_a_backup_shows_its_disk_and_partitions_as_a_sec
     ASSERT_EQ(archived.size(), local.size());
     for (size_t i = 0; i < local.size(); ++i)
         EXPECT_TRUE(archived[i] == local[i]) << "partition " << i << " at " << archived[i].start;
+    // The plain view of the stored disk: none while the archive gives no image; then its tables, read
+    // through the image, hold the local partitions (without ids, in no holder list), and it is read-only.
+    auto* stored = dynamic_cast<archive_disk*>(reinterpret_cast<stddisk*>(da_query(DA_DISK)));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->plainView(), nullptr);
+    static_cast<archive_double*>(static_cast<archive_computer*>(stored->computer())->archive())->image = disk(1);
+    arc_pln_disk* view = stored->plainView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(stored->plainView(), view) << "made once";
+    std::vector<std::pair<uint64_t, uint64_t>> in_view, in_local;
+    forEachHolder(view->rootTable(), [&](holder* h) {
+        if (!h->isPartition()) return;
+        in_view.push_back({h->first_sector, h->sector_count});
+        EXPECT_EQ(h->id(), 0u);
+    });
+    for (const seen& p : local)
+        in_local.push_back({p.start, p.size});
+    std::sort(in_view.begin(), in_view.end());
+    std::sort(in_local.begin(), in_local.end());
+    EXPECT_EQ(in_view, in_local);
+    EXPECT_EQ(view->holders.head, nullptr);
+    std::vector<uint8_t> mbr(512);
+    uint64_t done = 0;
+    ASSERT_TRUE(view->io(DISK_READ, 0, mbr.data(), 1, done));
+    EXPECT_EQ(get_le16(&mbr[510]), 0xAA55u);
+    EXPECT_FALSE(view->io(DISK_WRITE, 0, mbr.data(), 1, done)) << "the stored disk is never written";
     // Read-only: nothing of it can be changed.
     da_execute(DA_HOLDER, 0);
     da_execute(DA_NEXT_HOLDER, 0);
@@ -519,8 +548,19 @@ TEST_F(in_process, an_archive_of_a_backup_shows_its_disk_and_partitions_as_a_sec
     EXPECT_EQ(da_query(DA_COMPUTER_ID), local_id);
     da_execute(DA_ARCHIVE_COMPUTER, 0);
     EXPECT_EQ(da_query(DA_ARCHIVE_COMPUTER), 1u);
-    da_execute(DA_ARCHIVE_RATE, 1000);
-    EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+    // The archive's disks answer the transfer rate they are given (0 leaves it), the local disk
+    // its own.
+    da_execute(DA_DISK_NUMBER, 1);
+    EXPECT_EQ(da_query(DA_DISK_RATE), 1u) << "no rate given: unmeasured";
+    for (const auto& [given, answered] : {std::pair<uint64_t, uint64_t>{1000, 1000}, {0, 1000}, {7340032, 7340032}}) {
+        da_execute(DA_ARCHIVE_RATE, given);
+        EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+        EXPECT_EQ(da_query(DA_DISK_RATE), answered) << "rate given " << given;
+    }
+    da_execute(DA_LOCAL_COMPUTER, 0);
+    ASSERT_EQ(select(1), 0u);
+    EXPECT_NE(da_query(DA_DISK_RATE), 7340032u) << "the local disk keeps its measured rate";
+    da_execute(DA_ARCHIVE_COMPUTER, 0);
     da_execute(DA_CLOSE_COMPUTER, 0);
     EXPECT_TRUE(deleted) << "the archive goes with its computer";
     EXPECT_EQ(da_query(DA_COMPUTER_ID), local_id);

@@ -3,7 +3,9 @@
 // messages that stay readable, a wipe of a read-only disk, and the simple wipe operation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "files/byte_order.h"
 #include "fsengine/generic/kinds.h"
 #include "disks/engine/user_operation.h"
+#include "disks/engine/wipe_disk.h"
 #include "fsengine/generic/coded_message.h"
 #include "tests/wipe/engine_on_memory_disk.h"
 #include "wipe/simple_wipe_operation.h"
@@ -118,22 +121,35 @@ int count_question(uint32_t, int, uint64_t sector) {
     return IO_IGNORE;
 }
 
+// Unreadable sectors that a commit's analyses meet: the first sectors of partitions that no processor
+// recognises, which every processor's probe reads, in each analysis of the run.
+struct unreadable_case {
+    const char* name;
+    std::vector<uint64_t> bad;
+};
+
 TEST(commit_analysis, an_unreadable_sector_is_asked_about_once_per_run) {
-    ENGINE_OR_SKIP(e, standard_layout);
-    // The swap area's first page: read by every analysis of the partition.
-    const std::vector<uint64_t> bad = {14336, 14337, 14338, 14343};
-    questions.clear();
-    const io_error_hook_fn previous = set_io_error_hook(count_question);
-    for (uint64_t s : bad)
-        e.disk->fail_read(s);
-    // A wipe of the swap area formatted afterwards: the commit analyses it again and again.
-    queueWipeOperations({e.choice_at(14400)}, e.algorithm(1), after_wipe::format);
-    da_commit();
-    set_io_error_hook(previous);
-    EXPECT_FALSE(questions.empty()) << "the analysis after the commit reads the partition";
-    for (const auto& [sector, asked] : questions)
-        EXPECT_EQ(asked, 1) << "sector " << sector;
-    EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+    const unreadable_case cases[] = {
+        {"the swap area's first page", {14336, 14337, 14338, 14343}},
+        {"the first Linux partition's first sectors", {2048, 2049, 2050, 2051}},
+        {"the logical partition's first sectors", {20480, 20481, 20482, 20483}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ENGINE_OR_SKIP(e, standard_layout);
+        questions.clear();
+        const io_error_hook_fn previous = set_io_error_hook(count_question);
+        for (uint64_t s : c.bad)
+            e.disk->fail_read(s);
+        // A wipe of the swap area formatted afterwards: the commit analyses it again and again.
+        queueWipeOperations({e.choice_at(14400)}, e.algorithm(1), after_wipe::format);
+        da_commit();
+        set_io_error_hook(previous);
+        EXPECT_FALSE(questions.empty()) << "the analysis after the commit reads the partition";
+        for (const auto& [sector, asked] : questions)
+            EXPECT_EQ(asked, 1) << "sector " << sector;
+        EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+    }
 }
 
 std::vector<const char*> texts_seen;
@@ -163,6 +179,20 @@ TEST(wipe_operation_refusal, a_wipe_of_a_read_only_disk_says_the_disk_cannot_be_
     const char* text = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT));
     EXPECT_NE(std::string(text ? text : "").find("cannot be written"), std::string::npos) << text;
     EXPECT_TRUE(e.changed().empty());
+}
+
+TEST(engine_overwrite, a_whole_disk_overwrite_reaches_the_physical_sector_zero_behind_an_overlay) {
+    memory_disk disk(100);
+    disk.fill_with_sector_numbers();
+    disk.setSectorZeroRemapped(true);
+    std::atomic<uint8_t> cancel{0};
+    ASSERT_TRUE(overwrite_disk_range(&disk, 0, 100, 2, cancel));
+    // The second pass writes 0xFF; an overwrite that went through the overlay would have left the
+    // physical sector 0 as it was and written sector 1 twice.
+    for (uint64_t s = 0; s < 100; ++s)
+        ASSERT_TRUE(std::all_of(disk.sector(s), disk.sector(s) + 512, [](uint8_t b) { return b == 0xFF; }))
+            << "sector " << s;
+    EXPECT_TRUE(disk.sectorZeroRemapped()) << "the partition code's view comes back";
 }
 
 TEST(simple_wipe_operation, overwrites_its_range_with_alternating_passes_and_describes_itself) {
