@@ -13,6 +13,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/fsengine/driver_run.h"
+#include "tests/fsengine/fat_fixture.h"
 #include "tests/fsengine/fat_tools.h"
 #include "tests/support/test_support.h"
 
@@ -283,4 +284,50 @@ TEST(FatRelocation, BootRecordInsideTheVolumeDescribesTheMovedVolume) {
     EXPECT_EQ(now.substr(32, 30), sector0.substr(32, 30)) << "total, serial, label, type";
     EXPECT_NE(now.substr(11, 51), was.substr(11, 51));
     EXPECT_EQ(now.substr(62), was.substr(62)) << "its own boot code stays";
+}
+
+// Damaged volumes: bytes of the FATs, the root directory and the first clusters changed at random
+// (seeded). A relocation either refuses with the image as it was, or gives a volume fsck.fat accepts.
+TEST(FatRelocation, DamagedVolumesAreRefusedUntouchedOrRelocatedSoundly) {
+    SKIP_UNLESS_FAT_TOOLS();
+    temp_dir dir;
+    const std::string volume = dir / "volume.img", image = dir / "work.img";
+    ASSERT_TRUE(make_fragmented(dir, volume, "-F 12 -s 4", 3000, 21, 800));
+    const std::string clean = read_file(volume);
+    const fat_layout layout = fat_layout::read(reinterpret_cast<const uint8_t*>(clean.data()));
+    // FATs and root directory, then the first data clusters (the tree's directories lie there).
+    const uint64_t system_end = uint64_t(layout.first_data) * 512, data_end = system_end + 64 * 512;
+    int refused = 0, relocated = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string damaged = clean;
+        uint32_t state = seed * 2654435761u;
+        auto next = [&] { return state = state * 1103515245u + 12345u; };
+        for (uint32_t k = 0; k < 1 + seed % 8; ++k) {
+            const uint64_t first = (next() & 1) ? 512 : system_end;
+            const uint64_t end = first == 512 ? system_end : data_end;
+            damaged[first + next() % (end - first)] = char(next() >> 8);
+        }
+        write_file(image, damaged);
+        ASSERT_EQ(run_command("truncate -s 8M " + shell_quote(image)), 0);
+        damaged.resize(8 * MiB, '\0');
+        const bool moves_up = seed % 2;
+        const std::string to_first = moves_up ? "3" : "0", to_count = moves_up ? "7000" : "6000";
+        const driver_result r = run_driver("resize " + shell_quote(image) + " --first 0 --count 6000 --to-first " +
+                                           to_first + " --to-count " + to_count + " --cluster-size " +
+                                           (moves_up ? "2048" : "1024"));
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << r.json;
+        if (r.status == 1) {
+            ++refused;
+            EXPECT_TRUE(read_file(image) == damaged) << r.json;
+            continue;
+        }
+        ++relocated;
+        const std::string moved = extract(image, std::stoull(to_first) * 512, std::stoull(to_count) * 512,
+                                          dir / "moved.img");
+        const fsck_report report = fsck(moved);
+        EXPECT_EQ(report.status, 0) << report.output;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(relocated, 0);
 }
