@@ -171,10 +171,35 @@ void FAT16Processor::WriteBootArea() {
     PutBootLabel(s);
     std::memcpy(s + 54, IsFat12() ? "FAT12   " : "FAT16   ", 8);
     WriteSectors(0, reserved_sectors, s);
-    WriteNewFats();
-    root_image.assign(uint64_t(root_sectors) * 512, 0);
-    PlaceLabelEntry(root_image.data(), root_sectors * 16);
+    if (carried) {
+        // The relocation left the converted root directory here.
+        WriteFats();
+        root_image.resize(uint64_t(root_sectors) * 512, 0);
+    } else {
+        WriteNewFats();
+        root_image.assign(uint64_t(root_sectors) * 512, 0);
+        PlaceLabelEntry(root_image.data(), root_sectors * 16);
+    }
     WriteSectors(first_data_sector - root_sectors, root_sectors, root_image.data());
+}
+
+void FAT16Processor::PutEntry(uint8_t* piece, uint32_t i, uint32_t value) const {
+    if (IsFat12()) {
+        const uint32_t v = value >= 0x0FFFFFF7 ? value & 0xFFF : value;
+        uint8_t* at = piece + uint64_t(i) * 3 / 2;
+        const uint32_t word = get_le16(at);
+        put_le16(at, uint16_t((i & 1) ? (word & 0x000F) | (v << 4) : (word & 0xF000) | v));
+        return;
+    }
+    put_le16(piece + uint64_t(i) * 2, uint16_t(value >= 0x0FFFFFF7 ? value & 0xFFFF : value));
+}
+
+void FAT16Processor::GrowSystemArea(uint32_t sectors) {
+    // The root directory takes the shift while its size allows; the reserved area otherwise.
+    if (root_sectors + sectors <= MAX_ROOT_SECTORS)
+        root_sectors += sectors;
+    else
+        reserved_sectors += sectors;
 }
 
 } // namespace resizer

@@ -35,6 +35,11 @@ public:
     uint32_t CountClusters(const fs_parameters& params, bool with_minimum, bool& capped) override;
     void StartFat(uint8_t* sector) const override;
     void WriteBootArea() override;
+    void PutEntry(uint8_t* piece, uint32_t i, uint32_t value) const override;
+    uint32_t SmallestClusterCount() const override { return 1; }
+    void GrowSystemArea(uint32_t sectors) override;
+    std::vector<uint8_t>* FixedRoot() override { return &root_image; }
+    uint32_t FixedRootSectors() const override { return root_sectors; }
 
     // The largest cluster count a new volume gets (a few below the FAT16 limit, as FAT tools keep).
     static constexpr uint32_t MAX_NEW_CLUSTERS = 65518;

@@ -126,9 +126,18 @@ void FAT32Processor::UpdateBackupBootSector(const uint8_t* sector) {
 
 void FAT32Processor::Layout(const fs_parameters& params, FSProcessor* source) {
     FATProcessor::Layout(params, source);
+    if (source) {
+        // The relocation places the root directory among the contents.
+        root_cluster = FAT_OTHER;
+        return;
+    }
     root_cluster = 0;
     free_blocks = block_count - 1;
     total_to_write += block_size;
+}
+
+void FAT32Processor::PutEntry(uint8_t* piece, uint32_t i, uint32_t value) const {
+    put_le32(piece + uint64_t(i) * 4, value);
 }
 
 bool FAT32Processor::PreferClusterSize() const {
@@ -154,6 +163,9 @@ void FAT32Processor::WriteBootArea() {
     put_le32(s + BPB_SECTORS_PER_FAT32, sectors_per_fat);
     put_le32(s + BPB_ROOT_CLUSTER, uint32_t(root_cluster) + 2);
     const bool info_sector = reserved_sectors >= 2, backup = reserved_sectors >= 8;
+    // Every copy is written alike: mirrored, version 0 (a copied boot sector may have said otherwise).
+    put_le16(s + BPB_EXTENDED_FLAGS, 0);
+    put_le16(s + BPB_VERSION, 0);
     put_le16(s + 48, info_sector ? 1 : 0);
     put_le16(s + BPB_BACKUP_BOOT, backup ? 6 : 0);
     s[64] = 0x80; // drive number
@@ -173,6 +185,11 @@ void FAT32Processor::WriteBootArea() {
     }
     if (backup) std::memcpy(s + 6 * 512, s, 2 * 512);
     WriteSectors(0, reserved_sectors, s);
+    if (carried) {
+        // The relocation wrote the root directory's clusters with the others.
+        WriteFats();
+        return;
+    }
     WriteNewFats();
     std::vector<uint8_t> root(ClusterBytes(), 0);
     PlaceLabelEntry(root.data(), uint32_t(root.size() / DIR_ENTRY_BYTES));

@@ -29,6 +29,9 @@ public:
     uint32_t CountClusters(const fs_parameters& params, bool with_minimum, bool& capped) override;
     void StartFat(uint8_t* sector) const override;
     void WriteBootArea() override;
+    void PutEntry(uint8_t* piece, uint32_t i, uint32_t value) const override;
+    uint32_t SmallestClusterCount() const override { return MIN_NEW_CLUSTERS; }
+    void GrowSystemArea(uint32_t sectors) override { reserved_sectors += sectors; }
 
     FAT32Processor();
     // Fewer clusters than this is not made FAT32 (every FAT tool reads it as FAT16 then).

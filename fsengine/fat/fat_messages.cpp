@@ -18,6 +18,16 @@ const char FAT_MSG_COUNT_DIFFERS[] =
 const char FAT_MSG_BITMAP_PIECE_START[] =
     "\x01Internal error: sector % 3 != 0 in UpdateBlockBitmap in fat/fs_fat16";
 const char FAT_MSG_BITMAP_PIECE_SIZE[] = "\x01Internal error: size % 3 != 0 in UpdateBlockBitmap in fat/fs_fat16";
+const char FAT_MSG_INVALID_CLUSTER_VALUE[] = "\x01Internal error: invalid internal cluster value in fat/fs_fat";
+const char FAT_MSG_TOO_MANY_EXACT[] = "\x01Internal error: too many exact mapped blocks in fat/fs_fat";
+const char FAT_MSG_NOT_ENOUGH_BLOCKS[] = "\x01Internal error: not enough blocks on destination in fat/fs_fat";
+const char FAT_MSG_DIRECTORY_BECAME_CORRUPTED[] = "\x01Internal error: directory became corrupted in fat/fs_fat";
+const char FAT_MSG_NOT_ENOUGH_SPACE_TO_CONVERT[] =
+    "\x01Internal error: not enough space to convert directory in fat/fs_fat";
+const char FAT_MSG_NO_SPACE_FOR_LABEL[] = "\x01Internal error: not enough space to place volume label in fat/fs_fat";
+const char FAT_MSG_NOT_DIRECTORY[] = "\x01Internal error: attempt to copy non-directory as directory in fat/fs_fat";
+const char FAT_MSG_UNABLE_TO_INVERT[] = "\x01Internal error: unable to invert FAT in fat/fs_fat";
+const char FAT_MSG_USED_COUNT[] = "\x01Internal error: used block count precalculated incorrectly in fat/fs_fat";
 const char FAT16_MSG_INVALID_INFO[] = "\x01Internal error: invalid partition information in fat/fs_fat16";
 const char FAT32_MSG_INVALID_INFO[] = "\x01Internal error: invalid partition information in fat/fs_fat32";
 

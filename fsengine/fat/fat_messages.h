@@ -17,6 +17,15 @@ extern const char FAT_MSG_READ_BLOCK[];
 extern const char FAT_MSG_COUNT_DIFFERS[];
 extern const char FAT_MSG_BITMAP_PIECE_START[];
 extern const char FAT_MSG_BITMAP_PIECE_SIZE[];
+extern const char FAT_MSG_INVALID_CLUSTER_VALUE[];
+extern const char FAT_MSG_TOO_MANY_EXACT[];
+extern const char FAT_MSG_NOT_ENOUGH_BLOCKS[];
+extern const char FAT_MSG_DIRECTORY_BECAME_CORRUPTED[];
+extern const char FAT_MSG_NOT_ENOUGH_SPACE_TO_CONVERT[];
+extern const char FAT_MSG_NO_SPACE_FOR_LABEL[];
+extern const char FAT_MSG_NOT_DIRECTORY[];
+extern const char FAT_MSG_UNABLE_TO_INVERT[];
+extern const char FAT_MSG_USED_COUNT[];
 extern const char FAT16_MSG_INVALID_INFO[];
 extern const char FAT32_MSG_INVALID_INFO[];
 

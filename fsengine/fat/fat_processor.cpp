@@ -117,10 +117,4 @@ void FATProcessor::SetInfo(const partition_info& info) {
         throw Error(FAT_MSG_INVALID_INFO);
 }
 
-// --- operations of the next steps ---
-
-void FATProcessor::CopyFrom(FSProcessor&) {
-    throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
-}
-
 } // namespace resizer

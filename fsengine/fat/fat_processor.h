@@ -47,10 +47,12 @@ public:
     ~FATProcessor() override;
 
     void Examine(bool quick, bool skip_fat_compare, const partition_info* checked_info) override;
-    // Lays a new, empty volume out in the area: FAT copies, root directory, the cluster size chosen
-    // (or taken from the parameters) and the FAT width following from the cluster count. Laying a
-    // source volume out again (resize, move, copy) is not offered yet: "Resize impossible".
+    // Lays a volume out in the area: FAT copies, root directory, the cluster size chosen (or taken
+    // from the parameters) and the FAT width following from the cluster count. With a source (an
+    // examined FAT volume) the layout holds its contents and, on the same disk, puts the clusters on
+    // the source's grid where it can, so that data can stay where it lies.
     void Layout(const fs_parameters& params, FSProcessor* source) override;
+    // Carries the laid-out source's contents here (fsengine/fat/fat_relocate.cpp).
     void CopyFrom(FSProcessor& source) override;
     // Writes the laid-out volume: boot area, empty FATs, the root directory with the label.
     void Create() override;
@@ -93,6 +95,46 @@ public:
     virtual void StartFat(uint8_t* sector) const = 0;
     // Fills the boot sector's fields and writes the reserved sectors, the FATs and the root.
     virtual void WriteBootArea() = 0;
+    // Entry i of a piece of FAT that begins on a multiple of three sectors receives value, given in
+    // the FAT32 forms (0x0FFFFFF7 bad, 0x0FFFFFFF end of chain) and narrowed to the width.
+    virtual void PutEntry(uint8_t* piece, uint32_t i, uint32_t value) const = 0;
+    // The fewest clusters a volume of this kind may have.
+    virtual uint32_t SmallestClusterCount() const = 0;
+    // Moves the data area on by sectors (FAT12/16: a larger root directory; FAT32: more reserved
+    // sectors), the FATs keeping their size.
+    virtual void GrowSystemArea(uint32_t sectors) = 0;
+    // The fixed root directory's image (FAT12/16), null where the root is a cluster chain.
+    virtual std::vector<uint8_t>* FixedRoot() { return nullptr; }
+    virtual uint32_t FixedRootSectors() const { return 0; }
+
+    // --- relocation (on the source, after a full examination) ---
+    // How the destination's cluster size relates to this one's: merge_factor source clusters make
+    // one destination cluster, or one source cluster splits into split_factor destination clusters.
+    // "Resize impossible" when neither size divides the other.
+    void RelateClusterSizes(FATProcessor& destination);
+    // Whether absolute sectors first .. first + count - 1 touch a cluster marked bad.
+    bool OverlapsBadCluster(uint64_t first, uint64_t count) const;
+    uint32_t split_factor = 1;
+    uint32_t merge_factor = 1;
+
+    // --- relocation (on the destination) ---
+    // Sectors (at most limit) by which the data area moves on so that its clusters fall on the
+    // source's units; 0 when the source lies on another disk.
+    uint32_t ChooseAlignmentShift(const FATProcessor& source, uint32_t limit) const;
+    void AlignDataArea(const FATProcessor& source);
+    // Writes every FAT copy from used, used_rank and next.
+    void WriteFats();
+    // Directory image out (out_entries entries) made from the source directory image in: deleted
+    // entries and (in the root) label entries dropped, broken long-name entries dropped, every first
+    // cluster replaced through head_cluster (by the source rank of the chain's first cluster: the
+    // on-disk number of its new first cluster), the label entry added to the root, the rest zeroed.
+    // Without head_cluster the clusters are left 0 (to count the entries). Returns the entries kept.
+    uint32_t ConvertDirectory(const FATProcessor& source, const uint8_t* in, uint32_t in_entries, uint8_t* out,
+                              uint32_t out_entries, const std::vector<uint32_t>* head_cluster, bool is_root);
+    // After a copy: rewrites the boot record that fs_id word 0 names, when it lies in the data area.
+    void PatchBootRecord();
+    // Set once CopyFrom has placed the contents: the FATs and the root come from them.
+    bool carried = false;
 
     // --- services ---
     // Clusters of the chain that begins at internal cluster first, in order. The chain must have been
@@ -183,14 +225,18 @@ protected:
     // shared count of both kinds); 0 when fewer than lower fit.
     uint32_t FitClusters(uint64_t data_sectors, uint64_t lower, uint64_t upper, const fs_parameters& params,
                          bool& capped) const;
-    void ChooseClusterSize(const fs_parameters& params);
+    // with_source: the counts must hold the source's contents.
+    void ChooseClusterSize(const fs_parameters& params, bool with_source);
 
+public:
     uint32_t RankOf(uint32_t cluster) const { return uint32_t(used_rank.Rank(0, cluster)); }
     uint32_t ClusterOfRank(uint32_t rank) const { return uint32_t(used_rank.FindSet(0, rank)); }
     // The next value of a used cluster by rank: a rank, or FAT_END, FAT_BAD, FAT_OTHER.
     int64_t NextOf(uint32_t rank) const { return int64_t(next.Get(rank)) - 3; }
     uint64_t ClusterBytes() const { return uint64_t(block_size) * 512; }
     uint32_t ClusterSector(uint32_t cluster) const { return first_data_sector + cluster * block_size; }
+
+protected:
 
 private:
     void LoadFat(uint32_t copy, bool compare);

@@ -222,21 +222,27 @@ TEST(FatLabel, BlankLabelRemovesTheEntry) {
     EXPECT_EQ(f.output.find("not valid"), std::string::npos) << f.output;
 }
 
-TEST(FatLabel, FullRootIsRefusedWithoutWriting) {
+// A root directory with no entry left for the label: the volume is laid out again in place with a
+// larger root (the label retry), every file kept.
+TEST(FatLabel, FullRootIsLaidOutAgainWithRoomForTheLabel) {
     SKIP_UNLESS_TOOL("mkfs.fat");
     SKIP_UNLESS_TOOL("mcopy");
+    SKIP_UNLESS_TOOL("fsck.fat");
     std::vector<std::string> files;
     for (int i = 0; i < 16; ++i)
         files.push_back("FILE" + std::to_string(i) + ".TXT");
     label_volume full("-F 12 -s 1 -r 16", 2000, files);
     ASSERT_TRUE(full.made);
-    const std::vector<uint8_t> before = full.bytes();
     const driver_result r = full.label("FULL");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.field("code"), "9") << r.json;
-    EXPECT_EQ(r.field("message"), "Unable to set volume label");
+    EXPECT_EQ(r.field("code"), "0") << r.json;
     EXPECT_EQ(r.field("changed"), "0");
-    EXPECT_TRUE(full.bytes() == before) << "nothing written";
+    EXPECT_EQ(fatlabel(full.image), "FULL");
+    const fsck_report f = fsck(full.image);
+    EXPECT_EQ(f.status, 0) << f.output;
+    EXPECT_EQ(command_output("MTOOLS_SKIP_CHECK=1 mdir -b " + mtools_image(full.image, 0) + " ::/ | wc -l"), "16\n");
+    for (const std::string& name : files)
+        EXPECT_EQ(command_output("MTOOLS_SKIP_CHECK=1 mtype " + mtools_image(full.image, 0) + " ::/" + name),
+                  "contents of " + name);
 
     files.pop_back();
     label_volume fits("-F 12 -s 1 -r 16", 2000, files);
