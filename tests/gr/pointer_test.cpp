@@ -1,0 +1,301 @@
+// The software pointer over memory framebuffers of every packed format: after any mix of drawing,
+// reading and pointer moves, the screen equals the same drawing made on a screen without a pointer
+// plus the pointer's image at its final place, and no read of the screen ever sees the pointer.
+// The guards' bookkeeping: before the mouse starts nothing is drawn or locked; nested guards redraw
+// once; setting the same pointer again does nothing. Last, the mouse reader moves the pointer from
+// its own thread while the test draws.
+#include "gr/image_context.h"
+#include "gr/mouse.h"
+#include "gr/pointer.h"
+#include "gr/screen_context.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int W = 40, H = 30, Pad = 5;
+constexpr int PW = 9, PH = 12, HotX = 2, HotY = 3;
+
+GrScreenContextFactory factory_for(int depth) {
+    return GrScreenContextFactoryFor(depth == 15 ? 16 : depth, depth == 32 ? 24 : depth);
+}
+
+// A memory screen and a context on it; `guarded` screens get the pointer's guards.
+struct Screen {
+    std::vector<uint8_t> memory;
+    GrFramebuffer fb;
+    std::unique_ptr<GrContext> context;
+    std::size_t bpp, line;
+
+    Screen(int depth, bool with_pointer) {
+        GrSetImageFormat(depth);
+        bpp = std::size_t(GrImageBytesPerPixel());
+        line = W * bpp + Pad;
+        memory.assign(line * H, 0);
+        fb.pixels = memory.data();
+        fb.setSize(W, H, line);
+        if (with_pointer) {
+            EXPECT_TRUE(GrPointerAttachScreen(fb, factory_for(depth), depth));
+        }
+        context.reset(factory_for(depth)(fb, GrRegion(GrRect{0, 0, W, H}), 0, 0));
+    }
+    ~Screen() {
+        if (fb.beginDraw) GrPointerDetachScreen();
+    }
+    uint8_t* at(int x, int y) { return memory.data() + std::size_t(y) * line + std::size_t(x) * bpp; }
+};
+
+// The pointer's image and mask, in the screen's format.
+struct Shape {
+    GrImage* image = new GrImage;
+    GrBitmap* mask = new GrBitmap;
+    explicit Shape(unsigned seed) {
+        image->create(PW, PH, 0);
+        std::unique_ptr<GrContextI> c(image->createContext());
+        std::vector<uint8_t> rgba(PW * PH * 4);
+        std::mt19937 rng(seed);
+        for (auto& b : rgba)
+            b = uint8_t(rng() | 0x10);
+        c->importRGBA(rgba.data(), 4);
+        mask->create(PW, PH);
+        for (std::size_t i = 0; i < mask->rowBytes() * PH; ++i)
+            mask->bits[i] = uint8_t(rng());
+        mask->bits[0] |= 1; // the corner pixel is always drawn
+    }
+};
+
+// The reference screen with the pointer's image put over it by hand at (x, y).
+std::vector<uint8_t> expected_screen(Screen& reference, const Shape& shape, int x, int y) {
+    std::vector<uint8_t> out = reference.memory;
+    for (int iy = 0; iy < PH; ++iy)
+        for (int ix = 0; ix < PW; ++ix) {
+            const int sx = x - HotX + ix, sy = y - HotY + iy;
+            if (sx < 0 || sy < 0 || sx >= W || sy >= H || !shape.mask->bit(ix, iy)) continue;
+            std::memcpy(out.data() + std::size_t(sy) * reference.line + std::size_t(sx) * reference.bpp,
+                        shape.image->pixels + (std::size_t(iy) * PW + ix) * reference.bpp, reference.bpp);
+        }
+    return out;
+}
+
+// Only the visible part of each line counts.
+void expect_same_visible(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, std::size_t line,
+                         std::size_t bpp, const std::string& step) {
+    int differing = 0, first_x = -1, first_y = -1;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (std::memcmp(got.data() + y * line + x * bpp, want.data() + y * line + x * bpp, bpp)) {
+                if (!differing++) first_x = x, first_y = y;
+            }
+    EXPECT_EQ(differing, 0) << step << ": first at " << first_x << "," << first_y;
+}
+
+class PointerTrace : public ::testing::TestWithParam<int> {};
+
+TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
+    const int depth = GetParam();
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Screen reference(depth, false);
+        Screen screen(depth, true);
+        Shape shape(seed);
+        GrCursor* cursor = GrCreateCursor(shape.image, shape.mask, HotX, HotY);
+        GrSetCursor(cursor);
+        GrPointerShow();
+        ASSERT_EQ(GrPointerHideCount(), 0);
+        int mx = W / 2, my = H / 2;
+        std::mt19937 rng(seed);
+        auto coord = [&](int limit) { return int(rng() % unsigned(limit + 24)) - 12; };
+        for (int step = 0; step < 120; ++step) {
+            std::string what;
+            switch (rng() % 6) {
+            case 0:
+            case 1: { // a fill somewhere, often under the pointer
+                const GrRect r = rng() % 2 ? GrRect{mx - 4, my - 5, mx + 3, my + 2}
+                                           : GrRect{coord(W), coord(H), coord(W), coord(H)};
+                const uint32_t colour = rng() & 0xFFFFFF;
+                for (Screen* s : {&reference, &screen}) {
+                    s->context->setForeground(colour);
+                    s->context->fillRegion(GrRegion(r));
+                }
+                what = "fill";
+                break;
+            }
+            case 2: { // a line through the pointer's place
+                const int x0 = coord(W), y0 = coord(H);
+                for (Screen* s : {&reference, &screen}) {
+                    s->context->setForeground(0x30C060);
+                    s->context->drawLine(x0, y0, mx, my);
+                }
+                what = "line";
+                break;
+            }
+            case 3: { // a read of the screen under the pointer sees only the drawing
+                GrImage a, b;
+                a.create(12, 12, 0);
+                b.create(12, 12, 0);
+                const GrRect r{mx - 6, my - 6, mx + 6, my + 6};
+                reference.context->readImage(r, a, 0, 0);
+                screen.context->readImage(r, b, 0, 0);
+                EXPECT_EQ(std::memcmp(a.pixels, b.pixels, a.rowBytes() * 12), 0) << "read at step " << step;
+                what = "read";
+                break;
+            }
+            case 4: { // a copy whose source is under the pointer
+                GrImage copy;
+                copy.create(10, 10, 0);
+                for (Screen* s : {&reference, &screen}) {
+                    s->context->readImage({mx - 5, my - 5, mx + 5, my + 5}, copy, 0, 0);
+                    s->context->drawImage({mx - 2, my - 8, mx + 8, my + 2}, copy, 0, 0);
+                }
+                what = "copy";
+                break;
+            }
+            default: { // moves, small (overlapping) and large, also off the edges
+                const int moves = 1 + int(rng() % 4);
+                for (int i = 0; i < moves; ++i) {
+                    if (rng() % 3) {
+                        mx += int(rng() % 9) - 4;
+                        my += int(rng() % 9) - 4;
+                    } else {
+                        mx = int(rng() % W);
+                        my = int(rng() % H);
+                    }
+                    mx = std::clamp(mx, 0, W - 1);
+                    my = std::clamp(my, 0, H - 1);
+                    GrPointerMove(mx, my);
+                }
+                what = "move";
+                break;
+            }
+            }
+            expect_same_visible(screen.memory, expected_screen(reference, shape, mx, my), screen.line,
+                                screen.bpp, what + " at step " + std::to_string(step));
+            if (HasFailure()) break;
+        }
+        GrSetCursor(nullptr);
+        delete cursor;
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PointerTrace, ::testing::Values(8, 15, 16, 24, 32));
+
+TEST(Pointer, NothingIsDrawnOrLockedBeforeTheMouseStarts) {
+    Screen reference(32, false);
+    Screen screen(32, true);
+    Shape shape(7);
+    GrCursor* cursor = GrCreateCursor(shape.image, shape.mask, HotX, HotY);
+    GrSetCursor(cursor);
+    EXPECT_EQ(GrPointerHideCount(), 1);
+    GrPointerMove(5, 5);
+    for (Screen* s : {&reference, &screen}) {
+        s->context->setForeground(0xFFFFFF);
+        s->context->fillRegion(GrRegion(GrRect{0, 0, W, H}));
+    }
+    EXPECT_EQ(GrPointerHideCount(), 1);
+    EXPECT_FALSE(GrPointerShown());
+    EXPECT_EQ(screen.memory, reference.memory);
+    // Another thread can take the drawing lock: the guards did not keep it.
+    std::thread([] {
+        GrDrawingLock();
+        GrDrawingUnlock();
+    }).join();
+    GrSetCursor(nullptr);
+    delete cursor;
+}
+
+TEST(Pointer, NestedGuardsRedrawOnceAtTheEnd) {
+    Screen reference(16, false);
+    Screen screen(16, true);
+    Shape shape(8);
+    GrCursor* cursor = GrCreateCursor(shape.image, shape.mask, HotX, HotY);
+    GrSetCursor(cursor);
+    GrPointerShow();
+    ASSERT_TRUE(GrPointerShown());
+    const GrRegion under(GrRect{W / 2 - 1, H / 2 - 1, W / 2 + 1, H / 2 + 1});
+    GrBeginDraw(under);
+    EXPECT_FALSE(GrPointerShown());
+    GrBeginDraw(under);
+    GrEndDraw();
+    EXPECT_FALSE(GrPointerShown()); // the inner end does not redraw
+    EXPECT_EQ(screen.memory, reference.memory);
+    GrEndDraw();
+    EXPECT_TRUE(GrPointerShown());
+    expect_same_visible(screen.memory, expected_screen(reference, shape, W / 2, H / 2), screen.line,
+                        screen.bpp, "after the outer end");
+    // A draw that does not touch the pointer leaves it up.
+    GrBeginDraw(GrRegion(GrRect{0, 0, 2, 2}));
+    EXPECT_TRUE(GrPointerShown());
+    GrEndDraw();
+    // The same pointer again changes nothing; another one replaces it in place.
+    GrSetCursor(cursor);
+    expect_same_visible(screen.memory, expected_screen(reference, shape, W / 2, H / 2), screen.line,
+                        screen.bpp, "same pointer again");
+    Shape other_shape(9);
+    GrCursor* other = GrCreateCursor(other_shape.image, other_shape.mask, HotX, HotY);
+    GrSetCursor(other);
+    expect_same_visible(screen.memory, expected_screen(reference, other_shape, W / 2, H / 2), screen.line,
+                        screen.bpp, "another pointer");
+    // A pointer whose place lies off the screen is not drawn at all.
+    GrPointerMove(W + 20, H + 20);
+    EXPECT_EQ(screen.memory, reference.memory);
+    GrSetCursor(nullptr);
+    delete other;
+    delete cursor;
+}
+
+TEST(Pointer, MouseReaderMovesItWhileTheDisplayDraws) {
+    Screen reference(32, false);
+    Screen screen(32, true);
+    Shape shape(10);
+    GrCursor* cursor = GrCreateCursor(shape.image, shape.mask, HotX, HotY);
+    GrSetCursor(cursor);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    GrMouse mouse;
+    mouse.setMoveHook(GrPointerMove);
+    GrPointerSetMousePosition(W / 2, H / 2);
+    ASSERT_TRUE(mouse.start(fds[0], W, H));
+    GrPointerShow();
+    std::thread feeder([&] {
+        std::mt19937 rng(3);
+        for (int i = 0; i < 400; ++i) {
+            const uint8_t p[5] = {0x87, uint8_t(int8_t(int(rng() % 7) - 3)),
+                                  uint8_t(int8_t(int(rng() % 7) - 3)), 0, 0};
+            ASSERT_EQ(write(fds[1], p, 5), 5);
+        }
+    });
+    std::mt19937 rng(4);
+    for (int i = 0; i < 300; ++i) {
+        const GrRect r{int(rng() % W), int(rng() % H), int(rng() % W), int(rng() % H)};
+        const uint32_t colour = rng() & 0xFFFFFF;
+        for (Screen* s : {&reference, &screen}) {
+            s->context->setForeground(colour);
+            s->context->fillRegion(GrRegion(r));
+        }
+    }
+    feeder.join();
+    while (mouse.bytesRead() < 400 * 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int x, y, buttons;
+    mouse.state(x, y, buttons);
+    // One more guarded draw that touches nothing lets the end guard catch up with the mouse.
+    screen.context->fillRegion(GrRegion());
+    expect_same_visible(screen.memory, expected_screen(reference, shape, x, y), screen.line, screen.bpp,
+                        "after the race");
+    mouse.stop();
+    close(fds[1]);
+    GrSetCursor(nullptr);
+    delete cursor;
+}
+
+} // namespace
