@@ -1,4 +1,4 @@
-// The software pointer over memory framebuffers of every packed format: after any mix of drawing,
+// The software pointer over memory framebuffers of every format: after any mix of drawing,
 // reading and pointer moves, the screen equals the same drawing made on a screen without a pointer
 // plus the pointer's image at its final place, and no read of the screen ever sees the pointer.
 // The guards' bookkeeping: before the mouse starts nothing is drawn or locked; nested guards redraw
@@ -8,6 +8,7 @@
 #include "gr/mouse.h"
 #include "gr/pointer.h"
 #include "gr/screen_context.h"
+#include "tests/gr/vga_emulator.h"
 
 #include <gtest/gtest.h>
 
@@ -29,29 +30,45 @@ GrScreenContextFactory factory_for(int depth) {
     return GrScreenContextFactoryFor(depth == 15 ? 16 : depth, depth == 32 ? 24 : depth);
 }
 
-// A memory screen and a context on it; `guarded` screens get the pointer's guards.
+// A memory screen and a context on it; screens `with_pointer` get the pointer's guards. The
+// planar 16-colour screen keeps its pixels in an emulated VGA controller's planes.
 struct Screen {
     std::vector<uint8_t> memory;
-    GrFramebuffer fb;
-    std::unique_ptr<GrContext> context;
-    std::size_t bpp, line;
+    std::unique_ptr<VgaEmulator> vga;
+    GrFramebuffer fb, observer_fb;
+    std::unique_ptr<GrContext> context, observer;
+    std::size_t bpp;
 
     Screen(int depth, bool with_pointer) {
         GrSetImageFormat(depth);
         bpp = std::size_t(GrImageBytesPerPixel());
-        line = W * bpp + Pad;
+        const std::size_t line = depth == 4 ? W / 8 + Pad : W * bpp + Pad;
         memory.assign(line * H, 0);
-        fb.pixels = memory.data();
-        fb.setSize(W, H, line);
+        for (GrFramebuffer* f : {&fb, &observer_fb}) {
+            f->pixels = memory.data();
+            f->setSize(W, H, line);
+        }
+        if (depth == 4) {
+            vga = std::make_unique<VgaEmulator>(line * H);
+            fb.vga = observer_fb.vga = vga.get();
+        }
         if (with_pointer) {
             EXPECT_TRUE(GrPointerAttachScreen(fb, factory_for(depth), depth));
         }
         context.reset(factory_for(depth)(fb, GrRegion(GrRect{0, 0, W, H}), 0, 0));
+        // Reads the pixels as they are, past any guard.
+        observer.reset(factory_for(depth)(observer_fb, GrRegion(GrRect{0, 0, W, H}), 0, 0));
     }
     ~Screen() {
         if (fb.beginDraw) GrPointerDetachScreen();
     }
-    uint8_t* at(int x, int y) { return memory.data() + std::size_t(y) * line + std::size_t(x) * bpp; }
+    // The whole screen as image bytes of its format.
+    std::vector<uint8_t> snapshot() {
+        GrImage image;
+        image.create(W, H, 0);
+        observer->getImage({0, 0, W, H}, image, 0, 0);
+        return std::vector<uint8_t>(image.pixels, image.pixels + image.rowBytes() * H);
+    }
 };
 
 // The pointer's image and mask, in the screen's format.
@@ -75,27 +92,31 @@ struct Shape {
 
 // The reference screen with the pointer's image put over it by hand at (x, y).
 std::vector<uint8_t> expected_screen(Screen& reference, const Shape& shape, int x, int y) {
-    std::vector<uint8_t> out = reference.memory;
+    std::vector<uint8_t> out = reference.snapshot();
+    const std::size_t bpp = reference.bpp;
     for (int iy = 0; iy < PH; ++iy)
         for (int ix = 0; ix < PW; ++ix) {
             const int sx = x - HotX + ix, sy = y - HotY + iy;
             if (sx < 0 || sy < 0 || sx >= W || sy >= H || !shape.mask->bit(ix, iy)) continue;
-            std::memcpy(out.data() + std::size_t(sy) * reference.line + std::size_t(sx) * reference.bpp,
-                        shape.image->pixels + (std::size_t(iy) * PW + ix) * reference.bpp, reference.bpp);
+            std::memcpy(out.data() + (std::size_t(sy) * W + std::size_t(sx)) * bpp,
+                        shape.image->pixels + (std::size_t(iy) * PW + ix) * bpp, bpp);
         }
     return out;
 }
 
-// Only the visible part of each line counts.
-void expect_same_visible(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, std::size_t line,
-                         std::size_t bpp, const std::string& step) {
+void expect_screen(Screen& screen, const std::vector<uint8_t>& want, const std::string& step) {
+    const std::vector<uint8_t> got = screen.snapshot();
+    const std::size_t bpp = screen.bpp;
     int differing = 0, first_x = -1, first_y = -1;
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            if (std::memcmp(got.data() + y * line + x * bpp, want.data() + y * line + x * bpp, bpp)) {
-                if (!differing++) first_x = x, first_y = y;
-            }
+        for (int x = 0; x < W; ++x) {
+            const std::size_t at = (std::size_t(y) * W + std::size_t(x)) * bpp;
+            if (std::memcmp(got.data() + at, want.data() + at, bpp) && !differing++) first_x = x, first_y = y;
+        }
     EXPECT_EQ(differing, 0) << step << ": first at " << first_x << "," << first_y;
+    if (screen.vga) {
+        EXPECT_TRUE(screen.vga->faults.empty()) << step << ": " << screen.vga->faults;
+    }
 }
 
 class PointerTrace : public ::testing::TestWithParam<int> {};
@@ -177,8 +198,8 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
                 break;
             }
             }
-            expect_same_visible(screen.memory, expected_screen(reference, shape, mx, my), screen.line,
-                                screen.bpp, what + " at step " + std::to_string(step));
+            expect_screen(screen, expected_screen(reference, shape, mx, my),
+                          what + " at step " + std::to_string(step));
             if (HasFailure()) break;
         }
         GrSetCursor(nullptr);
@@ -187,7 +208,7 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, PointerTrace, ::testing::Values(8, 15, 16, 24, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, PointerTrace, ::testing::Values(4, 8, 15, 16, 24, 32));
 
 TEST(Pointer, NothingIsDrawnOrLockedBeforeTheMouseStarts) {
     Screen reference(32, false);
@@ -203,7 +224,7 @@ TEST(Pointer, NothingIsDrawnOrLockedBeforeTheMouseStarts) {
     }
     EXPECT_EQ(GrPointerHideCount(), 1);
     EXPECT_FALSE(GrPointerShown());
-    EXPECT_EQ(screen.memory, reference.memory);
+    EXPECT_EQ(screen.snapshot(), reference.snapshot());
     // Another thread can take the drawing lock: the guards did not keep it.
     std::thread([] {
         GrDrawingLock();
@@ -227,27 +248,24 @@ TEST(Pointer, NestedGuardsRedrawOnceAtTheEnd) {
     GrBeginDraw(under);
     GrEndDraw();
     EXPECT_FALSE(GrPointerShown()); // the inner end does not redraw
-    EXPECT_EQ(screen.memory, reference.memory);
+    EXPECT_EQ(screen.snapshot(), reference.snapshot());
     GrEndDraw();
     EXPECT_TRUE(GrPointerShown());
-    expect_same_visible(screen.memory, expected_screen(reference, shape, W / 2, H / 2), screen.line,
-                        screen.bpp, "after the outer end");
+    expect_screen(screen, expected_screen(reference, shape, W / 2, H / 2), "after the outer end");
     // A draw that does not touch the pointer leaves it up.
     GrBeginDraw(GrRegion(GrRect{0, 0, 2, 2}));
     EXPECT_TRUE(GrPointerShown());
     GrEndDraw();
     // The same pointer again changes nothing; another one replaces it in place.
     GrSetCursor(cursor);
-    expect_same_visible(screen.memory, expected_screen(reference, shape, W / 2, H / 2), screen.line,
-                        screen.bpp, "same pointer again");
+    expect_screen(screen, expected_screen(reference, shape, W / 2, H / 2), "same pointer again");
     Shape other_shape(9);
     GrCursor* other = GrCreateCursor(other_shape.image, other_shape.mask, HotX, HotY);
     GrSetCursor(other);
-    expect_same_visible(screen.memory, expected_screen(reference, other_shape, W / 2, H / 2), screen.line,
-                        screen.bpp, "another pointer");
+    expect_screen(screen, expected_screen(reference, other_shape, W / 2, H / 2), "another pointer");
     // A pointer whose place lies off the screen is not drawn at all.
     GrPointerMove(W + 20, H + 20);
-    EXPECT_EQ(screen.memory, reference.memory);
+    EXPECT_EQ(screen.snapshot(), reference.snapshot());
     GrSetCursor(nullptr);
     delete other;
     delete cursor;
@@ -290,8 +308,7 @@ TEST(Pointer, MouseReaderMovesItWhileTheDisplayDraws) {
     mouse.state(x, y, buttons);
     // One more guarded draw that touches nothing lets the end guard catch up with the mouse.
     screen.context->fillRegion(GrRegion());
-    expect_same_visible(screen.memory, expected_screen(reference, shape, x, y), screen.line, screen.bpp,
-                        "after the race");
+    expect_screen(screen, expected_screen(reference, shape, x, y), "after the race");
     mouse.stop();
     close(fds[1]);
     GrSetCursor(nullptr);
