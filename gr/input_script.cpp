@@ -1,18 +1,17 @@
 #include "gr/input_script.h"
 
 #include "gr/mouse.h"
+#include "gr/quiet_thread.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <pthread.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -36,16 +35,11 @@ public:
         }
         done_ = false;
         mouse_bytes_ = 0;
-        sigset_t all, saved;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &saved);
-        try {
-            thread_ = std::thread(&InputScript::run, this);
-        } catch (...) {
+        if (!GrStartQuietThread(thread_, [this] { run(); })) {
             close_all();
+            return false;
         }
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-        return thread_.joinable();
+        return true;
     }
 
     void stop() {

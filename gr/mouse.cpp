@@ -2,14 +2,13 @@
 
 #include "gr/input_script.h"
 #include "gr/pointer.h"
+#include "gr/quiet_thread.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -88,21 +87,13 @@ bool GrMouse::start(int data_fd, int width, int height) {
         return false;
     }
     data_fd_ = data_fd;
-    // The reader takes no signal: they all go to the display's thread.
-    sigset_t all, saved;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &saved);
-    try {
-        reader_ = std::thread(&GrMouse::run, this);
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    if (!GrStartQuietThread(reader_, [this] { run(); })) {
         close_pair(stop_);
         close_pair(wake_);
         ::close(data_fd_);
         data_fd_ = -1;
         return false;
     }
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     running_ = true;
     return true;
 }

@@ -90,6 +90,19 @@ struct Shape {
     }
 };
 
+// A screen with the pointer current on it and a reference screen without one.
+struct Scene {
+    Screen reference, screen;
+    Shape shape;
+    std::unique_ptr<GrCursor> cursor;
+    Scene(int depth, unsigned seed)
+        : reference(depth, false), screen(depth, true), shape(seed),
+          cursor(GrCreateCursor(shape.image, shape.mask, HotX, HotY)) {
+        GrSetCursor(cursor.get());
+    }
+    ~Scene() { GrSetCursor(nullptr); }
+};
+
 // The reference screen with the pointer's image put over it by hand at (x, y).
 std::vector<uint8_t> expected_screen(Screen& reference, const Shape& shape, int x, int y) {
     std::vector<uint8_t> out = reference.snapshot();
@@ -125,11 +138,8 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
     const int depth = GetParam();
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
-        Screen reference(depth, false);
-        Screen screen(depth, true);
-        Shape shape(seed);
-        GrCursor* cursor = GrCreateCursor(shape.image, shape.mask, HotX, HotY);
-        GrSetCursor(cursor);
+        Scene scene(depth, seed);
+        auto& [reference, screen, shape, cursor] = scene;
         GrPointerShow();
         ASSERT_EQ(GrPointerHideCount(), 0);
         int mx = W / 2, my = H / 2;
@@ -202,8 +212,6 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
                           what + " at step " + std::to_string(step));
             if (HasFailure()) break;
         }
-        GrSetCursor(nullptr);
-        delete cursor;
         if (HasFailure()) break;
     }
 }
@@ -211,11 +219,8 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
 INSTANTIATE_TEST_SUITE_P(Depths, PointerTrace, ::testing::Values(4, 8, 15, 16, 24, 32));
 
 TEST(Pointer, NothingIsDrawnOrLockedBeforeTheMouseStarts) {
-    Screen reference(32, false);
-    Screen screen(32, true);
-    Shape shape(7);
-    GrCursor* cursor = GrCreateCursor(shape.image, shape.mask, HotX, HotY);
-    GrSetCursor(cursor);
+    Scene scene(32, 7);
+    auto& [reference, screen, shape, cursor] = scene;
     EXPECT_EQ(GrPointerHideCount(), 1);
     GrPointerMove(5, 5);
     for (Screen* s : {&reference, &screen}) {
@@ -230,16 +235,11 @@ TEST(Pointer, NothingIsDrawnOrLockedBeforeTheMouseStarts) {
         GrDrawingLock();
         GrDrawingUnlock();
     }).join();
-    GrSetCursor(nullptr);
-    delete cursor;
 }
 
 TEST(Pointer, NestedGuardsRedrawOnceAtTheEnd) {
-    Screen reference(16, false);
-    Screen screen(16, true);
-    Shape shape(8);
-    GrCursor* cursor = GrCreateCursor(shape.image, shape.mask, HotX, HotY);
-    GrSetCursor(cursor);
+    Scene scene(16, 8);
+    auto& [reference, screen, shape, cursor] = scene;
     GrPointerShow();
     ASSERT_TRUE(GrPointerShown());
     const GrRegion under(GrRect{W / 2 - 1, H / 2 - 1, W / 2 + 1, H / 2 + 1});
@@ -257,26 +257,21 @@ TEST(Pointer, NestedGuardsRedrawOnceAtTheEnd) {
     EXPECT_TRUE(GrPointerShown());
     GrEndDraw();
     // The same pointer again changes nothing; another one replaces it in place.
-    GrSetCursor(cursor);
+    GrSetCursor(cursor.get());
     expect_screen(screen, expected_screen(reference, shape, W / 2, H / 2), "same pointer again");
     Shape other_shape(9);
-    GrCursor* other = GrCreateCursor(other_shape.image, other_shape.mask, HotX, HotY);
-    GrSetCursor(other);
+    std::unique_ptr<GrCursor> other(GrCreateCursor(other_shape.image, other_shape.mask, HotX, HotY));
+    GrSetCursor(other.get());
     expect_screen(screen, expected_screen(reference, other_shape, W / 2, H / 2), "another pointer");
     // A pointer whose place lies off the screen is not drawn at all.
     GrPointerMove(W + 20, H + 20);
     EXPECT_EQ(screen.snapshot(), reference.snapshot());
     GrSetCursor(nullptr);
-    delete other;
-    delete cursor;
 }
 
 TEST(Pointer, MouseReaderMovesItWhileTheDisplayDraws) {
-    Screen reference(32, false);
-    Screen screen(32, true);
-    Shape shape(10);
-    GrCursor* cursor = GrCreateCursor(shape.image, shape.mask, HotX, HotY);
-    GrSetCursor(cursor);
+    Scene scene(32, 10);
+    auto& [reference, screen, shape, cursor] = scene;
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     GrMouse mouse;
@@ -311,8 +306,6 @@ TEST(Pointer, MouseReaderMovesItWhileTheDisplayDraws) {
     expect_screen(screen, expected_screen(reference, shape, x, y), "after the race");
     mouse.stop();
     close(fds[1]);
-    GrSetCursor(nullptr);
-    delete cursor;
 }
 
 } // namespace
