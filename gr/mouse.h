@@ -92,7 +92,7 @@ private:
     int data_fd_ = -1;
     int stop_[2] = {-1, -1};
     int wake_[2] = {-1, -1};
-    bool running_ = false;
+    std::atomic<bool> running_{false};
     bool wake_flag_ = false;
     int width_ = 0, height_ = 0;
     int x_ = 0, y_ = 0;

@@ -40,6 +40,9 @@ struct PointerScreen {
     GrCursor* current = nullptr;
     // Changed by the display's thread in the guards; read by the mouse reader under the lock.
     std::atomic<int> hide{1};
+    // Nesting depth of the guards: the outermost takes the drawing lock whether or not a mouse runs,
+    // so no drawing reaches the screen while the console is switched away.
+    int guard_depth = 0;
     bool shown = false;
     std::atomic<int> mouse_x{0}, mouse_y{0};
     DrawingLock lock;
@@ -219,7 +222,8 @@ void GrPointerMove(int x, int y) {
 
 void GrBeginDraw(const GrRegion& region) {
     PointerScreen& s = screen();
-    if (s.hide.fetch_add(1) == 0) s.lock.lock();
+    if (s.guard_depth++ == 0) s.lock.lock();
+    s.hide.fetch_add(1);
     GrCursor* c = s.current;
     if (s.shown && c) {
         GrRegion touched;
@@ -249,7 +253,8 @@ void GrEndDraw() {
             s.shown = true;
         }
     }
-    if (s.hide.fetch_sub(1) == 1) s.lock.unlock();
+    s.hide.fetch_sub(1);
+    if (--s.guard_depth == 0) s.lock.unlock();
 }
 
 bool GrPointerAttachScreen(GrFramebuffer& framebuffer, GrScreenContextFactory factory, int colour_depth) {
@@ -263,6 +268,7 @@ bool GrPointerAttachScreen(GrFramebuffer& framebuffer, GrScreenContextFactory fa
     s.width = framebuffer.width;
     s.height = framebuffer.height;
     s.hide = 1;
+    s.guard_depth = 0;
     s.shown = false;
     s.current = nullptr;
     s.mouse_x = framebuffer.width / 2;

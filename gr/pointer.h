@@ -6,7 +6,8 @@
 //
 // The hide count starts at 1 and is both the nesting depth of the guards and the hidden state: the
 // pointer is drawn only while it is 0 outside the guards. It first drops to 0 when the mouse starts
-// (GrPointerShow); without a mouse the guards neither lock nor draw.
+// (GrPointerShow); without a mouse the guards draw no pointer. The outermost guard always holds the
+// drawing lock, so drawing waits while the console is switched away, mouse or not.
 #pragma once
 
 #include "gr/image.h"

@@ -1,9 +1,10 @@
 // The software pointer over memory framebuffers of every format: after any mix of drawing,
 // reading and pointer moves, the screen equals the same drawing made on a screen without a pointer
 // plus the pointer's image at its final place, and no read of the screen ever sees the pointer.
-// The guards' bookkeeping: before the mouse starts nothing is drawn or locked; nested guards redraw
-// once; setting the same pointer again does nothing. Last, the mouse reader moves the pointer from
-// its own thread while the test draws.
+// The guards' bookkeeping: before the mouse starts no pointer is drawn, yet drawing waits while
+// another thread holds the drawing lock (a console switched away); nested guards redraw once; setting the
+// same pointer again does nothing. Last, the mouse reader moves the pointer from its own thread while the
+// test draws.
 #include "gr/image_context.h"
 #include "gr/mouse.h"
 #include "gr/pointer.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -218,7 +220,7 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, PointerTrace, ::testing::Values(4, 8, 15, 16, 24, 32));
 
-TEST(Pointer, NothingIsDrawnOrLockedBeforeTheMouseStarts) {
+TEST(Pointer, NoPointerIsDrawnBeforeTheMouseStarts) {
     Scene scene(32, 7);
     auto& [reference, screen, shape, cursor] = scene;
     EXPECT_EQ(GrPointerHideCount(), 1);
@@ -230,11 +232,20 @@ TEST(Pointer, NothingIsDrawnOrLockedBeforeTheMouseStarts) {
     EXPECT_EQ(GrPointerHideCount(), 1);
     EXPECT_FALSE(GrPointerShown());
     EXPECT_EQ(screen.snapshot(), reference.snapshot());
-    // Another thread can take the drawing lock: the guards did not keep it.
-    std::thread([] {
-        GrDrawingLock();
-        GrDrawingUnlock();
-    }).join();
+    // Another thread can take the drawing lock: the guards did not keep it. While that thread
+    // holds it (a console switched away), drawing waits, mouse or not.
+    GrDrawingLock();
+    std::atomic<bool> drawn{false};
+    std::thread painter([&] {
+        screen.context->setForeground(0x0000FF);
+        screen.context->fillRegion(GrRegion(GrRect{0, 0, 4, 4}));
+        drawn = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(drawn.load());
+    GrDrawingUnlock();
+    painter.join();
+    EXPECT_TRUE(drawn.load());
 }
 
 TEST(Pointer, NestedGuardsRedrawOnceAtTheEnd) {
