@@ -116,7 +116,6 @@ uint32_t GrSmartKeyboard::translate(GrKeyEvent& event, uint8_t byte) {
                 if (table >= 0) {
                     dead_table_ = table;
                     dead_character_ = character;
-                    dead_keysym_ = event.keysym;
                     // The dead key itself types nothing yet.
                     event.textCount = 0;
                     event.text[0] = 0;
@@ -158,42 +157,34 @@ void GrSmartKeyboard::keyEvent(uint32_t keysym, bool pressed) {
         break;
     case GrKeyShiftL:
     case GrKeyShiftR:
-        if (pressed) {
-            state_ |= GrStateShift;
-            chord_ |= 1;
-        } else {
-            state_ &= ~GrStateShift;
-            if (chord_ & 2) nextLayout();
-            chord_ &= ~1u;
-        }
+        chordModifier(GrStateShift, 1, pressed);
         return;
     case GrKeyControlL:
     case GrKeyControlR:
-        if (pressed) {
-            state_ |= GrStateControl;
-            chord_ |= 2;
-        } else {
-            state_ &= ~GrStateControl;
-            if (chord_ & 1) nextLayout();
-            chord_ &= ~2u;
-        }
+        chordModifier(GrStateControl, 2, pressed);
         return;
     case GrKeyAltL:
-        if (pressed)
-            state_ |= GrStateAlt;
-        else
-            state_ &= ~GrStateAlt;
+        state_ = pressed ? state_ | GrStateAlt : state_ & ~GrStateAlt;
         break;
     case GrKeyAltR:
-        if (pressed)
-            state_ |= GrStateAlt | GrStateAltGr;
-        else
-            state_ &= ~(GrStateAlt | GrStateAltGr);
+        state_ = pressed ? state_ | GrStateAlt | GrStateAltGr : state_ & ~(GrStateAlt | GrStateAltGr);
         break;
     default:
         break;
     }
     chord_ = 0;
+}
+
+void GrSmartKeyboard::chordModifier(uint32_t state_bit, unsigned chord_bit, bool pressed) {
+    if (pressed) {
+        state_ |= state_bit;
+        chord_ |= chord_bit;
+        return;
+    }
+    state_ &= ~state_bit;
+    // Released while the other half of the chord is down, with no key in between.
+    if (chord_ & (3u & ~chord_bit)) nextLayout();
+    chord_ &= ~chord_bit;
 }
 
 void GrSmartKeyboard::toggleLock(uint32_t bit, bool pressed) {

@@ -111,12 +111,14 @@ protected:
     virtual void beep();
 
 private:
+    // Shift (chord bit 1) or Control (chord bit 2) going down or up.
+    void chordModifier(uint32_t state_bit, unsigned chord_bit, bool pressed);
+
     std::vector<uint8_t> file_;
     std::vector<std::unique_ptr<GrSmartKeyLayout>> layouts_;
     std::size_t current_ = 0;
     unsigned chord_ = 0; // bit 0: a Shift key is down, bit 1: a Control key; no key came between
     uint16_t dead_character_ = 0;
-    uint32_t dead_keysym_ = 0;
     int dead_table_ = -1;
     std::string refusal_;
 };
