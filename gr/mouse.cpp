@@ -156,19 +156,23 @@ void GrMouse::handlePacket(const uint8_t packet[5]) {
 }
 
 void GrMouse::queue(int flags, int raw_buttons, int x, int y) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (flags & GrPointerMotion) {
-        if (move_hook_) move_hook_(x, y);
-        x_ = x;
-        y_ = y;
-    }
-    if (flags & GrTransitionMask) {
-        button_byte_ = raw_buttons;
-        if ((head_ + 1) % GrMouseRingSize != tail_) {
-            ring_[head_] = {flags, x, y, 0};
-            head_ = (head_ + 1) % GrMouseRingSize;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (flags & GrPointerMotion) {
+            x_ = x;
+            y_ = y;
+        }
+        if (flags & GrTransitionMask) {
+            button_byte_ = raw_buttons;
+            if ((head_ + 1) % GrMouseRingSize != tail_) {
+                ring_[head_] = {flags, x, y, 0};
+                head_ = (head_ + 1) % GrMouseRingSize;
+            }
         }
     }
+    // The pointer is moved outside the mouse lock: the move waits for the drawing lock, which the
+    // display holds while its console is away, and the display must still be able to ask the mouse.
+    if ((flags & GrPointerMotion) && move_hook_) move_hook_(x, y);
 }
 
 bool GrMouse::pending() {

@@ -81,7 +81,7 @@ public:
     // Bytes of the source the reader has taken so far.
     uint64_t bytesRead() const { return bytes_read_.load(); }
 
-    // Called with each new position while the mouse mutex is held (the software pointer's move).
+    // Called with each new position, outside the mouse lock (the software pointer's move).
     void setMoveHook(void (*hook)(int x, int y)) { move_hook_ = hook; }
 
 private:

@@ -320,3 +320,35 @@ TEST(Pointer, MouseReaderMovesItWhileTheDisplayDraws) {
 }
 
 } // namespace
+
+namespace {
+
+// While the console is away the display holds the drawing lock; the mouse reader's pointer move
+// waits for it, yet the display can still take pointer events.
+TEST(Pointer, MouseAnswersWhileTheDrawingLockIsHeld) {
+    Scene scene(32, 11);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    GrMouse mouse;
+    mouse.setMoveHook(GrPointerMove);
+    ASSERT_TRUE(mouse.start(fds[0], W, H));
+    GrPointerShow();
+    GrDrawingLock();
+    const uint8_t p[5] = {0x87, 3, 0, 0, 0};
+    ASSERT_EQ(write(fds[1], p, 5), 5);
+    while (!mouse.pending())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    GrPointerEvent e;
+    ASSERT_TRUE(mouse.nextEvent(e));
+    EXPECT_EQ(e.code, GrPointerMotion);
+    EXPECT_EQ(e.x, W / 2 + 3);
+    GrDrawingUnlock();
+    while (mouse.bytesRead() < 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    expect_screen(scene.screen, expected_screen(scene.reference, scene.shape, W / 2 + 3, H / 2),
+                  "after the lock");
+    mouse.stop();
+    close(fds[1]);
+}
+
+} // namespace
