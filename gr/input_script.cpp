@@ -13,6 +13,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -148,11 +149,19 @@ private:
         std::string pending;
         int line_number = 0;
         char buffer[512];
-        bool open = true;
+        bool open = true, heard = false;
+        struct stat info {};
+        const bool fifo = fstat(source_, &info) == 0 && S_ISFIFO(info.st_mode);
         while (open) {
             if (!wait_for(source_, -1)) break;
             const ssize_t n = ::read(source_, buffer, sizeof buffer);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            // A FIFO whose writer has not come yet reads as ended: wait for it rather than stop.
+            if (n == 0 && fifo && !heard) {
+                if (!wait_for(-1, 50)) break;
+                continue;
+            }
+            heard = heard || n > 0;
             if (n <= 0) open = false;
             if (n > 0) pending.append(buffer, std::size_t(n));
             std::size_t at;

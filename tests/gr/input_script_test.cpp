@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -106,6 +108,37 @@ TEST(InputScript, UnreadableLinesAreSkipped) {
     ASSERT_EQ(run.keys.size(), 1u);
     EXPECT_EQ(run.keys[0].keysym, uint32_t('1'));
     EXPECT_TRUE(run.pointer.empty());
+}
+
+TEST(InputScript, FifoWaitsForItsWriter) {
+    char dir[] = "/tmp/wiper-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/input";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    setenv("WIPER_INPUT", path.c_str(), 1);
+    const resource_open_function saved = resource_open_hook;
+    resource_open_hook = open_built_layouts;
+    EXPECT_TRUE(GrKeyboardStart());
+    resource_open_hook = saved;
+    // The writer comes after the script started reading.
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string text = "key 30\nkey 158\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+    close(fd);
+    GrInputScriptSettle();
+    std::vector<GrKeyEvent> keys;
+    GrKeyEvent k;
+    while (GrCurrentKeyboard()->poll())
+        if (GrCurrentKeyboard()->readInput(k)) keys.push_back(k);
+    GrKeyboardStop();
+    GrInputScriptStop();
+    unsetenv("WIPER_INPUT");
+    unlink(path.c_str());
+    rmdir(dir);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].keysym, uint32_t('a'));
+    EXPECT_EQ(keys[1].code, GrKeyReleaseCode);
 }
 
 TEST(InputScript, EventsAsJsonLines) {
