@@ -12,10 +12,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-// The switch handler belongs to the display; until it is installed the signal is ignored, so a
-// switch request never kills the program.
-void (*GrConsoleSwitchHandler)(int) = nullptr;
-
 bool GrMediumRawDecoder::feed(uint8_t byte, uint8_t& out) {
     if (pending_ > 0) {
         // A byte without bit 7 cannot continue a long code: the code was torn, start afresh.
@@ -53,19 +49,27 @@ bool GrLinuxKeyboard::poll() {
     return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 
-bool GrLinuxKeyboard::readInput(GrKeyEvent& event) {
-    event = GrKeyEvent{};
+bool GrLinuxKeyboard::readByte(uint8_t& byte) {
     if (fd_ < 0) return false;
-    uint8_t byte = 0;
     ssize_t n;
     do
         n = ::read(fd_, &byte, 1);
     while (n < 0 && errno == EINTR);
-    if (n != 1) return false;
+    return n == 1;
+}
+
+bool GrLinuxKeyboard::takeByte(uint8_t byte, GrKeyEvent& event) {
+    event = GrKeyEvent{};
     uint8_t code = 0;
     if (!decoder_.feed(byte, code)) return false;
     translate(event, code);
     return event.code != 0;
+}
+
+bool GrLinuxKeyboard::readInput(GrKeyEvent& event) {
+    event = GrKeyEvent{};
+    uint8_t byte = 0;
+    return readByte(byte) && takeByte(byte, event);
 }
 
 bool GrLinuxKeyboard::open() {
@@ -111,17 +115,13 @@ bool GrLinuxKeyboard::open() {
         mode.mode = VT_PROCESS;
         mode.relsig = SIGUSR2;
         mode.acqsig = SIGUSR2;
-        struct sigaction action {};
-        action.sa_handler = GrConsoleSwitchHandler ? GrConsoleSwitchHandler : SIG_IGN;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGUSR2, &action, nullptr);
+        // The display has installed its switch handler for SIGUSR2 before opening the keyboard.
         ioctl(fd_, VT_SETMODE, &mode);
     }
     return true;
 }
 
-bool GrLinuxKeyboard::close() {
+void GrLinuxKeyboard::restoreModes() {
     if (fd_ >= 0) {
         if (saved_keyboard_mode_) ioctl(fd_, KDSKBMODE, keyboard_mode_);
         if (saved_display_mode_) ioctl(fd_, KDSETMODE, display_mode_);
@@ -131,6 +131,12 @@ bool GrLinuxKeyboard::close() {
             ioctl(fd_, VT_SETMODE, &mode);
         }
         if (saved_terminal_) tcsetattr(fd_, TCSANOW, &terminal_);
+    }
+}
+
+bool GrLinuxKeyboard::close() {
+    if (fd_ >= 0) {
+        restoreModes();
         ::close(fd_);
         fd_ = -1;
     }

@@ -35,6 +35,13 @@ public:
     void setLeds(int leds) override;
     bool poll() override;
     bool readInput(GrKeyEvent& event) override;
+    // readInput in two steps: one byte off the console (false: none could be read), then its
+    // translation (false: the byte gave no key event).
+    bool readByte(uint8_t& byte);
+    bool takeByte(uint8_t byte, GrKeyEvent& event);
+    // Puts back the console modes open saved, keeping the console open: only ioctl and tcsetattr,
+    // so a fatal signal's handler may call it.
+    void restoreModes();
     bool open() override;
     bool close() override;
     void syncLeds() override;
@@ -59,10 +66,6 @@ private:
     termios terminal_{};
     vt_mode switching_{};
 };
-
-// The display's console-switch handler, installed for SIGUSR2 when the console is opened; while it
-// is null the signal is ignored.
-extern void (*GrConsoleSwitchHandler)(int);
 
 // The one keyboard object of the display: the scripted keyboard when WIPER_INPUT names an input
 // script, else the console. Start answers whether it opened; the object exists either way until

@@ -1,36 +1,12 @@
 #include "gr/pointer.h"
 
 #include "gr/image_context.h"
+#include "gr/input_hooks.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 
 namespace {
-
-// A lock that any thread may release: the console switch holds it from the release of the console
-// until it comes back, across signal deliveries.
-class DrawingLock {
-public:
-    void lock() {
-        std::unique_lock<std::mutex> guard(mutex_);
-        free_.wait(guard, [this] { return !held_; });
-        held_ = true;
-    }
-    void unlock() {
-        {
-            std::lock_guard<std::mutex> guard(mutex_);
-            held_ = false;
-        }
-        free_.notify_one();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable free_;
-    bool held_ = false;
-};
 
 struct PointerScreen {
     GrFramebuffer* framebuffer = nullptr;
@@ -38,14 +14,10 @@ struct PointerScreen {
     int depth = 0;
     int width = 0, height = 0;
     GrCursor* current = nullptr;
-    // Changed by the display's thread in the guards; read by the mouse reader under the lock.
+    // Changed inside the draw guards; read by the mouse reader under the drawing lock.
     std::atomic<int> hide{1};
-    // Nesting depth of the guards: the outermost takes the drawing lock whether or not a mouse runs,
-    // so no drawing reaches the screen while the console is switched away.
-    int guard_depth = 0;
     bool shown = false;
     std::atomic<int> mouse_x{0}, mouse_y{0};
-    DrawingLock lock;
 };
 
 PointerScreen& screen() {
@@ -79,9 +51,9 @@ GrCursor::GrCursor(GrImage* image, GrBitmap* mask, int hot_x, int hot_y)
 GrCursor::~GrCursor() {
     PointerScreen& s = screen();
     const bool take = s.hide.load() == 0;
-    if (take) s.lock.lock();
+    if (take) GrLockDrawing();
     if (s.current == this) s.current = nullptr;
-    if (take) s.lock.unlock();
+    if (take) GrUnlockDrawing();
 }
 
 GrRect GrCursor::fullRectAt(int x, int y) const {
@@ -173,7 +145,7 @@ GrCursor* GrCurrentCursor() {
 
 void GrSetCursor(GrCursor* cursor) {
     PointerScreen& s = screen();
-    s.lock.lock();
+    GrLockDrawing();
     if (cursor != s.current) {
         GrCursor* old = s.current;
         const int x = old ? old->x_ : s.width / 2, y = old ? old->y_ : s.height / 2;
@@ -194,14 +166,14 @@ void GrSetCursor(GrCursor* cursor) {
         }
         s.hide.fetch_sub(1);
     }
-    s.lock.unlock();
+    GrUnlockDrawing();
 }
 
 void GrPointerMove(int x, int y) {
     PointerScreen& s = screen();
     s.mouse_x = x;
     s.mouse_y = y;
-    s.lock.lock();
+    GrLockDrawing();
     GrCursor* c = s.current;
     if (s.hide.load() == 0 && c && s.shown && (x != c->x_ || y != c->y_)) {
         const GrRect next = c->fullRectAt(x, y);
@@ -217,12 +189,11 @@ void GrPointerMove(int x, int y) {
         c->y_ = y;
         c->draw();
     }
-    s.lock.unlock();
+    GrUnlockDrawing();
 }
 
-void GrPointerBeginDraw(const GrRegion& region) {
+void GrPointerHide(const GrRegion& region) {
     PointerScreen& s = screen();
-    if (s.guard_depth++ == 0) s.lock.lock();
     s.hide.fetch_add(1);
     GrCursor* c = s.current;
     if (s.shown && c) {
@@ -236,7 +207,7 @@ void GrPointerBeginDraw(const GrRegion& region) {
     }
 }
 
-void GrPointerEndDraw() {
+void GrPointerRedraw() {
     PointerScreen& s = screen();
     GrCursor* c = s.current;
     if (s.hide.load() == 1 && c) {
@@ -254,7 +225,6 @@ void GrPointerEndDraw() {
         }
     }
     s.hide.fetch_sub(1);
-    if (--s.guard_depth == 0) s.lock.unlock();
 }
 
 bool GrPointerAttachScreen(GrFramebuffer& framebuffer, GrScreenContextFactory factory, int colour_depth) {
@@ -268,22 +238,18 @@ bool GrPointerAttachScreen(GrFramebuffer& framebuffer, GrScreenContextFactory fa
     s.width = framebuffer.width;
     s.height = framebuffer.height;
     s.hide = 1;
-    s.guard_depth = 0;
     s.shown = false;
     s.current = nullptr;
     s.mouse_x = framebuffer.width / 2;
     s.mouse_y = framebuffer.height / 2;
-    framebuffer.beginDraw = GrPointerBeginDraw;
-    framebuffer.endDraw = GrPointerEndDraw;
+    framebuffer.beginDraw = GrBeginDraw;
+    framebuffer.endDraw = GrEndDraw;
     return true;
 }
 
 void GrPointerDetachScreen() {
+    // The framebuffer keeps its guards: they are the display's, and without a pointer they only lock.
     PointerScreen& s = screen();
-    if (s.framebuffer) {
-        s.framebuffer->beginDraw = nullptr;
-        s.framebuffer->endDraw = nullptr;
-    }
     s.framebuffer = nullptr;
     s.context.reset();
     s.current = nullptr;
@@ -294,7 +260,7 @@ void GrPointerDetachScreen() {
 
 void GrPointerShow() {
     PointerScreen& s = screen();
-    s.lock.lock();
+    GrLockDrawing();
     if (s.hide.load() > 0 && s.hide.fetch_sub(1) == 1 && s.current && s.context) {
         s.current->x_ = s.mouse_x.load();
         s.current->y_ = s.mouse_y.load();
@@ -302,7 +268,7 @@ void GrPointerShow() {
         s.current->draw();
         s.shown = true;
     }
-    s.lock.unlock();
+    GrUnlockDrawing();
 }
 
 void GrPointerSetMousePosition(int x, int y) {
@@ -315,11 +281,4 @@ int GrPointerHideCount() {
 }
 bool GrPointerShown() {
     return screen().shown;
-}
-
-void GrDrawingLock() {
-    screen().lock.lock();
-}
-void GrDrawingUnlock() {
-    screen().lock.unlock();
 }

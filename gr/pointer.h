@@ -1,13 +1,13 @@
 // The software pointer. The framebuffer has no hardware pointer, so the layer draws it: it saves the
 // screen under the pointer, draws the pointer's image, and puts the saved pixels back when the
-// pointer moves or when drawing is about to touch it. Every screen drawing operation runs between
-// GrPointerBeginDraw and GrPointerEndDraw (installed as the framebuffer's guards), which hide the pointer where the
-// drawing will touch it, hold the drawing lock, and show the pointer again at the mouse position.
+// pointer moves or when drawing is about to touch it. Every screen drawing operation runs between the
+// display's draw guards (GrBeginDraw, GrEndDraw in gr/input_hooks.h), which hold the drawing lock and
+// call GrPointerHide and GrPointerRedraw through the input hooks: the pointer is hidden where the
+// drawing will touch it and shown again at the mouse position.
 //
 // The hide count starts at 1 and is both the nesting depth of the guards and the hidden state: the
 // pointer is drawn only while it is 0 outside the guards. It first drops to 0 when the mouse starts
-// (GrPointerShow); without a mouse the guards draw no pointer. The outermost guard always holds the
-// drawing lock, so drawing waits while the console is switched away, mouse or not.
+// (GrPointerShow); without a mouse the guards draw no pointer.
 #pragma once
 
 #include "gr/image.h"
@@ -45,8 +45,8 @@ public:
 private:
     friend void GrPointerMove(int x, int y);
     friend void GrSetCursor(GrCursor* cursor);
-    friend void GrPointerEndDraw();
-    friend void GrPointerBeginDraw(const GrRegion& region);
+    friend void GrPointerRedraw();
+    friend void GrPointerHide(const GrRegion& region);
     friend void GrPointerShow();
 
     GrRect fullRectAt(int x, int y) const;
@@ -93,11 +93,13 @@ void GrSetCursor(GrCursor* cursor);
 GrCursor* GrCurrentCursor();
 // The mouse reader's move: draws the pointer at once when nothing hides it.
 void GrPointerMove(int x, int y);
-void GrPointerBeginDraw(const GrRegion& region);
-void GrPointerEndDraw();
+// The guards' halves, called with the drawing lock held: each GrBeginDraw hides the pointer where
+// `region` meets it; each GrEndDraw lets the outermost draw it again at the mouse position.
+void GrPointerHide(const GrRegion& region);
+void GrPointerRedraw();
 
 // The screen the pointer draws on: its contexts come from `factory`; `colour_depth` 4 is the planar
-// screen. Installs the guards in `framebuffer`. Detach removes them and forgets the screen.
+// screen. Installs the display's draw guards in `framebuffer`. Detach forgets the screen.
 bool GrPointerAttachScreen(GrFramebuffer& framebuffer, GrScreenContextFactory factory, int colour_depth);
 void GrPointerDetachScreen();
 // The mouse has started: lowers the hide count and draws the current pointer.
@@ -107,8 +109,3 @@ void GrPointerShow();
 void GrPointerSetMousePosition(int x, int y);
 int GrPointerHideCount();
 bool GrPointerShown();
-
-// The drawing lock. Any thread may release it (the console switch takes it on release and gives it
-// back on acquire from the signal handler's side).
-void GrDrawingLock();
-void GrDrawingUnlock();

@@ -4,6 +4,7 @@
 #include "files/resource.h"
 #include "gr/input_script.h"
 #include "gr/mouse.h"
+#include "tests/gr/built_layouts.h"
 #include "tests/gr/input_json.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@
 #include <vector>
 
 namespace {
-
-si_file* open_built_layouts(const char* name) {
-    if (std::string(name) != "keyboard.kbd") return nullptr;
-    return open_resource(GR_KEYBOARD_FILE);
-}
 
 // Runs one script: the keyboard and the mouse over it, everything it gave, then all stopped.
 struct ScriptRun {

@@ -6,6 +6,8 @@
 // same pointer again does nothing. Last, the mouse reader moves the pointer from its own thread while the
 // test draws.
 #include "gr/image_context.h"
+#include "gr/input_devices.h"
+#include "gr/input_hooks.h"
 #include "gr/mouse.h"
 #include "gr/pointer.h"
 #include "gr/screen_context.h"
@@ -55,6 +57,8 @@ struct Screen {
             fb.vga = observer_fb.vga = vga.get();
         }
         if (with_pointer) {
+            // The display's guards reach the pointer through the input hooks.
+            GrSetInputHooks(GrDeviceInputHooks());
             EXPECT_TRUE(GrPointerAttachScreen(fb, factory_for(depth), depth));
         }
         context.reset(factory_for(depth)(fb, GrRegion(GrRect{0, 0, W, H}), 0, 0));
@@ -234,7 +238,7 @@ TEST(Pointer, NoPointerIsDrawnBeforeTheMouseStarts) {
     EXPECT_EQ(screen.snapshot(), reference.snapshot());
     // Another thread can take the drawing lock: the guards did not keep it. While that thread
     // holds it (a console switched away), drawing waits, mouse or not.
-    GrDrawingLock();
+    GrLockDrawing();
     std::atomic<bool> drawn{false};
     std::thread painter([&] {
         screen.context->setForeground(0x0000FF);
@@ -243,7 +247,7 @@ TEST(Pointer, NoPointerIsDrawnBeforeTheMouseStarts) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(drawn.load());
-    GrDrawingUnlock();
+    GrUnlockDrawing();
     painter.join();
     EXPECT_TRUE(drawn.load());
 }
@@ -254,19 +258,19 @@ TEST(Pointer, NestedGuardsRedrawOnceAtTheEnd) {
     GrPointerShow();
     ASSERT_TRUE(GrPointerShown());
     const GrRegion under(GrRect{W / 2 - 1, H / 2 - 1, W / 2 + 1, H / 2 + 1});
-    GrPointerBeginDraw(under);
+    GrBeginDraw(under);
     EXPECT_FALSE(GrPointerShown());
-    GrPointerBeginDraw(under);
-    GrPointerEndDraw();
+    GrBeginDraw(under);
+    GrEndDraw();
     EXPECT_FALSE(GrPointerShown()); // the inner end does not redraw
     EXPECT_EQ(screen.snapshot(), reference.snapshot());
-    GrPointerEndDraw();
+    GrEndDraw();
     EXPECT_TRUE(GrPointerShown());
     expect_screen(screen, expected_screen(reference, shape, W / 2, H / 2), "after the outer end");
     // A draw that does not touch the pointer leaves it up.
-    GrPointerBeginDraw(GrRegion(GrRect{0, 0, 2, 2}));
+    GrBeginDraw(GrRegion(GrRect{0, 0, 2, 2}));
     EXPECT_TRUE(GrPointerShown());
-    GrPointerEndDraw();
+    GrEndDraw();
     // The same pointer again changes nothing; another one replaces it in place.
     GrSetCursor(cursor.get());
     expect_screen(screen, expected_screen(reference, shape, W / 2, H / 2), "same pointer again");
@@ -333,7 +337,7 @@ TEST(Pointer, MouseAnswersWhileTheDrawingLockIsHeld) {
     mouse.setMoveHook(GrPointerMove);
     ASSERT_TRUE(mouse.start(fds[0], W, H));
     GrPointerShow();
-    GrDrawingLock();
+    GrLockDrawing();
     const uint8_t p[5] = {0x87, 3, 0, 0, 0};
     ASSERT_EQ(write(fds[1], p, 5), 5);
     while (!mouse.pending())
@@ -342,7 +346,7 @@ TEST(Pointer, MouseAnswersWhileTheDrawingLockIsHeld) {
     ASSERT_TRUE(mouse.nextEvent(e));
     EXPECT_EQ(e.code, GrPointerMotion);
     EXPECT_EQ(e.x, W / 2 + 3);
-    GrDrawingUnlock();
+    GrUnlockDrawing();
     while (mouse.bytesRead() < 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     expect_screen(scene.screen, expected_screen(scene.reference, scene.shape, W / 2 + 3, H / 2),
