@@ -139,54 +139,39 @@ TEST(GrDriverPlay, EveryDepthPlaysTheSameScene) {
     }
 }
 
-// Windows moved, raised, lowered and hidden under the pointer (it starts at 160,120 and the mouse
-// moves it around there) while the driver draws: the screenshot equals the same scene played without
-// input and without a pointer, so the pointer left nothing behind anywhere.
-const char* UnderThePointer = R"(open
-draw 0 setForeground #404040
-draw 0 fillRegion 0,0,320,240
-window 1 40 40 140 120 shadow
-draw 1 setForeground #0000ff
-draw 1 fillRegion 0,0,100,80
-window 2 120 90 260 200 shadow
-draw 2 setForeground #ffff00
-draw 2 fillRegion 0,0,140,110
-show 1
-show 2
-POINTER
-wait
-move 1 150 110
+// The scene's two windows, then moved, raised, lowered and hidden under the pointer (it starts at
+// 512,384 and the mouse moves it around there) while the driver draws: the screenshot equals the same
+// played without input and without a pointer, so the pointer left nothing behind anywhere.
+std::string under_the_pointer(const std::string& pointer_line) {
+    const std::string scene = Scene;
+    return scene.substr(0, scene.find("wait\n")) + pointer_line + "\n" + R"(wait
+move 1 400 300
 wait
 raise 1
-move 2 155 115
+move 2 450 330
 wait
 lower 2
-move 1 100 80
+move 1 380 280
 wait
 hide 1
-move 2 140 100
+move 2 420 310
 wait
 show 1
 wait
 screenshot
 close
 )";
+}
 
 const char* PointerMoves = "mouse 3 2 7\nmouse -4 5 7\nmouse 5 -5 7\nmouse 0 0 3\nmouse -2 1 7\n"
                            "mouse 4 4 7\nmouse -5 -3 7\nmouse 1 -1 7\n";
 
-std::string with_pointer(const std::string& pointer_line) {
-    std::string script = UnderThePointer;
-    script.replace(script.find("POINTER"), 7, pointer_line);
-    return script;
-}
-
 TEST(GrDriverPlay, PointerLeavesNoTraceWhenWindowsMoveUnderIt) {
     for (const char* depth : {"4", "8", "16", "24", "32"}) {
         SCOPED_TRACE(std::string("depth ") + depth);
-        const std::string display = std::string("memory:320x240x") + depth;
-        Played plain = play(display, with_pointer("# no pointer"));
-        Played pointed = play(display, with_pointer("pointer on"), true, PointerMoves);
+        const std::string display = std::string("memory:1024x768x") + depth;
+        Played plain = play(display, under_the_pointer("# no pointer"));
+        Played pointed = play(display, under_the_pointer("pointer on"), true, PointerMoves);
         ASSERT_EQ(plain.status, 0) << plain.output;
         ASSERT_EQ(pointed.status, 0) << pointed.output;
         // The mouse's events were taken in by the driver's waits.
