@@ -47,7 +47,7 @@ void beep_from_signal() {
 }
 
 bool answer(bool release) {
-    GrKeyboardDevice* keyboard = GrKeyboard();
+    GrKeyboardDevice* keyboard = GrDisplayKeyboard();
     return keyboard && keyboard->answerSwitch(release);
 }
 
@@ -91,10 +91,8 @@ void GrBeginDraw(const GrRegion& region) {
 
 void GrEndDraw() {
     if (guard_depth <= 0) return; // an end without a begin changes nothing
-    if (guard_depth == 1) {
-        const GrInputHooks& hooks = GrGetInputHooks();
-        if (hooks.showPointer) hooks.showPointer();
-    }
+    const GrInputHooks& hooks = GrGetInputHooks();
+    if (hooks.showPointer) hooks.showPointer();
     if (--guard_depth == 0) GrUnlockDrawing();
 }
 
@@ -131,7 +129,7 @@ void GrSetDisplayActive(bool on) {
 
 void GrSettleConsoleSwitch() {
     if (!console_returned.exchange(false)) return;
-    if (GrKeyboardDevice* keyboard = GrKeyboard()) keyboard->refreshLeds();
+    if (GrKeyboardDevice* keyboard = GrDisplayKeyboard()) keyboard->refreshLeds();
     GrMarkScreenUnpainted();
 }
 

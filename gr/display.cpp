@@ -4,6 +4,7 @@
 #include "gr/display_internal.h"
 #include "gr/event_wait.h"
 #include "gr/framebuffer_device.h"
+#include "gr/input_devices.h"
 #include "gr/input_hooks.h"
 #include "gr/png_writer.h"
 #include "gr/vga_ports.h"
@@ -37,7 +38,7 @@ struct DisplayState {
 };
 
 DisplayState display;
-GrInputHooks input_hooks;
+GrInputHooks input_hooks = GrDeviceInputHooks();
 std::atomic<GrKeyboardDevice*> keyboard{nullptr};
 
 // The signals that end the program: the console is put back before they do.
@@ -185,7 +186,7 @@ bool open_framebuffer() {
 
 } // namespace
 
-GrKeyboardDevice* GrKeyboard() {
+GrKeyboardDevice* GrDisplayKeyboard() {
     return keyboard.load();
 }
 void GrSetInputHooks(const GrInputHooks& hooks) {
@@ -302,6 +303,9 @@ GrFramebuffer& GrScreenFramebuffer() {
 }
 GrContext* GrScreenContext() {
     return display.screen.get();
+}
+GrScreenContextFactory GrScreenFactory() {
+    return display.screen_factory;
 }
 GrImageContextFactory GrImageFactory() {
     return display.image_factory;

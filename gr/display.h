@@ -48,6 +48,7 @@ GrContext* GrScreenContext();
 // A new screen context over `clip` (screen coordinates) with its origin at (x, y); the caller
 // deletes it.
 GrContext* GrCreateScreenContext(const GrRegion& clip, int x, int y);
+GrScreenContextFactory GrScreenFactory();
 GrImageContextFactory GrImageFactory();
 // False while another virtual console is shown: nothing is drawn or exposed then.
 bool GrDisplayActive();

@@ -44,9 +44,14 @@ bool pointer_event(GrEvent* event) {
     if (!hooks.nextMouseEvent(*event)) return false;
     GrWindow* w = GrWindowAtPoint(event->x, event->y, false);
     event->window = w ? w : GrRootWindow();
-    GrKeyboardDevice* keyboard = GrKeyboard();
+    GrKeyboardDevice* keyboard = GrDisplayKeyboard();
     event->state = keyboard ? keyboard->modifierState() : 0;
     return true;
+}
+
+int mouse_wake_descriptor() {
+    const GrInputHooks& hooks = GrGetInputHooks();
+    return hooks.mouseWakeDescriptor ? hooks.mouseWakeDescriptor() : -1;
 }
 
 bool mouse_pending() {
@@ -109,7 +114,7 @@ bool GrEventsPending() {
     GrSettleConsoleSwitch();
     if (GrNextExpose(nullptr)) return true;
     if (mouse_pending()) return true;
-    GrKeyboardDevice* keyboard = GrKeyboard();
+    GrKeyboardDevice* keyboard = GrDisplayKeyboard();
     return keyboard && keyboard->byteReady();
 }
 
@@ -118,7 +123,7 @@ bool GrWaitEvent(GrEvent* event, const timeval* timeout) {
     if (GrNextExpose(event)) return true;
     for (;;) {
         if (pointer_event(event)) return true;
-        GrKeyboardDevice* keyboard = GrKeyboard();
+        GrKeyboardDevice* keyboard = GrDisplayKeyboard();
         if (keyboard && keyboard->byteReady()) {
             event->keysym = 0;
             // A byte reported but not readable: back to the caller rather than around again.
@@ -131,7 +136,8 @@ bool GrWaitEvent(GrEvent* event, const timeval* timeout) {
         int top = -1;
         const int console = keyboard ? keyboard->consoleDescriptor() : -1;
         const int wake = GrWakeDescriptor();
-        for (int fd : {console, wake})
+        const int mouse = mouse_wake_descriptor();
+        for (int fd : {console, wake, mouse})
             if (usable(fd)) {
                 FD_SET(fd, &ready);
                 if (fd > top) top = fd;
@@ -143,7 +149,11 @@ bool GrWaitEvent(GrEvent* event, const timeval* timeout) {
         GrTakeGuiLockAfterWait();
         if (n <= 0) return false;
         GrSettleConsoleSwitch();
-        if (!usable(wake) || !FD_ISSET(wake, &ready)) continue; // the console has a byte
+        if (usable(mouse) && FD_ISSET(mouse, &ready)) {
+            // The reader queued a burst: its events are taken at the top of the loop.
+            if (const auto consumed = GrGetInputHooks().wakeConsumed) consumed();
+        }
+        if (!usable(wake) || !FD_ISSET(wake, &ready)) continue; // the console or the mouse
         // A mouse burst goes on to its event; any other wake-up returns to the caller's loop.
         if (!GrDrainWakePipe() || !mouse_pending()) return false;
     }

@@ -50,20 +50,25 @@ struct GrInputHooks {
     // A pointer event is queued; take the next one (code, x, y filled). GUI thread, GUI lock held.
     bool (*mousePending)() = nullptr;
     bool (*nextMouseEvent)(GrEvent& event) = nullptr;
-    // The wait read the wake-up pipe empty: the mouse may write its next wake-up byte. Called
-    // without the drawing lock; the mouse takes its own lock.
+    // The reader's own wake-up descriptor, readable once a burst of events is queued (-1: none);
+    // the wait selects on it besides the console and the wake-up pipe.
+    int (*mouseWakeDescriptor)() = nullptr;
+    // The wait woke up: the mouse empties its wake-up descriptor and may write its next wake-up
+    // byte. Called without the drawing lock; the mouse takes its own lock.
     void (*wakeConsumed)() = nullptr;
-    // The software pointer, inside the outermost draw guard with the drawing lock held: hide it
-    // where `region` (screen pixels about to change) meets it, and draw it again afterwards.
+    // The software pointer, inside the draw guards with the drawing lock held: each begin hides it
+    // where `region` (screen pixels about to change) meets it; each end is paired with a show, of
+    // which the outermost draws it again.
     void (*hidePointer)(const GrRegion& region) = nullptr;
     void (*showPointer)() = nullptr;
 };
 
-// Installs the hooks used from the next GrOpenDisplay on.
+// Installs the hooks used from the next GrOpenDisplay on. Until then the display uses this layer's
+// own devices (gr/input_devices.h).
 void GrSetInputHooks(const GrInputHooks& hooks);
 const GrInputHooks& GrGetInputHooks();
 // The keyboard the display opened, or none.
-GrKeyboardDevice* GrKeyboard();
+GrKeyboardDevice* GrDisplayKeyboard();
 
 // The drawing lock: held by the outermost draw guard, by pointer moves and, while another console
 // is shown, by the console switch. Any thread may take it; a holder that is not the taker may give

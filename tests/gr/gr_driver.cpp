@@ -13,7 +13,7 @@
 //   gr-driver play [SCRIPT|-]
 //
 // Runs a window script (see play_script.h) against the display WIPER_DISPLAY chooses, printing every
-// event as a JSON line. Exit status: 0 done, 1 a script line failed (its number is printed), 2 bad
+// event as a JSON line (with WIPER_INPUT, key and pointer events too). Exit status: 0 done, 1 a script line failed (its number is printed), 2 bad
 // usage or a script that cannot be read.
 #include "gr/font.h"
 #include "gr/image.h"
@@ -21,6 +21,7 @@
 #include "gr/screen_context.h"
 #include "tests/gr/vga_emulator.h"
 #include "tests/gr/draw_script.h"
+#include "tests/gr/built_layouts.h"
 #include "tests/gr/play_script.h"
 #include "tests/gr/png_io.h"
 
@@ -171,6 +172,8 @@ int main(int argc, char** argv) {
     std::ifstream font(GR_FONT_FILE, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
     GrFontContainer().load(bytes.data(), bytes.size());
+    // The keyboard layouts of this build, for scripted input (WIPER_INPUT).
+    resource_open_hook = open_built_layouts;
     if (argc >= 2 && std::strcmp(argv[1], "draw") == 0) return draw(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return play(argc, argv);
     return usage();

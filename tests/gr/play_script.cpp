@@ -2,9 +2,14 @@
 
 #include "gr/context.h"
 #include "gr/display.h"
+#include "gr/console_keyboard.h"
 #include "gr/event_wait.h"
+#include "gr/input_devices.h"
+#include "gr/input_script.h"
+#include "gr/pointer.h"
 #include "gr/window.h"
 #include "tests/gr/draw_script.h"
+#include "tests/gr/input_json.h"
 
 #include <cstdlib>
 #include <istream>
@@ -30,11 +35,14 @@ struct PlayWindow {
 
 class Player {
 public:
-    explicit Player(std::ostream& out) : out_(out) {
+    explicit Player(std::ostream& out) : out_(out), scripted_input_(std::getenv("WIPER_INPUT") != nullptr) {
         instance_ = this;
         root_.id = 0;
+        // Input only from a script: no run of the driver may take over the machine's console.
+        GrSetInputHooks(scripted_input_ ? GrDeviceInputHooks() : GrInputHooks{});
     }
     ~Player() {
+        GrSetCursor(nullptr);
         GrSetEventCallback(nullptr);
         instance_ = nullptr;
     }
@@ -44,6 +52,8 @@ private:
     static void callback(GrEvent* event) { instance_->event(*event); }
     void event(const GrEvent& e);
     void print(const GrEvent& e);
+    void printInput(const GrEvent& e);
+    void setPointer(const std::string& on_off);
     void paint(PlayWindow& w, GrContext& context, const GrRect& rect);
     PlayWindow& find(const std::string& text);
     int number(const std::string& text) const;
@@ -57,7 +67,14 @@ private:
     PlayWindow root_;
     std::map<int, std::unique_ptr<PlayWindow>> windows_;
     std::map<const GrWindow*, PlayWindow*> by_record_;
+    const bool scripted_input_;
+    std::unique_ptr<GrCursor> cursor_;
 };
+
+bool is_input_event(int code) {
+    return (code >= GrEventMotion && code <= GrEventMiddleRelease) || code == GrEventKeyPress ||
+           code == GrEventKeyRelease;
+}
 
 Player* Player::instance_ = nullptr;
 
@@ -91,6 +108,58 @@ void Player::print(const GrEvent& e) {
     out_ << ",\"rect\":[" << e.x0 << "," << e.y0 << "," << e.x1 << "," << e.y1 << "]}\n";
 }
 
+void Player::printInput(const GrEvent& e) {
+    if (e.code == GrEventKeyPress || e.code == GrEventKeyRelease) {
+        GrKeyEvent key;
+        key.code = e.code;
+        key.keysym = uint32_t(e.keysym);
+        key.text[0] = uint16_t(e.text1);
+        key.text[1] = uint16_t(e.text2);
+        key.textCount = e.textCount;
+        key.repeat = e.repeat != 0;
+        key.state = uint32_t(e.state);
+        out_ << key_event_json(key) << "\n";
+        return;
+    }
+    GrPointerEvent pointer;
+    pointer.code = e.code;
+    pointer.x = e.x;
+    pointer.y = e.y;
+    pointer.buttons = e.buttons;
+    out_ << pointer_event_json(pointer, uint32_t(e.state)) << "\n";
+}
+
+// An arrow: a black edge around a white inside, its tip at the hot spot.
+void Player::setPointer(const std::string& on_off) {
+    if (on_off == "off") {
+        GrSetCursor(nullptr);
+        return;
+    }
+    if (on_off != "on") throw Failure("pointer on|off");
+    if (!cursor_) {
+        constexpr int w = 8, h = 12;
+        auto* image = new GrImage;
+        auto* mask = new GrBitmap;
+        if (!image->create(w, h, 0) || !mask->create(w, h)) {
+            delete image;
+            delete mask;
+            throw Failure("no memory for the pointer");
+        }
+        std::vector<uint8_t> rgba(w * h * 4, 255);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x <= std::min(y, w - 1); ++x) {
+                if (x == 0 || x == y || y == h - 1)
+                    for (int c = 0; c < 3; ++c)
+                        rgba[(y * w + x) * 4 + c] = 0;
+                mask->bits[std::size_t(y) * mask->rowBytes() + std::size_t(x / 8)] |= uint8_t(1 << (x % 8));
+            }
+        std::unique_ptr<GrContextI> context(image->createContext());
+        context->importRGBA(rgba.data(), 4);
+        cursor_.reset(GrCreateCursor(image, mask, 0, 0));
+    }
+    GrSetCursor(cursor_.get());
+}
+
 void Player::paint(PlayWindow& w, GrContext& context, const GrRect& rect) {
     std::ostringstream ignored;
     for (const std::string& line : w.drawing) {
@@ -102,6 +171,10 @@ void Player::paint(PlayWindow& w, GrContext& context, const GrRect& rect) {
 }
 
 void Player::event(const GrEvent& e) {
+    if (is_input_event(e.code)) {
+        printInput(e);
+        return;
+    }
     print(e);
     if (e.code != GrEventExpose || !e.window) return;
     PlayWindow* w = e.window == GrRootWindow() ? &root_ : nullptr;
@@ -142,6 +215,8 @@ void Player::run(const std::vector<std::string>& a, const std::string& line) {
         need(0);
         for (GrWindow* top; (top = GrRootWindow()->firstChild) != nullptr;)
             destroy(*by_record_.at(top));
+        GrSetCursor(nullptr);
+        cursor_.reset();
         GrCloseDisplay();
         return;
     }
@@ -220,10 +295,21 @@ void Player::run(const std::vector<std::string>& a, const std::string& line) {
         w.drawing.push_back(operation);
     } else if (op == "wait") {
         need(0);
+        // Everything the input script has given so far is taken in before the pending events.
+        if (scripted_input_) GrInputScriptSettle();
         GrEvent event;
         const timeval poll{0, 0};
         while (GrWaitEvent(&event, &poll))
             this->event(event);
+    } else if (op == "layout") {
+        need(1);
+        auto* keyboard = dynamic_cast<GrSmartKeyboard*>(GrCurrentKeyboard());
+        if (!keyboard) throw Failure("no keyboard (WIPER_INPUT is not set)");
+        const int index = number(a[1]);
+        if (index < 0 || !keyboard->selectLayout(std::size_t(index))) throw Failure("no layout " + a[1]);
+    } else if (op == "pointer") {
+        need(1);
+        setPointer(a[1]);
     } else if (op == "screenshot") {
         need(0);
         if (!std::getenv("WIPER_SCREENSHOT")) throw Failure("WIPER_SCREENSHOT is not set");

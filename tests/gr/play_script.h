@@ -13,9 +13,14 @@
 //   wait                                      every pending event, until none is pending
 //   screenshot                                the screen as PNG to WIPER_SCREENSHOT
 //   close                                     close the display
+//   layout N                                  the keyboard's layout N (needs WIPER_INPUT)
+//   pointer on|off                            an arrow pointer, or none
 //
 // Every event prints one JSON line when it happens: {"code":C,"window":ID,"rect":[x0,y0,x1,y1]}
-// (window events from the window calls, exposures from `wait` and from shadow composition).
+// (window events from the window calls, exposures from `wait` and from shadow composition). With
+// WIPER_INPUT naming an input script the display reads keys and mouse packets from it; `wait` first
+// lets the script's lines all be taken in, then prints key and pointer events as
+// tests/gr/input_json.h writes them. Without it the display runs without input devices.
 // Blank lines and lines starting with `#` are skipped.
 #pragma once
 

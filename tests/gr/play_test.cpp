@@ -20,12 +20,20 @@ struct Played {
     RgbImage screen;
 };
 
-Played play(const std::string& display, const std::string& script, bool screenshot = true) {
+// `input`, when not empty, is the input script the driver reads through WIPER_INPUT.
+Played play(const std::string& display, const std::string& script, bool screenshot = true,
+            const std::string& input = "") {
     temp_dir dir;
     write_file(dir / "script", script);
     Played p;
     const std::string shot = dir / "screen.png";
     std::string env = "WIPER_DISPLAY=" + shell_quote(display) + " ";
+    if (!input.empty()) {
+        write_file(dir / "input", input);
+        env += "WIPER_INPUT=" + shell_quote(dir / "input") + " ";
+    } else {
+        env += "env -u WIPER_INPUT ";
+    }
     if (screenshot)
         env += "WIPER_SCREENSHOT=" + shell_quote(shot) + " ";
     else
@@ -131,6 +139,68 @@ TEST(GrDriverPlay, EveryDepthPlaysTheSameScene) {
     }
 }
 
+// The scene's two windows, then moved, raised, lowered and hidden under the pointer (it starts at
+// 512,384 and the mouse moves it around there) while the driver draws: the screenshot equals the same
+// played without input and without a pointer, so the pointer left nothing behind anywhere.
+std::string under_the_pointer(const std::string& pointer_line) {
+    const std::string scene = Scene;
+    return scene.substr(0, scene.find("wait\n")) + pointer_line + "\n" + R"(wait
+move 1 400 300
+wait
+raise 1
+move 2 450 330
+wait
+lower 2
+move 1 380 280
+wait
+hide 1
+move 2 420 310
+wait
+show 1
+wait
+screenshot
+close
+)";
+}
+
+const char* PointerMoves = "mouse 3 2 7\nmouse -4 5 7\nmouse 5 -5 7\nmouse 0 0 3\nmouse -2 1 7\n"
+                           "mouse 4 4 7\nmouse -5 -3 7\nmouse 1 -1 7\n";
+
+TEST(GrDriverPlay, PointerLeavesNoTraceWhenWindowsMoveUnderIt) {
+    for (const char* depth : {"4", "8", "16", "24", "32"}) {
+        SCOPED_TRACE(std::string("depth ") + depth);
+        const std::string display = std::string("memory:1024x768x") + depth;
+        Played plain = play(display, under_the_pointer("# no pointer"));
+        Played pointed = play(display, under_the_pointer("pointer on"), true, PointerMoves);
+        ASSERT_EQ(plain.status, 0) << plain.output;
+        ASSERT_EQ(pointed.status, 0) << pointed.output;
+        // The mouse's events were taken in by the driver's waits.
+        EXPECT_NE(pointed.output.find(R"({"code":2,)"), std::string::npos) << pointed.output;
+        ASSERT_EQ(pointed.screen.rgb.size(), plain.screen.rgb.size());
+        int differing = 0, first_x = -1, first_y = -1;
+        for (int y = 0; y < plain.screen.height; ++y)
+            for (int x = 0; x < plain.screen.width; ++x)
+                if (plain.screen.word(x, y) != pointed.screen.word(x, y) && differing++ == 0) {
+                    first_x = x;
+                    first_y = y;
+                }
+        EXPECT_EQ(differing, 0) << "first at " << first_x << "," << first_y;
+    }
+}
+
+TEST(GrDriverPlay, ScriptedInputPrintsKeyAndPointerEvents) {
+    Played p = play("memory:200x100x32", "open\nlayout 2\nwait\nclose\n", false,
+                    "keys 21 149\nmouse 2 3 7\n");
+    ASSERT_EQ(p.status, 0) << p.output;
+    // German: the key at the place of a US Y types z.
+    EXPECT_EQ(lines(p.output), (std::vector<std::string>{
+                                   R"({"code":263,"window":0,"rect":[0,0,200,100]})",
+                                   R"({"code":1,"x":102,"y":53,"state":0})",
+                                   R"({"code":256,"keysym":122,"text":"z","state":0,"repeat":false})",
+                                   R"({"code":257,"keysym":122,"text":"z","state":0,"repeat":false})",
+                               }));
+}
+
 struct BadScript {
     const char* name;
     const char* display;
@@ -152,6 +222,8 @@ const BadScript bad_scripts[] = {
     {"unknown_command", "memory:64x64x32", "open\nexplode\n", "line 2: unknown command", true},
     {"screenshot_without_a_path", "memory:64x64x32", "open\nscreenshot\n", "line 2: WIPER_SCREENSHOT", false},
     {"root_cannot_move", "memory:64x64x32", "open\nmove 0 1 1\n", "line 2:", true},
+    {"layout_without_input", "memory:64x64x32", "open\nlayout 1\n", "line 2: no keyboard", true},
+    {"pointer_neither_on_nor_off", "memory:64x64x32", "open\npointer maybe\n", "line 2: pointer on|off", true},
 };
 
 class GrDriverPlayErrors : public ::testing::TestWithParam<BadScript> {};

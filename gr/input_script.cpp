@@ -1,0 +1,243 @@
+#include "gr/input_script.h"
+
+#include "gr/mouse.h"
+#include "gr/quiet_thread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class InputScript {
+public:
+    bool start(const char* path) {
+        if (thread_.joinable()) return true;
+        source_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (source_ < 0) {
+            std::fprintf(stderr, "GRAPHAPI: cannot open the input script %s\n", path);
+            return false;
+        }
+        if (pipe2(stop_, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(keys_, O_CLOEXEC) != 0 ||
+            pipe2(mouse_, O_CLOEXEC) != 0) {
+            close_all();
+            return false;
+        }
+        done_ = false;
+        mouse_bytes_ = 0;
+        if (!GrStartQuietThread(thread_, [this] { run(); })) {
+            close_all();
+            return false;
+        }
+        return true;
+    }
+
+    void stop() {
+        if (thread_.joinable()) {
+            const char byte = 1;
+            [[maybe_unused]] ssize_t n = ::write(stop_[1], &byte, 1);
+            thread_.join();
+        }
+        close_all();
+    }
+
+    int keyDescriptor() const { return keys_[0] >= 0 ? fcntl(keys_[0], F_DUPFD_CLOEXEC, 0) : -1; }
+    int mouseDescriptor() const { return mouse_[0] >= 0 ? fcntl(mouse_[0], F_DUPFD_CLOEXEC, 0) : -1; }
+
+    void settle() {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            finished_.wait(lock, [this] { return done_ || !thread_.joinable(); });
+        }
+        // The mouse reader takes the packets on its own thread: wait until it has them all.
+        GrMouse& mouse = GrTheMouse();
+        while (mouse.running() && mouse.bytesRead() < mouse_bytes_.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    void close_all() {
+        for (int* fds : {stop_, keys_, mouse_})
+            for (int i = 0; i < 2; ++i)
+                if (fds[i] >= 0) ::close(fds[i]), fds[i] = -1;
+        if (source_ >= 0) ::close(source_);
+        source_ = -1;
+    }
+
+    // Waits for the source or the stop request; false on stop.
+    bool wait_for(int fd, int timeout_ms) {
+        pollfd fds[2] = {{stop_[0], POLLIN, 0}, {fd, POLLIN, 0}};
+        const int n = ::poll(fds, fd >= 0 ? 2 : 1, timeout_ms);
+        return !(n > 0 && fds[0].revents);
+    }
+
+    void write_all(int fd, const uint8_t* bytes, std::size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd, bytes, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return;
+            bytes += w;
+            n -= std::size_t(w);
+        }
+    }
+
+    static bool number(const std::string& word, long& value) {
+        if (word.empty()) return false;
+        char* end = nullptr;
+        errno = 0;
+        value = std::strtol(word.c_str(), &end, 0);
+        return errno == 0 && *end == 0;
+    }
+
+    bool act(const std::string& line) {
+        std::istringstream in(line);
+        std::string verb, word;
+        in >> verb;
+        if (verb.empty() || verb[0] == '#') return true;
+        std::vector<long> args;
+        while (in >> word) {
+            long v;
+            if (!number(word, v)) return false;
+            args.push_back(v);
+        }
+        if ((verb == "key" && args.size() == 1) || (verb == "keys" && !args.empty())) {
+            std::vector<uint8_t> bytes;
+            for (long v : args) {
+                if (v < 0 || v > 255) return false;
+                bytes.push_back(uint8_t(v));
+            }
+            write_all(keys_[1], bytes.data(), bytes.size());
+            return true;
+        }
+        if (verb == "mouse" && args.size() == 3) {
+            if (args[0] < -254 || args[0] > 254 || args[1] < -254 || args[1] > 254 || args[2] < 0 ||
+                args[2] > 7)
+                return false;
+            // The movement goes into the packet's two halves; the packet counts y upwards.
+            const int dx = int(args[0]), dy = -int(args[1]);
+            const uint8_t packet[5] = {uint8_t(0x80 | args[2]), uint8_t(int8_t(dx / 2)),
+                                       uint8_t(int8_t(dy / 2)), uint8_t(int8_t(dx - dx / 2)),
+                                       uint8_t(int8_t(dy - dy / 2))};
+            mouse_bytes_ += 5;
+            write_all(mouse_[1], packet, 5);
+            return true;
+        }
+        if (verb == "sleep" && args.size() == 1 && args[0] >= 0) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(args[0]);
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    until - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return true;
+                if (!wait_for(-1, int(std::min<long long>(left.count(), 1000)))) return true;
+            }
+        }
+        return false;
+    }
+
+    void run() {
+        std::string pending;
+        int line_number = 0;
+        char buffer[512];
+        bool open = true, heard = false;
+        struct stat info {};
+        const bool fifo = fstat(source_, &info) == 0 && S_ISFIFO(info.st_mode);
+        while (open) {
+            if (!wait_for(source_, -1)) break;
+            const ssize_t n = ::read(source_, buffer, sizeof buffer);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            // A FIFO whose writer has not come yet reads as ended: wait for it rather than stop.
+            if (n == 0 && fifo && !heard) {
+                if (!wait_for(-1, 50)) break;
+                continue;
+            }
+            heard = heard || n > 0;
+            if (n <= 0) open = false;
+            if (n > 0) pending.append(buffer, std::size_t(n));
+            std::size_t at;
+            while ((at = pending.find('\n')) != std::string::npos || (!open && !pending.empty())) {
+                if (at == std::string::npos) at = pending.size();
+                const std::string line = pending.substr(0, at);
+                pending.erase(0, std::min(at + 1, pending.size()));
+                ++line_number;
+                if (!act(line))
+                    std::fprintf(stderr, "GRAPHAPI: input script line %d not understood: %s\n", line_number,
+                                 line.c_str());
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+        finished_.notify_all();
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    std::atomic<uint64_t> mouse_bytes_{0};
+    int source_ = -1;
+    int stop_[2] = {-1, -1};
+    int keys_[2] = {-1, -1};
+    int mouse_[2] = {-1, -1};
+};
+
+InputScript& script() {
+    static InputScript s;
+    return s;
+}
+
+} // namespace
+
+bool GrInputScriptActive() {
+    const char* path = std::getenv("WIPER_INPUT");
+    if (!path || !*path) return false;
+    script().start(path);
+    return true;
+}
+
+int GrInputScriptMouseDescriptor() {
+    return GrInputScriptActive() ? script().mouseDescriptor() : -1;
+}
+
+GrLinuxKeyboard* GrCreateScriptedKeyboard() {
+    return new GrScriptedKeyboard(GrInputScriptActive() ? script().keyDescriptor() : -1);
+}
+
+void GrInputScriptSettle() {
+    script().settle();
+}
+void GrInputScriptStop() {
+    script().stop();
+}
+
+GrScriptedKeyboard::~GrScriptedKeyboard() {
+    if (key_fd_ >= 0) ::close(key_fd_);
+}
+
+bool GrScriptedKeyboard::open() {
+    if (key_fd_ < 0) return false;
+    fd_ = key_fd_;
+    key_fd_ = -1;
+    if (!GrSmartKeyboard::open()) {
+        key_fd_ = fd_;
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool GrScriptedKeyboard::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return GrSmartKeyboard::close();
+}

@@ -1,0 +1,55 @@
+// Scripted input: WIPER_INPUT=PATH names a file or FIFO of lines that stand in for the console and
+// gpm, so every step of the input path runs on machines without either:
+//
+//   key CODE             one medium-raw console byte (decimal or 0x hexadecimal)
+//   keys CODE CODE ...   several
+//   mouse DX DY BUTTONS  one gpm packet: DX to the right and DY downwards in pixels before the
+//                        mouse's acceleration, BUTTONS the packet's button bits (4 left, 2 middle,
+//                        1 right; a set bit is a button up, so 7 is all released)
+//   sleep MS             a pause before the next line
+//
+// Empty lines and lines starting with '#' are skipped; a line that cannot be read is reported on
+// the error stream and skipped. A thread of the script writes the key bytes and packets into two
+// pipes; the keyboard and the mouse read them through their ordinary device paths. The substitute
+// is chosen only by the variable, never as a fallback.
+#pragma once
+
+#include "gr/console_keyboard.h"
+
+#include <string>
+
+// True when WIPER_INPUT is set; the script starts on the first call.
+bool GrInputScriptActive();
+// A descriptor of its own for the mouse packets (the caller closes it); -1 without a script.
+int GrInputScriptMouseDescriptor();
+// The keyboard over the script's key bytes.
+GrLinuxKeyboard* GrCreateScriptedKeyboard();
+// Waits until every line of the script has been acted on and the mouse has taken every packet, so
+// that what is pending afterwards is all the script gave.
+void GrInputScriptSettle();
+// Stops the script's thread and closes its pipes (the display's close, and tests between scripts).
+void GrInputScriptStop();
+
+// The console keyboard over the script: the same byte path, LEDs kept here, and console switches
+// only recorded.
+class GrScriptedKeyboard : public GrLinuxKeyboard {
+public:
+    explicit GrScriptedKeyboard(int key_fd) : key_fd_(key_fd) {}
+    ~GrScriptedKeyboard() override;
+
+    bool open() override;
+    bool close() override;
+    int getLeds() override { return leds_; }
+    void setLeds(int leds) override { leds_ = leds & 7; }
+    int lastConsole() const { return last_console_; }
+    // The LEDs a fresh scripted console starts with.
+    void presetLeds(int leds) { leds_ = leds & 7; }
+
+protected:
+    void activateConsole(int number) override { last_console_ = number; }
+
+private:
+    int key_fd_;
+    int leds_ = 0;
+    int last_console_ = 0;
+};

@@ -1,0 +1,118 @@
+// The mouse: five-byte packets of gpm's repeater device ("/dev/gpmdata") read by a thread of its
+// own, turned into pointer motion and button transitions. Motion moves the software pointer at once;
+// transitions wait in a ring of 128 entries until the display pulls them as pointer events.
+//
+// Packet: byte 0 buttons (bit 2 left, bit 1 middle, bit 0 right; a set bit is a button up) with
+// the sync pattern 0x80 in its top five bits; bytes 1..4 two signed x and y movements, y up.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// Pointer event codes and ring transition flags.
+constexpr int GrPointerMotion = 1;
+constexpr int GrLeftPressed = 2, GrLeftReleased = 4;
+constexpr int GrRightPressed = 8, GrRightReleased = 16;
+constexpr int GrMiddlePressed = 32, GrMiddleReleased = 64;
+constexpr int GrTransitionMask = 0x7E;
+
+constexpr int GrMouseRingSize = 128;
+
+struct GrPointerEvent {
+    int code = 0; // one of the codes above
+    int x = 0, y = 0;
+    int buttons = 0;
+};
+
+// Cuts a byte stream into packets. A packet starts only at a byte whose top five bits are 0x80;
+// bytes before one are dropped. A movement byte with that pattern (movements of -128 to -121, which
+// the repeater does not send) is taken as the start of a new packet, so a packet torn by a lost
+// byte costs only itself.
+class GrMousePacketDecoder {
+public:
+    // True when `byte` completes a packet, then in `packet`.
+    bool feed(uint8_t byte, uint8_t packet[5]);
+
+private:
+    uint8_t bytes_[5] = {};
+    int have_ = 0;
+};
+
+// The motion and transitions of one packet.
+struct GrMouseStep {
+    int flags = 0; // GrPointerMotion and transition flags
+    int dx = 0, dy = 0;
+};
+// Sums the two movements (y turned to grow downwards), doubles a movement above 5 in size, and
+// finds the button transitions against the previous button byte.
+GrMouseStep GrDecodeMousePacket(const uint8_t packet[5], uint8_t previous_buttons);
+
+class GrMouse {
+public:
+    GrMouse() = default;
+    ~GrMouse() { stop(); }
+    GrMouse(const GrMouse&) = delete;
+    GrMouse& operator=(const GrMouse&) = delete;
+
+    // Takes the descriptor of the packet source (the repeater device, or a pipe from the input
+    // script) and starts the reader; the pointer starts at the centre of a width x height screen.
+    // The mutex and the wake-up pipe exist before the thread starts.
+    bool start(int data_fd, int width, int height);
+    // Stops the reader through its stop pipe, joins it and closes the descriptors.
+    void stop();
+    bool running() const { return running_; }
+
+    // A transition is queued or the pointer moved since the last motion event.
+    bool pending();
+    bool nextEvent(GrPointerEvent& event);
+    void state(int& x, int& y, int& buttons);
+    // The reader's queueing step (also for tests that feed packets without a thread).
+    void queue(int flags, int raw_buttons, int x, int y);
+    // One packet as the reader handles it: decode, clamp to the screen, queue, wake the display.
+    void handlePacket(const uint8_t packet[5]);
+
+    // Readable when the reader has queued something; the display waits on it.
+    int wakeDescriptor() const { return wake_[0]; }
+    // Empties the wake-up pipe after a wake-up.
+    void clearWake();
+    // Bytes of the source the reader has taken so far.
+    uint64_t bytesRead() const { return bytes_read_.load(); }
+
+    // Called with each new position, outside the mouse lock (the software pointer's move).
+    void setMoveHook(void (*hook)(int x, int y)) { move_hook_ = hook; }
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::thread reader_;
+    int data_fd_ = -1;
+    int stop_[2] = {-1, -1};
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> running_{false};
+    bool wake_flag_ = false;
+    int width_ = 0, height_ = 0;
+    int x_ = 0, y_ = 0;
+    int last_x_ = 0, last_y_ = 0;
+    int button_byte_ = 0;
+    uint8_t previous_buttons_ = 7;
+    struct Entry {
+        int flags, x, y, word;
+    };
+    Entry ring_[GrMouseRingSize] = {};
+    int head_ = 0, tail_ = 0;
+    std::atomic<uint64_t> bytes_read_{0};
+    void (*move_hook_)(int, int) = nullptr;
+};
+
+// The display's mouse: probes gpm's control socket and reads its repeater device, or reads the
+// mouse lines of the input script when WIPER_INPUT is set. Without either there is no mouse.
+bool GrStartMouse(int width, int height);
+void GrStopMouse();
+bool GrMousePending();
+bool GrNextMouseEvent(GrPointerEvent& event);
+void GrGetMouseState(int& x, int& y, int& buttons);
+GrMouse& GrTheMouse();

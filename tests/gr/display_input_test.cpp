@@ -1,0 +1,129 @@
+// The display with this layer's own input devices, fed by an input script (WIPER_INPUT): key bytes
+// and mouse packets come out of GrWaitEvent as the display's events under every shipped layout,
+// pointer events naming the window under the pointer.
+#include "files/resource.h"
+#include "gr/console_keyboard.h"
+#include "gr/event_wait.h"
+#include "gr/input_devices.h"
+#include "gr/input_script.h"
+#include "gr/key_layout.h"
+#include "gr/window.h"
+#include "tests/gr/built_layouts.h"
+#include "tests/gr/memory_display.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    std::size_t index;
+    // What the keys at the places of Q, Y and Z on a US keyboard type, and Shift with Q's place.
+    const char* typed; // four characters
+};
+
+std::ostream& operator<<(std::ostream& out, const LayoutCase& c) {
+    return out << c.name;
+}
+
+const LayoutCase layouts[] = {
+    {"US", 0, "qyzQ"},      {"UK", 1, "qyzQ"},      {"German", 2, "qzyQ"},
+    {"French", 3, "aywA"},  {"Spanish", 4, "qyzQ"}, {"Italian", 5, "qyzQ"},
+};
+
+// Q, Y and Z pressed and released, then Shift held around Q; the pointer moved into the window,
+// the left button pressed and released there, and the pointer moved out again.
+const char* Script = "keys 16 144 21 149 44 172\n"
+                     "keys 42 16 144 170\n"
+                     "mouse 5 4 7\n"
+                     "mouse 0 0 3\n"
+                     "mouse 0 0 7\n"
+                     "mouse -5 -5 7\n";
+
+class DisplayInput : public MemoryDisplay, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void SetUp() override {
+        write_file(dir / "input", Script);
+        setenv("WIPER_INPUT", (dir / "input").c_str(), 1);
+        saved_opener = resource_open_hook;
+        resource_open_hook = open_built_layouts;
+        GrSetInputHooks(GrDeviceInputHooks());
+        device_ = UseMemoryDisplay("memory:200x100x32");
+        ASSERT_NE(device_, nullptr);
+        int w = 0, h = 0, d = 0;
+        ASSERT_TRUE(GrOpenDisplay(w, h, d, 0));
+        window.create(GrRootWindow(), 105, 50, 25, 20, nullptr);
+        window.map();
+    }
+    void TearDown() override {
+        window.destroy();
+        MemoryDisplay::TearDown();
+        resource_open_hook = saved_opener;
+        unsetenv("WIPER_INPUT");
+    }
+
+    temp_dir dir;
+    resource_open_function saved_opener = nullptr;
+    GrWindow window;
+};
+
+TEST_P(DisplayInput, KeysAndMousePacketsArriveFromTheEventWait) {
+    const LayoutCase& c = GetParam();
+    auto* keyboard = dynamic_cast<GrSmartKeyboard*>(GrCurrentKeyboard());
+    ASSERT_NE(keyboard, nullptr) << "the scripted keyboard did not open";
+    ASSERT_TRUE(keyboard->selectLayout(c.index));
+    GrInputScriptSettle();
+    std::vector<GrEvent> pointer, presses;
+    int releases = 0;
+    GrEvent e;
+    const timeval poll{0, 0};
+    while (GrWaitEvent(&e, &poll)) {
+        if (e.code == GrEventExpose) continue;
+        if (e.code == GrEventKeyPress) presses.push_back(e);
+        else if (e.code == GrEventKeyRelease) ++releases;
+        else pointer.push_back(e);
+    }
+    // The mouse starts at the screen's middle (100, 50); moves of up to 5 are not doubled.
+    struct Expected {
+        int code, x, y;
+        GrWindow* window;
+    };
+    const Expected moves[] = {{GrEventMotion, 105, 54, &window},
+                              {GrEventLeftPress, 105, 54, &window},
+                              {GrEventLeftRelease, 105, 54, &window},
+                              {GrEventMotion, 100, 49, GrRootWindow()}};
+    ASSERT_EQ(pointer.size(), std::size(moves));
+    for (std::size_t i = 0; i < pointer.size(); ++i) {
+        SCOPED_TRACE("pointer event " + std::to_string(i));
+        EXPECT_EQ(pointer[i].code, moves[i].code);
+        EXPECT_EQ(pointer[i].x, moves[i].x);
+        EXPECT_EQ(pointer[i].y, moves[i].y);
+        EXPECT_EQ(pointer[i].window, moves[i].window);
+    }
+    // Shift's own press comes as a key too; every letter's press types its character and carries
+    // the key's one symbol (the unshifted letter's).
+    ASSERT_EQ(presses.size(), 5u);
+    EXPECT_EQ(releases, 5);
+    EXPECT_EQ(presses[3].keysym, int32_t(GrKeyShiftL));
+    const std::size_t letters[] = {0, 1, 2, 4};
+    for (int i = 0; i < 4; ++i) {
+        const GrEvent& k = presses[letters[i]];
+        SCOPED_TRACE(std::string("key ") + c.typed[i]);
+        EXPECT_EQ(k.keysym, int32_t(std::tolower(c.typed[i])));
+        EXPECT_EQ(k.textCount, 1);
+        EXPECT_EQ(k.text1, int32_t(c.typed[i]));
+        EXPECT_EQ(k.window, nullptr);
+        EXPECT_EQ(k.state, i == 3 ? int32_t(GrStateShift) : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, DisplayInput, ::testing::ValuesIn(layouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
