@@ -119,6 +119,10 @@ bool GrEventsPending() {
 }
 
 bool GrWaitEvent(GrEvent* event, const timeval* timeout) {
+    return GrWaitEvent(event, timeout, nullptr);
+}
+
+bool GrWaitEvent(GrEvent* event, const timeval* timeout, GrBlockingSection* section) {
     GrSettleConsoleSwitch();
     if (GrNextExpose(event)) return true;
     for (;;) {
@@ -145,7 +149,11 @@ bool GrWaitEvent(GrEvent* event, const timeval* timeout) {
         timeval limit{};
         if (timeout) limit = *timeout;
         GrReleaseGuiLockForWait();
+        // A poll does not block, so the caller's lock stays taken.
+        GrBlockingSection* blocking = timeout && timeout->tv_sec == 0 && timeout->tv_usec == 0 ? nullptr : section;
+        if (blocking) blocking->enter();
         const int n = select(top + 1, &ready, nullptr, nullptr, timeout ? &limit : nullptr);
+        if (blocking) blocking->leave();
         GrTakeGuiLockAfterWait();
         if (n <= 0) return false;
         GrSettleConsoleSwitch();

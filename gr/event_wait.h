@@ -12,6 +12,17 @@
 // Fills the record with the next event: true; false when none came within the timeout (none: no
 // limit; zero: only a poll) or the wait was woken.
 bool GrWaitEvent(GrEvent* event, const timeval* timeout);
+
+// A caller's own lock, given up only while the wait blocks in select (entered after this layer's
+// GUI lock is given up, left before it is taken back).
+class GrBlockingSection {
+public:
+    virtual ~GrBlockingSection() = default;
+    virtual void enter() = 0;
+    virtual void leave() = 0;
+};
+// The same wait with `section` (may be none) around the blocking part only.
+bool GrWaitEvent(GrEvent* event, const timeval* timeout, GrBlockingSection* section);
 bool GrEventsPending();
 bool GrLockDisplay();
 // With `wake`, the GUI thread's wait returns (the wake-up goes through the pipe, so it cannot be

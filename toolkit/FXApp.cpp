@@ -1,6 +1,7 @@
 // The application object: construction, the display, settings, registry and drag types.
 #include "toolkit/FXApp.h"
 
+#include "toolkit/FXGrDisplay.h"
 #include "toolkit/FXRegistry.h"
 #include "toolkit/fxutils.h"
 
@@ -79,6 +80,7 @@ void FXApp::init(int& argc, char** argv) {
 
 FXbool FXApp::openDisplay(const FXchar*) {
     if (displayOpen_) return TRUE;
+    if (!display_) display_ = &FXGrDisplay::shared();
     FXbool open = display_ && display_->open(videoWidth_, videoHeight_, videoDepth_);
     for (const VideoMode& mode : fallback_modes) {
         if (open) break;

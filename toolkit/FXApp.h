@@ -55,7 +55,7 @@ public:
 
     // ------------------------------------------------------------------ display, set-up, teardown
     // Binds the display (and the clock the loops run on; null: the monotonic clock). The display
-    // is not owned.
+    // is not owned. Without one, openDisplay binds the graphics layer's display (FXGrDisplay).
     void setDisplay(FXDisplayPort* display);
     void setClock(FXClock* clock);
     FXDisplayPort* getDisplay() const { return display_; }
