@@ -38,14 +38,14 @@ inline std::string pattern(uint64_t size) {
 // Puts the file at path into image at byte offset, leaving the rest of the image as it was.
 inline void place(const std::string& image, uint64_t offset, const std::string& path) {
     ASSERT_EQ(run_command("dd if=" + shell_quote(path) + " of=" + shell_quote(image) +
-                          " bs=512 seek=" + std::to_string(offset / 512) + " conv=notrunc status=none"),
+                          " bs=1M oflag=seek_bytes seek=" + std::to_string(offset) + " conv=notrunc status=none"),
               0);
 }
 
 inline std::string extract(const std::string& image, uint64_t offset, uint64_t size, const std::string& to) {
     EXPECT_EQ(run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(to) +
-                          " bs=512 skip=" + std::to_string(offset / 512) +
-                          " count=" + std::to_string(size / 512) + " status=none"),
+                          " bs=1M iflag=skip_bytes,count_bytes skip=" + std::to_string(offset) +
+                          " count=" + std::to_string(size) + " status=none"),
               0);
     return to;
 }
