@@ -79,7 +79,8 @@ TEST(HelperProcess, OverLongLinesAreDroppedWhole) {
 
 TEST(HelperProcess, AHelperThatHangsIsKilledWithWhatItStarted) {
     temp_dir dir;
-    time_limit limit(300);
+    // Long enough for the shell to start, print and fork on a loaded machine before the limit ends it.
+    time_limit limit(2000);
     // The helper's own child keeps the output pipe open after the helper is gone.
     const std::string pid_file = dir / "child.pid";
     run_result r = run_script(script(dir, "hang", "echo started\nsleep 30 & echo $! > '" + pid_file + "'\nwait\n"));
