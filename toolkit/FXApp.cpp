@@ -90,6 +90,7 @@ void FXApp::init(int& argc, char** argv) {
     registry_ = createRegistry();
     registry_->read();
     settings_.read(*registry_, commandLineMaxColors);
+    rootWindow_->getVisual()->setMaxColors(settings_.maxColors);
 }
 
 FXbool FXApp::openDisplay(const FXchar*) {
