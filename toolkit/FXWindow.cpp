@@ -277,10 +277,10 @@ void FXWindow::destroy() {
     if (GrWindow* window = getGrWindow()) {
         if (!(flags & FLAG_WINDOWLESS)) {
             saveGeometry();
-            if (app && app->isDisplayOpen()) {
-                window->destroy();
-                delete window;
-            }
+            // Also with the display closed: the layer keeps its window tree across a close, and
+            // a record left in it would name this window after it is gone.
+            window->destroy();
+            delete window;
         }
     }
     dropGrabs();

@@ -497,6 +497,18 @@ TEST_F(WindowTree, DestroyingASubtreeFreesItsLayerWindowsAndDeletionClearsRefere
     (void)other;
 }
 
+TEST_F(WindowTree, AWindowDeletedWhileTheDisplayIsClosedLeavesNothingInTheLayer) {
+    auto* shell = new Box(app, nullptr, "shell", log, 0, 0, 60, 60);
+    new TestWindow(shell, "leaf", log, 0, 0, 10, 10);
+    app->create();
+    showAll(shell);
+    app->closeDisplay();
+    delete shell;
+    EXPECT_EQ(GrRootWindow()->firstChild, nullptr);
+    ASSERT_TRUE(app->openDisplay());
+    EXPECT_EQ(GrWindowAtPoint(5, 5, false), GrRootWindow());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The application's window side
 
@@ -563,8 +575,8 @@ TEST_F(WindowTree, GeometryKeptInTheRegistryComesBackWithTheNextCreate) {
     char* argv[] = {a0.data(), nullptr};
     app->init(argc, argv);
     ASSERT_NE(app->getRegistry(), nullptr);
-    EXPECT_EQ(root->getVisual()->getMaxColors(), app->getMaxColors());
     app->create();
+    EXPECT_EQ(root->getVisual()->getMaxColors(), app->getMaxColors());
 
     auto* first = new Box(app, nullptr, "first", log, 1, 2, 30, 40);
     first->setRegistrySection(u"Editor");
