@@ -5,6 +5,7 @@
 #include "tests/toolkit/window_fixture.h"
 
 #include "tests/support/test_support.h"
+#include "tests/toolkit/recorder.h"
 #include "toolkit/FXRegistry.h"
 #include "toolkit/FXVisual.h"
 
@@ -507,6 +508,92 @@ TEST_F(WindowTree, AWindowDeletedWhileTheDisplayIsClosedLeavesNothingInTheLayer)
     EXPECT_EQ(GrRootWindow()->firstChild, nullptr);
     ASSERT_TRUE(app->openDisplay());
     EXPECT_EQ(GrWindowAtPoint(5, 5, false), GrRootWindow());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+TEST_F(WindowTree, NotificationsReachTheTargetWithTheWindowsId) {
+    auto* shell = new Box(app, nullptr, "shell", log, 0, 0, 60, 60);
+    auto* child = new TestWindow(shell, "child", log, 0, 0, 10, 10);
+    std::vector<Received> got;
+    Recorder target("target", got);
+    child->setTarget(&target);
+    child->setSelector(9);
+    struct Case {
+        FXuint type;
+        bool enabled;
+        long answer; // the target's
+        long result; // the window's
+        bool forwarded;
+    };
+    const Case cases[] = {
+        {SEL_CONFIGURE, false, 1, 1, true},
+        {SEL_CONFIGURE, false, 0, 0, true},
+        {SEL_MAP, false, 5, 1, true},
+        {SEL_DRAGGED, false, 1, 1, true},
+        {SEL_MOUSEWHEEL, false, 1, 0, false},
+        {SEL_MOUSEWHEEL, true, 1, 1, true},
+        {SEL_KEYPRESS, false, 1, 0, false},
+        {SEL_KEYRELEASE, true, 0, 0, true},
+        {SEL_SELECTION_LOST, false, 0, 1, true},
+        {SEL_CLIPBOARD_REQUEST, false, 0, 0, true},
+        {SEL_UNGRABBED, false, 0, 1, true},
+        {SEL_DND_DROP, false, 1, 1, true},
+        {SEL_MOTION, true, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        got.clear();
+        if (c.enabled) {
+            child->enable();
+            child->show();
+        } else {
+            child->disable();
+        }
+        target.answer = c.answer;
+        EXPECT_EQ(child->handle(nullptr, FXSEL(c.type, 0), nullptr), c.result) << c.type;
+        std::vector<Received> expected;
+        if (c.forwarded) expected.push_back(Received{"target", c.type, 9});
+        EXPECT_EQ(got, expected) << c.type;
+    }
+}
+
+TEST_F(WindowTree, CommandsShowHideAndDeleteTheWindow) {
+    auto* shell = new Box(app, nullptr, "shell", log, 0, 0, 60, 60);
+    auto* child = new TestWindow(shell, "child", log, 0, 0, 10, 10);
+    auto command = [&](FXuint id, void* data = nullptr) {
+        return child->handle(nullptr, FXSEL(SEL_COMMAND, id), data);
+    };
+    EXPECT_EQ(command(FXWindow::ID_SHOW), 1);
+    EXPECT_TRUE(child->shown());
+    EXPECT_EQ(command(FXWindow::ID_TOGGLESHOWN), 1);
+    EXPECT_FALSE(child->shown());
+    EXPECT_EQ(command(FXWindow::ID_TOGGLESHOWN), 1);
+    EXPECT_TRUE(child->shown());
+    // A shown window learns whether an ancestor is hidden.
+    static int some;
+    command(FXWindow::ID_PARENTSHOWN, nullptr);
+    EXPECT_TRUE(child->getFlags() & FLAG_ANCESTORHIDDEN);
+    command(FXWindow::ID_PARENTSHOWN, &some);
+    EXPECT_FALSE(child->getFlags() & FLAG_ANCESTORHIDDEN);
+    EXPECT_EQ(command(FXWindow::ID_HIDE), 1);
+    EXPECT_FALSE(child->shown());
+    command(FXWindow::ID_PARENTSHOWN, nullptr);
+    EXPECT_FALSE(child->getFlags() & FLAG_ANCESTORHIDDEN);
+    EXPECT_EQ(command(FXWindow::ID_QUERY_MENU), 0);
+
+    // Asked for its state, the window tells the asker to enable and to show its value.
+    std::vector<Received> got;
+    Recorder asker("asker", got);
+    std::vector<void*> values;
+    asker.action = [&](FXObject*, FXSelector, void* data) { values.push_back(data); };
+    EXPECT_EQ(child->handle(&asker, FXSEL(SEL_UPDATE, FXWindow::ID_TOGGLESHOWN), nullptr), 1);
+    EXPECT_EQ(got, (std::vector<Received>{{"asker", SEL_COMMAND, FXWindow::ID_ENABLE},
+                                          {"asker", SEL_COMMAND, FXWindow::ID_SETVALUE}}));
+    EXPECT_EQ(values[1], nullptr); // hidden: 0
+
+    EXPECT_EQ(command(FXWindow::ID_DELETE), 1);
+    EXPECT_EQ(shell->numChildren(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
