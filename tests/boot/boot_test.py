@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -71,7 +72,32 @@ def typed_texts(lines):
     return [e["text"] for e in events(lines) if e.get("code") == 256 and e.get("keysym") != KEY_RETURN and e["text"]]
 
 
-def same_screen(machine, work, name, actual, expected):
+def typed_again(machine, keys, answer):
+    """Types the keys until the guest answers: a console that is still changing hands drops them."""
+    for attempt in range(10):
+        machine.keys(*keys)
+        try:
+            machine.wait_for(answer, limit=10)
+            return
+        except BootFailure:
+            if attempt == 9:
+                raise
+
+
+def settled_screen(machine, good):
+    """A screendump that `good` accepts, taken again for a few seconds while it is not: the kernel's
+    framebuffer emulation copies what the program wrote to the video memory shortly after, not at
+    once. The last screendump when none is accepted."""
+    for attempt in range(20):
+        screen = machine.screendump()
+        if good(screen):
+            break
+        time.sleep(0.5)
+    return screen
+
+
+def same_screen(machine, work, name, expected):
+    actual = settled_screen(machine, lambda screen: screen == expected)
     difference = first_difference(actual, expected)
     if difference:
         write_ppm(os.path.join(work, name + ".actual.ppm"), actual)
@@ -85,7 +111,7 @@ def graphics(machine, build, work):
         name = scene[:-len(".play")]
         expected = memory_screenshot(build, os.path.join(SCENES, scene), work)
         machine.wait_for('{"mark":"%s"}' % name)
-        same_screen(machine, work, name, machine.screendump(), expected)
+        same_screen(machine, work, name, expected)
         machine.keys("ret")
         machine.wait_for("@@ status %s 0" % name)
         print("ok: scene %s on the framebuffer equals the memory display's" % name)
@@ -111,32 +137,26 @@ def graphics(machine, build, work):
     x, y = motions[-1]["x"], motions[-1]["y"]
     check((x, y) != (SCREEN[0] // 2, SCREEN[1] // 2), "the pointer did not move: %r" % pointer)
     check(all((e["x"], e["y"]) == (x, y) for e in pointer[-2:]), "the click is not where the pointer is: %r" % pointer)
-    screen = machine.screendump()
     # The arrow: a black edge at the hot spot, a white inside, over the green root.
-    check(pixel(screen, x, y) == b"\0\0\0" and pixel(screen, x + 1, y + 5) == b"\xff\xff\xff" and
-          pixel(screen, x + 10, y + 5) == bytes([0x30, 0x60, 0x30]),
-          "no pointer drawn at %d,%d" % (x, y))
+    def arrow(screen):
+        return (pixel(screen, x, y) == b"\0\0\0" and pixel(screen, x + 1, y + 5) == b"\xff\xff\xff" and
+                pixel(screen, x + 10, y + 5) == bytes([0x30, 0x60, 0x30]))
+    check(arrow(settled_screen(machine, arrow)), "no pointer drawn at %d,%d" % (x, y))
     print("ok: the mouse moves and clicks at %d,%d and the pointer is drawn there" % (x, y))
     machine.keys("ret")
 
     # Away to console 2 (whose input clears the framebuffer) and back: the screen is repainted.
     machine.wait_for('{"mark":"switch"}')
-    before = machine.screendump()
+    before = settled_screen(machine, lambda screen: pixel(screen, 100, 100) == b"\xff\xff\xff")
     machine.keys("ctrl-alt-f2")
     machine.wait_for('"keysym":%d' % KEY_F2)
-    for attempt in range(10):
-        machine.keys("x", "ret")
-        try:
-            machine.wait_for("@@ cleared", limit=5)
-            break
-        except BootFailure:
-            if attempt == 9:
-                raise
-    away = machine.screendump()
-    check(away[2].count(0) == len(away[2]), "the screen was not released to console 2")
+    typed_again(machine, ("x", "ret"), "@@ cleared")
+    def black(screen):
+        return screen[2].count(0) == len(screen[2])
+    check(black(settled_screen(machine, black)), "the screen was not released to console 2")
     machine.keys("ctrl-alt-f1")
     machine.wait_for('{"mark":"back"}')
-    same_screen(machine, work, "back", machine.screendump(), before)
+    same_screen(machine, work, "back", before)
     print("ok: Ctrl+Alt+F2 releases the screen, Ctrl+Alt+F1 repaints it")
 
     # No modifier is left pressed by the switch.
@@ -147,8 +167,8 @@ def graphics(machine, build, work):
     machine.wait_for("@@ status input 0")
 
     # After the program: the console is as before it, and its keyboard types lines again.
-    machine.keys("o", "k", "ret")
-    machine.wait_for("@@ typed ok")
+    machine.wait_for("@@ console after")
+    typed_again(machine, ("o", "k", "ret"), "@@ typed ok")
     log = machine.log()
     before = log.split("@@ console before ", 1)[1].split("\n", 1)[0]
     after = log.split("@@ console after ", 1)[1].split("\n", 1)[0]

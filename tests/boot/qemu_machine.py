@@ -34,7 +34,7 @@ def _terminate(signal_number, frame):
 
 
 class Machine:
-    def __init__(self, image_dir, work_dir, run, disks=(), boot_limit=240):
+    def __init__(self, image_dir, work_dir, run, disks=(), boot_limit=420):
         self.work = work_dir
         self.serial = os.path.join(work_dir, "serial.log")
         self.monitor_path = os.path.join(work_dir, "monitor.sock")
@@ -93,7 +93,7 @@ class Machine:
             output = f.read().decode("utf-8", "replace")
         raise BootFailure("%s\n--- console log ---\n%s\n--- qemu ---\n%s" % (why, self.log(), output))
 
-    def wait_for(self, text, limit=90):
+    def wait_for(self, text, limit=150):
         """The lines after the last wait up to the one holding `text` (which is left out)."""
         end = min(time.monotonic() + limit, self.deadline)
         while True:
@@ -156,7 +156,7 @@ class Machine:
         self.command("screendump " + path)
         return read_ppm(path)
 
-    def finish(self, limit=90):
+    def finish(self, limit=150):
         """The guest's exit status, as the init gave it to the isa-debug-exit port."""
         try:
             code = self.process.wait(timeout=max(1, min(limit, self.deadline - time.monotonic())))

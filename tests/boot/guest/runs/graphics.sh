@@ -25,8 +25,14 @@ echo "@@ status input $result"
 [ $result -eq 0 ] || status=1
 kill $reader 2>/dev/null
 
-# The console as the program found it, and its keyboard typing lines again.
+# The console as the program found it, and its keyboard typing lines again. Keys that come while
+# nothing holds tty1 open are dropped, so it is held open before the harness is told, and the harness
+# types until the line arrives whole.
+exec 3< /dev/tty1
 echo "@@ console after $(gr-driver console)"
-read -r answer < /dev/tty1
-echo "@@ typed $answer"
+while read -r answer <&3; do
+    echo "@@ typed $answer"
+    [ "$answer" = ok ] && break
+done
+exec 3<&-
 exit $status
