@@ -15,6 +15,11 @@
 // Runs a window script (see play_script.h) against the display WIPER_DISPLAY chooses, printing every
 // event as a JSON line (with WIPER_INPUT, key and pointer events too). Exit status: 0 done, 1 a script line failed (its number is printed), 2 bad
 // usage or a script that cannot be read.
+//
+//   gr-driver console
+//
+// Prints the console's display mode, keyboard mode and switching mode as one JSON line (see
+// console_state.h); reads only. Exit status 0, or 2 when /dev/tty0 is not a console.
 #include "gr/font.h"
 #include "gr/image.h"
 #include "gr/image_context.h"
@@ -22,6 +27,7 @@
 #include "tests/gr/vga_emulator.h"
 #include "tests/gr/draw_script.h"
 #include "tests/gr/built_layouts.h"
+#include "tests/gr/console_state.h"
 #include "tests/gr/play_script.h"
 #include "tests/gr/png_io.h"
 
@@ -40,7 +46,8 @@ namespace {
 int usage() {
     std::cerr
         << "usage: gr-driver draw [--screen] --depth 4|8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n"
-           "       gr-driver play [SCRIPT|-]\n";
+           "       gr-driver play [SCRIPT|-]\n"
+           "       gr-driver console\n";
     return 2;
 }
 
@@ -176,5 +183,15 @@ int main(int argc, char** argv) {
     resource_open_hook = open_built_layouts;
     if (argc >= 2 && std::strcmp(argv[1], "draw") == 0) return draw(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return play(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "console") == 0) {
+        std::string error;
+        const std::string state = describe_console(error);
+        if (state.empty()) {
+            std::cerr << "gr-driver: " << error << "\n";
+            return 2;
+        }
+        std::cout << state << "\n";
+        return 0;
+    }
     return usage();
 }

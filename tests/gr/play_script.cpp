@@ -11,6 +11,7 @@
 #include "tests/gr/draw_script.h"
 #include "tests/gr/input_json.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <istream>
 #include <map>
@@ -58,6 +59,7 @@ private:
     PlayWindow& find(const std::string& text);
     int number(const std::string& text) const;
     void destroy(PlayWindow& w);
+    void until(int code, int keysym);
     void needOpen() const {
         if (!GrDisplayOpen()) throw Failure("the display is not open");
     }
@@ -68,6 +70,7 @@ private:
     std::map<int, std::unique_ptr<PlayWindow>> windows_;
     std::map<const GrWindow*, PlayWindow*> by_record_;
     const bool scripted_input_;
+    bool console_input_ = false;
     std::unique_ptr<GrCursor> cursor_;
 };
 
@@ -189,6 +192,22 @@ void Player::event(const GrEvent& e) {
     e.window->releaseContext(context);
 }
 
+// Events as they come until one of `code` (and `keysym`, when not 0) has been handled. Input from the
+// machine's own devices arrives when it arrives; a wait that sees none for a minute has failed.
+void Player::until(int code, int keysym) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        GrEvent event;
+        const timeval slice{1, 0};
+        if (GrWaitEvent(&event, &slice)) {
+            this->event(event);
+            if (event.code == code && (keysym == 0 || event.keysym == keysym)) return;
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            throw Failure("no event " + std::to_string(code) + " within a minute");
+        }
+    }
+}
+
 void Player::destroy(PlayWindow& w) {
     while (GrWindow* child = w.window->firstChild)
         destroy(*by_record_.at(child));
@@ -203,6 +222,19 @@ void Player::run(const std::vector<std::string>& a, const std::string& line) {
     auto need = [&](std::size_t n) {
         if (a.size() != n + 1) throw Failure(op + " takes " + std::to_string(n) + " arguments");
     };
+    if (op == "console") {
+        // The machine's console keyboard and gpm: only ever asked for by the boot image's scripts.
+        need(0);
+        if (GrDisplayOpen()) throw Failure("console comes before open");
+        GrSetInputHooks(GrDeviceInputHooks());
+        console_input_ = true;
+        return;
+    }
+    if (op == "mark") {
+        need(1);
+        out_ << "{\"mark\":\"" << a[1] << "\"}" << std::endl;
+        return;
+    }
     if (op == "open") {
         need(0);
         int w = 800, h = 600, d = 16;
@@ -301,6 +333,10 @@ void Player::run(const std::vector<std::string>& a, const std::string& line) {
         const timeval poll{0, 0};
         while (GrWaitEvent(&event, &poll))
             this->event(event);
+    } else if (op == "until") {
+        if (a.size() != 2 && a.size() != 3) throw Failure("until CODE [KEYSYM]");
+        if (!scripted_input_ && !console_input_) throw Failure("until needs input devices");
+        until(number(a[1]), a.size() == 3 ? number(a[2]) : 0);
     } else if (op == "layout") {
         need(1);
         auto* keyboard = dynamic_cast<GrSmartKeyboard*>(GrCurrentKeyboard());

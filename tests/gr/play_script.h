@@ -15,6 +15,11 @@
 //   close                                     close the display
 //   layout N                                  the keyboard's layout N (needs WIPER_INPUT)
 //   pointer on|off                            an arrow pointer, or none
+//   console                                   (before open) the machine's console keyboard and gpm
+//                                             mouse: only in the boot image, never on a test machine
+//   until CODE [KEYSYM]                       events as they come until one of CODE (and KEYSYM) is
+//                                             handled; fails after a minute without it
+//   mark NAME                                 prints {"mark":"NAME"} and flushes the output
 //
 // Every event prints one JSON line when it happens: {"code":C,"window":ID,"rect":[x0,y0,x1,y1]}
 // (window events from the window calls, exposures from `wait` and from shadow composition). With

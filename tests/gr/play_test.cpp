@@ -201,6 +201,18 @@ TEST(GrDriverPlay, ScriptedInputPrintsKeyAndPointerEvents) {
                                }));
 }
 
+// The boot image's scripts wait for input as it comes and mark where they are for the harness.
+TEST(GrDriverPlay, UntilTakesEventsAsTheyComeUpToTheNamedOne) {
+    Played p = play("memory:200x100x32", "open\nlayout 2\nmark ready\nuntil 257 122\nmark done\nclose\n", false,
+                    "keys 21 149\n");
+    ASSERT_EQ(p.status, 0) << p.output;
+    const std::vector<std::string> out = lines(p.output);
+    ASSERT_GE(out.size(), 3u) << p.output;
+    EXPECT_EQ(out.front(), R"({"mark":"ready"})");
+    EXPECT_EQ(out[out.size() - 2], R"({"code":257,"keysym":122,"text":"z","state":0,"repeat":false})");
+    EXPECT_EQ(out.back(), R"({"mark":"done"})");
+}
+
 struct BadScript {
     const char* name;
     const char* display;
@@ -224,6 +236,9 @@ const BadScript bad_scripts[] = {
     {"root_cannot_move", "memory:64x64x32", "open\nmove 0 1 1\n", "line 2:", true},
     {"layout_without_input", "memory:64x64x32", "open\nlayout 1\n", "line 2: no keyboard", true},
     {"pointer_neither_on_nor_off", "memory:64x64x32", "open\npointer maybe\n", "line 2: pointer on|off", true},
+    {"until_without_input", "memory:64x64x32", "open\nuntil 4\n", "line 2: until needs input devices", true},
+    {"console_after_open", "memory:64x64x32", "open\nconsole\n", "line 2: console comes before open", true},
+    {"mark_without_a_name", "memory:64x64x32", "open\nmark\n", "line 2: mark takes 1 arguments", true},
 };
 
 class GrDriverPlayErrors : public ::testing::TestWithParam<BadScript> {};

@@ -1,0 +1,251 @@
+"""One boot of the boot image under qemu-system-x86_64 (software emulation), driven through QEMU's
+monitor: keys, mouse moves and clicks, screendumps, and the guest's serial console followed line by
+line. The guest sees only the disk image files given to it; the QEMU process is ended by its pid
+when the boot is left, whatever happened; every wait is bounded and fails with the console log.
+"""
+
+import ctypes
+import os
+import signal
+import socket
+import struct
+import subprocess
+import time
+import zlib
+
+QEMU = "qemu-system-x86_64"
+# Width and height of the screen the kernel command line chooses (32 bits a pixel).
+SCREEN = (800, 600)
+
+
+class BootFailure(Exception):
+    pass
+
+
+def _die_with_parent():
+    # QEMU goes with the harness even when the harness is killed outright (a test time-out).
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _terminate(signal_number, frame):
+    # A polite end (SIGTERM, SIGINT) leaves through the machine's close like any failure.
+    raise BootFailure("the harness was stopped by signal %d" % signal_number)
+
+
+class Machine:
+    def __init__(self, image_dir, work_dir, run, disks=(), boot_limit=420):
+        self.work = work_dir
+        self.serial = os.path.join(work_dir, "serial.log")
+        self.monitor_path = os.path.join(work_dir, "monitor.sock")
+        self.deadline = time.monotonic() + boot_limit
+        for disk in disks:
+            # Only image files of the test's own, never a device of the host.
+            real = os.path.realpath(disk)
+            if not os.path.isfile(real) or not real.startswith(os.path.realpath(work_dir) + os.sep):
+                raise BootFailure("not an image file of this test: %s" % disk)
+        command = [
+            QEMU, "-nodefaults", "-machine", "pc,accel=tcg", "-m", "512", "-vga", "std",
+            "-display", "none", "-no-reboot", "-device", "isa-debug-exit",
+            "-serial", "file:" + self.serial,
+            "-monitor", "unix:%s,server=on,wait=off" % self.monitor_path,
+            "-kernel", os.path.join(image_dir, "vmlinuz"),
+            "-initrd", os.path.join(image_dir, "initramfs.cpio"),
+            "-append", "console=ttyS0 video=%dx%d panic=-1 quiet wiper.run=%s" % (SCREEN + (run,)),
+        ]
+        for disk in disks:
+            command += ["-drive", "file=%s,format=raw,if=virtio" % disk]
+        for stop in (signal.SIGTERM, signal.SIGINT):
+            signal.signal(stop, _terminate)
+        self.qemu_log = os.path.join(work_dir, "qemu.log")
+        with open(self.qemu_log, "wb") as output:
+            self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output,
+                                            stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+        self.read_at = 0
+        self.monitor = None
+        self.screens = 0
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        if self.monitor:
+            self.monitor.close()
+            self.monitor = None
+        if self.process.poll() is None:
+            os.kill(self.process.pid, 9)
+        self.process.wait()
+
+    # The serial console.
+    def log(self):
+        try:
+            with open(self.serial, "rb") as f:
+                return f.read().decode("utf-8", "replace").replace("\r", "")
+        except FileNotFoundError:
+            return ""
+
+    def fail(self, why):
+        with open(self.qemu_log, "rb") as f:
+            output = f.read().decode("utf-8", "replace")
+        raise BootFailure("%s\n--- console log ---\n%s\n--- qemu ---\n%s" % (why, self.log(), output))
+
+    def wait_for(self, text, limit=150):
+        """The lines after the last wait up to the one holding `text` (which is left out)."""
+        end = min(time.monotonic() + limit, self.deadline)
+        while True:
+            log = self.log()
+            found = log.find(text, self.read_at)
+            if found >= 0:
+                start = log.rfind("\n", 0, found) + 1
+                lines = log[self.read_at:start].splitlines()
+                self.read_at = log.find("\n", found) + 1 if "\n" in log[found:] else len(log)
+                return lines
+            if self.process.poll() is not None:
+                self.fail("QEMU ended before the console showed %r" % text)
+            if time.monotonic() > end:
+                self.fail("the console did not show %r in time" % text)
+            time.sleep(0.1)
+
+    # The monitor.
+    def command(self, line):
+        if not self.monitor:
+            while True:
+                try:
+                    self.monitor = socket.socket(socket.AF_UNIX)
+                    self.monitor.connect(self.monitor_path)
+                    break
+                except OSError:
+                    self.monitor.close()
+                    self.monitor = None
+                    if self.process.poll() is not None or time.monotonic() > self.deadline:
+                        self.fail("no monitor")
+                    time.sleep(0.1)
+            self.monitor.settimeout(60)
+            self._prompt()
+        self.monitor.sendall((line + "\n").encode())
+        return self._prompt()
+
+    def _prompt(self):
+        data = b""
+        while not data.endswith(b"(qemu) "):
+            chunk = self.monitor.recv(4096)
+            if not chunk:
+                self.fail("the monitor closed")
+            data += chunk
+        return data.decode("utf-8", "replace")
+
+    def keys(self, *names):
+        for name in names:
+            self.command("sendkey " + name)
+
+    def mouse(self, dx, dy):
+        self.command("mouse_move %d %d" % (dx, dy))
+
+    def click(self):
+        self.command("mouse_button 1")
+        self.command("mouse_button 0")
+
+    def screendump(self):
+        """The screen as (width, height, RGB bytes)."""
+        self.screens += 1
+        path = os.path.join(self.work, "screen%d.ppm" % self.screens)
+        self.command("screendump " + path)
+        return read_ppm(path)
+
+    def finish(self, limit=150):
+        """The guest's exit status, as the init gave it to the isa-debug-exit port."""
+        try:
+            code = self.process.wait(timeout=max(1, min(limit, self.deadline - time.monotonic())))
+        except subprocess.TimeoutExpired:
+            self.fail("the guest did not power off in time")
+        if code % 2 != 1:
+            self.fail("QEMU ended with %d, not through the exit port" % code)
+        return code // 2
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = data.split(maxsplit=4)
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise BootFailure("%s is not an 8-bit PPM" % path)
+    width, height = int(fields[1]), int(fields[2])
+    pixels = fields[4]
+    return width, height, pixels[:width * height * 3]
+
+
+def read_png(path):
+    """An 8-bit RGB or RGBA PNG (not interlaced) as (width, height, RGB bytes)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise BootFailure("%s is not a PNG" % path)
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise BootFailure("%s: only 8-bit RGB(A) PNGs are read" % path)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    previous = bytearray(stride)
+    rgb = bytearray()
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - channels] if x >= channels else 0
+            b = previous[x]
+            c = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        previous = line
+        if channels == 3:
+            rgb += line
+        else:
+            for x in range(width):
+                rgb += line[x * 4:x * 4 + 3]
+    return width, height, bytes(rgb)
+
+
+def write_ppm(path, image):
+    width, height, rgb = image
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (width, height) + rgb)
+
+
+def first_difference(a, b):
+    """None when the two images are equal, otherwise a text naming the first pixel that differs."""
+    if a[:2] != b[:2]:
+        return "sizes differ: %dx%d and %dx%d" % (a[0], a[1], b[0], b[1])
+    if a[2] == b[2]:
+        return None
+    for i in range(0, len(a[2]), 3):
+        if a[2][i:i + 3] != b[2][i:i + 3]:
+            x, y = (i // 3) % a[0], (i // 3) // a[0]
+            return "pixel %d,%d is %s, not %s" % (x, y, a[2][i:i + 3].hex(), b[2][i:i + 3].hex())
+    return "the images differ"
+
+
+def pixel(image, x, y):
+    width, _, rgb = image
+    i = (y * width + x) * 3
+    return rgb[i:i + 3]
