@@ -11,6 +11,7 @@
 
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/image_area.h"
 
 namespace {
 
@@ -163,9 +164,9 @@ TEST_P(engine_faults, da_driver_run) {
     if (c.layout == two_partitions) {
         const std::string sw = dir / "swap";
         ASSERT_EQ(run_command("truncate -s 10M " + shell_quote(sw) + " && mkswap " + shell_quote(sw) +
-                              " >/dev/null 2>&1 && dd if=" + shell_quote(sw) + " of=" + shell_quote(image) +
-                              " bs=512 seek=22528 conv=notrunc status=none"),
+                              " >/dev/null 2>&1"),
                   0);
+        ASSERT_TRUE(put_sectors(image, 22528, sw));
     }
     ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
     write_file(dir / "script", "rate 50000000\n" + c.script);

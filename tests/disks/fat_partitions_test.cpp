@@ -7,6 +7,7 @@
 
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -50,9 +51,7 @@ TEST(FatPartitions, EngineAnalysisReportsKindAndUsedSpace) {
             ASSERT_EQ(run_command("MTOOLS_SKIP_CHECK=1 mcopy -i " + shell_quote(area) + " " +
                                   shell_quote(dir / name) + " ::/"),
                       0);
-        ASSERT_EQ(run_command("dd if=" + shell_quote(area) + " of=" + shell_quote(disk) + " bs=512 seek=" +
-                              std::to_string(p.start) + " conv=notrunc status=none"),
-                  0);
+        ASSERT_TRUE(put_sectors(disk, p.start, area));
         script += "execute DA_SELECT_AT_SECTOR " + std::to_string(p.start) +
                   "\nquery DA_FS_KIND\nquery DA_FS_BLOCK_COUNT\nquery DA_FS_FREE_BLOCKS\nquery DA_FS_MESSAGE_CODE\n";
     }
@@ -65,9 +64,7 @@ TEST(FatPartitions, EngineAnalysisReportsKindAndUsedSpace) {
         const fat_partition& p = parts[i];
         SCOPED_TRACE(p.mkfs);
         const std::string area = dir / "check.img";
-        ASSERT_EQ(run_command("dd if=" + shell_quote(disk) + " of=" + shell_quote(area) + " bs=512 skip=" +
-                              std::to_string(p.start) + " count=" + std::to_string(p.sectors) + " status=none"),
-                  0);
+        ASSERT_TRUE(take_sectors(disk, p.start, p.sectors, area));
         const std::string fsck = command_output("fsck.fat -n -v " + shell_quote(area) + " 2>&1");
         const uint64_t used = fsck_number(fsck, R"((\d+)/\d+ clusters)");
         const uint64_t total = fsck_number(fsck, R"(\d+/(\d+) clusters)");
@@ -96,10 +93,9 @@ TEST(FatPartitions, WipedPartitionIsFormattedAgainWithItsKind) {
         ASSERT_TRUE(make_sfdisk_image(disk, 64ull << 20,
                                       "label: dos\nstart=2048,size=40960,type=6\nstart=43008,size=70000,type=c\n"));
         ASSERT_EQ(run_command("mkfs.fat -C " + std::string(p.mkfs) + " " + shell_quote(area) + " " +
-                              std::to_string(p.sectors / 2) + " >/dev/null 2>&1 && dd if=" + shell_quote(area) +
-                              " of=" + shell_quote(disk) + " bs=512 seek=" + std::to_string(p.start) +
-                              " conv=notrunc status=none"),
+                              std::to_string(p.sectors / 2) + " >/dev/null 2>&1"),
                   0);
+        ASSERT_TRUE(put_sectors(disk, p.start, area));
         const std::string before = read_file(disk);
         write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zeros]\r\nwrite = 0x00\r\n");
         ASSERT_TRUE(make_sysroot(root, plain_entry(disk)));
@@ -122,9 +118,7 @@ TEST(FatPartitions, WipedPartitionIsFormattedAgainWithItsKind) {
         const uint64_t end = (p.start + p.sectors) * 512;
         EXPECT_EQ(after.compare(end, std::string::npos, before, end, std::string::npos), 0)
             << "sectors after the partition changed";
-        ASSERT_EQ(run_command("dd if=" + shell_quote(disk) + " of=" + shell_quote(area) + " bs=512 skip=" +
-                              std::to_string(p.start) + " count=" + std::to_string(p.sectors) + " status=none"),
-                  0);
+        ASSERT_TRUE(take_sectors(disk, p.start, p.sectors, area));
         int fsck_status = -1;
         const std::string fsck = command_output("fsck.fat -n -v " + shell_quote(area) + " 2>&1", &fsck_status);
         EXPECT_EQ(fsck_status, 0) << fsck;

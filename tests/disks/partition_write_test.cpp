@@ -15,6 +15,7 @@
 #include "tests/disks/loop_device.h"
 #include "tests/disks/memory_disk.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/image_area.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ TEST(WriteTables, EntryOperationsPassSfdiskVerifyAndTouchOnlyTableSectors) {
                           "label: dos\nstart=2048, size=8192, type=83\nstart=20480, size=4096, type=7\n"
                           "start=40960, type=5\nstart=43008, size=4096, type=83\n"
                           "start=49152, size=4096, type=6\nstart=55296, size=4096, type=82\n"));
-    ASSERT_EQ(run_command("dd if=/dev/urandom of=" + shell_quote(image) +
-                          " bs=512 seek=2048 count=4096 conv=notrunc status=none"),
-              0);
+    ASSERT_TRUE(fill_sectors(image, 2048, 4096, "/dev/urandom"));
     ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(dir / "before.img")), 0);
     {
         opened_disk d(image);

@@ -23,6 +23,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/loop_device.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/image_area.h"
 
 namespace {
 
@@ -36,12 +37,11 @@ struct pending_fixture : ::testing::Test {
             make_sfdisk_image(image(1), 64ull << 20,
                               "label: dos\nstart=2048,size=20480,type=83\nstart=22528,size=20480,type=82\n"));
         const std::string sw = dir / "swap";
-        ASSERT_EQ(
-            run_command("truncate -s 10M " + shell_quote(sw) + " && mkswap -L SW " + shell_quote(sw) +
-                        " >/dev/null 2>&1 && dd if=" + shell_quote(sw) + " of=" + shell_quote(image(1)) +
-                        " bs=512 seek=22528 conv=notrunc status=none && dd if=/dev/urandom of=" +
-                        shell_quote(image(1)) + " bs=512 seek=2048 count=20480 conv=notrunc status=none"),
-            0);
+        ASSERT_EQ(run_command("truncate -s 10M " + shell_quote(sw) + " && mkswap -L SW " + shell_quote(sw) +
+                              " >/dev/null 2>&1"),
+                  0);
+        ASSERT_TRUE(put_sectors(image(1), 22528, sw));
+        ASSERT_TRUE(fill_sectors(image(1), 2048, 20480, "/dev/urandom"));
         std::string kinds = "plain:" + shell_quote(image(1));
         for (size_t i = 0; i < extra_sizes.size(); ++i) {
             ASSERT_EQ(run_command("truncate -s " + std::to_string(extra_sizes[i]) + " " +
@@ -151,9 +151,7 @@ TEST_F(pending_fixture, plans_a_new_ntfs_partition_within_the_bounds_the_ntfs_la
     EXPECT_EQ(parts[2].size, size);
     EXPECT_EQ(parts[2].type, 0x07u);
     const std::string area = dir / "area.img";
-    ASSERT_EQ(run_command("dd if=" + shell_quote(image(1)) + " of=" + shell_quote(area) + " bs=512 skip=" +
-                          std::to_string(start) + " count=" + std::to_string(size) + " status=none"),
-              0);
+    ASSERT_TRUE(take_sectors(image(1), start, size, area));
     int fix = -1;
     const std::string fixed = command_output("ntfsfix -n " + shell_quote(area) + " 2>&1", &fix);
     EXPECT_EQ(fix, 0) << fixed;
@@ -700,9 +698,7 @@ TEST_F(in_process, format_of_a_swap_partition_creates_the_kind_asked_even_over_z
         da_execute(DA_END_OPERATION, 0);
         ASSERT_EQ(da_query(DA_LAST_ERROR), 0u);
         if (r.zeros_first) {
-            ASSERT_EQ(run_command("dd if=/dev/zero of=" + shell_quote(image(1)) +
-                                  " bs=512 seek=22528 count=20480 conv=notrunc status=none"),
-                      0);
+            ASSERT_TRUE(fill_sectors(image(1), 22528, 20480, "/dev/zero"));
         }
         da_commit();
         ASSERT_EQ(da_query(DA_LAST_ERROR), 0u);
@@ -805,9 +801,7 @@ TEST_F(in_process, check_disk_checks_each_file_system_and_reports_a_damaged_one)
     ASSERT_EQ(select(1, 22528), 0u);
     const uint32_t swap_id = uint32_t(da_query(DA_PARTITION_ID));
     // The swap header goes after the analysis: only the check can find that out.
-    ASSERT_EQ(run_command("dd if=/dev/zero of=" + shell_quote(image(1)) +
-                          " bs=512 seek=22528 count=8 conv=notrunc status=none"),
-              0);
+    ASSERT_TRUE(fill_sectors(image(1), 22528, 8, "/dev/zero"));
     auto old_start = da_set_operation_start_hook(record_start);
     auto old_message = da_set_message_hook(record_message);
     starts_seen.clear();

@@ -12,6 +12,7 @@
 #include "files/mounter/drive_mounter.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
+#include "tests/support/image_area.h"
 
 private_mnt::private_mnt() {
     if (geteuid() != 0) {
@@ -149,9 +150,7 @@ bool build_machine(const temp_dir& dir, const std::string& root, const std::vect
             if (run_command("mkfs.fat -C " + std::string(p.mkfs) + " " + shell_quote(area) + " " +
                             std::to_string(p.sectors / 2) + " >/dev/null 2>&1") != 0)
                 return false;
-            if (run_command("dd if=" + shell_quote(area) + " of=" + shell_quote(image) + " bs=512 seek=" +
-                            std::to_string(p.start) + " conv=notrunc status=none") != 0)
-                return false;
+            if (!put_sectors(image, p.start, area)) return false;
         } else {
             write_file(area, "");
         }

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
 
 inline constexpr uint64_t MiB = 1024 * 1024;
@@ -37,15 +38,10 @@ inline std::string pattern(uint64_t size) {
 
 // Puts the file at path into image at byte offset, leaving the rest of the image as it was.
 inline void place(const std::string& image, uint64_t offset, const std::string& path) {
-    ASSERT_EQ(run_command("dd if=" + shell_quote(path) + " of=" + shell_quote(image) +
-                          " bs=1M oflag=seek_bytes seek=" + std::to_string(offset) + " conv=notrunc status=none"),
-              0);
+    ASSERT_TRUE(put_area(image, offset, path));
 }
 
 inline std::string extract(const std::string& image, uint64_t offset, uint64_t size, const std::string& to) {
-    EXPECT_EQ(run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(to) +
-                          " bs=1M iflag=skip_bytes,count_bytes skip=" + std::to_string(offset) +
-                          " count=" + std::to_string(size) + " status=none"),
-              0);
+    EXPECT_TRUE(take_area(image, offset, size, to));
     return to;
 }

@@ -13,6 +13,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/fsengine/driver_run.h"
+#include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
 
 using namespace resizer;
@@ -42,8 +43,7 @@ std::string manifest(const std::string& image, int* status) {
 std::string extract(const temp_dir& dir, const std::string& image, uint64_t first, uint64_t count,
                     const std::string& name) {
     const std::string out = dir / name;
-    run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(out) + " bs=512 skip=" + std::to_string(first) +
-                " count=" + std::to_string(count) + " status=none");
+    take_sectors(image, first, count, out);
     return out;
 }
 
@@ -102,10 +102,9 @@ void run_relocations(const source_volume& v, std::initializer_list<relocation_ca
         SCOPED_TRACE(c.name);
         const std::string image = dir / "work.img", target = dir / "target.img";
         ASSERT_EQ(run_command("rm -f " + shell_quote(image) + " " + shell_quote(target) + " && truncate -s " +
-                              std::to_string(v.bytes * 2 + 64 * MiB) + " " + shell_quote(image) + " && dd if=" +
-                              shell_quote(volume) + " of=" + shell_quote(image) + " bs=512 seek=" +
-                              std::to_string(c.from_first) + " conv=notrunc status=none"),
+                              std::to_string(v.bytes * 2 + 64 * MiB) + " " + shell_quote(image)),
                   0);
+        ASSERT_TRUE(put_sectors(image, c.from_first, volume));
         const uint64_t to_count = c.to_count ? uint64_t(c.to_count) : smallest + smallest / 10;
         std::string result_image = image;
         if (c.operation == how::in_process_ratio) {
@@ -217,9 +216,7 @@ TEST(FsExt2Relocation, EngineResizesAnExt3PartitionOfAnSfdiskDisk) {
     const std::string before = manifest(area, &status);
     if (status == 77) GTEST_SKIP() << "this kernel does not mount ext3 images read-only";
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(run_command("dd if=" + shell_quote(area) + " of=" + shell_quote(image) + " bs=512 seek=" +
-                          std::to_string(first) + " conv=notrunc status=none"),
-              0);
+    ASSERT_TRUE(put_sectors(image, first, area));
     ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
     write_file(dir / "script", "rate 50000000\n"
                                "execute DA_DISK_NUMBER 1\n"

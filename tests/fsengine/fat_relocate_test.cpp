@@ -88,10 +88,9 @@ void run_relocations(const source_volume& v, std::initializer_list<relocation_ca
         const uint64_t to_count = c.to_count ? c.to_count : in_use + in_use / 10 + 600;
         const uint64_t image_bytes = (std::max(c.from_first + sectors, c.to_first + to_count) + 64) * 512;
         ASSERT_EQ(run_command("rm -f " + shell_quote(image) + " " + shell_quote(target) + " && truncate -s " +
-                              std::to_string(image_bytes) + " " + shell_quote(image) + " && dd if=" +
-                              shell_quote(volume) + " of=" + shell_quote(image) + " bs=512 seek=" +
-                              std::to_string(c.from_first) + " conv=notrunc status=none"),
+                              std::to_string(image_bytes) + " " + shell_quote(image)),
                   0);
+        place(image, c.from_first * 512, volume);
         std::string command = (c.copy ? "copy " : "resize ") + shell_quote(image) + " --first " +
                               std::to_string(c.from_first) + " --count " + std::to_string(sectors);
         std::string result = image;

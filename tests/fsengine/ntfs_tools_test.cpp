@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -19,6 +20,7 @@
 #include "fsengine/library/compact_array.h"
 #include "tests/disks/loop_device.h"
 #include "tests/fsengine/ntfs_tools.h"
+#include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -34,19 +36,14 @@ void copy_sparse(const std::string& from, const std::string& to) {
     ASSERT_EQ(run_command("cp --sparse=always " + shell_quote(from) + " " + shell_quote(to)), 0);
 }
 
-// Puts the sectors [0, count) of from at sector first of to, in place.
+// Puts the sectors [0, count) of from at sector first of to, a fresh image whose area is a hole.
 void place_area(const std::string& from, const std::string& to, uint64_t first, uint64_t count) {
-    ASSERT_EQ(run_command("dd if=" + shell_quote(from) + " of=" + shell_quote(to) + " bs=512 seek=" +
-                          std::to_string(first) + " count=" + std::to_string(count) +
-                          " conv=notrunc,sparse status=none"),
-              0);
+    ASSERT_EQ(uint64_t(std::filesystem::file_size(from)), count * 512);
+    ASSERT_TRUE(put_sectors(to, first, from, true));
 }
 
 std::string extract_area(const std::string& image, uint64_t first, uint64_t count, const std::string& to) {
-    EXPECT_EQ(run_command("rm -f " + shell_quote(to) + " && dd if=" + shell_quote(image) + " of=" + shell_quote(to) +
-                          " bs=512 skip=" + std::to_string(first) + " count=" + std::to_string(count) +
-                          " conv=sparse status=none"),
-              0);
+    EXPECT_TRUE(take_sectors(image, first, count, to, true));
     return to;
 }
 

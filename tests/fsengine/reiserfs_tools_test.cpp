@@ -96,8 +96,8 @@ std::string uuid_hex(const char* uuid) {
 }
 
 std::string md5_of(const std::string& image, uint64_t first, uint64_t count) {
-    return command_output("dd if=" + shell_quote(image) + " bs=512 skip=" + std::to_string(first) + " count=" +
-                          std::to_string(count) + " status=none | md5sum");
+    return command_output("dd if=" + shell_quote(image) + " bs=1M iflag=skip_bytes,count_bytes skip=" +
+                          std::to_string(first * 512) + " count=" + std::to_string(count * 512) + " status=none | md5sum");
 }
 
 } // namespace

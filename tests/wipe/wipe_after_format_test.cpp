@@ -15,6 +15,7 @@
 #include "tests/disks/loop_device.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/fsengine/ntfs_tools.h"
+#include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
 #include "wipe/wipe_queue.h"
 
@@ -48,11 +49,9 @@ bool make_disk(const std::string& image, const std::string& layout,
     temp_dir dir;
     for (const auto& [first, count] : swaps) {
         const std::string area = dir / "area.img";
-        if (run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(area) + " bs=512 skip=" +
-                        std::to_string(first) + " count=" + std::to_string(count) + " status=none") != 0 ||
+        if (!take_sectors(image, first, count, area) ||
             run_command("mkswap -L OLD " + shell_quote(area) + " >/dev/null 2>&1") != 0 ||
-            run_command("dd if=" + shell_quote(area) + " of=" + shell_quote(image) +
-                        " bs=512 seek=" + std::to_string(first) + " conv=notrunc status=none") != 0)
+            !put_sectors(image, first, area))
             return false;
     }
     return true;
@@ -284,9 +283,9 @@ void formats_ext3_again_where_it_lies(bool on_loop) {
     // The ext3 volume as Linux tools make one the engine supports: 128-byte inodes, no directory index.
     ASSERT_EQ(run_command("truncate -s " + std::to_string(count * 512) + " " + shell_quote(area) +
                           " && mke2fs -q -F -t ext3 -I 128 -O ^dir_index,^resize_inode -L OLD " + shell_quote(area) +
-                          " >/dev/null 2>&1 && dd if=" + shell_quote(area) + " of=" + shell_quote(image) +
-                          " bs=512 seek=" + std::to_string(first) + " conv=notrunc status=none"),
+                          " >/dev/null 2>&1"),
               0);
+    ASSERT_TRUE(put_sectors(image, first, area));
     ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
     const std::vector<sfdisk_partition> table_before = sfdisk_partitions(image);
     const std::string old_uuid = blkid_value(image, first, "UUID");
@@ -304,9 +303,7 @@ void formats_ext3_again_where_it_lies(bool on_loop) {
     EXPECT_EQ(sfdisk_partitions(image), table_before);
     EXPECT_EQ(blkid_value(image, first, "TYPE"), "ext3");
     EXPECT_NE(blkid_value(image, first, "UUID"), old_uuid);
-    ASSERT_EQ(run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(area) + " bs=512 skip=" +
-                          std::to_string(first) + " count=" + std::to_string(count) + " status=none"),
-              0);
+    ASSERT_TRUE(take_sectors(image, first, count, area));
     const std::string check = command_output("e2fsck -fn " + shell_quote(area) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << check;
 
@@ -353,10 +350,9 @@ TEST(wipe_after_format, a_wiped_ntfs_partition_is_formatted_again_as_ntfs_where_
                           "start=22528,type=82\n",
                           {}));
     ASSERT_EQ(run_command("truncate -s " + std::to_string(count * 512) + " " + shell_quote(area) +
-                          " && mkntfs -Q -F -L OLD " + shell_quote(area) + " >/dev/null 2>&1 && dd if=" +
-                          shell_quote(area) + " of=" + shell_quote(image) + " bs=512 seek=" + std::to_string(first) +
-                          " conv=notrunc status=none"),
+                          " && mkntfs -Q -F -L OLD " + shell_quote(area) + " >/dev/null 2>&1"),
               0);
+    ASSERT_TRUE(put_sectors(image, first, area));
     ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
     const std::vector<sfdisk_partition> table_before = sfdisk_partitions(image);
     ASSERT_EQ(blkid_value(image, first, "TYPE"), "ntfs");
@@ -381,9 +377,7 @@ TEST(wipe_after_format, a_wiped_ntfs_partition_is_formatted_again_as_ntfs_where_
     EXPECT_EQ(get_le32(boot.data() + 0x1C), first) << "hidden sectors";
     EXPECT_EQ(after.substr((first + count - 1) * 512, 512), boot) << "backup boot sector";
 
-    ASSERT_EQ(run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(area) + " bs=512 skip=" +
-                          std::to_string(first) + " count=" + std::to_string(count) + " status=none"),
-              0);
+    ASSERT_TRUE(take_sectors(image, first, count, area));
     EXPECT_NE(tool("ntfsinfo -m " + shell_quote(area)).find("Volume Version: 1.2"), std::string::npos);
     expect_consistent(area, "formatted partition");
     {

@@ -18,6 +18,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/loop_device.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -151,18 +152,6 @@ TEST(wipe_operations, da_driver_wipes_exactly_the_widened_range_of_a_loop_device
 
 namespace {
 
-// Puts the bytes of a file into an image at a sector, leaving the rest of the image as it is.
-bool place_at(const std::string& image, uint64_t sector, const std::string& file) {
-    return run_command("dd if=" + shell_quote(file) + " of=" + shell_quote(image) + " bs=512 seek=" +
-                       std::to_string(sector) + " conv=notrunc status=none") == 0;
-}
-
-// Copies sectors of an image into a file of their own, for tools that read a whole file.
-bool take_out(const std::string& image, uint64_t sector, uint64_t count, const std::string& file) {
-    return run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(file) + " bs=512 skip=" +
-                       std::to_string(sector) + " count=" + std::to_string(count) + " status=none") == 0;
-}
-
 // Every sector from the first on gets bytes of its own number (never zero), so that a sector a wipe
 // zeroed shows, and one it should not have touched but did shows as well.
 bool fill_with_sector_bytes(const std::string& image, uint64_t first) {
@@ -198,14 +187,11 @@ TEST(wipe_operations, a_zero_wipe_between_an_ext2_file_system_and_a_swap_area_le
     ASSERT_EQ(run_command("mkfs.ext2 -q -F -L wiperext " + shell_quote(ext2) + " >/dev/null 2>&1"), 0);
     ASSERT_EQ(run_command("truncate -s " + std::to_string(swap_count * 512) + " " + shell_quote(swap)), 0);
     ASSERT_EQ(run_command("mkswap -L wiperswap " + shell_quote(swap) + " >/dev/null 2>&1"), 0);
-    ASSERT_TRUE(place_at(image, ext2_first, ext2));
-    ASSERT_TRUE(place_at(image, swap_first, swap));
+    ASSERT_TRUE(put_sectors(image, ext2_first, ext2));
+    ASSERT_TRUE(put_sectors(image, swap_first, swap));
     // What the wipe must leave: the same image with only the widened range zeroed, by dd.
     ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(expected)), 0);
-    ASSERT_EQ(run_command("dd if=/dev/zero of=" + shell_quote(expected) + " bs=512 seek=" +
-                          std::to_string(wiped_first) + " count=" + std::to_string(wiped_end - wiped_first) +
-                          " conv=notrunc status=none"),
-              0);
+    ASSERT_TRUE(fill_sectors(expected, wiped_first, wiped_end - wiped_first, "/dev/zero"));
     write_file(dir / "alg.ini", algorithms);
     {
         loop_device loop(image);
@@ -221,8 +207,8 @@ TEST(wipe_operations, a_zero_wipe_between_an_ext2_file_system_and_a_swap_area_le
         << "the image differs from the one dd zeroed over sectors " << wiped_first << "-" << wiped_end - 1;
 
     const std::string ext2_after = dir / "ext2-after.img", swap_after = dir / "swap-after.img";
-    ASSERT_TRUE(take_out(image, ext2_first, ext2_count, ext2_after));
-    ASSERT_TRUE(take_out(image, swap_first, swap_count, swap_after));
+    ASSERT_TRUE(take_sectors(image, ext2_first, ext2_count, ext2_after));
+    ASSERT_TRUE(take_sectors(image, swap_first, swap_count, swap_after));
     int status = -1;
     const std::string check = command_output("e2fsck -fn " + shell_quote(ext2_after) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << check;

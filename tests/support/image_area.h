@@ -1,0 +1,42 @@
+// Moving areas between a disk image (or a device) and a file of their own with dd, a megabyte per
+// transfer: tools such as mkfs, fsck and blkid work on whole files, the engine on the disk. Offsets
+// and sizes are in bytes, so an area keeps its exact place whatever its alignment; the rest of the
+// image stays as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+// Writes the whole file at byte offset of image. `sparse` seeks over megabytes of zeros instead of
+// writing them: only for an image whose area is still a hole.
+inline bool put_area(const std::string& image, uint64_t offset, const std::string& file, bool sparse = false) {
+    return run_command("dd if=" + shell_quote(file) + " of=" + shell_quote(image) +
+                       " bs=1M oflag=seek_bytes seek=" + std::to_string(offset) +
+                       (sparse ? " conv=notrunc,sparse" : " conv=notrunc") + " status=none") == 0;
+}
+
+// Writes size bytes of image from byte offset on into file, which dd truncates first.
+inline bool take_area(const std::string& image, uint64_t offset, uint64_t size, const std::string& file,
+                      bool sparse = false) {
+    return run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(file) +
+                       " bs=1M iflag=skip_bytes,count_bytes skip=" + std::to_string(offset) + " count=" + std::to_string(size) + (sparse ? " conv=sparse" : "") + " status=none") == 0;
+}
+
+// The same in 512-byte sectors.
+inline bool put_sectors(const std::string& image, uint64_t first, const std::string& file, bool sparse = false) {
+    return put_area(image, first * 512, file, sparse);
+}
+inline bool take_sectors(const std::string& image, uint64_t first, uint64_t count, const std::string& file,
+                         bool sparse = false) {
+    return take_area(image, first * 512, count * 512, file, sparse);
+}
+
+// Overwrites count sectors of image from sector first on with bytes read from source (/dev/zero,
+// /dev/urandom ...).
+inline bool fill_sectors(const std::string& image, uint64_t first, uint64_t count, const std::string& source) {
+    return run_command("dd if=" + shell_quote(source) + " of=" + shell_quote(image) +
+                       " bs=1M iflag=fullblock,count_bytes oflag=seek_bytes seek=" + std::to_string(first * 512) +
+                       " count=" + std::to_string(count * 512) + " conv=notrunc status=none") == 0;
+}
