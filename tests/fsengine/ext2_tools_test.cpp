@@ -374,7 +374,7 @@ namespace {
 // A mount of an image of ours, undone (with its loop device) whatever happens.
 class mounted_image {
 public:
-    mounted_image(const std::string& image, const std::string& at) : at_(at) {
+    mounted_image(const std::string& image, const std::string& at) : image_(image), at_(at) {
         mounted_ = run_command("mount -o loop " + shell_quote(image) + " " + shell_quote(at) + " >/dev/null 2>&1") == 0;
     }
     ~mounted_image() { unmount(); }
@@ -382,11 +382,18 @@ public:
     mounted_image& operator=(const mounted_image&) = delete;
     bool mounted() const { return mounted_; }
     bool unmount() {
-        if (mounted_ && run_command("umount " + shell_quote(at_)) == 0) mounted_ = false;
+        if (mounted_ && run_command("umount " + shell_quote(at_)) == 0) {
+            mounted_ = false;
+            // The kernel lets go of the loop device after umount returns; until then the image may
+            // still lack the last journal writes. Wait (bounded) for the release, then flush.
+            run_command("for i in $(seq 100); do [ -z \"$(losetup -j " + shell_quote(image_) +
+                        " 2>/dev/null)\" ] && break; sleep 0.1; done; sync");
+        }
         return !mounted_;
     }
 
 private:
+    std::string image_;
     std::string at_;
     bool mounted_ = false;
 };
