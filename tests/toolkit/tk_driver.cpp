@@ -9,9 +9,12 @@
 //                           {"SECTION": {"KEY": "value", ...}, ...}, names in upper case
 //   tk-driver settings-copy IN OUT
 //                           reads a settings file and writes every entry back into another
+//   tk-driver png-copy IN.png OUT.png
+//                           decodes a PNG with fxloadPNG and writes its pixels again with fxsavePNG
 //
 // Texts arrive as UTF-8; the settings parser's warnings go to the error stream. Exit codes: 0
-// done, 1 a settings file could not be read or written, 2 wrong usage.
+// done, 1 a settings file could not be read or written (or a PNG decoded or written), 2 wrong usage.
+#include "tests/toolkit/tk_png.h"
 #include "toolkit/FXObject.h"
 #include "toolkit/FXSettings.h"
 #include "toolkit/fxfilematch.h"
@@ -29,7 +32,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: tk-driver hash TEXT | accel TEXT | classes | match PATTERN NAME [FLAGS] | "
-                         "settings FILE | settings-copy IN OUT\n");
+                         "settings FILE | settings-copy IN OUT | png-copy IN.png OUT.png\n");
     return 2;
 }
 
@@ -146,5 +149,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (std::strcmp(command, "png-copy") == 0 && argc == 4) return tk_png_copy(argv[2], argv[3]);
     return usage();
 }
