@@ -189,6 +189,8 @@ private:
     static void displayEventCallback(FXRawEvent& event);
     void sendQueued(const FXQueuedMessage& queued, FXuint type, void* data);
     FXInvocation* findModal(FXWindow* window) const;
+    // Stamps input events from the display with the clock's milliseconds; TRUE.
+    FXbool stamped(FXRawEvent& event) const;
     void runInvocation(FXInvocation& invocation, FXbool whileShown);
     template <typename T>
     void change(void (FXAppSettings::*setter)(FXRegistry&, T), T FXAppSettings::*field, T value);
