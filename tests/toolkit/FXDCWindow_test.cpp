@@ -10,6 +10,7 @@
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXDrawable.h"
 #include "toolkit/FXFont.h"
+#include "toolkit/FXIcon.h"
 #include "toolkit/FXRegion.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +348,130 @@ TEST_P(DCTest, EveryOperationDrawsWhatTheLayerDraws) {
         const bool draws = name.find("nothing") == std::string::npos && name.find("one point") == std::string::npos &&
                            name.find("empty") == std::string::npos;
         EXPECT_EQ(through_dc->pixels() != canvas()->pixels(), draws);
+    }
+}
+
+// Pixels of a small picture: a frame of magenta (the icons' transparent colour), dark and light
+// pixels inside, and with alpha a gradient from clear to opaque.
+std::vector<FXuchar> picture_pixels(int w, int h, int channels) {
+    std::vector<FXuchar> p(size_t(w) * size_t(h) * size_t(channels));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            FXuchar* q = &p[(size_t(y) * size_t(w) + size_t(x)) * size_t(channels)];
+            const bool frame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            q[0] = frame ? 255 : FXuchar(x * 30);
+            q[1] = frame ? 0 : FXuchar(y * 40);
+            q[2] = frame ? 255 : FXuchar((x + y) % 2 ? 200 : 20);
+            if (channels == 4) q[3] = FXuchar(x * 255 / (w - 1));
+        }
+    return p;
+}
+
+constexpr FXColor MAGENTA = FXRGB(255, 0, 255);
+
+struct PictureCase {
+    const char* name;
+    std::function<void(FXDCWindow&)> dc;
+    std::function<void(GrContext&)> gr;
+};
+
+TEST_P(DCTest, PicturesDrawWhatTheLayerDraws) {
+    const int w = 9, h = 7;
+    std::vector<FXuchar> rgb = picture_pixels(w, h, 3), rgba = picture_pixels(w, h, 4),
+                         strip = picture_pixels(w, 3 * h, 3);
+    FXImage image(app.get(), rgb.data(), 0, w, h);
+    FXImage alpha(app.get(), rgba.data(), IMAGE_ALPHA, w, h);
+    FXIcon icon(app.get(), rgb.data(), MAGENTA, 0, w, h);
+    FXIcon alphaIcon(app.get(), rgba.data(), 0, IMAGE_ALPHA, w, h);
+    FXIcon strip3(app.get(), strip.data(), MAGENTA, ICON_STRIP3, w, 3 * h);
+    for (FXImage* i : {&image, &alpha, static_cast<FXImage*>(&icon), static_cast<FXImage*>(&alphaIcon),
+                       static_cast<FXImage*>(&strip3)})
+        i->create();
+    ASSERT_NE(icon.getShapeMask(), nullptr);
+    ASSERT_NE(icon.getEtchMask(), nullptr);
+    const GrImage& gi = *image.getGrImage();
+    const FXColor selback = app->getSelbackColor(), hilite = app->getHiliteColor(), shadow = app->getShadowColor();
+    const PictureCase cases[] = {
+        {"drawImage", [&](FXDCWindow& dc) { dc.drawImage(&image, 3, 4); },
+         [&](GrContext& g) { g.drawImage(GrRect{3, 4, 3 + w, 4 + h}, gi, 0, 0); }},
+        {"drawImageRect", [&](FXDCWindow& dc) { dc.drawImageRect(FXRectangle(2, 2, 5, 4), &image, 1, 2); },
+         [&](GrContext& g) { g.drawImage(GrRect{2, 2, 7, 6}, gi, 1, 2); }},
+        {"drawImage with alpha", [&](FXDCWindow& dc) { dc.drawImage(&alpha, 10, 1); },
+         [&](GrContext& g) { g.drawImage(GrRect{10, 1, 10 + w, 1 + h}, *alpha.getGrImage(), 0, 0); }},
+        {"drawImageBlended",
+         [&](FXDCWindow& dc) {
+             const FXuchar options[4] = {1, 1, 7, 128};
+             dc.drawImageBlended(&alpha, 4, 4, options);
+         },
+         [&](GrContext& g) {
+             GrBlendParams params;
+             params.overDestination = 1;
+             params.constantAlpha = 1;
+             params.alpha = 128;
+             g.blendPixels(GrRect{4, 4, 4 + w, 4 + h}, alpha.getGrImage(), 0, 0, params);
+         }},
+        {"drawIcon through its shape", [&](FXDCWindow& dc) { dc.drawIcon(&icon, 5, 6); },
+         [&](GrContext& g) {
+             g.drawImageMasked(GrRect{5, 6, 5 + w, 6 + h}, *icon.getGrImage(), *icon.getShapeMask(), 0, 0);
+         }},
+        {"drawIcon by its alpha", [&](FXDCWindow& dc) { dc.drawIcon(&alphaIcon, 5, 6); },
+         [&](GrContext& g) { g.drawImage(GrRect{5, 6, 5 + w, 6 + h}, *alphaIcon.getGrImage(), 0, 0); }},
+        {"drawIconShaded",
+         [&](FXDCWindow& dc) {
+             dc.drawIconShaded(&icon, 7, 3);
+             dc.fillRectangle(30, 30, 4, 4);
+         },
+         [&](GrContext& g) {
+             g.drawImageMasked(GrRect{7, 3, 7 + w, 3 + h}, *icon.getGrImage(), *icon.getShapeMask(), 0, 0);
+             g.setForeground(selback);
+             g.setStipple(fxstipplepatterns[STIPPLE_GRAY], 7, 3, true);
+             g.drawBitmapStippled(7, 3, *icon.getShapeMask());
+             g.setForeground(INK);
+             g.setStipple(fxstipplepatterns[STIPPLE_SOLID], 0, 0, true);
+             g.fillRegion(GrRegion(GrRect{30, 30, 34, 34}));
+         }},
+        {"drawIconSunken",
+         [&](FXDCWindow& dc) {
+             dc.drawIconSunken(&icon, 7, 3);
+             dc.fillRectangle(30, 30, 4, 4);
+         },
+         [&](GrContext& g) {
+             g.setForeground(hilite);
+             g.drawBitmapStippled(8, 4, *icon.getEtchMask());
+             g.setForeground(shadow);
+             g.drawBitmapStippled(7, 3, *icon.getEtchMask());
+             g.setForeground(INK);
+             g.fillRegion(GrRegion(GrRect{30, 30, 34, 34}));
+         }},
+        {"strip of three",
+         [&](FXDCWindow& dc) {
+             dc.drawIcon(&strip3, 1, 1);
+             dc.drawIconShaded(&strip3, 12, 1);
+             dc.drawIconSunken(&strip3, 24, 1);
+         },
+         [&](GrContext& g) {
+             const GrImage& gs = *strip3.getGrImage();
+             g.drawImageMasked(GrRect{1, 1, 1 + w, 1 + h}, gs, *strip3.getShapeMask(), 0, 0);
+             g.drawImage(GrRect{12, 1, 12 + w, 1 + h}, gs, 0, h);
+             g.drawImage(GrRect{24, 1, 24 + w, 1 + h}, gs, 0, 2 * h);
+         }},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto through_dc = canvas();
+        {
+            FXDCWindow dc(through_dc.get());
+            dc.setForeground(INK);
+            c.dc(dc);
+        }
+        auto through_gr = canvas();
+        {
+            std::unique_ptr<GrContext> g(through_gr->getContext());
+            g->setForeground(INK);
+            c.gr(*g);
+        }
+        EXPECT_EQ(through_dc->pixels(), through_gr->pixels());
+        EXPECT_NE(through_dc->pixels(), canvas()->pixels());
     }
 }
 

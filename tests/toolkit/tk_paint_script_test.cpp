@@ -21,13 +21,28 @@ struct Painted {
     RgbImage screen;
 };
 
+// A small picture of distinct colours, written through libpng.
+RgbImage picture() {
+    RgbImage p;
+    p.width = 6;
+    p.height = 4;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            p.rgb.push_back(uint8_t(40 * x + 15));
+            p.rgb.push_back(uint8_t(60 * y + 7));
+            p.rgb.push_back(uint8_t(x == y ? 250 : 90));
+        }
+    return p;
+}
+
 Painted paint_script(const std::string& script, const std::string& display = "320x200x32") {
     temp_dir dir;
     write_file(dir / "script", script);
+    EXPECT_TRUE(write_png(dir / "picture.png", picture()));
     std::string self = executable_path();
     std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
     Painted p;
-    p.out = command_output("WIPER_DISPLAY=memory:" + display + " WIPER_SCREENSHOT=" + shell_quote(dir / "shot.png") +
+    p.out = command_output("cd " + shell_quote(dir.path()) + " && WIPER_DISPLAY=memory:" + display + " WIPER_SCREENSHOT=" + shell_quote(dir / "shot.png") +
                                " " + shell_quote(driver) + " run " + shell_quote(dir / "script") + " 2>&1",
                            &p.status);
     if (p.status == 0) {
@@ -52,6 +67,8 @@ TEST(TkPaintScript, ScreenshotHoldsWhatTheLinesPainted) {
                              "paint w setForeground #ffffff\n"
                              "text w 4 60 \"Wipe  disk\" bold\n"
                              "paint w drawPoint 200 200\n"
+                             "image pic picture.png\n"
+                             "drawimage w pic 116 3\n"
                              "screenshot\n");
     ASSERT_EQ(p.status, 0) << p.out;
     EXPECT_NE(p.out.find("{\"screenshot\":"), std::string::npos);
@@ -98,6 +115,22 @@ TEST(TkPaintScript, ScreenshotHoldsWhatTheLinesPainted) {
             EXPECT_EQ(s.word(x, y) == WHITE, want) << x << "," << y;
         }
     EXPECT_GT(lit, 20) << "the text draws visible pixels";
+
+    // The picture at (116, 3) in the window, as the layer draws the same pixels from an image with
+    // alpha, cut at the window's right edge (screen column 129).
+    const RgbImage pic = picture();
+    std::vector<uint8_t> rgba;
+    for (size_t i = 0; i < pic.rgb.size(); i += 3)
+        rgba.insert(rgba.end(), {pic.rgb[i], pic.rgb[i + 1], pic.rgb[i + 2], 255});
+    GrImage alpha;
+    ASSERT_TRUE(alpha.create(pic.width, pic.height, GrImageAlpha));
+    alpha.setPixels(rgba.data(), 4);
+    expected.c->drawImage(GrRect{126, 23, 130, 27}, alpha, 0, 0);
+    const std::vector<uint32_t> with_picture = expected.words();
+    for (int y = 23; y < 27; ++y)
+        for (int x = 126; x < 132; ++x)
+            EXPECT_EQ(s.word(x, y), x < 130 ? with_picture[size_t(y) * 320 + size_t(x)] : 0u) << x << "," << y;
+    EXPECT_NE(s.word(126, 23), 0u);
 }
 
 TEST(TkPaintScript, BadLinesFailWithTheirReason) {
