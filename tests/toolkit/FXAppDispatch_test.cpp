@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -401,6 +402,39 @@ TEST_F(Dispatch, SuspendTakesTheFocusFromTheActiveWindowAndClosesTheOpenPopup) {
     EXPECT_EQ(app->getKeyboardGrabWindow(), nullptr);
     EXPECT_EQ(app->getMouseGrabWindow(), nullptr);
     app->resume();
+}
+
+// Runs an action for the message it receives.
+class Callback : public FXObject {
+public:
+    explicit Callback(std::function<void()> run) : run_(std::move(run)) {}
+    long handle(FXObject*, FXSelector, void*) override {
+        run_();
+        return 1;
+    }
+
+private:
+    std::function<void()> run_;
+};
+
+TEST_F(Dispatch, AWorkerHoldingTheGuiLockAddsTimersThatFireInOrderAndEndAModalLoop) {
+    std::vector<std::string> fired;
+    Callback soon([&] { fired.push_back("soon"); });
+    Callback late([&] {
+        fired.push_back("late");
+        app->stopModal(s, 9);
+    });
+    // The loop holds the lock except while it blocks; the worker gets in there and wakes it.
+    std::thread worker([&] {
+        app->lockGui();
+        app->addTimeout(20, &late);
+        app->addTimeout(5, &soon);
+        app->unlockGui();
+    });
+    EXPECT_EQ(app->runModalFor(s), 9);
+    worker.join();
+    EXPECT_EQ(fired, (std::vector<std::string>{"soon", "late"}));
+    EXPECT_TRUE(app->getGuiLock().heldByCaller());
 }
 
 TEST_F(Dispatch, HotKeysGoIntoTheNearestAcceleratorTable) {

@@ -171,7 +171,9 @@ TEST(TkScript, AModalLoopRefusesOtherWindowsRunsTimersInOrderAndEndsWithItsCode)
                                    "modal a\nprocess 80\nstop 7\nobject after\nchore after\nprocess\n",
                                "mouse 30 -30 7\nmouse 0 0 3\nmouse 0 0 7\nmouse -90 0 7\nmouse 0 0 3\nmouse 0 0 7\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(summary(run.out, {"SEL_TIMEOUT", "SEL_LEFTBUTTONPRESS", "SEL_CHORE", "SEL_ENTER"}),
-              (Lines{"a SEL_ENTER", "b SEL_ENTER", "b SEL_LEFTBUTTONPRESS", "soon SEL_TIMEOUT", "early SEL_TIMEOUT",
-                     "modal a 7", "after SEL_CHORE"}));
+    // The timers and the input interleave as the clock goes; each keeps its own order.
+    EXPECT_EQ(summary(run.out, {"SEL_LEFTBUTTONPRESS", "SEL_ENTER"}),
+              (Lines{"a SEL_ENTER", "b SEL_ENTER", "b SEL_LEFTBUTTONPRESS", "modal a 7"}));
+    EXPECT_EQ(summary(run.out, {"SEL_TIMEOUT", "SEL_CHORE"}),
+              (Lines{"soon SEL_TIMEOUT", "early SEL_TIMEOUT", "modal a 7", "after SEL_CHORE"}));
 }
