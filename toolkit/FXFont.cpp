@@ -31,10 +31,7 @@ FXFont::~FXFont() {
 }
 
 void FXFont::takeDesc(const FXFontDesc& desc) {
-    FXint units = 0;
-    while (units < FXFontDesc::FACE_UNITS && desc.face[units])
-        ++units;
-    face_ = FXWString(desc.face, units);
+    face_ = desc.faceText();
     size_ = desc.size;
     weight_ = desc.weight;
     slant_ = desc.slant;

@@ -40,6 +40,9 @@ struct FXFontDesc {
     FXuint encoding = 0;
     FXuint setwidth = 0;
     FXuint flags = 0; // the hints
+
+    // The units of the face up to its terminator (all of them when it has none).
+    FXWString faceText() const;
 };
 
 class FXFont : public FXId {

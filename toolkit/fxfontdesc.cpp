@@ -49,14 +49,18 @@ FXbool fxparsefontdesc(FXFontDesc& desc, const FXWString& text) {
     return TRUE;
 }
 
-FXbool fxunparsefontdesc(FXWString& text, const FXFontDesc& desc) {
+FXWString FXFontDesc::faceText() const {
     FXint units = 0;
-    while (units < FXFontDesc::FACE_UNITS && desc.face[units])
+    while (units < FACE_UNITS && face[units])
         ++units;
+    return FXWString(face, units);
+}
+
+FXbool fxunparsefontdesc(FXWString& text, const FXFontDesc& desc) {
     FXWString numbers;
     numbers.format(L"] %u %u %u %u %u %u", desc.size, desc.weight, desc.slant, desc.encoding, desc.setwidth,
                    desc.flags);
-    text = FXWString(u"[") + FXWString(desc.face, units) + numbers;
+    text = FXWString(u"[") + desc.faceText() + numbers;
     return TRUE;
 }
 

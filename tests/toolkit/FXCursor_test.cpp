@@ -126,60 +126,58 @@ TEST_F(CursorTest, DestroyingTheShownCursorLeavesNoPointerBehind) {
     EXPECT_EQ(GrCurrentCursor(), nullptr);
 }
 
-TEST_F(CursorTest, StockCursorSavesItsShapeAndNoBits) {
-    FXCursor cursor(app.get(), CURSOR_IBEAM);
+// The saved pixel part of a cursor.
+std::vector<FXuchar> saved_pixels(const FXCursor& cursor) {
     FXMemoryStream out;
-    ASSERT_TRUE(out.open(FXStreamSave));
+    EXPECT_TRUE(out.open(FXStreamSave));
     cursor.savePixels(out);
-    EXPECT_EQ(out.position(), 17) << "four sizes and the shape byte";
-    FXulong size = FXulong(out.position());
+    const FXulong size = FXulong(out.position());
     FXuchar* bytes = nullptr;
     FXulong space = 0;
     out.takeBuffer(bytes, space);
+    std::vector<FXuchar> saved(bytes, bytes + size);
+    fxfree(&bytes);
+    return saved;
+}
+
+// A factory-made cursor that loaded the bytes, and the stream's status after it.
+std::unique_ptr<FXCursor> loaded_cursor(std::vector<FXuchar> bytes, FXStreamStatus& status) {
     std::unique_ptr<FXCursor> loaded(static_cast<FXCursor*>(FXCursor::manufacture()));
     FXMemoryStream in;
-    ASSERT_TRUE(in.open(FXStreamLoad, bytes, size));
+    EXPECT_TRUE(in.open(FXStreamLoad, bytes.data(), bytes.size()));
     loaded->loadPixels(in);
-    EXPECT_EQ(in.status(), FXStreamOK);
-    EXPECT_EQ(loaded->getShape(), CURSOR_IBEAM);
+    status = in.status();
     in.close();
-    fxfree(&bytes);
+    return loaded;
+}
+
+TEST_F(CursorTest, StockCursorSavesItsShapeAndNoBits) {
+    FXCursor cursor(app.get(), CURSOR_IBEAM);
+    std::vector<FXuchar> saved = saved_pixels(cursor);
+    EXPECT_EQ(saved.size(), 17u) << "four sizes and the shape byte";
+    FXStreamStatus status;
+    std::unique_ptr<FXCursor> loaded = loaded_cursor(saved, status);
+    EXPECT_EQ(status, FXStreamOK);
+    EXPECT_EQ(loaded->getShape(), CURSOR_IBEAM);
 }
 
 TEST_F(CursorTest, BitmapCursorRoundTripsAndRefusesOversizedInput) {
     const FXuchar source[] = {0x0f, 0xf0, 0x3c, 0xc3};
     const FXuchar mask[] = {0xff, 0xff, 0x7e, 0xe7};
     FXCursor cursor(app.get(), source, mask, 16, 2, 3, 1);
-    FXMemoryStream out;
-    ASSERT_TRUE(out.open(FXStreamSave));
-    cursor.savePixels(out);
-    FXulong size = FXulong(out.position());
-    FXuchar* bytes = nullptr;
-    FXulong space = 0;
-    out.takeBuffer(bytes, space);
-    {
-        std::unique_ptr<FXCursor> loaded(static_cast<FXCursor*>(FXCursor::manufacture()));
-        FXMemoryStream in;
-        ASSERT_TRUE(in.open(FXStreamLoad, bytes, size));
-        loaded->loadPixels(in);
-        EXPECT_EQ(in.status(), FXStreamOK);
-        EXPECT_EQ(loaded->getWidth(), 16);
-        EXPECT_EQ(loaded->getHotX(), 3);
-        in.close();
-    }
+    std::vector<FXuchar> saved = saved_pixels(cursor);
+    FXStreamStatus status;
+    std::unique_ptr<FXCursor> loaded = loaded_cursor(saved, status);
+    EXPECT_EQ(status, FXStreamOK);
+    EXPECT_EQ(loaded->getWidth(), 16);
+    EXPECT_EQ(loaded->getHotX(), 3);
+    EXPECT_EQ(saved_pixels(*loaded), saved);
     // A width of 1000 read from the stream is refused before anything is allocated for it.
-    bytes[0] = 0xe8;
-    bytes[1] = 0x03;
-    {
-        std::unique_ptr<FXCursor> loaded(static_cast<FXCursor*>(FXCursor::manufacture()));
-        FXMemoryStream in;
-        ASSERT_TRUE(in.open(FXStreamLoad, bytes, size));
-        loaded->loadPixels(in);
-        EXPECT_EQ(in.status(), FXStreamFormat);
-        EXPECT_EQ(loaded->getWidth(), 0);
-        in.close();
-    }
-    fxfree(&bytes);
+    saved[0] = 0xe8;
+    saved[1] = 0x03;
+    loaded = loaded_cursor(saved, status);
+    EXPECT_EQ(status, FXStreamFormat);
+    EXPECT_EQ(loaded->getWidth(), 0);
 }
 
 TEST_F(CursorTest, ApplicationMakesItsStockAndWaitCursors) {

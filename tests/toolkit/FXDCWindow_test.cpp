@@ -22,31 +22,6 @@
 
 namespace {
 
-// A drawable over an image of the screen's pixel format.
-class ImageDrawable : public FXDrawable {
-public:
-    ImageDrawable(FXApp* a, int w, int h) : FXDrawable(a, w, h) {
-        image.create(w, h, 0);
-        xid = &image;
-    }
-    ~ImageDrawable() override { xid = nullptr; }
-    GrContext* getContext() override { return image.createContext(); }
-    void releaseContext(GrContext* context) override { delete context; }
-
-    // Every pixel as a colour word.
-    std::vector<uint32_t> pixels() {
-        std::vector<uint8_t> bytes(size_t(image.width) * size_t(image.height) * 4);
-        image.getPixels(bytes.data(), 4);
-        std::vector<uint32_t> out(bytes.size() / 4);
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | uint32_t(bytes[4 * i + 2]) << 16;
-        return out;
-    }
-    uint32_t at(int x, int y) { return pixels()[size_t(y) * size_t(image.width) + size_t(x)]; }
-
-    GrImage image;
-};
-
 // A bitmap resource over a GrBitmap, as the device context's stipples and bitmaps take them.
 class BitmapId : public FXId {
 public:
@@ -321,34 +296,39 @@ protected:
         g->fillRegion(GrRegion(GrRect{0, 0, W, H}));
         return d;
     }
+
+    // Each case drawn through a device context and straight through the layer on fresh canvases:
+    // the pictures must agree, and every case but the ones that must draw nothing changes the
+    // picture, so that agreeing on an untouched canvas does not pass for agreeing on a drawing.
+    void compare(const std::vector<DrawCase>& cases) {
+        for (const DrawCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto through_dc = canvas();
+            {
+                FXDCWindow dc(through_dc.get());
+                dc.setForeground(INK);
+                c.dc(dc);
+            }
+            auto through_gr = canvas();
+            {
+                std::unique_ptr<GrContext> g(through_gr->getContext());
+                g->setForeground(INK);
+                c.gr(*g);
+            }
+            EXPECT_EQ(through_dc->pixels(), through_gr->pixels());
+            const std::string name = c.name;
+            const bool draws = name.find("nothing") == std::string::npos &&
+                               name.find("one point") == std::string::npos && name.find("empty") == std::string::npos;
+            EXPECT_EQ(through_dc->pixels() != canvas()->pixels(), draws);
+        }
+    }
 };
 
 TEST_P(DCTest, EveryOperationDrawsWhatTheLayerDraws) {
     std::vector<FXuchar> rows = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81, 0xff, 0x0f};
     BitmapId bits(app.get(), 8, 10, rows);
     BitmapId stipple8(app.get(), 8, 8, {0x01, 0x03, 0x07, 0x0f, 0x1f, 0x3f, 0x7f, 0xff});
-    for (const DrawCase& c : draw_cases(app.get(), &bits, &stipple8)) {
-        SCOPED_TRACE(c.name);
-        auto through_dc = canvas();
-        {
-            FXDCWindow dc(through_dc.get());
-            dc.setForeground(INK);
-            c.dc(dc);
-        }
-        auto through_gr = canvas();
-        {
-            std::unique_ptr<GrContext> g(through_gr->getContext());
-            g->setForeground(INK);
-            c.gr(*g);
-        }
-        EXPECT_EQ(through_dc->pixels(), through_gr->pixels());
-        // Every case but the ones that must draw nothing changes the picture, so that agreeing on
-        // an untouched canvas does not pass for agreeing on a drawing.
-        const std::string name = c.name;
-        const bool draws = name.find("nothing") == std::string::npos && name.find("one point") == std::string::npos &&
-                           name.find("empty") == std::string::npos;
-        EXPECT_EQ(through_dc->pixels() != canvas()->pixels(), draws);
-    }
+    compare(draw_cases(app.get(), &bits, &stipple8));
 }
 
 // Pixels of a small picture: a frame of magenta (the icons' transparent colour), dark and light
@@ -369,12 +349,6 @@ std::vector<FXuchar> picture_pixels(int w, int h, int channels) {
 
 constexpr FXColor MAGENTA = FXRGB(255, 0, 255);
 
-struct PictureCase {
-    const char* name;
-    std::function<void(FXDCWindow&)> dc;
-    std::function<void(GrContext&)> gr;
-};
-
 TEST_P(DCTest, PicturesDrawWhatTheLayerDraws) {
     const int w = 9, h = 7;
     std::vector<FXuchar> rgb = picture_pixels(w, h, 3), rgba = picture_pixels(w, h, 4),
@@ -391,7 +365,7 @@ TEST_P(DCTest, PicturesDrawWhatTheLayerDraws) {
     ASSERT_NE(icon.getEtchMask(), nullptr);
     const GrImage& gi = *image.getGrImage();
     const FXColor selback = app->getSelbackColor(), hilite = app->getHiliteColor(), shadow = app->getShadowColor();
-    const PictureCase cases[] = {
+    const std::vector<DrawCase> cases = {
         {"drawImage", [&](FXDCWindow& dc) { dc.drawImage(&image, 3, 4); },
          [&](GrContext& g) { g.drawImage(GrRect{3, 4, 3 + w, 4 + h}, gi, 0, 0); }},
         {"drawImageRect", [&](FXDCWindow& dc) { dc.drawImageRect(FXRectangle(2, 2, 5, 4), &image, 1, 2); },
@@ -456,23 +430,7 @@ TEST_P(DCTest, PicturesDrawWhatTheLayerDraws) {
              g.drawImage(GrRect{24, 1, 24 + w, 1 + h}, gs, 0, 2 * h);
          }},
     };
-    for (const PictureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto through_dc = canvas();
-        {
-            FXDCWindow dc(through_dc.get());
-            dc.setForeground(INK);
-            c.dc(dc);
-        }
-        auto through_gr = canvas();
-        {
-            std::unique_ptr<GrContext> g(through_gr->getContext());
-            g->setForeground(INK);
-            c.gr(*g);
-        }
-        EXPECT_EQ(through_dc->pixels(), through_gr->pixels());
-        EXPECT_NE(through_dc->pixels(), canvas()->pixels());
-    }
+    compare(cases);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DCTest, ::testing::Values(8, 15, 16, 24, 32));

@@ -13,10 +13,7 @@
 namespace {
 
 FXWString face_of(const FXFontDesc& desc) {
-    FXint n = 0;
-    while (n < FXFontDesc::FACE_UNITS && desc.face[n])
-        ++n;
-    return FXWString(desc.face, n);
+    return desc.faceText();
 }
 
 std::string utf8(const FXWString& text) {

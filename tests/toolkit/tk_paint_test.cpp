@@ -17,26 +17,6 @@
 
 namespace {
 
-class ImageDrawable : public FXDrawable {
-public:
-    ImageDrawable(FXApp* a, int w, int h) : FXDrawable(a, w, h) {
-        image.create(w, h, 0);
-        xid = &image;
-    }
-    ~ImageDrawable() override { xid = nullptr; }
-    GrContext* getContext() override { return image.createContext(); }
-    void releaseContext(GrContext* context) override { delete context; }
-    std::vector<uint32_t> pixels() {
-        std::vector<uint8_t> bytes(size_t(image.width) * size_t(image.height) * 4);
-        image.getPixels(bytes.data(), 4);
-        std::vector<uint32_t> out(bytes.size() / 4);
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | uint32_t(bytes[4 * i + 2]) << 16;
-        return out;
-    }
-    GrImage image;
-};
-
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> out;
