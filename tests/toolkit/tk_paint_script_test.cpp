@@ -133,6 +133,25 @@ TEST(TkPaintScript, ScreenshotHoldsWhatTheLinesPainted) {
     EXPECT_NE(s.word(126, 23), 0u);
 }
 
+TEST(TkPaintScript, FillingOverChildrenOnlyWhenAsked) {
+    const std::string windows = "window p 0 0 100 60\n"
+                                "window c 10 10 20 20 parent p\n"
+                                "show p\n"
+                                "show c\n"
+                                "process\n";
+    const std::string fill = "paint p setForeground #ff0000\npaint p fillRectangle 0 0 100 60\nscreenshot\n";
+    Painted clipped = paint_script(windows + fill);
+    ASSERT_EQ(clipped.status, 0) << clipped.out;
+    EXPECT_EQ(clipped.screen.word(5, 5), RED);
+    EXPECT_NE(clipped.screen.word(15, 15), RED) << "the child's area is cut out";
+    // The context over the children starts afresh, so painters switch before they set colours.
+    Painted over = paint_script(windows + "paint p clipChildren 0\n" + fill);
+    ASSERT_EQ(over.status, 0) << over.out;
+    EXPECT_EQ(over.screen.word(5, 5), RED);
+    EXPECT_EQ(over.screen.word(15, 15), RED) << "drawn over the child";
+    EXPECT_NE(over.screen.word(150, 15), RED);
+}
+
 TEST(TkPaintScript, BadLinesFailWithTheirReason) {
     struct Case {
         const char* line;
