@@ -1,6 +1,6 @@
 // PNG cursors: an alpha-blended pointer from the picture, at most 32 x 32; on a screen below 5 bits a
 // pixel the stock shape stands in for the picture.
-#include "tests/toolkit/fake_display.h"
+#include "tests/toolkit/drawing_app.h"
 #include "tests/toolkit/png_bytes.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXPNGCursor.h"
@@ -15,22 +15,12 @@ std::string square_png(FXint side) {
     return png_bytes(std::string(size_t(side) * size_t(side) * 4, '\x80'), side, side);
 }
 
-// An application on a fake display that opens only at the given depth.
-struct CursorApp {
-    explicit CursorApp(FXuint depth) {
-        display.openable_depths = {depth};
-        app.setDisplay(&display);
-        app.openDisplay();
-    }
-    ~CursorApp() { app.closeDisplay(); }
-    FakeDisplay display;
-    FXApp app;
-};
+using PngCursors = DrawingApp;
 
-TEST(FXPNGCursor, APictureBecomesAPointer) {
-    CursorApp on(16);
+TEST_F(PngCursors, APictureBecomesAPointer) {
+    open("320x200x16");
     const std::string png = square_png(32);
-    FXPNGCursor cursor(&on.app, png.data(), png.size(), CURSOR_CROSS, 3, 4);
+    FXPNGCursor cursor(app.get(), png.data(), png.size(), CURSOR_CROSS, 3, 4);
     EXPECT_EQ(cursor.getWidth(), 32);
     EXPECT_EQ(cursor.getShape(), CURSOR_BITMAP);
     cursor.create();
@@ -40,29 +30,28 @@ TEST(FXPNGCursor, APictureBecomesAPointer) {
     EXPECT_EQ(cursor.id(), nullptr);
 }
 
-TEST(FXPNGCursor, FewColoursFallBackToTheStockShape) {
-    CursorApp on(4);
-    ASSERT_EQ(on.app.getVideoDepth(), 4u);
+TEST_F(PngCursors, FewColoursFallBackToTheStockShape) {
+    open("640x480x4");
+    ASSERT_EQ(app->getVideoDepth(), 4u);
     const std::string png = square_png(48); // too large for a picture cursor, but not used here
-    FXPNGCursor cursor(&on.app, png.data(), png.size(), CURSOR_CROSS, 0, 0);
+    FXPNGCursor cursor(app.get(), png.data(), png.size(), CURSOR_CROSS, 0, 0);
     cursor.create();
     EXPECT_NE(cursor.id(), nullptr);
     EXPECT_EQ(cursor.getShape(), CURSOR_CROSS);
 }
 
-TEST(FXPNGCursor, TooLargeOrMissingPicturesAreProgrammingErrors) {
+TEST_F(PngCursors, TooLargeOrMissingPicturesAreProgrammingErrors) {
+    open("320x200x16");
     const std::string large = square_png(48), bad = "not a picture";
     EXPECT_DEATH(
         {
-            CursorApp on(16);
-            FXPNGCursor cursor(&on.app, large.data(), large.size(), CURSOR_CROSS, 0, 0);
+            FXPNGCursor cursor(app.get(), large.data(), large.size(), CURSOR_CROSS, 0, 0);
             cursor.create();
         },
         "FXPNGCursor::create: cursor exceeds maximum size of 32x32 pixels");
     EXPECT_DEATH(
         {
-            CursorApp on(16);
-            FXPNGCursor cursor(&on.app, bad.data(), bad.size(), CURSOR_CROSS, 0, 0);
+            FXPNGCursor cursor(app.get(), bad.data(), bad.size(), CURSOR_CROSS, 0, 0);
             cursor.create();
         },
         "FXPNGCursor::create: cursor needs source");
