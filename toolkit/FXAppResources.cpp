@@ -1,5 +1,8 @@
-// The application's theme. (Its fonts, wait cursor and stock cursors are made in FXAppDrawing.cpp,
-// its images and icons in the image factory's own file.)
+// The application's drawing resources: the application icon and the theme. (Its fonts, wait
+// cursor and stock cursors are made in FXAppDrawing.cpp, its images and icons in FXAppImages.cpp.)
+//
+// The classes behind them belong to the drawing side of the toolkit; until they are here the
+// application makes none of them, and these are the least bodies that let its callers go on.
 #include "toolkit/FXApp.h"
 
 #include "toolkit/FXWindow.h"

@@ -7,6 +7,8 @@
 #include "gr/image.h"
 #include "gr/pointer.h"
 
+#include <cstring>
+
 FXIMPLEMENT(FXPNGCursor, FXCursor, nullptr, 0)
 
 FXPNGCursor::FXPNGCursor() = default;
@@ -16,19 +18,22 @@ FXPNGCursor::FXPNGCursor(FXApp* a, const void* png, size_t size, FXStockCursor s
     FXColor unused = 0;
     FXuchar* pixels = nullptr;
     FXint w = 0, h = 0;
-    if (png && fxdecodePNG(png, size, pixels, unused, w, h)) {
-        source = pixels;
-        width = w;
-        height = h;
-        owned = TRUE;
-    }
+    if (!png || !fxdecodePNG(png, size, pixels, unused, w, h)) return;
+    // The cursor frees what it owns with delete[].
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    source = new FXuchar[bytes];
+    std::memcpy(source, pixels, bytes);
+    fxfree(&pixels);
+    width = w;
+    height = h;
+    owned = TRUE;
 }
 
 void FXPNGCursor::create() {
     if (xid || !app->isDisplayOpen()) return;
     if (app->getVideoDepth() < 5) {
         // Too few colours for the picture: the stock shape stands in for it.
-        if (owned) fxfree(&source);
+        if (owned) delete[] source;
         source = nullptr;
         width = height = 0;
         shape = fallback;

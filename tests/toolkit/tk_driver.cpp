@@ -9,15 +9,15 @@
 //                           {"SECTION": {"KEY": "value", ...}, ...}, names in upper case
 //   tk-driver settings-copy IN OUT
 //                           reads a settings file and writes every entry back into another
-//   tk-driver png-copy IN.png OUT.png
-//                           decodes a PNG with fxloadPNG and writes its pixels again with fxsavePNG
 //   tk-driver run SCRIPT    runs an application script (tk_script.h) over the display and input
 //                           that WIPER_DISPLAY and WIPER_INPUT choose; windows print the messages
 //                           they receive as JSON lines
+//   tk-driver png-copy IN.png OUT.png
+//                           decodes a PNG with fxloadPNG and writes its pixels again with fxsavePNG
 //
 // Texts arrive as UTF-8; the settings parser's warnings go to the error stream. Exit codes: 0
-// done, 1 a settings file could not be read or written, a PNG could not be decoded or written or
-// a script line failed, 2 wrong usage or an unreadable script.
+// done, 1 a settings file could not be read or written, a script line failed or a PNG could not
+// be decoded or written, 2 wrong usage or an unreadable script.
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_png.h"
 #include "tests/toolkit/tk_script.h"
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (std::strcmp(command, "png-copy") == 0 && argc == 4) return tk_png_copy(argv[2], argv[3]);
     if (std::strcmp(command, "run") == 0 && argc == 3) return tk_run_script(argv[2]);
+    if (std::strcmp(command, "png-copy") == 0 && argc == 4) return tk_png_copy(argv[2], argv[3]);
     return usage();
 }
