@@ -35,8 +35,9 @@ bool read_number(const FXWString& text, FXint& pos, FXuint& value) {
 FXbool fxparsefontdesc(FXFontDesc& desc, const FXWString& text) {
     if (text.isEmpty() || text[0] != '[') return FALSE;
     FXint close = text.indexOf(UChar(']'), 1);
-    // The face is at least one unit long.
-    if (close <= 1) return FALSE;
+    // The face is at least one unit long, and the record ends it with a 0 unit: a face holding
+    // one would read as another (or an empty) face.
+    if (close <= 1 || text.tempSubString(1, close - 1).indexOf(UChar(0)) >= 0) return FALSE;
     FXFontDesc read;
     FXint units = std::min(close - 1, FXFontDesc::FACE_UNITS - 1);
     text.extract(1, units, read.face, 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -70,6 +71,49 @@ TEST(FXFontDesc, ParsesTheSettingsTextWithBoundedLengths) {
         EXPECT_EQ(desc.setwidth, c.setwidth);
         EXPECT_EQ(desc.flags, c.hints);
     }
+}
+
+// Texts shaped like descriptions with random faces, numbers, blanks and junk: whatever reads must
+// print back to a text that reads to the same record, and nothing may read past the text.
+TEST(FXFontDesc, RandomTextsReadSafelyAndRoundTrip) {
+    std::mt19937 rng(33);
+    const char16_t face_units[] = u"abcXYZ 09-[\t";
+    const char16_t junk[] = u"[] 0123456789-+\tab";
+    auto pick = [&](const char16_t* from, size_t n) { return UChar(from[rng() % n]); };
+    int parsed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        FXWString text;
+        if (rng() % 8) text.append(UChar('['));
+        for (size_t k = rng() % 70; k > 0; --k)
+            text.append(rng() % 50 ? pick(face_units, 12) : UChar(0));
+        if (rng() % 8) text.append(UChar(']'));
+        for (size_t n = 5 + rng() % 3; n > 0; --n) {
+            for (size_t k = rng() % 3; k > 0; --k)
+                text.append(UChar(rng() % 2 ? ' ' : '\t'));
+            if (rng() % 30 == 0) text.append(pick(junk, 18));
+            for (size_t k = 1 + rng() % (rng() % 20 ? 9 : 12); k > 0; --k)
+                text.append(UChar('0' + rng() % 10));
+        }
+        FXFontDesc desc;
+        if (!fxparsefontdesc(desc, text)) continue;
+        ++parsed;
+        EXPECT_LT(desc.faceText().length(), FXFontDesc::FACE_UNITS);
+        FXWString printed;
+        fxunparsefontdesc(printed, desc);
+        FXFontDesc again;
+        ASSERT_TRUE(fxparsefontdesc(again, printed)) << utf8(printed);
+        EXPECT_EQ(again.faceText(), desc.faceText());
+        EXPECT_EQ(again.size, desc.size);
+        EXPECT_EQ(again.weight, desc.weight);
+        EXPECT_EQ(again.flags, desc.flags);
+    }
+    EXPECT_GT(parsed, 100);
+}
+
+TEST(FXFontDesc, AFaceHoldingAZeroUnitIsRefused) {
+    const char16_t text[] = u"[a\0b] 1 2 3 4 5 6";
+    FXFontDesc desc;
+    EXPECT_FALSE(fxparsefontdesc(desc, FXWString(reinterpret_cast<const UChar*>(text), FXint(std::size(text) - 1))));
 }
 
 TEST(FXFontDesc, PrintsWhatItParses) {
