@@ -4,6 +4,8 @@
 
 namespace {
 
+// One string a row, so that the pictures stay readable.
+// clang-format off
 const char* const vsplit_rows[] = {
     "................................",
     "..........+++...................",
@@ -349,24 +351,20 @@ const char* const rotate_rows[] = {
     "................................",
 };
 
+// clang-format on
+
 struct Entry {
     FXuint index;
     FXCursorPicture picture;
 };
 
 const Entry entries[] = {
-    {4, {32, 32, 11, 11, vsplit_rows}},
-    {5, {32, 32, 11, 11, xsplit_rows}},
-    {6, {32, 32, 5, 5, swatch_rows}},
-    {13, {32, 32, 3, 2, dndcopy_rows}},
-    {14, {32, 32, 3, 2, dndmove_rows}},
-    {15, {32, 32, 3, 2, dndlink_rows}},
-    {16, {32, 32, 15, 15, crosshair_rows}},
-    {17, {16, 16, 12, 3, cornerne_rows}},
-    {18, {16, 16, 3, 3, cornernw_rows}},
-    {19, {16, 16, 12, 12, cornerse_rows}},
-    {20, {16, 16, 3, 12, cornersw_rows}},
-    {21, {32, 32, 9, 9, rotate_rows}},
+    {4, {32, 32, 11, 11, vsplit_rows}},     {5, {32, 32, 11, 11, xsplit_rows}},
+    {6, {32, 32, 5, 5, swatch_rows}},       {13, {32, 32, 3, 2, dndcopy_rows}},
+    {14, {32, 32, 3, 2, dndmove_rows}},     {15, {32, 32, 3, 2, dndlink_rows}},
+    {16, {32, 32, 15, 15, crosshair_rows}}, {17, {16, 16, 12, 3, cornerne_rows}},
+    {18, {16, 16, 3, 3, cornernw_rows}},    {19, {16, 16, 12, 12, cornerse_rows}},
+    {20, {16, 16, 3, 12, cornersw_rows}},   {21, {32, 32, 9, 9, rotate_rows}},
 };
 
 } // namespace

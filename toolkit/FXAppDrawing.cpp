@@ -17,10 +17,10 @@ namespace {
 // Where a stock cursor's picture comes from: a stock shape of the cursor class, or (CURSOR_BITMAP)
 // the application's own bit masks.
 constexpr FXStockCursor stock_shapes[DEF_NUM_CURSORS] = {
-    CURSOR_ARROW,      CURSOR_RARROW,    CURSOR_IBEAM,  CURSOR_LEFTRIGHT, CURSOR_BITMAP, CURSOR_BITMAP,
-    CURSOR_BITMAP,     CURSOR_MOVE,      CURSOR_UPDOWN, CURSOR_LEFTRIGHT, CURSOR_DRAGTL, CURSOR_DRAGTR,
-    CURSOR_NOTALLOWED, CURSOR_BITMAP,    CURSOR_BITMAP, CURSOR_BITMAP,    CURSOR_BITMAP, CURSOR_BITMAP,
-    CURSOR_BITMAP,     CURSOR_BITMAP,    CURSOR_BITMAP, CURSOR_BITMAP,
+    CURSOR_ARROW,      CURSOR_RARROW, CURSOR_IBEAM,  CURSOR_LEFTRIGHT, CURSOR_BITMAP, CURSOR_BITMAP,
+    CURSOR_BITMAP,     CURSOR_MOVE,   CURSOR_UPDOWN, CURSOR_LEFTRIGHT, CURSOR_DRAGTL, CURSOR_DRAGTR,
+    CURSOR_NOTALLOWED, CURSOR_BITMAP, CURSOR_BITMAP, CURSOR_BITMAP,    CURSOR_BITMAP, CURSOR_BITMAP,
+    CURSOR_BITMAP,     CURSOR_BITMAP, CURSOR_BITMAP, CURSOR_BITMAP,
 };
 
 // The source and mask bits of the bit-mask cursors, made once from their pictures; constant for
@@ -50,7 +50,8 @@ void show(FXCursor* cursor) {
 } // namespace
 
 void FXApp::makeDrawingResources() {
-    normalFont_ = new FXFont(this, FXWString(u"helvetica"), 11, FONTWEIGHT_NORMAL, FONTSLANT_REGULAR, 0, 0, 0);
+    normalFont_ =
+        new FXFont(this, FXWString(u"helvetica"), 11, FONTWEIGHT_NORMAL, FONTSLANT_REGULAR, 0, 0, 0);
     boldFont_ = new FXFont(this, FXWString(u"helvetica"), 11, FONTWEIGHT_BOLD, FONTSLANT_REGULAR, 0, 0, 0);
     waitCursor_ = new FXCursor(this, CURSOR_WATCH);
     for (FXuint i = 0; i < DEF_NUM_CURSORS; ++i) {
@@ -60,8 +61,8 @@ void FXApp::makeDrawingResources() {
         }
         const FXCursorPicture& picture = *fxappcursorpicture(i);
         const CursorBits& bits = cursor_bits(i);
-        stockCursors_[i] = new FXCursor(this, bits.source.data(), bits.mask.data(), picture.width, picture.height,
-                                        picture.hotx, picture.hoty);
+        stockCursors_[i] = new FXCursor(this, bits.source.data(), bits.mask.data(), picture.width,
+                                        picture.height, picture.hotx, picture.hoty);
     }
 }
 

@@ -25,10 +25,14 @@ FXint bit_bytes(FXint w, FXint h) {
 
 FXuchar channel(char c) {
     switch (c) {
-    case '%': return 127;
-    case '*': return 192;
-    case '+': return 255;
-    default: return 0;
+    case '%':
+        return 127;
+    case '*':
+        return 192;
+    case '+':
+        return 255;
+    default:
+        return 0;
     }
 }
 

@@ -5,6 +5,8 @@
 
 namespace {
 
+// One string a row, so that the pictures stay readable.
+// clang-format off
 const char* const arrow_rows[] = {
     "#..........",
     "%#.........",
@@ -202,17 +204,13 @@ const char* const dragtl_rows[] = {
     "........######",
 };
 
+// clang-format on
+
 // Indexed by shape - 2 (shape 1 draws as shape 2).
 const FXCursorPicture pictures[] = {
-    {11, 19, 0, 0, arrow_rows},
-    {9, 17, 4, 7, ibeam_rows},
-    {13, 22, 6, 11, watch_rows},
-    {17, 17, 8, 8, cross_rows},
-    {9, 21, 4, 10, updown_rows},
-    {21, 9, 10, 4, leftright_rows},
-    {23, 23, 11, 11, move_rows},
-    {20, 20, 10, 9, notallowed_rows},
-    {14, 14, 6, 6, dragtr_rows},
+    {11, 19, 0, 0, arrow_rows},  {9, 17, 4, 7, ibeam_rows},        {13, 22, 6, 11, watch_rows},
+    {17, 17, 8, 8, cross_rows},  {9, 21, 4, 10, updown_rows},      {21, 9, 10, 4, leftright_rows},
+    {23, 23, 11, 11, move_rows}, {20, 20, 10, 9, notallowed_rows}, {14, 14, 6, 6, dragtr_rows},
     {14, 14, 7, 6, dragtl_rows},
 };
 

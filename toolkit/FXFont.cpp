@@ -107,7 +107,8 @@ FXint FXFont::getTextWidth(const UChar* text, FXuint n) const {
     if (!text) fxerror("%s::getTextWidth: NULL string argument\n", getClassName());
     const GrFontHandle* handle = getGrFont();
     if (!handle) return 0;
-    return GrTextWidth(*handle, reinterpret_cast<const uint16_t*>(text), FXint(std::min<FXuint>(n, 0x7FFFFFFF)));
+    return GrTextWidth(*handle, reinterpret_cast<const uint16_t*>(text),
+                       FXint(std::min<FXuint>(n, 0x7FFFFFFF)));
 }
 
 FXint FXFont::getTextWidth(const FXWString& text) const {

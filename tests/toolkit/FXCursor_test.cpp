@@ -49,10 +49,10 @@ struct StockCase {
 };
 
 const StockCase stock_cases[] = {
-    {CURSOR_ARROW, 11, 19, 0, 0},      {CURSOR_RARROW, 11, 19, 0, 0},    {CURSOR_IBEAM, 9, 17, 4, 7},
-    {CURSOR_WATCH, 13, 22, 6, 11},     {CURSOR_CROSS, 17, 17, 8, 8},     {CURSOR_UPDOWN, 9, 21, 4, 10},
-    {CURSOR_LEFTRIGHT, 21, 9, 10, 4},  {CURSOR_MOVE, 23, 23, 11, 11},    {CURSOR_NOTALLOWED, 20, 20, 10, 9},
-    {CURSOR_DRAGTR, 14, 14, 6, 6},     {CURSOR_DRAGTL, 14, 14, 7, 6},
+    {CURSOR_ARROW, 11, 19, 0, 0},     {CURSOR_RARROW, 11, 19, 0, 0}, {CURSOR_IBEAM, 9, 17, 4, 7},
+    {CURSOR_WATCH, 13, 22, 6, 11},    {CURSOR_CROSS, 17, 17, 8, 8},  {CURSOR_UPDOWN, 9, 21, 4, 10},
+    {CURSOR_LEFTRIGHT, 21, 9, 10, 4}, {CURSOR_MOVE, 23, 23, 11, 11}, {CURSOR_NOTALLOWED, 20, 20, 10, 9},
+    {CURSOR_DRAGTR, 14, 14, 6, 6},    {CURSOR_DRAGTL, 14, 14, 7, 6},
 };
 
 TEST_F(CursorTest, StockShapesHaveTheirSizesHotSpotsAndFourColours) {
@@ -70,8 +70,8 @@ TEST_F(CursorTest, StockShapesHaveTheirSizesHotSpotsAndFourColours) {
         ASSERT_NE(g->mask(), nullptr);
         // The hot spot lies on a drawn pixel, and every drawn pixel is one of the four colours.
         const FXCursorPicture* picture = fxstockcursorpicture(c.shape);
-        EXPECT_TRUE(g->mask()->bit(c.hotx, c.hoty) || c.shape == CURSOR_NOTALLOWED || c.shape == CURSOR_MOVE ||
-                    c.shape == CURSOR_CROSS);
+        EXPECT_TRUE(g->mask()->bit(c.hotx, c.hoty) || c.shape == CURSOR_NOTALLOWED ||
+                    c.shape == CURSOR_MOVE || c.shape == CURSOR_CROSS);
         std::vector<uint32_t> colours = pixels(g);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {

@@ -102,7 +102,9 @@ std::vector<DrawCase> draw_cases(FXApp* app, BitmapId* bits, BitmapId* stipple8)
              g.drawArc(10, 10, 12, 12, 45 * 64, 360 * 64);
          }},
         {"fillRectangle", [](FXDCWindow& dc) { dc.fillRectangle(3, 4, 10, 6); },
-         [](GrContext& g) { g.fillRegion(GrRegion(GrRect{3, 4, 13, 10})); }},
+         [](GrContext& g) {
+             g.fillRegion(GrRegion(GrRect{3, 4, 13, 10}));
+         }},
         {"fillRectangle empty", [](FXDCWindow& dc) { dc.fillRectangle(3, 4, 0, 6); }, [](GrContext&) {}},
         {"fillRectangles inverted once where they overlap",
          [](FXDCWindow& dc) {
@@ -171,7 +173,9 @@ std::vector<DrawCase> draw_cases(FXApp* app, BitmapId* bits, BitmapId* stipple8)
              dc.setFillStyle(FILL_TILED);
              dc.fillRectangle(1, 1, 20, 20);
          },
-         [](GrContext& g) { g.fillRegion(GrRegion(GrRect{1, 1, 21, 21})); }},
+         [](GrContext& g) {
+             g.fillRegion(GrRegion(GrRect{1, 1, 21, 21}));
+         }},
         {"drawHashBox",
          [](FXDCWindow& dc) {
              dc.drawHashBox(2, 3, 30, 20, 3);
@@ -199,8 +203,7 @@ std::vector<DrawCase> draw_cases(FXApp* app, BitmapId* bits, BitmapId* stipple8)
              g.setStipple(fxstipplepatterns[16], 0, 0, true);
              g.fillRegion(GrRegion(GrRect{30, 30, 35, 35}));
          }},
-        {"drawBitmap",
-         [bits](FXDCWindow& dc) { dc.drawBitmap(bits, 6, 7); },
+        {"drawBitmap", [bits](FXDCWindow& dc) { dc.drawBitmap(bits, 6, 7); },
          [bits](GrContext& g) { g.drawBitmap(6, 7, bits->bitmap); }},
         {"drawText", [](FXDCWindow& dc) { dc.drawText(2, 20, u"Wipe 1", 6); },
          [text_font](GrContext& g) {
@@ -216,8 +219,8 @@ std::vector<DrawCase> draw_cases(FXApp* app, BitmapId* bits, BitmapId* stipple8)
              dc.drawText(1, 30, u"Bold", 4);
          },
          [app](GrContext& g) {
-             g.drawText16(1, 30, reinterpret_cast<const uint16_t*>(u"Bold"), 4, app->getBoldFont()->getGrFont(),
-                          true);
+             g.drawText16(1, 30, reinterpret_cast<const uint16_t*>(u"Bold"), 4,
+                          app->getBoldFont()->getGrFont(), true);
          }},
         {"clip rectangle",
          [](FXDCWindow& dc) {
@@ -270,7 +273,8 @@ std::vector<DrawCase> draw_cases(FXApp* app, BitmapId* bits, BitmapId* stipple8)
              g.fillRegion(GrRegion(GrRect{0, 0, 5, 5}));
              g.drawLine(0, 10, 10, 10);
          }},
-        {"background", [](FXDCWindow& dc) {
+        {"background",
+         [](FXDCWindow& dc) {
              dc.setBackground(GROUND);
              dc.setStipple(FXuint(2));
              dc.setFillStyle(FILL_OPAQUESTIPPLED);
@@ -318,7 +322,8 @@ protected:
             EXPECT_EQ(through_dc->pixels(), through_gr->pixels());
             const std::string name = c.name;
             const bool draws = name.find("nothing") == std::string::npos &&
-                               name.find("one point") == std::string::npos && name.find("empty") == std::string::npos;
+                               name.find("one point") == std::string::npos &&
+                               name.find("empty") == std::string::npos;
             EXPECT_EQ(through_dc->pixels() != canvas()->pixels(), draws);
         }
     }
@@ -364,14 +369,21 @@ TEST_P(DCTest, PicturesDrawWhatTheLayerDraws) {
     ASSERT_NE(icon.getShapeMask(), nullptr);
     ASSERT_NE(icon.getEtchMask(), nullptr);
     const GrImage& gi = *image.getGrImage();
-    const FXColor selback = app->getSelbackColor(), hilite = app->getHiliteColor(), shadow = app->getShadowColor();
+    const FXColor selback = app->getSelbackColor(), hilite = app->getHiliteColor(),
+                  shadow = app->getShadowColor();
     const std::vector<DrawCase> cases = {
         {"drawImage", [&](FXDCWindow& dc) { dc.drawImage(&image, 3, 4); },
-         [&](GrContext& g) { g.drawImage(GrRect{3, 4, 3 + w, 4 + h}, gi, 0, 0); }},
+         [&](GrContext& g) {
+             g.drawImage(GrRect{3, 4, 3 + w, 4 + h}, gi, 0, 0);
+         }},
         {"drawImageRect", [&](FXDCWindow& dc) { dc.drawImageRect(FXRectangle(2, 2, 5, 4), &image, 1, 2); },
-         [&](GrContext& g) { g.drawImage(GrRect{2, 2, 7, 6}, gi, 1, 2); }},
+         [&](GrContext& g) {
+             g.drawImage(GrRect{2, 2, 7, 6}, gi, 1, 2);
+         }},
         {"drawImage with alpha", [&](FXDCWindow& dc) { dc.drawImage(&alpha, 10, 1); },
-         [&](GrContext& g) { g.drawImage(GrRect{10, 1, 10 + w, 1 + h}, *alpha.getGrImage(), 0, 0); }},
+         [&](GrContext& g) {
+             g.drawImage(GrRect{10, 1, 10 + w, 1 + h}, *alpha.getGrImage(), 0, 0);
+         }},
         {"drawImageBlended",
          [&](FXDCWindow& dc) {
              const FXuchar options[4] = {1, 1, 7, 128};
@@ -389,7 +401,9 @@ TEST_P(DCTest, PicturesDrawWhatTheLayerDraws) {
              g.drawImageMasked(GrRect{5, 6, 5 + w, 6 + h}, *icon.getGrImage(), *icon.getShapeMask(), 0, 0);
          }},
         {"drawIcon by its alpha", [&](FXDCWindow& dc) { dc.drawIcon(&alphaIcon, 5, 6); },
-         [&](GrContext& g) { g.drawImage(GrRect{5, 6, 5 + w, 6 + h}, *alphaIcon.getGrImage(), 0, 0); }},
+         [&](GrContext& g) {
+             g.drawImage(GrRect{5, 6, 5 + w, 6 + h}, *alphaIcon.getGrImage(), 0, 0);
+         }},
         {"drawIconShaded",
          [&](FXDCWindow& dc) {
              dc.drawIconShaded(&icon, 7, 3);

@@ -42,14 +42,14 @@ const DescCase desc_cases[] = {
     {u"[abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghij] 1 2 3 4 5 6", true,
      u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstu", 1, 2, 3, 4, 5, 6},
     {u"", false},
-    {u"[helvetica] 90 700 1 0 0", false},            // six numbers
-    {u"helvetica 90 700 1 0 0 0", false},            // no bracket
-    {u" [helvetica] 90 700 1 0 0 0", false},         // the bracket must come first
-    {u"[] 90 700 1 0 0 0", false},                   // empty face
-    {u"[helvetica 90 700 1 0 0 0", false},           // no closing bracket
-    {u"[helvetica] 90 seven 1 0 0 0", false},        // not a number
-    {u"[helvetica] 90 700 1 0 0 -1", false},         // a sign that would wrap round
-    {u"[helvetica] 4294967296 700 1 0 0 0", false},  // does not fit 32 bits
+    {u"[helvetica] 90 700 1 0 0", false},           // six numbers
+    {u"helvetica 90 700 1 0 0 0", false},           // no bracket
+    {u" [helvetica] 90 700 1 0 0 0", false},        // the bracket must come first
+    {u"[] 90 700 1 0 0 0", false},                  // empty face
+    {u"[helvetica 90 700 1 0 0 0", false},          // no closing bracket
+    {u"[helvetica] 90 seven 1 0 0 0", false},       // not a number
+    {u"[helvetica] 90 700 1 0 0 -1", false},        // a sign that would wrap round
+    {u"[helvetica] 4294967296 700 1 0 0 0", false}, // does not fit 32 bits
     {u"[helvetica] 99999999999999999999 1 1 0 0 0", false},
 };
 
@@ -113,7 +113,8 @@ TEST(FXFontDesc, RandomTextsReadSafelyAndRoundTrip) {
 TEST(FXFontDesc, AFaceHoldingAZeroUnitIsRefused) {
     const char16_t text[] = u"[a\0b] 1 2 3 4 5 6";
     FXFontDesc desc;
-    EXPECT_FALSE(fxparsefontdesc(desc, FXWString(reinterpret_cast<const UChar*>(text), FXint(std::size(text) - 1))));
+    EXPECT_FALSE(
+        fxparsefontdesc(desc, FXWString(reinterpret_cast<const UChar*>(text), FXint(std::size(text) - 1))));
 }
 
 TEST(FXFontDesc, PrintsWhatItParses) {
@@ -213,7 +214,8 @@ TEST_F(FontTest, BoldIsAFontOfItsOwnOrSyntheticBold) {
 }
 
 TEST_F(FontTest, FixedPitchHintChoosesTheFixedFont) {
-    FXFont fixed(app.get(), FXWString(u"courier"), 10, FONTWEIGHT_NORMAL, FONTSLANT_REGULAR, 0, 0, FONTPITCH_FIXED);
+    FXFont fixed(app.get(), FXWString(u"courier"), 10, FONTWEIGHT_NORMAL, FONTSLANT_REGULAR, 0, 0,
+                 FONTPITCH_FIXED);
     fixed.create();
     ASSERT_NE(fixed.getGrFont(), nullptr);
     const QGF_Font* expected = GrFontContainer().findFont(true, 400);

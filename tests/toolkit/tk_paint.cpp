@@ -52,7 +52,8 @@ bool read_tuple(const std::string& word, size_t n, std::vector<FXshort>& out) {
         size_t comma = word.find(',', start);
         if ((comma == std::string::npos) != (i + 1 == n)) return false;
         FXint v = 0;
-        if (!read_int(word.substr(start, comma == std::string::npos ? std::string::npos : comma - start), v) ||
+        if (!read_int(word.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                      v) ||
             v < -32768 || v > 32767)
             return false;
         out.push_back(FXshort(v));
@@ -117,12 +118,15 @@ const Operation operations[] = {
     {"fillComplexPolygon", "2", false,
      [](FXDCWindow& dc, const Args& a) { dc.fillComplexPolygon(LIST(FXPoint)); }},
     {"drawHashBox", "iiiij", false,
-     [](FXDCWindow& dc, const Args& a) { dc.drawHashBox(I(0), I(1), I(2), I(3), a.ints.size() > 4 ? I(4) : 1); }},
+     [](FXDCWindow& dc, const Args& a) {
+         dc.drawHashBox(I(0), I(1), I(2), I(3), a.ints.size() > 4 ? I(4) : 1);
+     }},
     {"drawFocusRectangle", "iiii", false,
      [](FXDCWindow& dc, const Args& a) { dc.drawFocusRectangle(I(0), I(1), I(2), I(3)); }},
     {"drawText", "iit", false,
      [](FXDCWindow& dc, const Args& a) {
-         dc.drawText(I(0), I(1), reinterpret_cast<const UChar*>(a.texts[0].data()), FXuint(a.texts[0].size()));
+         dc.drawText(I(0), I(1), reinterpret_cast<const UChar*>(a.texts[0].data()),
+                     FXuint(a.texts[0].size()));
      }},
     {"drawImageText", "iit", false,
      [](FXDCWindow& dc, const Args& a) {
@@ -214,9 +218,15 @@ bool read_args(const Operation& op, const std::vector<std::string>& words, FXApp
         bool ok = true;
         switch (kind) {
         case 'i':
-        case 'j': ok = read_int(word, args.ints.emplace_back()); break;
-        case 'c': ok = read_color(word, args.colors.emplace_back()); break;
-        case 't': args.texts.push_back(utf16(word)); break;
+        case 'j':
+            ok = read_int(word, args.ints.emplace_back());
+            break;
+        case 'c':
+            ok = read_color(word, args.colors.emplace_back());
+            break;
+        case 't':
+            args.texts.push_back(utf16(word));
+            break;
         case 'p':
         case 'q': {
             FXImage* picture = images ? images(word) : nullptr;
@@ -224,7 +234,9 @@ bool read_args(const Operation& op, const std::vector<std::string>& words, FXApp
             args.images.push_back(picture);
             break;
         }
-        case 'f': ok = (args.fonts.emplace_back(tk_script_font(app, word))) != nullptr; break;
+        case 'f':
+            ok = (args.fonts.emplace_back(tk_script_font(app, word))) != nullptr;
+            break;
         }
         if (!ok) {
             error = "bad argument \"" + word + "\" of " + op.name;
@@ -296,8 +308,8 @@ bool TkPainter::drawPicture(FXDrawable* drawable, const std::string& image, cons
     });
 }
 
-bool TkPainter::text(FXDrawable* drawable, const std::string& x, const std::string& y, const std::string& text,
-                     const std::string& font, std::string& error) {
+bool TkPainter::text(FXDrawable* drawable, const std::string& x, const std::string& y,
+                     const std::string& text, const std::string& font, std::string& error) {
     FXint px = 0, py = 0;
     if (!read_int(x, px) || !read_int(y, py)) {
         error = "bad position";

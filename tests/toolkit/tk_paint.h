@@ -40,8 +40,8 @@ public:
     // operation or a bad argument (nothing is drawn then).
     bool paint(FXDrawable* drawable, const std::vector<std::string>& words, std::string& error);
     // `drawimage`: drawIcon for an icon, drawImage for any other picture.
-    bool drawPicture(FXDrawable* drawable, const std::string& image, const std::string& x, const std::string& y,
-                     std::string& error);
+    bool drawPicture(FXDrawable* drawable, const std::string& image, const std::string& x,
+                     const std::string& y, std::string& error);
     // `text`: drawText with the normal, bold or fixed font.
     bool text(FXDrawable* drawable, const std::string& x, const std::string& y, const std::string& text,
               const std::string& font, std::string& error);

@@ -42,8 +42,9 @@ Painted paint_script(const std::string& script, const std::string& display = "32
     std::string self = executable_path();
     std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
     Painted p;
-    p.out = command_output("cd " + shell_quote(dir.path()) + " && WIPER_DISPLAY=memory:" + display + " WIPER_SCREENSHOT=" + shell_quote(dir / "shot.png") +
-                               " " + shell_quote(driver) + " run " + shell_quote(dir / "script") + " 2>&1",
+    p.out = command_output("cd " + shell_quote(dir.path()) + " && WIPER_DISPLAY=memory:" + display +
+                               " WIPER_SCREENSHOT=" + shell_quote(dir / "shot.png") + " " +
+                               shell_quote(driver) + " run " + shell_quote(dir / "script") + " 2>&1",
                            &p.status);
     if (p.status == 0) {
         EXPECT_TRUE(read_png(dir / "shot.png", p.screen));
@@ -105,7 +106,8 @@ TEST(TkPaintScript, ScreenshotHoldsWhatTheLinesPainted) {
     expected.c->fillRegion(GrRegion(GrRect{0, 0, 320, 200}));
     expected.c->setForeground(WHITE);
     const std::u16string text = u"Wipe disk";
-    expected.c->drawText16(14, 80, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), &bold, true);
+    expected.c->drawText16(14, 80, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), &bold,
+                           true);
     const std::vector<uint32_t> drawn = expected.words();
     int lit = 0;
     for (int y = 60; y < 95; ++y)
@@ -129,7 +131,8 @@ TEST(TkPaintScript, ScreenshotHoldsWhatTheLinesPainted) {
     const std::vector<uint32_t> with_picture = expected.words();
     for (int y = 23; y < 27; ++y)
         for (int x = 126; x < 132; ++x)
-            EXPECT_EQ(s.word(x, y), x < 130 ? with_picture[size_t(y) * 320 + size_t(x)] : 0u) << x << "," << y;
+            EXPECT_EQ(s.word(x, y), x < 130 ? with_picture[size_t(y) * 320 + size_t(x)] : 0u)
+                << x << "," << y;
     EXPECT_NE(s.word(126, 23), 0u);
 }
 
@@ -177,9 +180,10 @@ TEST(TkPaintScript, ScreenshotNeedsItsPath) {
     std::string self = executable_path();
     std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
     int status = -1;
-    std::string out = command_output("env -u WIPER_SCREENSHOT WIPER_DISPLAY=memory:64x48x16 " + shell_quote(driver) +
-                                         " run " + shell_quote(dir / "script") + " 2>&1",
-                                     &status);
+    std::string out =
+        command_output("env -u WIPER_SCREENSHOT WIPER_DISPLAY=memory:64x48x16 " + shell_quote(driver) +
+                           " run " + shell_quote(dir / "script") + " 2>&1",
+                       &status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("WIPER_SCREENSHOT is not set"), std::string::npos) << out;
 }
