@@ -5,6 +5,7 @@
 #include "tests/toolkit/recorder.h"
 #include "tests/toolkit/tk_text.h"
 #include "toolkit/FXApp.h"
+#include "toolkit/FXFont.h"
 #include "toolkit/FXRegistry.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,37 @@ TEST(FXApp, InitTakesItsOptionsOpensTheDisplayAndAppliesTheRegistry) {
     EXPECT_EQ(app.getSettings().hiliteColor, hilite);
     EXPECT_EQ(app.getSettings().maxColors, 16u);
     EXPECT_EQ(app.getSettings().typingSpeed, 800u);
+}
+
+TEST(FXApp, InitGivesTheNormalFontTheDescriptionOfTheSettings) {
+    struct Case {
+        const char* setting;
+        FXuint weight;
+        FXuint size;
+    } cases[] = {
+        {"normalfont = \"[courier] 80 700 1 0 0 1\"\n", 700, 80},
+        // A text that does not read keeps the application's own font.
+        {"normalfont = \"[courier] 80 700\"\n", 400, 110},
+        {"normalfont = \"[courier] 80 700 1 0 0 -1\"\n", 400, 110},
+        {"normalfont = [courier]\n", 400, 110},
+        {"", 400, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        settings_home home;
+        write_file(home.dir / "home/.fxrc/Vendor/App", std::string("[SETTINGS]\n") + c.setting);
+        FakeDisplay display;
+        FXApp app(w("App"), w("Vendor"));
+        app.setDisplay(&display);
+        std::string a0 = "wiper";
+        char* argv[] = {a0.data(), nullptr};
+        int argc = 1;
+        app.init(argc, argv);
+        ASSERT_NE(app.getNormalFont(), nullptr);
+        EXPECT_EQ(app.getNormalFont()->getWeight(), c.weight);
+        EXPECT_EQ(app.getNormalFont()->getSize(), c.size);
+        EXPECT_EQ(app.getBoldFont()->getWeight(), 700u);
+    }
 }
 
 TEST(FXApp, SettingsChangedAfterInitAreWrittenBackWhenTheApplicationEnds) {
