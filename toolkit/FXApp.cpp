@@ -132,6 +132,9 @@ FXbool FXApp::closeDisplay() {
 }
 
 void FXApp::create() {
+    // The colour limit the settings give goes to the root's visual before anything is created.
+    FXVisual* rootVisual = rootWindow_->getVisual();
+    if (!rootVisual->isCreated()) rootVisual->setMaxColors(settings_.maxColors);
     monoVisual_->create();
     defaultVisual_->create();
     createDrawingResources();

@@ -79,16 +79,8 @@ FXWindow::~FXWindow() {
 
 void FXWindow::append() {
     if (!parent) return;
-    prev = parent->last;
-    next = nullptr;
-    parent->last = this;
-    if (prev) {
-        prev->next = this;
-        key = prev->key + 1;
-    } else {
-        parent->first = this;
-        key = 1;
-    }
+    linkBetween(parent->last, nullptr);
+    key = prev ? prev->key + 1 : 1;
 }
 
 void FXWindow::unlink() {
@@ -169,47 +161,36 @@ FXWindow* FXWindow::commonAncestor(FXWindow* a, FXWindow* b) {
     return nullptr;
 }
 
+void FXWindow::linkBetween(FXWindow* before, FXWindow* after) {
+    prev = before;
+    next = after;
+    if (before)
+        before->next = this;
+    else
+        parent->first = this;
+    if (after)
+        after->prev = this;
+    else
+        parent->last = this;
+}
+
 void FXWindow::linkBefore(FXWindow* sibling) {
     if (!parent || sibling == this) return;
     unlink();
-    if (sibling && sibling->parent == parent) {
-        next = sibling;
-        prev = sibling->prev;
-        sibling->prev = this;
-        if (prev)
-            prev->next = this;
-        else
-            parent->first = this;
-    } else {
-        prev = parent->last;
-        if (prev)
-            prev->next = this;
-        else
-            parent->first = this;
-        parent->last = this;
-    }
+    if (sibling && sibling->parent == parent)
+        linkBetween(sibling->prev, sibling);
+    else
+        linkBetween(parent->last, nullptr);
     recalc();
 }
 
 void FXWindow::linkAfter(FXWindow* sibling) {
     if (!parent || sibling == this) return;
     unlink();
-    if (sibling && sibling->parent == parent) {
-        prev = sibling;
-        next = sibling->next;
-        sibling->next = this;
-        if (next)
-            next->prev = this;
-        else
-            parent->last = this;
-    } else {
-        next = parent->first;
-        if (next)
-            next->prev = this;
-        else
-            parent->last = this;
-        parent->first = this;
-    }
+    if (sibling && sibling->parent == parent)
+        linkBetween(sibling, sibling->next);
+    else
+        linkBetween(nullptr, parent->first);
     recalc();
 }
 
@@ -277,10 +258,10 @@ void FXWindow::destroy() {
     if (GrWindow* window = getGrWindow()) {
         if (!(flags & FLAG_WINDOWLESS)) {
             saveGeometry();
-            if (app && app->isDisplayOpen()) {
-                window->destroy();
-                delete window;
-            }
+            // Also with the display closed: the layer keeps its window tree across a close, and
+            // a record left in it would name this window after it is gone.
+            window->destroy();
+            delete window;
         }
     }
     dropGrabs();
@@ -450,12 +431,7 @@ void FXWindow::reparent(FXWindow* newparent) {
     unlink();
     parent = newparent;
     owner = newparent;
-    prev = parent->last;
-    if (prev)
-        prev->next = this;
-    else
-        parent->first = this;
-    parent->last = this;
+    linkBetween(parent->last, nullptr);
     if (xid && newparent->xid) getGrWindow()->reparent(newparent->getGrWindow());
     recalc();
 }

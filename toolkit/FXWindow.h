@@ -444,6 +444,8 @@ public:
 private:
     void append();
     void unlink();
+    // Links the window into its parent's list between two neighbours (null: that end).
+    void linkBetween(FXWindow* before, FXWindow* after);
     FXWindow(const FXWindow&) = delete;
     FXWindow& operator=(const FXWindow&) = delete;
 };
