@@ -372,6 +372,19 @@ TEST_F(Dispatch, TheUpdatePassVisitsOneWindowPerStepAndMapsShownWindowsOnceLaidO
     EXPECT_EQ(names(log, SEL_UPDATE), (std::vector<std::string>{"s", "g", "l", "m", "t", "late"}));
 }
 
+TEST_F(Dispatch, WhileSuspendedTheUpdatePassCoversOnlyTheModalWindow) {
+    for (Probe* w : {s, g, l, m, t})
+        w->recordUpdates = true;
+    app->beginModalSession(s);
+    app->suspend();
+    app->refresh();
+    while (app->updateStep()) {
+    }
+    EXPECT_EQ(names(log, SEL_UPDATE), (std::vector<std::string>{"s", "g", "l", "m"}));
+    app->resume();
+    app->endModalSession(s);
+}
+
 TEST_F(Dispatch, DeferredChangesWaitUntilTheWindowAndItsAncestorsAreShown) {
     l->setFlag(FLAG_DEFERCHANGES, true);
     l->setPending(0x5);
