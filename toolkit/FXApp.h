@@ -118,6 +118,8 @@ public:
     FXChore addChore(FXObject* target, FXSelector message = 0);
     FXChore removeChore(FXChore chore);
     FXbool hasChore(FXChore chore) const { return chores_.isWaiting(chore); }
+    // Some chore is waiting for the loop to go idle.
+    FXbool hasChores() const { return !chores_.empty(); }
     // The message goes to the target from the loop after the signal arrived. immediate is
     // accepted for compatibility and means the same: nothing but the loop ever sends it.
     void addSignal(FXint sig, FXObject* target, FXSelector message, FXbool immediate = FALSE,
