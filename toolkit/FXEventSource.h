@@ -89,6 +89,11 @@ public:
     // Opens the screen in the mode; FALSE when the mode does not work. A second open while open
     // does nothing and succeeds.
     virtual FXbool open(FXuint width, FXuint height, FXuint depth) = 0;
+    // The mode the open display is actually in; a display that cannot tell leaves the arguments
+    // (the mode asked for) as they are.
+    virtual void getMode(FXuint& width, FXuint& height, FXuint& depth) {
+        (void)width, (void)height, (void)depth;
+    }
     // Puts the text console back; nothing when not open. Also called by fatal errors.
     virtual void close() = 0;
     virtual void setEventCallback(EventCallback callback) = 0;
