@@ -45,7 +45,8 @@ struct FXRawEvent {
     // Modifier bits: 0x1 Shift, 0x2 Caps Lock, 0x4 Control, 0x8 Alt, 0x10 AltGr, 0x20 Num Lock,
     // 0x40 Scroll Lock, 0x400 Insert.
     FXuint state = 0;
-    // Time stamp of keys; 0 for mouse events.
+    // Milliseconds of the application's clock for input events (the loop stamps those the display
+    // leaves at 0).
     FXuint time = 0;
 };
 

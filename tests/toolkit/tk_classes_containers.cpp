@@ -1,9 +1,9 @@
 // The containers in `tk-driver run`'s class table (composites, shells, packers, frames, matrices),
-// a plain window, and TkWindow: a leaf of the driver's own whose default size, focus
+// a plain window, and TkLeaf: a leaf of the driver's own whose default size, focus
 // and Return handling a script chooses, to fill containers with.
 //
 // Parameters: opts x y w h as every constructor names them; the packers add padLeft padRight
-// padTop padBottom hSpacing vSpacing, the matrix n. TkWindow takes dw and dh
+// padTop padBottom hSpacing vSpacing, the matrix n. TkLeaf takes dw and dh
 // (its default size, 1 each when left out), focus=1 (it can take the focus), wantreturn=1 (it
 // takes Return itself), default=1 (its shell's default widget), enabled=0 and shown=0.
 #include "tests/toolkit/tk_classes.h"
@@ -11,10 +11,10 @@
 #include "toolkit/FXMatrix.h"
 #include "toolkit/FXShell.h"
 
-class TkWindow : public FXWindow {
-    FXDECLARE(TkWindow)
+class TkLeaf : public FXWindow {
+    FXDECLARE(TkLeaf)
 public:
-    TkWindow(FXComposite* p, FXuint opts, FXint x, FXint y, FXint w, FXint h)
+    TkLeaf(FXComposite* p, FXuint opts, FXint x, FXint y, FXint w, FXint h)
         : FXWindow(p, opts, x, y, w, h) {
         flags |= FLAG_SHOWN | FLAG_ENABLED;
     }
@@ -29,10 +29,10 @@ public:
     FXbool focusable = FALSE;
 
 protected:
-    TkWindow() = default;
+    TkLeaf() = default;
 };
 
-FXIMPLEMENT(TkWindow, FXWindow, nullptr, 0)
+FXIMPLEMENT(TkLeaf, FXWindow, nullptr, 0)
 
 namespace {
 
@@ -43,11 +43,11 @@ FXWindow* make_window(TkNew& n) {
     return tk_make<FXWindow>(n, parent, f.opts, f.x, f.y, f.w, f.h);
 }
 
-FXWindow* make_tk_window(TkNew& n) {
+FXWindow* make_leaf(TkNew& n) {
     FXComposite* parent = n.composite();
     if (!parent) return nullptr;
     TkFrame f = tk_frame(n.params);
-    TkWindow* window = tk_make<TkWindow>(n, parent, f.opts, f.x, f.y, f.w, f.h);
+    TkLeaf* window = tk_make<TkLeaf>(n, parent, f.opts, f.x, f.y, f.w, f.h);
     window->defaultWidth = n.params.integer("dw", 1);
     window->defaultHeight = n.params.integer("dh", 1);
     window->focusable = n.params.integer("focus", 0) != 0;
@@ -89,7 +89,7 @@ FXWindow* make_matrix(TkNew& n) {
 }
 
 const TkWindowClass window_class{"FXWindow", make_window};
-const TkWindowClass tk_window_class{"TkWindow", make_tk_window};
+const TkWindowClass tk_leaf_class{"TkLeaf", make_leaf};
 const TkWindowClass composite_class{"FXComposite", make_composite};
 const TkWindowClass shell_class{"FXShell", make_shell};
 const TkWindowClass packer_class{"FXPacker", make_packer<FXPacker>};
