@@ -16,14 +16,20 @@ struct ScriptRun {
     int status = -1;
 };
 
-ScriptRun run_windows(const std::string& script) {
+// On a 320x200 memory display; with `input`, through the scripted keyboard.
+ScriptRun run_windows(const std::string& script, const std::string& input = {}) {
     temp_dir dir;
     write_file(dir / "script", script);
+    std::string environment = "WIPER_DISPLAY=memory:320x200x16 ";
+    if (!input.empty()) {
+        write_file(dir / "input", input);
+        environment += "WIPER_INPUT=" + shell_quote(dir / "input") + " ";
+    }
     std::string self = executable_path();
     std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
     ScriptRun run;
-    run.out = command_output("WIPER_DISPLAY=memory:320x200x16 " + shell_quote(driver) + " run " +
-                                 shell_quote(dir / "script") + " 2>" + shell_quote(dir / "err"),
+    run.out = command_output(environment + shell_quote(driver) + " run " + shell_quote(dir / "script") + " 2>" +
+                                 shell_quote(dir / "err"),
                              &run.status);
     run.err = read_file(dir / "err");
     return run;
@@ -118,6 +124,41 @@ TEST(TkWindows, WideSumsAreClampedToTheGeometryRange) {
     EXPECT_EQ(run.status, 0) << run.err;
     // 40 000 + 39 000 + 8 does not fit 16 bits: the packer asks for the most that does.
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), line("inner", "FXPacker", 4, 4, 32767, 9));
+}
+
+// "NAME MESSAGE" for each recorded message of the given types, with a key's code.
+std::string messages(const std::string& out, const std::string& types) {
+    return python_output("import json,sys\n"
+                         "for l in sys.argv[1].splitlines():\n"
+                         "  m = json.loads(l)\n"
+                         "  if m.get('message') in sys.argv[2].split():\n"
+                         "    print(m['window'], m['message'], m.get('code', ''))\n",
+                         shell_quote(out) + " " + shell_quote(types));
+}
+
+TEST(TkWindows, ShellMovesTheFocusThroughNestedContainersAndGivesReturnToTheDefault) {
+    // Medium-raw keys: Tab x4, Shift+Tab, Left, Up, Return.
+    ScriptRun run = run_windows("new FXShell d - x=10 y=10 w=200 h=100 record=1\n"
+                                "new FXPacker p d w=200 h=100\n"
+                                "new TkLeaf a p focus=1 dw=20 dh=10 record=1\n"
+                                "new FXHorizontalFrame row p\n"
+                                "new TkLeaf b row focus=1 dw=20 dh=10 record=1\n"
+                                "new TkLeaf c row focus=1 dw=20 dh=10 enabled=0 record=1\n"
+                                "new TkLeaf e row focus=1 dw=20 dh=10 default=1 record=1\n"
+                                "show d\nfocus d\nprocess\n",
+                                "keys 15 143\nkeys 15 143\nkeys 15 143\nkeys 15 143\nkeys 42 15 143 170\n"
+                                "keys 105 233\nkeys 103 231\nkeys 28 156\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Each move sends the leaf that takes the focus SEL_FOCUS_SELF. c is disabled; after e the
+    // shell wraps to a; Shift+Tab wraps back to e; Left goes to the nearest focusable child on
+    // the left (past c), Up leaves the row for the child above it.
+    EXPECT_EQ(messages(run.out, "SEL_FOCUS_SELF"), "a SEL_FOCUS_SELF \nb SEL_FOCUS_SELF \ne SEL_FOCUS_SELF \n"
+                                                   "a SEL_FOCUS_SELF \ne SEL_FOCUS_SELF \nb SEL_FOCUS_SELF \n"
+                                                   "a SEL_FOCUS_SELF \n");
+    // Return goes down the focus chain to a, which does not take it, then to the default widget.
+    std::string keys = messages(run.out, "SEL_KEYPRESS");
+    EXPECT_NE(keys.find("d SEL_KEYPRESS 65293\na SEL_KEYPRESS 65293\ne SEL_KEYPRESS 65293\n"), std::string::npos)
+        << keys;
 }
 
 TEST(TkWindows, RefusesWhatItCannotMake) {
