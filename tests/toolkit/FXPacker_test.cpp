@@ -1,6 +1,7 @@
 // Packers, horizontal frames and matrices as windows: frame widths and setters, nested default
 // sizes, the matrix's cells, counts and refusals.
 #include "tests/toolkit/container_fixture.h"
+#include "toolkit/FXDC.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXMatrix.h"
 #include "toolkit/FXShell.h"
@@ -131,6 +132,65 @@ TEST_F(Packers, MatrixRefusesToLayOutMoreThan511Columns) {
     EXPECT_FALSE(m->getFlags() & FLAG_DIRTY);
     // Its default size is still that of every column.
     EXPECT_EQ(m->getDefaultWidth(), 512 * 3);
+    delete shell;
+}
+
+// Records the frame drawers' calls instead of drawing.
+class RecordingDC : public FXDC {
+public:
+    explicit RecordingDC(FXApp* a) : FXDC(a) {}
+    void setForeground(FXColor c) override { calls.push_back("fg " + std::to_string(c)); }
+    void fillRectangle(FXint x, FXint y, FXint w, FXint h) override { calls.push_back(four("fill", x, y, w, h)); }
+    void drawRectangle(FXint x, FXint y, FXint w, FXint h) override { calls.push_back(four("rect", x, y, w, h)); }
+    void drawLine(FXint x1, FXint y1, FXint x2, FXint y2) override { calls.push_back(four("line", x1, y1, x2, y2)); }
+    std::vector<std::string> calls;
+
+private:
+    static std::string four(const char* what, FXint a, FXint b, FXint c, FXint d) {
+        return std::string(what) + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
+               " " + std::to_string(d);
+    }
+};
+
+TEST_F(Packers, FrameStylesFillTheirBarsInOrder) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    auto* packer = new FXPacker(shell);
+    // base 1, hilite 2, shadow 3, border 4; the rectangle (1, 2, 10, 8).
+    packer->setBaseColor(1);
+    packer->setHiliteColor(2);
+    packer->setShadowColor(3);
+    packer->setBorderColor(4);
+    using Calls = std::vector<std::string>;
+    const std::pair<FXuint, Calls> cases[] = {
+        {0, {}},
+        {FRAME_LINE, {"fg 4", "rect 1 2 9 7"}},
+        {FRAME_SUNKEN, {"fg 3", "fill 1 2 10 1", "fill 1 2 1 8", "fg 2", "fill 1 9 10 1", "fill 10 2 1 8"}},
+        {FRAME_RAISED, {"fg 3", "fill 1 9 10 1", "fill 10 2 1 8", "fg 2", "fill 1 2 10 1", "fill 1 2 1 8"}},
+        // The groove's outer light lines reach one pixel past the rectangle.
+        {FRAME_THICK,
+         {"fg 3", "fill 1 2 10 1", "fill 1 2 1 8", "fill 2 8 8 1", "fill 9 3 1 6", "fg 2", "fill 2 3 8 1",
+          "fill 2 3 1 6", "fill 2 9 10 1", "fill 10 3 1 8"}},
+        {FRAME_RIDGE,
+         {"fg 2", "fill 1 2 10 1", "fill 1 2 1 8", "fill 2 8 8 1", "fill 9 3 1 6", "fg 3", "fill 2 3 7 1",
+          "fill 2 3 1 5", "fill 1 9 10 1", "fill 10 2 1 8"}},
+        {FRAME_SUNKEN | FRAME_THICK,
+         {"fg 3", "fill 1 2 9 1", "fill 1 2 1 7", "fg 4", "fill 2 3 7 1", "fill 2 3 1 5", "fg 2", "fill 1 9 10 1",
+          "fill 10 2 1 8", "fg 1", "fill 2 8 8 1", "fill 9 3 1 6"}},
+        {FRAME_RAISED | FRAME_THICK,
+         {"fg 2", "fill 1 2 9 1", "fill 1 2 1 7", "fg 1", "fill 2 3 8 1", "fill 2 3 1 6", "fg 3", "fill 2 8 8 1",
+          "fill 9 3 1 7", "fg 4", "fill 1 9 10 1", "fill 10 2 1 8"}},
+    };
+    for (const auto& [style, expected] : cases) {
+        packer->setFrameStyle(style);
+        RecordingDC dc(&app);
+        packer->drawFrame(dc, 1, 2, 10, 8);
+        EXPECT_EQ(dc.calls, expected) << style;
+    }
+    // The group box's line frame: corners cut by 2 (x2 = 10, y2 = 9).
+    RecordingDC dc(&app);
+    packer->drawCutCornerRectangle(dc, 1, 2, 10, 8, 2);
+    EXPECT_EQ(dc.calls, (Calls{"fg 4", "line 3 2 8 2", "line 8 2 10 4", "line 10 4 10 8", "line 10 7 8 9",
+                               "line 3 9 8 9", "line 1 7 3 9", "line 1 4 1 7", "line 1 4 3 2"}));
     delete shell;
 }
 

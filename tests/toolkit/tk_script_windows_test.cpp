@@ -104,6 +104,33 @@ TEST(TkWindows, NestsFramesAndMatricesWithStretch) {
                   line("k3", "TkLeaf", 300 - 6, 10 + 185 - 6, 6, 6));
 }
 
+TEST(TkWindows, GroupBoxTitleTakesRoomAboveTheChildren) {
+    ScriptRun run = run_windows("new FXShell s - w=300 h=200\n"
+                          "new FXPacker p s x=0 y=0 w=300 h=200 padTop=0 padLeft=0 vSpacing=0 hSpacing=0\n"
+                          "new FXGroupBox titled p text=Disk\\sgroup opts=FRAME_RIDGE|LAYOUT_SIDE_LEFT "
+                          "padTop=1 padLeft=1 padRight=1 padBottom=1\n"
+                          "new TkLeaf a titled dw=7 dh=7\n"
+                          "new FXGroupBox plain p opts=FRAME_RIDGE|LAYOUT_SIDE_LEFT "
+                          "padTop=1 padLeft=1 padRight=1 padBottom=1\n"
+                          "new TkLeaf b plain dw=7 dh=7\n"
+                          "layout\n"
+                          "geometry\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string check = python_output(
+        "import json,sys\n"
+        "g = {w['name']: w for w in map(json.loads, sys.argv[1].splitlines())}\n"
+        "t, p, a, b = g['titled'], g['plain'], g['a'], g['b']\n"
+        // Without a title: ridge 2 and padding 1 around the child.
+        "ok = (p['width'], p['height'], b['x'], b['y']) == (7 + 6, 7 + 6, 3, 3)\n"
+        // With one: the title's height (font height + 4) above, the padding raised by it less the
+        // border; at least as wide as the title.
+        "title = t['height'] - p['height']\n"
+        "ok = ok and title > 5 and a['y'] == 3 + title - 2 and a['x'] == 3 and t['width'] > p['width']\n"
+        "print(ok)\n",
+        shell_quote(run.out));
+    EXPECT_EQ(check, "True\n") << run.out;
+}
+
 TEST(TkWindows, MatrixRefusesMoreThan511Columns) {
     std::string script = "new FXShell s - w=300 h=200\nnew FXMatrix m s n=1 w=300 h=200\n";
     for (int i = 0; i < 512; ++i)
