@@ -57,6 +57,32 @@ TEST_F(Composites, HidingTellsShownChildrenTheirAncestorIsHidden) {
     delete shell;
 }
 
+TEST_F(Composites, FindsTheWindowlessChildUnderAPoint) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    auto* box = new FXComposite(shell);
+    box->show();
+    auto* inner = new FXComposite(box);
+    inner->makeWindowless();
+    inner->show();
+    inner->position(10, 10, 50, 50);
+    Leaf* leaf = new Leaf(inner, "leaf");
+    leaf->makeWindowless();
+    leaf->position(5, 5, 10, 10);
+    Leaf* hidden = new Leaf(box, "hidden");
+    hidden->makeWindowless();
+    hidden->position(70, 70, 10, 10);
+    hidden->hide();
+    Leaf* framed = new Leaf(box, "framed");
+    framed->position(80, 0, 10, 10);
+    // Points in the box's coordinates: the search goes down through windowless containers.
+    EXPECT_EQ(box->findWindowlessChild(16, 16), leaf);
+    EXPECT_EQ(box->findWindowlessChild(12, 12), inner);
+    EXPECT_EQ(box->findWindowlessChild(75, 75), box);
+    EXPECT_EQ(box->findWindowlessChild(85, 5), box);
+    EXPECT_EQ(box->findWindowlessChild(95, 95), box);
+    delete shell;
+}
+
 // Deletes itself into a shared log, so that the order children go in shows.
 class Mortal : public Leaf {
 public:
