@@ -41,12 +41,7 @@ FXPacker::FXPacker(FXComposite* p, FXuint opts, FXint x, FXint y, FXint w, FXint
     padRight = pr;
     hSpacing = hs;
     vSpacing = vs;
-    border = borderOfStyle(opts);
-}
-
-FXint FXPacker::borderOfStyle(FXuint style) {
-    if (style & FRAME_THICK) return 2;
-    return (style & (FRAME_SUNKEN | FRAME_RAISED)) ? 1 : 0;
+    border = fxframeborder(opts);
 }
 
 FXLayoutBox FXPacker::layoutBox() const {
@@ -88,7 +83,7 @@ FXint FXPacker::getDefaultHeight(FXint w) {
 
 void FXPacker::setFrameStyle(FXuint style) {
     options = (options & ~FRAME_MASK) | (style & FRAME_MASK);
-    border = borderOfStyle(options);
+    border = fxframeborder(options);
     recalc();
     update();
 }

@@ -6,17 +6,8 @@
 #pragma once
 
 #include "toolkit/FXComposite.h"
+#include "toolkit/fxframedraw.h"
 #include "toolkit/fxlayout.h"
-
-class FXDC;
-
-// Frame styles (options under FRAME_MASK).
-constexpr FXuint FRAME_SUNKEN = 0x1000;
-constexpr FXuint FRAME_RAISED = 0x2000;
-constexpr FXuint FRAME_LINE = 0x3000;
-constexpr FXuint FRAME_THICK = 0x4000; // alone: a groove; with sunken or raised: the double frames
-constexpr FXuint FRAME_RIDGE = 0x7000;
-constexpr FXuint FRAME_MASK = 0x7000;
 
 // Packing options.
 constexpr FXuint PACK_UNIFORM_HEIGHT = 0x8000; // every child not of fixed height as high as the tallest
@@ -94,8 +85,8 @@ public:
 
 protected:
     FXPacker();
-    // The frame width a frame style gives.
-    static FXint borderOfStyle(FXuint style);
+    // The four colours the frame drawers use.
+    FXFrameColors frameColors() const { return {baseColor, hiliteColor, shadowColor, borderColor}; }
     // The container's side of the layout arithmetic.
     FXLayoutBox layoutBox() const;
     // Stores a geometry value and lays out again when it changed.

@@ -1,7 +1,8 @@
-// Packers, horizontal frames and matrices as windows: frame widths and setters, nested default
-// sizes, the matrix's cells, counts and refusals.
+// Frames, packers, horizontal frames and matrices as windows: border widths and setters, the
+// frame drawers, nested default sizes, the matrix's cells, counts and refusals.
 #include "tests/toolkit/container_fixture.h"
 #include "toolkit/FXDC.h"
+#include "toolkit/FXFrame.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXMatrix.h"
 #include "toolkit/FXShell.h"
@@ -143,6 +144,9 @@ public:
     void fillRectangle(FXint x, FXint y, FXint w, FXint h) override { calls.push_back(four("fill", x, y, w, h)); }
     void drawRectangle(FXint x, FXint y, FXint w, FXint h) override { calls.push_back(four("rect", x, y, w, h)); }
     void drawLine(FXint x1, FXint y1, FXint x2, FXint y2) override { calls.push_back(four("line", x1, y1, x2, y2)); }
+    void drawFocusRectangle(FXint x, FXint y, FXint w, FXint h) override {
+        calls.push_back(four("focus", x, y, w, h));
+    }
     std::vector<std::string> calls;
 
 private:
@@ -191,6 +195,42 @@ TEST_F(Packers, FrameStylesFillTheirBarsInOrder) {
     packer->drawCutCornerRectangle(dc, 1, 2, 10, 8, 2);
     EXPECT_EQ(dc.calls, (Calls{"fg 4", "line 3 2 8 2", "line 8 2 10 4", "line 10 4 10 8", "line 10 7 8 9",
                                "line 3 9 8 9", "line 1 7 3 9", "line 1 4 1 7", "line 1 4 3 2"}));
+    delete shell;
+}
+
+TEST_F(Packers, FrameSizesAndStyleChanges) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    auto* bare = new FXFrame(shell, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bare->getDefaultWidth(), 0);
+    EXPECT_EQ(bare->getDefaultHeight(), 0);
+    auto* frame = new FXFrame(shell, FRAME_SUNKEN | LAYOUT_FILL_X, 0, 0, 0, 0, 1, 2, 3, 4);
+    EXPECT_EQ(frame->getDefaultWidth(), 1 + 2 + 2);
+    EXPECT_EQ(frame->getDefaultHeight(), 3 + 4 + 2);
+    EXPECT_EQ(frame->getBorderColor(), app.getBorderColor());
+    frame->layout();
+    // Same width: repainted, not laid out again; the layout hints stay.
+    frame->setFrameStyle(FRAME_RAISED);
+    EXPECT_FALSE(frame->getFlags() & FLAG_DIRTY);
+    EXPECT_EQ(frame->getOptions(), FRAME_RAISED | LAYOUT_FILL_X);
+    frame->setFrameStyle(FRAME_SUNKEN | FRAME_THICK);
+    EXPECT_TRUE(frame->getFlags() & FLAG_DIRTY);
+    EXPECT_EQ(frame->getBorderWidth(), 2);
+    frame->layout();
+    frame->setPadLeft(1);
+    EXPECT_FALSE(frame->getFlags() & FLAG_DIRTY);
+    frame->setPadLeft(5);
+    EXPECT_TRUE(frame->getFlags() & FLAG_DIRTY);
+    // The frame draws with the same drawers as the packer, and its focus outline in the border
+    // colour.
+    frame->setBorderColor(4);
+    frame->setHiliteColor(2);
+    frame->setShadowColor(3);
+    frame->setFrameStyle(FRAME_RAISED);
+    RecordingDC dc(&app);
+    frame->drawFrame(dc, 0, 0, 4, 3);
+    frame->drawFocusRectangle(dc, 1, 1, 2, 1);
+    EXPECT_EQ(dc.calls, (std::vector<std::string>{"fg 3", "fill 0 2 4 1", "fill 3 0 1 3", "fg 2", "fill 0 0 4 1",
+                                                  "fill 0 0 1 3", "fg 4", "focus 1 1 2 1"}));
     delete shell;
 }
 

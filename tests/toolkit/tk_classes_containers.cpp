@@ -1,12 +1,14 @@
 // The containers in `tk-driver run`'s class table (composites, shells, packers, frames, matrices),
-// a plain window, and TkLeaf: a leaf of the driver's own whose default size, focus
+// a bordered frame, a plain window, and TkLeaf: a leaf of the driver's own whose default size, focus
 // and Return handling a script chooses, to fill containers with.
 //
 // Parameters: opts x y w h as every constructor names them; the packers add padLeft padRight
-// padTop padBottom hSpacing vSpacing, the matrix n. TkLeaf takes dw and dh
-// (its default size, 1 each when left out), focus=1 (it can take the focus), wantreturn=1 (it
-// takes Return itself), default=1 (its shell's default widget), enabled=0 and shown=0.
+// padTop padBottom hSpacing vSpacing, the matrix n; the frame takes padLeft padRight padTop
+// padBottom (1 each) and is double sunken unless opts says otherwise. TkLeaf takes dw and dh (its
+// default size, 1 each when left out), focus=1 (it can take the focus), wantreturn=1 (it takes
+// Return itself), default=1 (its shell's default widget), enabled=0 and shown=0.
 #include "tests/toolkit/tk_classes.h"
+#include "toolkit/FXFrame.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXMatrix.h"
 #include "toolkit/FXShell.h"
@@ -58,6 +60,16 @@ FXWindow* make_leaf(TkNew& n) {
     return window;
 }
 
+FXWindow* make_frame(TkNew& n) {
+    FXComposite* parent = n.composite();
+    if (!parent) return nullptr;
+    TkFrame f = tk_frame(n.params);
+    FXint pl = n.params.integer("padLeft", 1), pr = n.params.integer("padRight", 1);
+    FXint pt = n.params.integer("padTop", 1), pb = n.params.integer("padBottom", 1);
+    return tk_make<FXFrame>(n, parent, n.params.has("opts") ? f.opts : FRAME_SUNKEN | FRAME_THICK, f.x, f.y, f.w, f.h,
+                            pl, pr, pt, pb);
+}
+
 FXWindow* make_composite(TkNew& n) {
     FXComposite* parent = n.composite();
     if (!parent) return nullptr;
@@ -90,6 +102,7 @@ FXWindow* make_matrix(TkNew& n) {
 
 const TkWindowClass window_class{"FXWindow", make_window};
 const TkWindowClass tk_leaf_class{"TkLeaf", make_leaf};
+const TkWindowClass frame_class{"FXFrame", make_frame};
 const TkWindowClass composite_class{"FXComposite", make_composite};
 const TkWindowClass shell_class{"FXShell", make_shell};
 const TkWindowClass packer_class{"FXPacker", make_packer<FXPacker>};

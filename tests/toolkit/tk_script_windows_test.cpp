@@ -131,6 +131,20 @@ TEST(TkWindows, GroupBoxTitleTakesRoomAboveTheChildren) {
     EXPECT_EQ(check, "True\n") << run.out;
 }
 
+TEST(TkWindows, FramesTakeTheirPaddingsAndBorder) {
+    ScriptRun run = run_windows("new FXShell s - w=100 h=50\n"
+                                "new FXPacker p s w=100 h=50 padLeft=0 padTop=0 hSpacing=0\n"
+                                "new FXFrame plain p opts=LAYOUT_SIDE_LEFT\n"
+                                "new FXFrame line p opts=FRAME_LINE|LAYOUT_SIDE_LEFT padLeft=2\n"
+                                "new FXFrame usual p opts=0x2|0x5000\n"
+                                "layout\ngeometry plain\ngeometry line\ngeometry usual\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Without a style: the paddings, 1 + 1 each way; the line frame 2 + 1 + 2 * 1 by 1 + 1 + 2;
+    // double sunken 1 + 1 + 2 * 2.
+    EXPECT_EQ(run.out, line("plain", "FXFrame", 0, 0, 2, 2) + line("line", "FXFrame", 2, 0, 5, 4) +
+                           line("usual", "FXFrame", 7, 0, 6, 6));
+}
+
 TEST(TkWindows, MatrixRefusesMoreThan511Columns) {
     std::string script = "new FXShell s - w=300 h=200\nnew FXMatrix m s n=1 w=300 h=200\n";
     for (int i = 0; i < 512; ++i)
