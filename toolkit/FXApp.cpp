@@ -3,6 +3,8 @@
 
 #include "toolkit/FXGrDisplay.h"
 #include "toolkit/FXRegistry.h"
+#include "toolkit/FXRootWindow.h"
+#include "toolkit/FXVisual.h"
 #include "toolkit/fxutils.h"
 
 #include <clocale>
@@ -41,13 +43,25 @@ FXApp::FXApp(const FXWString& name, const FXWString& vendor)
     if (the_application) fxerror("Warning: Trying to construct multiple application objects.\n");
     dragTypes_.push_back(FXWString());
     dragTypes_.push_back(FXWString(u"*** STRING ***"));
+    monoVisual_ = new FXVisual(this, VISUAL_MONOCHROME, 32);
+    defaultVisual_ = new FXVisual(this, VISUAL_DEFAULT, 32);
+    makeDrawingResources();
     the_application = this;
+    rootWindow_ = new FXRootWindow(this, defaultVisual_);
+    keyFallbackWindow_ = rootWindow_;
 }
 
 FXApp::~FXApp() {
     destroy();
     delete registry_;
     registry_ = nullptr;
+    delete rootWindow_;
+    rootWindow_ = nullptr;
+    keyFallbackWindow_ = nullptr;
+    delete monoVisual_;
+    delete defaultVisual_;
+    monoVisual_ = defaultVisual_ = nullptr;
+    deleteDrawingResources();
     closeDisplay();
     while (invocation_)
         delete invocation_;
@@ -92,6 +106,8 @@ FXbool FXApp::openDisplay(const FXchar*) {
     if (!open)
         fxerror("%s: unable to set video mode %ux%ux%u\n", getClassName(), videoWidth_, videoHeight_,
                 videoDepth_);
+    // The framebuffer opens in the mode it is in, which need not be the one asked for.
+    display_->getMode(videoWidth_, videoHeight_, videoDepth_);
     display_->setEventCallback(&FXApp::displayEventCallback);
     FXDisplayServices services;
     services.close_display = close_for_fatal_error;
@@ -100,6 +116,7 @@ FXbool FXApp::openDisplay(const FXchar*) {
     FXSignalTable::setWakeTarget(display_);
     guiLock_.lock();
     displayOpen_ = TRUE;
+    openDrawingResources();
     return TRUE;
 }
 
@@ -114,11 +131,25 @@ FXbool FXApp::closeDisplay() {
     return TRUE;
 }
 
-void FXApp::create() {}
+void FXApp::create() {
+    monoVisual_->create();
+    defaultVisual_->create();
+    createDrawingResources();
+    rootWindow_->create();
+}
 
-void FXApp::detach() {}
+void FXApp::detach() {
+    rootWindow_->detach();
+    detachDrawingResources();
+    monoVisual_->detach();
+    defaultVisual_->detach();
+}
 
 void FXApp::destroy() {
+    if (rootWindow_) rootWindow_->destroy();
+    destroyDrawingResources();
+    if (monoVisual_) monoVisual_->destroy();
+    if (defaultVisual_) defaultVisual_->destroy();
     if (!registry_) return;
     registry_->write();
     registry_->clear();
@@ -241,6 +272,6 @@ long FXApp::onCmdQuit(FXObject*, FXSelector, void*) {
 }
 
 long FXApp::onCmdDump(FXObject*, FXSelector, void*) {
-    // The window tree is listed once windows exist; until then there is nothing to print.
+    dumpWidgets();
     return 1;
 }

@@ -17,8 +17,42 @@
 
 #include <vector>
 
+class FXCursor;
+class FXFont;
+class FXIcon;
+class FXImage;
 class FXRegistry;
+class FXRootWindow;
+class FXTheme;
+class FXVisual;
 class FXWindow;
+
+// The application's stock cursors, by index.
+enum : FXuint {
+    DEF_ARROW_CURSOR = 0,
+    DEF_MOVE_CURSOR = 1,
+    DEF_TEXT_CURSOR = 2,
+    DEF_HSPLIT_CURSOR = 3,
+    DEF_VSPLIT_CURSOR = 4,
+    DEF_XSPLIT_CURSOR = 5,
+    DEF_SWATCH_CURSOR = 6,
+    DEF_MOVE_CURSOR_GRAB = 7,
+    DEF_DRAGH_CURSOR = 8,
+    DEF_DRAGV_CURSOR = 9,
+    DEF_DRAGTL_CURSOR = 10,
+    DEF_DRAGTR_CURSOR = 11,
+    DEF_NOT_CURSOR = 12,
+    DEF_DNDSTOP_CURSOR = 13,
+    DEF_DNDCOPY_CURSOR = 14,
+    DEF_DNDMOVE_CURSOR = 15,
+    DEF_CROSSHAIR_CURSOR = 16,
+    DEF_CORNERNE_CURSOR = 17,
+    DEF_CORNERNW_CURSOR = 18,
+    DEF_CORNERSE_CURSOR = 19,
+    DEF_CORNERSW_CURSOR = 20,
+    DEF_ROTATE_CURSOR = 21,
+    DEF_NUM_CURSORS = 22,
+};
 
 // Modality of a loop.
 enum : FXuint {
@@ -71,6 +105,8 @@ public:
     FXuint getVideoWidth() const { return videoWidth_; }
     FXuint getVideoHeight() const { return videoHeight_; }
     FXuint getVideoDepth() const { return videoDepth_; }
+    // Creates, in the graphics layer, the visuals, the fonts, the cursors, the theme's images, the
+    // root window with the whole window tree, and the application icon.
     virtual void create();
     virtual void detach();
     // Releases the resources and writes the settings back to the registry.
@@ -81,6 +117,93 @@ public:
     FXRegistry* getRegistry() const { return registry_; }
     const FXWString& getAppName() const { return appName_; }
     const FXWString& getVendorName() const { return vendorName_; }
+
+    // ------------------------------------------------------------------ windows and resources
+    FXRootWindow* getRootWindow() const { return rootWindow_; }
+    FXVisual* getMonoVisual() const { return monoVisual_; }
+    FXVisual* getDefaultVisual() const { return defaultVisual_; }
+    // Null is a programming error.
+    void setDefaultVisual(FXVisual* visual);
+    // Prints the window tree to the error stream, one line per window.
+    void dumpWidgets() const;
+
+    // The windows input routing and the windows' own handlers keep track of. Deleting a window
+    // clears every one of them that names it.
+    FXWindow* getActiveWindow() const { return activeWindow_; }
+    void setActiveWindow(FXWindow* w) { activeWindow_ = w; }
+    FXWindow* getCursorWindow() const { return cursorWindow_; }
+    void setCursorWindow(FXWindow* w) { cursorWindow_ = w; }
+    FXWindow* getMouseGrabWindow() const { return mouseGrabWindow_; }
+    void setMouseGrabWindow(FXWindow* w) { mouseGrabWindow_ = w; }
+    FXWindow* getKeyboardGrabWindow() const { return keyboardGrabWindow_; }
+    void setKeyboardGrabWindow(FXWindow* w) { keyboardGrabWindow_ = w; }
+    FXWindow* getKeyWindow() const { return keyWindow_; }
+    void setKeyWindow(FXWindow* w) { keyWindow_ = w; }
+    // Receives keys while no window is active; the root window unless set.
+    FXWindow* getKeyFallbackWindow() const { return keyFallbackWindow_; }
+    void setKeyFallbackWindow(FXWindow* w) { keyFallbackWindow_ = w; }
+    FXWindow* getPointerWindow() const { return pointerWindow_; }
+    void setPointerWindow(FXWindow* w) { pointerWindow_ = w; }
+    // Where the GUI-update pass goes on.
+    FXWindow* getRefresher() const { return refresher_; }
+    void setRefresher(FXWindow* w) { refresher_ = w; }
+    // The desktop (an MDI client under the root window); set by whoever makes it.
+    FXWindow* getRootMDIClient() const { return rootMDIClient_; }
+    void setRootMDIClient(FXWindow* w) { rootMDIClient_ = w; }
+    // Called by a window that goes away: every reference above to it is cleared (the cursor
+    // window and the refresher move to its parent), and it gives up what it owned in the data
+    // exchange.
+    void forgetWindow(FXWindow* window, FXWindow* parent);
+
+    // Fonts, cursors, images, the icon and the theme belong to the drawing side of the toolkit
+    // (FXAppResources.cpp): it makes them with the application, opens the theme with the display,
+    // and creates, detaches, destroys and deletes them with the application.
+    FXFont* getNormalFont() const { return normalFont_; }
+    // Null is a programming error; the old font is not deleted.
+    void setNormalFont(FXFont* font);
+    FXFont* getBoldFont() const { return boldFont_; }
+    FXCursor* getWaitCursor() const { return waitCursor_; }
+    FXuint getWaitCount() const { return waitCount_; }
+    void beginWaitCursor();
+    // all: ends every nested wait at once.
+    void endWaitCursor(FXbool all = FALSE);
+    void setWaitCursor(FXCursor* cursor);
+    // Null when the cursor was not made (yet).
+    FXCursor* getDefaultCursor(FXuint which) const;
+    // Replaces a stock cursor; null is a programming error; the old one is not deleted.
+    void setDefaultCursor(FXuint which, FXCursor* cursor);
+    FXIcon* getAppIcon() const { return appIcon_; }
+    FXTheme* getTheme() const { return theme_; }
+    virtual FXImage* createImage(const FXuchar* png, FXuint size, FXuint opts);
+    virtual FXIcon* createIcon(const FXuchar* png, FXuint size, FXuint opts, FXColor transparent);
+    // Destroys the image's resource and deletes it; null is ignored.
+    virtual void deleteImage(FXImage* image);
+    virtual FXTheme* createTheme(FXint width, FXint height, FXint depth);
+    // The colour limit handed to the root window's visual.
+    FXuint getMaxColors() const { return settings_.maxColors; }
+
+    // ------------------------------------------------------------------ speeds and colours
+    FXuint getTypingSpeed() const { return settings_.typingSpeed; }
+    FXuint getClickSpeed() const { return settings_.clickSpeed; }
+    FXuint getScrollSpeed() const { return settings_.scrollSpeed; }
+    FXuint getScrollDelay() const { return settings_.scrollDelay; }
+    FXuint getBlinkSpeed() const { return settings_.blinkSpeed; }
+    FXuint getAnimSpeed() const { return settings_.animSpeed; }
+    FXuint getMenuPause() const { return settings_.menuPause; }
+    FXuint getTipPause() const { return settings_.tipPause; }
+    FXuint getTipTime() const { return settings_.tipTime; }
+    FXint getDragDelta() const { return settings_.dragDelta; }
+    FXint getWheelLines() const { return settings_.wheelLines; }
+    FXColor getBorderColor() const { return settings_.borderColor; }
+    FXColor getBaseColor() const { return settings_.baseColor; }
+    FXColor getHiliteColor() const { return settings_.hiliteColor; }
+    FXColor getShadowColor() const { return settings_.shadowColor; }
+    FXColor getBackColor() const { return settings_.backColor; }
+    FXColor getForeColor() const { return settings_.foreColor; }
+    FXColor getSelforeColor() const { return settings_.selforeColor; }
+    FXColor getSelbackColor() const { return settings_.selbackColor; }
+    FXColor getTipforeColor() const { return settings_.tipforeColor; }
+    FXColor getTipbackColor() const { return settings_.tipbackColor; }
 
     // ------------------------------------------------------------------ settings
     const FXAppSettings& getSettings() const { return settings_; }
@@ -118,6 +241,8 @@ public:
     FXChore addChore(FXObject* target, FXSelector message = 0);
     FXChore removeChore(FXChore chore);
     FXbool hasChore(FXChore chore) const { return chores_.isWaiting(chore); }
+    // Some chore is waiting for the loop to go idle.
+    FXbool hasChores() const { return !chores_.empty(); }
     // The message goes to the target from the loop after the signal arrived. immediate is
     // accepted for compatibility and means the same: nothing but the loop ever sends it.
     void addSignal(FXint sig, FXObject* target, FXSelector message, FXbool immediate = FALSE,
@@ -182,11 +307,22 @@ protected:
     virtual FXbool windowShown(FXWindow* window) const;
 
 private:
+    // The drawing side's share of construction, display opening, create, detach, destroy and
+    // deletion (FXAppResources.cpp).
+    void makeDrawingResources();
+    void openDrawingResources();
+    void createDrawingResources();
+    void detachDrawingResources();
+    void destroyDrawingResources();
+    void deleteDrawingResources();
+
     // Counts the messages being handled, so that a dispatch knows when it runs inside another.
     class Handling;
     static void displayEventCallback(FXRawEvent& event);
     void sendQueued(const FXQueuedMessage& queued, FXuint type, void* data);
     FXInvocation* findModal(FXWindow* window) const;
+    // Stamps input events from the display with the clock's milliseconds; TRUE.
+    FXbool stamped(FXRawEvent& event) const;
     void runInvocation(FXInvocation& invocation, FXbool whileShown);
     template <typename T>
     void change(void (FXAppSettings::*setter)(FXRegistry&, T), T FXAppSettings::*field, T value);
@@ -214,4 +350,24 @@ private:
     FXGuiLock guiLock_;
     FXExchange exchange_;
     std::vector<FXWString> dragTypes_;
+
+    FXRootWindow* rootWindow_ = nullptr;
+    FXVisual* monoVisual_ = nullptr;
+    FXVisual* defaultVisual_ = nullptr;
+    FXWindow* keyFallbackWindow_ = nullptr;
+    FXWindow* activeWindow_ = nullptr;
+    FXWindow* cursorWindow_ = nullptr;
+    FXWindow* mouseGrabWindow_ = nullptr;
+    FXWindow* keyboardGrabWindow_ = nullptr;
+    FXWindow* keyWindow_ = nullptr;
+    FXWindow* refresher_ = nullptr;
+    FXWindow* pointerWindow_ = nullptr;
+    FXWindow* rootMDIClient_ = nullptr;
+    FXFont* normalFont_ = nullptr;
+    FXFont* boldFont_ = nullptr;
+    FXCursor* waitCursor_ = nullptr;
+    FXuint waitCount_ = 0;
+    FXCursor* stockCursors_[DEF_NUM_CURSORS] = {};
+    FXIcon* appIcon_ = nullptr;
+    FXTheme* theme_ = nullptr;
 };

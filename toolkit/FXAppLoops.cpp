@@ -114,7 +114,7 @@ FXbool FXApp::getNextEvent(FXRawEvent& event, FXbool blocking) {
     // loop looks at it before anything could make this call wait.
     if (sent) return FALSE;
     if (updateStep()) return FALSE;
-    if (display_ && display_->waitEvent(event, 0, guiLock_)) return TRUE;
+    if (display_ && display_->waitEvent(event, 0, guiLock_)) return stamped(event);
     if (chores_.takeFirst(queued)) {
         sendQueued(queued, SEL_CHORE, &event_);
         return FALSE;
@@ -126,7 +126,28 @@ FXbool FXApp::getNextEvent(FXRawEvent& event, FXbool blocking) {
         timeout = due - clock_->now();
         if (timeout < 0) timeout = 0;
     }
-    return display_->waitEvent(event, timeout, guiLock_);
+    return display_->waitEvent(event, timeout, guiLock_) && stamped(event);
+}
+
+FXbool FXApp::stamped(FXRawEvent& event) const {
+    // The display stamps no time on its input, and click counts need one: without it any two
+    // presses in one place would make a double click, however far apart in time.
+    switch (event.type) {
+    case RAW_MOTION:
+    case RAW_LEFT_PRESS:
+    case RAW_LEFT_RELEASE:
+    case RAW_MIDDLE_PRESS:
+    case RAW_MIDDLE_RELEASE:
+    case RAW_RIGHT_PRESS:
+    case RAW_RIGHT_RELEASE:
+    case RAW_KEY_PRESS:
+    case RAW_KEY_RELEASE:
+        if (event.time == 0) event.time = FXuint(clock_->now() / 1000);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
 }
 
 FXbool FXApp::updateStep() {

@@ -45,7 +45,8 @@ struct FXRawEvent {
     // Modifier bits: 0x1 Shift, 0x2 Caps Lock, 0x4 Control, 0x8 Alt, 0x10 AltGr, 0x20 Num Lock,
     // 0x40 Scroll Lock, 0x400 Insert.
     FXuint state = 0;
-    // Time stamp of keys; 0 for mouse events.
+    // Milliseconds of the application's clock for input events (the loop stamps those the display
+    // leaves at 0).
     FXuint time = 0;
 };
 
@@ -89,6 +90,11 @@ public:
     // Opens the screen in the mode; FALSE when the mode does not work. A second open while open
     // does nothing and succeeds.
     virtual FXbool open(FXuint width, FXuint height, FXuint depth) = 0;
+    // The mode the open display is actually in; a display that cannot tell leaves the arguments
+    // (the mode asked for) as they are.
+    virtual void getMode(FXuint& width, FXuint& height, FXuint& depth) {
+        (void)width, (void)height, (void)depth;
+    }
     // Puts the text console back; nothing when not open. Also called by fatal errors.
     virtual void close() = 0;
     virtual void setEventCallback(EventCallback callback) = 0;

@@ -72,6 +72,13 @@ FXbool FXGrDisplay::open(FXuint width, FXuint height, FXuint depth) {
     return GrOpenDisplay(w, h, d, 0) ? TRUE : FALSE;
 }
 
+void FXGrDisplay::getMode(FXuint& width, FXuint& height, FXuint& depth) {
+    if (!GrDisplayOpen()) return;
+    width = FXuint(GrScreenWidth());
+    height = FXuint(GrScreenHeight());
+    depth = FXuint(GrColorDepth());
+}
+
 void FXGrDisplay::close() {
     GrCloseDisplay();
 }

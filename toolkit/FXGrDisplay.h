@@ -13,6 +13,8 @@ public:
     // The display opens in the mode its framebuffer is in; the requested mode is only passed on.
     // Already open counts as opened.
     FXbool open(FXuint width, FXuint height, FXuint depth) override;
+    // The framebuffer's own mode.
+    void getMode(FXuint& width, FXuint& height, FXuint& depth) override;
     void close() override;
     void setEventCallback(EventCallback callback) override;
     // Timeout in microseconds (-1: no limit, 0: poll); `lock` is given up only while the display

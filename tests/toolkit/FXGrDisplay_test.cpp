@@ -149,7 +149,9 @@ TEST_F(GrApp, ScriptedKeysAndAMousePacketArriveWithTheirFields) {
     ASSERT_NE(GrCurrentKeyboard(), nullptr) << "the scripted keyboard did not open";
     GrInputScriptSettle();
     app.raw.clear();
+    const FXuint before = FXuint(app.getClock().now() / 1000);
     app.runWhileEvents();
+    const FXuint after = FXuint(app.getClock().now() / 1000);
     const std::vector<FXRawEvent> events = without_exposures(app.raw);
 
     struct Expected {
@@ -187,7 +189,8 @@ TEST_F(GrApp, ScriptedKeysAndAMousePacketArriveWithTheirFields) {
         }
         EXPECT_EQ(e.state, x.state);
         EXPECT_FALSE(e.repeat);
-        EXPECT_EQ(e.time, 0u);
+        // The layer stamps nothing; the loop stamps input with its clock's milliseconds.
+        EXPECT_LE(e.time - before, after - before);
     }
     EXPECT_TRUE(app.lockHeldEveryTime);
     window.destroy();

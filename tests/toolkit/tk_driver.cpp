@@ -9,9 +9,16 @@
 //                           {"SECTION": {"KEY": "value", ...}, ...}, names in upper case
 //   tk-driver settings-copy IN OUT
 //                           reads a settings file and writes every entry back into another
+//   tk-driver run SCRIPT    runs an application script (tk_script.h) over the display and input
+//                           that WIPER_DISPLAY and WIPER_INPUT choose; windows print the messages
+//                           they receive as JSON lines
 //
 // Texts arrive as UTF-8; the settings parser's warnings go to the error stream. Exit codes: 0
-// done, 1 a settings file could not be read or written, 2 wrong usage.
+// done, 1 a settings file could not be read or written or a script line failed, 2 wrong usage
+// or an unreadable script.
+#include "tests/toolkit/tk_json.h"
+#include "tests/toolkit/tk_script.h"
+#include "tests/toolkit/tk_script_main.h"
 #include "toolkit/FXObject.h"
 #include "toolkit/FXSettings.h"
 #include "toolkit/fxfilematch.h"
@@ -29,45 +36,25 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: tk-driver hash TEXT | accel TEXT | classes | match PATTERN NAME [FLAGS] | "
-                         "settings FILE | settings-copy IN OUT\n");
+                         "settings FILE | settings-copy IN OUT | run SCRIPT\n"
+                         "script commands:\n");
+    for (const TkScriptCommand* command : tk_script_commands())
+        std::fprintf(stderr, "  %s %s\n", command->name.c_str(), command->usage.c_str());
     return 2;
-}
-
-// A JSON string of a UTF-16 text: UTF-8, with control characters and lone surrogates escaped.
-std::string json_string(const FXWString& text) {
-    std::string out = "\"";
-    for (FXint i = 0; i < text.length(); ++i) {
-        UChar32 c = text[i];
-        if (U16_IS_LEAD(c) && i + 1 < text.length() && U16_IS_TRAIL(text[i + 1]))
-            c = U16_GET_SUPPLEMENTARY(c, text[++i]);
-        char escape[8];
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20 || U_IS_SURROGATE(c)) {
-            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
-            out += escape;
-        } else {
-            FXWString one;
-            one.append(c);
-            one.toUTF8String(out);
-        }
-    }
-    return out + "\"";
 }
 
 // The store as one JSON object, sections and keys sorted.
 std::string settings_json(FXSettings& settings) {
     std::vector<std::pair<std::string, FXint>> sections;
     for (FXint s = settings.first(); s < settings.size(); s = settings.next(s))
-        sections.emplace_back(json_string(settings.key(s)), s);
+        sections.emplace_back(tk_json_string(settings.key(s)), s);
     std::sort(sections.begin(), sections.end());
     std::string out = "{";
     for (size_t i = 0; i < sections.size(); ++i) {
         auto* section = static_cast<FXStringDict*>(settings.data(sections[i].second));
         std::vector<std::string> entries;
         for (FXint e = section->first(); e < section->size(); e = section->next(e))
-            entries.push_back(json_string(section->key(e)) + ":" + json_string(FXWString(section->data(e))));
+            entries.push_back(tk_json_string(section->key(e)) + ":" + tk_json_string(FXWString(section->data(e))));
         std::sort(entries.begin(), entries.end());
         out += (i ? "," : "") + sections[i].first + ":{";
         for (size_t e = 0; e < entries.size(); ++e)
@@ -146,5 +133,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (std::strcmp(command, "run") == 0 && argc == 3) return tk_run_script(argv[2]);
     return usage();
 }
