@@ -5,22 +5,43 @@
 // application makes none of them, and these are the least bodies that let its callers go on.
 #include "toolkit/FXApp.h"
 
+#include "toolkit/FXTheme.h"
 #include "toolkit/FXWindow.h"
 #include "toolkit/fxutils.h"
 
 void FXApp::makeDrawingResources() {}
 
 void FXApp::openDrawingResources() {
+    delete theme_;
     theme_ = createTheme(FXint(videoWidth_), FXint(videoHeight_), FXint(videoDepth_));
+    // The theme's colour scheme; an index it does not answer keeps the application's colour.
+    if (theme_) {
+        FXColor c;
+        if (theme_->getColor(c = getBaseColor(), 0)) setBaseColor(c);
+        if (theme_->getColor(c = getBorderColor(), 1)) setBorderColor(c);
+        if (theme_->getColor(c = getHiliteColor(), 2)) setHiliteColor(c);
+        if (theme_->getColor(c = getShadowColor(), 3)) setShadowColor(c);
+        if (theme_->getColor(c = getForeColor(), 4)) setForeColor(c);
+        if (theme_->getColor(c = getBackColor(), 5)) setBackColor(c);
+        if (theme_->getColor(c = getSelforeColor(), 6)) setSelforeColor(c);
+        if (theme_->getColor(c = getSelbackColor(), 7)) setSelbackColor(c);
+    }
 }
 
-void FXApp::createDrawingResources() {}
+void FXApp::createDrawingResources() {
+    if (theme_) theme_->create();
+}
 
 void FXApp::detachDrawingResources() {}
 
-void FXApp::destroyDrawingResources() {}
+void FXApp::destroyDrawingResources() {
+    if (theme_) theme_->destroy();
+}
 
-void FXApp::deleteDrawingResources() {}
+void FXApp::deleteDrawingResources() {
+    delete theme_;
+    theme_ = nullptr;
+}
 
 void FXApp::beginWaitCursor() {
     if (!displayOpen_) fxerror("%s::beginWaitCursor: should open display first.\n", getClassName());
@@ -54,5 +75,5 @@ void FXApp::deleteImage(FXImage*) {}
 FXTheme* FXApp::createTheme(FXint, FXint, FXint depth) {
     // The image theme goes with more than 8 bits per pixel.
     FXWindow::setThemedPainting(depth > 8);
-    return nullptr;
+    return fxMakeTheme(this, depth);
 }

@@ -90,7 +90,7 @@ void FXScrollbarModel::placeThumb(FXScrollThumb t) {
     FXScrollThumb old = thumb_;
     thumb_ = t;
     if (old.pos != t.pos || old.pos + old.size != t.pos + t.size)
-        host_.repaint(std::min(old.pos, t.pos), std::max(old.pos + old.size, t.pos + t.size));
+        host_.repaintSpan(std::min(old.pos, t.pos), std::max(old.pos + old.size, t.pos + t.size));
 }
 
 void FXScrollbarModel::moveThumbTo(FXint t) {
@@ -111,7 +111,7 @@ long FXScrollbarModel::moveTo(FXint p) {
 long FXScrollbarModel::press(int button, FXint c, FXuint state) {
     if (!enabled_) return 0;
     static constexpr FXuint kPress[] = {0, SEL_LEFTBUTTONPRESS, SEL_MIDDLEBUTTONPRESS, SEL_RIGHTBUTTONPRESS};
-    host_.grab();
+    host_.grabPointer();
     host_.removeTimer();
     if (host_.offerToTarget(kPress[button])) return 1;
     takesUpdates_ = false;
@@ -193,7 +193,7 @@ long FXScrollbarModel::release(int button) {
     if (!enabled_) return 0;
     static constexpr FXuint kRelease[] = {0, SEL_LEFTBUTTONRELEASE, SEL_MIDDLEBUTTONRELEASE, SEL_RIGHTBUTTONRELEASE};
     bool wasChanged = changed_;
-    host_.ungrab();
+    host_.releasePointer();
     dragPoint_ = 0;
     mode_ = SCROLL_MODE_NONE;
     pressed_ = false;

@@ -60,9 +60,9 @@ class FXScrollbarHost {
     virtual void removeTimer() = 0;
     virtual bool timerPending() const = 0;
     // Repaints the span [from, to) along the bar over its whole thickness.
-    virtual void repaint(FXint from, FXint to) = 0;
-    virtual void grab() = 0;
-    virtual void ungrab() = 0;
+    virtual void repaintSpan(FXint from, FXint to) = 0;
+    virtual void grabPointer() = 0;
+    virtual void releasePointer() = 0;
     virtual FXint scrollDelay() const = 0;
     virtual FXint scrollSpeed() const = 0;
     virtual FXint wheelLines() const = 0;
@@ -114,7 +114,7 @@ class FXScrollbarModel {
     long moveTo(FXint p);
     FXint maxPos() const { return range_ - page_; }
     FXint clampPos(FXint p) const;
-    void repaintAll() { host_.repaint(0, length_); }
+    void repaintAll() { host_.repaintSpan(0, length_); }
 
     FXScrollbarHost& host_;
     bool horizontal_;

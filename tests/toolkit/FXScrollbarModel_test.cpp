@@ -25,9 +25,9 @@ struct FakeHost : FXScrollbarHost {
     void armTimer(FXuint id, FXint ms) override { timerId = id, timerDue = now + ms; }
     void removeTimer() override { timerDue = -1; }
     bool timerPending() const override { return timerDue >= 0; }
-    void repaint(FXint, FXint) override { ++repaints; }
-    void grab() override { grabbed = true; }
-    void ungrab() override { grabbed = false; }
+    void repaintSpan(FXint, FXint) override { ++repaints; }
+    void grabPointer() override { grabbed = true; }
+    void releasePointer() override { grabbed = false; }
     FXint scrollDelay() const override { return 600; }
     FXint scrollSpeed() const override { return 80; }
     FXint wheelLines() const override { return 1; }
