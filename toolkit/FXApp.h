@@ -300,6 +300,21 @@ public:
     long onCmdQuit(FXObject* sender, FXSelector sel, void* data);
     long onCmdDump(FXObject* sender, FXSelector sel, void* data);
 
+    // ------------------------------------------------------------------ dispatch (FXAppDispatch.cpp)
+    // Whether user input may reach the window under the innermost loop: always outside modal
+    // loops; under a loop modal for a window, inside that window or a shell it owns; popups,
+    // tooltips and the root window always.
+    FXbool isInputAllowed(FXWindow* window) const;
+    // The toolkit window that owns a display window; null for null.
+    FXWindow* findWindowWithId(void* grWindow) const;
+    // The window under a screen point (windowless children included); null off the screen.
+    FXWindow* findWindowAt(FXint rootx, FXint rooty) const;
+    // SEL_UPDATE at once to every window of the tree, root first.
+    void forceRefresh();
+    // The cursor the pointer shows, as windows, grabs and the wait cursor choose it.
+    void showCursor(FXCursor* cursor);
+    FXCursor* getPointerCursor() const { return pointerCursor_; }
+
 protected:
     // Sends a raw event, already known to the loop, to the window that should have it.
     virtual long routeEvent(FXRawEvent& event);
@@ -315,6 +330,23 @@ private:
     void detachDrawingResources();
     void destroyDrawingResources();
     void deleteDrawingResources();
+
+    // Dispatch (FXAppDispatch.cpp).
+    long dispatchMotion(FXRawEvent& raw, FXWindow* window);
+    long dispatchButton(FXRawEvent& raw);
+    long dispatchKey(FXRawEvent& raw);
+    // Leave and enter messages from the window under the pointer to the receiver.
+    void crossTo(FXWindow* receiver);
+    long sendEvent(FXWindow* window, FXuint type);
+    // The event's window position in the window, from its root position.
+    void placePointer(const FXWindow* window);
+    // Screen position of the window's top left corner.
+    void windowOrigin(const FXWindow* window, FXint& x, FXint& y) const;
+    FXCursor* pointerCursor_ = nullptr;
+    // Where the running update pass began; it does not climb above it.
+    FXWindow* refreshStart_ = nullptr;
+    // The window after this one in the running update pass; null at its end.
+    FXWindow* nextInPass(FXWindow* window) const;
 
     // Counts the messages being handled, so that a dispatch knows when it runs inside another.
     class Handling;

@@ -2,6 +2,9 @@
 // events, nested loops and stopping them.
 #include "toolkit/FXApp.h"
 
+#include "toolkit/FXRootWindow.h"
+#include "toolkit/FXWindow.h"
+
 #include "toolkit/fxutils.h"
 
 #include <ctime>
@@ -151,10 +154,38 @@ FXbool FXApp::stamped(FXRawEvent& event) const {
 }
 
 FXbool FXApp::updateStep() {
-    // The pass over the window tree; with no window yet it is over as soon as it starts.
+    // The pass visits one window per call, in pre-order, so that timers and signals are served
+    // between any two windows of a large tree.
+    if (refresher_) {
+        FXWindow* window = refresher_;
+        if (window->id() || window->isWindowless()) window->handle(this, FXSEL(SEL_UPDATE, 0), &event_);
+        // The handler may have ended the pass, restarted it elsewhere or deleted the window.
+        window = refresher_;
+        if (!window) return FALSE;
+        if (window->shown() && !(window->getFlags() & FLAG_DIRTY) && !window->isMapped()) window->remap();
+        refresher_ = nextInPass(refresher_);
+        return TRUE;
+    }
     if (!refreshRequested_) return FALSE;
+    // While suspended, only the window of the innermost modal loop takes part.
+    refresher_ = rootWindow_;
+    if (suspended_ && invocation_ && invocation_->modality == MODAL_FOR_WINDOW && invocation_->window)
+        refresher_ = invocation_->window;
+    refreshStart_ = refresher_;
     refreshRequested_ = FALSE;
     return TRUE;
+}
+
+FXWindow* FXApp::nextInPass(FXWindow* window) const {
+    if (!window) return nullptr;
+    if (window->getFirst()) return window->getFirst();
+    while (window && window != refreshStart_ && !window->getNext())
+        window = window->getParent();
+    return window && window != refreshStart_ ? window->getNext() : nullptr;
+}
+
+void FXApp::forceRefresh() {
+    if (rootWindow_) rootWindow_->forceRefresh();
 }
 
 long FXApp::dispatchEvent(FXRawEvent& event) {
@@ -165,12 +196,8 @@ long FXApp::dispatchEvent(FXRawEvent& event) {
     return routeEvent(event);
 }
 
-long FXApp::routeEvent(FXRawEvent&) {
-    return 0;
-}
-
-FXbool FXApp::windowShown(FXWindow*) const {
-    return TRUE;
+FXbool FXApp::windowShown(FXWindow* window) const {
+    return !window || window->shown();
 }
 
 FXbool FXApp::peekEvent() {
@@ -324,6 +351,17 @@ void FXApp::stopModal(FXint code) {
 
 void FXApp::suspend() {
     if (suspended_) return;
+    // The foreign interaction takes the keyboard: the active window loses the focus and an open
+    // popup closes.
+    if (FXWindow* active = activeWindow_) {
+        activeWindow_ = nullptr;
+        if (active->handle(this, FXSEL(SEL_FOCUSOUT, 0), &event_)) refresh();
+    }
+    if (FXWindow* popup = keyboardGrabWindow_) {
+        keyboardGrabWindow_ = nullptr;
+        popup->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_UNPOST), reinterpret_cast<void*>(1));
+    }
+    mouseGrabWindow_ = nullptr;
     suspended_ = TRUE;
     timers_.park();
     chores_.park();

@@ -376,6 +376,20 @@ public:
     long onChanges(FXObject*, FXSelector, void*);
     long onCmdParentShown(FXObject*, FXSelector, void*);
 
+    // ------------------------------------------------------------------ dispatch side
+    // (FXWindowInput.cpp)
+    // The update pass found the window shown and laid out but not mapped: shows it again.
+    void remap();
+    // The nearest accelerator table, from this window up through its parents; null when none.
+    FXAccelTable* nearestAccelTable() const;
+
+protected:
+    // Button press and release as every window handles them: the focus, the grab, the target.
+    long pressed(FXuint type, void* ptr);
+    long released(FXuint type, void* ptr);
+    // Focus in or out: the focus child (or the shell's default widget) and the target are told.
+    long focusChanged(FXuint type, void* ptr);
+
 protected:
     // Class factories, before load.
     FXWindow();

@@ -88,8 +88,8 @@ TEST_F(LoopFixture, SourcesOfWorkAreConsultedInTheirOrder) {
     EXPECT_FALSE(app.getNextEvent(event, FALSE));
     EXPECT_EQ(log, (std::vector<Received>{{"timer", SEL_TIMEOUT, 1}, {"signal", SEL_SIGNAL, 2}}));
     // Then the update pass, one window per call, keeps input back; the handlers answered non-zero,
-    // so one more pass was asked for.
-    for (int i = 0; i < 3; ++i)
+    // so one more pass was asked for: its start and the root window, the only window.
+    for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(app.getNextEvent(event, FALSE));
     EXPECT_EQ(app.update_steps, 2u);
     EXPECT_FALSE(app.refreshRequested());
@@ -98,7 +98,8 @@ TEST_F(LoopFixture, SourcesOfWorkAreConsultedInTheirOrder) {
     EXPECT_EQ(event.keysym, 65u);
     EXPECT_EQ(log.size(), 2u);
     EXPECT_FALSE(app.getNextEvent(event, FALSE)); // one chore
-    EXPECT_FALSE(app.getNextEvent(event, FALSE)); // the chore's refresh pass
+    EXPECT_FALSE(app.getNextEvent(event, FALSE)); // the chore's refresh pass starts
+    EXPECT_FALSE(app.getNextEvent(event, FALSE)); // and visits the root window
     EXPECT_FALSE(app.getNextEvent(event, FALSE)); // the second chore
     EXPECT_EQ(log.back(), (Received{"chore", SEL_CHORE, 4}));
     EXPECT_EQ(log.size(), 4u);
@@ -311,7 +312,8 @@ TEST_F(LoopFixture, SuspendParksTimersAndChoresAndResumeBringsThemBack) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     app.resume();
     EXPECT_TRUE(app.refreshRequested());
-    for (int i = 0; i < 3; ++i)
+    // The timer, the update pass over the root window, the chore.
+    for (int i = 0; i < 5; ++i)
         app.getNextEvent(event, FALSE);
     EXPECT_EQ(log, (std::vector<Received>{{"t", SEL_TIMEOUT, 2}, {"chore", SEL_CHORE, 3}}));
 }
@@ -321,9 +323,9 @@ TEST_F(LoopFixture, StaleHandlesGetTheWarningAndChangeNothing) {
     FXTimer timer = app.addTimeout(0, &t, 1);
     FXChore chore = app.addChore(&t, 2);
     FXRawEvent event;
-    app.getNextEvent(event, FALSE);
-    app.getNextEvent(event, FALSE);
-    app.getNextEvent(event, FALSE);
+    // The timer, the update pass its answer asks for (start, root window), the chore.
+    for (int i = 0; i < 4; ++i)
+        app.getNextEvent(event, FALSE);
     ASSERT_EQ(log.size(), 2u);
     FXTimer next = app.addTimeout(100, &t, 3);
     FXChore next_chore = app.addChore(&t, 4);

@@ -213,6 +213,7 @@ bool TkScript::run(std::istream& in) {
 bool TkScript::runNested() {
     ++depth_;
     bool ok = runLines();
+    left_ = leave_;
     leave_ = false;
     --depth_;
     return ok;

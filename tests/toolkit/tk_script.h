@@ -110,6 +110,8 @@ public:
     void leave() { leave_ = true; }
     // Inside runNested.
     bool nested() const { return depth_ > 0; }
+    // The last runNested ended because a line called leave.
+    bool leftNested() const { return left_; }
     bool failed() const { return failed_; }
 
 private:
@@ -130,5 +132,6 @@ private:
     size_t next_ = 0;
     int depth_ = 0;
     bool leave_ = false;
+    bool left_ = false;
     bool failed_ = false;
 };
