@@ -40,6 +40,7 @@ enum : FXuint {
     FLAG_SHELL = 0x800,
     FLAG_ACTIVE = 0x1000,
     FLAG_WANTRETURN = 0x200000,
+    FLAG_ENTER = FLAG_WANTRETURN,
     FLAG_POPUPOPEN = 0x800000,
     FLAG_WINDOWLESS = 0x1000000,
     FLAG_DOUBLEBUFFER = 0x2000000,
@@ -70,6 +71,7 @@ enum : FXuint {
     LAYOUT_CENTER_Y = 0x20,
     LAYOUT_FIX_Y = 0x30,
     LAYOUT_IGNORE_WIDTH = 0x80,
+    LAYOUT_NO_DEFAULT_WIDTH = LAYOUT_IGNORE_WIDTH,
     LAYOUT_FIX_WIDTH = 0x100,
     LAYOUT_FIX_HEIGHT = 0x200,
     LAYOUT_FILL_X = 0x400,
@@ -227,6 +229,16 @@ public:
     FXWindow* findActiveChild() const;
     // Before create only: the window draws inside its parent's graphics-layer window.
     void makeWindowless();
+
+    // ------------------------------------------------------------------ for the containers
+    // (FXComposite, FXShell)
+    FXuint getPendingChanges() const { return pendingChanges; }
+    // A container clears the changes it has passed on to the child.
+    void clearPendingChanges(FXuint mask) { pendingChanges &= ~mask; }
+    // A top window hidden (shown) together with its owner.
+    void setOwnerHidden(FXbool hidden) {
+        flags = hidden ? (flags | FLAG_OWNERHIDDEN) : (flags & ~FLAG_OWNERHIDDEN);
+    }
 
     // ------------------------------------------------------------------ invalidation
     // Marks the part of the rectangle inside the window unpainted; the graphics layer reports it

@@ -1,0 +1,137 @@
+// Packers, horizontal frames and matrices as windows: frame widths and setters, nested default
+// sizes, the matrix's cells, counts and refusals.
+#include "tests/toolkit/container_fixture.h"
+#include "toolkit/FXHorizontalFrame.h"
+#include "toolkit/FXMatrix.h"
+#include "toolkit/FXShell.h"
+
+namespace {
+
+using Packers = Containers;
+
+TEST_F(Packers, FrameStyleGivesTheBorderWidth) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    const std::pair<FXuint, FXint> cases[] = {
+        {0, 0},           {FRAME_LINE, 1},  {FRAME_SUNKEN, 1},          {FRAME_RAISED, 1},
+        {FRAME_THICK, 2}, {FRAME_RIDGE, 2}, {FRAME_SUNKEN | FRAME_THICK, 2}, {FRAME_RAISED | FRAME_THICK, 2},
+    };
+    for (const auto& [style, border] : cases) {
+        auto* packer = new FXPacker(shell, style | LAYOUT_FILL_X, 0, 0, 0, 0, 3, 4, 5, 6, 0, 0);
+        EXPECT_EQ(packer->getBorderWidth(), border) << style;
+        // An empty packer is its frame and paddings.
+        EXPECT_EQ(packer->getDefaultWidth(), 2 * border + 3 + 4) << style;
+        EXPECT_EQ(packer->getDefaultHeight(50), 2 * border + 5 + 6) << style;
+        packer->setFrameStyle(FRAME_THICK);
+        EXPECT_EQ(packer->getBorderWidth(), 2);
+        EXPECT_EQ(packer->getOptions(), FRAME_THICK | LAYOUT_FILL_X);
+        delete packer;
+    }
+    delete shell;
+}
+
+TEST_F(Packers, GeometrySettersLayOutAgainOnlyOnAChange) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    auto* packer = new FXPacker(shell, 0, 0, 0, 50, 50);
+    packer->layout();
+    ASSERT_FALSE(packer->getFlags() & FLAG_DIRTY);
+    packer->setPadLeft(packer->getPadLeft());
+    packer->setHSpacing(packer->getHSpacing());
+    packer->setPackingHints(0);
+    packer->setBorderColor(1);
+    EXPECT_FALSE(packer->getFlags() & FLAG_DIRTY);
+    packer->setVSpacing(9);
+    EXPECT_TRUE(packer->getFlags() & FLAG_DIRTY);
+    EXPECT_EQ(packer->getVSpacing(), 9);
+    packer->layout();
+    packer->setPackingHints(PACK_UNIFORM_WIDTH | FRAME_SUNKEN);
+    EXPECT_TRUE(packer->getFlags() & FLAG_DIRTY);
+    EXPECT_EQ(packer->getPackingHints(), PACK_UNIFORM_WIDTH);
+    EXPECT_EQ(packer->getFrameStyle(), 0u);
+    packer->layout();
+    // The frame style lays out again even when it does not change.
+    packer->setFrameStyle(0);
+    EXPECT_TRUE(packer->getFlags() & FLAG_DIRTY);
+    delete shell;
+}
+
+TEST_F(Packers, NestedPackersAskTheirChildrenAtTheWidthTheyWillGive) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    auto* outer = new FXPacker(shell, FRAME_SUNKEN, 0, 0, 0, 0, 2, 2, 2, 2, 0, 0);
+    auto* inner = new FXPacker(outer, LAYOUT_SIDE_LEFT, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0);
+    new Leaf(inner, "a", nullptr, 0, 30, 7);
+    new Leaf(outer, "b", nullptr, LAYOUT_SIDE_LEFT, 10, 20);
+    // inner: 30 + 1 + 1 by 7 + 1 + 1; outer: (32 + 10) + 2 + 2 + 2 by max(9, 20) + 2 + 2 + 2.
+    EXPECT_EQ(inner->getDefaultWidth(), 32);
+    EXPECT_EQ(inner->getDefaultHeight(32), 9);
+    EXPECT_EQ(outer->getDefaultWidth(), 48);
+    EXPECT_EQ(outer->getDefaultHeight(48), 26);
+    delete shell;
+}
+
+TEST_F(Packers, MatrixCountsAreKeptWithin1To511) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    const std::pair<FXint, FXint> counts[] = {{-5, 1}, {0, 1}, {1, 1}, {511, 511}, {512, 511}, {100000, 511}};
+    for (const auto& [given, kept] : counts) {
+        auto* m = new FXMatrix(shell, given);
+        EXPECT_EQ(m->getNumRows(), kept) << given;
+        delete m;
+    }
+    auto* m = new FXMatrix(shell, 3, MATRIX_COUNT_COLUMNS);
+    // Counting columns, the number of rows is not stored.
+    m->setNumRows(7);
+    EXPECT_EQ(m->getNumColumns(), 3);
+    m->setNumColumns(511);
+    EXPECT_EQ(m->getNumColumns(), 511);
+    EXPECT_DEATH(m->setNumColumns(0), "FXMatrix::setNumColumns: bad number of columns specified\\.");
+    EXPECT_DEATH(m->setNumColumns(512), "FXMatrix::setNumColumns: bad number of columns specified\\.");
+    EXPECT_DEATH(m->setNumRows(-1), "FXMatrix::setNumRows: bad number of rows specified\\.");
+    delete shell;
+}
+
+TEST_F(Packers, MatrixMapsChildrenToCells) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    auto* m = new FXMatrix(shell, 2, MATRIX_COUNT_COLUMNS);
+    Leaf* k[5];
+    for (int i = 0; i < 5; ++i)
+        k[i] = new Leaf(m, "k");
+    k[3]->hide();
+    // The rows the shown children fill: 4 in 2 columns. Cells still count the hidden one.
+    EXPECT_EQ(m->getNumRows(), 2);
+    EXPECT_EQ(m->rowOfChild(k[4]), 2);
+    EXPECT_EQ(m->colOfChild(k[4]), 0);
+    EXPECT_EQ(m->childAtRowCol(1, 1), k[3]);
+    EXPECT_EQ(m->childAtRowCol(2, 1), nullptr);
+    EXPECT_EQ(m->childAtRowCol(0, 2), nullptr);
+    EXPECT_EQ(m->childAtRowCol(-1, 0), nullptr);
+    EXPECT_EQ(m->rowOfChild(shell), -1);
+    m->setMatrixStyle(0);
+    // Counting 2 rows: the first column is filled top to bottom.
+    EXPECT_EQ(m->rowOfChild(k[1]), 1);
+    EXPECT_EQ(m->colOfChild(k[2]), 1);
+    EXPECT_EQ(m->getNumColumns(), 2);
+    delete shell;
+}
+
+TEST_F(Packers, MatrixRefusesToLayOutMoreThan511Columns) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    auto* m = new FXMatrix(shell, 1, 0, 0, 0, 10000, 100, 0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < 511; ++i)
+        new Leaf(m, "k", nullptr, 0, 3, 3);
+    m->layout();
+    EXPECT_EQ(m->getLast()->getX(), 510 * 3);
+    Leaf* extra = new Leaf(m, "extra", nullptr, 0, 3, 3);
+    testing::internal::CaptureStderr();
+    m->layout();
+    std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warning, "FXMatrix::layout: 512 children make 512 columns; a matrix holds at most 511.\n");
+    // Refused: the new child was not placed (it keeps the size it was made with), and the matrix
+    // is not asked again and again.
+    EXPECT_EQ(extra->getX(), 0);
+    EXPECT_EQ(extra->getWidth(), 1);
+    EXPECT_FALSE(m->getFlags() & FLAG_DIRTY);
+    // Its default size is still that of every column.
+    EXPECT_EQ(m->getDefaultWidth(), 512 * 3);
+    delete shell;
+}
+
+} // namespace
