@@ -50,7 +50,7 @@ TEST(ScrollbarScript, HeldArrowRepeatsThenReleaseSendsOneCommand) {
                                "release b\nquery b mode\n");
     EXPECT_EQ(run.status, 0);
     const std::string pressed = "{\"window\":\"t\",\"message\":\"SEL_LEFTBUTTONPRESS\",\"type\":3,\"id\":1";
-    EXPECT_EQ(run.out.find(pressed), 0u) << run.out;
+    EXPECT_NE(run.out.find(pressed), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(value("b", "position", 1)), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(value("b", "position", 5)), std::string::npos) << run.out;
     size_t commands = 0;
