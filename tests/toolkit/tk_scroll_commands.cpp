@@ -6,12 +6,15 @@
 //   drag NAME X Y                                         pointer motion with the button held
 //   call NAME MEMBER ARGS...                              a member function, integer arguments
 //   query NAME FIELD                                      {"name":N,"field":F,"value":V}
+//   scrollbars AREA HNAME VNAME                           names a scroll area's bars
+//   theme                                                 {"theme":"plain"|"image"}
 //
 // Input goes straight to the window's handler as the dispatcher would deliver it, with the
 // pointer's previous place in the event so that drags see how far the pointer moved.
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXRootWindow.h"
+#include "toolkit/FXScrollArea.h"
 #include "toolkit/FXScrollbar.h"
 #include "toolkit/FXTheme.h"
 
@@ -135,7 +138,21 @@ const std::map<std::string, Member>& members() {
         {"setRange", bar(&FXScrollbar::setRange)},
         {"setPage", bar(&FXScrollbar::setPage)},
         {"setLine", bar(&FXScrollbar::setLine)},
-        {"setPosition", bar(&FXScrollbar::setPosition)},
+        // A bar's position, or a scroll area's content position (x, y).
+        {"setPosition", [bar](FXWindow* w, const std::vector<FXint>& a) -> std::string {
+             if (auto* area = dynamic_cast<FXScrollArea*>(w)) {
+                 if (a.size() != 2) return "two arguments";
+                 area->setPosition(a[0], a[1]);
+                 return {};
+             }
+             return bar(&FXScrollbar::setPosition)(w, a);
+         }},
+        {"stopAutoScroll", [](FXWindow* w, const std::vector<FXint>& a) -> std::string {
+             auto* area = dynamic_cast<FXScrollArea*>(w);
+             if (!area || !a.empty()) return "a scroll area, no arguments";
+             area->stopAutoScroll();
+             return {};
+         }},
         {"hide", plain([](FXWindow* w) { w->hide(); })},
         {"show", plain([](FXWindow* w) { w->show(); })},
         {"enable", plain([](FXWindow* w) { w->enable(); })},
@@ -191,11 +208,29 @@ std::string run_query(TkScript& script, const TkArgs& args) {
         fields["mode"] = [bar] { return FXlong(bar->getMode()); };
         fields["pressed"] = [bar] { return FXlong((bar->getFlags() & FLAG_PRESSED) != 0); };
     }
+    if (auto* area = dynamic_cast<FXScrollArea*>(window)) {
+        fields["posX"] = [area] { FXint x, y; area->getPosition(x, y); return FXlong(x); };
+        fields["posY"] = [area] { FXint x, y; area->getPosition(x, y); return FXlong(y); };
+        fields["viewportWidth"] = [area] { return FXlong(area->getVisibleWidth()); };
+        fields["viewportHeight"] = [area] { return FXlong(area->getVisibleHeight()); };
+        fields["horizontalShown"] = [area] { return FXlong(area->horizontalScrollBar()->shown()); };
+        fields["verticalShown"] = [area] { return FXlong(area->verticalScrollBar()->shown()); };
+        fields["cornerShown"] = [area] { return FXlong(area->scrollCorner()->shown()); };
+    }
     auto f = fields.find(field);
     if (f == fields.end()) return "no field " + field;
     script.print("{\"name\":" + tk_json_string(args[0]) + ",\"field\":" + tk_json_string(field) +
                  ",\"value\":" + std::to_string(f->second()) + "}");
     return {};
+}
+
+// scrollbars AREA HNAME VNAME: names a scroll area's two bars (the area owns them).
+std::string run_scrollbars(TkScript& script, const TkArgs& args) {
+    FXScrollArea* area = nullptr;
+    if (std::string error = script.lookup(args, 0, area); !error.empty()) return error;
+    if (args.size() != 3) return "wrong arguments";
+    if (std::string error = script.add(args[1], area->horizontalScrollBar(), false); !error.empty()) return error;
+    return script.add(args[2], area->verticalScrollBar(), false);
 }
 
 // theme: prints which theme the application chose for the display's depth.
@@ -212,6 +247,7 @@ const TkScriptRegistration release_command{"release", "NAME", run_release};
 const TkScriptRegistration drag_command{"drag", "NAME X Y", run_drag};
 const TkScriptRegistration call_command{"call", "NAME MEMBER ARGS...", run_call};
 const TkScriptRegistration query_command{"query", "NAME FIELD", run_query};
+const TkScriptRegistration scrollbars_command{"scrollbars", "AREA HNAME VNAME", run_scrollbars};
 const TkScriptRegistration theme_command{"theme", "", run_theme};
 
 }  // namespace

@@ -95,3 +95,82 @@ TEST(ScrollbarScript, BadLinesFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 100 × 100 scroll window on a plain display (15-pixel bars) holding content of the given size.
+std::string area_script(int w, int h, const char* opts = "0") {
+    return "new FXShell s - w=320 h=200\n"
+           "new FXScrollWindow sw s opts=" + std::string(opts) + " w=100 h=100\n"
+           "new TkWindow c sw dw=" + std::to_string(w) + " dh=" + std::to_string(h) + "\n"
+           "call sw position 0 0 100 100\n";
+}
+
+std::string shown(const char* n) {
+    return "query " + std::string(n) + " horizontalShown\nquery " + n + " verticalShown\nquery " + n +
+           " cornerShown\nquery " + n + " viewportWidth\nquery " + n + " viewportHeight\n";
+}
+
+TEST(ScrollAreaScript, BarsShowAndHideAsTheContentGrows) {
+    struct Case {
+        int w, h;
+        const char* opts;
+        int hs, vs, cs, vw, vh;
+    } cases[] = {
+        {1, 1, "0", 0, 0, 0, 100, 100},
+        {100, 100, "0", 0, 0, 0, 100, 100},
+        {150, 50, "0", 1, 0, 0, 100, 85},
+        {150, 90, "0", 1, 1, 1, 85, 85},  // the horizontal bar makes the content too high
+        {300, 300, "HSCROLLING_OFF", 0, 1, 0, 85, 100},
+        {1, 1, "HSCROLLER_ALWAYS|VSCROLLER_ALWAYS", 1, 1, 1, 85, 85},
+    };
+    for (const auto& c : cases) {
+        ScriptRun run = run_script(area_script(c.w, c.h, c.opts) + shown("sw"), "memory:320x200x8");
+        EXPECT_EQ(run.out, value("sw", "horizontalShown", c.hs) + value("sw", "verticalShown", c.vs) +
+                               value("sw", "cornerShown", c.cs) + value("sw", "viewportWidth", c.vw) +
+                               value("sw", "viewportHeight", c.vh))
+            << c.w << "x" << c.h << " " << c.opts;
+    }
+}
+
+TEST(ScrollAreaScript, ContentMovesWithThePositionAndClampsAtTheEnds) {
+    ScriptRun run = run_script(area_script(300, 200) +
+                                   "call sw setPosition 0 -50\nquery c y\nquery sw posY\n"
+                                   "call sw setPosition -1000 -1000\nquery c x\nquery c y\n"
+                                   "call sw setPosition 50 0\nquery c x\n",
+                               "memory:320x200x8");
+    EXPECT_EQ(run.out, value("c", "y", -50) + value("sw", "posY", -50) + value("c", "x", -215) +
+                           value("c", "y", -115) + value("c", "x", 0));
+}
+
+TEST(ScrollAreaScript, ShrinkingBringsTheContentBack) {
+    ScriptRun run = run_script(area_script(300, 200) +
+                                   "call sw setPosition -200 0\ncall sw position 0 0 250 100\nquery sw posX\n",
+                               "memory:320x200x8");
+    EXPECT_EQ(run.out, value("sw", "posX", -65));  // 300 wide in a 235-pixel viewport
+}
+
+TEST(ScrollAreaScript, DraggingTheBarMovesTheContentUnlessItDoesNotTrack) {
+    // The horizontal bar of a 100 × 100 window on 300 × 200 content: 85 long, thumb 15 .. 33.
+    // The horizontal bar of a 100 × 100 window on 300 × 200 content: 85 long, a 15-pixel thumb
+    // at 15, 40 pixels of travel for 215 positions; ten pixels of drag give position 54.
+    const std::string drag = "scrollbars sw hbar vbar\npress hbar 20 5\ndrag hbar 30 5\nquery c x\n"
+                             "release hbar\nquery c x\n";
+    ScriptRun tracking = run_script(area_script(300, 200) + drag, "memory:320x200x8");
+    EXPECT_EQ(tracking.out, value("c", "x", -54) + value("c", "x", -54));
+    ScriptRun still = run_script(area_script(300, 200, "SCROLLERS_DONT_TRACK") + drag, "memory:320x200x8");
+    EXPECT_EQ(still.out, value("c", "x", 0) + value("c", "x", -54));
+}
+
+TEST(ScrollAreaScript, AnEmptyScrollWindowStaysOneByOne) {
+    ScriptRun run = run_script("new FXShell s - w=320 h=200\nnew FXScrollWindow sw s w=100 h=100\n"
+                               "call sw position 0 0 100 100\nquery sw defaultWidth\nquery sw defaultHeight\n" +
+                                   shown("sw"),
+                               "memory:320x200x8");
+    EXPECT_EQ(run.out, value("sw", "defaultWidth", 1) + value("sw", "defaultHeight", 1) +
+                           value("sw", "horizontalShown", 0) + value("sw", "verticalShown", 0) +
+                           value("sw", "cornerShown", 0) + value("sw", "viewportWidth", 100) +
+                           value("sw", "viewportHeight", 100));
+}
+
+}  // namespace
