@@ -62,16 +62,6 @@ void FXApp::setWaitCursor(FXCursor* cursor) {
     waitCursor_ = cursor;
 }
 
-FXImage* FXApp::createImage(const FXuchar*, FXuint, FXuint) {
-    return nullptr;
-}
-
-FXIcon* FXApp::createIcon(const FXuchar*, FXuint, FXuint, FXColor) {
-    return nullptr;
-}
-
-void FXApp::deleteImage(FXImage*) {}
-
 FXTheme* FXApp::createTheme(FXint, FXint, FXint depth) {
     // The image theme goes with more than 8 bits per pixel.
     FXWindow::setThemedPainting(depth > 8);

@@ -9,14 +9,17 @@
 //                           {"SECTION": {"KEY": "value", ...}, ...}, names in upper case
 //   tk-driver settings-copy IN OUT
 //                           reads a settings file and writes every entry back into another
+//   tk-driver png-copy IN.png OUT.png
+//                           decodes a PNG with fxloadPNG and writes its pixels again with fxsavePNG
 //   tk-driver run SCRIPT    runs an application script (tk_script.h) over the display and input
 //                           that WIPER_DISPLAY and WIPER_INPUT choose; windows print the messages
 //                           they receive as JSON lines
 //
 // Texts arrive as UTF-8; the settings parser's warnings go to the error stream. Exit codes: 0
-// done, 1 a settings file could not be read or written or a script line failed, 2 wrong usage
-// or an unreadable script.
+// done, 1 a settings file could not be read or written, a PNG could not be decoded or written or
+// a script line failed, 2 wrong usage or an unreadable script.
 #include "tests/toolkit/tk_json.h"
+#include "tests/toolkit/tk_png.h"
 #include "tests/toolkit/tk_script.h"
 #include "tests/toolkit/tk_script_main.h"
 #include "toolkit/FXObject.h"
@@ -36,7 +39,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: tk-driver hash TEXT | accel TEXT | classes | match PATTERN NAME [FLAGS] | "
-                         "settings FILE | settings-copy IN OUT | run SCRIPT\n"
+                         "settings FILE | settings-copy IN OUT | png-copy IN.png OUT.png | run SCRIPT\n"
                          "script commands:\n");
     for (const TkScriptCommand* command : tk_script_commands())
         std::fprintf(stderr, "  %s %s\n", command->name.c_str(), command->usage.c_str());
@@ -133,6 +136,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (std::strcmp(command, "png-copy") == 0 && argc == 4) return tk_png_copy(argv[2], argv[3]);
     if (std::strcmp(command, "run") == 0 && argc == 3) return tk_run_script(argv[2]);
     return usage();
 }

@@ -1,0 +1,281 @@
+// The PNG decoder and encoder against pictures written chunk by chunk with python's zlib (every
+// colour type and bit depth, palettes with tRNS, 16-bit grey, Adam7), damaged and truncated data
+// refused without a crash, and save/load round trips whose output python decodes on its own.
+#include "toolkit/FXStream.h"
+#include "toolkit/fxpng.h"
+#include "toolkit/fxutils.h"
+
+#include "files/process.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    FXint width = 0, height = 0;
+    std::string rgba;
+};
+
+// The expected pixels the generator wrote beside each good picture.
+Picture read_rgba(const std::string& path) {
+    const std::string data = read_file(path);
+    Picture p;
+    if (data.size() < 8) return p;
+    auto le32 = [&](size_t at) {
+        return FXint(FXuchar(data[at]) | FXuchar(data[at + 1]) << 8 | FXuchar(data[at + 2]) << 16 |
+                     FXuint(FXuchar(data[at + 3])) << 24);
+    };
+    p.width = le32(0);
+    p.height = le32(4);
+    p.rgba = data.substr(8);
+    return p;
+}
+
+// Decodes bytes; on success the pixels as a string.
+bool decode(const std::string& png, Picture& out) {
+    FXuchar* pixels = nullptr;
+    FXColor transparent = 0x12345678;
+    FXint w = -1, h = -1;
+    if (!fxdecodePNG(png.data(), png.size(), pixels, transparent, w, h)) {
+        EXPECT_EQ(pixels, nullptr);
+        EXPECT_EQ(w, -1); // nothing is written on failure
+        return false;
+    }
+    EXPECT_EQ(transparent, 0x12345678u); // the decoder leaves the transparent colour alone
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(reinterpret_cast<char*>(pixels), size_t(w) * size_t(h) * 4);
+    fxfree(&pixels);
+    return true;
+}
+
+class PngFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new temp_dir;
+        ASSERT_EQ(run_command(python_command() + " " + shell_quote(TK_PNG_SCRIPT) + " " + shell_quote(dir_->path())), 0);
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    // Names of the pictures, without ".png": the good ones or the damaged ones ("bad_").
+    static std::vector<std::string> names(bool bad) {
+        std::vector<std::string> out;
+        DIR* d = opendir(dir_->path().c_str());
+        while (dirent* e = d ? readdir(d) : nullptr) {
+            std::string n = e->d_name;
+            if (n.size() < 5 || n.substr(n.size() - 4) != ".png") continue;
+            n.resize(n.size() - 4);
+            if ((n.rfind("bad_", 0) == 0) == bad) out.push_back(n);
+        }
+        if (d) closedir(d);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::string path(const std::string& name) { return (*dir_) / name; }
+
+    static temp_dir* dir_;
+};
+temp_dir* PngFiles::dir_ = nullptr;
+
+void expect_same_pixels(const Picture& got, const Picture& want, const std::string& name) {
+    ASSERT_EQ(got.width, want.width) << name;
+    ASSERT_EQ(got.height, want.height) << name;
+    ASSERT_EQ(got.rgba.size(), want.rgba.size()) << name;
+    for (size_t i = 0; i < want.rgba.size(); ++i) {
+        if (got.rgba[i] != want.rgba[i]) {
+            const size_t pixel = i / 4;
+            ADD_FAILURE() << name << ": pixel (" << pixel % size_t(want.width) << ", " << pixel / size_t(want.width)
+                          << ") channel " << i % 4 << " is " << int(FXuchar(got.rgba[i])) << ", expected "
+                          << int(FXuchar(want.rgba[i]));
+            return;
+        }
+    }
+}
+
+TEST_F(PngFiles, EveryColourTypeAndDepthDecodesToRgba) {
+    const auto good = names(false);
+    ASSERT_GE(good.size(), 20u);
+    for (const std::string& name : good) {
+        Picture got;
+        ASSERT_TRUE(decode(read_file(path(name + ".png")), got)) << name;
+        expect_same_pixels(got, read_rgba(path(name + ".rgba")), name);
+    }
+}
+
+// The cases the issue names, looked at directly.
+TEST_F(PngFiles, PaletteTransparencyAndSixteenBitGrey) {
+    Picture got;
+    ASSERT_TRUE(decode(read_file(path("palette8_trns.png")), got));
+    bool transparent = false, opaque = false;
+    for (size_t i = 3; i < got.rgba.size(); i += 4) {
+        transparent |= got.rgba[i] == 0;
+        opaque |= FXuchar(got.rgba[i]) == 255;
+    }
+    EXPECT_TRUE(transparent && opaque);
+    ASSERT_TRUE(decode(read_file(path("grey16.png")), got));
+    for (size_t i = 0; i < got.rgba.size(); i += 4) {
+        EXPECT_EQ(got.rgba[i], got.rgba[i + 1]);
+        EXPECT_EQ(got.rgba[i], got.rgba[i + 2]);
+        EXPECT_EQ(FXuchar(got.rgba[i + 3]), 255);
+    }
+}
+
+TEST_F(PngFiles, DamagedPicturesAreRefused) {
+    const auto bad = names(true);
+    ASSERT_GE(bad.size(), 15u);
+    for (const std::string& name : bad) {
+        Picture got;
+        EXPECT_FALSE(decode(read_file(path(name + ".png")), got)) << name;
+    }
+}
+
+// Every good picture cut short anywhere, and with bytes changed anywhere: a refusal or a picture of
+// the size the header gave, never a read outside the data (the sanitizer build watches).
+TEST_F(PngFiles, TruncatedAndFlippedBytesNeverCrash) {
+    std::mt19937 random(7);
+    for (const std::string& name : names(false)) {
+        const std::string png = read_file(path(name + ".png"));
+        const Picture want = read_rgba(path(name + ".rgba"));
+        for (size_t cut = 0; cut < png.size(); cut += 1 + cut / 16) {
+            Picture got;
+            // Only the 12 bytes of IEND may go missing after the image data has been read in full.
+            if (decode(png.substr(0, cut), got)) {
+                EXPECT_GE(cut, png.size() - 12) << name;
+            }
+        }
+        for (int round = 0; round < 40; ++round) {
+            std::string damaged = png;
+            damaged[random() % damaged.size()] ^= char(1 << (random() % 8));
+            Picture got;
+            if (decode(damaged, got)) {
+                EXPECT_GE(got.width, 1);
+                EXPECT_LE(size_t(got.width) * size_t(got.height) * 4, fxpngmaxbytes);
+            }
+        }
+    }
+}
+
+int tk_driver(const std::string& arguments) {
+    const std::string self = executable_path();
+    const std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+    return run_command(shell_quote(driver) + " " + arguments + " 2>/dev/null");
+}
+
+int python_decode(const std::string& png, const std::string& rgba) {
+    return run_command(python_command() + " " + shell_quote(TK_PNG_SCRIPT) + " --decode " + shell_quote(png) + " " +
+                       shell_quote(rgba));
+}
+
+// png-copy decodes pictures of each kind and writes plain RGBA that python reads back pixel for pixel
+// (every picture goes through the decoder in process above).
+TEST_F(PngFiles, DriverCopiesPicturesAsRgba) {
+    temp_dir out;
+    for (const std::string name : {"palette4_trns", "grey16_trns", "adam7_rgb16", "grey_alpha8"}) {
+        ASSERT_EQ(tk_driver("png-copy " + shell_quote(path(name + ".png")) + " " + shell_quote(out / "copy.png")), 0)
+            << name;
+        ASSERT_EQ(python_decode(out / "copy.png", out / "copy.rgba"), 0) << name;
+        expect_same_pixels(read_rgba(out / "copy.rgba"), read_rgba(path(name + ".rgba")), name);
+    }
+}
+
+TEST_F(PngFiles, DriverRefusesDamagedPicturesAndBadUsage) {
+    temp_dir out;
+    for (const std::string name : {"bad_huge_both", "bad_truncated_in_idat", "bad_idat_crc"})
+        EXPECT_EQ(tk_driver("png-copy " + shell_quote(path(name + ".png")) + " " + shell_quote(out / "copy.png")), 1)
+            << name;
+    EXPECT_EQ(tk_driver("png-copy " + shell_quote(out / "missing.png") + " " + shell_quote(out / "copy.png")), 1);
+    EXPECT_EQ(tk_driver("png-copy " + shell_quote(path("rgb8.png")) + " " + shell_quote(out / "no/dir/copy.png")), 1);
+    EXPECT_EQ(tk_driver("png-copy " + shell_quote(path("rgb8.png"))), 2);
+}
+
+std::string random_rgba(FXint w, FXint h, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string s(size_t(w) * size_t(h) * 4, '\0');
+    for (char& c : s)
+        c = char(random());
+    return s;
+}
+
+std::string save_to_memory(const std::string& rgba, FXint w, FXint h) {
+    FXMemoryStream out;
+    out.open(FXStreamSave);
+    EXPECT_TRUE(fxsavePNG(out, reinterpret_cast<const FXuchar*>(rgba.data()), 0, w, h));
+    FXuchar* data = nullptr;
+    FXulong size = 0;
+    out.takeBuffer(data, size);
+    out.close();
+    std::string png(reinterpret_cast<char*>(data), size);
+    free(data);
+    return png;
+}
+
+TEST(fxpng, SaveAndLoadRoundTrip) {
+    const FXint sizes[][2] = {{1, 1}, {3, 7}, {64, 2}, {17, 33}};
+    for (auto [w, h] : sizes) {
+        const std::string rgba = random_rgba(w, h, unsigned(w * 100 + h));
+        Picture got;
+        ASSERT_TRUE(decode(save_to_memory(rgba, w, h), got)) << w << "x" << h;
+        EXPECT_EQ(got.width, w);
+        EXPECT_EQ(got.height, h);
+        EXPECT_TRUE(got.rgba == rgba) << w << "x" << h;
+    }
+}
+
+TEST(fxpng, SavedPicturesDecodeInPython) {
+    temp_dir dir;
+    const std::string rgba = random_rgba(13, 6, 99);
+    write_file(dir / "out.png", save_to_memory(rgba, 13, 6));
+    ASSERT_EQ(python_decode(dir / "out.png", dir / "out.rgba"), 0);
+    const Picture p = read_rgba(dir / "out.rgba");
+    EXPECT_EQ(p.width, 13);
+    EXPECT_EQ(p.height, 6);
+    EXPECT_TRUE(p.rgba == rgba);
+}
+
+TEST(fxpng, SaveRefusesNoPixelsAndBadSizes) {
+    FXMemoryStream out;
+    out.open(FXStreamSave);
+    const FXuchar pixel[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(fxsavePNG(out, nullptr, 0, 1, 1));
+    EXPECT_FALSE(fxsavePNG(out, pixel, 0, 0, 1));
+    EXPECT_FALSE(fxsavePNG(out, pixel, 0, 1, -1));
+    out.close();
+}
+
+TEST(fxpng, SaveStopsWhenTheStreamIsFull) {
+    FXuchar small[20];
+    FXMemoryStream out;
+    out.open(FXStreamSave, small, sizeof small);
+    const std::string rgba = random_rgba(8, 8, 3);
+    EXPECT_FALSE(fxsavePNG(out, reinterpret_cast<const FXuchar*>(rgba.data()), 0, 8, 8));
+    out.close();
+}
+
+} // namespace
+
+// The build compiles the pictures of resources/pictures into the program.
+#include "toolkit_pictures.h"
+
+namespace {
+
+TEST(fxpng, EmbeddedPictureDecodes) {
+    Picture got;
+    ASSERT_TRUE(decode(std::string(reinterpret_cast<const char*>(drive16_png), drive16_png_size), got));
+    EXPECT_EQ(got.width, 16);
+    EXPECT_EQ(got.height, 16);
+    auto at = [&](int x, int y) { return got.rgba.substr(size_t(y * 16 + x) * 4, 4); };
+    EXPECT_EQ(at(0, 0), std::string(4, '\0'));                  // transparent corner
+    EXPECT_EQ(at(11, 10), std::string("\x28\xc8\x3c\xff", 4));  // the green light
+}
+
+} // namespace
