@@ -102,3 +102,30 @@ TEST(ThemeChoice, PlainBelowNineBitsImageFromNine) {
 }
 
 }  // namespace
+
+#include "toolkit/FXApp.h"
+#include "toolkit/FXImage.h"
+
+namespace {
+
+TEST(ThemeSpritesDecoded, EverySpriteHasTheTableSizeAndOptions) {
+    FXApp app(FXWString(u"sprites"), FXWString(u"wiper"));
+    FXThemeXP theme(&app);
+    for (int i = 0; i < FXThemeSpriteCount; ++i) {
+        FXImage* image = theme.sprite(i);
+        ASSERT_NE(image, nullptr) << i;
+        const FXSpriteSpec& s = FXThemeSpriteSpecs[i];
+        if (i == FXThemeLogoSprite) {
+            // No logo bytes were given: an empty 1 × 1 picture.
+            EXPECT_EQ(image->getWidth(), 1);
+            EXPECT_EQ(image->getHeight(), 1);
+            continue;
+        }
+        EXPECT_EQ(image->getWidth(), s.width) << i;
+        EXPECT_EQ(image->getHeight(), s.height) << i;
+        EXPECT_EQ(image->getOptions() & 0x18u, s.options | 0x8u) << i;
+        EXPECT_NE(image->getData(), nullptr) << i;
+    }
+}
+
+}  // namespace
