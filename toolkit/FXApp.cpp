@@ -90,6 +90,7 @@ void FXApp::init(int& argc, char** argv) {
     registry_ = createRegistry();
     registry_->read();
     settings_.read(*registry_, commandLineMaxColors);
+    applyFontSetting();
 }
 
 FXbool FXApp::openDisplay(const FXchar*) {

@@ -330,6 +330,8 @@ private:
     void detachDrawingResources();
     void destroyDrawingResources();
     void deleteDrawingResources();
+    // The "normalfont" setting, once init has read the settings (FXAppDrawing.cpp).
+    void applyFontSetting();
 
     // Dispatch (FXAppDispatch.cpp).
     long dispatchMotion(FXRawEvent& raw, FXWindow* window);

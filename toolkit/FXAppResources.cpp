@@ -1,15 +1,10 @@
-// The application's drawing resources: fonts, the wait cursor and the stock cursors, the
-// application icon, images and the theme.
-//
-// The classes behind them belong to the drawing side of the toolkit; until they are here the
-// application makes none of them, and these are the least bodies that let its callers go on.
+// The application's theme. (Its fonts, wait cursor and stock cursors are made in FXAppDrawing.cpp,
+// its images and icons in the image factory's own file.)
 #include "toolkit/FXApp.h"
 
 #include "toolkit/FXTheme.h"
 #include "toolkit/FXWindow.h"
 #include "toolkit/fxutils.h"
-
-void FXApp::makeDrawingResources() {}
 
 void FXApp::openDrawingResources() {
     delete theme_;
@@ -26,40 +21,6 @@ void FXApp::openDrawingResources() {
         if (theme_->getColor(c = getSelforeColor(), 6)) setSelforeColor(c);
         if (theme_->getColor(c = getSelbackColor(), 7)) setSelbackColor(c);
     }
-}
-
-void FXApp::createDrawingResources() {
-    if (theme_) theme_->create();
-}
-
-void FXApp::detachDrawingResources() {}
-
-void FXApp::destroyDrawingResources() {
-    if (theme_) theme_->destroy();
-}
-
-void FXApp::deleteDrawingResources() {
-    delete theme_;
-    theme_ = nullptr;
-}
-
-void FXApp::beginWaitCursor() {
-    if (!displayOpen_) fxerror("%s::beginWaitCursor: should open display first.\n", getClassName());
-    ++waitCount_;
-}
-
-void FXApp::endWaitCursor(FXbool all) {
-    if (!displayOpen_) fxerror("%s::endWaitCursor: should open display first.\n", getClassName());
-    if (all)
-        waitCount_ = 0;
-    else if (waitCount_ > 0)
-        --waitCount_;
-}
-
-void FXApp::setWaitCursor(FXCursor* cursor) {
-    if (!displayOpen_) fxerror("%s::setWaitCursor: should open display first.\n", getClassName());
-    if (!cursor) fxerror("%s::setWaitCursor: NULL wait cursor.\n", getClassName());
-    waitCursor_ = cursor;
 }
 
 FXTheme* FXApp::createTheme(FXint, FXint, FXint depth) {

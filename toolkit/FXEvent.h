@@ -2,17 +2,9 @@
 // application keeps one current record; handlers read it through the message's data pointer.
 #pragma once
 
+#include "toolkit/FXRectangle.h"
 #include "toolkit/FXWString.h"
 #include "toolkit/fxdefs.h"
-
-// Four signed 16-bit values, the size of a window's geometry on screen.
-struct FXRectangle {
-    FXshort x = 0;
-    FXshort y = 0;
-    FXshort w = 0;
-    FXshort h = 0;
-    bool operator==(const FXRectangle&) const = default;
-};
 
 // A coordinate or size that does not fit 16 bits takes the nearest value that does, rather than
 // wrapping round to the other side of the screen.

@@ -14,6 +14,26 @@ void open_bytes(FXMemoryStream& store, const void* png, size_t size) {
     store.open(FXStreamLoad, static_cast<FXuchar*>(const_cast<void*>(png)), size);
 }
 
+// Replaces an image's pixels by the picture the stream holds: 4 channels, owned by the image. On
+// failure the image has no pixels and the stream says why.
+bool load_png(FXStream& store, FXuchar*& pixels, FXuint& options, FXint& channels, FXint& width, FXint& height,
+              FXColor& decoder_colour) {
+    if (options & IMAGE_OWNED) fxfree(&pixels);
+    pixels = nullptr;
+    options &= ~IMAGE_OWNED;
+    if (!fxloadPNG(store, pixels, decoder_colour, width, height)) {
+        store.setError(FXStreamFormat);
+        return false;
+    }
+    channels = 4;
+    options |= IMAGE_OWNED;
+    return true;
+}
+
+void save_png(FXStream& store, const FXuchar* pixels, FXint channels, FXColor colour, FXint width, FXint height) {
+    if (channels != 4 || !fxsavePNG(store, pixels, colour, width, height)) store.setError(FXStreamFull);
+}
+
 } // namespace
 
 // ---- FXPNGImage ----
@@ -31,21 +51,12 @@ FXPNGImage::FXPNGImage(FXApp* a, const void* png, size_t size, FXuint opts, FXin
 }
 
 void FXPNGImage::savePixels(FXStream& store) const {
-    if (channels != 4 || !fxsavePNG(store, pixels, FXRGB(192, 192, 192), width, height))
-        store.setError(FXStreamFull);
+    save_png(store, pixels, channels, FXRGB(192, 192, 192), width, height);
 }
 
 void FXPNGImage::loadPixels(FXStream& store) {
     FXColor unused = 0;
-    if (options & IMAGE_OWNED) fxfree(&pixels);
-    pixels = nullptr;
-    FXuchar* decoded = nullptr;
-    if (!fxloadPNG(store, decoded, unused, width, height)) {
-        store.setError(FXStreamFormat);
-        return;
-    }
-    channels = 4;
-    takePixels(decoded);
+    load_png(store, pixels, options, channels, width, height, unused);
 }
 
 // ---- FXPNGIcon ----
@@ -61,20 +72,12 @@ FXPNGIcon::FXPNGIcon(FXApp* a, const void* png, size_t size, FXColor clr, FXuint
 }
 
 void FXPNGIcon::savePixels(FXStream& store) const {
-    if (channels != 4 || !fxsavePNG(store, pixels, transparent, width, height)) store.setError(FXStreamFull);
+    save_png(store, pixels, channels, transparent, width, height);
 }
 
 void FXPNGIcon::loadPixels(FXStream& store) {
     FXColor decoder_colour = 0;
-    if (options & IMAGE_OWNED) fxfree(&pixels);
-    pixels = nullptr;
-    FXuchar* decoded = nullptr;
-    if (!fxloadPNG(store, decoded, decoder_colour, width, height)) {
-        store.setError(FXStreamFormat);
-        return;
-    }
-    channels = 4;
-    takePixels(decoded);
+    if (!load_png(store, pixels, options, channels, width, height, decoder_colour)) return;
     if (!(options & IMAGE_ALPHACOLOR)) transparent = decoder_colour;
     if (options & IMAGE_ALPHAGUESS) transparent = guessTransparentColor();
 }

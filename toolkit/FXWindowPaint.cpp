@@ -1,10 +1,11 @@
 // Painting of exposed areas and the window's drawing resources (paint buffer, cursors).
 //
-// The device contexts, images and cursors are built by the drawing side of the toolkit; until they
-// are here, these bodies do the least that keeps the window tree working: an exposure with a device
-// context given goes to the chosen paint operation, and there is no paint buffer.
+// No window class of this system asks for double buffering, so exposures are painted straight
+// into the window; the paint buffer stays empty and releasing it is all that is left of it.
 #include "toolkit/FXWindow.h"
 
+#include "toolkit/FXCursor.h"
+#include "toolkit/FXDCWindow.h"
 #include "toolkit/FXStream.h"
 
 namespace {
@@ -27,7 +28,14 @@ void FXWindow::paintChosen(FXDCWindow& dc, const FXRectangle& r) {
 }
 
 void FXWindow::drawExposed(const FXRectangle& r, FXDCWindow* dc) {
-    if (dc) paintChosen(*dc, r);
+    if (dc) {
+        dc->setClipRectangle(r);
+        paintChosen(*dc, r);
+        return;
+    }
+    FXDCWindow own(this);
+    own.setClipRectangle(r);
+    paintChosen(own, r);
 }
 
 void FXWindow::paint(FXDCWindow&, const FXRectangle&) {}
@@ -46,17 +54,22 @@ void FXWindow::freePaintBuffer() {
     paintImage = nullptr;
 }
 
-void FXWindow::createCursors() {}
+void FXWindow::createCursors() {
+    if (defaultCursor) defaultCursor->create();
+    if (dragCursor) dragCursor->create();
+}
 
 void FXWindow::saveCursors(FXStream& store) const {
-    store.saveObject(nullptr);
-    store.saveObject(nullptr);
+    store.saveObject(defaultCursor);
+    store.saveObject(dragCursor);
 }
 
 void FXWindow::loadCursors(FXStream& store) {
-    // Without a cursor class nothing but null can have been saved here.
+    // Only a cursor is taken as a cursor: any other object in its place leaves none.
     FXObject* cursor = nullptr;
     store.loadObject(cursor);
+    defaultCursor = dynamic_cast<FXCursor*>(cursor);
+    cursor = nullptr;
     store.loadObject(cursor);
-    defaultCursor = dragCursor = nullptr;
+    dragCursor = dynamic_cast<FXCursor*>(cursor);
 }

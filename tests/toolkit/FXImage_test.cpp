@@ -1,6 +1,7 @@
 // Images and icons: client pixels and their bounds, the transforms, create/render into the Gr image,
 // drawing into an image through its context, the icon masks, and the PNG image and icon classes.
 #include "tests/toolkit/fake_display.h"
+#include "tests/toolkit/png_bytes.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXImage.h"
@@ -249,16 +250,13 @@ TEST_F(Images, SaveAndLoadThroughAStream) {
     FXMemoryStream out(&app);
     out.open(FXStreamSave);
     image->save(out);
-    FXuchar* data = nullptr;
-    FXulong size = 0;
-    out.takeBuffer(data, size);
-    out.close();
-    for (FXulong cut : {size, size - 1, FXulong(9)}) {
+    std::string saved = saved_bytes(out);
+    for (size_t cut : {saved.size(), saved.size() - 1, size_t(9)}) {
         FXMemoryStream in(&app);
-        in.open(FXStreamLoad, data, cut);
+        in.open(FXStreamLoad, reinterpret_cast<FXuchar*>(saved.data()), cut);
         FXImage* loaded = static_cast<FXImage*>(FXImage::metaClass.makeInstance());
         loaded->load(in);
-        if (cut == size) {
+        if (cut == saved.size()) {
             EXPECT_EQ(in.status(), FXStreamOK);
             EXPECT_EQ(loaded->getWidth(), 3);
             EXPECT_EQ(loaded->getChannels(), 3);
@@ -269,7 +267,6 @@ TEST_F(Images, SaveAndLoadThroughAStream) {
         in.close();
         delete loaded;
     }
-    fxfree(&data);
 }
 
 // ---- icons ----
@@ -333,16 +330,7 @@ TEST_F(Images, IconResizeRemakesTheMasksAndAdoptKeepsAGrImage) {
 // ---- PNG images and icons ----
 
 std::string png_of(const std::vector<FXColor>& words, FXint w, FXint h) {
-    FXMemoryStream out;
-    out.open(FXStreamSave);
-    EXPECT_TRUE(fxsavePNG(out, reinterpret_cast<const FXuchar*>(words.data()), 0, w, h));
-    FXuchar* data = nullptr;
-    FXulong size = 0;
-    out.takeBuffer(data, size);
-    out.close();
-    std::string png(reinterpret_cast<char*>(data), size);
-    fxfree(&data);
-    return png;
+    return png_bytes(rgba_of(words), w, h);
 }
 
 TEST_F(Images, PngImageHoldsFourChannelsWhateverTheOptions) {
@@ -404,20 +392,16 @@ TEST_F(Images, PngPixelsSaveAndLoadAsPng) {
     FXMemoryStream out(&app);
     out.open(FXStreamSave);
     image.savePixels(out);
-    FXuchar* data = nullptr;
-    FXulong size = 0;
-    out.takeBuffer(data, size);
-    out.close();
-    ASSERT_GT(size, 8u);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(data) + 1, 3), "PNG");
+    std::string saved = saved_bytes(out);
+    ASSERT_GT(saved.size(), 8u);
+    EXPECT_EQ(saved.substr(1, 3), "PNG");
     FXMemoryStream in(&app);
-    in.open(FXStreamLoad, data, size);
+    in.open(FXStreamLoad, reinterpret_cast<FXuchar*>(saved.data()), saved.size());
     FXPNGImage copy(&app);
     copy.loadPixels(in);
     EXPECT_EQ(copy.getWidth(), 2);
     EXPECT_EQ(copy.getPixel(0, 0), FXRGBA(1, 2, 3, 4));
     in.close();
-    fxfree(&data);
 }
 
 } // namespace

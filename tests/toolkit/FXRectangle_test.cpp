@@ -1,5 +1,6 @@
 // Rectangles and regions: the in-place and new-value set operations, the stream form, and geometry
 // that crosses the 16-bit range, which is clamped instead of wrapping round.
+#include "tests/toolkit/png_bytes.h"
 #include "toolkit/FXRectangle.h"
 #include "toolkit/FXRegion.h"
 #include "toolkit/FXStream.h"
@@ -82,17 +83,13 @@ TEST(FXRectangle, StreamsFourTwoByteValues) {
     out.open(FXStreamSave);
     out << FXRectangle(-1, 2, 300, 4);
     EXPECT_EQ(out.position(), 8);
-    FXuchar* data = nullptr;
-    FXulong size = 0;
-    out.takeBuffer(data, size);
-    out.close();
+    std::string saved = saved_bytes(out);
     FXMemoryStream in;
-    in.open(FXStreamLoad, data, size);
+    in.open(FXStreamLoad, reinterpret_cast<FXuchar*>(saved.data()), saved.size());
     FXRectangle r;
     in >> r;
     EXPECT_EQ(r, FXRectangle(-1, 2, 300, 4));
     in.close();
-    free(data);
 }
 
 TEST(FXRegion, RectangleContainment) {

@@ -7,6 +7,7 @@
 
 #include "files/process.h"
 #include "tests/support/test_support.h"
+#include "tests/toolkit/png_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -206,25 +207,12 @@ std::string random_rgba(FXint w, FXint h, unsigned seed) {
     return s;
 }
 
-std::string save_to_memory(const std::string& rgba, FXint w, FXint h) {
-    FXMemoryStream out;
-    out.open(FXStreamSave);
-    EXPECT_TRUE(fxsavePNG(out, reinterpret_cast<const FXuchar*>(rgba.data()), 0, w, h));
-    FXuchar* data = nullptr;
-    FXulong size = 0;
-    out.takeBuffer(data, size);
-    out.close();
-    std::string png(reinterpret_cast<char*>(data), size);
-    free(data);
-    return png;
-}
-
 TEST(fxpng, SaveAndLoadRoundTrip) {
     const FXint sizes[][2] = {{1, 1}, {3, 7}, {64, 2}, {17, 33}};
     for (auto [w, h] : sizes) {
         const std::string rgba = random_rgba(w, h, unsigned(w * 100 + h));
         Picture got;
-        ASSERT_TRUE(decode(save_to_memory(rgba, w, h), got)) << w << "x" << h;
+        ASSERT_TRUE(decode(png_bytes(rgba, w, h), got)) << w << "x" << h;
         EXPECT_EQ(got.width, w);
         EXPECT_EQ(got.height, h);
         EXPECT_TRUE(got.rgba == rgba) << w << "x" << h;
@@ -234,7 +222,7 @@ TEST(fxpng, SaveAndLoadRoundTrip) {
 TEST(fxpng, SavedPicturesDecodeInPython) {
     temp_dir dir;
     const std::string rgba = random_rgba(13, 6, 99);
-    write_file(dir / "out.png", save_to_memory(rgba, 13, 6));
+    write_file(dir / "out.png", png_bytes(rgba, 13, 6));
     ASSERT_EQ(python_decode(dir / "out.png", dir / "out.rgba"), 0);
     const Picture p = read_rgba(dir / "out.rgba");
     EXPECT_EQ(p.width, 13);

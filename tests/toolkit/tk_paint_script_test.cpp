@@ -1,0 +1,135 @@
+// `tk-driver run` painting a window on a memory display: the screenshot, read back through libpng,
+// must hold the fills, lines and text at the window's place on the screen, the text as the layer
+// draws it with the same font, and nothing outside the window.
+#include "files/process.h"
+#include "gr/context.h"
+#include "gr/font.h"
+#include "tests/gr/canvas.h"
+#include "tests/gr/png_io.h"
+#include "tests/gr/test_font.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Painted {
+    int status = -1;
+    std::string out;
+    RgbImage screen;
+};
+
+Painted paint_script(const std::string& script, const std::string& display = "320x200x32") {
+    temp_dir dir;
+    write_file(dir / "script", script);
+    std::string self = executable_path();
+    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+    Painted p;
+    p.out = command_output("WIPER_DISPLAY=memory:" + display + " WIPER_SCREENSHOT=" + shell_quote(dir / "shot.png") +
+                               " " + shell_quote(driver) + " run " + shell_quote(dir / "script") + " 2>&1",
+                           &p.status);
+    if (p.status == 0) {
+        EXPECT_TRUE(read_png(dir / "shot.png", p.screen));
+    }
+    return p;
+}
+
+constexpr uint32_t RED = 0x0000FF, GREEN = 0x00FF00, BLUE = 0xFF0000, WHITE = 0xFFFFFF;
+
+TEST(TkPaintScript, ScreenshotHoldsWhatTheLinesPainted) {
+    Painted p = paint_script("window w 10 20 120 80\n"
+                             "show w\n"
+                             "process\n"
+                             "paint w setForeground #ff0000\n"
+                             "paint w fillRectangle 5 5 30 20\n"
+                             "paint w setForeground #0000ff\n"
+                             "paint w fillRectangles 50,5,10,10 55,10,10,10\n"
+                             "paint w setForeground #00ff00\n"
+                             "paint w drawLine 0 79 119 79\n"
+                             "paint w drawRectangle 70 40 20 10\n"
+                             "paint w setForeground #ffffff\n"
+                             "text w 4 60 \"Wipe  disk\" bold\n"
+                             "paint w drawPoint 200 200\n"
+                             "screenshot\n");
+    ASSERT_EQ(p.status, 0) << p.out;
+    EXPECT_NE(p.out.find("{\"screenshot\":"), std::string::npos);
+    ASSERT_EQ(p.screen.width, 320);
+    ASSERT_EQ(p.screen.height, 200);
+    const RgbImage& s = p.screen;
+    // The fill, at the window's place: columns 15..44, rows 25..44.
+    for (int y = 20; y < 50; ++y)
+        for (int x = 10; x < 50; ++x)
+            EXPECT_EQ(s.word(x, y) == RED, x >= 15 && x < 45 && y >= 25 && y < 45) << x << "," << y;
+    // Two overlapping blue squares filled as one.
+    EXPECT_EQ(s.word(60, 25), BLUE);
+    EXPECT_EQ(s.word(74, 34), BLUE);
+    EXPECT_NE(s.word(60, 38), BLUE);
+    // The bottom line spans the window's whole width and stops at its edges.
+    for (int x = 10; x < 130; ++x)
+        EXPECT_EQ(s.word(x, 99), GREEN) << x;
+    EXPECT_NE(s.word(9, 99), GREEN);
+    EXPECT_NE(s.word(130, 99), GREEN);
+    // The outline covers columns 80..100 and rows 60..70.
+    EXPECT_EQ(s.word(80, 60), GREEN);
+    EXPECT_EQ(s.word(100, 70), GREEN);
+    EXPECT_NE(s.word(90, 65), GREEN);
+    // Nothing reaches the screen outside the window.
+    EXPECT_EQ(s.word(200, 150), 0u);
+    EXPECT_EQ(s.word(131, 50), 0u);
+
+    // The text, against the layer's own drawing of it with the bold font at the same place.
+    ASSERT_TRUE(load_test_font());
+    GrFontHandle bold;
+    GrOpenFont(bold, nullptr, false, 700, true);
+    Canvas expected(32, 320, 200);
+    expected.c->setForeground(0);
+    expected.c->fillRegion(GrRegion(GrRect{0, 0, 320, 200}));
+    expected.c->setForeground(WHITE);
+    const std::u16string text = u"Wipe disk";
+    expected.c->drawText16(14, 80, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), &bold, true);
+    const std::vector<uint32_t> drawn = expected.words();
+    int lit = 0;
+    for (int y = 60; y < 95; ++y)
+        for (int x = 14; x < 130; ++x) {
+            const bool want = drawn[size_t(y) * 320 + size_t(x)] == WHITE;
+            lit += want;
+            EXPECT_EQ(s.word(x, y) == WHITE, want) << x << "," << y;
+        }
+    EXPECT_GT(lit, 20) << "the text draws visible pixels";
+}
+
+TEST(TkPaintScript, BadLinesFailWithTheirReason) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"paint w drawSomething 1 2", "unknown paint operation"},
+        {"paint nobody drawLine 0 0 1 1", "no such object"},
+        {"paint w setForeground red", "bad argument"},
+        {"text w 1 2 unquoted", "the text must be quoted"},
+        {"text w 1 2 \"x\" gothic", "unknown font"},
+        {"drawimage w nothing 0 0", "no picture named"},
+    };
+    for (const Case& c : cases) {
+        Painted p = paint_script(std::string("window w 0 0 20 20\n") + c.line + "\n");
+        EXPECT_EQ(p.status, 1) << c.line;
+        EXPECT_NE(p.out.find(c.reason), std::string::npos) << c.line << ": " << p.out;
+    }
+}
+
+TEST(TkPaintScript, ScreenshotNeedsItsPath) {
+    temp_dir dir;
+    write_file(dir / "script", "screenshot\n");
+    std::string self = executable_path();
+    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+    int status = -1;
+    std::string out = command_output("env -u WIPER_SCREENSHOT WIPER_DISPLAY=memory:64x48x16 " + shell_quote(driver) +
+                                         " run " + shell_quote(dir / "script") + " 2>&1",
+                                     &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("WIPER_SCREENSHOT is not set"), std::string::npos) << out;
+}
+
+} // namespace
