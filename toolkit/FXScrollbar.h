@@ -48,6 +48,7 @@ class FXScrollbar : public FXWindow, private FXScrollbarHost {
     void layout() override;
     void hide() override;
     void destroy() override;
+    void paint(FXDCWindow& dc, const FXRectangle& r) override;
 
     void setRange(FXint r);
     void setPage(FXint p);
@@ -128,6 +129,7 @@ class FXScrollCorner : public FXWindow {
     FXDECLARE(FXScrollCorner)
   public:
     explicit FXScrollCorner(FXWindow* p);
+    void paint(FXDCWindow& dc, const FXRectangle& r) override;
     // The corner stays as it is.
     void enable() override {}
     void disable() override {}

@@ -20,6 +20,8 @@ class FXThemeXP : public FXTheme {
     FXbool getColor(FXColor& out, FXuint index) override;
     FXbool getCheckBoxSize(FXint& out, FXbool check) override;
     FXbool getScrollArrowSize(FXint& out) override;
+    FXbool drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) override;
+    FXbool drawDesktop(FXDC& dc, FXWindow* desktop) override;
     FXbool isThemed() override { return TRUE; }
 
     FXApp* getApp() const { return app; }

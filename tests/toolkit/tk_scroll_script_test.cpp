@@ -174,3 +174,55 @@ TEST(ScrollAreaScript, AnEmptyScrollWindowStaysOneByOne) {
 }
 
 }  // namespace
+
+#include <png.h>
+
+#include <vector>
+
+namespace {
+
+// The screen's pixels as RGBA, read back through libpng; empty when the file cannot be read.
+std::vector<png_byte> read_png(const std::string& path, png_uint_32& w, png_uint_32& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<png_byte> px;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return px;
+    image.format = PNG_FORMAT_RGBA;
+    px.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) px.clear();
+    w = image.width, h = image.height;
+    return px;
+}
+
+// Two bars, horizontal with the thumb a third of the way and vertical at the start, drawn by the
+// theme of each depth and compared with the stored pictures (tests/toolkit/expected; run with
+// WIPER_UPDATE_EXPECTED=1 to write them again on purpose).
+TEST(ScrollbarScreenshot, BothThemesDrawTheBarsAsStored) {
+    const std::string script = "scrollbar b horizontal 0 0 120 17\ncall b setRange 100\ncall b setPage 20\n"
+                               "call b setPosition 30\nscrollbar v vertical 130 0 17 80\ncall v setRange 100\n"
+                               "call v setPage 50\nprocess 10\nscreenshot\n";
+    for (int depth : {16, 32, 8}) {
+        temp_dir dir;
+        std::string shot = dir / "shot.png";
+        write_file(dir / "script", script);
+        std::string self = executable_path();
+        std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+        int status = -1;
+        command_output("WIPER_SCREENSHOT=" + shell_quote(shot) + " WIPER_DISPLAY=memory:320x200x" +
+                           std::to_string(depth) + " " + shell_quote(driver) + " run " + shell_quote(dir / "script") +
+                           " >/dev/null 2>&1",
+                       &status);
+        ASSERT_EQ(status, 0) << depth;
+        std::string expected = std::string(TK_EXPECTED_DIR) + "/scrollbars_" + std::to_string(depth) + ".png";
+        if (getenv("WIPER_UPDATE_EXPECTED")) write_file(expected, read_file(shot));
+        png_uint_32 w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+        std::vector<png_byte> got = read_png(shot, w1, h1), want = read_png(expected, w2, h2);
+        ASSERT_FALSE(got.empty()) << depth;
+        ASSERT_FALSE(want.empty()) << expected;
+        EXPECT_EQ(w1, w2);
+        EXPECT_EQ(h1, h2);
+        EXPECT_TRUE(got == want) << "the bars at " << depth << " bits per pixel differ from " << expected;
+    }
+}
+
+}  // namespace
