@@ -194,12 +194,7 @@ long FXScrollbarModel::release(int button) {
     static constexpr FXuint kRelease[] = {0, SEL_LEFTBUTTONRELEASE, SEL_MIDDLEBUTTONRELEASE, SEL_RIGHTBUTTONRELEASE};
     bool wasChanged = changed_;
     host_.releasePointer();
-    dragPoint_ = 0;
-    mode_ = SCROLL_MODE_NONE;
-    pressed_ = false;
-    changed_ = false;
-    takesUpdates_ = true;
-    setPosition(pos_);
+    endPress();
     repaintAll();
     host_.removeTimer();
     if (host_.offerToTarget(kRelease[button])) return 1;
@@ -210,16 +205,20 @@ long FXScrollbarModel::release(int button) {
 long FXScrollbarModel::ungrabbed() {
     host_.removeTimer();
     bool hadPressedLook = mode_ != SCROLL_MODE_NONE;
+    // Leave no pressed part on the screen: the bar repaints without the pressed look.
+    endPress();
+    if (hadPressedLook) repaintAll();
+    return 1;
+}
+
+void FXScrollbarModel::endPress() {
     dragPoint_ = 0;
     mode_ = SCROLL_MODE_NONE;
     pressed_ = false;
     changed_ = false;
     takesUpdates_ = true;
-    // Leave no pressed part on the screen: the thumb snaps back to the position and the bar
-    // repaints without the pressed look.
+    // The thumb snaps to the position.
     setPosition(pos_);
-    if (hadPressedLook) repaintAll();
-    return 1;
 }
 
 long FXScrollbarModel::timeout(FXuint id) {

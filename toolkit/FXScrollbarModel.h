@@ -112,6 +112,8 @@ class FXScrollbarModel {
     void placeThumb(FXScrollThumb t);
     void moveThumbTo(FXint t);
     long moveTo(FXint p);
+    // Clears the press: no mode, no drag, the thumb at the position.
+    void endPress();
     FXint maxPos() const { return range_ - page_; }
     FXint clampPos(FXint p) const;
     void repaintAll() { host_.repaintSpan(0, length_); }
