@@ -1,6 +1,7 @@
 // The application's fonts and cursors: the normal and bold fonts, the wait cursor and the stock
 // cursors, made with the application and realised in the graphics layer by create.
 #include "toolkit/FXApp.h"
+#include "toolkit/FXTheme.h"
 
 #include "toolkit/FXCursor.h"
 #include "toolkit/FXCursorShapes.h"
@@ -79,6 +80,7 @@ void FXApp::createDrawingResources() {
     waitCursor_->create();
     for (FXCursor* cursor : stockCursors_)
         cursor->create();
+    if (theme_) theme_->create();
 }
 
 void FXApp::detachDrawingResources() {
@@ -95,9 +97,12 @@ void FXApp::destroyDrawingResources() {
     waitCursor_->destroy();
     for (FXCursor* cursor : stockCursors_)
         cursor->destroy();
+    if (theme_) theme_->destroy();
 }
 
 void FXApp::deleteDrawingResources() {
+    delete theme_;
+    theme_ = nullptr;
     delete normalFont_;
     delete boldFont_;
     delete waitCursor_;

@@ -5,15 +5,29 @@
 // application makes none of them, and these are the least bodies that let its callers go on.
 #include "toolkit/FXApp.h"
 
+#include "toolkit/FXTheme.h"
 #include "toolkit/FXWindow.h"
 #include "toolkit/fxutils.h"
 
 void FXApp::openDrawingResources() {
+    delete theme_;
     theme_ = createTheme(FXint(videoWidth_), FXint(videoHeight_), FXint(videoDepth_));
+    // The theme's colour scheme; an index it does not answer keeps the application's colour.
+    if (theme_) {
+        FXColor c;
+        if (theme_->getColor(c = getBaseColor(), 0)) setBaseColor(c);
+        if (theme_->getColor(c = getBorderColor(), 1)) setBorderColor(c);
+        if (theme_->getColor(c = getHiliteColor(), 2)) setHiliteColor(c);
+        if (theme_->getColor(c = getShadowColor(), 3)) setShadowColor(c);
+        if (theme_->getColor(c = getForeColor(), 4)) setForeColor(c);
+        if (theme_->getColor(c = getBackColor(), 5)) setBackColor(c);
+        if (theme_->getColor(c = getSelforeColor(), 6)) setSelforeColor(c);
+        if (theme_->getColor(c = getSelbackColor(), 7)) setSelbackColor(c);
+    }
 }
 
 FXTheme* FXApp::createTheme(FXint, FXint, FXint depth) {
     // The image theme goes with more than 8 bits per pixel.
     FXWindow::setThemedPainting(depth > 8);
-    return nullptr;
+    return fxMakeTheme(this, depth);
 }

@@ -1,0 +1,253 @@
+// `tk-driver run` commands for scroll bars and pointer input:
+//
+//   scrollbar NAME horizontal|vertical X Y W H [TARGET]   a bar on the root window, created
+//   press NAME X Y [left|middle|right]                    a button press at window coordinates
+//   release NAME                                          releases the button pressed last
+//   drag NAME X Y                                         pointer motion with the button held
+//   call NAME MEMBER ARGS...                              a member function, integer arguments
+//   query NAME FIELD                                      {"name":N,"field":F,"value":V}
+//   scrollbars AREA HNAME VNAME                           names a scroll area's bars
+//   theme                                                 {"theme":"plain"|"image"}
+//
+// Input goes straight to the window's handler as the dispatcher would deliver it, with the
+// pointer's previous place in the event so that drags see how far the pointer moved.
+#include "tests/toolkit/tk_json.h"
+#include "tests/toolkit/tk_script.h"
+#include "toolkit/FXRootWindow.h"
+#include "toolkit/FXScrollArea.h"
+#include "toolkit/FXScrollbar.h"
+#include "toolkit/FXTheme.h"
+
+#include <functional>
+#include <map>
+
+namespace {
+
+struct Pointer {
+    FXint x = 0, y = 0;
+    FXuint button = 0;  // SEL_*BUTTONPRESS of the held button, 0 for none
+};
+std::map<const FXWindow*, Pointer> pointers;
+
+std::string parse_ints(const TkArgs& args, size_t from, std::vector<FXint>& out) {
+    for (size_t i = from; i < args.size(); ++i) {
+        FXint v;
+        if (!tk_parse_int(args[i], v)) return "not a number: " + args[i];
+        out.push_back(v);
+    }
+    return {};
+}
+
+long deliver(FXWindow* window, FXuint type, FXint x, FXint y, FXuint state, FXint code) {
+    Pointer& p = pointers[window];
+    FXEvent ev;
+    ev.type = type;
+    ev.win_x = x;
+    ev.win_y = y;
+    ev.last_x = p.x;
+    ev.last_y = p.y;
+    ev.state = state;
+    ev.code = code;
+    p.x = x;
+    p.y = y;
+    return window->handle(window->getApp(), FXSEL(type, 0), &ev);
+}
+
+std::string run_scrollbar(TkScript& script, const TkArgs& args) {
+    if (args.size() != 6 && args.size() != 7) return "wrong arguments";
+    if (args[1] != "horizontal" && args[1] != "vertical") return "horizontal or vertical";
+    std::vector<FXint> g;
+    if (std::string error = parse_ints(TkArgs(args.begin() + 2, args.begin() + 6), 0, g); !error.empty()) return error;
+    FXObject* target = nullptr;
+    if (args.size() == 7 && !(target = script.find(args[6]))) return "no such object: " + args[6];
+    FXuint opts = args[1] == "horizontal" ? SCROLLBAR_HORIZONTAL : SCROLLBAR_VERTICAL;
+    auto* bar = new FXScrollbar(script.app().getRootWindow(), target, 1, opts, g[0], g[1], g[2], g[3]);
+    if (std::string error = script.add(args[0], bar); !error.empty()) {
+        delete bar;
+        return error;
+    }
+    bar->create();
+    bar->position(g[0], g[1], g[2], g[3]);
+    bar->layout();
+    return {};
+}
+
+std::string run_press(TkScript& script, const TkArgs& args) {
+    FXWindow* window = nullptr;
+    if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
+    if (args.size() != 3 && args.size() != 4) return "wrong arguments";
+    std::vector<FXint> xy;
+    if (std::string error = parse_ints(TkArgs(args.begin() + 1, args.begin() + 3), 0, xy); !error.empty()) return error;
+    static const std::map<std::string, std::pair<FXuint, FXuint>> buttons = {
+        {"left", {SEL_LEFTBUTTONPRESS, LEFTBUTTONMASK}},
+        {"middle", {SEL_MIDDLEBUTTONPRESS, MIDDLEBUTTONMASK}},
+        {"right", {SEL_RIGHTBUTTONPRESS, RIGHTBUTTONMASK}}};
+    auto b = buttons.find(args.size() == 4 ? args[3] : "left");
+    if (b == buttons.end()) return "left, middle or right";
+    deliver(window, b->second.first, xy[0], xy[1], 0, FXint(b->second.first - SEL_LEFTBUTTONPRESS) / 2 + 1);
+    pointers[window].button = b->second.first;
+    return {};
+}
+
+std::string run_release(TkScript& script, const TkArgs& args) {
+    FXWindow* window = nullptr;
+    if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
+    Pointer& p = pointers[window];
+    if (!p.button) return "no button held on " + args[0];
+    FXuint type = p.button + 1;  // each release follows its press
+    p.button = 0;
+    deliver(window, type, p.x, p.y, 0, 0);
+    return {};
+}
+
+std::string run_drag(TkScript& script, const TkArgs& args) {
+    FXWindow* window = nullptr;
+    if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
+    if (args.size() != 3) return "wrong arguments";
+    std::vector<FXint> xy;
+    if (std::string error = parse_ints(args, 1, xy); !error.empty()) return error;
+    static const std::map<FXuint, FXuint> held = {{SEL_LEFTBUTTONPRESS, LEFTBUTTONMASK},
+                                                  {SEL_MIDDLEBUTTONPRESS, MIDDLEBUTTONMASK},
+                                                  {SEL_RIGHTBUTTONPRESS, RIGHTBUTTONMASK}};
+    auto b = held.find(pointers[window].button);
+    deliver(window, SEL_MOTION, xy[0], xy[1], b == held.end() ? 0 : b->second, 0);
+    return {};
+}
+
+using Member = std::function<std::string(FXWindow*, const std::vector<FXint>&)>;
+
+// Members the scripts may call, by class; a window of a derived class finds its base's members.
+const std::map<std::string, Member>& members() {
+    auto bar = [](void (FXScrollbar::*set)(FXint)) -> Member {
+        return [set](FXWindow* w, const std::vector<FXint>& a) -> std::string {
+            auto* b = dynamic_cast<FXScrollbar*>(w);
+            if (!b) return "not a scroll bar";
+            if (a.size() != 1) return "one argument";
+            (b->*set)(a[0]);
+            return {};
+        };
+    };
+    auto plain = [](void (*act)(FXWindow*)) -> Member {
+        return [act](FXWindow* w, const std::vector<FXint>& a) -> std::string {
+            if (!a.empty()) return "no arguments";
+            act(w);
+            return {};
+        };
+    };
+    static const std::map<std::string, Member> table = {
+        {"setRange", bar(&FXScrollbar::setRange)},
+        {"setPage", bar(&FXScrollbar::setPage)},
+        {"setLine", bar(&FXScrollbar::setLine)},
+        // A bar's position, or a scroll area's content position (x, y).
+        {"setPosition", [bar](FXWindow* w, const std::vector<FXint>& a) -> std::string {
+             if (auto* area = dynamic_cast<FXScrollArea*>(w)) {
+                 if (a.size() != 2) return "two arguments";
+                 area->setPosition(a[0], a[1]);
+                 return {};
+             }
+             return bar(&FXScrollbar::setPosition)(w, a);
+         }},
+        {"stopAutoScroll", [](FXWindow* w, const std::vector<FXint>& a) -> std::string {
+             auto* area = dynamic_cast<FXScrollArea*>(w);
+             if (!area || !a.empty()) return "a scroll area, no arguments";
+             area->stopAutoScroll();
+             return {};
+         }},
+        {"hide", plain([](FXWindow* w) { w->hide(); })},
+        {"show", plain([](FXWindow* w) { w->show(); })},
+        {"enable", plain([](FXWindow* w) { w->enable(); })},
+        {"disable", plain([](FXWindow* w) { w->disable(); })},
+        {"destroy", plain([](FXWindow* w) { w->destroy(); })},
+        {"layout", plain([](FXWindow* w) { w->layout(); })},
+        // The grab taken away by someone else: the window hears SEL_UNGRABBED.
+        {"onUngrabbed", plain([](FXWindow* w) { w->handle(w->getApp(), FXSEL(SEL_UNGRABBED, 0), nullptr); })},
+        {"position", [](FXWindow* w, const std::vector<FXint>& a) -> std::string {
+             if (a.size() != 4) return "four arguments";
+             w->position(a[0], a[1], a[2], a[3]);
+             w->layout();
+             return {};
+         }},
+    };
+    return table;
+}
+
+std::string run_call(TkScript& script, const TkArgs& args) {
+    FXWindow* window = nullptr;
+    if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
+    if (args.size() < 2) return "missing MEMBER";
+    auto m = members().find(args[1]);
+    if (m == members().end()) return "no member " + args[1];
+    std::vector<FXint> values;
+    if (std::string error = parse_ints(args, 2, values); !error.empty()) return error;
+    return m->second(window, values);
+}
+
+std::string run_query(TkScript& script, const TkArgs& args) {
+    FXWindow* window = nullptr;
+    if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
+    if (args.size() != 2) return "wrong arguments";
+    const std::string& field = args[1];
+    std::map<std::string, std::function<FXlong()>> fields = {
+        {"x", [&] { return FXlong(window->getX()); }},
+        {"y", [&] { return FXlong(window->getY()); }},
+        {"width", [&] { return FXlong(window->getWidth()); }},
+        {"height", [&] { return FXlong(window->getHeight()); }},
+        {"shown", [&] { return FXlong(window->shown()); }},
+        {"grabbed", [&] { return FXlong(window->grabbed()); }},
+        {"flags", [&] { return FXlong(window->getFlags()); }},
+        {"defaultWidth", [&] { return FXlong(window->getDefaultWidth()); }},
+        {"defaultHeight", [&] { return FXlong(window->getDefaultHeight()); }},
+    };
+    if (auto* bar = dynamic_cast<FXScrollbar*>(window)) {
+        fields["position"] = [bar] { return FXlong(bar->getPosition()); };
+        fields["range"] = [bar] { return FXlong(bar->getRange()); };
+        fields["page"] = [bar] { return FXlong(bar->getPage()); };
+        fields["line"] = [bar] { return FXlong(bar->getLine()); };
+        fields["thumbSize"] = [bar] { return FXlong(bar->getThumbSize()); };
+        fields["thumbPos"] = [bar] { return FXlong(bar->getThumbPos()); };
+        fields["mode"] = [bar] { return FXlong(bar->getMode()); };
+        fields["pressed"] = [bar] { return FXlong((bar->getFlags() & FLAG_PRESSED) != 0); };
+    }
+    if (auto* area = dynamic_cast<FXScrollArea*>(window)) {
+        fields["posX"] = [area] { FXint x, y; area->getPosition(x, y); return FXlong(x); };
+        fields["posY"] = [area] { FXint x, y; area->getPosition(x, y); return FXlong(y); };
+        fields["viewportWidth"] = [area] { return FXlong(area->getVisibleWidth()); };
+        fields["viewportHeight"] = [area] { return FXlong(area->getVisibleHeight()); };
+        fields["horizontalShown"] = [area] { return FXlong(area->horizontalScrollBar()->shown()); };
+        fields["verticalShown"] = [area] { return FXlong(area->verticalScrollBar()->shown()); };
+        fields["cornerShown"] = [area] { return FXlong(area->scrollCorner()->shown()); };
+    }
+    auto f = fields.find(field);
+    if (f == fields.end()) return "no field " + field;
+    script.print("{\"name\":" + tk_json_string(args[0]) + ",\"field\":" + tk_json_string(field) +
+                 ",\"value\":" + std::to_string(f->second()) + "}");
+    return {};
+}
+
+// scrollbars AREA HNAME VNAME: names a scroll area's two bars (the area owns them).
+std::string run_scrollbars(TkScript& script, const TkArgs& args) {
+    FXScrollArea* area = nullptr;
+    if (std::string error = script.lookup(args, 0, area); !error.empty()) return error;
+    if (args.size() != 3) return "wrong arguments";
+    if (std::string error = script.add(args[1], area->horizontalScrollBar(), false); !error.empty()) return error;
+    return script.add(args[2], area->verticalScrollBar(), false);
+}
+
+// theme: prints which theme the application chose for the display's depth.
+std::string run_theme(TkScript& script, const TkArgs& args) {
+    if (!args.empty()) return "no arguments";
+    FXTheme* theme = script.app().getTheme();
+    script.print(std::string("{\"theme\":\"") + (theme && theme->isThemed() ? "image" : "plain") + "\"}");
+    return {};
+}
+
+const TkScriptRegistration scrollbar_command{"scrollbar", "NAME horizontal|vertical X Y W H [TARGET]", run_scrollbar};
+const TkScriptRegistration press_command{"press", "NAME X Y [left|middle|right]", run_press};
+const TkScriptRegistration release_command{"release", "NAME", run_release};
+const TkScriptRegistration drag_command{"drag", "NAME X Y", run_drag};
+const TkScriptRegistration call_command{"call", "NAME MEMBER ARGS...", run_call};
+const TkScriptRegistration query_command{"query", "NAME FIELD", run_query};
+const TkScriptRegistration scrollbars_command{"scrollbars", "AREA HNAME VNAME", run_scrollbars};
+const TkScriptRegistration theme_command{"theme", "", run_theme};
+
+}  // namespace

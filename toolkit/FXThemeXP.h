@@ -1,0 +1,34 @@
+// FXThemeXP: the image theme of screens of 9 bits per pixel and more. It supplies the colour scheme
+// and the metrics, and draws the elements it takes over from the shared sprite table
+// (FXThemeSprites), built once per process.
+#pragma once
+
+#include "toolkit/FXTheme.h"
+#include "toolkit/FXThemeSpriteTable.h"
+
+class FXImage;
+
+class FXThemeXP : public FXTheme {
+  public:
+    // logo: the bytes of the desktop logo the application read at start-up; empty when the file
+    // was missing (the desktop is then drawn without it).
+    explicit FXThemeXP(FXApp* app, FXSpriteBytes logo = {nullptr, 0});
+    ~FXThemeXP() override;
+
+    void create() override;
+    void destroy() override;
+    FXbool getColor(FXColor& out, FXuint index) override;
+    FXbool getCheckBoxSize(FXint& out, FXbool check) override;
+    FXbool getScrollArrowSize(FXint& out) override;
+    FXbool drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) override;
+    FXbool drawDesktop(FXDC& dc, FXWindow* desktop) override;
+    FXbool isThemed() override { return TRUE; }
+
+    FXApp* getApp() const { return app; }
+    // Sprite i of the table (null when the toolkit has no picture for it).
+    FXImage* sprite(int i) const { return sprites[i]; }
+
+  private:
+    FXApp* app;
+    FXImage* const* sprites;
+};
