@@ -102,7 +102,7 @@ namespace {
 std::string area_script(int w, int h, const char* opts = "0") {
     return "new FXShell s - w=320 h=200\n"
            "new FXScrollWindow sw s opts=" + std::string(opts) + " w=100 h=100\n"
-           "new TkWindow c sw dw=" + std::to_string(w) + " dh=" + std::to_string(h) + "\n"
+           "new TkLeaf c sw dw=" + std::to_string(w) + " dh=" + std::to_string(h) + "\n"
            "call sw position 0 0 100 100\n";
 }
 
