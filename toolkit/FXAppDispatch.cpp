@@ -219,7 +219,3 @@ long FXApp::dispatchKey(FXRawEvent& raw) {
     if (handled) refresh();
     return handled;
 }
-
-void FXApp::showCursor(FXCursor* cursor) {
-    pointerCursor_ = cursor;
-}

@@ -114,6 +114,13 @@ void FXApp::deleteDrawingResources() {
     }
 }
 
+void FXApp::showCursor(FXCursor* cursor) {
+    pointerCursor_ = cursor;
+    // The pointer is drawn under the screen's drawing lock, so this must not be reached from
+    // inside painting; windows, grabs and dispatch call it outside any drawing.
+    if (cursor && isDisplayOpen()) show(cursor);
+}
+
 void FXApp::beginWaitCursor() {
     if (!isDisplayOpen()) fxerror("%s::beginWaitCursor: should open display first.\n", getClassName());
     if (waitCount_ == 0) show(waitCursor_);
@@ -129,7 +136,7 @@ void FXApp::endWaitCursor(FXbool all) {
     if (waitCount_ > 0) return;
     if (!waitCursor_->id()) fxerror("%s::endWaitCursor: wait cursor not created yet.\n", getClassName());
     FXCursor* normal = cursorWindow_ ? cursorWindow_->getDefaultCursor() : nullptr;
-    show(normal ? normal : stockCursors_[DEF_ARROW_CURSOR]);
+    showCursor(normal ? normal : stockCursors_[DEF_ARROW_CURSOR]);
 }
 
 void FXApp::setWaitCursor(FXCursor* cursor) {

@@ -237,6 +237,9 @@ void FXExchange::forget(FXObject* object) {
         if (offers_[origin].owner == object) offers_[origin].clear();
     if (offers_[FROM_DRAGNDROP].owner == object) resetDrag();
     if (dropTarget_ == object) {
+        // The drag leaves the window with it: the next motion enters whatever lies under the
+        // pointer then, even a new window at the same place.
+        dropTargetDisplayWindow_ = nullptr;
         dropTarget_ = nullptr;
         motionDelivered_ = FALSE;
         acceptedAction_ = DRAG_REJECT;

@@ -255,6 +255,9 @@ void FXWindow::detach() {
 }
 
 void FXWindow::destroy() {
+    // A window that is gone from the display can neither answer requests for data nor take part
+    // in a drag.
+    dropExchange();
     if (GrWindow* window = getGrWindow()) {
         if (!(flags & FLAG_WINDOWLESS)) {
             saveGeometry();

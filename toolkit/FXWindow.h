@@ -11,10 +11,12 @@
 //   FXWindowInput.cpp     focus, default and initial widgets, enabling, grabs and cursors, hot
 //                         keys, the GUI-update handler, coordinates (the dispatch side)
 //   FXWindowPaint.cpp     painting of exposed areas (the device-context side)
+//   FXWindowExchange.cpp  selection, clipboard and drag and drop (over the application's exchange)
 #pragma once
 
 #include "toolkit/FXDrawable.h"
 #include "toolkit/FXEvent.h"
+#include "toolkit/FXExchange.h"
 #include "toolkit/FXWString.h"
 
 class FXAccelTable;
@@ -275,6 +277,59 @@ public:
     FXbool getCursorPosition(FXint& x, FXint& y, FXuint& buttons) const;
     void setDropEnabled(FXbool enable);
 
+    // ------------------------------------------------------------------ selection, clipboard, drag
+    // (FXWindowExchange.cpp). Requests for data are messages sent synchronously to the owner
+    // (SEL_SELECTION_REQUEST, SEL_CLIPBOARD_REQUEST, SEL_DND_REQUEST, the wanted type in the
+    // current event's target), which answers with setDNDData. Calling setDNDData, getDNDData,
+    // offeredDNDType or the drag operations on a window that is not created is a programming
+    // error and ends the program.
+    static const FXWString dragTypeDelete;
+    static const FXWString dragTypeText;
+    static const FXWString dragTypeColor;
+    static const FXWString dragTypeUriList;
+    // FALSE for a window that is not created. The old owner, this window included, is told it
+    // lost the selection; unless it took it back, this window offers a copy of the types and is
+    // told it gained it. At least one type is required.
+    FXbool acquireSelection(const FXDragType* types, FXuint count);
+    // FALSE (and nothing sent) unless the window is created and owns the selection.
+    FXbool releaseSelection();
+    FXbool hasSelection() const;
+    FXbool acquireClipboard(const FXDragType* types, FXuint count);
+    FXbool releaseClipboard();
+    FXbool hasClipboard() const;
+    // The owner's answer to a request. The block is the application's from then on: it is copied
+    // for the requester and freed here, so the caller must not use it again.
+    FXbool setDNDData(FXDNDOrigin origin, FXDragType type, FXuchar* data, FXuint size);
+    // The text's UTF-16 units and a terminating zero unit.
+    FXbool setDNDData(FXDNDOrigin origin, FXDragType type, const FXWString& text);
+    // Asks the owner for the type: TRUE with a new block (the caller's, fxfree) and its size.
+    FXbool getDNDData(FXDNDOrigin origin, FXDragType type, FXuchar*& data, FXuint& size);
+    // The received block read as UTF-16 units (a zero unit the owner sent is kept); FALSE and
+    // the text unchanged when nothing came.
+    FXbool getDNDData(FXDNDOrigin origin, FXDragType type, FXWString& text);
+    // A copy (the caller's, fxfree) of the types offered; FALSE with null and 0 when none.
+    FXbool inquireDNDTypes(FXDNDOrigin origin, FXDragType*& types, FXuint& count) const;
+    FXbool offeredDNDType(FXDNDOrigin origin, FXDragType type) const;
+    void dropEnable() { setDropEnabled(TRUE); }
+    void dropDisable() { setDropEnabled(FALSE); }
+    FXbool isDragging() const;
+    FXbool isDropTarget() const;
+    // A drop target's rectangle (window coordinates) inside which further motion of the drag is
+    // not reported to it; wantupdates is not used.
+    void setDragRectangle(FXint x, FXint y, FXint w, FXint h, FXbool wantupdates);
+    void clearDragRectangle();
+    // A drop target's answer to motion: DRAG_ACCEPT takes the action the source proposes.
+    void acceptDrop(FXDragAction action);
+    FXDragAction inquireDNDAction() const;
+    FXDragAction didAccept() const;
+    // FALSE when the window is already dragging.
+    FXbool beginDrag(const FXDragType* types, FXuint count);
+    // The pointer at (x, y) on the screen during the window's drag, proposing the action
+    // (DRAG_COPY to DRAG_PRIVATE); the windows under it are told enter, leave and motion.
+    FXbool handleDrag(FXint x, FXint y, FXDragAction action);
+    // Drops on a target that accepted, else tells it the drag left; the drag is over either way.
+    FXbool endDrag(FXbool drop);
+
     // ------------------------------------------------------------------ virtual operations
     // (in this order; FXDrawable's come first)
     void create() override;
@@ -416,6 +471,10 @@ protected:
     void applyShape();
     // Clears the application's pointer-grab and keyboard-grab references to this window.
     void dropGrabs();
+    // destroy's share of the exchange (FXWindowExchange.cpp): the selection and the clipboard are
+    // released (their lost messages sent), a running drag of the window ends without a drop, and
+    // the window is no longer the drop target.
+    void dropExchange();
     // The drawing side's share (FXWindowPaint.cpp): the paint buffer, and the cursors, which
     // are created with the window and saved as object references.
     void freePaintBuffer();

@@ -4,10 +4,12 @@
 // dispatch, key receivers, modal refusals, the focus chain with the default widget, grabs, the
 // GUI-update pass and suspending.
 #include "gr/input_hooks.h"
+#include "gr/pointer.h"
 #include "gr/window.h"
 #include "tests/toolkit/fake_display.h"
 #include "toolkit/FXAccelTable.h"
 #include "toolkit/FXApp.h"
+#include "toolkit/FXCursor.h"
 #include "toolkit/FXRootWindow.h"
 #include "toolkit/FXWindow.h"
 
@@ -459,6 +461,33 @@ TEST_F(Dispatch, HotKeysGoIntoTheNearestAcceleratorTable) {
     EXPECT_EQ(table->targetOfAccel(0x40061), l);
     l->remHotKey(0x40061);
     EXPECT_FALSE(table->hasAccel(0x40061));
+}
+
+TEST_F(Dispatch, ThePointerShowsTheCursorOfTheWindowItEntersOfTheGrabOrTheWaitCursor) {
+    FXCursor cross(app.get(), CURSOR_CROSS), move(app.get(), CURSOR_MOVE);
+    auto shows = [](FXCursor* cursor) { return GrCurrentCursor() == static_cast<GrCursor*>(cursor->id()); };
+    FXCursor* arrow = app->getDefaultCursor(DEF_ARROW_CURSOR);
+    l->setDefaultCursor(&cross);
+    l->setDragCursor(&move);
+    send(pointer(RAW_MOTION, 65, 35));
+    EXPECT_TRUE(shows(arrow)) << "over m, which keeps the arrow";
+    send(pointer(RAW_MOTION, 35, 35));
+    EXPECT_TRUE(shows(&cross)) << "over l";
+    l->grab();
+    EXPECT_TRUE(shows(&move)) << "l holds the grab";
+    l->ungrab();
+    EXPECT_TRUE(shows(&cross));
+    send(pointer(RAW_MOTION, 65, 35));
+    EXPECT_TRUE(shows(arrow));
+    // While the wait cursor is up, entering a window leaves it there.
+    app->beginWaitCursor();
+    send(pointer(RAW_MOTION, 35, 35));
+    EXPECT_TRUE(shows(app->getWaitCursor()));
+    app->endWaitCursor(TRUE);
+    EXPECT_TRUE(shows(&cross)) << "back to the cursor of the window under the pointer";
+    // The cursors go before the windows do.
+    l->setDefaultCursor(arrow);
+    l->setDragCursor(arrow);
 }
 
 TEST(DispatchClock, TheLoopStampsTheDisplaysInputWithItsClock) {
