@@ -179,6 +179,10 @@ public:
     // Destroys the image's resource and deletes it; null is ignored.
     virtual void deleteImage(FXImage* image);
     virtual FXTheme* createTheme(FXint width, FXint height, FXint depth);
+    // Puts a theme (owned from now on) in the place of the current one, which is destroyed and
+    // deleted; the new one takes its colour scheme and is created when the application is. Null
+    // or the current theme changes nothing.
+    void setTheme(FXTheme* theme);
     // The colour limit handed to the root window's visual.
     FXuint getMaxColors() const { return settings_.maxColors; }
 
@@ -330,6 +334,8 @@ private:
     void detachDrawingResources();
     void destroyDrawingResources();
     void deleteDrawingResources();
+    // The theme's colour scheme; an index it does not answer keeps the application's colour.
+    void applyThemeColors();
     // The "normalfont" setting, once init has read the settings (FXAppDrawing.cpp).
     void applyFontSetting();
 

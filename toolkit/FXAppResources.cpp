@@ -5,6 +5,7 @@
 // application makes none of them, and these are the least bodies that let its callers go on.
 #include "toolkit/FXApp.h"
 
+#include "toolkit/FXRootWindow.h"
 #include "toolkit/FXTheme.h"
 #include "toolkit/FXWindow.h"
 #include "toolkit/fxutils.h"
@@ -12,7 +13,25 @@
 void FXApp::openDrawingResources() {
     delete theme_;
     theme_ = createTheme(FXint(videoWidth_), FXint(videoHeight_), FXint(videoDepth_));
-    // The theme's colour scheme; an index it does not answer keeps the application's colour.
+    applyThemeColors();
+}
+
+void FXApp::setTheme(FXTheme* theme) {
+    if (!theme || theme == theme_) return;
+    FXTheme* old = theme_;
+    // Image themes share their sprites: the old one gives up its pictures in the graphics layer
+    // before the new one makes them, and is deleted only afterwards, so that the sprite table it
+    // shares with the new one stays alive in between.
+    const bool created = rootWindow_ && rootWindow_->id();
+    if (old && created) old->destroy();
+    theme_ = theme;
+    if (created) theme_->create();
+    delete old;
+    FXWindow::setThemedPainting(theme_->isThemed());
+    applyThemeColors();
+}
+
+void FXApp::applyThemeColors() {
     if (theme_) {
         FXColor c;
         if (theme_->getColor(c = getBaseColor(), 0)) setBaseColor(c);

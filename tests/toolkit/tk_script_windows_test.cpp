@@ -225,3 +225,27 @@ TEST(TkWindows, RefusesWhatItCannotMake) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TkWindows, SeparatorsTakeTheirLineThicknessInAPacker) {
+    ScriptRun run = run_windows("new FXShell s - w=200 h=100\n"
+                                "new FXPacker p s x=0 y=0 w=200 h=100 opts=0 padLeft=0 padRight=0 padTop=0 "
+                                "padBottom=0 hSpacing=0 vSpacing=0\n"
+                                "new FXHorizontalSeparator h p\n"
+                                "new FXVerticalSeparator v p opts=SEPARATOR_LINE|LAYOUT_SIDE_LEFT|LAYOUT_FILL_Y\n"
+                                "new FXHorizontalSeparator r p opts=SEPARATOR_RIDGE|LAYOUT_SIDE_BOTTOM|LAYOUT_FILL_X "
+                                "padTop=3 padBottom=1\n"
+                                "layout\n"
+                                "geometry\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // In child order: the groove on top is 2 high across the width; the plain line on the left
+    // is 1 wide over the 98 rows below it; the ridge at the bottom is 3 + 2 + 1 = 6 high over
+    // the 199 columns right of the line.
+    EXPECT_EQ(run.out, line("s", "FXShell", 0, 0, 200, 100) + line("p", "FXPacker", 0, 0, 200, 100) +
+                           line("h", "FXHorizontalSeparator", 0, 0, 200, 2) +
+                           line("v", "FXVerticalSeparator", 0, 2, 1, 98) +
+                           line("r", "FXHorizontalSeparator", 1, 94, 199, 6));
+}
+
+}  // namespace

@@ -7,7 +7,8 @@
 //   call NAME MEMBER ARGS...                              a member function, integer arguments
 //   query NAME FIELD                                      {"name":N,"field":F,"value":V}
 //   scrollbars AREA HNAME VNAME                           names a scroll area's bars
-//   theme                                                 {"theme":"plain"|"image"}
+//   theme [plain|image]                                   switches the look, then prints
+//                                                         {"theme":"plain"|"image"}
 //
 // Input goes straight to the window's handler as the dispatcher would deliver it, with the
 // pointer's previous place in the event so that drags see how far the pointer moved.
@@ -233,9 +234,15 @@ std::string run_scrollbars(TkScript& script, const TkArgs& args) {
     return script.add(args[2], area->verticalScrollBar(), false);
 }
 
-// theme: prints which theme the application chose for the display's depth.
+// theme [plain|image]: puts that look in place of the one the application chose for the
+// display's depth (windows made afterwards take its sizes), then prints the application's theme.
 std::string run_theme(TkScript& script, const TkArgs& args) {
-    if (!args.empty()) return "no arguments";
+    if (args.size() > 1) return "wrong arguments";
+    if (args.size() == 1) {
+        if (args[0] != "plain" && args[0] != "image") return "plain or image";
+        // The theme for a depth below 9 bits per pixel is the plain one, from 9 the image one.
+        script.app().setTheme(fxMakeTheme(&script.app(), args[0] == "plain" ? 8 : 16));
+    }
     FXTheme* theme = script.app().getTheme();
     script.print(std::string("{\"theme\":\"") + (theme && theme->isThemed() ? "image" : "plain") + "\"}");
     return {};
@@ -248,6 +255,6 @@ const TkScriptRegistration drag_command{"drag", "NAME X Y", run_drag};
 const TkScriptRegistration call_command{"call", "NAME MEMBER ARGS...", run_call};
 const TkScriptRegistration query_command{"query", "NAME FIELD", run_query};
 const TkScriptRegistration scrollbars_command{"scrollbars", "AREA HNAME VNAME", run_scrollbars};
-const TkScriptRegistration theme_command{"theme", "", run_theme};
+const TkScriptRegistration theme_command{"theme", "[plain|image]", run_theme};
 
 }  // namespace

@@ -39,6 +39,19 @@ TEST(ScrollbarScript, TheThemeFollowsTheDisplayDepth) {
               value("b", "defaultWidth", 15));
 }
 
+TEST(ScrollbarScript, TheThemeCanBeSwitchedEitherWay) {
+    // Switching back and forth: the image theme's sprites are given up and made again on the way.
+    EXPECT_EQ(run_script("theme plain\ntheme image\ntheme plain\n").out,
+              "{\"theme\":\"plain\"}\n{\"theme\":\"image\"}\n{\"theme\":\"plain\"}\n");
+    EXPECT_EQ(run_script("theme image\nscrollbar b vertical 0 0 17 100\nquery b defaultWidth\n",
+                         "memory:320x200x8")
+                  .out,
+              "{\"theme\":\"image\"}\n" + value("b", "defaultWidth", 17));
+    EXPECT_EQ(run_script("theme plain\nscrollbar b vertical 0 0 15 100\nquery b defaultWidth\n").out,
+              "{\"theme\":\"plain\"}\n" + value("b", "defaultWidth", 15));
+    for (const char* bad : {"theme fancy\n", "theme plain image\n"}) EXPECT_EQ(run_script(bad).status, 1) << bad;
+}
+
 TEST(ScrollbarScript, HeldArrowRepeatsThenReleaseSendsOneCommand) {
     ScriptRun run = run_script("object t\n"
                                "scrollbar b horizontal 0 0 200 15 t\n"
@@ -194,6 +207,19 @@ std::vector<png_byte> read_png(const std::string& path, png_uint_32& w, png_uint
     return px;
 }
 
+// Runs the script on a memory display of that depth with the screenshot written to SHOT; the
+// driver's exit status.
+int screenshot(const std::string& script, int depth, const temp_dir& dir, const std::string& shot) {
+    write_file(dir / "script", script);
+    std::string self = executable_path();
+    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+    int status = -1;
+    command_output("WIPER_SCREENSHOT=" + shell_quote(shot) + " WIPER_DISPLAY=memory:320x200x" + std::to_string(depth) +
+                       " " + shell_quote(driver) + " run " + shell_quote(dir / "script") + " >/dev/null 2>&1",
+                   &status);
+    return status;
+}
+
 // Two bars, horizontal with the thumb a third of the way and vertical at the start, drawn by the
 // theme of each depth and compared with the stored pictures (tests/toolkit/expected; run with
 // WIPER_UPDATE_EXPECTED=1 to write them again on purpose).
@@ -204,15 +230,7 @@ TEST(ScrollbarScreenshot, BothThemesDrawTheBarsAsStored) {
     for (int depth : {16, 32, 8}) {
         temp_dir dir;
         std::string shot = dir / "shot.png";
-        write_file(dir / "script", script);
-        std::string self = executable_path();
-        std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
-        int status = -1;
-        command_output("WIPER_SCREENSHOT=" + shell_quote(shot) + " WIPER_DISPLAY=memory:320x200x" +
-                           std::to_string(depth) + " " + shell_quote(driver) + " run " + shell_quote(dir / "script") +
-                           " >/dev/null 2>&1",
-                       &status);
-        ASSERT_EQ(status, 0) << depth;
+        ASSERT_EQ(screenshot(script, depth, dir, shot), 0) << depth;
         std::string expected = std::string(TK_EXPECTED_DIR) + "/scrollbars_" + std::to_string(depth) + ".png";
         if (getenv("WIPER_UPDATE_EXPECTED")) write_file(expected, read_file(shot));
         png_uint_32 w1 = 0, h1 = 0, w2 = 0, h2 = 0;
@@ -223,6 +241,25 @@ TEST(ScrollbarScreenshot, BothThemesDrawTheBarsAsStored) {
         EXPECT_EQ(h1, h2);
         EXPECT_TRUE(got == want) << "the bars at " << depth << " bits per pixel differ from " << expected;
     }
+}
+
+// The same bar drawn at 16 bits per pixel with each look switched in: the pictures differ.
+TEST(ScrollbarScreenshot, BothLooksDrawTheBarDifferentlyAtTheSameDepth) {
+    std::vector<png_byte> shots[2];
+    const char* looks[2] = {"plain", "image"};
+    for (int i = 0; i < 2; ++i) {
+        temp_dir dir;
+        std::string shot = dir / "shot.png";
+        const std::string script = std::string("theme ") + looks[i] +
+                                   "\nscrollbar b horizontal 0 0 120 17\ncall b setRange 100\n"
+                                   "call b setPage 20\ncall b setPosition 30\nprocess 10\nscreenshot\n";
+        ASSERT_EQ(screenshot(script, 16, dir, shot), 0) << looks[i];
+        png_uint_32 w = 0, h = 0;
+        shots[i] = read_png(shot, w, h);
+        ASSERT_FALSE(shots[i].empty()) << looks[i];
+    }
+    EXPECT_EQ(shots[0].size(), shots[1].size());
+    EXPECT_FALSE(shots[0] == shots[1]);
 }
 
 }  // namespace
