@@ -8,6 +8,7 @@
 #include "tests/gr/png_io.h"
 #include "tests/gr/test_font.h"
 #include "tests/support/test_support.h"
+#include "tests/toolkit/tk_run.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,7 @@ Painted paint_script(const std::string& script, const std::string& display = "32
     temp_dir dir;
     write_file(dir / "script", script);
     EXPECT_TRUE(write_png(dir / "picture.png", picture()));
-    std::string self = executable_path();
-    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+    const std::string driver = tk_driver_path();
     Painted p;
     p.out = command_output("cd " + shell_quote(dir.path()) + " && WIPER_DISPLAY=memory:" + display +
                                " WIPER_SCREENSHOT=" + shell_quote(dir / "shot.png") + " " +
@@ -177,8 +177,7 @@ TEST(TkPaintScript, BadLinesFailWithTheirReason) {
 TEST(TkPaintScript, ScreenshotNeedsItsPath) {
     temp_dir dir;
     write_file(dir / "script", "screenshot\n");
-    std::string self = executable_path();
-    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+    const std::string driver = tk_driver_path();
     int status = -1;
     std::string out =
         command_output("env -u WIPER_SCREENSHOT WIPER_DISPLAY=memory:64x48x16 " + shell_quote(driver) +

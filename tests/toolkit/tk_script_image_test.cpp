@@ -1,6 +1,7 @@
 // `tk-driver run`'s image command: a PNG file becomes a created, named image.
 #include "files/process.h"
 #include "tests/support/test_support.h"
+#include "tests/toolkit/tk_run.h"
 #include "toolkit_pictures.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,7 @@ namespace {
 
 std::string run_image_script(const temp_dir& dir, const std::string& script, int& status) {
     write_file(dir / "script", script);
-    const std::string self = executable_path();
-    const std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+    const std::string driver = tk_driver_path();
     return command_output("WIPER_DISPLAY=memory:320x200x16 " + shell_quote(driver) + " run " +
                               shell_quote(dir / "script") + " 2>/dev/null",
                           &status);

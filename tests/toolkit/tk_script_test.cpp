@@ -1,7 +1,6 @@
 // `tk-driver run`: scripts over a memory display, with and without scripted input, and the JSON
 // lines of the messages their windows and objects receive.
-#include "files/process.h"
-#include "tests/support/test_support.h"
+#include "tests/toolkit/tk_run.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +10,9 @@
 
 namespace {
 
-struct ScriptRun {
-    std::string out;
-    int status = -1;
-};
-
 // Runs a script on a 320x200 memory display; with `input`, through the scripted keyboard and mouse.
 ScriptRun run_script(const std::string& script, const std::string& input = {}) {
-    temp_dir dir;
-    write_file(dir / "script", script);
-    std::string environment = "WIPER_DISPLAY=memory:320x200x16 ";
-    if (!input.empty()) {
-        write_file(dir / "input", input);
-        environment += "WIPER_INPUT=" + shell_quote(dir / "input") + " ";
-    }
-    std::string self = executable_path();
-    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
-    ScriptRun run;
-    run.out = command_output(environment + shell_quote(driver) + " run " + shell_quote(dir / "script") + " 2>/dev/null",
-                             &run.status);
-    return run;
+    return run_tk_script(script, input);
 }
 
 // The value of a field in a JSON line of the driver (a number, or a string without its quotes);

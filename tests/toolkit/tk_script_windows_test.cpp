@@ -1,8 +1,7 @@
 // `tk-driver run`'s window commands: containers made by class name with their constructors'
 // parameters, laid out and printed. Every expected rectangle is worked out in the comment beside
 // it from the packing rules.
-#include "files/process.h"
-#include "tests/support/test_support.h"
+#include "tests/toolkit/tk_run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +9,9 @@
 
 namespace {
 
-struct ScriptRun {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
-
 // On a 320x200 memory display; with `input`, through the scripted keyboard.
 ScriptRun run_windows(const std::string& script, const std::string& input = {}) {
-    temp_dir dir;
-    write_file(dir / "script", script);
-    std::string environment = "WIPER_DISPLAY=memory:320x200x16 ";
-    if (!input.empty()) {
-        write_file(dir / "input", input);
-        environment += "WIPER_INPUT=" + shell_quote(dir / "input") + " ";
-    }
-    std::string self = executable_path();
-    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
-    ScriptRun run;
-    run.out = command_output(environment + shell_quote(driver) + " run " + shell_quote(dir / "script") + " 2>" +
-                                 shell_quote(dir / "err"),
-                             &run.status);
-    run.err = read_file(dir / "err");
-    return run;
+    return run_tk_script(script, input);
 }
 
 std::string line(const char* name, const char* cls, int x, int y, int w, int h) {

@@ -1,7 +1,6 @@
 // Scroll bars as windows, driven by `tk-driver run` scripts on a memory display: presses, drags,
 // repeats on the application's clock, the lost grab, and the theme chosen by the display's depth.
-#include "files/process.h"
-#include "tests/support/test_support.h"
+#include "tests/toolkit/tk_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +8,8 @@
 
 namespace {
 
-struct ScriptRun {
-    std::string out;
-    int status = -1;
-};
-
 ScriptRun run_script(const std::string& script, const char* display = "memory:320x200x16") {
-    temp_dir dir;
-    write_file(dir / "script", script);
-    std::string self = executable_path();
-    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
-    ScriptRun run;
-    run.out = command_output(std::string("WIPER_DISPLAY=") + display + " " + shell_quote(driver) + " run " +
-                                 shell_quote(dir / "script") + " 2>/dev/null",
-                             &run.status);
-    return run;
+    return run_tk_script(script, {}, display);
 }
 
 std::string value(const char* name, const char* field, long v) {
@@ -211,8 +197,7 @@ std::vector<png_byte> read_png(const std::string& path, png_uint_32& w, png_uint
 // driver's exit status.
 int screenshot(const std::string& script, int depth, const temp_dir& dir, const std::string& shot) {
     write_file(dir / "script", script);
-    std::string self = executable_path();
-    std::string driver = self.substr(0, self.rfind('/')) + "/tk-driver";
+    const std::string driver = tk_driver_path();
     int status = -1;
     command_output("WIPER_SCREENSHOT=" + shell_quote(shot) + " WIPER_DISPLAY=memory:320x200x" + std::to_string(depth) +
                        " " + shell_quote(driver) + " run " + shell_quote(dir / "script") + " >/dev/null 2>&1",
