@@ -1,5 +1,7 @@
 #include "disks/boot_drive_table.h"
 
+#include "files/hex_digit.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -44,13 +46,6 @@ std::string read_text_file(const std::string& path, size_t limit) {
     ::close(fd);
     if (text.size() > limit) text.resize(limit);
     return text;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "toolkit/fxcolornames.h"
 
 #include "files/catalogue.h"
+#include "files/hex_digit.h"
 
 #include <unicode/uchar.h>
 
@@ -15,18 +16,11 @@ bool is_space(UChar32 c) {
            (c >= 9 && c <= 13) || (c >= 28 && c <= 31) || c == 0x85;
 }
 
-int hex_value(UChar c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The fixed-width hexadecimal field at digits[at]; 0 when a digit is not hexadecimal.
 FXuint field(const FXWString& digits, FXint at, FXint width) {
     FXuint value = 0;
     for (FXint i = 0; i < width; ++i) {
-        int d = hex_value(digits[at + i]);
+        int d = hex_digit(digits[at + i]);
         if (d < 0) return 0;
         value = value * 16 + FXuint(d);
     }

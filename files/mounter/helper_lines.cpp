@@ -1,18 +1,13 @@
 #include "files/mounter/helper_lines.h"
 
+#include "files/hex_digit.h"
+
 #include <cctype>
 
 namespace {
 
 bool is_control(unsigned char c) {
     return c < 0x20 || c == 0x7F;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
