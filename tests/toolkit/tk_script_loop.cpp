@@ -4,7 +4,8 @@
 //                     the script (1, 2, ...), so the order they fire in shows
 //   chore NAME        SEL_CHORE to NAME once the loop is idle; the id is the chore's ordinal
 //   process [MS]      runs the loop until it is idle (every scripted input taken, the update pass
-//                     through, no chore left), or for MS milliseconds
+//                     through, no chore left), or for MS milliseconds of the script's own time
+//                     (tk_virtual_time.h): timers due in them fire in order, without sleeping
 //   stop [CODE]       inside a modal loop: ends it with the code (default 0), and the lines after
 //                     `stop` run after the loop; outside: stops every loop
 #include "tests/toolkit/tk_script.h"

@@ -8,6 +8,8 @@
 #include "tests/gr/built_layouts.h"
 #include "tests/toolkit/tk_recording.h"
 #include "tests/toolkit/tk_script.h"
+#include "tests/toolkit/tk_virtual_time.h"
+#include "toolkit/FXGrDisplay.h"
 
 #include <fstream>
 
@@ -37,7 +39,11 @@ int tk_run_script(const char* path) {
     GrSetInputHooks(GrInputScriptActive() ? GrDeviceInputHooks() : GrInputHooks{});
     bool ok = false;
     {
+        FakeClock clock;
+        TkTimeDisplay display(FXGrDisplay::shared(), clock);
         FXApp app(FXWString(u"tk-driver"), FXWString(u"wiper"));
+        app.setClock(&clock);
+        app.setDisplay(&display);
         app.openDisplay();
         app.create();
         TkScript script(app);
