@@ -356,6 +356,10 @@ long FXMenuButton::onCmdUnpost(FXObject*, FXSelector, void* data) {
         // Also when the popup went away meanwhile: no grab stays with a closed button.
         if (grabbed()) ungrab();
         if (grabbedKeyboard()) ungrabKeyboard();
+        // The release of the press that posted may have gone to an entry: the pressed mark goes
+        // with the popup, so the button never stays pressed.
+        flags &= ~FLAG_PRESSED;
+        flags |= FLAG_UPDATE;
         state = 0;
         update();
     }
