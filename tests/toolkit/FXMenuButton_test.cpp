@@ -19,7 +19,8 @@ protected:
         pane = keep(new FXMenuPane(main));
         open = new FXMenuCommand(pane, u"&Open", nullptr, target.get(), 100);
         save = new FXMenuCommand(pane, u"&Save", nullptr, target.get(), 101);
-        button = new FXMenuButton(main, u"&File", nullptr, pane, FRAME_RAISED | ICON_AFTER_TEXT, 4, 4, 50, 20);
+        button =
+            new FXMenuButton(main, u"&File", nullptr, pane, FRAME_RAISED | ICON_AFTER_TEXT, 4, 4, 50, 20);
         button->setTarget(target.get());
         button->setSelector(7);
         // The target lets the button handle its presses, releases and keys itself.
@@ -184,7 +185,7 @@ struct Placement {
     FXuint options;
     FXint bx, by, bw, bh; // the button in the main window (main at root (10, 10))
     FXint offsetX, offsetY;
-    FXint x, y, w;        // the popup's place and width on the 320 x 200 screen
+    FXint x, y, w; // the popup's place and width on the 320 x 200 screen
 };
 
 TEST_F(MenuButtons, ThePopupGoesWhereDirectionAndAlignmentSay) {
@@ -193,7 +194,8 @@ TEST_F(MenuButtons, ThePopupGoesWhereDirectionAndAlignmentSay) {
         {"down, start", MENUBUTTON_DOWN, 4, 4, 50, 20, 0, 0, 14, 34, pw},
         {"down, offsets", MENUBUTTON_DOWN, 4, 4, 50, 20, 3, 2, 17, 36, pw},
         {"down, end", MENUBUTTON_DOWN | MENUBUTTON_ATTACH_RIGHT, 4, 4, 100, 20, 0, 0, 14 + 100 - pw, 34, pw},
-        {"down, centre", MENUBUTTON_DOWN | MENUBUTTON_ATTACH_CENTER, 4, 4, 100, 20, 0, 0, 14 + (100 - pw) / 2, 34, pw},
+        {"down, centre", MENUBUTTON_DOWN | MENUBUTTON_ATTACH_CENTER, 4, 4, 100, 20, 0, 0, 14 + (100 - pw) / 2,
+         34, pw},
         {"down, stretch", MENUBUTTON_DOWN | MENUBUTTON_ATTACH_BOTH, 4, 4, 150, 20, 0, 0, 14, 34, 150},
         {"right", MENUBUTTON_RIGHT, 4, 4, 50, 20, 0, 0, 64, 14, pw},
         {"up", MENUBUTTON_UP, 4, 140, 50, 20, 0, 5, 14, 150 - 5 - ph, pw},

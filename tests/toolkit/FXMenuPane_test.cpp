@@ -67,7 +67,7 @@ TEST_F(Menus, ArrowKeysWalkTheAcceptingEntriesAndWrapRound) {
         const char* active;
     };
     // The separator never takes the mark.
-    const Step steps[] = {{KEY_Up, "more"},  {KEY_Up, "save"},   {KEY_Up, "open"},   {KEY_Up, "more"},
+    const Step steps[] = {{KEY_Up, "more"},   {KEY_Up, "save"},   {KEY_Up, "open"},   {KEY_Up, "more"},
                           {KEY_Down, "open"}, {KEY_Down, "save"}, {KEY_Down, "more"}, {KEY_Down, "open"}};
     const std::map<FXWindow*, std::string> names{{open, "open"}, {save, "save"}, {more, "more"}};
     for (const Step& step : steps) {

@@ -23,7 +23,8 @@ FXWindow* make_popup(TkNew& n) {
     FXWindow* owner = owner_of(n, "a popup");
     if (!owner) return nullptr;
     TkFrame f = tk_frame(n.params);
-    return tk_make<FXPopup>(n, owner, n.params.has("opts") ? f.opts : FRAME_RAISED | FRAME_THICK, f.x, f.y, f.w, f.h);
+    return tk_make<FXPopup>(n, owner, n.params.has("opts") ? f.opts : FRAME_RAISED | FRAME_THICK, f.x, f.y,
+                            f.w, f.h);
 }
 
 FXWindow* make_pane(TkNew& n) {
@@ -79,9 +80,12 @@ FXWindow* make_menu_button(TkNew& n) {
     if (!n.error.empty()) return nullptr;
     TkFrame f = tk_frame(n.params);
     const FXuint opts = n.params.has("opts") ? f.opts : JUSTIFY_NORMAL | ICON_BEFORE_TEXT | MENUBUTTON_DOWN;
-    FXint pl = n.params.integer("padLeft", DEFAULT_LABEL_PAD), pr = n.params.integer("padRight", DEFAULT_LABEL_PAD);
-    FXint pt = n.params.integer("padTop", DEFAULT_LABEL_PAD), pb = n.params.integer("padBottom", DEFAULT_LABEL_PAD);
-    FXMenuButton* button = tk_make<FXMenuButton>(n, parent, text, nullptr, pane, opts, f.x, f.y, f.w, f.h, pl, pr, pt, pb);
+    FXint pl = n.params.integer("padLeft", DEFAULT_LABEL_PAD),
+          pr = n.params.integer("padRight", DEFAULT_LABEL_PAD);
+    FXint pt = n.params.integer("padTop", DEFAULT_LABEL_PAD),
+          pb = n.params.integer("padBottom", DEFAULT_LABEL_PAD);
+    FXMenuButton* button =
+        tk_make<FXMenuButton>(n, parent, text, nullptr, pane, opts, f.x, f.y, f.w, f.h, pl, pr, pt, pb);
     button->setTarget(n.params.object("target"));
     button->setSelector(FXSelector(n.params.integer("selector", 0)));
     return button;
