@@ -281,6 +281,22 @@ TEST_F(Menus, APopupWhoseOwnerIsHiddenClosesAtTheNextUpdate) {
     EXPECT_EQ(app->getMouseGrabWindow(), nullptr);
 }
 
+TEST_F(Menus, APopupWhoseOwnerIsDeletedClosesAtTheNextUpdate) {
+    popupOwn();
+    stroke(KEY_Down);
+    delete main;
+    main = nullptr;
+    spot = nullptr;
+    app->refresh();
+    settle();
+    EXPECT_FALSE(pane->shown());
+    EXPECT_EQ(app->getKeyboardGrabWindow(), nullptr);
+    EXPECT_EQ(app->getMouseGrabWindow(), nullptr);
+    // The accelerator's table went with the owner: deleting the command later must not touch it.
+    delete open;
+    open = nullptr;
+}
+
 TEST_F(Menus, APaneDeletedWhileOpenLeavesNoGrabBehind) {
     popupOwn();
     stroke(KEY_Right);
