@@ -71,6 +71,22 @@ TEST(FXWString, ExtractsFields) {
     EXPECT_EQ(u16(FXWString(u"x\t&&Save &As").extract(1, u'\t', u'&')), u"Save As");
 }
 
+TEST(FXWString, AnExtractedFieldOutlivesItsSource) {
+    // Fields kept from a temporary text (a caption's label and accelerator text) must be copies.
+    FXWString field, stripped;
+    {
+        auto source = std::make_unique<FXWString>(u"Open a long file name\tCtrl+O");
+        field = source->extract(1, u'\t');
+        FXWString marked(u"&Save the document");
+        stripped = marked.extract(0, u'\t', u'&');
+        source.reset();
+        marked = FXWString(u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+        auto overwrite = std::make_unique<FXWString>(u"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz");
+    }
+    EXPECT_EQ(u16(field), u"Ctrl+O");
+    EXPECT_EQ(u16(stripped), u"Save the document");
+}
+
 TEST(FXWString, BeforeAndAfterTheNthOccurrence) {
     struct row {
         UChar c;
@@ -258,4 +274,20 @@ TEST(FXWString, ParsesIntegersWithTheCLibrary) {
     EXPECT_EQ(FXWString(u"18446744073709551615").toULong(10, &ok), UINT64_MAX);
     EXPECT_TRUE(ok);
     EXPECT_EQ(FXWString(u"0x10").toULong(0), 16u);
+}
+
+// A field or part taken out of a string outlives the string it came from.
+TEST(FXWString, PiecesOutliveTheirSource) {
+    FXWString field, before, after;
+    {
+        FXWString source(u"label\ttip\thelp");
+        field = source.extract(1, u'\t');
+        before = source.before(u'\t');
+        after = source.after(u'\t', 2);
+        source = FXWString(u"overwritten with something longer than before");
+    }
+    FXWString clobber(u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    EXPECT_EQ(field, FXWString(u"tip"));
+    EXPECT_EQ(before, FXWString(u"label"));
+    EXPECT_EQ(after, FXWString(u"help"));
 }

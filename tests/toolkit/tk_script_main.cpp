@@ -6,6 +6,7 @@
 #include "gr/input_hooks.h"
 #include "gr/input_script.h"
 #include "tests/gr/built_layouts.h"
+#include "tests/toolkit/tk_input.h"
 #include "tests/toolkit/tk_recording.h"
 #include "tests/toolkit/tk_script.h"
 #include "tests/toolkit/tk_virtual_time.h"
@@ -39,8 +40,12 @@ int tk_run_script(const char* path) {
     GrSetInputHooks(GrInputScriptActive() ? GrDeviceInputHooks() : GrInputHooks{});
     bool ok = false;
     {
+        // The pointer and key lines put their input in front of the display's; timed waits step
+        // the script's own clock.
+        TkInjectingDisplay input(FXGrDisplay::shared());
+        tk_set_input(&input);
         FakeClock clock;
-        TkTimeDisplay display(FXGrDisplay::shared(), clock);
+        TkTimeDisplay display(input, clock);
         FXApp app(FXWString(u"tk-driver"), FXWString(u"wiper"));
         app.setClock(&clock);
         app.setDisplay(&display);
@@ -49,6 +54,7 @@ int tk_run_script(const char* path) {
         TkScript script(app);
         ok = script.run(in);
     }
+    tk_set_input(nullptr);
     GrSetInputHooks(GrInputHooks{});
     return ok ? 0 : 1;
 }
