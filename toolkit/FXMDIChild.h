@@ -66,6 +66,8 @@ class FXMDIChild : public FXComposite {
     void create() override;
     void detach() override;
     void destroy() override;
+    // A drag in progress ends first (its outline taken off the screen).
+    void hide() override;
     // Places the title buttons and the content window for the state (the theme's layout when it
     // gives one).
     void layout() override;
