@@ -305,30 +305,39 @@ FXWindow* FXMDIChild::contentWindow() const {
 void FXMDIChild::layout() {
     FXTheme* theme = app->getTheme();
     if (!(theme && theme->layoutMDITitle(this))) {
-        const FXint bw = deleteButton->getDefaultWidth(), bh = deleteButton->getDefaultHeight();
-        FXThemeTitleInput in{options, width,  height, getTitleHeight(), border, bw, bh,
-                             windowButton->getDefaultWidth(), windowButton->getDefaultHeight()};
-        const FXThemeTitleLayout l = fxMDIClassicLayout(in);
-        auto place = [](FXWindow* button, const FXRectangle& r) {
-            if (r.w > 0) button->position(r.x, r.y, r.w, r.h);
-        };
-        if (l.menuShown) place(windowButton, l.menu);
-        place(deleteButton, l.close);
-        place(maximizeButton, l.maximize);
-        place(minimizeButton, l.minimize);
-        place(restoreButton, l.restore);
-        if (FXWindow* content = contentWindow()) {
-            content->position(l.content.x, l.content.y, l.content.w, l.content.h);
-            if (l.contentShown) {
-                content->raise();
-                content->show();
-            } else {
-                content->hide();
-            }
-        }
+        FXThemeTitleInput in{options,
+                             width,
+                             height,
+                             getTitleHeight(),
+                             border,
+                             deleteButton->getDefaultWidth(),
+                             deleteButton->getDefaultHeight(),
+                             windowButton->getDefaultWidth(),
+                             windowButton->getDefaultHeight()};
+        applyTitleLayout(fxMDIClassicLayout(in));
     }
     updateButtons();
     flags &= ~FLAG_DIRTY;
+}
+
+void FXMDIChild::applyTitleLayout(const FXThemeTitleLayout& l) {
+    auto place = [](FXWindow* button, const FXRectangle& r) {
+        if (r.w > 0) button->position(r.x, r.y, r.w, r.h);
+    };
+    if (l.menuShown) place(windowButton, l.menu);
+    place(deleteButton, l.close);
+    place(maximizeButton, l.maximize);
+    place(minimizeButton, l.minimize);
+    place(restoreButton, l.restore);
+    if (FXWindow* content = contentWindow()) {
+        content->position(l.content.x, l.content.y, l.content.w, l.content.h);
+        if (l.contentShown) {
+            content->raise();
+            content->show();
+        } else {
+            content->hide();
+        }
+    }
 }
 
 void FXMDIChild::updateButtons() {
