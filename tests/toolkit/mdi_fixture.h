@@ -52,8 +52,12 @@ protected:
         shell->show();
         settle();
     }
+    // Safe to call twice: a test that opens several displays closes each before the next.
     void TearDown() override {
+        if (!app) return;
         delete shell;
+        shell = nullptr;
+        client = nullptr;
         app.reset();
         GrCloseDisplay();
         GrSetInputHooks(GrInputHooks{});

@@ -1,15 +1,15 @@
-// `tk-driver run` commands for framed windows (MDI children):
+// `tk-driver run` lines for framed windows (MDI children):
 //
 //   mdibuttons FRAME WINDOW MINIMIZE RESTORE MAXIMIZE CLOSE
 //                      names a frame's five title buttons (the frame owns them)
-//   mdi FRAME maximize|minimize|restore [notify]
-//                      changes the state as a program would (notify: tell the target)
-//   mdistate FRAME     one JSON line: {"name":N,"state":"normal"|"minimized"|"maximized"|
-//                      "topmaximized","x":X,"y":Y,"width":W,"height":H,"normal":[X,Y,W,H],
-//                      "minimized":[X,Y,W,H],"action":A,"cursor":C,"active":0|1}
-//                      (action: the drag in progress with 16 while its outline is on the screen;
-//                      cursor: the stock cursor the frame shows, -1 for another)
-#include "tests/toolkit/tk_json.h"
+//   call FRAME maximize|minimize|restore [1]
+//                      changes the state as a program would (1: tell the target)
+//   query FRAME FIELD  besides the window's fields: maximized, topMaximized, minimized, active,
+//                      action (the drag in progress, with 16 while its outline is on the screen),
+//                      cursor (the stock cursor the frame shows, -1 for another), border,
+//                      titleHeight, normalX, normalY, normalWidth, normalHeight, iconX, iconY,
+//                      iconWidth, iconHeight
+#include "tests/toolkit/tk_query.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXMDIButton.h"
 #include "toolkit/FXMDIChild.h"
@@ -27,54 +27,46 @@ std::string run_mdibuttons(TkScript& script, const TkArgs& args) {
     return {};
 }
 
-std::string run_mdi(TkScript& script, const TkArgs& args) {
-    FXMDIChild* frame = nullptr;
-    if (std::string error = script.lookup(args, 0, frame); !error.empty()) return error;
-    if (args.size() != 2 && !(args.size() == 3 && args[2] == "notify")) return "wrong arguments";
-    const FXbool notify = args.size() == 3;
-    if (args[1] == "maximize")
-        frame->maximize(notify);
-    else if (args[1] == "minimize")
-        frame->minimize(notify);
-    else if (args[1] == "restore")
-        frame->restore(notify);
-    else
-        return "maximize, minimize or restore";
-    return {};
+void frame_fields(FXWindow* w, TkFieldMap& fields) {
+    auto* f = dynamic_cast<FXMDIChild*>(w);
+    if (!f) return;
+    fields["maximized"] = [f] { return FXlong(f->isMaximized(FALSE)); };
+    fields["topMaximized"] = [f] { return FXlong(f->isTopMaximized()); };
+    fields["minimized"] = [f] { return FXlong(f->isMinimized()); };
+    fields["active"] = [f] { return FXlong(f->isActive()); };
+    fields["action"] = [f] { return FXlong(f->getDragAction()); };
+    fields["border"] = [f] { return FXlong(f->getBorder()); };
+    fields["titleHeight"] = [f] { return FXlong(f->getTitleHeight()); };
+    fields["cursor"] = [f] {
+        for (FXuint i = 0; i < DEF_NUM_CURSORS; ++i)
+            if (f->getDefaultCursor() && f->getDefaultCursor() == f->getApp()->getDefaultCursor(i)) return FXlong(i);
+        return FXlong(-1);
+    };
+    fields["normalX"] = [f] { return FXlong(f->getNormalPlacement().x); };
+    fields["normalY"] = [f] { return FXlong(f->getNormalPlacement().y); };
+    fields["normalWidth"] = [f] { return FXlong(f->getNormalPlacement().w); };
+    fields["normalHeight"] = [f] { return FXlong(f->getNormalPlacement().h); };
+    fields["iconX"] = [f] { return FXlong(f->getMinimizedPlacement().x); };
+    fields["iconY"] = [f] { return FXlong(f->getMinimizedPlacement().y); };
+    fields["iconWidth"] = [f] { return FXlong(f->getMinimizedPlacement().w); };
+    fields["iconHeight"] = [f] { return FXlong(f->getMinimizedPlacement().h); };
 }
 
-std::string rect(const FXRectangle& r) {
-    return "[" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
-           std::to_string(r.h) + "]";
-}
-
-std::string run_mdistate(TkScript& script, const TkArgs& args) {
-    FXMDIChild* frame = nullptr;
-    if (std::string error = script.lookup(args, 0, frame); !error.empty()) return error;
-    if (args.size() != 1) return "wrong arguments";
-    const char* state = frame->isMinimized()        ? "minimized"
-                        : frame->isTopMaximized()   ? "topmaximized"
-                        : frame->isMaximized(FALSE) ? "maximized"
-                                                    : "normal";
-    int cursor = -1;
-    for (FXuint i = 0; i < DEF_NUM_CURSORS; ++i)
-        if (frame->getDefaultCursor() && frame->getDefaultCursor() == script.app().getDefaultCursor(i)) {
-            cursor = int(i);
-            break;
-        }
-    script.print("{\"name\":" + tk_json_string(args[0]) + ",\"state\":\"" + state +
-                 "\",\"x\":" + std::to_string(frame->getX()) + ",\"y\":" + std::to_string(frame->getY()) +
-                 ",\"width\":" + std::to_string(frame->getWidth()) + ",\"height\":" + std::to_string(frame->getHeight()) +
-                 ",\"normal\":" + rect(frame->getNormalPlacement()) +
-                 ",\"minimized\":" + rect(frame->getMinimizedPlacement()) +
-                 ",\"action\":" + std::to_string(frame->getDragAction()) + ",\"cursor\":" + std::to_string(cursor) +
-                 ",\"active\":" + std::to_string(frame->isActive() ? 1 : 0) + "}");
-    return {};
+TkMember state_change(FXbool (FXMDIChild::*change)(FXbool)) {
+    return [change](FXWindow* w, const std::vector<FXint>& a) -> std::string {
+        auto* f = dynamic_cast<FXMDIChild*>(w);
+        if (!f) return "not a frame";
+        if (a.size() > 1) return "at most one argument";
+        (f->*change)(a.empty() ? FALSE : a[0] != 0);
+        return {};
+    };
 }
 
 const TkScriptRegistration mdibuttons_command{"mdibuttons", "FRAME WINDOW MINIMIZE RESTORE MAXIMIZE CLOSE",
                                               run_mdibuttons};
-const TkScriptRegistration mdi_command{"mdi", "FRAME maximize|minimize|restore [notify]", run_mdi};
-const TkScriptRegistration mdistate_command{"mdistate", "FRAME", run_mdistate};
+const TkQueryFields frame_query{frame_fields};
+const TkMembers frame_members{{"maximize", state_change(&FXMDIChild::maximize)},
+                              {"minimize", state_change(&FXMDIChild::minimize)},
+                              {"restore", state_change(&FXMDIChild::restore)}};
 
 }  // namespace
