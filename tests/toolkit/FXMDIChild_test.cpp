@@ -377,3 +377,79 @@ TEST_F(MDIWindowMenu, ATopFrameKeepsItsMenuWhileMaximised) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a button or menu entry is told by the frame's update handlers, as a list of ids.
+struct Sender : FXObject {
+    std::vector<FXuint> ids;
+    long handle(FXObject*, FXSelector sel, void*) override {
+        if (FXSELTYPE(sel) == SEL_COMMAND) ids.push_back(FXSELID(sel));
+        return 1;
+    }
+};
+
+TEST_F(MDIFrames, UpdateQueriesEnableShowAndHideByStateAndDecorations) {
+    open();
+    const FXuint E = FXWindow::ID_ENABLE, D = FXWindow::ID_DISABLE, S = FXWindow::ID_SHOW, H = FXWindow::ID_HIDE;
+    const FXuint top = MDI_TOPFRAME | DECOR_TITLE | DECOR_MINIMIZE | DECOR_MAXIMIZE | DECOR_CLOSE | DECOR_MENU;
+    struct Case {
+        const char* what;
+        FXuint opts;
+        const char* state;  // "", "min", "max"
+        FXuint id;
+        std::vector<FXuint> told;
+    } cases[] = {
+        {"close", 0, "", FXWindow::ID_MDI_CLOSE, {E}},
+        {"close without the decoration", MDI_TOPFRAME | DECOR_TITLE, "", FXWindow::ID_MDI_CLOSE, {D}},
+        {"maximise", 0, "", FXWindow::ID_MDI_MAXIMIZE, {E}},
+        {"maximise while maximised", 0, "max", FXWindow::ID_MDI_MAXIMIZE, {D}},
+        {"maximise while top-maximised", top, "max", FXWindow::ID_MDI_MAXIMIZE, {D}},
+        {"minimise", 0, "", FXWindow::ID_MDI_MINIMIZE, {E}},
+        {"minimise while minimised", 0, "min", FXWindow::ID_MDI_MINIMIZE, {D}},
+        {"minimise while top-maximised", top, "max", FXWindow::ID_MDI_MINIMIZE, {E}},
+        {"restore", 0, "", FXWindow::ID_MDI_RESTORE, {D}},
+        {"restore while minimised", 0, "min", FXWindow::ID_MDI_RESTORE, {E}},
+        {"restore while maximised", 0, "max", FXWindow::ID_MDI_RESTORE, {E}},
+        {"window menu", 0, "", FXWindow::ID_MDI_WINDOW, {E}},
+        {"menu-bar close, normal", 0, "", FXWindow::ID_MDI_MENU_CLOSE, {H}},
+        {"menu-bar close, maximised", 0, "max", FXWindow::ID_MDI_MENU_CLOSE, {E, S}},
+        {"menu-bar restore, maximised", 0, "max", FXWindow::ID_MDI_MENU_RESTORE, {S, E}},
+        {"menu-bar minimise, normal", 0, "", FXWindow::ID_MDI_MENU_MINIMIZE, {H}},
+        {"menu-bar window, maximised", 0, "max", FXWindow::ID_MDI_MENU_WINDOW, {E, S}},
+        {"menu-bar window, normal", 0, "", FXWindow::ID_MDI_MENU_WINDOW, {H}},
+    };
+    for (const Case& c : cases) {
+        FXMDIChild* f = frame("Updates", 10, 10, 150, 100, c.opts);
+        if (std::string(c.state) == "min") f->minimize();
+        if (std::string(c.state) == "max") f->maximize();
+        Sender sender;
+        f->handle(&sender, FXSEL(SEL_UPDATE, c.id), nullptr);
+        EXPECT_EQ(sender.ids, c.told) << c.what;
+        delete f;
+    }
+}
+
+TEST_F(MDIFrames, ClosingAsksTheTargetAndActivatesTheNextFrame) {
+    open();
+    struct Refuser : FXObject {
+        long answer = 0;
+        long handle(FXObject*, FXSelector sel, void*) override { return FXSELTYPE(sel) == SEL_CLOSE ? answer : 0; }
+    } target;
+    FXMDIChild* a = frame("A", 10, 10, 120, 80);
+    FXMDIChild* b = frame("B", 40, 40, 120, 80);
+    FXMDIChild* c = frame("C", 70, 70, 120, 80);
+    b->setTarget(&target);
+    FXLiveRef<FXMDIChild> alive(b);
+    b->handle(b, FXSEL(SEL_COMMAND, FXWindow::ID_MDI_CLOSE), nullptr);
+    settle();
+    EXPECT_TRUE(alive) << "the target refused";
+    target.answer = 1;
+    b->handle(b, FXSEL(SEL_COMMAND, FXWindow::ID_MDI_CLOSE), nullptr);
+    settle();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(a->getMDINext(), c);
+    EXPECT_EQ(c->getMDIPrev(), a);
+}
+
+}  // namespace
