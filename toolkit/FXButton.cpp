@@ -79,7 +79,10 @@ void FXButton::killFocus() {
 }
 
 void FXButton::create() {
-    instances()++;
+    if (!counted) {
+        instances()++;
+        counted = TRUE;
+    }
     FXLabel::create();
     if (options & BUTTON_DEFAULT) {
         if (FXShell* shell = dynamic_cast<FXShell*>(getShell())) shell->setDefaultWidget(this);
@@ -87,14 +90,16 @@ void FXButton::create() {
 }
 
 void FXButton::destroy() {
-    // Only a created button was counted.
-    if (id()) releaseInstance();
+    if (counted) {
+        counted = FALSE;
+        releaseInstance();
+    }
     FXLabel::destroy();
 }
 
 FXButton::~FXButton() {
     // The window's own destructor does not come back here through destroy.
-    if (id()) releaseInstance();
+    if (counted) releaseInstance();
     // Return in the shell must not reach a deleted button.
     FXWindow* shell = getShell();
     if (shell && shell != this && shell->getDefaultWidget() == this)
@@ -177,28 +182,41 @@ long FXButton::onUngrabbed(FXObject* sender, FXSelector sel, void* ptr) {
     return 1;
 }
 
-long FXButton::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
-    handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
-    flags &= ~FLAG_TIP;
-    if (!isEnabled() || (flags & FLAG_PRESSED)) return 0;
-    grab();
-    if (target && target->handle(this, FXSEL(SEL_LEFTBUTTONPRESS, message), ptr)) return 1;
+void FXButton::sendCommand() {
+    if (target) target->handle(this, FXSEL(SEL_COMMAND, message), reinterpret_cast<void*>(intptr_t(1)));
+}
+
+long FXButton::beginPress(FXuint type, void* ptr) {
+    // The target is offered the raw press first and may take the click over.
+    if (target && target->handle(this, FXSEL(type, message), ptr)) return 1;
     if (state != STATE_ENGAGED) setState(STATE_DOWN);
     flags |= FLAG_PRESSED;
     flags &= ~FLAG_UPDATE;
     return 1;
 }
 
+long FXButton::endPress(FXuint type, void* ptr, FXbool wasDown) {
+    if (target && target->handle(this, FXSEL(type, message), ptr)) return 1;
+    flags |= FLAG_UPDATE;
+    flags &= ~FLAG_PRESSED;
+    if (state != STATE_ENGAGED) setState(STATE_UP);
+    if (wasDown) sendCommand();
+    return 1;
+}
+
+long FXButton::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
+    handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
+    flags &= ~FLAG_TIP;
+    if (!isEnabled() || (flags & FLAG_PRESSED)) return 0;
+    grab();
+    return beginPress(SEL_LEFTBUTTONPRESS, ptr);
+}
+
 long FXButton::onLeftBtnRelease(FXObject*, FXSelector, void* ptr) {
     const FXbool wasDown = state == STATE_DOWN;
     if (!isEnabled() || !(flags & FLAG_PRESSED)) return 0;
     ungrab();
-    if (target && target->handle(this, FXSEL(SEL_LEFTBUTTONRELEASE, message), ptr)) return 1;
-    flags |= FLAG_UPDATE;
-    flags &= ~FLAG_PRESSED;
-    if (state != STATE_ENGAGED) setState(STATE_UP);
-    if (wasDown && target) target->handle(this, FXSEL(SEL_COMMAND, message), reinterpret_cast<void*>(intptr_t(1)));
-    return 1;
+    return endPress(SEL_LEFTBUTTONRELEASE, ptr, wasDown);
 }
 
 FXbool FXButton::isActivationKey(const FXEvent* ev) {
@@ -208,34 +226,22 @@ FXbool FXButton::isActivationKey(const FXEvent* ev) {
 }
 
 long FXButton::onKeyPress(FXObject*, FXSelector, void* ptr) {
-    const FXEvent* ev = static_cast<const FXEvent*>(ptr);
     flags &= ~FLAG_TIP;
-    if (!isEnabled() || !isActivationKey(ev)) return 0;
+    if (!isEnabled() || !isActivationKey(static_cast<const FXEvent*>(ptr))) return 0;
     if (flags & FLAG_PRESSED) return 1;
-    if (target && target->handle(this, FXSEL(SEL_KEYPRESS, message), ptr)) return 1;
-    if (state != STATE_ENGAGED) setState(STATE_DOWN);
-    flags |= FLAG_PRESSED;
-    flags &= ~FLAG_UPDATE;
-    return 1;
+    return beginPress(SEL_KEYPRESS, ptr);
 }
 
 long FXButton::onKeyRelease(FXObject*, FXSelector, void* ptr) {
-    const FXEvent* ev = static_cast<const FXEvent*>(ptr);
     const FXbool wasDown = state == STATE_DOWN;
-    if (!isEnabled() || !isActivationKey(ev)) return 0;
+    if (!isEnabled() || !isActivationKey(static_cast<const FXEvent*>(ptr))) return 0;
     if (!(flags & FLAG_PRESSED)) return 1;
-    if (target && target->handle(this, FXSEL(SEL_KEYRELEASE, message), ptr)) return 1;
-    flags |= FLAG_UPDATE;
-    flags &= ~FLAG_PRESSED;
-    if (state != STATE_ENGAGED) setState(STATE_UP);
-    if (wasDown && target) target->handle(this, FXSEL(SEL_COMMAND, message), reinterpret_cast<void*>(intptr_t(1)));
-    return 1;
+    return endPress(SEL_KEYRELEASE, ptr, wasDown);
 }
 
 long FXButton::onHotKeyPress(FXObject*, FXSelector, void*) {
     flags &= ~FLAG_TIP;
-    if (isEnabled() && !(flags & FLAG_PRESSED) && target)
-        target->handle(this, FXSEL(SEL_COMMAND, message), reinterpret_cast<void*>(intptr_t(1)));
+    if (isEnabled() && !(flags & FLAG_PRESSED)) sendCommand();
     return 1;
 }
 

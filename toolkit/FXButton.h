@@ -89,12 +89,22 @@ protected:
     void drawContents(FXDCWindow& dc, const FXRectangle& r);
     // Space, Return, keypad Enter or keypad space without Control or Alt.
     static FXbool isActivationKey(const FXEvent* ev);
+    // A press by the pointer or a key: offered to the target, else the state goes down.
+    long beginPress(FXuint type, void* ptr);
+    // Its release: offered to the target, else the state comes up and, when it was down, the
+    // command goes out.
+    long endPress(FXuint type, void* ptr, FXbool wasDown);
+    // SEL_COMMAND with the data 1 to the target.
+    void sendCommand();
     // Under the image theme (and for toolbar buttons) the look follows the pointer.
     FXbool hoverRepaints() const;
 
     FXuchar state = STATE_UP;
 
 private:
+    // Counted by create (once, windowless or not) until destroy or deletion.
+    FXbool counted = FALSE;
+
     static FXint& instances();
     // One created button fewer; the last one frees the face pictures.
     static void releaseInstance();

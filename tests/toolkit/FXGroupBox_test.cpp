@@ -1,5 +1,6 @@
 // Group boxes: room for the title, its frame, radio exclusion.
 #include "tests/toolkit/container_fixture.h"
+#include "tests/toolkit/fixed_font.h"
 #include "toolkit/FXFont.h"
 #include "toolkit/FXGroupBox.h"
 #include "toolkit/FXShell.h"
@@ -7,15 +8,6 @@
 namespace {
 
 using GroupBoxes = Containers;
-
-// A font of fixed metrics: 6 pixels a unit, 10 high, ascent 8.
-class FixedFont : public FXFont {
-public:
-    explicit FixedFont(FXApp* a) : FXFont(a, FXWString(u"fixed")) {}
-    FXint getFontHeight() const override { return 10; }
-    FXint getFontAscent() const override { return 8; }
-    FXint getTextWidth(const UChar*, FXuint n) const override { return FXint(6 * n); }
-};
 
 TEST_F(GroupBoxes, GroupBoxMakesRoomForItsTitle) {
     FixedFont font(&app);

@@ -2,6 +2,7 @@
 // modes, the placement of icon and text, the hot-key fields, accessors that change nothing, and
 // the button's messages as its target sees them.
 #include "tests/toolkit/container_fixture.h"
+#include "tests/toolkit/fixed_font.h"
 #include "toolkit/FXAccelTable.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXFont.h"
@@ -12,15 +13,6 @@
 #include <cstdint>
 
 namespace {
-
-// A font of fixed metrics: 6 pixels a unit, 10 high, ascent 8.
-class FixedFont : public FXFont {
-public:
-    explicit FixedFont(FXApp* a) : FXFont(a, FXWString(u"fixed")) {}
-    FXint getFontHeight() const override { return 10; }
-    FXint getFontAscent() const override { return 8; }
-    FXint getTextWidth(const UChar*, FXuint n) const override { return FXint(6 * n); }
-};
 
 class Labels : public Containers {
 protected:

@@ -206,6 +206,20 @@ TEST(ButtonScreenshot, BothLooksDrawButtonsAndLabelsAsStored) {
     }
 }
 
+TEST(ButtonScript, TheFacePicturesGoWithTheLastButtonAndComeBackWithTheNextPaint) {
+    ScriptRun run = run_tk_script("theme image\nnew FXShell s - w=200 h=100\nnew FXLabel l s text=L\n"
+                                  "new FXButton a s text=A x=10 y=10 w=50 h=25 opts=BUTTON_NORMAL|" + fixed +
+                                  "\nnew FXButton b s text=B x=70 y=10 w=50 h=25 opts=BUTTON_NORMAL|" + fixed +
+                                  "\nshow s\nprocess\nquery l buttonFaces\ncall a delete\nquery l buttonFaces\n"
+                                  "call b destroy\nquery l buttonFaces\n"
+                                  "new FXButton c s text=C x=10 y=10 w=50 h=25 opts=BUTTON_NORMAL|" + fixed +
+                                  "\nquery l buttonFaces\nlayout\nprocess\nquery l buttonFaces\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"theme\":\"image\"}\n" + value("l", "buttonFaces", 1) + value("l", "buttonFaces", 1) +
+                           value("l", "buttonFaces", 0) + value("l", "buttonFaces", 0) +
+                           value("l", "buttonFaces", 1));
+}
+
 TEST(ButtonScript, BadLinesFail) {
     for (const char* script :
          {"target\n", "target t SEL_NOTHING\n", "new FXShell s - w=10 h=10\nnew FXButton b s selector=ID_NOTHING\n",

@@ -1,14 +1,14 @@
-// Labels and push buttons in `tk-driver run`'s class table, and the `icon` command.
+// Labels and push buttons in `tk-driver run`'s class table.
 //
 //   new FXLabel NAME PARENT [text=T] [icon=ICON] [opts=...] [x= y= w= h=] [padLeft= padRight=
 //       padTop= padBottom=]
 //   new FXButton NAME PARENT ... the same (target= and selector= as every class takes them)
-//   icon NAME FILE.png   an icon read from the PNG (drawn by its alpha), created at once; prints
-//                        {"icon":NAME,"width":W,"height":H}
+//   (icons for icon= come from the `icon NAME FILE.png` line of tk_script_image.cpp)
 //
 // `query` fields of labels: textX textY textWidth textHeight iconX iconY lines hotkey hotoff
 // textMode, isDefault (FLAG_DEFAULT), focused (the end of its top-level window's focus chain)
-// and enabled; of buttons also state and pressed (FLAG_PRESSED).
+// and enabled, buttonFaces (whether the push buttons' face pictures exist); of buttons also state
+// and pressed (FLAG_PRESSED).
 // `call` members: setState N, setTextMode N, setJustify BITS, setIconPosition BITS, check and
 // uncheck (the ID_CHECK and ID_UNCHECK commands), accelTable (gives the window an accelerator
 // table of its own; hot keys go into the nearest one when their control is created) and delete
@@ -17,15 +17,10 @@
 // Texts take "\t" for the tab that separates label, tip and help, "\n" for a new line and "\s"
 // for a space.
 #include "tests/toolkit/tk_classes.h"
-#include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_query.h"
 #include "toolkit/FXAccelTable.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXIcon.h"
-#include "toolkit/FXPNGImage.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -70,26 +65,6 @@ FXWindow* make_button(TkNew& n) {
                              p.pt, p.pb);
 }
 
-std::string run_icon(TkScript& script, const TkArgs& args) {
-    if (args.size() != 2) return "wrong arguments";
-    std::ifstream in(args[1], std::ios::binary);
-    if (!in) return "cannot read " + args[1];
-    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto* icon = new FXPNGIcon(&script.app(), png.data(), png.size());
-    if (!icon->getData()) {
-        delete icon;
-        return "cannot decode " + args[1];
-    }
-    if (std::string error = script.add(args[0], icon); !error.empty()) {
-        delete icon;
-        return error;
-    }
-    icon->create();
-    script.print("{\"icon\":" + tk_json_string(args[0]) + ",\"width\":" + std::to_string(icon->getWidth()) +
-                 ",\"height\":" + std::to_string(icon->getHeight()) + "}");
-    return {};
-}
-
 void label_fields(FXWindow* window, TkFieldMap& fields) {
     auto* label = dynamic_cast<FXLabel*>(window);
     if (!label) return;
@@ -112,6 +87,8 @@ void label_fields(FXWindow* window, TkFieldMap& fields) {
     };
     fields["enabled"] = [label] { return FXlong(label->isEnabled()); };
     fields["isDefault"] = [label] { return FXlong(label->isDefault()); };
+    // Whether the push buttons' face pictures of the image look exist (any label answers).
+    fields["buttonFaces"] = [] { return FXlong(FXButton::faceImage() != nullptr); };
     if (auto* button = dynamic_cast<FXButton*>(window)) {
         fields["state"] = [button] { return FXlong(button->getState()); };
         fields["pressed"] = [button] { return FXlong((button->getFlags() & FLAG_PRESSED) != 0); };
@@ -160,7 +137,6 @@ const TkMembers label_members{
 
 const TkWindowClass label_class{"FXLabel", make_label};
 const TkWindowClass button_class{"FXButton", make_button};
-const TkScriptRegistration icon_command{"icon", "NAME FILE.png", run_icon};
 
 const TkOptionNames label_options{
     {"JUSTIFY_NORMAL", JUSTIFY_NORMAL},
