@@ -41,14 +41,6 @@ FXDEFMAP(FXMDIClient) FXMDIClientMap[] = {
 
 FXIMPLEMENT(FXMDIClient, FXScrollArea, FXMDIClientMap, ARRAYNUMBER(FXMDIClientMap))
 
-namespace {
-// Maximised inside the client; a top-level window's frame maximised over the desktop counts as
-// placed where it is.
-bool maximized(const FXMDIChild* c) {
-    return (c->getMDIOptions() & MDI_MAXIMIZED) != 0;
-}
-} // namespace
-
 FXMDIClient::FXMDIClient() = default;
 
 FXMDIClient::FXMDIClient(FXComposite* p, FXuint opts, FXint x, FXint y, FXint w, FXint h)
@@ -68,7 +60,7 @@ FXbool FXMDIClient::setActiveChild(FXMDIChild* child, FXbool notify) {
     if (child == active) return FALSE;
     FXbool wasMaximized = FALSE;
     if (FXMDIChild* old = active) {
-        wasMaximized = maximized(old);
+        wasMaximized = old->isMaximized();
         old->handle(this, FXSEL(SEL_DESELECTED, 0), child);
         if (wasMaximized) old->restore(notify);
     }
@@ -133,7 +125,7 @@ void FXMDIClient::computeBounds() {
     for (FXMDIChild* c = mdiFirst; c; c = c->getMDINext()) {
         if (!c->shown()) continue;
         FXint x0, y0, x1, y1;
-        if (maximized(c)) {
+        if (c->isMaximized()) {
             x0 = y0 = 0;
             x1 = width;
             y1 = height;
@@ -157,7 +149,7 @@ void FXMDIClient::computeBounds() {
 }
 
 FXint FXMDIClient::getContentWidth() {
-    if (active && maximized(active)) {
+    if (active && active->isMaximized()) {
         xMin = 0;
         xMax = width;
         yMin = 0;
@@ -172,7 +164,7 @@ FXint FXMDIClient::getContentWidth() {
 }
 
 FXint FXMDIClient::getContentHeight() {
-    if (active && maximized(active)) {
+    if (active && active->isMaximized()) {
         xMin = 0;
         xMax = width;
         yMin = 0;
@@ -196,7 +188,7 @@ void FXMDIClient::moveContents(FXint x, FXint y) {
 void FXMDIClient::layout() {
     for (FXMDIChild* c = mdiFirst; c; c = c->getMDINext()) {
         if (!c->shown()) continue;
-        if (maximized(c))
+        if (c->isMaximized())
             c->position(0, 0, width, height);
         else if (c->isMinimized())
             c->position(c->getX(), c->getY(), c->getDefaultWidth(), c->getDefaultHeight());
@@ -403,4 +395,23 @@ long FXMDIClient::onUpdWindowSelect(FXObject* sender, FXSelector sel, void*) {
     tell(sender, this, FXWindow::ID_SETSTRINGVALUE, &label);
     tell(sender, this, FXWindow::ID_SHOW);
     return tell(sender, this, child == active ? FXWindow::ID_CHECK : FXWindow::ID_UNCHECK);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Streams
+
+void FXMDIClient::save(FXStream& store) const {
+    FXWindow::save(store);
+    store.saveObject(mdiFirst);
+    store.saveObject(mdiLast);
+    store.saveObject(active);
+    store << cascadeX << cascadeY << xMin << xMax << yMin << yMax;
+}
+
+void FXMDIClient::load(FXStream& store) {
+    FXWindow::load(store);
+    store.loadObject(mdiFirst);
+    store.loadObject(mdiLast);
+    store.loadObject(active);
+    store >> cascadeX >> cascadeY >> xMin >> xMax >> yMin >> yMax;
 }

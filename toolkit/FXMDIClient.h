@@ -68,6 +68,8 @@ class FXMDIClient : public FXScrollArea {
     void layout() override;
 
     long onDefault(FXObject* sender, FXSelector sel, void* data) override;
+    void save(FXStream& store) const override;
+    void load(FXStream& store) override;
 
     long onChanged(FXObject*, FXSelector, void*);
     long onUpdNext(FXObject*, FXSelector, void*);
