@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "toolkit/FXApp.h"
 #include "toolkit/FXMDIChild.h"
@@ -49,7 +50,12 @@ FXMDIClient::FXMDIClient(FXComposite* p, FXuint opts, FXint x, FXint y, FXint w,
 }
 
 FXMDIClient::~FXMDIClient() {
-    // The children unlink themselves from these as the composite deletes them.
+    // The frames go while this is still a client, each unlinking itself from the list; left to
+    // the composite's destructor they would unlink from what is no longer one.
+    while (FXMDIChild* c = mdiFirst) {
+        delete c;
+        if (mdiFirst == c) break;
+    }
     mdiFirst = mdiLast = active = nullptr;
 }
 
@@ -81,6 +87,13 @@ FXMDIChild* FXMDIClient::nextVisible(FXMDIChild* start, FXbool forward) const {
     return nullptr;
 }
 
+std::vector<FXLiveRef<FXMDIChild>> FXMDIClient::children() const {
+    std::vector<FXLiveRef<FXMDIChild>> out;
+    for (FXMDIChild* c = mdiFirst; c; c = c->getMDINext())
+        out.emplace_back(c);
+    return out;
+}
+
 FXMDIChild* FXMDIClient::childAt(FXint n) const {
     FXMDIChild* c = mdiFirst;
     while (c && n-- > 0)
@@ -90,20 +103,16 @@ FXMDIChild* FXMDIClient::childAt(FXint n) const {
 
 FXbool FXMDIClient::sendToAllChildren(FXObject* sender, FXSelector sel, void* data) {
     FXbool handled = FALSE;
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        if (c->handle(sender, sel, data)) handled = TRUE;
-    }
+    for (const FXLiveRef<FXMDIChild>& ref : children())
+        if (FXMDIChild* c = ref.get(); c && c->handle(sender, sel, data)) handled = TRUE;
     return handled;
 }
 
 FXbool FXMDIClient::sendToDocumentChildren(FXObject* document, FXObject* sender, FXSelector sel, void* data) {
     if (!document) return FALSE;
     FXbool handled = FALSE;
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        if (c->getTarget() == document && c->handle(sender, sel, data)) handled = TRUE;
-    }
+    for (const FXLiveRef<FXMDIChild>& ref : children())
+        if (FXMDIChild* c = ref.get(); c && c->getTarget() == document && c->handle(sender, sel, data)) handled = TRUE;
     return handled;
 }
 
@@ -227,9 +236,9 @@ void FXMDIClient::tile(FXbool horizontally) {
     const FXint columns = horizontally ? few : many, rows = horizontally ? many : few;
     const FXint w = columns >= 1 ? width / columns : 0, h = rows >= 1 ? height / rows : 0;
     FXint k = 0;
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        if (!c->shown() || c->isMinimized()) continue;
+    for (const FXLiveRef<FXMDIChild>& ref : children()) {
+        FXMDIChild* c = ref.get();
+        if (!c || !c->shown() || c->isMinimized()) continue;
         c->restore(TRUE);
         c->position((k % columns) * w, (k / columns) * h, w, h);
         ++k;
@@ -251,9 +260,9 @@ long FXMDIClient::onCmdTileVertical(FXObject*, FXSelector, void*) {
 long FXMDIClient::onCmdCascade(FXObject*, FXSelector, void*) {
     const FXint w = 2 * width / 3, h = 2 * height / 3;
     FXint x = 5, y = 5;
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        if (c == active || !c->shown() || c->isMinimized()) continue;
+    for (const FXLiveRef<FXMDIChild>& ref : children()) {
+        FXMDIChild* c = ref.get();
+        if (!c || c == active || !c->shown() || c->isMinimized()) continue;
         c->handle(this, FXSEL(SEL_RESTORE, 0), nullptr);
         c->position(x, y, w, h);
         c->raise();
@@ -296,35 +305,37 @@ long FXMDIClient::onCmdWindowSelect(FXObject*, FXSelector sel, void*) {
     return 1;
 }
 
+// A document that agrees to close may close its windows itself while it is asked: the document
+// and the children are taken before the question, and only children still alive are deleted.
 long FXMDIClient::onCmdCloseDocument(FXObject* sender, FXSelector, void* data) {
-    if (!active || !active->handle(this, FXSEL(SEL_CLOSEALL, 0), nullptr)) return 0;
-    if (FXObject* document = active->getTarget()) {
-        for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-            next = c->getMDINext();
-            if (c->getTarget() == document) c->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
-        }
-    } else {
-        active->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
+    if (!active) return 0;
+    FXLiveRef<FXMDIChild> asked(active);
+    FXObject* document = active->getTarget();
+    const std::vector<FXLiveRef<FXMDIChild>> all = children();
+    if (!active->handle(this, FXSEL(SEL_CLOSEALL, 0), nullptr)) return 0;
+    for (const FXLiveRef<FXMDIChild>& ref : all) {
+        FXMDIChild* c = ref.get();
+        if (c && (document ? c->getTarget() == document : c == asked.get()))
+            c->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
     }
     return 1;
 }
 
 long FXMDIClient::onCmdCloseAll(FXObject* sender, FXSelector, void* data) {
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        // A document is asked once, by its first child.
-        FXObject* document = c->getTarget();
-        FXbool askedAlready = FALSE;
-        if (document)
-            for (FXMDIChild* earlier = c->getMDIPrev(); earlier && !askedAlready; earlier = earlier->getMDIPrev())
-                askedAlready = earlier->getTarget() == document;
-        if (askedAlready) continue;
+    const std::vector<FXLiveRef<FXMDIChild>> all = children();
+    // A document is asked once, by its first child.
+    std::vector<FXObject*> documents;
+    for (const FXLiveRef<FXMDIChild>& ref : all) {
+        FXMDIChild* c = ref.get();
+        if (!c) continue;
+        if (FXObject* document = c->getTarget()) {
+            if (std::find(documents.begin(), documents.end(), document) != documents.end()) continue;
+            documents.push_back(document);
+        }
         if (!c->handle(this, FXSEL(SEL_CLOSEALL, 0), nullptr)) return 0;
     }
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        c->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
-    }
+    for (const FXLiveRef<FXMDIChild>& ref : all)
+        if (FXMDIChild* c = ref.get()) c->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
     return 1;
 }
 

@@ -14,6 +14,8 @@
 
 #include "toolkit/FXScrollArea.h"
 
+#include <vector>
+
 class FXMDIChild;
 
 class FXMDIClient : public FXScrollArea {
@@ -99,6 +101,9 @@ class FXMDIClient : public FXScrollArea {
     // The first child after start along the next (forward) or previous links that is shown and
     // may take input under the running modal loop; NULL for a NULL start or at the list's end.
     FXMDIChild* nextVisible(FXMDIChild* start, FXbool forward) const;
+    // The children in list order, as references that tell when a child was deleted meanwhile:
+    // what a child or its document does when told something may close other children.
+    std::vector<FXLiveRef<FXMDIChild>> children() const;
     // The child at position n (from 0) in list order, NULL when there are fewer.
     FXMDIChild* childAt(FXint n) const;
     // Both tilings: columns x rows of the shown children that are not minimised.

@@ -393,3 +393,47 @@ TEST_F(MDIClientTest, AChildLeftOfTheOriginWidensTheContentAndTheViewStartsAtIt)
     EXPECT_EQ(px, -30);
     EXPECT_EQ(f->getX(), -30) << "the children are not moved by it";
 }
+
+// A document that agrees to close and closes its own windows while it is asked, and one that
+// closes a window of another document: the client deletes only what is left, and nothing twice.
+TEST_F(MDIClientTest, DocumentsThatCloseWindowsWhileAskedLeaveNothingDangling) {
+    open();
+    std::vector<Received> log;
+    Recorder doc("doc", log), other("other", log);
+    auto fs = frames(4);
+    fs[0]->setTarget(&doc);
+    fs[1]->setTarget(&doc);
+    fs[2]->setTarget(&other);
+    doc.action = [&](FXObject*, FXSelector sel, void*) {
+        if (FXSELTYPE(sel) != SEL_CLOSEALL) return;
+        delete fs[1];
+        delete fs[0];
+    };
+    client->setActiveChild(fs[0]);
+    EXPECT_EQ(command(FXWindow::ID_MDI_CLOSE_DOCUMENT), 1);
+    EXPECT_EQ(listed(), (std::vector<FXMDIChild*>{fs[2], fs[3]}));
+    EXPECT_EQ(client->getActiveChild() == fs[0], false);
+    // Closing all: the first document asked closes the last window of the list itself.
+    doc.action = nullptr;
+    other.action = [&](FXObject*, FXSelector sel, void*) {
+        if (FXSELTYPE(sel) == SEL_CLOSEALL) delete fs[3];
+    };
+    EXPECT_EQ(command(FXWindow::ID_MDI_CLOSE_ALL), 1);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(client->getActiveChild(), nullptr);
+}
+
+// Deleting the client deletes its frames first, the active one included.
+TEST_F(MDIClientTest, DeletingTheClientTakesItsFramesWithIt) {
+    open();
+    auto fs = frames(3);
+    client->setActiveChild(fs[1]);
+    fs[1]->maximize(TRUE);
+    settle();
+    FXLiveRef<FXMDIChild> kept(fs[2]);
+    delete client;
+    client = nullptr;
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(shell->numChildren(), 0);
+    settle();
+}

@@ -162,3 +162,14 @@ TEST_F(Desktop, DestroyTakesTheTopLevelWindowsBeforeTheDesktop) {
     EXPECT_EQ(root->getLast(), desktop);
     EXPECT_EQ(GrRootWindow()->owner, nullptr);
 }
+
+TEST_F(Desktop, ARootWhoseDesktopWasDeletedStillCreatesAndDestroys) {
+    open("640x480x32");
+    delete desktop;
+    EXPECT_EQ(app->getRootMDIClient(), nullptr);
+    EXPECT_EQ(root->getFirst(), nullptr);
+    app->create();
+    EXPECT_EQ(root->getWidth(), 640);
+    app->destroy();
+    EXPECT_FALSE(root->isCreated());
+}
