@@ -157,15 +157,17 @@ void FXMDIClient::computeBounds() {
     flags &= ~FLAG_RECALC;
 }
 
+FXbool FXMDIClient::showsMaximizedChild() {
+    if (!active || !active->isMaximized()) return FALSE;
+    xMin = yMin = 0;
+    xMax = width;
+    yMax = height;
+    flags &= ~FLAG_RECALC;
+    return TRUE;
+}
+
 FXint FXMDIClient::getContentWidth() {
-    if (active && active->isMaximized()) {
-        xMin = 0;
-        xMax = width;
-        yMin = 0;
-        yMax = height;
-        flags &= ~FLAG_RECALC;
-        return width;
-    }
+    if (showsMaximizedChild()) return width;
     if (flags & FLAG_RECALC) computeBounds();
     FXint w = width;
     if (vertical && height < std::max(height, yMax) - std::min(yMin, 0)) w -= vertical->getDefaultWidth();
@@ -173,14 +175,7 @@ FXint FXMDIClient::getContentWidth() {
 }
 
 FXint FXMDIClient::getContentHeight() {
-    if (active && active->isMaximized()) {
-        xMin = 0;
-        xMax = width;
-        yMin = 0;
-        yMax = height;
-        flags &= ~FLAG_RECALC;
-        return height;
-    }
+    if (showsMaximizedChild()) return height;
     if (flags & FLAG_RECALC) computeBounds();
     FXint h = height;
     if (horizontal && width < std::max(width, xMax) - std::min(xMin, 0)) h -= horizontal->getDefaultHeight();

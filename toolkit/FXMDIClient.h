@@ -109,6 +109,8 @@ class FXMDIClient : public FXScrollArea {
     // Both tilings: columns x rows of the shown children that are not minimised.
     void tile(FXbool horizontal);
     void computeBounds();
+    // With a maximised active child the content is the client itself: the bounds say so and TRUE.
+    FXbool showsMaximizedChild();
 
     FXint cascadeX = 24;
     FXint cascadeY = 24;
