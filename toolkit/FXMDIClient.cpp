@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "toolkit/FXApp.h"
 #include "toolkit/FXMDIChild.h"
@@ -41,14 +42,6 @@ FXDEFMAP(FXMDIClient) FXMDIClientMap[] = {
 
 FXIMPLEMENT(FXMDIClient, FXScrollArea, FXMDIClientMap, ARRAYNUMBER(FXMDIClientMap))
 
-namespace {
-// Maximised inside the client; a top-level window's frame maximised over the desktop counts as
-// placed where it is.
-bool maximized(const FXMDIChild* c) {
-    return (c->getMDIOptions() & MDI_MAXIMIZED) != 0;
-}
-} // namespace
-
 FXMDIClient::FXMDIClient() = default;
 
 FXMDIClient::FXMDIClient(FXComposite* p, FXuint opts, FXint x, FXint y, FXint w, FXint h)
@@ -57,7 +50,12 @@ FXMDIClient::FXMDIClient(FXComposite* p, FXuint opts, FXint x, FXint y, FXint w,
 }
 
 FXMDIClient::~FXMDIClient() {
-    // The children unlink themselves from these as the composite deletes them.
+    // The frames go while this is still a client, each unlinking itself from the list; left to
+    // the composite's destructor they would unlink from what is no longer one.
+    while (FXMDIChild* c = mdiFirst) {
+        delete c;
+        if (mdiFirst == c) break;
+    }
     mdiFirst = mdiLast = active = nullptr;
 }
 
@@ -68,7 +66,7 @@ FXbool FXMDIClient::setActiveChild(FXMDIChild* child, FXbool notify) {
     if (child == active) return FALSE;
     FXbool wasMaximized = FALSE;
     if (FXMDIChild* old = active) {
-        wasMaximized = maximized(old);
+        wasMaximized = old->isMaximized();
         old->handle(this, FXSEL(SEL_DESELECTED, 0), child);
         if (wasMaximized) old->restore(notify);
     }
@@ -89,6 +87,13 @@ FXMDIChild* FXMDIClient::nextVisible(FXMDIChild* start, FXbool forward) const {
     return nullptr;
 }
 
+std::vector<FXLiveRef<FXMDIChild>> FXMDIClient::children() const {
+    std::vector<FXLiveRef<FXMDIChild>> out;
+    for (FXMDIChild* c = mdiFirst; c; c = c->getMDINext())
+        out.emplace_back(c);
+    return out;
+}
+
 FXMDIChild* FXMDIClient::childAt(FXint n) const {
     FXMDIChild* c = mdiFirst;
     while (c && n-- > 0)
@@ -98,20 +103,16 @@ FXMDIChild* FXMDIClient::childAt(FXint n) const {
 
 FXbool FXMDIClient::sendToAllChildren(FXObject* sender, FXSelector sel, void* data) {
     FXbool handled = FALSE;
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        if (c->handle(sender, sel, data)) handled = TRUE;
-    }
+    for (const FXLiveRef<FXMDIChild>& ref : children())
+        if (FXMDIChild* c = ref.get(); c && c->handle(sender, sel, data)) handled = TRUE;
     return handled;
 }
 
 FXbool FXMDIClient::sendToDocumentChildren(FXObject* document, FXObject* sender, FXSelector sel, void* data) {
     if (!document) return FALSE;
     FXbool handled = FALSE;
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        if (c->getTarget() == document && c->handle(sender, sel, data)) handled = TRUE;
-    }
+    for (const FXLiveRef<FXMDIChild>& ref : children())
+        if (FXMDIChild* c = ref.get(); c && c->getTarget() == document && c->handle(sender, sel, data)) handled = TRUE;
     return handled;
 }
 
@@ -133,7 +134,7 @@ void FXMDIClient::computeBounds() {
     for (FXMDIChild* c = mdiFirst; c; c = c->getMDINext()) {
         if (!c->shown()) continue;
         FXint x0, y0, x1, y1;
-        if (maximized(c)) {
+        if (c->isMaximized()) {
             x0 = y0 = 0;
             x1 = width;
             y1 = height;
@@ -156,15 +157,17 @@ void FXMDIClient::computeBounds() {
     flags &= ~FLAG_RECALC;
 }
 
+FXbool FXMDIClient::showsMaximizedChild() {
+    if (!active || !active->isMaximized()) return FALSE;
+    xMin = yMin = 0;
+    xMax = width;
+    yMax = height;
+    flags &= ~FLAG_RECALC;
+    return TRUE;
+}
+
 FXint FXMDIClient::getContentWidth() {
-    if (active && maximized(active)) {
-        xMin = 0;
-        xMax = width;
-        yMin = 0;
-        yMax = height;
-        flags &= ~FLAG_RECALC;
-        return width;
-    }
+    if (showsMaximizedChild()) return width;
     if (flags & FLAG_RECALC) computeBounds();
     FXint w = width;
     if (vertical && height < std::max(height, yMax) - std::min(yMin, 0)) w -= vertical->getDefaultWidth();
@@ -172,14 +175,7 @@ FXint FXMDIClient::getContentWidth() {
 }
 
 FXint FXMDIClient::getContentHeight() {
-    if (active && maximized(active)) {
-        xMin = 0;
-        xMax = width;
-        yMin = 0;
-        yMax = height;
-        flags &= ~FLAG_RECALC;
-        return height;
-    }
+    if (showsMaximizedChild()) return height;
     if (flags & FLAG_RECALC) computeBounds();
     FXint h = height;
     if (horizontal && width < std::max(width, xMax) - std::min(xMin, 0)) h -= horizontal->getDefaultHeight();
@@ -196,7 +192,7 @@ void FXMDIClient::moveContents(FXint x, FXint y) {
 void FXMDIClient::layout() {
     for (FXMDIChild* c = mdiFirst; c; c = c->getMDINext()) {
         if (!c->shown()) continue;
-        if (maximized(c))
+        if (c->isMaximized())
             c->position(0, 0, width, height);
         else if (c->isMinimized())
             c->position(c->getX(), c->getY(), c->getDefaultWidth(), c->getDefaultHeight());
@@ -235,9 +231,9 @@ void FXMDIClient::tile(FXbool horizontally) {
     const FXint columns = horizontally ? few : many, rows = horizontally ? many : few;
     const FXint w = columns >= 1 ? width / columns : 0, h = rows >= 1 ? height / rows : 0;
     FXint k = 0;
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        if (!c->shown() || c->isMinimized()) continue;
+    for (const FXLiveRef<FXMDIChild>& ref : children()) {
+        FXMDIChild* c = ref.get();
+        if (!c || !c->shown() || c->isMinimized()) continue;
         c->restore(TRUE);
         c->position((k % columns) * w, (k / columns) * h, w, h);
         ++k;
@@ -259,9 +255,9 @@ long FXMDIClient::onCmdTileVertical(FXObject*, FXSelector, void*) {
 long FXMDIClient::onCmdCascade(FXObject*, FXSelector, void*) {
     const FXint w = 2 * width / 3, h = 2 * height / 3;
     FXint x = 5, y = 5;
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        if (c == active || !c->shown() || c->isMinimized()) continue;
+    for (const FXLiveRef<FXMDIChild>& ref : children()) {
+        FXMDIChild* c = ref.get();
+        if (!c || c == active || !c->shown() || c->isMinimized()) continue;
         c->handle(this, FXSEL(SEL_RESTORE, 0), nullptr);
         c->position(x, y, w, h);
         c->raise();
@@ -304,35 +300,37 @@ long FXMDIClient::onCmdWindowSelect(FXObject*, FXSelector sel, void*) {
     return 1;
 }
 
+// A document that agrees to close may close its windows itself while it is asked: the document
+// and the children are taken before the question, and only children still alive are deleted.
 long FXMDIClient::onCmdCloseDocument(FXObject* sender, FXSelector, void* data) {
-    if (!active || !active->handle(this, FXSEL(SEL_CLOSEALL, 0), nullptr)) return 0;
-    if (FXObject* document = active->getTarget()) {
-        for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-            next = c->getMDINext();
-            if (c->getTarget() == document) c->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
-        }
-    } else {
-        active->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
+    if (!active) return 0;
+    FXLiveRef<FXMDIChild> asked(active);
+    FXObject* document = active->getTarget();
+    const std::vector<FXLiveRef<FXMDIChild>> all = children();
+    if (!active->handle(this, FXSEL(SEL_CLOSEALL, 0), nullptr)) return 0;
+    for (const FXLiveRef<FXMDIChild>& ref : all) {
+        FXMDIChild* c = ref.get();
+        if (c && (document ? c->getTarget() == document : c == asked.get()))
+            c->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
     }
     return 1;
 }
 
 long FXMDIClient::onCmdCloseAll(FXObject* sender, FXSelector, void* data) {
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        // A document is asked once, by its first child.
-        FXObject* document = c->getTarget();
-        FXbool askedAlready = FALSE;
-        if (document)
-            for (FXMDIChild* earlier = c->getMDIPrev(); earlier && !askedAlready; earlier = earlier->getMDIPrev())
-                askedAlready = earlier->getTarget() == document;
-        if (askedAlready) continue;
+    const std::vector<FXLiveRef<FXMDIChild>> all = children();
+    // A document is asked once, by its first child.
+    std::vector<FXObject*> documents;
+    for (const FXLiveRef<FXMDIChild>& ref : all) {
+        FXMDIChild* c = ref.get();
+        if (!c) continue;
+        if (FXObject* document = c->getTarget()) {
+            if (std::find(documents.begin(), documents.end(), document) != documents.end()) continue;
+            documents.push_back(document);
+        }
         if (!c->handle(this, FXSEL(SEL_CLOSEALL, 0), nullptr)) return 0;
     }
-    for (FXMDIChild *c = mdiFirst, *next; c; c = next) {
-        next = c->getMDINext();
-        c->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
-    }
+    for (const FXLiveRef<FXMDIChild>& ref : all)
+        if (FXMDIChild* c = ref.get()) c->handle(sender, FXSEL(SEL_COMMAND, FXWindow::ID_DELETE), data);
     return 1;
 }
 
@@ -403,4 +401,23 @@ long FXMDIClient::onUpdWindowSelect(FXObject* sender, FXSelector sel, void*) {
     tell(sender, this, FXWindow::ID_SETSTRINGVALUE, &label);
     tell(sender, this, FXWindow::ID_SHOW);
     return tell(sender, this, child == active ? FXWindow::ID_CHECK : FXWindow::ID_UNCHECK);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Streams
+
+void FXMDIClient::save(FXStream& store) const {
+    FXWindow::save(store);
+    store.saveObject(mdiFirst);
+    store.saveObject(mdiLast);
+    store.saveObject(active);
+    store << cascadeX << cascadeY << xMin << xMax << yMin << yMax;
+}
+
+void FXMDIClient::load(FXStream& store) {
+    FXWindow::load(store);
+    store.loadObject(mdiFirst);
+    store.loadObject(mdiLast);
+    store.loadObject(active);
+    store >> cascadeX >> cascadeY >> xMin >> xMax >> yMin >> yMax;
 }

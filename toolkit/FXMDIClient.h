@@ -14,6 +14,8 @@
 
 #include "toolkit/FXScrollArea.h"
 
+#include <vector>
+
 class FXMDIChild;
 
 class FXMDIClient : public FXScrollArea {
@@ -68,6 +70,8 @@ class FXMDIClient : public FXScrollArea {
     void layout() override;
 
     long onDefault(FXObject* sender, FXSelector sel, void* data) override;
+    void save(FXStream& store) const override;
+    void load(FXStream& store) override;
 
     long onChanged(FXObject*, FXSelector, void*);
     long onUpdNext(FXObject*, FXSelector, void*);
@@ -97,11 +101,16 @@ class FXMDIClient : public FXScrollArea {
     // The first child after start along the next (forward) or previous links that is shown and
     // may take input under the running modal loop; NULL for a NULL start or at the list's end.
     FXMDIChild* nextVisible(FXMDIChild* start, FXbool forward) const;
+    // The children in list order, as references that tell when a child was deleted meanwhile:
+    // what a child or its document does when told something may close other children.
+    std::vector<FXLiveRef<FXMDIChild>> children() const;
     // The child at position n (from 0) in list order, NULL when there are fewer.
     FXMDIChild* childAt(FXint n) const;
     // Both tilings: columns x rows of the shown children that are not minimised.
     void tile(FXbool horizontal);
     void computeBounds();
+    // With a maximised active child the content is the client itself: the bounds say so and TRUE.
+    FXbool showsMaximizedChild();
 
     FXint cascadeX = 24;
     FXint cascadeY = 24;

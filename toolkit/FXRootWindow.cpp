@@ -13,9 +13,13 @@ FXIMPLEMENT(FXRootWindow, FXComposite, nullptr, 0)
 
 FXRootWindow::FXRootWindow(FXApp* a, FXVisual* vis) : FXComposite(a, vis) {
     // The desktop never scrolls: its content is always its own size.
-    desktop = new FXRootMDIClient(this, HSCROLLING_OFF | VSCROLLING_OFF, 0, 0, 0, 0);
+    auto* desktop = new FXRootMDIClient(this, HSCROLLING_OFF | VSCROLLING_OFF, 0, 0, 0, 0);
     a->setRootMDIClient(desktop);
     desktop->setBackColor(FXRootMDIClient::DESKTOP_COLOR);
+}
+
+FXRootMDIClient* FXRootWindow::desktop() const {
+    return app ? app->getRootMDIClient() : nullptr;
 }
 
 FXRootWindow::~FXRootWindow() {
@@ -25,7 +29,6 @@ FXRootWindow::~FXRootWindow() {
         if (root->owner == this) root->owner = nullptr;
         xid = nullptr;
     }
-    desktop = nullptr;
 }
 
 void FXRootWindow::create() {
@@ -37,7 +40,7 @@ void FXRootWindow::create() {
     width = root->x1 - root->x0;
     height = root->y1 - root->y0;
     root->owner = this;
-    if (desktop) desktop->resize(width, height);
+    if (FXRootMDIClient* d = desktop()) d->resize(width, height);
     for (FXWindow* child = first; child; child = child->getNext())
         child->create();
 }
@@ -54,7 +57,7 @@ void FXRootWindow::destroy() {
     GrWindow* root = getGrWindow();
     if (!root) return;
     // The top-level windows' frames live in the desktop: it goes last.
-    if (desktop) desktop->linkBefore(nullptr);
+    if (FXRootMDIClient* d = desktop()) d->linkBefore(nullptr);
     for (FXWindow* child = first; child; child = child->getNext())
         child->destroy();
     if (root->owner == this) root->owner = nullptr;

@@ -41,14 +41,12 @@ public:
     void recalc() override;
     FXbool isModalExempt() const override { return TRUE; }
 
-    // The desktop made by the constructor.
-    FXRootMDIClient* getDesktop() const { return desktop; }
-
 protected:
     FXRootWindow() = default;
 
 private:
-    FXRootMDIClient* desktop = nullptr;
+    // The desktop, while it exists (the application forgets it when it goes).
+    FXRootMDIClient* desktop() const;
 };
 
 // The desktop: an MDI client with both scroll directions switched off, painted in the desktop

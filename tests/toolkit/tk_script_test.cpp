@@ -63,7 +63,9 @@ const char* two_nested_pairs = "window a 10 10 100 80\n"
 } // namespace
 
 TEST(TkScript, TimersFireInDueOrderAndAChoreRunsOnceIdle) {
-    ScriptRun run = run_script("object a\nobject b\ntimer 30 a\ntimer 10 b\nchore a\nprocess\nprocess 60\n");
+    // The first pass also paints the whole desktop: the timers are far enough off that the chore
+    // runs first even on a loaded machine.
+    ScriptRun run = run_script("object a\nobject b\ntimer 300 a\ntimer 100 b\nchore a\nprocess\nprocess 400\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "{\"window\":\"a\",\"message\":\"SEL_CHORE\",\"type\":58,\"id\":1}\n"
                        "{\"window\":\"b\",\"message\":\"SEL_TIMEOUT\",\"type\":53,\"id\":2}\n"
