@@ -1,7 +1,6 @@
 #include "toolkit/FXTopMDIChild.h"
 
 #include "toolkit/FXApp.h"
-#include "toolkit/FXMDIClient.h"
 #include "toolkit/FXTopWindow.h"
 
 #include "gr/window.h"
@@ -85,14 +84,7 @@ void FXTopMDIChild::raise() {
     if (top) top->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_OWNERSTATE), owner_state(FXShell::OWNER_RAISE));
 }
 
-void FXTopMDIChild::getNormalRectangle(FXint& x, FXint& y, FXint& w, FXint& h) const {
-    x = normalX;
-    y = normalY;
-    w = normalWidth;
-    h = normalHeight;
-}
-
-void FXTopMDIChild::setNormalRectangle(FXint x, FXint y, FXint w, FXint h) {
+void FXTopMDIChild::setNormalPlacement(FXint x, FXint y, FXint w, FXint h) {
     normalX = x;
     normalY = y;
     normalWidth = w;

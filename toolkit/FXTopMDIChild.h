@@ -40,10 +40,9 @@ public:
     void raise() override;
 
     FXTopWindow* getTopWindow() const;
-    // The frame's normal rectangle (kept through minimising and maximising), for the top window's
-    // placement and the registry.
-    void getNormalRectangle(FXint& x, FXint& y, FXint& w, FXint& h) const;
-    void setNormalRectangle(FXint x, FXint y, FXint w, FXint h);
+    // Replaces the normal placement the frame keeps through minimising and maximising (the top
+    // window's saved placement).
+    void setNormalPlacement(FXint x, FXint y, FXint w, FXint h);
 
     long onClose(FXObject*, FXSelector, void*);
     long onCloseAll(FXObject*, FXSelector, void*);

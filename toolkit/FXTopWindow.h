@@ -13,57 +13,16 @@
 #pragma once
 
 #include "toolkit/FXShell.h"
+#include "toolkit/fxplacement.h"
 
 class FXIcon;
 class FXPopup;
 class FXTopMDIChild;
 class FXDummyContentWindow;
 
-// Placement codes of the placed show.
-enum : FXuint {
-    PLACEMENT_NONE = 0,     // not placed
-    PLACEMENT_DEFAULT = 1,  // position and size kept
-    PLACEMENT_VISIBLE = 2,  // moved to where the whole window is on the screen
-    PLACEMENT_CURSOR = 3,   // near the pointer
-    PLACEMENT_OWNER = 4,    // centred on the owner
-    PLACEMENT_SCREEN = 5,   // centred on the screen
-    PLACEMENT_MAXIMIZED = 6 // covering the screen
-};
-
 // The decoration bits a top window hands to its frame (title, minimise, maximise, close, border,
 // resize, menu and the small title); their names are the MDI child's.
 constexpr FXuint TOPWINDOW_DECOR_MASK = 0x1fe0000;
-
-// A placement as the frame and the registry keep it. state: -1 none, 0 normal, 6 maximised, 7
-// minimised.
-struct FXWindowPlacement {
-    enum : FXint { NONE = -1, NORMAL = 0, MAXIMIZED = 6, MINIMIZED = 7 };
-    FXint state = NONE;
-    FXshort x = 0;
-    FXshort y = 0;
-    FXshort w = 0;
-    FXshort h = 0;
-};
-
-// The arithmetic of placing a top window, apart from any window so that it can be checked alone.
-// win: the window's position and size (position in screen coordinates); screen: the root window's
-// size; owner: the owner's rectangle in screen coordinates (the screen when there is none);
-// pointer: the pointer's screen position. Answers the rectangle to give the window.
-struct FXPlacementInput {
-    FXint x = 0, y = 0, w = 0, h = 0;
-    FXint screenW = 0, screenH = 0;
-    FXint ownerX = 0, ownerY = 0, ownerW = 0, ownerH = 0;
-    FXint pointerX = 0, pointerY = 0;
-};
-struct FXPlacementRect {
-    FXint x = 0, y = 0, w = 0, h = 0;
-};
-FXPlacementRect fxplacewindow(FXuint code, const FXPlacementInput& in);
-// A placement read back from the registry made safe: a state other than 0, 6 or 7 reads as 0; a
-// size below 1 or beyond the screen is cut to the screen; a position that leaves the window's
-// title off the screen (or a value that wrapped on its way through 16 bits) is brought back so
-// that the whole window is on the screen where it fits, else its top left corner is.
-FXWindowPlacement fxvalidplacement(const FXWindowPlacement& saved, FXint screenW, FXint screenH);
 
 class FXTopWindow : public FXShell {
     FXDECLARE_ABSTRACT(FXTopWindow)
