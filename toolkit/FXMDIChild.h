@@ -66,6 +66,8 @@ class FXMDIChild : public FXComposite {
     void create() override;
     void detach() override;
     void destroy() override;
+    // A drag in progress ends first (its outline taken off the screen).
+    void hide() override;
     // Places the title buttons and the content window for the state (the theme's layout when it
     // gives one).
     void layout() override;
@@ -131,6 +133,9 @@ class FXMDIChild : public FXComposite {
     FXuint getMDIOptions() const { return options; }
     // Shows or hides the title buttons for the decorations and the state.
     void updateButtons();
+    // Puts the title buttons and the content window where a title layout says (the classic one or
+    // the theme's); buttons it does not place stay where they are.
+    void applyTitleLayout(const FXThemeTitleLayout& layout);
 
     FXMDIWindowButton* getWindowButton() const { return windowButton; }
     FXMDIMinimizeButton* getMinimizeButton() const { return minimizeButton; }

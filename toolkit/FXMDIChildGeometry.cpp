@@ -60,6 +60,11 @@ FXMDIDragStep fxMDIDragMotion(FXuchar action, FXint offsetX, FXint offsetY, FXMD
                               bool moved) {
     FXMDIDragStep step{cur, true};
     FXMDIOutline& o = step.outline;
+    if (action == 0) {
+        // A press on no part that drags: nothing to show.
+        step.draw = false;
+        return step;
+    }
     if (action == kTitle) {
         if (!moved) {
             step.draw = false;

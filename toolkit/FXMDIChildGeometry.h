@@ -30,7 +30,8 @@ constexpr FXint FXMDIMinDragHeight = 30;
 // One pointer motion of a drag: the outline for the pointer at (x, y) (frame coordinates), the
 // offsets recorded at the press. A resize that would make the outline narrower than 80 or lower
 // than 30 keeps that edge where it was. A move follows only once the pointer has left the drag
-// threshold (moved); before that the outline is unchanged and `draw` is false.
+// threshold (moved); before that the outline is unchanged and `draw` is false. Action 0 (a press
+// on no part that drags) never draws.
 struct FXMDIDragStep {
     FXMDIOutline outline;
     bool draw;

@@ -184,7 +184,12 @@ FXbool FXWindow::grabbed() const {
 }
 
 void FXWindow::grabKeyboard() {
-    if (app && xid) app->setKeyboardGrabWindow(this);
+    if (!app || !xid) return;
+    FXWindow* holder = app->getKeyboardGrabWindow();
+    app->setKeyboardGrabWindow(this);
+    // The holder is told it lost the keyboard (an open popup closes), after the grab moved, so
+    // that its letting go cannot undo the new grab.
+    if (holder && holder != this) holder->handle(this, FXSEL(SEL_UNGRABBED, 0), &app->getEvent());
 }
 
 void FXWindow::ungrabKeyboard() {
@@ -210,7 +215,9 @@ void FXWindow::addHotKey(FXHotKey code) {
 }
 
 void FXWindow::remHotKey(FXHotKey code) {
-    if (FXAccelTable* table = nearestAccelTable()) table->removeAccel(code);
+    // Only the window's own entry: another window may have taken the same key since.
+    FXAccelTable* table = nearestAccelTable();
+    if (table && table->targetOfAccel(code) == this) table->removeAccel(code);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -128,6 +128,15 @@ TEST(MDIDrag, AMoveFollowsOnlyOnceThePointerLeftTheThreshold) {
     EXPECT_EQ(after.outline, (FXMDIOutline{60, -30, 200, 150}));
 }
 
+TEST(MDIDrag, APressOnNoDraggingPartDrawsNoOutline) {
+    const FXMDIOutline start{0, 0, 200, 150};
+    for (bool moved : {false, true}) {
+        FXMDIDragStep step = fxMDIDragMotion(0, 0, 0, start, 120, 90, moved);
+        EXPECT_FALSE(step.draw);
+        EXPECT_EQ(step.outline, start);
+    }
+}
+
 TEST(MDIOutline, LinesAlongTheInsideOfTheRectangle) {
     auto rects = fxMDIOutlineRects(10, 20, 100, 50, 3);
     ASSERT_EQ(rects.size(), 3u);
