@@ -10,6 +10,7 @@
 #include "toolkit/FXRegion.h"
 #include "toolkit/FXStream.h"
 #include "toolkit/FXTheme.h"
+#include "toolkit/fxutils.h"
 
 namespace {
 

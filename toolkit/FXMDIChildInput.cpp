@@ -10,6 +10,7 @@
 #include "toolkit/FXMDIChild.h"
 #include "toolkit/FXMDIChildGeometry.h"
 #include "toolkit/FXTheme.h"
+#include "toolkit/fxutils.h"
 
 FXDEFMAP(FXMDIChild) FXMDIChildMap[] = {
     FXMAPFUNC(SEL_MOTION, 0, FXMDIChild::onMotion),

@@ -25,9 +25,9 @@ FittedTitle fitTitle(const FXWString& title, const FXFont* font, FXint room) {
     FXint n = title.length();
     while (n > 0) {
         n = title.moveIndex32(n, -1);
-        if (n > 0 && font->getTextWidth(title.getBuffer(), n) <= room - dots) return {FXWString(title, 0, n), true};
+        if (n > 0 && font->getTextWidth(title.getBuffer(), n) <= room - dots) return {FXWString(title.tempSubString(0, n)), true};
     }
-    return {FXWString(title, 0, title.moveIndex32(0, 1)), false};
+    return {FXWString(title.tempSubString(0, title.moveIndex32(0, 1))), false};
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void FXMDIChild::paint(FXDCWindow& dc, const FXRectangle& r) {
     const FXThemeTitleText place = fxMDIClassicTitleText(options, W, border, windowButton->getDefaultWidth());
     const FXint y = b + font->getFontAscent() + (t - font->getFontHeight()) / 2;
     const FittedTitle fitted = fitTitle(title, font, place.room);
-    dc.setFont(font);
+    dc.setTextFont(font);
     dc.setForeground(titleColor);
     dc.setBackground(bar);
     dc.drawImageText(place.x, y, fitted.text.getBuffer(), fitted.text.length());

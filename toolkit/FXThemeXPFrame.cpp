@@ -129,7 +129,7 @@ FXbool FXThemeXP::drawMDITitle(FXDC& dc, FXMDIChild* frame) {
                 const FXint y = (T - font->getFontHeight()) / 2 + font->getFontAscent();
                 FXint room = place.room;
                 const FXWString text = fxshortentext(frame->getTitle(), font, room, TRUE);
-                pdc.setFont(font);
+                pdc.setTextFont(font);
                 pdc.setForeground(FXThemeXPTitleShadow);
                 pdc.drawText(place.x + 1, y + 1, text.getBuffer(), text.length());
                 pdc.setForeground(frame->getTitleColor());
