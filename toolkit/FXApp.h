@@ -23,6 +23,7 @@ class FXIcon;
 class FXImage;
 class FXRegistry;
 class FXRootWindow;
+class FXRootMDIClient;
 class FXTheme;
 class FXVisual;
 class FXWindow;
@@ -147,9 +148,10 @@ public:
     // Where the GUI-update pass goes on.
     FXWindow* getRefresher() const { return refresher_; }
     void setRefresher(FXWindow* w) { refresher_ = w; }
-    // The desktop (an MDI client under the root window); set by whoever makes it.
-    FXWindow* getRootMDIClient() const { return rootMDIClient_; }
-    void setRootMDIClient(FXWindow* w) { rootMDIClient_ = w; }
+    // The desktop (the MDI client under the root window that holds the top-level windows' frames);
+    // the root window makes it and sets it.
+    FXRootMDIClient* getRootMDIClient() const;
+    void setRootMDIClient(FXRootMDIClient* desktop);
     // The window menu that top windows' frames share, made by the first top window that needs it.
     FXWindow* getWindowMenu() const { return windowMenu_; }
     void setWindowMenu(FXWindow* w) { windowMenu_ = w; }
