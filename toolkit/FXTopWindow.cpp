@@ -3,9 +3,10 @@
 #include "toolkit/FXAccelTable.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXIcon.h"
-#include "toolkit/FXMDIButton.h"
-#include "toolkit/FXMDIClient.h"
+#include "toolkit/FXMDIMenu.h"
+#include "toolkit/FXRootWindow.h"
 #include "toolkit/FXStream.h"
+#include "toolkit/FXVisual.h"
 #include "toolkit/FXTopMDIChild.h"
 #include "toolkit/fxutils.h"
 
@@ -73,7 +74,7 @@ FXTopWindow::~FXTopWindow() {
     miniIcon = nullptr;
 }
 
-FXWindow* FXTopWindow::desktop() const {
+FXMDIClient* FXTopWindow::desktop() const {
     return getApp()->getRootMDIClient();
 }
 
@@ -91,7 +92,7 @@ void FXTopWindow::endModalLoop() {
 void FXTopWindow::create() {
     if (!id()) {
         restoreGeometry();
-        FXMDIClient* client = dynamic_cast<FXMDIClient*>(desktop());
+        FXMDIClient* client = desktop();
         if (!client) fxerror("%s::create: there is no desktop to show the window on.\n", getClassName());
         FXPopup* menu = getWindowMenu(getRoot(), client);
         frame = new FXTopMDIChild(client, this, title, miniIcon, nullptr, options, xpos, ypos, width, height);
@@ -322,7 +323,7 @@ FXPopup* FXTopWindow::getWindowMenu(FXWindow*, FXWindow*) {
     FXApp* a = getApp();
     FXPopup* menu = dynamic_cast<FXPopup*>(a->getWindowMenu());
     if (!menu) {
-        menu = new FXMDIMenu(a->getRootWindow(), dynamic_cast<FXMDIClient*>(desktop()));
+        menu = new FXMDIMenu(a->getRootWindow(), desktop());
         a->setWindowMenu(menu);
         if (a->getRootWindow()->isCreated()) menu->create();
     }
