@@ -12,6 +12,8 @@
 
 #include "gr/window.h"
 
+#include <vector>
+
 FXDEFMAP(FXTopWindow) FXTopWindowMap[] = {
     FXMAPFUNC(SEL_CLOSE, 0, FXTopWindow::onClose),
     FXMAPFUNC(SEL_FOCUS_UP, 0, FXTopWindow::onFocusUp),
@@ -99,6 +101,9 @@ void FXTopWindow::create() {
         content = new FXDummyContentWindow(frame, this);
         frame->setWindowMenu(menu);
         frame->create();
+        // The frame goes round the window's rectangle: the content area is the window, whatever
+        // the border and title take (also when the window is created again after a destroy).
+        frame->positionForContent(xpos, ypos, width, height);
         // From here on the content area's exposes, input and configure reports are this window's.
         xid = content->id();
         if (GrWindow* window = getGrWindow()) window->owner = this;
@@ -121,12 +126,31 @@ void FXTopWindow::detach() {
     if (miniIcon) miniIcon->detach();
 }
 
+void FXTopWindow::releaseWindows() {
+    // The graphics layer's notice of each window it destroys hides that window; the children
+    // shown now are shown again when the window is created again (a dialog executed twice).
+    std::vector<FXWindow*> shownChildren;
+    for (FXWindow* w = getFirst(); w;) {
+        if (w->shown()) shownChildren.push_back(w);
+        if (w->getFirst()) {
+            w = w->getFirst();
+            continue;
+        }
+        while (w != this && !w->getNext())
+            w = w->getParent();
+        w = w == this ? nullptr : w->getNext();
+    }
+    FXComposite::destroy();
+    for (FXWindow* w : shownChildren)
+        w->show();
+}
+
 void FXTopWindow::destroy() {
     if (!id()) {
         // Only a frame left over (its window's graphics-layer window already gone) is deleted.
         if (!frame) return;
     } else {
-        FXComposite::destroy();
+        releaseWindows();
     }
     FXTopMDIChild* gone = frame;
     frame = nullptr;
@@ -154,7 +178,7 @@ void FXTopWindow::frameGone(FXbool deleted) {
         content = nullptr;
     }
     // The graphics-layer window is a child of the frame's and must go before it.
-    if (id()) FXComposite::destroy();
+    if (id()) releaseWindows();
 }
 
 // ------------------------------------------------------------------------------------- geometry

@@ -166,4 +166,6 @@ private:
     // The desktop (the application's MDI client under the root window); null when there is none.
     FXMDIClient* desktop() const;
     void recalcDesktop() const;
+    // Destroys the window and its children, keeping which children are shown.
+    void releaseWindows();
 };

@@ -11,6 +11,11 @@
 //                     placement, without a modal loop, as a plain top window is shown
 //   execute NAME      runs the dialog modally (create, placed show, modal loop, destroy) and
 //                     prints {"dialog":NAME,"result":R} when the loop ends
+//   frame NAME FRAME  names the frame of NAME's window on the desktop FRAME and its title buttons
+//                     FRAME.close, FRAME.maximize, FRAME.minimize, FRAME.restore, FRAME.menu (the
+//                     names go when the frame does)
+//   stacking          the created top windows' frames from the topmost down, and the active
+//                     window: {"stacking":[NAME,...],"active":NAME} (null when none)
 //   accept NAME [after MS]
 //   cancel NAME [after MS]
 //                     sends the dialog ID_ACCEPT (ID_CANCEL) now, or from a timer MS milliseconds
@@ -26,6 +31,11 @@
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXDialogBox.h"
+#include "toolkit/FXMDIButton.h"
+#include "toolkit/FXRootWindow.h"
+#include "toolkit/FXTopMDIChild.h"
+
+#include "gr/window.h"
 
 #include <map>
 
@@ -191,6 +201,46 @@ template <FXuint id> std::string run_end(TkScript& script, const TkArgs& args) {
     return {};
 }
 
+std::string run_frame(TkScript& script, const TkArgs& args) {
+    if (args.size() != 2) return "wrong arguments";
+    FXTopWindow* top = nullptr;
+    if (std::string error = script.lookup(args, 0, top); !error.empty()) return error;
+    FXTopMDIChild* frame = top->getFrame();
+    if (!frame) return args[0] + " has no frame";
+    const std::pair<const char*, FXWindow*> parts[] = {
+        {"", frame},
+        {".close", frame->getDeleteButton()},
+        {".maximize", frame->getMaximizeButton()},
+        {".minimize", frame->getMinimizeButton()},
+        {".restore", frame->getRestoreButton()},
+        {".menu", frame->getWindowButton()},
+    };
+    for (const auto& [suffix, window] : parts)
+        if (window)
+            if (std::string error = script.add(args[1] + suffix, window, false); !error.empty()) return error;
+    return {};
+}
+
+std::string run_stacking(TkScript& script, const TkArgs& args) {
+    if (!args.empty()) return "wrong arguments";
+    FXApp& app = script.app();
+    std::string names;
+    FXWindow* desktop = app.getRootMDIClient();
+    GrWindow* area = desktop ? desktop->getGrWindow() : nullptr;
+    for (GrWindow* w = area ? area->firstChild : nullptr; w; w = w->next) {
+        auto* frame = dynamic_cast<FXTopMDIChild*>(static_cast<FXWindow*>(w->owner));
+        if (!frame || !frame->getTopWindow()) continue;
+        if (!names.empty()) names += ",";
+        names += tk_json_string(script.nameOf(frame->getTopWindow()));
+    }
+    const std::string active = script.nameOf(app.getActiveWindow());
+    script.print("{\"stacking\":[" + names + "],\"active\":" + (active.empty() ? "null" : tk_json_string(active)) +
+                 "}");
+    return {};
+}
+
+const TkScriptRegistration frame_command{"frame", "NAME FRAME", run_frame};
+const TkScriptRegistration stacking_command{"stacking", "", run_stacking};
 const TkScriptRegistration dialog_command{"dialog", "NAME TITLE W H [PLACEMENT] [param=value ...]", run_dialog};
 const TkScriptRegistration open_command{"open", "NAME", run_open};
 const TkScriptRegistration execute_command{"execute", "NAME", run_execute};
