@@ -26,7 +26,10 @@ public:
     FXWString(const FXWString&) = default;
     FXWString(FXWString&&) noexcept = default;
     FXWString(const icu::UnicodeString& other) : icu::UnicodeString(other) {}
-    FXWString(icu::UnicodeString&& other) noexcept : icu::UnicodeString(std::move(other)) {}
+    // Copied, not moved: a temporary substring (tempSubString) only aliases its source's
+    // units, and a moved alias would dangle once the source goes. Copying shares a long buffer
+    // and copies an alias.
+    FXWString(icu::UnicodeString&& other) : icu::UnicodeString(static_cast<const icu::UnicodeString&>(other)) {}
     // A terminated text; null gives the empty string.
     FXWString(const UChar* text);
     // The first length units of a text (length < 0: up to its terminator).

@@ -173,8 +173,10 @@ std::string run_key(TkScript& script, const TkArgs& args) {
     if (!parse_key(app, args[1], keysym, state)) return "not a key: " + args[1];
     FXWindow* shell = window->getShell();
     if (!shell) return "no top-level window";
-    // Keys go to the active window, which hands them down its focus chain.
+    // Keys go to the active window, which hands them down its focus chain; activated, a shell
+    // hears that it has the focus, as the dispatcher's activation tells it.
     if (app.getActiveWindow() != shell) shell->setFocus();
+    if (!shell->hasFocus()) shell->handle(shell, FXSEL(SEL_FOCUSIN, 0), nullptr);
     FXRawEvent press;
     press.type = RAW_KEY_PRESS;
     press.keysym = keysym;
