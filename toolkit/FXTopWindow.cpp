@@ -118,6 +118,8 @@ void FXTopWindow::create() {
     if (!title.isEmpty() && frame) frame->setTitle(title);
     updateTitleButtons(createX, createY);
     if (icon && frame) frame->setIcon(icon);
+    // Shown before it was created: the new frame appears with it.
+    if (shown() && frame && !frame->shown()) frame->show();
 }
 
 void FXTopWindow::detach() {

@@ -2,6 +2,7 @@
 // left or right side takes its height first and its width for that height.
 #include "toolkit/FXTopWindow.h"
 
+#include "toolkit/FXDCWindow.h"
 #include "toolkit/FXPacker.h"
 #include "toolkit/fxlayout.h"
 
@@ -82,6 +83,12 @@ void FXTopWindow::layout() {
         child->position(fxlayoutclamp(x), fxlayoutclamp(y), fxlayoutclamp(w), fxlayoutclamp(ht));
     }
     flags &= ~FLAG_DIRTY;
+}
+
+void FXTopWindow::paint(FXDCWindow& dc, const FXRectangle& r) {
+    // The window's own area must not show what was on the screen before it.
+    dc.setForeground(backColor);
+    dc.fillRectangle(r.x, r.y, r.w, r.h);
 }
 
 FXint FXTopWindow::getDefaultWidth() {

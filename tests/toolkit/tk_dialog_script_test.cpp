@@ -1,13 +1,10 @@
 // Dialog boxes on the desktop, driven by `tk-driver run` scripts on memory displays: where they are
 // placed, how their modal loop ends (keys, buttons, the close box, accept and cancel), top windows
 // stacking and activating by click, and how a framed dialog looks in both themes.
-#include "tests/toolkit/tk_run.h"
-
-#include <png.h>
+#include "tests/toolkit/tk_screenshot.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -134,28 +131,6 @@ TEST(DialogScript, TopWindowsStackAndActivateByClick) {
                        "{\"name\":\"A\",\"class\":\"FXDialogBox\",\"x\":50,\"y\":60,\"width\":200,\"height\":100}\n");
 }
 
-std::vector<png_byte> read_png(const std::string& path, png_uint_32& w, png_uint_32& h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<png_byte> px;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return px;
-    image.format = PNG_FORMAT_RGBA;
-    px.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) px.clear();
-    w = image.width, h = image.height;
-    return px;
-}
-
-// Runs the script with the screenshot written to SHOT; the driver's exit status.
-int screenshot(const std::string& script, const std::string& display, const temp_dir& dir, const std::string& shot) {
-    write_file(dir / "script", script);
-    int status = -1;
-    command_output("WIPER_SCREENSHOT=" + shell_quote(shot) + " WIPER_DISPLAY=" + display + " " +
-                       shell_quote(tk_driver_path()) + " run " + shell_quote(dir / "script") + " >/dev/null 2>&1",
-                   &status);
-    return status;
-}
-
 // A framed dialog with a button, drawn by each look and compared with the stored pictures
 // (tests/toolkit/expected; run with WIPER_UPDATE_EXPECTED=1 to write them again on purpose).
 TEST(DialogScreenshot, BothThemesDrawTheFramedDialogAsStored) {
@@ -164,16 +139,8 @@ TEST(DialogScreenshot, BothThemesDrawTheFramedDialogAsStored) {
         const std::string shot = dir / "shot.png";
         const std::string script = std::string("theme ") + look + "\ndialog D \"Framed\" 140 60\n" + ok_button +
                                    "execute D\nprocess\nscreenshot\nkey D Escape\n";
-        ASSERT_EQ(screenshot(script, "memory:240x120x16", dir, shot), 0) << look;
-        const std::string expected = std::string(TK_EXPECTED_DIR) + "/dialog_" + look + ".png";
-        if (getenv("WIPER_UPDATE_EXPECTED")) write_file(expected, read_file(shot));
-        png_uint_32 w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-        std::vector<png_byte> got = read_png(shot, w1, h1), want = read_png(expected, w2, h2);
-        ASSERT_FALSE(got.empty()) << look;
-        ASSERT_FALSE(want.empty()) << expected;
-        EXPECT_EQ(w1, w2);
-        EXPECT_EQ(h1, h2);
-        EXPECT_TRUE(got == want) << "the " << look << " dialog differs from " << expected;
+        ASSERT_EQ(screenshot(script, "240x120x16", dir, shot), 0) << look;
+        EXPECT_TRUE(same_picture(shot, std::string(TK_EXPECTED_DIR) + "/dialog_" + look + ".png")) << look;
     }
 }
 
