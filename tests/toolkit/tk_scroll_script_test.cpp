@@ -184,7 +184,7 @@ namespace {
 TEST(ScrollbarScreenshot, BothThemesDrawTheBarsAsStored) {
     const std::string script = "scrollbar b horizontal 0 0 120 17\ncall b setRange 100\ncall b setPage 20\n"
                                "call b setPosition 30\nscrollbar v vertical 130 0 17 80\ncall v setRange 100\n"
-                               "call v setPage 50\nprocess 10\nscreenshot\n";
+                               "call v setPage 50\nprocess\nscreenshot\n";
     for (int depth : {16, 32, 8}) {
         temp_dir dir;
         std::string shot = dir / "shot.png";
@@ -203,7 +203,7 @@ TEST(ScrollbarScreenshot, BothLooksDrawTheBarDifferentlyAtTheSameDepth) {
         std::string shot = dir / "shot.png";
         const std::string script = std::string("theme ") + looks[i] +
                                    "\nscrollbar b horizontal 0 0 120 17\ncall b setRange 100\n"
-                                   "call b setPage 20\ncall b setPosition 30\nprocess 10\nscreenshot\n";
+                                   "call b setPage 20\ncall b setPosition 30\nprocess\nscreenshot\n";
         ASSERT_EQ(screenshot(script, "320x200x16", dir, shot), 0) << looks[i];
         png_uint_32 w = 0, h = 0;
         shots[i] = read_png(shot, w, h);
