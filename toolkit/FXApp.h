@@ -152,6 +152,9 @@ public:
     // the root window makes it and sets it.
     FXRootMDIClient* getRootMDIClient() const;
     void setRootMDIClient(FXRootMDIClient* desktop);
+    // The window menu that top windows' frames share, made by the first top window that needs it.
+    FXWindow* getWindowMenu() const { return windowMenu_; }
+    void setWindowMenu(FXWindow* w) { windowMenu_ = w; }
     // Called by a window that goes away: every reference above to it is cleared (the cursor
     // window and the refresher move to its parent), and it gives up what it owned in the data
     // exchange.
@@ -273,6 +276,8 @@ public:
     FXInvocation* beginModalSession(FXWindow* window);
     FXint endModalSession(FXWindow* window);
     FXbool isModal(FXWindow* window) const;
+    // A modal loop runs for the window and has not been told to stop yet.
+    FXbool isModalRunning(FXWindow* window) const;
     FXWindow* getModalWindow() const;
     FXuint getModality() const;
     void stop(FXint code = 0);
@@ -405,6 +410,7 @@ private:
     FXWindow* refresher_ = nullptr;
     FXWindow* pointerWindow_ = nullptr;
     FXWindow* rootMDIClient_ = nullptr;
+    FXWindow* windowMenu_ = nullptr;
     FXFont* normalFont_ = nullptr;
     FXFont* boldFont_ = nullptr;
     FXCursor* waitCursor_ = nullptr;
