@@ -22,6 +22,10 @@ class FXThemeXP : public FXTheme {
     FXbool getScrollArrowSize(FXint& out) override;
     FXbool drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) override;
     FXbool drawDesktop(FXDC& dc, FXWindow* desktop) override;
+    // The small controls (FXThemeXPControls.cpp).
+    FXbool drawProgressBar(FXDC& dc, FXProgressBar* bar) override;
+    FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) override;
+    FXbool drawDragCorner(FXDC& dc, FXDragCorner* corner) override;
     FXbool isThemed() override { return TRUE; }
 
     FXApp* getApp() const { return app; }
