@@ -3,7 +3,6 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXArrowButtonPictures.h"
 #include "toolkit/FXDCWindow.h"
-#include "toolkit/FXScrollbar.h"
 #include "toolkit/FXStream.h"
 
 namespace {

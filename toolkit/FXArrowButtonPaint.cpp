@@ -2,8 +2,9 @@
 #include "toolkit/FXArrowButton.h"
 #include "toolkit/FXArrowButtonPictures.h"
 #include "toolkit/FXDCWindow.h"
-#include "toolkit/FXScrollbar.h"
-#include "toolkit/FXThemeXPTarget.h"
+#include "toolkit/FXImage.h"
+#include "toolkit/FXNinePart.h"
+#include "toolkit/FXThemeXP.h"
 
 #include <algorithm>
 
@@ -79,9 +80,8 @@ void FXArrowButton::paintThemed(FXDCWindow& dc, const FXRectangle& r) {
     const FXint index = state ? 2 : !isEnabled() ? 3 : underCursor() ? 1 : 0;
     const FXint fh = face->getHeight() / 4, ah = arrow->getHeight() / 4;
     dc.setBackground(backColor);
-    FXDCNinePartTarget target(dc);
-    fxDrawStretchedImageParts(target, 0, 0, width, height, FXImageSprite(face), 0, index * fh, face->getWidth(), fh,
-                              NINEPART_ALL);
+    FXThemeXP::drawStretchedImageParts(dc, 0, 0, width, height, face, 0, index * fh, face->getWidth(), fh,
+                                       NINEPART_ALL);
     const FXRectangle place{fxclamp16((width - arrow->getWidth()) / 2), fxclamp16((height - ah) / 2),
                             FXshort(arrow->getWidth()), FXshort(ah)};
     static const FXuchar over[4] = {1, 0, 0, 0};

@@ -3,7 +3,6 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXDCWindow.h"
-#include "toolkit/FXScrollbar.h"
 #include "toolkit/FXStream.h"
 #include "toolkit/FXTheme.h"
 #include "toolkit/FXTopWindow.h"

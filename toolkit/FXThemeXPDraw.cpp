@@ -11,6 +11,20 @@
 #include "toolkit/FXThemeXP.h"
 #include "toolkit/FXThemeXPGeometry.h"
 
+void FXThemeXP::drawStretchedImage(FXDCWindow& dc, FXint x, FXint y, FXint w, FXint h, const FXImage* image,
+                                   FXint sx, FXint sy, FXint sw, FXint sh) {
+    if (!image) return;
+    FXDCNinePartTarget target(dc);
+    fxDrawStretchedImage(target, x, y, w, h, FXImageSprite(image), sx, sy, sw, sh);
+}
+
+void FXThemeXP::drawStretchedImageParts(FXDCWindow& dc, FXint x, FXint y, FXint w, FXint h, const FXImage* image,
+                                        FXint sx, FXint sy, FXint sw, FXint sh, FXuint parts) {
+    if (!image) return;
+    FXDCNinePartTarget target(dc);
+    fxDrawStretchedImageParts(target, x, y, w, h, FXImageSprite(image), sx, sy, sw, sh, parts);
+}
+
 FXbool FXThemeXP::drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) {
     const FXint w = bar->getWidth(), h = bar->getHeight();
     if (w < 1 || h < 1) return TRUE;
