@@ -27,6 +27,7 @@ class FXThemeXP : public FXTheme {
     FXbool drawProgressBar(FXDC& dc, FXProgressBar* bar) override;
     FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) override;
     FXbool drawDragCorner(FXDC& dc, FXDragCorner* corner) override;
+    FXbool drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar value) override;
     FXbool isThemed() override { return TRUE; }
 
     // The source rectangle (sx, sy, sw, sh) of the image over the destination in nine parts: the

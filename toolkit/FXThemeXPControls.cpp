@@ -4,6 +4,8 @@
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXDragCorner.h"
 #include "toolkit/FXImage.h"
+#include "toolkit/FXLabel.h"
+#include "toolkit/FXRegion.h"
 #include "toolkit/FXProgressBar.h"
 #include "toolkit/FXThemeXP.h"
 #include "toolkit/FXThemeXPTarget.h"
@@ -108,5 +110,61 @@ FXbool FXThemeXP::drawDragCorner(FXDC& dc, FXDragCorner* corner) {
     wdc.fillRectangle(0, at.y + at.h, W, std::max(0, H - at.y - at.h));
     wdc.fillRectangle(0, at.y, std::max(0, FXint(at.x)), at.h);
     wdc.fillRectangle(at.x + at.w, at.y, std::max(0, W - at.x - at.w), at.h);
+    return TRUE;
+}
+
+FXbool FXThemeXP::drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar value) {
+    FXImage* box = sprites[check ? 8 : 7];
+    if (!box || !box->id()) return FALSE;
+    auto& wdc = static_cast<FXDCWindow&>(dc);
+    const FXRectangle clip = wdc.getRecordedClip();
+    FXRegion rest(clip);
+    wdc.setBackground(button->getBackColor());
+    const FXbool windowless = button->isWindowless();
+    FXint index = (button->getFlags() & FLAG_PRESSED) ? 2 : !button->isEnabled() ? 3 : button->underCursor() ? 1 : 0;
+    if (value != 0) index += 4;
+    const FXRectangle& ir = button->getIconRect();
+    const FXRectangle frame = fxThemeSpriteFrame(check ? 8 : 7, index);
+    const FXRectangle at(ir.x, ir.y, frame.w, frame.h);
+    if (windowless) {
+        static const FXuchar over[4] = {1, 0, 0, 0};
+        wdc.drawImageRectBlended(at, box, frame.x, frame.y, over);
+    } else {
+        wdc.drawImageRect(at, box, frame.x, frame.y);
+    }
+    rest -= FXRegion(at);
+    const FXRectangle& t = button->getTextRect();
+    const FXWString& label = button->getText();
+    if (!label.isEmpty()) {
+        wdc.setTextFont(button->getFont());
+        if (button->isEnabled()) {
+            wdc.setForeground(button->getTextColor());
+            button->drawLabel(wdc, clip, label, button->getHotOff(), t.x, t.y, t.w, t.h, TRUE);
+        } else {
+            wdc.setForeground(button->getHiliteColor());
+            button->drawLabel(wdc, clip, label, button->getHotOff(), t.x + 1, t.y + 1, t.w, t.h, TRUE);
+            if (!windowless) {
+                wdc.setForeground(button->getBackColor());
+                wdc.fillRectangle(t.x, t.y, t.w, 1);
+                wdc.fillRectangle(t.x, t.y, 1, t.h);
+            }
+            wdc.setForeground(button->getShadowColor());
+            button->drawLabel(wdc, clip, label, button->getHotOff(), t.x, t.y, t.w, t.h, TRUE);
+        }
+        rest -= FXRegion(t);
+    }
+    if (!windowless) {
+        wdc.setClipRegion(rest);
+        wdc.setForeground(button->getBackColor());
+        wdc.fillRectangle(clip.x, clip.y, clip.w, clip.h);
+        wdc.setClipRectangle(clip);
+    }
+    if (button->isEnabled() && button->hasFocus()) {
+        FXRectangle focus = label.isEmpty() ? FXRectangle(ir.x - 2, ir.y - 2, ir.w + 4, ir.h + 4)
+                                            : FXRectangle(t.x - 1, t.y - 1, t.w + 2, t.h + 2);
+        focus.intersect(clip);
+        if (!focus.empty()) button->drawFocusRectangle(wdc, focus.x, focus.y, focus.w, focus.h);
+    }
+    button->drawFrame(wdc, 0, 0, button->getWidth(), button->getHeight());
     return TRUE;
 }
