@@ -26,7 +26,9 @@ public:
     FXWString(const FXWString&) = default;
     FXWString(FXWString&&) noexcept = default;
     FXWString(const icu::UnicodeString& other) : icu::UnicodeString(other) {}
-    FXWString(icu::UnicodeString&& other) noexcept : icu::UnicodeString(std::move(other)) {}
+    // Copied, not moved: the sub-strings ICU hands back are read-only aliases of their source, and
+    // a moved alias would outlive it (a label's tip taken from its constructor's text).
+    FXWString(icu::UnicodeString&& other) : icu::UnicodeString(other) {}
     // A terminated text; null gives the empty string.
     FXWString(const UChar* text);
     // The first length units of a text (length < 0: up to its terminator).
