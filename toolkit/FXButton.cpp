@@ -52,6 +52,9 @@ FXButton::FXButton(FXComposite* p, const FXWString& text, FXIcon* ic, FXObject* 
     if (options & BUTTON_DEFAULT) options |= BUTTON_INITIAL;
     if (options & BUTTON_INITIAL) {
         setInitial(TRUE);
+        // One default button a shell: the one built last, which is also the initial one and its
+        // shell's default widget, is the one Return reaches.
+        if (FXWindow* previous = findDefault(getShell())) previous->setDefault(FALSE);
         flags |= FLAG_DEFAULT;
     }
 }

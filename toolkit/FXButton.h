@@ -16,24 +16,20 @@
 class FXImage;
 
 // Button options (besides the label's and the frame's).
-enum : FXuint {
-    BUTTON_AUTOGRAY = 0x800000,  // disabled when no target answers its GUI update
-    BUTTON_AUTOHIDE = 0x1000000, // hidden when no target answers its GUI update
-    BUTTON_TOOLBAR = 0x2000000,  // flat; bevelled only under the pointer or pressed; no focus
-    BUTTON_DEFAULT = 0x4000000,  // default button of its shell while focused (implies INITIAL)
-    BUTTON_INITIAL = 0x8000000,  // the shell's initial widget and default from construction
-    BUTTON_MASK = 0x7800000,     // what setButtonStyle changes
-    BUTTON_NORMAL = FRAME_RAISED | FRAME_THICK | JUSTIFY_NORMAL | ICON_BEFORE_TEXT,
-};
+constexpr FXuint BUTTON_AUTOGRAY = 0x800000;  // disabled when no target answers its GUI update
+constexpr FXuint BUTTON_AUTOHIDE = 0x1000000; // hidden when no target answers its GUI update
+constexpr FXuint BUTTON_TOOLBAR = 0x2000000;  // flat; bevelled only under the pointer or pressed; no focus
+constexpr FXuint BUTTON_DEFAULT = 0x4000000;  // default button of its shell while focused (implies INITIAL)
+constexpr FXuint BUTTON_INITIAL = 0x8000000;  // the shell's initial widget and default from construction
+constexpr FXuint BUTTON_MASK = 0x7800000;     // what setButtonStyle changes
+constexpr FXuint BUTTON_NORMAL = FRAME_RAISED | FRAME_THICK | JUSTIFY_NORMAL | ICON_BEFORE_TEXT;
 
 // Button states.
-enum : FXuint {
-    STATE_UP = 0,
-    STATE_DOWN = 1,
-    STATE_ENGAGED = 2,
-    STATE_UNCHECKED = STATE_UP,
-    STATE_CHECKED = STATE_ENGAGED,
-};
+constexpr FXuint STATE_UP = 0;
+constexpr FXuint STATE_DOWN = 1;
+constexpr FXuint STATE_ENGAGED = 2;
+constexpr FXuint STATE_UNCHECKED = STATE_UP;
+constexpr FXuint STATE_CHECKED = STATE_ENGAGED;
 
 class FXButton : public FXLabel {
     FXDECLARE(FXButton)

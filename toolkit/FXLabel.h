@@ -23,36 +23,30 @@ class FXFont;
 class FXIcon;
 
 // Justification of the contents (with both bits of a pair, icon and text go to opposite edges).
-enum : FXuint {
-    JUSTIFY_NORMAL = 0,
-    JUSTIFY_CENTER_X = 0,
-    JUSTIFY_CENTER_Y = 0,
-    JUSTIFY_LEFT = 0x8000,
-    JUSTIFY_RIGHT = 0x10000,
-    JUSTIFY_HZ_APART = JUSTIFY_LEFT | JUSTIFY_RIGHT,
-    JUSTIFY_TOP = 0x20000,
-    JUSTIFY_BOTTOM = 0x40000,
-    JUSTIFY_VT_APART = JUSTIFY_TOP | JUSTIFY_BOTTOM,
-    JUSTIFY_MASK = 0x78000,
-};
+constexpr FXuint JUSTIFY_NORMAL = 0;
+constexpr FXuint JUSTIFY_CENTER_X = 0;
+constexpr FXuint JUSTIFY_CENTER_Y = 0;
+constexpr FXuint JUSTIFY_LEFT = 0x8000;
+constexpr FXuint JUSTIFY_RIGHT = 0x10000;
+constexpr FXuint JUSTIFY_HZ_APART = JUSTIFY_LEFT | JUSTIFY_RIGHT;
+constexpr FXuint JUSTIFY_TOP = 0x20000;
+constexpr FXuint JUSTIFY_BOTTOM = 0x40000;
+constexpr FXuint JUSTIFY_VT_APART = JUSTIFY_TOP | JUSTIFY_BOTTOM;
+constexpr FXuint JUSTIFY_MASK = 0x78000;
 
 // Where the icon goes relative to the text; none of them: the two overlap.
-enum : FXuint {
-    ICON_UNDER_TEXT = 0,
-    ICON_AFTER_TEXT = 0x80000,
-    ICON_BEFORE_TEXT = 0x100000,
-    ICON_ABOVE_TEXT = 0x200000,
-    ICON_BELOW_TEXT = 0x400000,
-    ICON_MASK = 0x780000,
-    LABEL_NORMAL = JUSTIFY_NORMAL | ICON_BEFORE_TEXT,
-};
+constexpr FXuint ICON_UNDER_TEXT = 0;
+constexpr FXuint ICON_AFTER_TEXT = 0x80000;
+constexpr FXuint ICON_BEFORE_TEXT = 0x100000;
+constexpr FXuint ICON_ABOVE_TEXT = 0x200000;
+constexpr FXuint ICON_BELOW_TEXT = 0x400000;
+constexpr FXuint ICON_MASK = 0x780000;
+constexpr FXuint LABEL_NORMAL = JUSTIFY_NORMAL | ICON_BEFORE_TEXT;
 
 // Text modes (setTextMode).
-enum : FXuint {
-    LABEL_MULTILINE = 0,
-    LABEL_ONELINE = 0x1,  // no wrapping; a text wider than the room is cut
-    LABEL_ELLIPSIS = 0x2, // one line, a cut text ends in "..."
-};
+constexpr FXuint LABEL_MULTILINE = 0;
+constexpr FXuint LABEL_ONELINE = 0x1;  // no wrapping; a text wider than the room is cut
+constexpr FXuint LABEL_ELLIPSIS = 0x2; // one line, a cut text ends in "..."
 
 // Padding of labels and buttons unless given.
 constexpr FXint DEFAULT_LABEL_PAD = 2;

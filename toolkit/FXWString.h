@@ -26,9 +26,10 @@ public:
     FXWString(const FXWString&) = default;
     FXWString(FXWString&&) noexcept = default;
     FXWString(const icu::UnicodeString& other) : icu::UnicodeString(other) {}
-    // Copied, not moved: the sub-strings ICU hands back are read-only aliases of their source, and
-    // a moved alias would outlive it (a label's tip taken from its constructor's text).
-    FXWString(icu::UnicodeString&& other) : icu::UnicodeString(other) {}
+    // Copied, not moved: a temporary substring (tempSubString) only aliases its source's
+    // units, and a moved alias would dangle once the source goes. Copying shares a long buffer
+    // and copies an alias.
+    FXWString(icu::UnicodeString&& other) : icu::UnicodeString(static_cast<const icu::UnicodeString&>(other)) {}
     // A terminated text; null gives the empty string.
     FXWString(const UChar* text);
     // The first length units of a text (length < 0: up to its terminator).

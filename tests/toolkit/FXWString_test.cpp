@@ -259,3 +259,19 @@ TEST(FXWString, ParsesIntegersWithTheCLibrary) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(FXWString(u"0x10").toULong(0), 16u);
 }
+
+// A field or part taken out of a string outlives the string it came from.
+TEST(FXWString, PiecesOutliveTheirSource) {
+    FXWString field, before, after;
+    {
+        FXWString source(u"label\ttip\thelp");
+        field = source.extract(1, u'\t');
+        before = source.before(u'\t');
+        after = source.after(u'\t', 2);
+        source = FXWString(u"overwritten with something longer than before");
+    }
+    FXWString clobber(u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    EXPECT_EQ(field, FXWString(u"tip"));
+    EXPECT_EQ(before, FXWString(u"label"));
+    EXPECT_EQ(after, FXWString(u"help"));
+}

@@ -150,10 +150,10 @@ TEST(ScrollAreaScript, ShrinkingBringsTheContentBack) {
 }
 
 TEST(ScrollAreaScript, DraggingTheBarMovesTheContentUnlessItDoesNotTrack) {
-    // The horizontal bar of a 100 × 100 window on 300 × 200 content: 85 long, thumb 15 .. 33.
     // The horizontal bar of a 100 × 100 window on 300 × 200 content: 85 long, a 15-pixel thumb
     // at 15, 40 pixels of travel for 215 positions; ten pixels of drag give position 54.
-    const std::string drag = "scrollbars sw hbar vbar\npress hbar 20 5\ndrag hbar 30 5\nquery c x\n"
+    // The pointer reaches only what is on the screen: the shell is shown first.
+    const std::string drag = "show s\nscrollbars sw hbar vbar\npress hbar 20 5\ndrag hbar 30 5\nquery c x\n"
                              "release hbar\nquery c x\n";
     ScriptRun tracking = run_script(area_script(300, 200) + drag, "memory:320x200x8");
     EXPECT_EQ(tracking.out, value("c", "x", -54) + value("c", "x", -54));
@@ -174,36 +174,9 @@ TEST(ScrollAreaScript, AnEmptyScrollWindowStaysOneByOne) {
 
 }  // namespace
 
-#include <png.h>
-
-#include <vector>
+#include "tests/toolkit/tk_screenshot.h"
 
 namespace {
-
-// The screen's pixels as RGBA, read back through libpng; empty when the file cannot be read.
-std::vector<png_byte> read_png(const std::string& path, png_uint_32& w, png_uint_32& h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<png_byte> px;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return px;
-    image.format = PNG_FORMAT_RGBA;
-    px.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) px.clear();
-    w = image.width, h = image.height;
-    return px;
-}
-
-// Runs the script on a memory display of that depth with the screenshot written to SHOT; the
-// driver's exit status.
-int screenshot(const std::string& script, int depth, const temp_dir& dir, const std::string& shot) {
-    write_file(dir / "script", script);
-    const std::string driver = tk_driver_path();
-    int status = -1;
-    command_output("WIPER_SCREENSHOT=" + shell_quote(shot) + " WIPER_DISPLAY=memory:320x200x" + std::to_string(depth) +
-                       " " + shell_quote(driver) + " run " + shell_quote(dir / "script") + " >/dev/null 2>&1",
-                   &status);
-    return status;
-}
 
 // Two bars, horizontal with the thumb a third of the way and vertical at the start, drawn by the
 // theme of each depth and compared with the stored pictures (tests/toolkit/expected; run with
@@ -215,16 +188,9 @@ TEST(ScrollbarScreenshot, BothThemesDrawTheBarsAsStored) {
     for (int depth : {16, 32, 8}) {
         temp_dir dir;
         std::string shot = dir / "shot.png";
-        ASSERT_EQ(screenshot(script, depth, dir, shot), 0) << depth;
+        ASSERT_EQ(screenshot(script, "320x200x" + std::to_string(depth), dir, shot), 0) << depth;
         std::string expected = std::string(TK_EXPECTED_DIR) + "/scrollbars_" + std::to_string(depth) + ".png";
-        if (getenv("WIPER_UPDATE_EXPECTED")) write_file(expected, read_file(shot));
-        png_uint_32 w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-        std::vector<png_byte> got = read_png(shot, w1, h1), want = read_png(expected, w2, h2);
-        ASSERT_FALSE(got.empty()) << depth;
-        ASSERT_FALSE(want.empty()) << expected;
-        EXPECT_EQ(w1, w2);
-        EXPECT_EQ(h1, h2);
-        EXPECT_TRUE(got == want) << "the bars at " << depth << " bits per pixel differ from " << expected;
+        EXPECT_TRUE(same_picture(shot, expected)) << "the bars at " << depth << " bits per pixel";
     }
 }
 
@@ -238,7 +204,7 @@ TEST(ScrollbarScreenshot, BothLooksDrawTheBarDifferentlyAtTheSameDepth) {
         const std::string script = std::string("theme ") + looks[i] +
                                    "\nscrollbar b horizontal 0 0 120 17\ncall b setRange 100\n"
                                    "call b setPage 20\ncall b setPosition 30\nprocess 10\nscreenshot\n";
-        ASSERT_EQ(screenshot(script, 16, dir, shot), 0) << looks[i];
+        ASSERT_EQ(screenshot(script, "320x200x16", dir, shot), 0) << looks[i];
         png_uint_32 w = 0, h = 0;
         shots[i] = read_png(shot, w, h);
         ASSERT_FALSE(shots[i].empty()) << looks[i];
