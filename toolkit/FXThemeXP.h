@@ -28,6 +28,8 @@ class FXThemeXP : public FXTheme {
     FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) override;
     FXbool drawDragCorner(FXDC& dc, FXDragCorner* corner) override;
     FXbool drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar value) override;
+    // The drop-down button's face for its state and the down arrow (FXThemeXPMenuButton.cpp).
+    FXbool drawMenuButton(FXDC& dc, FXMenuButton* button) override;
     FXbool isThemed() override { return TRUE; }
 
     // The source rectangle (sx, sy, sw, sh) of the image over the destination in nine parts: the
@@ -46,3 +48,7 @@ class FXThemeXP : public FXTheme {
     FXApp* app;
     FXImage* const* sprites;
 };
+
+// The bytes of the logo file the desktop shows, read through the resource opener on first use and
+// kept until exit; empty when the file cannot be read.
+FXSpriteBytes fxThemeLogoBytes();

@@ -8,9 +8,11 @@
 #include "toolkit/FXRegion.h"
 #include "toolkit/FXProgressBar.h"
 #include "toolkit/FXThemeXP.h"
-#include "toolkit/FXThemeXPTarget.h"
+#include "toolkit/FXThemeXPPieces.h"
 
 #include <algorithm>
+
+using namespace fxthemexp;
 
 namespace {
 
@@ -58,14 +60,14 @@ FXbool FXThemeXP::drawProgressBar(FXDC& dc, FXProgressBar* bar) {
         pdc.setForeground(app->getBaseColor());
         pdc.fillRectangle(0, 0, W, H);
         pdc.setBackground(app->getBaseColor());
-        FXDCNinePartTarget target(pdc);
-        fxDrawStretchedImage(target, 0, 0, W, H, FXImageSprite(trough), 0, 0, trough->getWidth(),
+        DCTarget target(pdc);
+        fxDrawStretchedImage(target, 0, 0, W, H, ImageSprite(trough), 0, 0, trough->getWidth(),
                              trough->getHeight());
         const BlockRow row = block_row(trough, block, W);
         const FXint filled = row.filled(bar->getProgress(), bar->getTotal());
         for (FXint k = 0; k < filled; ++k)
             fxDrawStretchedImageParts(target, row.m + row.edge(k), row.m, row.edge(k + 1) - row.edge(k), H - 2 * row.m,
-                                      FXImageSprite(block), 0, 0, block->getWidth(), block->getHeight(),
+                                      ImageSprite(block), 0, 0, block->getWidth(), block->getHeight(),
                                       NINEPART_ALL);
     }
     FXRectangle clip = wdc.getRecordedClip();
@@ -124,7 +126,7 @@ FXbool FXThemeXP::drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar 
     FXint index = (button->getFlags() & FLAG_PRESSED) ? 2 : !button->isEnabled() ? 3 : button->underCursor() ? 1 : 0;
     if (value != 0) index += 4;
     const FXRectangle& ir = button->getIconRect();
-    const FXRectangle frame = fxThemeSpriteFrame(check ? 8 : 7, index);
+    const FXRectangle frame = frameOf(check ? 8 : 7, index);
     const FXRectangle at(ir.x, ir.y, frame.w, frame.h);
     if (windowless) {
         static const FXuchar over[4] = {1, 0, 0, 0};

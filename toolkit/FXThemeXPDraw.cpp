@@ -5,24 +5,25 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXImage.h"
-#include "toolkit/FXNinePart.h"
-#include "toolkit/FXThemeXPTarget.h"
 #include "toolkit/FXScrollbar.h"
 #include "toolkit/FXThemeXP.h"
 #include "toolkit/FXThemeXPGeometry.h"
+#include "toolkit/FXThemeXPPieces.h"
+
+using namespace fxthemexp;
 
 void FXThemeXP::drawStretchedImage(FXDCWindow& dc, FXint x, FXint y, FXint w, FXint h, const FXImage* image,
                                    FXint sx, FXint sy, FXint sw, FXint sh) {
     if (!image) return;
-    FXDCNinePartTarget target(dc);
-    fxDrawStretchedImage(target, x, y, w, h, FXImageSprite(image), sx, sy, sw, sh);
+    DCTarget target(dc);
+    fxDrawStretchedImage(target, x, y, w, h, ImageSprite(image), sx, sy, sw, sh);
 }
 
 void FXThemeXP::drawStretchedImageParts(FXDCWindow& dc, FXint x, FXint y, FXint w, FXint h, const FXImage* image,
                                         FXint sx, FXint sy, FXint sw, FXint sh, FXuint parts) {
     if (!image) return;
-    FXDCNinePartTarget target(dc);
-    fxDrawStretchedImageParts(target, x, y, w, h, FXImageSprite(image), sx, sy, sw, sh, parts);
+    DCTarget target(dc);
+    fxDrawStretchedImageParts(target, x, y, w, h, ImageSprite(image), sx, sy, sw, sh, parts);
 }
 
 FXbool FXThemeXP::drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) {
@@ -38,13 +39,13 @@ FXbool FXThemeXP::drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint 
         pdc.setForeground(bar->getBackColor());
         pdc.fillRectangle(0, 0, w, h);
         pdc.setBackground(bar->getBackColor());
-        FXDCNinePartTarget target(pdc);
+        DCTarget target(pdc);
         const bool hot = bar->underCursor() || (bar->getParent() && (bar->getParent()->getFlags() & FLAG_ACTIVE));
         const bool horizontal = bar->getScrollbarStyle() & SCROLLBAR_HORIZONTAL;
         for (const FXThemePiece& piece :
              fxThemeXPScrollbarPieces(horizontal, w, h, mode, thumbSize, thumbPos, bar->isEnabled(), hot)) {
-            FXImageSprite sprite(sprites[piece.sprite]);
-            FXRectangle f = fxThemeSpriteFrame(piece.sprite, piece.frame);
+            ImageSprite sprite(sprites[piece.sprite]);
+            FXRectangle f = frameOf(piece.sprite, piece.frame);
             const FXRectangle& d = piece.dest;
             if (piece.stretched)
                 fxDrawStretchedImageParts(target, d.x, d.y, d.w, d.h, sprite, f.x, f.y, f.w, f.h, NINEPART_ALL);

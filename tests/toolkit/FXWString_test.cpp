@@ -71,6 +71,22 @@ TEST(FXWString, ExtractsFields) {
     EXPECT_EQ(u16(FXWString(u"x\t&&Save &As").extract(1, u'\t', u'&')), u"Save As");
 }
 
+TEST(FXWString, AnExtractedFieldOutlivesItsSource) {
+    // Fields kept from a temporary text (a caption's label and accelerator text) must be copies.
+    FXWString field, stripped;
+    {
+        auto source = std::make_unique<FXWString>(u"Open a long file name\tCtrl+O");
+        field = source->extract(1, u'\t');
+        FXWString marked(u"&Save the document");
+        stripped = marked.extract(0, u'\t', u'&');
+        source.reset();
+        marked = FXWString(u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+        auto overwrite = std::make_unique<FXWString>(u"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz");
+    }
+    EXPECT_EQ(u16(field), u"Ctrl+O");
+    EXPECT_EQ(u16(stripped), u"Save the document");
+}
+
 TEST(FXWString, BeforeAndAfterTheNthOccurrence) {
     struct row {
         UChar c;

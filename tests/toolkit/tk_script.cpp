@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iomanip>
 #include <sstream>
 
 namespace {
@@ -115,7 +116,7 @@ std::vector<std::string> split(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     std::string word;
-    while (in >> word)
+    while (in >> std::quoted(word))
         words.push_back(word);
     return words;
 }
@@ -211,11 +212,18 @@ bool TkScript::run(std::istream& in) {
 }
 
 bool TkScript::runNested() {
+    return runNested({});
+}
+
+bool TkScript::runNested(const std::function<bool()>& done) {
+    std::function<bool()> outer = std::move(done_);
+    done_ = done;
     ++depth_;
     bool ok = runLines();
     left_ = leave_;
     leave_ = false;
     --depth_;
+    done_ = std::move(outer);
     return ok;
 }
 
@@ -223,7 +231,10 @@ bool TkScript::runLines() {
     while (!failed_ && !leave_ && next_ < lines_.size()) {
         const size_t number = ++next_;
         const std::string& line = lines_[number - 1];
-        if (runLine(line)) continue;
+        if (runLine(line)) {
+            if (depth_ > 0 && done_ && done_()) leave_ = true;
+            continue;
+        }
         failed_ = true;
         std::fprintf(stderr, "line %zu: %s\n", number, line.c_str());
     }

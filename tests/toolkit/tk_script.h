@@ -23,6 +23,7 @@
 #include "toolkit/FXApp.h"
 
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <map>
 #include <string>
@@ -32,7 +33,8 @@ class TkScript;
 
 // The words of a line after the command name.
 using TkArgs = std::vector<std::string>;
-// Runs one line; answers an empty text when done, else why the line failed.
+// Runs one line; answers an empty text when done, else why the line failed. A word in double
+// quotes may hold spaces ("A title"); a backslash in it escapes the next character.
 using TkScriptAction = std::string (*)(TkScript& script, const TkArgs& args);
 
 struct TkScriptCommand {
@@ -106,6 +108,9 @@ public:
     // the command that started the loop), until the script ends, a line fails or a line calls
     // leave. FALSE when a line failed.
     bool runNested();
+    // The same, also ending after the first line once `done` answers true (a modal loop that a
+    // line has ended).
+    bool runNested(const std::function<bool()>& done);
     // The innermost runNested returns after the current line.
     void leave() { leave_ = true; }
     // Inside runNested.
@@ -131,6 +136,8 @@ private:
     std::vector<std::string> lines_;
     size_t next_ = 0;
     int depth_ = 0;
+    // The innermost nested run's end condition; empty for none.
+    std::function<bool()> done_;
     bool leave_ = false;
     bool left_ = false;
     bool failed_ = false;

@@ -1,6 +1,5 @@
-// The image theme's nine-part drawing over a device context: a picture seen as a nine-part sprite
-// and a window context seen as its destination. Shared by the theme's drawers and by the widgets
-// that draw pictures of their own with the theme's stretching.
+// What the image theme's drawers share: a sprite picture and a device context seen by the nine-part
+// drawing, and where frame k of a sprite lies in its picture. For the theme's own sources only.
 #pragma once
 
 #include "toolkit/FXDCWindow.h"
@@ -8,10 +7,12 @@
 #include "toolkit/FXNinePart.h"
 #include "toolkit/FXThemeSpriteTable.h"
 
+namespace fxthemexp {
+
 // A sprite picture with its client pixels (RGBA, kept by the sprite hooks).
-class FXImageSprite : public FXNinePartSprite {
+class ImageSprite : public FXNinePartSprite {
   public:
-    explicit FXImageSprite(const FXImage* image) : image_(image) {}
+    explicit ImageSprite(const FXImage* image) : image_(image) {}
     const FXImage* image() const { return image_; }
     FXint width() const override { return image_->getWidth(); }
     FXint height() const override { return image_->getHeight(); }
@@ -28,9 +29,9 @@ class FXImageSprite : public FXNinePartSprite {
     const FXImage* image_;
 };
 
-class FXDCNinePartTarget : public FXNinePartTarget {
+class DCTarget : public FXNinePartTarget {
   public:
-    explicit FXDCNinePartTarget(FXDCWindow& dc) : dc_(dc) {}
+    explicit DCTarget(FXDCWindow& dc) : dc_(dc) {}
     FXColor readPixel(FXint x, FXint y) override { return dc_.readPixel(x, y); }
     FXColor getForeground() const override { return dc_.getForeground(); }
     void setForeground(FXColor color) override { dc_.setForeground(color); }
@@ -45,7 +46,7 @@ class FXDCNinePartTarget : public FXNinePartTarget {
     void copySprite(const FXNinePartSprite& sprite, FXint sx, FXint sy, FXint dx, FXint dy, FXint w, FXint h,
                     bool blend) override {
         if (w <= 0 || h <= 0) return;
-        const FXImage* image = static_cast<const FXImageSprite&>(sprite).image();
+        const FXImage* image = static_cast<const ImageSprite&>(sprite).image();
         FXRectangle r{fxclamp16(dx), fxclamp16(dy), fxclamp16(w), fxclamp16(h)};
         if (blend) {
             static const FXuchar over[4] = {1, 0, 0, 0};
@@ -60,10 +61,13 @@ class FXDCNinePartTarget : public FXNinePartTarget {
     FXRectangle saved_{};
 };
 
-// Frame k of sprite i of the theme's table: its rectangle in the picture.
-inline FXRectangle fxThemeSpriteFrame(int i, int k) {
+// Frame k of sprite i: its rectangle in the picture.
+inline FXRectangle frameOf(int i, int k) {
     const FXSpriteSpec& s = FXThemeSpriteSpecs[i];
     bool sideBySide = s.frameWidth < s.width;
     return {FXshort(sideBySide ? k * s.frameWidth : 0), FXshort(sideBySide ? 0 : k * s.frameHeight),
             FXshort(s.frameWidth), FXshort(s.frameHeight)};
 }
+
+
+}  // namespace fxthemexp
