@@ -14,7 +14,8 @@
 
 using namespace fxmenukeys;
 
-FXDEFMAP(FXMenuButton) FXMenuButtonMap[] = {
+FXDEFMAP(FXMenuButton)
+FXMenuButtonMap[] = {
     FXMAPFUNC(SEL_UPDATE, 0, FXMenuButton::onUpdate),
     FXMAPFUNC(SEL_ENTER, 0, FXMenuButton::onEnter),
     FXMAPFUNC(SEL_LEAVE, 0, FXMenuButton::onLeave),
@@ -35,8 +36,8 @@ FXIMPLEMENT(FXMenuButton, FXLabel, FXMenuButtonMap, ARRAYNUMBER(FXMenuButtonMap)
 
 FXMenuButton::FXMenuButton() = default;
 
-FXMenuButton::FXMenuButton(FXComposite* p, const FXWString& text, FXIcon* ic, FXPopup* pup, FXuint opts, FXint x,
-                           FXint y, FXint w, FXint h, FXint pl, FXint pr, FXint pt, FXint pb)
+FXMenuButton::FXMenuButton(FXComposite* p, const FXWString& text, FXIcon* ic, FXPopup* pup, FXuint opts,
+                           FXint x, FXint y, FXint w, FXint h, FXint pl, FXint pr, FXint pt, FXint pb)
     : FXLabel(p, text, ic, opts, x, y, w, h, pl, pr, pt, pb), pane(pup) {}
 
 FXMenuButton::~FXMenuButton() {
@@ -112,7 +113,8 @@ FXint FXMenuButton::getDefaultWidth() {
     if (options & MENUBUTTON_THEMED) return 15;
     const FXint tw = label.isEmpty() ? 0 : wrappedTextWidth(label, -1);
     const FXint iw = getIconWidth();
-    FXint w = (options & (ICON_AFTER_TEXT | ICON_BEFORE_TEXT)) ? iw + tw + (label.isEmpty() ? 0 : 4) : std::max(iw, tw);
+    FXint w = (options & (ICON_AFTER_TEXT | ICON_BEFORE_TEXT)) ? iw + tw + (label.isEmpty() ? 0 : 4)
+                                                               : std::max(iw, tw);
     w += padleft + padright + 2 * border;
     FXPopup* p = pane.get();
     if ((options & ATTACHMENT_MASK) == MENUBUTTON_ATTACH_BOTH && !sideways(options) && p)
@@ -136,7 +138,8 @@ FXint FXMenuButton::getDefaultHeight(FXint) {
 // Painting
 
 void FXMenuButton::paint(FXDCWindow& dc, const FXRectangle& r) {
-    if ((options & MENUBUTTON_THEMED) && getApp()->getTheme() && getApp()->getTheme()->drawMenuButton(dc, this))
+    if ((options & MENUBUTTON_THEMED) && getApp()->getTheme() &&
+        getApp()->getTheme()->drawMenuButton(dc, this))
         return;
     const FXint b = border;
     const FXbool enabled = isEnabled();
@@ -356,6 +359,10 @@ long FXMenuButton::onCmdUnpost(FXObject*, FXSelector, void* data) {
         // Also when the popup went away meanwhile: no grab stays with a closed button.
         if (grabbed()) ungrab();
         if (grabbedKeyboard()) ungrabKeyboard();
+        // The release of the press that posted may have gone to an entry: the pressed mark goes
+        // with the popup, so the button never stays pressed.
+        flags &= ~FLAG_PRESSED;
+        flags |= FLAG_UPDATE;
         state = 0;
         update();
     }

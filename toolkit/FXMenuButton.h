@@ -12,12 +12,12 @@
 class FXPopup;
 
 // Menu button options (besides the label's and the frame's).
-constexpr FXuint MENUBUTTON_AUTOGRAY = 0x800000;   // disables itself in a GUI update nobody answers
-constexpr FXuint MENUBUTTON_AUTOHIDE = 0x1000000;  // hides itself in a GUI update nobody answers
+constexpr FXuint MENUBUTTON_AUTOGRAY = 0x800000;  // disables itself in a GUI update nobody answers
+constexpr FXuint MENUBUTTON_AUTOHIDE = 0x1000000; // hides itself in a GUI update nobody answers
 constexpr FXuint MENUBUTTON_GRAY_UNHANDLED = MENUBUTTON_AUTOGRAY;
 constexpr FXuint MENUBUTTON_HIDE_UNHANDLED = MENUBUTTON_AUTOHIDE;
-constexpr FXuint MENUBUTTON_TOOLBAR = 0x2000000;   // flat, raised only under the pointer
-constexpr FXuint MENUBUTTON_DOWN = 0;              // popup below (above when it does not fit)
+constexpr FXuint MENUBUTTON_TOOLBAR = 0x2000000; // flat, raised only under the pointer
+constexpr FXuint MENUBUTTON_DOWN = 0;            // popup below (above when it does not fit)
 constexpr FXuint MENUBUTTON_UP = 0x4000000;
 constexpr FXuint MENUBUTTON_LEFT = 0x8000000;
 constexpr FXuint MENUBUTTON_RIGHT = 0xC000000;
@@ -27,7 +27,7 @@ constexpr FXuint MENUBUTTON_POPUP_LEFT = MENUBUTTON_LEFT;
 constexpr FXuint MENUBUTTON_POPUP_RIGHT = MENUBUTTON_RIGHT;
 constexpr FXuint MENUBUTTON_NOARROWS = 0x10000000; // no arrow drawn when there is no icon
 constexpr FXuint MENUBUTTON_NOARROW = MENUBUTTON_NOARROWS;
-constexpr FXuint MENUBUTTON_ATTACH_LEFT = 0;       // aligned with the left (top) edge
+constexpr FXuint MENUBUTTON_ATTACH_LEFT = 0; // aligned with the left (top) edge
 constexpr FXuint MENUBUTTON_ATTACH_TOP = 0;
 constexpr FXuint MENUBUTTON_ATTACH_RIGHT = 0x20000000; // with the right (bottom) edge
 constexpr FXuint MENUBUTTON_ATTACH_BOTTOM = MENUBUTTON_ATTACH_RIGHT;
@@ -37,7 +37,7 @@ constexpr FXuint MENUBUTTON_ALIGN_START = MENUBUTTON_ATTACH_LEFT;
 constexpr FXuint MENUBUTTON_ALIGN_END = MENUBUTTON_ATTACH_RIGHT;
 constexpr FXuint MENUBUTTON_ALIGN_CENTER = MENUBUTTON_ATTACH_CENTER;
 constexpr FXuint MENUBUTTON_ALIGN_STRETCH = MENUBUTTON_ATTACH_BOTH;
-constexpr FXuint MENUBUTTON_THEMED = 0x80000000;   // drawn by the theme, 15 x 15 by default
+constexpr FXuint MENUBUTTON_THEMED = 0x80000000; // drawn by the theme, 15 x 15 by default
 
 class FXMenuButton : public FXLabel {
     FXDECLARE(FXMenuButton)

@@ -8,7 +8,8 @@
 #include "toolkit/FXStream.h"
 #include "toolkit/fxutils.h"
 
-FXDEFMAP(FXMenuCaption) FXMenuCaptionMap[] = {
+FXDEFMAP(FXMenuCaption)
+FXMenuCaptionMap[] = {
     FXMAPFUNC(SEL_UPDATE, 0, FXMenuCaption::onUpdate),
     FXMAPFUNC(SEL_UPDATE, FXWindow::ID_QUERY_HELP, FXMenuCaption::onQueryHelp),
     FXMAPFUNC(SEL_COMMAND, FXWindow::ID_SETSTRINGVALUE, FXMenuCaption::onCmdSetStringValue),
@@ -101,12 +102,14 @@ void FXMenuCaption::drawLabel(FXDCWindow& dc, FXint x, FXint y) {
     dc.setForeground(color);
     dc.drawText(x, y, label.text(), FXuint(label.length()));
     if (!accelText.isEmpty())
-        dc.drawText(width - font->getTextWidth(accelText) - 16, y, accelText.text(), FXuint(accelText.length()));
+        dc.drawText(width - font->getTextWidth(accelText) - 16, y, accelText.text(),
+                    FXuint(accelText.length()));
     // The marked position comes from the text with its ampersands; a text with several of them
     // may mark a position past the end of the label, which then has nothing to underline.
     if (hotoff >= 0 && hotoff < label.length()) {
         const UChar* t = label.text();
-        dc.fillRectangle(x + font->getTextWidth(t, FXuint(hotoff)), y + 1, font->getTextWidth(t + hotoff, 1), 1);
+        dc.fillRectangle(x + font->getTextWidth(t, FXuint(hotoff)), y + 1, font->getTextWidth(t + hotoff, 1),
+                         1);
     }
 }
 

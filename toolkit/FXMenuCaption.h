@@ -17,8 +17,8 @@ class FXFont;
 class FXIcon;
 
 // Entry options.
-constexpr FXuint MENU_AUTOGRAY = 0x8000;        // disables itself in a GUI update nobody answers
-constexpr FXuint MENU_AUTOHIDE = 0x10000;       // hides itself in a GUI update nobody answers
+constexpr FXuint MENU_AUTOGRAY = 0x8000;  // disables itself in a GUI update nobody answers
+constexpr FXuint MENU_AUTOHIDE = 0x10000; // hides itself in a GUI update nobody answers
 constexpr FXuint MENU_GRAY_UNHANDLED = MENU_AUTOGRAY;
 constexpr FXuint MENU_HIDE_UNHANDLED = MENU_AUTOHIDE;
 constexpr FXuint MENU_OWNSPANE = 0x10000000; // a cascade destroys and deletes its submenu

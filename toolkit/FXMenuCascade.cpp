@@ -11,7 +11,8 @@
 
 using namespace fxmenukeys;
 
-FXDEFMAP(FXMenuCascade) FXMenuCascadeMap[] = {
+FXDEFMAP(FXMenuCascade)
+FXMenuCascadeMap[] = {
     FXMAPFUNC(SEL_ENTER, 0, FXMenuCascade::onEnter),
     FXMAPFUNC(SEL_LEAVE, 0, FXMenuCascade::onLeave),
     FXMAPFUNC(SEL_ACTIVATE, 0, FXMenuCascade::onActivate),

@@ -14,7 +14,8 @@
 
 using namespace fxmenukeys;
 
-FXDEFMAP(FXMenuCommand) FXMenuCommandMap[] = {
+FXDEFMAP(FXMenuCommand)
+FXMenuCommandMap[] = {
     FXMAPFUNC(SEL_ENTER, 0, FXMenuCommand::onEnter),
     FXMAPFUNC(SEL_LEAVE, 0, FXMenuCommand::onLeave),
     FXMAPFUNC(SEL_ACTIVATE, 0, FXMenuCommand::onActivate),
@@ -98,8 +99,9 @@ void drawDotShape(FXDCWindow& dc, FXint a, FXint b) {
     auto s = [](FXint x1, FXint y1, FXint x2, FXint y2) {
         return FXSegment{FXshort(x1), FXshort(y1), FXshort(x2), FXshort(y2)};
     };
-    const FXSegment segments[5] = {s(a + 1, b, a + 3, b), s(a, b + 1, a + 4, b + 1), s(a, b + 2, a + 4, b + 2),
-                                   s(a, b + 3, a + 4, b + 3), s(a + 1, b + 4, a + 3, b + 4)};
+    const FXSegment segments[5] = {s(a + 1, b, a + 3, b), s(a, b + 1, a + 4, b + 1),
+                                   s(a, b + 2, a + 4, b + 2), s(a, b + 3, a + 4, b + 3),
+                                   s(a + 1, b + 4, a + 3, b + 4)};
     dc.drawLineSegments(segments, 5);
 }
 
@@ -192,7 +194,8 @@ void FXMenuCommand::uncheckRadio() {
 // Choosing
 
 void FXMenuCommand::unpostMenu() {
-    if (FXWindow* pane = getParent()) pane->handle(this, FXSEL(SEL_COMMAND, ID_UNPOST), reinterpret_cast<void*>(1));
+    if (FXWindow* pane = getParent())
+        pane->handle(this, FXSEL(SEL_COMMAND, ID_UNPOST), reinterpret_cast<void*>(1));
 }
 
 void FXMenuCommand::fire() {
@@ -211,7 +214,8 @@ long FXMenuCommand::choose() {
 long FXMenuCommand::onEnter(FXObject* sender, FXSelector sel, void* data) {
     FXMenuCaption::onEnter(sender, sel, data);
     if (FXWindow* pane = getParent())
-        if (FXWindow* active = pane->findActiveChild()) active->handle(this, FXSEL(SEL_DEACTIVATE, 0), nullptr);
+        if (FXWindow* active = pane->findActiveChild())
+            active->handle(this, FXSEL(SEL_DEACTIVATE, 0), nullptr);
     if (isEnabled()) handle(this, FXSEL(SEL_ACTIVATE, 0), nullptr);
     return 1;
 }

@@ -8,7 +8,8 @@
 
 using namespace fxmenukeys;
 
-FXDEFMAP(FXPopup) FXPopupMap[] = {
+FXDEFMAP(FXPopup)
+FXPopupMap[] = {
     FXMAPFUNC(SEL_UPDATE, 0, FXPopup::onUpdate),
     FXMAPFUNC(SEL_ENTER, 0, FXPopup::onEnter),
     FXMAPFUNC(SEL_LEAVE, 0, FXPopup::onLeave),
@@ -219,7 +220,8 @@ long FXPopup::onMotion(FXObject*, FXSelector, void* data) {
         return 1;
     }
     FXint px = event->root_x, py = event->root_y;
-    if (FXWindow* gp = g->getParent()) gp->translateCoordinatesFrom(px, py, getRoot(), event->root_x, event->root_y);
+    if (FXWindow* gp = g->getParent())
+        gp->translateCoordinatesFrom(px, py, getRoot(), event->root_x, event->root_y);
     // Moving over the window that opened the popup (a menu title) does not grab.
     if (!g->contains(px, py) && !g->grabbed()) g->grab();
     return 1;
@@ -290,7 +292,8 @@ long FXPopup::onKeyPress(FXObject* sender, FXSelector sel, void* data) {
     if (isDown(event->code)) return handle(this, FXSEL(SEL_FOCUS_NEXT, 0), questionData);
     FXAccelTable* table = getAccelTable();
     if (!table) return 0;
-    if (!(event->state & CONTROLMASK) && !event->text.isEmpty() && event->text.charAt(0) > 0x20) plainKeyAsAlt(event);
+    if (!(event->state & CONTROLMASK) && !event->text.isEmpty() && event->text.charAt(0) > 0x20)
+        plainKeyAsAlt(event);
     return table->handle(sender, sel, data) ? 1 : 0;
 }
 

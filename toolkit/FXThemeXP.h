@@ -28,6 +28,17 @@ class FXThemeXP : public FXTheme {
     FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) override;
     FXbool drawDragCorner(FXDC& dc, FXDragCorner* corner) override;
     FXbool drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar value) override;
+    // Framed windows (FXThemeXPFrame.cpp): title bar, title text and border, title layout, the
+    // title buttons and the window-menu button, the metrics and the rounded shape.
+    FXbool getMDITitleHeight(FXMDIChild* frame, FXint& out) override;
+    FXbool getMDIBorderWidth(FXMDIChild* frame, FXint& out) override;
+    FXbool getWindowShape(FXWindow* frame, FXRegion& out) override;
+    FXbool drawMDITitle(FXDC& dc, FXMDIChild* frame) override;
+    FXbool layoutMDITitle(FXMDIChild* frame) override;
+    FXbool getMDIButtonWidth(FXButton* button, FXint& out) override;
+    FXbool getMDIButtonHeight(FXButton* button, FXint& out) override;
+    FXbool drawMDIButton(FXDC& dc, FXButton* button, FXint kind) override;
+    FXbool drawMDIWindowButton(FXDC& dc, FXMDIWindowButton* button) override;
     // The drop-down button's face for its state and the down arrow (FXThemeXPMenuButton.cpp).
     FXbool drawMenuButton(FXDC& dc, FXMenuButton* button) override;
     FXbool isThemed() override { return TRUE; }

@@ -35,8 +35,8 @@ FXbool FXThemeXP::drawMenuButton(FXDC& dc, FXMenuButton* button) {
     drawStretchedImageParts(*wdc, 0, 0, W, H, face, 0, look * f.frameHeight, f.frameWidth, f.frameHeight,
                             NINEPART_ALL);
     const FXSpriteSpec& g = FXThemeSpriteSpecs[glyphSprite];
-    const FXRectangle at{FXshort((W - g.frameWidth) / 2), FXshort((H - g.frameHeight + 1) / 2), FXshort(g.frameWidth),
-                         FXshort(g.frameHeight)};
+    const FXRectangle at{FXshort((W - g.frameWidth) / 2), FXshort((H - g.frameHeight + 1) / 2),
+                         FXshort(g.frameWidth), FXshort(g.frameHeight)};
     static const FXuchar over[4] = {1, 0, 0, 0};
     wdc->drawImageRectBlended(at, glyphs, 0, (downGlyphs + look) * g.frameHeight, over);
     return TRUE;

@@ -3,13 +3,16 @@
 #include "toolkit/FXAccelTable.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXIcon.h"
-#include "toolkit/FXMDIButton.h"
-#include "toolkit/FXMDIClient.h"
+#include "toolkit/FXMDIMenu.h"
+#include "toolkit/FXRootWindow.h"
 #include "toolkit/FXStream.h"
+#include "toolkit/FXVisual.h"
 #include "toolkit/FXTopMDIChild.h"
 #include "toolkit/fxutils.h"
 
 #include "gr/window.h"
+
+#include <vector>
 
 FXDEFMAP(FXTopWindow) FXTopWindowMap[] = {
     FXMAPFUNC(SEL_CLOSE, 0, FXTopWindow::onClose),
@@ -73,7 +76,7 @@ FXTopWindow::~FXTopWindow() {
     miniIcon = nullptr;
 }
 
-FXWindow* FXTopWindow::desktop() const {
+FXMDIClient* FXTopWindow::desktop() const {
     return getApp()->getRootMDIClient();
 }
 
@@ -91,13 +94,16 @@ void FXTopWindow::endModalLoop() {
 void FXTopWindow::create() {
     if (!id()) {
         restoreGeometry();
-        FXMDIClient* client = dynamic_cast<FXMDIClient*>(desktop());
+        FXMDIClient* client = desktop();
         if (!client) fxerror("%s::create: there is no desktop to show the window on.\n", getClassName());
         FXPopup* menu = getWindowMenu(getRoot(), client);
         frame = new FXTopMDIChild(client, this, title, miniIcon, nullptr, options, xpos, ypos, width, height);
         content = new FXDummyContentWindow(frame, this);
         frame->setWindowMenu(menu);
         frame->create();
+        // The frame goes round the window's rectangle: the content area is the window, whatever
+        // the border and title take (also when the window is created again after a destroy).
+        frame->positionForContent(xpos, ypos, width, height);
         // From here on the content area's exposes, input and configure reports are this window's.
         xid = content->id();
         if (GrWindow* window = getGrWindow()) window->owner = this;
@@ -120,12 +126,31 @@ void FXTopWindow::detach() {
     if (miniIcon) miniIcon->detach();
 }
 
+void FXTopWindow::releaseWindows() {
+    // The graphics layer's notice of each window it destroys hides that window; the children
+    // shown now are shown again when the window is created again (a dialog executed twice).
+    std::vector<FXWindow*> shownChildren;
+    for (FXWindow* w = getFirst(); w;) {
+        if (w->shown()) shownChildren.push_back(w);
+        if (w->getFirst()) {
+            w = w->getFirst();
+            continue;
+        }
+        while (w != this && !w->getNext())
+            w = w->getParent();
+        w = w == this ? nullptr : w->getNext();
+    }
+    FXComposite::destroy();
+    for (FXWindow* w : shownChildren)
+        w->show();
+}
+
 void FXTopWindow::destroy() {
     if (!id()) {
         // Only a frame left over (its window's graphics-layer window already gone) is deleted.
         if (!frame) return;
     } else {
-        FXComposite::destroy();
+        releaseWindows();
     }
     FXTopMDIChild* gone = frame;
     frame = nullptr;
@@ -153,7 +178,7 @@ void FXTopWindow::frameGone(FXbool deleted) {
         content = nullptr;
     }
     // The graphics-layer window is a child of the frame's and must go before it.
-    if (id()) FXComposite::destroy();
+    if (id()) releaseWindows();
 }
 
 // ------------------------------------------------------------------------------------- geometry
@@ -322,7 +347,7 @@ FXPopup* FXTopWindow::getWindowMenu(FXWindow*, FXWindow*) {
     FXApp* a = getApp();
     FXPopup* menu = dynamic_cast<FXPopup*>(a->getWindowMenu());
     if (!menu) {
-        menu = new FXMDIMenu(a->getRootWindow(), dynamic_cast<FXMDIClient*>(desktop()));
+        menu = new FXMDIMenu(a->getRootWindow(), desktop());
         a->setWindowMenu(menu);
         if (a->getRootWindow()->isCreated()) menu->create();
     }

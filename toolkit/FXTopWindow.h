@@ -16,6 +16,7 @@
 #include "toolkit/fxplacement.h"
 
 class FXIcon;
+class FXMDIClient;
 class FXPopup;
 class FXTopMDIChild;
 class FXDummyContentWindow;
@@ -163,6 +164,8 @@ private:
     void init(const FXWString& name, FXIcon* ic, FXIcon* mi, FXint pl, FXint pr, FXint pt, FXint pb, FXint hs,
               FXint vs);
     // The desktop (the application's MDI client under the root window); null when there is none.
-    FXWindow* desktop() const;
+    FXMDIClient* desktop() const;
     void recalcDesktop() const;
+    // Destroys the window and its children, keeping which children are shown.
+    void releaseWindows();
 };

@@ -55,9 +55,7 @@ FXWString FXWString::extract(FXint n, UChar delimiter) const {
     }
     FXint end = indexOf(delimiter, start);
     if (end < 0) end = length();
-    // A copy of its own: an alias into this string would dangle once a temporary source is gone
-    // (and cutting a leading '&' off an alias keeps it an alias).
-    return FXWString(icu::UnicodeString(*this, start, end - start));
+    return FXWString(tempSubStringBetween(start, end));
 }
 
 FXWString FXWString::extract(FXint n, UChar delimiter, UChar strip) const {

@@ -14,9 +14,19 @@ constexpr FXuint KP_Space = 0xFF80;
 // The bit of a key code that the accelerator lookup must not see.
 constexpr FXuint codeHighBit = 0x80000000u;
 
-inline FXbool isUp(FXint code) { return FXuint(code) == KEY_Up || FXuint(code) == KEY_KP_Up; }
-inline FXbool isDown(FXint code) { return FXuint(code) == KEY_Down || FXuint(code) == KEY_KP_Down; }
-inline FXbool isLeft(FXint code) { return FXuint(code) == KEY_Left || FXuint(code) == KEY_KP_Left; }
-inline FXbool isRight(FXint code) { return FXuint(code) == KEY_Right || FXuint(code) == KEY_KP_Right; }
-inline FXbool isReturn(FXint code) { return FXuint(code) == KEY_Return || FXuint(code) == KEY_KP_Enter; }
+inline FXbool isUp(FXint code) {
+    return FXuint(code) == KEY_Up || FXuint(code) == KEY_KP_Up;
+}
+inline FXbool isDown(FXint code) {
+    return FXuint(code) == KEY_Down || FXuint(code) == KEY_KP_Down;
+}
+inline FXbool isLeft(FXint code) {
+    return FXuint(code) == KEY_Left || FXuint(code) == KEY_KP_Left;
+}
+inline FXbool isRight(FXint code) {
+    return FXuint(code) == KEY_Right || FXuint(code) == KEY_KP_Right;
+}
+inline FXbool isReturn(FXint code) {
+    return FXuint(code) == KEY_Return || FXuint(code) == KEY_KP_Enter;
+}
 } // namespace fxmenukeys

@@ -5,6 +5,7 @@
 #include "tests/toolkit/mdi_fixture.h"
 
 #include "toolkit/FXMDIButton.h"
+#include "toolkit/FXMDIMenu.h"
 
 #include <string>
 #include <utility>
@@ -304,6 +305,75 @@ TEST_F(MDIFrames, TopMaximisedStaysAtTheEdgeOnlyForPositionsAtTheEdge) {
         EXPECT_EQ(bool(f->isTopMaximized()), c.stays) << c.what;
         delete f;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The window menu of the frames, sent to the client, which passes the state commands on to the
+// active frame; opened by the frame's window-menu button.
+class MDIWindowMenu : public MDIFrames {
+protected:
+    void SetUp() override {
+        open();
+        // The shell is the active window with the keyboard focus, as a top window would be.
+        shell->setFocus();
+        shell->handle(shell, FXSEL(SEL_FOCUSIN, 0), nullptr);
+        menu = new FXMDIMenu(shell, client);
+        menu->create();
+    }
+    void TearDown() override {
+        delete menu;
+        MDIFrames::TearDown();
+    }
+    FXMDIChild* framed(FXuint opts = 0) {
+        auto* f = new FXMDIChild(client, FXWString("Menu"), nullptr, menu, opts, 30, 40, 200, 120);
+        new FilledContent(f, FXRGB(40, 120, 40));
+        f->create();
+        settle();
+        // A click on the title makes it the client's active frame.
+        click(30 + 100, 40 + 12);
+        settle();
+        return f;
+    }
+    // Opens the window menu from the frame's button and chooses entry n (0 next, 1 previous,
+    // 2 restore, 3 minimise, 4 maximise, 5 close).
+    void choose(FXMDIChild* f, FXint n) {
+        clickOn(f->getWindowButton());
+        ASSERT_TRUE(menu->shown()) << "the window menu is open";
+        clickOn(menu->childAtIndex(n));
+        EXPECT_FALSE(menu->shown());
+    }
+    FXMDIMenu* menu = nullptr;
+};
+
+TEST_F(MDIWindowMenu, MinimiseRestoreAndMaximiseTheActiveFrame) {
+    FXMDIChild* f = framed();
+    ASSERT_EQ(client->getActiveChild(), f);
+    EXPECT_TRUE(f->isActive());
+    choose(f, 3);
+    EXPECT_TRUE(f->isMinimized());
+    choose(f, 2);
+    EXPECT_FALSE(f->isMinimized());
+    EXPECT_EQ(rectOf(f), "(30,40,200,120)");
+    choose(f, 4);
+    EXPECT_TRUE(f->isMaximized());
+    EXPECT_EQ(rectOf(f), rectOf(client));
+}
+
+TEST_F(MDIWindowMenu, ATopFrameKeepsItsMenuWhileMaximised) {
+    FXMDIChild* f = framed(MDI_TOPFRAME | DECOR_TITLE | DECOR_MINIMIZE | DECOR_MAXIMIZE | DECOR_CLOSE | DECOR_BORDER |
+                           DECOR_RESIZE | DECOR_MENU);
+    choose(f, 4);
+    EXPECT_TRUE(f->isTopMaximized());
+    EXPECT_TRUE(f->getWindowButton()->shown());
+    choose(f, 2);
+    EXPECT_FALSE(f->isMaximized(TRUE));
+    EXPECT_EQ(rectOf(f), "(30,40,200,120)");
+    FXLiveRef<FXMDIChild> alive(f);
+    choose(f, 5);
+    EXPECT_FALSE(alive) << "close";
 }
 
 }  // namespace

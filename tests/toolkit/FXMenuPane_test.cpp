@@ -67,7 +67,7 @@ TEST_F(Menus, ArrowKeysWalkTheAcceptingEntriesAndWrapRound) {
         const char* active;
     };
     // The separator never takes the mark.
-    const Step steps[] = {{KEY_Up, "more"},  {KEY_Up, "save"},   {KEY_Up, "open"},   {KEY_Up, "more"},
+    const Step steps[] = {{KEY_Up, "more"},   {KEY_Up, "save"},   {KEY_Up, "open"},   {KEY_Up, "more"},
                           {KEY_Down, "open"}, {KEY_Down, "save"}, {KEY_Down, "more"}, {KEY_Down, "open"}};
     const std::map<FXWindow*, std::string> names{{open, "open"}, {save, "save"}, {more, "more"}};
     for (const Step& step : steps) {
@@ -279,6 +279,22 @@ TEST_F(Menus, APopupWhoseOwnerIsHiddenClosesAtTheNextUpdate) {
     EXPECT_FALSE(pane->shown());
     EXPECT_EQ(app->getKeyboardGrabWindow(), nullptr);
     EXPECT_EQ(app->getMouseGrabWindow(), nullptr);
+}
+
+TEST_F(Menus, APopupWhoseOwnerIsDeletedClosesAtTheNextUpdate) {
+    popupOwn();
+    stroke(KEY_Down);
+    delete main;
+    main = nullptr;
+    spot = nullptr;
+    app->refresh();
+    settle();
+    EXPECT_FALSE(pane->shown());
+    EXPECT_EQ(app->getKeyboardGrabWindow(), nullptr);
+    EXPECT_EQ(app->getMouseGrabWindow(), nullptr);
+    // The accelerator's table went with the owner: deleting the command later must not touch it.
+    delete open;
+    open = nullptr;
 }
 
 TEST_F(Menus, APaneDeletedWhileOpenLeavesNoGrabBehind) {

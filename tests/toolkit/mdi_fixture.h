@@ -107,7 +107,11 @@ protected:
         pointer(RAW_LEFT_PRESS, x, y, 20);
         pointer(RAW_LEFT_RELEASE, x, y, 20);
     }
+    // The pointer comes there in two steps first, as a hand moves it, so the window under it
+    // knows it entered also when a grab ended on the way.
     void click(FXint x, FXint y) {
+        move(x - 1, y);
+        move(x, y);
         press(x, y);
         release(x, y);
     }

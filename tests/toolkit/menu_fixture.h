@@ -34,7 +34,8 @@ public:
     }
     long handle(FXObject* sender, FXSelector sel, void* data) override {
         const FXuint type = FXSELTYPE(sel);
-        if (type == SEL_LEFTBUTTONPRESS || type == SEL_RIGHTBUTTONPRESS || type == SEL_ENTER || type == SEL_UNGRABBED)
+        if (type == SEL_LEFTBUTTONPRESS || type == SEL_RIGHTBUTTONPRESS || type == SEL_ENTER ||
+            type == SEL_UNGRABBED)
             log_.push_back(Received{name_, type, FXSELID(sel)});
         return FXWindow::handle(sender, sel, data);
     }

@@ -1,5 +1,5 @@
-// Vertical frames, switchers, check and radio buttons, arrow buttons, progress bars, and the tooltip
-// in `tk-driver run`'s class table:
+// Vertical frames, switchers, check and radio buttons, arrow buttons, progress bars, drag corners
+// and the tooltip in `tk-driver run`'s class table:
 //
 //   new FXVerticalFrame NAME PARENT [opts= x= y= w= h= padLeft= padRight= padTop= padBottom=
 //       hSpacing= vSpacing=]
@@ -7,17 +7,19 @@
 //   new FXCheckButton NAME PARENT [text=T opts= x= y= w= h= padLeft= ...]   (also FXRadioButton)
 //   new FXArrowButton NAME PARENT [opts= x= y= w= h= padLeft= ...]
 //   new FXProgressBar NAME PARENT [opts= x= y= w= h= padLeft= ...]
+//   new FXDragCorner NAME PARENT
 //   new FXTooltip NAME - [opts=]
 //
 // `query` fields: check (check and radio buttons); state and repeating (arrow buttons);
 // progress, total and percent (progress bars); current (switchers); armed and waiting
-// (tooltips).
+// (tooltips); dragging (drag corners).
 // `call` members: setCheck N; setProgress N, incrementProgress N, setTotal N, setBarStyle BITS,
 // showNumber, hideNumber; setCurrent N [NOTIFY]; setArrowStyle BITS; placeNear X Y.
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_query.h"
 #include "toolkit/FXArrowButton.h"
 #include "toolkit/FXCheckButton.h"
+#include "toolkit/FXDragCorner.h"
 #include "toolkit/FXProgressBar.h"
 #include "toolkit/FXRadioButton.h"
 #include "toolkit/FXSwitcher.h"
@@ -80,6 +82,12 @@ FXWindow* make_progress_bar(TkNew& n) {
                                   p.pr, p.pt, p.pb);
 }
 
+FXWindow* make_drag_corner(TkNew& n) {
+    FXComposite* parent = n.composite();
+    if (!parent) return nullptr;
+    return tk_make<FXDragCorner>(n, parent);
+}
+
 FXWindow* make_tooltip(TkNew& n) {
     if (n.parent) {
         n.error = "a tooltip belongs to the application: its parent is -";
@@ -104,6 +112,7 @@ void control_fields(FXWindow* window, TkFieldMap& fields) {
         fields["armed"] = [t] { return FXlong(t->isArmed()); };
         fields["waiting"] = [t] { return FXlong(t->isWaiting()); };
     }
+    if (auto* d = dynamic_cast<FXDragCorner*>(window)) fields["dragging"] = [d] { return FXlong(d->isDragging()); };
 }
 
 // A member of class T taking `count` integers.
@@ -149,6 +158,7 @@ const TkWindowClass check_button_class{"FXCheckButton", make_box_button<FXCheckB
 const TkWindowClass radio_button_class{"FXRadioButton", make_box_button<FXRadioButton>};
 const TkWindowClass arrow_button_class{"FXArrowButton", make_arrow_button};
 const TkWindowClass progress_bar_class{"FXProgressBar", make_progress_bar};
+const TkWindowClass drag_corner_class{"FXDragCorner", make_drag_corner};
 const TkWindowClass tooltip_class{"FXTooltip", make_tooltip};
 
 const TkOptionNames control_options{

@@ -1,6 +1,7 @@
 // Framed windows, their title buttons and the window menu in `tk-driver run`'s class table:
 //
-//   new FXMDIChild NAME CLIENT [text=TITLE] [menu=POPUP] [opts x y w h]   a frame in an MDI client
+//   new FXMDIChild NAME CLIENT|- [text=TITLE] [menu=POPUP] [opts x y w h]
+//                                        a frame in an MDI client ("-": on the desktop)
 //   new FXMDIMenu NAME OWNER|- [target=...]                               the window menu (its
 //                                        entries' target is the menu's target; owner "-": root)
 //   new FXMDIDeleteButton|FXMDIRestoreButton|FXMDIMaximizeButton|FXMDIMinimizeButton NAME PARENT
@@ -18,7 +19,7 @@
 namespace {
 
 FXWindow* make_mdi_child(TkNew& n) {
-    auto* client = dynamic_cast<FXMDIClient*>(n.parent);
+    auto* client = n.parent ? dynamic_cast<FXMDIClient*>(n.parent) : n.script.app().getRootMDIClient();
     if (!client) {
         n.error = "the parent of a frame is an MDI client";
         return nullptr;

@@ -1,13 +1,21 @@
 // The dialog commands of `tk-driver run`:
 //
 //   dialog NAME "TITLE" W H [PLACEMENT] [param=value ...]
-//                     a dialog box of W x H (its content area) titled TITLE, created at once: its
-//                     frame is on the desktop, hidden until it is shown or executed. PLACEMENT
-//                     (a name, PLACEMENT_SCREEN, or its number; default PLACEMENT_SCREEN) is where
-//                     `execute` puts it. Parameters: opts= (decorations, default title, close box
-//                     and border), x=, y=, record=1 (the dialog prints every message it gets).
+//                     a dialog box of W x H (its content area) titled TITLE, not created yet (its
+//                     children are made with `new ... NAME`). PLACEMENT (a name, PLACEMENT_SCREEN,
+//                     or its number; default PLACEMENT_SCREEN) is where `execute` and `open` put
+//                     it. Parameters: opts= (decorations; default title, close box and border),
+//                     x=, y=, owner=NAME (a top window that owns it), record=1 (the dialog prints
+//                     every message it gets).
+//   open NAME         creates the dialog (its frame goes on the desktop) and shows it by its
+//                     placement, without a modal loop, as a plain top window is shown
 //   execute NAME      runs the dialog modally (create, placed show, modal loop, destroy) and
 //                     prints {"dialog":NAME,"result":R} when the loop ends
+//   frame NAME FRAME  names the frame of NAME's window on the desktop FRAME and its title buttons
+//                     FRAME.close, FRAME.maximize, FRAME.minimize, FRAME.restore, FRAME.menu (the
+//                     names go when the frame does)
+//   stacking          the created top windows' frames from the topmost down, and the active
+//                     window: {"stacking":[NAME,...],"active":NAME} (null when none)
 //   accept NAME [after MS]
 //   cancel NAME [after MS]
 //                     sends the dialog ID_ACCEPT (ID_CANCEL) now, or from a timer MS milliseconds
@@ -19,9 +27,15 @@
 // is the last one inside it; the lines after it run once `execute` has printed its result. A
 // script that ends while the dialog still runs fails, and the dialog is cancelled.
 #include "tests/toolkit/tk_classes.h"
+#include "tests/toolkit/tk_ids.h"
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXDialogBox.h"
+#include "toolkit/FXMDIButton.h"
+#include "toolkit/FXRootWindow.h"
+#include "toolkit/FXTopMDIChild.h"
+
+#include "gr/window.h"
 
 #include <map>
 
@@ -37,6 +51,13 @@ const TkOptionNames placement_names{
     {"PLACEMENT_DEFAULT", PLACEMENT_DEFAULT}, {"PLACEMENT_VISIBLE", PLACEMENT_VISIBLE},
     {"PLACEMENT_CURSOR", PLACEMENT_CURSOR},   {"PLACEMENT_OWNER", PLACEMENT_OWNER},
     {"PLACEMENT_SCREEN", PLACEMENT_SCREEN},   {"PLACEMENT_MAXIMIZED", PLACEMENT_MAXIMIZED},
+};
+
+const TkMessageIdNames dialog_ids{
+    {"ID_ICONIFY", FXTopWindow::ID_ICONIFY},
+    {"ID_DEICONIFY", FXTopWindow::ID_DEICONIFY},
+    {"ID_CANCEL", FXDialogBox::ID_CANCEL},
+    {"ID_ACCEPT", FXDialogBox::ID_ACCEPT},
 };
 
 const TkOptionNames decoration_names{
@@ -62,14 +83,17 @@ bool parse_placement(const std::string& word, FXuint& placement) {
 }
 
 std::string run_dialog(TkScript& script, const TkArgs& args) {
-    if (args.size() < 4) return "wrong arguments";
+    size_t index = 1;
+    std::string title_text;
+    if (!tk_quoted_text(args, index, title_text)) return "the title must be quoted";
+    if (args.size() < index + 2) return "wrong arguments";
     FXint w = 0, h = 0;
-    if (!tk_parse_int(args[2], w) || !tk_parse_int(args[3], h) || w < 1 || h < 1) return "wrong size";
+    if (!tk_parse_int(args[index], w) || !tk_parse_int(args[index + 1], h) || w < 1 || h < 1) return "wrong size";
     FXuint placement = PLACEMENT_SCREEN;
-    size_t first_param = 4;
-    if (args.size() > 4 && args[4].find('=') == std::string::npos) {
-        if (!parse_placement(args[4], placement)) return "not a placement: " + args[4];
-        first_param = 5;
+    size_t first_param = index + 2;
+    if (args.size() > first_param && args[first_param].find('=') == std::string::npos) {
+        if (!parse_placement(args[first_param], placement)) return "not a placement: " + args[first_param];
+        ++first_param;
     }
     if (script.find(args[0])) return "name already taken: " + args[0];
     TkParams params(script, args, first_param);
@@ -77,17 +101,32 @@ std::string run_dialog(TkScript& script, const TkArgs& args) {
     const FXint x = params.integer("x", 0);
     const FXint y = params.integer("y", 0);
     const bool record = params.integer("record", 0) != 0;
+    FXWindow* owner = dynamic_cast<FXWindow*>(params.object("owner"));
+    if (params.has("owner") && !owner) return "the owner is not a window";
     if (std::string error = params.finish(); !error.empty()) return error;
     FXApp& app = script.app();
-    const FXWString title(args[1].c_str(), "UTF-8");
-    FXDialogBox* dialog = record ? new TkRecording<FXDialogBox>(script, &app, title, opts, x, y, w, h)
-                                 : new FXDialogBox(&app, title, opts, x, y, w, h);
+    const FXWString title(title_text.c_str(), "UTF-8");
+    FXDialogBox* dialog = nullptr;
+    if (owner)
+        dialog = record ? new TkRecording<FXDialogBox>(script, owner, title, opts, x, y, w, h)
+                        : new FXDialogBox(owner, title, opts, x, y, w, h);
+    else
+        dialog = record ? new TkRecording<FXDialogBox>(script, &app, title, opts, x, y, w, h)
+                        : new FXDialogBox(&app, title, opts, x, y, w, h);
     if (std::string error = script.add(args[0], dialog); !error.empty()) {
         delete dialog;
         return error;
     }
     placements()[dialog] = placement;
+    return {};
+}
+
+std::string run_open(TkScript& script, const TkArgs& args) {
+    if (args.size() != 1) return "wrong arguments";
+    FXDialogBox* dialog = nullptr;
+    if (std::string error = script.lookup(args, 0, dialog); !error.empty()) return error;
     dialog->create();
+    dialog->showPlaced(placements()[dialog]);
     return {};
 }
 
@@ -102,7 +141,7 @@ public:
         if (dialog && app.isModalRunning(dialog.get())) {
             // Nothing is left to end the loop: it would wait for input for ever.
             ranOut = !script_.failed();
-            dialog->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+            dialog.get()->handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
         }
         return 0;
     }
@@ -134,7 +173,7 @@ class DelayedCommand : public FXObject {
 public:
     DelayedCommand(FXDialogBox* dialog, FXSelector command) : dialog_(dialog), command_(command) {}
     long handle(FXObject*, FXSelector, void*) override {
-        if (dialog_) dialog_->handle(this, command_, nullptr);
+        if (FXDialogBox* dialog = dialog_.get()) dialog->handle(this, command_, nullptr);
         return 1;
     }
 
@@ -162,7 +201,48 @@ template <FXuint id> std::string run_end(TkScript& script, const TkArgs& args) {
     return {};
 }
 
+std::string run_frame(TkScript& script, const TkArgs& args) {
+    if (args.size() != 2) return "wrong arguments";
+    FXTopWindow* top = nullptr;
+    if (std::string error = script.lookup(args, 0, top); !error.empty()) return error;
+    FXTopMDIChild* frame = top->getFrame();
+    if (!frame) return args[0] + " has no frame";
+    const std::pair<const char*, FXWindow*> parts[] = {
+        {"", frame},
+        {".close", frame->getDeleteButton()},
+        {".maximize", frame->getMaximizeButton()},
+        {".minimize", frame->getMinimizeButton()},
+        {".restore", frame->getRestoreButton()},
+        {".menu", frame->getWindowButton()},
+    };
+    for (const auto& [suffix, window] : parts)
+        if (window)
+            if (std::string error = script.add(args[1] + suffix, window, false); !error.empty()) return error;
+    return {};
+}
+
+std::string run_stacking(TkScript& script, const TkArgs& args) {
+    if (!args.empty()) return "wrong arguments";
+    FXApp& app = script.app();
+    std::string names;
+    FXWindow* desktop = app.getRootMDIClient();
+    GrWindow* area = desktop ? desktop->getGrWindow() : nullptr;
+    for (GrWindow* w = area ? area->firstChild : nullptr; w; w = w->next) {
+        auto* frame = dynamic_cast<FXTopMDIChild*>(static_cast<FXWindow*>(w->owner));
+        if (!frame || !frame->getTopWindow()) continue;
+        if (!names.empty()) names += ",";
+        names += tk_json_string(script.nameOf(frame->getTopWindow()));
+    }
+    const std::string active = script.nameOf(app.getActiveWindow());
+    script.print("{\"stacking\":[" + names + "],\"active\":" + (active.empty() ? "null" : tk_json_string(active)) +
+                 "}");
+    return {};
+}
+
+const TkScriptRegistration frame_command{"frame", "NAME FRAME", run_frame};
+const TkScriptRegistration stacking_command{"stacking", "", run_stacking};
 const TkScriptRegistration dialog_command{"dialog", "NAME TITLE W H [PLACEMENT] [param=value ...]", run_dialog};
+const TkScriptRegistration open_command{"open", "NAME", run_open};
 const TkScriptRegistration execute_command{"execute", "NAME", run_execute};
 const TkScriptRegistration accept_command{"accept", "NAME [after MS]", run_end<FXDialogBox::ID_ACCEPT>};
 const TkScriptRegistration cancel_command{"cancel", "NAME [after MS]", run_end<FXDialogBox::ID_CANCEL>};

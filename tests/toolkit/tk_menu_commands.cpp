@@ -58,8 +58,8 @@ std::string run_menu(TkScript& script, const TkArgs& args) {
     } else {
         return "no field " + field;
     }
-    script.print("{\"name\":" + tk_json_string(args[0]) + ",\"field\":" + tk_json_string(field) + ",\"value\":" + value +
-                 "}");
+    script.print("{\"name\":" + tk_json_string(args[0]) + ",\"field\":" + tk_json_string(field) +
+                 ",\"value\":" + value + "}");
     return {};
 }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <iomanip>
 #include <sstream>
 
 namespace {
@@ -116,7 +115,7 @@ std::vector<std::string> split(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     std::string word;
-    while (in >> std::quoted(word))
+    while (in >> word)
         words.push_back(word);
     return words;
 }
@@ -148,6 +147,20 @@ bool tk_parse_int(const std::string& text, FXint& value) {
     if (*end || errno || parsed < INT32_MIN || parsed > INT32_MAX) return false;
     value = FXint(parsed);
     return true;
+}
+
+bool tk_quoted_text(const TkArgs& args, size_t& index, std::string& text) {
+    if (index >= args.size() || args[index].empty() || args[index][0] != '"') return false;
+    text = args[index].substr(1);
+    for (;;) {
+        if (!text.empty() && text.back() == '"') {
+            text.pop_back();
+            ++index;
+            return true;
+        }
+        if (++index >= args.size()) return false;
+        text += " " + args[index];
+    }
 }
 
 std::string tk_message_name(FXuint type) {

@@ -33,8 +33,7 @@ class TkScript;
 
 // The words of a line after the command name.
 using TkArgs = std::vector<std::string>;
-// Runs one line; answers an empty text when done, else why the line failed. A word in double
-// quotes may hold spaces ("A title"); a backslash in it escapes the next character.
+// Runs one line; answers an empty text when done, else why the line failed.
 using TkScriptAction = std::string (*)(TkScript& script, const TkArgs& args);
 
 struct TkScriptCommand {
@@ -57,6 +56,10 @@ std::vector<const TkScriptCommand*> tk_script_commands();
 
 // A decimal (or 0x hexadecimal) number, with an optional minus sign.
 bool tk_parse_int(const std::string& text, FXint& value);
+// The script's words are split at blanks: a quoted text ("Wipe disk") starting at args[index] is
+// joined again, one blank between words, and index moves past it. False when args[index] does not
+// start a quoted text or the quote is not closed.
+bool tk_quoted_text(const TkArgs& args, size_t& index, std::string& text);
 // The message type's name ("SEL_KEYPRESS"); "SEL_<number>" for a number without one.
 std::string tk_message_name(FXuint type);
 

@@ -26,6 +26,13 @@ std::string run_object(TkScript& script, const TkArgs& args) {
 
 const TkScriptRegistration object_command{"object", "NAME", run_object};
 
+// The keyboard layouts of this build; every other resource (the desktop's logo) from the program's
+// archive, which the driver has beside it.
+si_file* open_driver_resource(const char* name) {
+    if (si_file* layouts = open_built_layouts(name)) return layouts;
+    return open_resource(name);
+}
+
 } // namespace
 
 int tk_run_script(const char* path) {
@@ -35,7 +42,7 @@ int tk_run_script(const char* path) {
         return 2;
     }
     // The keyboard layouts of this build, for scripted keys.
-    resource_open_hook = open_built_layouts;
+    resource_open_hook = open_driver_resource;
     GrSetInputHooks(GrInputScriptActive() ? GrDeviceInputHooks() : GrInputHooks{});
     bool ok = false;
     {
