@@ -5,7 +5,6 @@
 #include "toolkit/FXDragCorner.h"
 #include "toolkit/FXImage.h"
 #include "toolkit/FXLabel.h"
-#include "toolkit/FXRegion.h"
 #include "toolkit/FXProgressBar.h"
 #include "toolkit/FXThemeXP.h"
 #include "toolkit/FXThemeXPPieces.h"
@@ -120,9 +119,13 @@ FXbool FXThemeXP::drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar 
     if (!box || !box->id()) return FALSE;
     auto& wdc = static_cast<FXDCWindow&>(dc);
     const FXRectangle clip = wdc.getRecordedClip();
-    FXRegion rest(clip);
     wdc.setBackground(button->getBackColor());
     const FXbool windowless = button->isWindowless();
+    if (!windowless) {
+        // The background first; box and text are drawn over it.
+        wdc.setForeground(button->getBackColor());
+        wdc.fillRectangle(clip.x, clip.y, clip.w, clip.h);
+    }
     FXint index = (button->getFlags() & FLAG_PRESSED) ? 2 : !button->isEnabled() ? 3 : button->underCursor() ? 1 : 0;
     if (value != 0) index += 4;
     const FXRectangle& ir = button->getIconRect();
@@ -134,7 +137,6 @@ FXbool FXThemeXP::drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar 
     } else {
         wdc.drawImageRect(at, box, frame.x, frame.y);
     }
-    rest -= FXRegion(at);
     const FXRectangle& t = button->getTextRect();
     const FXWString& label = button->getText();
     if (!label.isEmpty()) {
@@ -153,13 +155,6 @@ FXbool FXThemeXP::drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar 
             wdc.setForeground(button->getShadowColor());
             button->drawLabel(wdc, clip, label, button->getHotOff(), t.x, t.y, t.w, t.h, TRUE);
         }
-        rest -= FXRegion(t);
-    }
-    if (!windowless) {
-        wdc.setClipRegion(rest);
-        wdc.setForeground(button->getBackColor());
-        wdc.fillRectangle(clip.x, clip.y, clip.w, clip.h);
-        wdc.setClipRectangle(clip);
     }
     if (button->isEnabled() && button->hasFocus()) {
         FXRectangle focus = label.isEmpty() ? FXRectangle(ir.x - 2, ir.y - 2, ir.w + 4, ir.h + 4)
