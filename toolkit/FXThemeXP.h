@@ -23,6 +23,11 @@ class FXThemeXP : public FXTheme {
     FXbool getScrollArrowSize(FXint& out) override;
     FXbool drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) override;
     FXbool drawDesktop(FXDC& dc, FXWindow* desktop) override;
+    // The small controls (FXThemeXPControls.cpp).
+    FXbool drawProgressBar(FXDC& dc, FXProgressBar* bar) override;
+    FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) override;
+    FXbool drawDragCorner(FXDC& dc, FXDragCorner* corner) override;
+    FXbool drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar value) override;
     // Framed windows (FXThemeXPFrame.cpp): title bar, title text and border, title layout, the
     // title buttons and the window-menu button, the metrics and the rounded shape.
     FXbool getMDITitleHeight(FXMDIChild* frame, FXint& out) override;
