@@ -11,10 +11,9 @@
 #include "toolkit/FXTimerQueue.h"
 #include "toolkit/FXWindow.h"
 
-// Window flags of controls held by the pointer.
+// Window flag of a bar whose press began inside the thumb's trough (FLAG_PRESSED and FLAG_CHANGED
+// are the window's).
 enum : FXuint {
-    FLAG_PRESSED = 0x2000,
-    FLAG_CHANGED = 0x8000,
     FLAG_SCROLLINSIDE = 0x80000,
 };
 

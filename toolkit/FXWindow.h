@@ -41,6 +41,11 @@ enum : FXuint {
     FLAG_INITIAL = 0x400,
     FLAG_SHELL = 0x800,
     FLAG_ACTIVE = 0x1000,
+    // Controls: a press is in progress, the caret is on the screen, the value changed since the
+    // target was last told it was committed.
+    FLAG_PRESSED = 0x2000,
+    FLAG_CARET = 0x4000,
+    FLAG_CHANGED = 0x8000,
     FLAG_WANTRETURN = 0x200000,
     FLAG_ENTER = FLAG_WANTRETURN,
     FLAG_POPUPOPEN = 0x800000,
@@ -287,6 +292,8 @@ public:
     static const FXWString dragTypeText;
     static const FXWString dragTypeColor;
     static const FXWString dragTypeUriList;
+    // The exchange type of plain UTF-16 text between the windows of this process; never registered.
+    static constexpr FXDragType stringType = 1;
     // FALSE for a window that is not created. The old owner, this window included, is told it
     // lost the selection; unless it took it back, this window offers a copy of the types and is
     // told it gained it. At least one type is required.
