@@ -11,12 +11,6 @@
 #include "toolkit/FXTimerQueue.h"
 #include "toolkit/FXWindow.h"
 
-// Window flag of a bar whose press began inside the thumb's trough (FLAG_PRESSED and FLAG_CHANGED
-// are the window's).
-enum : FXuint {
-    FLAG_SCROLLINSIDE = 0x80000,
-};
-
 enum : FXuint {
     SCROLLBAR_VERTICAL = 0,
     SCROLLBAR_HORIZONTAL = 0x20000,

@@ -18,26 +18,11 @@
 #pragma once
 
 #include "toolkit/FXFrame.h"
+#include "toolkit/FXLabel.h" // the justify bits
 #include "toolkit/FXTimerQueue.h"
 #include "toolkit/fxsecret.h"
 
 class FXFont;
-
-// Text placement in the options (shared with the label's meaning of the bits).
-#ifndef FX_JUSTIFY_DEFINED
-#define FX_JUSTIFY_DEFINED
-enum : FXuint {
-    JUSTIFY_NORMAL = 0,
-    JUSTIFY_CENTER_X = 0,
-    JUSTIFY_LEFT = 0x8000,
-    JUSTIFY_RIGHT = 0x10000,
-    JUSTIFY_HZ_APART = JUSTIFY_LEFT | JUSTIFY_RIGHT,
-    JUSTIFY_CENTER_Y = 0,
-    JUSTIFY_TOP = 0x20000,
-    JUSTIFY_BOTTOM = 0x40000,
-    JUSTIFY_VT_APART = JUSTIFY_TOP | JUSTIFY_BOTTOM,
-};
-#endif
 
 // Text-field styles.
 enum : FXuint {
@@ -78,7 +63,6 @@ public:
         ID_TOGGLE_OVERSTRIKE,
         ID_LAST,
     };
-    static constexpr FXuint JUSTIFY_MASK = 0x78000;
     static constexpr FXuint TEXTFIELD_MASK = 0x3f800000;
 
     // FRAME_THICK is dropped from opts: the border is one pixel or none.

@@ -41,11 +41,13 @@ enum : FXuint {
     FLAG_INITIAL = 0x400,
     FLAG_SHELL = 0x800,
     FLAG_ACTIVE = 0x1000,
-    // Controls: a press is in progress, the caret is on the screen, the value changed since the
-    // target was last told it was committed.
-    FLAG_PRESSED = 0x2000,
+    FLAG_PRESSED = 0x2000,     // a press is in progress; FLAG_UPDATE is off meanwhile
     FLAG_CARET = 0x4000,
     FLAG_CHANGED = 0x8000,
+    FLAG_DRAG_ARMED = 0x20000,
+    FLAG_DRAGGING = 0x40000,
+    FLAG_SCROLLINSIDE = 0x80000,
+    FLAG_PANNING = 0x100000,
     FLAG_WANTRETURN = 0x200000,
     FLAG_ENTER = FLAG_WANTRETURN,
     FLAG_POPUPOPEN = 0x800000,
