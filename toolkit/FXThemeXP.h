@@ -26,6 +26,11 @@ class FXThemeXP : public FXTheme {
     // Entry borders (FXThemeXPEntries.cpp): the text field's outline, the combo box's and spinner's.
     FXbool drawTextFieldBorder(FXDC& dc, const FXRectangle& r, FXTextField* field) override;
     FXbool drawComboBorder(FXDC& dc, FXPacker* frame) override;
+    // The small controls (FXThemeXPControls.cpp).
+    FXbool drawProgressBar(FXDC& dc, FXProgressBar* bar) override;
+    FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) override;
+    FXbool drawDragCorner(FXDC& dc, FXDragCorner* corner) override;
+    FXbool drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar value) override;
     FXbool isThemed() override { return TRUE; }
 
     // The source rectangle (sx, sy, sw, sh) of the image over the destination in nine parts: the
