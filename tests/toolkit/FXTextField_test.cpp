@@ -5,6 +5,9 @@
 // secret, focus and commit, and the caret's blink timer on a clock that moves only when told.
 #include "tests/toolkit/text_field_fixture.h"
 
+#include "gr/image.h"
+#include "toolkit/FXDCWindow.h"
+#include "toolkit/FXTheme.h"
 #include "toolkit/fxsecret.h"
 
 #include <string>
@@ -558,4 +561,65 @@ TEST_F(Texts, SettingsAndDefaultSize) {
     f->setAnchorPos(-5);
     EXPECT_EQ(f->getAnchorPos(), 0);
     EXPECT_NE(FXMetaClass::getMetaClassFromName("FXTextField"), nullptr);
+}
+
+namespace {
+
+// The field painted over a canvas of its size, as the colour words of its pixels.
+std::vector<uint32_t> painted(FXApp* app, FXTextField* f) {
+    GrImage image;
+    image.create(f->getWidth(), f->getHeight(), 0);
+    struct Canvas : FXDrawable {
+        Canvas(FXApp* a, GrImage* i, int w, int h) : FXDrawable(a, w, h), image(i) { xid = i; }
+        ~Canvas() override { xid = nullptr; }
+        GrContext* getContext() override { return image->createContext(); }
+        void releaseContext(GrContext* context) override { delete context; }
+        GrImage* image;
+    } canvas(app, &image, f->getWidth(), f->getHeight());
+    {
+        FXDCWindow dc(&canvas);
+        f->paint(dc, FXRectangle(0, 0, FXshort(f->getWidth()), FXshort(f->getHeight())));
+    }
+    std::vector<uint8_t> bytes(size_t(f->getWidth()) * size_t(f->getHeight()) * 4);
+    image.getPixels(bytes.data(), 4);
+    std::vector<uint32_t> out(bytes.size() / 4);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | uint32_t(bytes[4 * i + 2]) << 16;
+    return out;
+}
+
+} // namespace
+
+TEST_F(Texts, BorderIsTheThemesFlatOutlineOrTheClassicSunkenFrame) {
+    // The display is 32 bits deep, so the application runs the image theme.
+    FXTextField* f = field(TEXTFIELD_NORMAL, 10, 0, 0, 60, 20);
+    std::vector<uint32_t> px = painted(app.get(), f);
+    auto at = [&](int x, int y) { return px[size_t(y) * 60 + size_t(x)]; };
+    EXPECT_EQ(at(0, 0), 0xB99D7Fu);
+    EXPECT_EQ(at(59, 19), 0xB99D7Fu);
+    EXPECT_EQ(at(59, 10), 0xB99D7Fu);
+    EXPECT_EQ(at(30, 0), 0xB99D7Fu);
+    EXPECT_EQ(at(5, 10), f->getBackColor() & 0xFFFFFFu);
+    // The plain theme leaves the field its bevelled frame: shadow above, hilite below.
+    app->setTheme(new FXTheme);
+    px = painted(app.get(), f);
+    EXPECT_EQ(at(30, 0), app->getShadowColor() & 0xFFFFFFu);
+    EXPECT_EQ(at(30, 19), app->getHiliteColor() & 0xFFFFFFu);
+    // A disabled field is filled with its base colour.
+    f->disable();
+    px = painted(app.get(), f);
+    EXPECT_EQ(at(5, 10), f->getBaseColor() & 0xFFFFFFu);
+}
+
+TEST_F(Texts, PasswordFieldDrawsGlyphsNotItsText) {
+    // Two fields of the same width: one shows "il" in password mode, the other two glyphs as
+    // plain text. Their pixels match, so nothing of the real characters reaches the screen.
+    FXTextField* p = field(TEXTFIELD_NORMAL | TEXTFIELD_PASSWORD, 10, 0, 0, 60, 20);
+    FXTextField* g = field(TEXTFIELD_NORMAL, 10, 0, 0, 60, 20);
+    p->setText(FXWString(u"il"));
+    g->setText(FXWString(u"\u25CF\u25CF"));
+    EXPECT_EQ(painted(app.get(), p), painted(app.get(), g));
+    FXTextField* plain = field(TEXTFIELD_NORMAL, 10, 0, 0, 60, 20);
+    plain->setText(FXWString(u"il"));
+    EXPECT_NE(painted(app.get(), p), painted(app.get(), plain));
 }
