@@ -209,6 +209,9 @@ protected:
     void changed();
     // The target gets the message with a terminated copy of the text, wiped afterwards.
     long notifyText(FXuint type);
+    // The start both button presses share: the focus, the grab and the target's offer. -1 when
+    // the field goes on to handle the press, else the handler's answer.
+    long beginPress(FXuint type, void* ptr);
     // A beep when the field is not editable (answers FALSE then).
     FXbool editableOrBeep();
     void startBlinking();

@@ -258,13 +258,18 @@ long FXTextField::onBlink(FXObject*, FXSelector, void*) {
     return 0;
 }
 
-long FXTextField::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
-    auto* event = static_cast<FXEvent*>(ptr);
+long FXTextField::beginPress(FXuint type, void* ptr) {
     flags &= ~FLAG_TIP;
     if (!(options & TEXTFIELD_NOFOCUS)) handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
     if (!isEnabled()) return 0;
     grab();
-    if (target && target->handle(this, FXSEL(SEL_LEFTBUTTONPRESS, message), ptr)) return 1;
+    if (target && target->handle(this, FXSEL(type, message), ptr)) return 1;
+    return -1;
+}
+
+long FXTextField::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
+    auto* event = static_cast<FXEvent*>(ptr);
+    if (long answer = beginPress(SEL_LEFTBUTTONPRESS, ptr); answer >= 0) return answer;
     if (options & TEXTFIELD_STATIC) return 0;
     if (event->click_count <= 1) {
         FXint pos = positionAt(event->win_x);
@@ -297,11 +302,7 @@ long FXTextField::onLeftBtnRelease(FXObject*, FXSelector, void* ptr) {
 
 long FXTextField::onMiddleBtnPress(FXObject*, FXSelector, void* ptr) {
     auto* event = static_cast<FXEvent*>(ptr);
-    flags &= ~FLAG_TIP;
-    if (!(options & TEXTFIELD_NOFOCUS)) handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
-    if (!isEnabled()) return 0;
-    grab();
-    if (target && target->handle(this, FXSEL(SEL_MIDDLEBUTTONPRESS, message), ptr)) return 1;
+    if (long answer = beginPress(SEL_MIDDLEBUTTONPRESS, ptr); answer >= 0) return answer;
     FXint pos = positionAt(event->win_x);
     setCursorPos(pos);
     setAnchorPos(pos);
