@@ -42,6 +42,7 @@ FXTextField::FXTextField(FXComposite* p, FXint ncols, FXObject* tgt, FXSelector 
 
 FXTextField::~FXTextField() {
     stopBlinking();
+    if (app && scroller && app->hasTimeout(scroller)) app->removeTimeout(scroller);
     fxwipe(contents);
     fxwipe(clipboardText);
 }

@@ -69,7 +69,7 @@ public:
     FXTextField(FXComposite* p, FXint ncols, FXObject* tgt = nullptr, FXSelector sel = 0,
                 FXuint opts = TEXTFIELD_NORMAL, FXint x = 0, FXint y = 0, FXint w = 0, FXint h = 0,
                 FXint pl = 2, FXint pr = 2, FXint pt = 1, FXint pb = 1);
-    // Stops the blink timer; the text's buffers are wiped.
+    // Stops the blink and auto-scroll timers; the text's buffers are wiped.
     ~FXTextField() override;
 
     // ---------------------------------------------------------------- text and caret
@@ -237,4 +237,6 @@ protected:
     FXWString clipboardText;
     FXWString helpText;
     FXWString tipText;
+    // The auto-scroll timer while a drag selection is outside the text; one at a time.
+    FXTimer scroller;
 };

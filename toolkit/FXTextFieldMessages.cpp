@@ -179,7 +179,8 @@ long FXTextField::onMotion(FXObject*, FXSelector, void* ptr) {
     if (!(flags & FLAG_PRESSED)) return 0;
     auto* event = static_cast<FXEvent*>(ptr);
     if (event->win_x < textLeft() || event->win_x > textRight()) {
-        app->addTimeout(FXint(app->getScrollSpeed()), this, ID_AUTOSCROLL);
+        if (!scroller || !app->hasTimeout(scroller))
+            scroller = app->addTimeout(FXint(app->getScrollSpeed()), this, ID_AUTOSCROLL);
         return 1;
     }
     FXint pos = positionAt(event->win_x);
@@ -199,7 +200,7 @@ long FXTextField::onAutoScroll(FXObject*, FXSelector, void*) {
     FXint left = textLeft(), right = textRight();
     FXint ww = right - left, tw = textWidth(0, contents.length());
     FXint newpos = cursor;
-    auto again = [this] { app->addTimeout(FXint(app->getScrollSpeed()), this, ID_AUTOSCROLL); };
+    auto again = [this] { scroller = app->addTimeout(FXint(app->getScrollSpeed()), this, ID_AUTOSCROLL); };
     if (options & JUSTIFY_RIGHT) {
         FXint d = tw - ww;
         if (x < left) {

@@ -623,3 +623,25 @@ TEST_F(Texts, PasswordFieldDrawsGlyphsNotItsText) {
     plain->setText(FXWString(u"il"));
     EXPECT_NE(painted(app.get(), p), painted(app.get(), plain));
 }
+
+TEST_F(Texts, AutoScrollTimerGoesWithTheField) {
+    // A drag held past the edge arms one auto-scroll timer however many motions come; deleting
+    // the field takes it away, so it never fires at a deleted window.
+    FXTextField* f = field(TEXTFIELD_NORMAL, 4, 0, 0, 40, 20);
+    f->setText(FXWString(u"a long text that does not fit in forty pixels"));
+    mouse(f, SEL_LEFTBUTTONPRESS, f->positionX(0));
+    for (int i = 0; i < 3; ++i) {
+        FXEvent& motion = app->getEvent();
+        motion = FXEvent{};
+        motion.type = SEL_MOTION;
+        motion.win_x = 100 + i;
+        EXPECT_EQ(f->handle(app.get(), FXSEL(SEL_MOTION, 0), &motion), 1);
+    }
+    delete f;
+    FXRawEvent raw;
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(100000);
+        app->getNextEvent(raw, FALSE);
+    }
+    SUCCEED();
+}
