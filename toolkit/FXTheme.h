@@ -21,6 +21,7 @@ class FXMDIChild;
 class FXMDIWindowButton;
 class FXMenuButton;
 class FXMenuTitle;
+class FXPacker;
 class FXProgressBar;
 class FXRegion;
 class FXScrollbar;
@@ -71,7 +72,7 @@ class FXTheme {
     virtual FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) { return FALSE; }
     virtual FXbool drawTextFieldBorder(FXDC& dc, const FXRectangle& r, FXTextField* field) { return FALSE; }
     virtual FXbool drawMenuButton(FXDC& dc, FXMenuButton* button) { return FALSE; }
-    virtual FXbool drawComboBorder(FXDC& dc, FXFrame* frame) { return FALSE; }
+    virtual FXbool drawComboBorder(FXDC& dc, FXPacker* frame) { return FALSE; }
     virtual FXbool drawSlider(FXDC& dc, const FXRectangle& clip, FXSlider* slider) { return FALSE; }
     virtual FXbool drawFrame(FXDC& dc, FXint x, FXint y, FXint w, FXint h) { return FALSE; }
     // TRUE when a hover look exists (widgets repaint on enter and leave).

@@ -23,6 +23,9 @@ class FXThemeXP : public FXTheme {
     FXbool getScrollArrowSize(FXint& out) override;
     FXbool drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) override;
     FXbool drawDesktop(FXDC& dc, FXWindow* desktop) override;
+    // Entry borders (FXThemeXPEntries.cpp): the text field's outline, the combo box's and spinner's.
+    FXbool drawTextFieldBorder(FXDC& dc, const FXRectangle& r, FXTextField* field) override;
+    FXbool drawComboBorder(FXDC& dc, FXPacker* frame) override;
     // The small controls (FXThemeXPControls.cpp).
     FXbool drawProgressBar(FXDC& dc, FXProgressBar* bar) override;
     FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) override;

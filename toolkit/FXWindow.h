@@ -294,6 +294,8 @@ public:
     static const FXWString dragTypeText;
     static const FXWString dragTypeColor;
     static const FXWString dragTypeUriList;
+    // The exchange type of plain UTF-16 text between the windows of this process; never registered.
+    static constexpr FXDragType stringType = 1;
     // FALSE for a window that is not created. The old owner, this window included, is told it
     // lost the selection; unless it took it back, this window offers a copy of the types and is
     // told it gained it. At least one type is required.
