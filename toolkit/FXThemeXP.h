@@ -22,6 +22,7 @@ class FXThemeXP : public FXTheme {
     FXbool getScrollArrowSize(FXint& out) override;
     FXbool drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) override;
     FXbool drawDesktop(FXDC& dc, FXWindow* desktop) override;
+    FXbool drawMenuTitle(FXDC& dc, FXMenuTitle* title, const FXRectangle& r) override;
     FXbool isThemed() override { return TRUE; }
 
     FXApp* getApp() const { return app; }
