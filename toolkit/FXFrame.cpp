@@ -4,6 +4,7 @@
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXStream.h"
+#include "toolkit/FXTheme.h"
 #include "toolkit/fxlayout.h"
 
 FXIMPLEMENT(FXFrame, FXWindow, nullptr, 0)
@@ -103,7 +104,11 @@ void FXFrame::setBorderColor(FXColor c) {
 }
 
 void FXFrame::drawFrame(FXDC& dc, FXint x, FXint y, FXint w, FXint h) {
-    fxdrawframe(dc, options, frameColors(), x, y, w, h);
+    // The groove alone is offered to the theme first.
+    if ((options & FRAME_MASK) == FRAME_THICK)
+        drawGrooveRectangle(dc, x, y, w, h);
+    else
+        fxdrawframe(dc, options, frameColors(), x, y, w, h);
 }
 void FXFrame::drawBorderRectangle(FXDC& dc, FXint x, FXint y, FXint w, FXint h) {
     fxdrawborderrectangle(dc, frameColors(), x, y, w, h);
@@ -115,8 +120,10 @@ void FXFrame::drawRaisedRectangle(FXDC& dc, FXint x, FXint y, FXint w, FXint h) 
     fxdrawraisedrectangle(dc, frameColors(), x, y, w, h);
 }
 void FXFrame::drawGrooveRectangle(FXDC& dc, FXint x, FXint y, FXint w, FXint h) {
-    // The theme is offered the groove first once there is one; both looks of this system leave
+    // A theme that draws grooves in its own look answers TRUE; both looks of this system leave
     // it to the classic drawing.
+    FXTheme* theme = getApp() ? getApp()->getTheme() : nullptr;
+    if (theme && theme->drawFrame(dc, x, y, w, h)) return;
     fxdrawgrooverectangle(dc, frameColors(), x, y, w, h);
 }
 void FXFrame::drawRidgeRectangle(FXDC& dc, FXint x, FXint y, FXint w, FXint h) {

@@ -11,13 +11,6 @@
 #include "toolkit/FXTimerQueue.h"
 #include "toolkit/FXWindow.h"
 
-// Window flags of controls held by the pointer.
-enum : FXuint {
-    FLAG_PRESSED = 0x2000,
-    FLAG_CHANGED = 0x8000,
-    FLAG_SCROLLINSIDE = 0x80000,
-};
-
 enum : FXuint {
     SCROLLBAR_VERTICAL = 0,
     SCROLLBAR_HORIZONTAL = 0x20000,

@@ -6,6 +6,7 @@
 #include "toolkit/FXTheme.h"
 #include "toolkit/FXThemeSpriteTable.h"
 
+class FXDCWindow;
 class FXImage;
 
 class FXThemeXP : public FXTheme {
@@ -24,6 +25,14 @@ class FXThemeXP : public FXTheme {
     FXbool drawDesktop(FXDC& dc, FXWindow* desktop) override;
     FXbool drawMenuTitle(FXDC& dc, FXMenuTitle* title, const FXRectangle& r) override;
     FXbool isThemed() override { return TRUE; }
+
+    // The source rectangle (sx, sy, sw, sh) of the image over the destination in nine parts: the
+    // corners copied (blended by alpha), the edges and the middle stretched. The parts form takes
+    // only the parts of the mask (NINEPART_*) and reads their colours from the image itself.
+    static void drawStretchedImage(FXDCWindow& dc, FXint x, FXint y, FXint w, FXint h, const FXImage* image,
+                                   FXint sx, FXint sy, FXint sw, FXint sh);
+    static void drawStretchedImageParts(FXDCWindow& dc, FXint x, FXint y, FXint w, FXint h, const FXImage* image,
+                                        FXint sx, FXint sy, FXint sw, FXint sh, FXuint parts);
 
     FXApp* getApp() const { return app; }
     // Sprite i of the table (null when the toolkit has no picture for it).

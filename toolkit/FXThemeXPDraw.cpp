@@ -74,6 +74,20 @@ FXRectangle frameOf(int i, int k) {
 
 }  // namespace
 
+void FXThemeXP::drawStretchedImage(FXDCWindow& dc, FXint x, FXint y, FXint w, FXint h, const FXImage* image,
+                                   FXint sx, FXint sy, FXint sw, FXint sh) {
+    if (!image) return;
+    DCTarget target(dc);
+    fxDrawStretchedImage(target, x, y, w, h, ImageSprite(image), sx, sy, sw, sh);
+}
+
+void FXThemeXP::drawStretchedImageParts(FXDCWindow& dc, FXint x, FXint y, FXint w, FXint h, const FXImage* image,
+                                        FXint sx, FXint sy, FXint sw, FXint sh, FXuint parts) {
+    if (!image) return;
+    DCTarget target(dc);
+    fxDrawStretchedImageParts(target, x, y, w, h, ImageSprite(image), sx, sy, sw, sh, parts);
+}
+
 FXbool FXThemeXP::drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) {
     const FXint w = bar->getWidth(), h = bar->getHeight();
     if (w < 1 || h < 1) return TRUE;

@@ -210,7 +210,9 @@ void FXWindow::addHotKey(FXHotKey code) {
 }
 
 void FXWindow::remHotKey(FXHotKey code) {
-    if (FXAccelTable* table = nearestAccelTable()) table->removeAccel(code);
+    // Only the window's own entry: another window may have taken the same key since.
+    FXAccelTable* table = nearestAccelTable();
+    if (table && table->targetOfAccel(code) == this) table->removeAccel(code);
 }
 
 // ---------------------------------------------------------------------------------------------
