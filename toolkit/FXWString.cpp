@@ -55,7 +55,9 @@ FXWString FXWString::extract(FXint n, UChar delimiter) const {
     }
     FXint end = indexOf(delimiter, start);
     if (end < 0) end = length();
-    return FXWString(tempSubStringBetween(start, end));
+    // A copy of its own: a field that aliased this string would dangle once the caller's text
+    // (often a temporary) is gone.
+    return FXWString(icu::UnicodeString(*this, start, end - start));
 }
 
 FXWString FXWString::extract(FXint n, UChar delimiter, UChar strip) const {

@@ -1,14 +1,10 @@
 // Menu bars over the graphics layer's memory display: raw pointer and key events go through the
 // application's dispatch to a main window with a bar of three titles (the middle one's pane has
 // two commands), so that grabs, hot keys and the accelerator table work as in the program.
-#include "gr/input_hooks.h"
-#include "gr/mouse.h"
-#include "gr/window.h"
-#include "tests/gr/test_font.h"
+#include "tests/toolkit/live_app.h"
 #include "toolkit/FXAccelTable.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXFont.h"
-#include "toolkit/FXRootWindow.h"
 #include "toolkit/FXMenuCommand.h"
 #include "toolkit/FXMenuPane.h"
 #include "toolkit/FXMenuTitle.h"
@@ -17,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -49,15 +43,10 @@ public:
     void raise() override {}
 };
 
-class Menubars : public ::testing::Test {
+class Menubars : public LiveApp {
 protected:
     void SetUp() override {
-        setenv("WIPER_DISPLAY", "memory:320x200x32", 1);
-        GrSetInputHooks(GrInputHooks{});
-        ASSERT_TRUE(load_test_font());
-        app = std::make_unique<FXApp>();
-        ASSERT_TRUE(app->openDisplay());
-        app->create();
+        open();
         main = new MainWindow(app.get(), 0, 10, 10, 300, 150);
         main->setAccelTable(new FXAccelTable);
         other = new FXShell(app.get(), 0, 10, 170, 100, 20);
@@ -88,67 +77,12 @@ protected:
         delete viewPane;
         delete main;
         delete other;
-        app.reset();
-        unsetenv("WIPER_DISPLAY");
+        close();
     }
 
-    // Runs the loop until it is idle: the update pass lays out and maps what changed.
-    void settle() {
-        FXRawEvent event;
-        for (;;) {
-            if (app->getNextEvent(event, FALSE))
-                app->dispatchEvent(event);
-            else if (!app->peekEvent() && !app->hasChores())
-                break;
-        }
-    }
-    // Root coordinates of a point of a window.
-    void rootOf(const FXWindow* w, FXint x, FXint y, FXint& rx, FXint& ry) {
-        app->getRootWindow()->translateCoordinatesFrom(rx, ry, w, x, y);
-    }
-    void pointer(FXuint type, FXint rx, FXint ry) {
-        // Where the graphics layer's mouse is, for the windows that ask.
-        GrTheMouse().queue(GrPointerMotion, 0, rx, ry);
-        FXRawEvent raw;
-        raw.type = type;
-        raw.rootX = rx;
-        raw.rootY = ry;
-        raw.window = GrWindowAtPoint(rx, ry, false);
-        raw.time = ++clock;
-        app->dispatchEvent(raw);
-        settle();
-    }
-    void moveTo(const FXWindow* w, FXint x = 3, FXint y = 3) {
-        FXint rx = 0, ry = 0;
-        rootOf(w, x, y, rx, ry);
-        pointer(RAW_MOTION, rx, ry);
-    }
-    void click(const FXWindow* w, FXint x = 3, FXint y = 3) {
-        FXint rx = 0, ry = 0;
-        rootOf(w, x, y, rx, ry);
-        pointer(RAW_MOTION, rx, ry);
-        pointer(RAW_LEFT_PRESS, rx, ry);
-        pointer(RAW_LEFT_RELEASE, rx, ry);
-    }
-    void key(FXuint type, FXuint keysym, FXuint state = 0, FXint text = 0) {
-        FXRawEvent raw;
-        raw.type = type;
-        raw.keysym = keysym;
-        raw.state = state;
-        if (text) {
-            raw.textCount = 1;
-            raw.text[0] = text;
-        }
-        raw.time = ++clock;
-        app->dispatchEvent(raw);
-        settle();
-    }
-    // A key pressed and released; Alt and F10 released alone carry the tap bit.
+    // Alt released alone carries the tap bit.
     void tap(FXuint keysym, FXuint state = 0, FXint text = 0) {
-        key(RAW_KEY_PRESS, keysym, state, text);
-        FXuint releaseState = state;
-        if (keysym == KEY_ALT_L) releaseState |= ALTMASK | MODIFIERTAPMASK;
-        key(RAW_KEY_RELEASE, keysym, releaseState, text);
+        LiveApp::tap(keysym, state, text, keysym == KEY_ALT_L ? ALTMASK | MODIFIERTAPMASK : 0);
     }
     // Nothing open, nothing lit, no grab: the state before the menus were used.
     void expectIdle() {
@@ -162,7 +96,6 @@ protected:
         EXPECT_EQ(app->getActiveWindow(), main);
     }
 
-    std::unique_ptr<FXApp> app;
     FXShell* main = nullptr;
     FXShell* other = nullptr;
     FXMenubar* bar = nullptr;
@@ -170,15 +103,13 @@ protected:
     FXMenuTitle *file = nullptr, *edit = nullptr, *view = nullptr;
     FXMenuCommand *copy = nullptr, *paste = nullptr;
     Target target;
-    FXuint clock = 0;
 };
 
 TEST_F(Menubars, TitlesSitInARowAndOwnTheirPanes) {
     EXPECT_EQ(file->getX(), 3);
     EXPECT_EQ(edit->getX(), 3 + file->getWidth());
     // The label without its ampersand, and a margin of 12.
-    EXPECT_EQ(file->getText().length(), 4);
-    EXPECT_EQ(file->getWidth(), file->getFont()->getTextWidth(file->getText()) + 12);
+    EXPECT_EQ(file->getWidth(), file->getFont()->getTextWidth(FXWString(u"File")) + 12);
     EXPECT_EQ(file->getHeight(), file->getFont()->getFontHeight() + 4);
     EXPECT_EQ(file->getMenu(), filePane);
 }

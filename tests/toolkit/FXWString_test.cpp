@@ -69,6 +69,14 @@ TEST(FXWString, ExtractsFields) {
         EXPECT_EQ(u16(FXWString(r.text.c_str()).extract(r.n, u'\t')), r.expected) << r.n;
     EXPECT_EQ(u16(FXWString(u"&File\tCtrl+F").extract(0, u'\t', u'&')), u"File");
     EXPECT_EQ(u16(FXWString(u"x\t&&Save &As").extract(1, u'\t', u'&')), u"Save As");
+    // A field outlives the text it was taken from, also when nothing was stripped from it.
+    FXWString kept;
+    {
+        FXWString source(u"Ready\tTip");
+        kept = source.extract(0, u'\t', u'&');
+        source = FXWString(u"Other text");
+    }
+    EXPECT_EQ(u16(kept), u"Ready");
 }
 
 TEST(FXWString, BeforeAndAfterTheNthOccurrence) {
