@@ -102,7 +102,7 @@ FXWString TkParams::text(const char* name, const FXWString& fallback) {
     for (size_t i = 0; i < value->size(); ++i) {
         if ((*value)[i] == '\\' && i + 1 < value->size()) {
             char next = (*value)[++i];
-            plain += next == 's' ? ' ' : next;
+            plain += next == 's' ? ' ' : next == 't' ? '\t' : next == 'n' ? '\n' : next;
         } else {
             plain += (*value)[i];
         }

@@ -34,7 +34,8 @@ public:
     // Option names joined by '|' (names of any registered class) or numbers.
     FXuint options(const char* name, FXuint fallback);
     FXint integer(const char* name, FXint fallback);
-    // A text in UTF-8; "\s" stands for a space, "\\" for a backslash.
+    // A text in UTF-8; "\s" stands for a space, "\t" for a tab, "\n" for a new line, "\\" for a
+    // backslash.
     FXWString text(const char* name, const FXWString& fallback = FXWString());
     // Another object of the script, by its name; null when left out.
     FXObject* object(const char* name);

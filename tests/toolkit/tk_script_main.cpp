@@ -6,8 +6,10 @@
 #include "gr/input_hooks.h"
 #include "gr/input_script.h"
 #include "tests/gr/built_layouts.h"
+#include "tests/toolkit/tk_input.h"
 #include "tests/toolkit/tk_recording.h"
 #include "tests/toolkit/tk_script.h"
+#include "toolkit/FXGrDisplay.h"
 
 #include <fstream>
 
@@ -37,12 +39,17 @@ int tk_run_script(const char* path) {
     GrSetInputHooks(GrInputScriptActive() ? GrDeviceInputHooks() : GrInputHooks{});
     bool ok = false;
     {
+        // The pointer and key lines put their input in front of the display's.
+        TkInjectingDisplay input(FXGrDisplay::shared());
+        tk_set_input(&input);
         FXApp app(FXWString(u"tk-driver"), FXWString(u"wiper"));
+        app.setDisplay(&input);
         app.openDisplay();
         app.create();
         TkScript script(app);
         ok = script.run(in);
     }
+    tk_set_input(nullptr);
     GrSetInputHooks(GrInputHooks{});
     return ok ? 0 : 1;
 }

@@ -5,7 +5,8 @@
 //                     ("-": none, for shells) with the constructor's parameters by name
 //                     (opts=LAYOUT_FILL_X|LAYOUT_SIDE_TOP, x=, y=, w=, h=, text=, ...; left out:
 //                     the constructor's default), names it, and creates it when its parent is
-//                     created. Every class also takes target=NAME and selector=N, and record=1
+//                     created. Every class also takes target=NAME and selector=N (a number or a
+//                     message-id name of tk_ids.h: selector=ID_ACCEPT), and record=1
 //                     makes the window print every message it receives.
 //   layout            the layout pass: every window marked for layout is laid out, top down
 //   geometry [NAME]   one JSON line per window of NAME's subtree (default: every window under
@@ -13,6 +14,7 @@
 //                     {"name":"p","class":"FXPacker","x":0,"y":0,"width":100,"height":80}
 //                     (windows the script did not name have the name "")
 #include "tests/toolkit/tk_classes.h"
+#include "tests/toolkit/tk_ids.h"
 #include "tests/toolkit/tk_json.h"
 #include "toolkit/FXRootWindow.h"
 
@@ -29,10 +31,11 @@ std::string run_new(TkScript& script, const TkArgs& args) {
     TkParams params(script, args, 3);
     bool record = params.integer("record", 0) != 0;
     FXObject* target = params.object("target");
-    FXint selector = params.integer("selector", 0);
+    FXSelector selector = 0;
+    std::string selectorError = tk_selector(params, "selector", selector);
     TkNew n{script, parent, params, record, {}};
     FXWindow* window = maker(n);
-    std::string error = n.error.empty() ? params.finish() : n.error;
+    std::string error = !selectorError.empty() ? selectorError : n.error.empty() ? params.finish() : n.error;
     if (error.empty() && !window) error = "the window could not be made";
     if (error.empty()) error = script.add(args[1], window);
     if (!error.empty()) {
@@ -40,7 +43,7 @@ std::string run_new(TkScript& script, const TkArgs& args) {
         return error;
     }
     if (target) window->setTarget(target);
-    if (params.has("selector")) window->setSelector(FXSelector(selector));
+    if (params.has("selector")) window->setSelector(selector);
     // Whoever adds a window to a created tree creates it.
     FXWindow* above = parent ? parent : script.app().getRootWindow();
     if (above && above->isCreated()) window->create();

@@ -1,18 +1,15 @@
-// `tk-driver run` commands for scroll bars and pointer input:
+// `tk-driver run` commands for scroll bars:
 //
 //   scrollbar NAME horizontal|vertical X Y W H [TARGET]   a bar on the root window, created
-//   press NAME X Y [left|middle|right]                    a button press at window coordinates
-//   release NAME                                          releases the button pressed last
-//   drag NAME X Y                                         pointer motion with the button held
 //   call NAME MEMBER ARGS...                              a member function, integer arguments
 //   query NAME FIELD                                      {"name":N,"field":F,"value":V}
 //   scrollbars AREA HNAME VNAME                           names a scroll area's bars
 //   theme [plain|image]                                   switches the look, then prints
 //                                                         {"theme":"plain"|"image"}
 //
-// Input goes straight to the window's handler as the dispatcher would deliver it, with the
-// pointer's previous place in the event so that drags see how far the pointer moved.
+// The pointer lines (press, release, drag) are tk_input_commands.cpp's.
 #include "tests/toolkit/tk_json.h"
+#include "tests/toolkit/tk_query.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXRootWindow.h"
 #include "toolkit/FXScrollArea.h"
@@ -24,12 +21,6 @@
 
 namespace {
 
-struct Pointer {
-    FXint x = 0, y = 0;
-    FXuint button = 0;  // SEL_*BUTTONPRESS of the held button, 0 for none
-};
-std::map<const FXWindow*, Pointer> pointers;
-
 std::string parse_ints(const TkArgs& args, size_t from, std::vector<FXint>& out) {
     for (size_t i = from; i < args.size(); ++i) {
         FXint v;
@@ -37,21 +28,6 @@ std::string parse_ints(const TkArgs& args, size_t from, std::vector<FXint>& out)
         out.push_back(v);
     }
     return {};
-}
-
-long deliver(FXWindow* window, FXuint type, FXint x, FXint y, FXuint state, FXint code) {
-    Pointer& p = pointers[window];
-    FXEvent ev;
-    ev.type = type;
-    ev.win_x = x;
-    ev.win_y = y;
-    ev.last_x = p.x;
-    ev.last_y = p.y;
-    ev.state = state;
-    ev.code = code;
-    p.x = x;
-    p.y = y;
-    return window->handle(window->getApp(), FXSEL(type, 0), &ev);
 }
 
 std::string run_scrollbar(TkScript& script, const TkArgs& args) {
@@ -70,48 +46,6 @@ std::string run_scrollbar(TkScript& script, const TkArgs& args) {
     bar->create();
     bar->position(g[0], g[1], g[2], g[3]);
     bar->layout();
-    return {};
-}
-
-std::string run_press(TkScript& script, const TkArgs& args) {
-    FXWindow* window = nullptr;
-    if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
-    if (args.size() != 3 && args.size() != 4) return "wrong arguments";
-    std::vector<FXint> xy;
-    if (std::string error = parse_ints(TkArgs(args.begin() + 1, args.begin() + 3), 0, xy); !error.empty()) return error;
-    static const std::map<std::string, std::pair<FXuint, FXuint>> buttons = {
-        {"left", {SEL_LEFTBUTTONPRESS, LEFTBUTTONMASK}},
-        {"middle", {SEL_MIDDLEBUTTONPRESS, MIDDLEBUTTONMASK}},
-        {"right", {SEL_RIGHTBUTTONPRESS, RIGHTBUTTONMASK}}};
-    auto b = buttons.find(args.size() == 4 ? args[3] : "left");
-    if (b == buttons.end()) return "left, middle or right";
-    deliver(window, b->second.first, xy[0], xy[1], 0, FXint(b->second.first - SEL_LEFTBUTTONPRESS) / 2 + 1);
-    pointers[window].button = b->second.first;
-    return {};
-}
-
-std::string run_release(TkScript& script, const TkArgs& args) {
-    FXWindow* window = nullptr;
-    if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
-    Pointer& p = pointers[window];
-    if (!p.button) return "no button held on " + args[0];
-    FXuint type = p.button + 1;  // each release follows its press
-    p.button = 0;
-    deliver(window, type, p.x, p.y, 0, 0);
-    return {};
-}
-
-std::string run_drag(TkScript& script, const TkArgs& args) {
-    FXWindow* window = nullptr;
-    if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
-    if (args.size() != 3) return "wrong arguments";
-    std::vector<FXint> xy;
-    if (std::string error = parse_ints(args, 1, xy); !error.empty()) return error;
-    static const std::map<FXuint, FXuint> held = {{SEL_LEFTBUTTONPRESS, LEFTBUTTONMASK},
-                                                  {SEL_MIDDLEBUTTONPRESS, MIDDLEBUTTONMASK},
-                                                  {SEL_RIGHTBUTTONPRESS, RIGHTBUTTONMASK}};
-    auto b = held.find(pointers[window].button);
-    deliver(window, SEL_MOTION, xy[0], xy[1], b == held.end() ? 0 : b->second, 0);
     return {};
 }
 
@@ -176,11 +110,12 @@ std::string run_call(TkScript& script, const TkArgs& args) {
     FXWindow* window = nullptr;
     if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
     if (args.size() < 2) return "missing MEMBER";
-    auto m = members().find(args[1]);
-    if (m == members().end()) return "no member " + args[1];
     std::vector<FXint> values;
     if (std::string error = parse_ints(args, 2, values); !error.empty()) return error;
-    return m->second(window, values);
+    auto m = members().find(args[1]);
+    if (m != members().end()) return m->second(window, values);
+    if (const TkMember* other = tk_member(args[1])) return (*other)(window, values);
+    return "no member " + args[1];
 }
 
 std::string run_query(TkScript& script, const TkArgs& args) {
@@ -218,6 +153,7 @@ std::string run_query(TkScript& script, const TkArgs& args) {
         fields["verticalShown"] = [area] { return FXlong(area->verticalScrollBar()->shown()); };
         fields["cornerShown"] = [area] { return FXlong(area->scrollCorner()->shown()); };
     }
+    tk_query_fields(window, fields);
     auto f = fields.find(field);
     if (f == fields.end()) return "no field " + field;
     script.print("{\"name\":" + tk_json_string(args[0]) + ",\"field\":" + tk_json_string(field) +
@@ -249,9 +185,6 @@ std::string run_theme(TkScript& script, const TkArgs& args) {
 }
 
 const TkScriptRegistration scrollbar_command{"scrollbar", "NAME horizontal|vertical X Y W H [TARGET]", run_scrollbar};
-const TkScriptRegistration press_command{"press", "NAME X Y [left|middle|right]", run_press};
-const TkScriptRegistration release_command{"release", "NAME", run_release};
-const TkScriptRegistration drag_command{"drag", "NAME X Y", run_drag};
 const TkScriptRegistration call_command{"call", "NAME MEMBER ARGS...", run_call};
 const TkScriptRegistration query_command{"query", "NAME FIELD", run_query};
 const TkScriptRegistration scrollbars_command{"scrollbars", "AREA HNAME VNAME", run_scrollbars};

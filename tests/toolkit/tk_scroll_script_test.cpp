@@ -150,10 +150,10 @@ TEST(ScrollAreaScript, ShrinkingBringsTheContentBack) {
 }
 
 TEST(ScrollAreaScript, DraggingTheBarMovesTheContentUnlessItDoesNotTrack) {
-    // The horizontal bar of a 100 × 100 window on 300 × 200 content: 85 long, thumb 15 .. 33.
     // The horizontal bar of a 100 × 100 window on 300 × 200 content: 85 long, a 15-pixel thumb
     // at 15, 40 pixels of travel for 215 positions; ten pixels of drag give position 54.
-    const std::string drag = "scrollbars sw hbar vbar\npress hbar 20 5\ndrag hbar 30 5\nquery c x\n"
+    // The pointer reaches only what is on the screen: the shell is shown first.
+    const std::string drag = "show s\nscrollbars sw hbar vbar\npress hbar 20 5\ndrag hbar 30 5\nquery c x\n"
                              "release hbar\nquery c x\n";
     ScriptRun tracking = run_script(area_script(300, 200) + drag, "memory:320x200x8");
     EXPECT_EQ(tracking.out, value("c", "x", -54) + value("c", "x", -54));
