@@ -33,6 +33,12 @@ void FXApp::forgetWindow(FXWindow* window, FXWindow* parent) {
         if (*member == window) *member = nullptr;
     if (cursorWindow_ == window) cursorWindow_ = parent;
     if (refresher_ == window) refresher_ = parent;
+    // A loop run for the window (a popup's, a dialog's) ends: its window is gone.
+    for (FXInvocation* inv = invocation_; inv; inv = inv->upper)
+        if (inv->window == window) {
+            inv->window = nullptr;
+            inv->done = TRUE;
+        }
     exchange_.forget(window);
 }
 

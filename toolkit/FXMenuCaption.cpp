@@ -1,6 +1,5 @@
 #include "toolkit/FXMenuCaption.h"
 
-#include "toolkit/FXAccelTable.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXDCWindow.h"
@@ -44,10 +43,8 @@ FXMenuCaption::~FXMenuCaption() {
 }
 
 void FXMenuCaption::dropHotKey() {
-    if (!hotkey) return;
     // Only while the table still sends the key here: another window may have taken it over.
-    FXAccelTable* table = nearestAccelTable();
-    if (table && table->targetOfAccel(hotkey) == this) table->removeAccel(hotkey);
+    if (hotkey) remHotKey(hotkey);
 }
 
 void FXMenuCaption::create() {

@@ -100,12 +100,14 @@ void FXPopup::popup(FXWindow* grabto, FXint x, FXint y, FXint w, FXint h) {
     if (y < 0) y = 0;
     position(x, y, w, h);
     show();
-    raise();
+    // The owner's shell comes up too, but under the popup: all windows share one stacking order
+    // here, so the popup is raised last.
     if (FXWindow* o = ownerRef.get())
         if (FXWindow* shell = o->getShell()) {
             shell->setPopupOpen(TRUE);
             shell->raise();
         }
+    raise();
     if (!grabto) {
         grab();
         grabKeyboard();
@@ -115,6 +117,8 @@ void FXPopup::popup(FXWindow* grabto, FXint x, FXint y, FXint w, FXint h) {
 void FXPopup::popdown() {
     if (!grabOwner.get()) ungrab();
     grabOwner = FXLiveRef<FXWindow>();
+    // Nothing stays marked active in a closed popup.
+    if (FXWindow* active = findActiveChild()) active->handle(this, FXSEL(SEL_DEACTIVATE, 0), nullptr);
     FXShell::hide();
     // Opening marks only the nearest shell; closing clears every shell up the owner chain.
     FXWindow* o = ownerRef.get();

@@ -46,6 +46,9 @@ public:
     FXint getDefaultHeight(FXint w = -1) override;
     // A popup never takes the keyboard focus as a window: it grabs the keyboard instead.
     FXbool canFocus() const override { return FALSE; }
+    // A click in a popup does not make it the active window: the keys it needs come through its
+    // grab, and the window that opened it stays active.
+    void setFocus() override {}
     void paint(FXDCWindow& dc, const FXRectangle& r) override;
     // Input reaches a popup while a dialog runs modally.
     FXbool isModalExempt() const override { return TRUE; }

@@ -24,6 +24,8 @@ class FXThemeXP : public FXTheme {
     FXbool drawScrollbar(FXDC& dc, FXScrollbar* bar, FXuchar mode, FXint thumbSize, FXint thumbPos) override;
     FXbool drawDesktop(FXDC& dc, FXWindow* desktop) override;
     FXbool drawMenuTitle(FXDC& dc, FXMenuTitle* title, const FXRectangle& r) override;
+    // The drop-down button's face for its state and the down arrow (FXThemeXPMenuButton.cpp).
+    FXbool drawMenuButton(FXDC& dc, FXMenuButton* button) override;
     FXbool isThemed() override { return TRUE; }
 
     // The source rectangle (sx, sy, sw, sh) of the image over the destination in nine parts: the

@@ -55,8 +55,8 @@ FXWString FXWString::extract(FXint n, UChar delimiter) const {
     }
     FXint end = indexOf(delimiter, start);
     if (end < 0) end = length();
-    // A copy of its own: a field that aliased this string would dangle once the caller's text
-    // (often a temporary) is gone.
+    // A copy of its own: an alias into this string would dangle once a temporary source is gone
+    // (and cutting a leading '&' off an alias keeps it an alias).
     return FXWString(icu::UnicodeString(*this, start, end - start));
 }
 

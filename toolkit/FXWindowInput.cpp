@@ -184,7 +184,12 @@ FXbool FXWindow::grabbed() const {
 }
 
 void FXWindow::grabKeyboard() {
-    if (app && xid) app->setKeyboardGrabWindow(this);
+    if (!app || !xid) return;
+    FXWindow* holder = app->getKeyboardGrabWindow();
+    app->setKeyboardGrabWindow(this);
+    // The holder is told it lost the keyboard (an open popup closes), after the grab moved, so
+    // that its letting go cannot undo the new grab.
+    if (holder && holder != this) holder->handle(this, FXSEL(SEL_UNGRABBED, 0), &app->getEvent());
 }
 
 void FXWindow::ungrabKeyboard() {

@@ -69,14 +69,22 @@ TEST(FXWString, ExtractsFields) {
         EXPECT_EQ(u16(FXWString(r.text.c_str()).extract(r.n, u'\t')), r.expected) << r.n;
     EXPECT_EQ(u16(FXWString(u"&File\tCtrl+F").extract(0, u'\t', u'&')), u"File");
     EXPECT_EQ(u16(FXWString(u"x\t&&Save &As").extract(1, u'\t', u'&')), u"Save As");
-    // A field outlives the text it was taken from, also when nothing was stripped from it.
-    FXWString kept;
+}
+
+TEST(FXWString, AnExtractedFieldOutlivesItsSource) {
+    // Fields kept from a temporary text (a caption's label and accelerator text) must be copies.
+    FXWString field, stripped;
     {
-        FXWString source(u"Ready\tTip");
-        kept = source.extract(0, u'\t', u'&');
-        source = FXWString(u"Other text");
+        auto source = std::make_unique<FXWString>(u"Open a long file name\tCtrl+O");
+        field = source->extract(1, u'\t');
+        FXWString marked(u"&Save the document");
+        stripped = marked.extract(0, u'\t', u'&');
+        source.reset();
+        marked = FXWString(u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+        auto overwrite = std::make_unique<FXWString>(u"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz");
     }
-    EXPECT_EQ(u16(kept), u"Ready");
+    EXPECT_EQ(u16(field), u"Ctrl+O");
+    EXPECT_EQ(u16(stripped), u"Save the document");
 }
 
 TEST(FXWString, BeforeAndAfterTheNthOccurrence) {
