@@ -1,6 +1,7 @@
 // Scroll bars as windows, driven by `tk-driver run` scripts on a memory display: presses, drags,
 // repeats on the application's clock, the lost grab, and the theme chosen by the display's depth.
 #include "tests/toolkit/tk_run.h"
+#include "tests/toolkit/tk_screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -174,36 +175,7 @@ TEST(ScrollAreaScript, AnEmptyScrollWindowStaysOneByOne) {
 
 }  // namespace
 
-#include <png.h>
-
-#include <vector>
-
 namespace {
-
-// The screen's pixels as RGBA, read back through libpng; empty when the file cannot be read.
-std::vector<png_byte> read_png(const std::string& path, png_uint_32& w, png_uint_32& h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<png_byte> px;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return px;
-    image.format = PNG_FORMAT_RGBA;
-    px.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) px.clear();
-    w = image.width, h = image.height;
-    return px;
-}
-
-// Runs the script on a memory display of that depth with the screenshot written to SHOT; the
-// driver's exit status.
-int screenshot(const std::string& script, int depth, const temp_dir& dir, const std::string& shot) {
-    write_file(dir / "script", script);
-    const std::string driver = tk_driver_path();
-    int status = -1;
-    command_output("WIPER_SCREENSHOT=" + shell_quote(shot) + " WIPER_DISPLAY=memory:320x200x" + std::to_string(depth) +
-                       " " + shell_quote(driver) + " run " + shell_quote(dir / "script") + " >/dev/null 2>&1",
-                   &status);
-    return status;
-}
 
 // Two bars, horizontal with the thumb a third of the way and vertical at the start, drawn by the
 // theme of each depth and compared with the stored pictures (tests/toolkit/expected; run with
