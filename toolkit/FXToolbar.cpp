@@ -161,18 +161,26 @@ FXToolbar::FXToolbar(FXComposite* p, FXToolbarShell* q, FXuint opts, FXint x, FX
                      FXint pr, FXint pt, FXint pb, FXint hs, FXint vs)
     : FXPacker(p, opts, x, y, w, h, pl, pr, pt, pb, hs, vs), dryDock(p), wetDock(q) {}
 
+FXToolbarShell* FXToolbar::getWetDock() const {
+    return wetDock.get();
+}
+
 FXToolbar::FXToolbar(FXComposite* p, FXuint opts, FXint x, FXint y, FXint w, FXint h, FXint pl, FXint pr, FXint pt,
                      FXint pb, FXint hs, FXint vs)
     : FXPacker(p, opts, x, y, w, h, pl, pr, pt, pb, hs, vs) {}
 
 FXToolbar::~FXToolbar() {
-    dryDock = reinterpret_cast<FXComposite*>(-1);
-    wetDock = reinterpret_cast<FXToolbarShell*>(-1);
+    eraseOutline();
     dockAfter = reinterpret_cast<FXWindow*>(-1);
 }
 
+void FXToolbar::destroy() {
+    eraseOutline();
+    FXPacker::destroy();
+}
+
 FXWindow* FXToolbar::shellWindow() const {
-    return wetDock;
+    return wetDock.get();
 }
 
 // ------------------------------------------------------------------------------------ layout
@@ -290,24 +298,24 @@ FXbool FXToolbar::isDocked() const {
 }
 
 void FXToolbar::setDryDock(FXComposite* c) {
-    if (c && isDocked() && getParent() == dryDock && c->isCreated() && c != getParent()) {
+    if (c && isDocked() && getParent() == dryDock.get() && c->isCreated() && c != getParent()) {
         reparent(c);
         linkAfter(last_before_content(c));
     }
-    dryDock = c;
+    dryDock = FXLiveRef<FXComposite>(c);
 }
 
 void FXToolbar::setWetDock(FXToolbarShell* s) {
-    if (s && !isDocked() && s->isCreated() && s != wetDock) reparent(s);
-    wetDock = s;
+    if (s && !isDocked() && s->isCreated() && s != wetDock.get()) reparent(s);
+    wetDock = FXLiveRef<FXToolbarShell>(s);
 }
 
 void FXToolbar::dock(FXuint side, FXWindow* after) {
     side &= LAYOUT_SIDE_MASK;
     FXuint hints = fxtoolbardockhints(options & LAYOUT_MASK, side);
     if (hints != (options & LAYOUT_MASK)) setLayoutHints(hints);
-    if (dryDock && !isDocked()) {
-        reparent(dryDock);
+    if (FXComposite* home = dryDock.get(); home && !isDocked()) {
+        reparent(home);
         if (FXWindow* shell = shellWindow()) shell->hide();
     }
     if (after == TOOLBAR_DEFAULT_PLACE) after = last_before_content(getParent());
@@ -336,7 +344,7 @@ long FXToolbar::onCmdUndock(FXObject*, FXSelector, void*) {
 
 long FXToolbar::onUpdUndock(FXObject* sender, FXSelector, void*) {
     sender->handle(this, FXSEL(SEL_COMMAND, isDocked() ? ID_UNCHECK : ID_CHECK), nullptr);
-    sender->handle(this, FXSEL(SEL_COMMAND, wetDock ? ID_ENABLE : ID_DISABLE), nullptr);
+    sender->handle(this, FXSEL(SEL_COMMAND, shellWindow() ? ID_ENABLE : ID_DISABLE), nullptr);
     return 1;
 }
 
@@ -391,6 +399,12 @@ void FXToolbar::drawOutline() const {
     dc.setLineWidth(3);
     dc.drawRectangles(&outline, 1);
     getApp()->flush();
+}
+
+void FXToolbar::eraseOutline() {
+    if (!outlineShown) return;
+    outlineShown = FALSE;
+    drawOutline();
 }
 
 FXRectangle FXToolbar::outlineAtSide(FXuint side, FXint left, FXint top, FXint right, FXint bottom) {
@@ -461,6 +475,7 @@ long FXToolbar::onBeginDragGrip(FXObject*, FXSelector, void*) {
     dockSide = FXint(getDockingSide());
     docking = isDocked();
     drawOutline();
+    outlineShown = TRUE;
     return 1;
 }
 
@@ -472,10 +487,10 @@ long FXToolbar::onDraggedGrip(FXObject* sender, FXSelector, void* ptr) {
     FXRectangle previous = outline;
     outline = FXRectangle(px, py, width, height);
     FXWindow* dockWindow = nullptr;
-    if (dryDock && wetDock) {
+    if (dryDock.get() && shellWindow()) {
         docking = FALSE;
         dockAfter = nullptr;
-        dockWindow = dryDock;
+        dockWindow = dryDock.get();
     } else {
         docking = TRUE;
         dockSide = FXint(getDockingSide());
@@ -483,7 +498,7 @@ long FXToolbar::onDraggedGrip(FXObject* sender, FXSelector, void* ptr) {
         dockWindow = getParent();
     }
     findDockingEdge(dockWindow, px, py);
-    if (!(outline == previous)) {
+    if (outlineShown && !(outline == previous)) {
         FXRectangle fresh = outline;
         outline = previous;
         drawOutline();
@@ -496,7 +511,7 @@ long FXToolbar::onDraggedGrip(FXObject* sender, FXSelector, void* ptr) {
 long FXToolbar::onEndDragGrip(FXObject* sender, FXSelector, void* ptr) {
     auto* event = static_cast<FXEvent*>(ptr);
     auto* grip = static_cast<FXWindow*>(sender);
-    drawOutline();
+    eraseOutline();
     if (docking) {
         dock(FXuint(dockSide), dockAfter);
     } else {
@@ -511,12 +526,16 @@ long FXToolbar::onEndDragGrip(FXObject* sender, FXSelector, void* ptr) {
 
 void FXToolbar::save(FXStream& store) const {
     FXPacker::save(store);
-    store.saveObject(dryDock);
-    store.saveObject(wetDock);
+    store.saveObject(dryDock.get());
+    store.saveObject(wetDock.get());
 }
 
 void FXToolbar::load(FXStream& store) {
     FXPacker::load(store);
-    store.loadObject(dryDock);
-    store.loadObject(wetDock);
+    FXComposite* d = nullptr;
+    FXToolbarShell* w = nullptr;
+    store.loadObject(d);
+    store.loadObject(w);
+    dryDock = FXLiveRef<FXComposite>(d);
+    wetDock = FXLiveRef<FXToolbarShell>(w);
 }

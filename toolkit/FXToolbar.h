@@ -47,7 +47,10 @@ public:
     // Neither docks nor floats: stays where it is put.
     FXToolbar(FXComposite* p, FXuint opts = 0, FXint x = 0, FXint y = 0, FXint w = 0, FXint h = 0, FXint pl = 3,
               FXint pr = 3, FXint pt = 2, FXint pb = 2, FXint hs = DEFAULT_SPACING, FXint vs = DEFAULT_SPACING);
+    // A toolbar that goes away in the middle of a drag (its shell deleted with it) erases the
+    // outline it drew.
     ~FXToolbar() override;
+    void destroy() override;
 
     void layout() override;
     FXint getDefaultWidth() override;
@@ -66,8 +69,9 @@ public:
 
     void setDryDock(FXComposite* c);
     void setWetDock(FXToolbarShell* s);
-    FXComposite* getDryDock() const { return dryDock; }
-    FXToolbarShell* getWetDock() const { return wetDock; }
+    // Null once the window or the shell is gone.
+    FXComposite* getDryDock() const { return dryDock.get(); }
+    FXToolbarShell* getWetDock() const;
     FXbool isDocked() const;
     // Docked at the bottom, left or right.
     FXbool isOffTop() const { return (options & LAYOUT_SIDE_MASK) != 0; }
@@ -95,9 +99,10 @@ public:
 
 protected:
     FXToolbar();
-    // The window the toolbar docks into and its floating shell (neither owned).
-    FXComposite* dryDock = nullptr;
-    FXToolbarShell* wetDock = nullptr;
+    // The window the toolbar docks into and its floating shell (neither owned); either reads as
+    // null once it is deleted, so that docking and floating never go into a window that is gone.
+    FXLiveRef<FXComposite> dryDock;
+    FXLiveRef<FXToolbarShell> wetDock;
 
 private:
     // The shell as a window (the toolbar links and shows it); null without one.
@@ -111,7 +116,12 @@ private:
     void dockCommand(FXuint side);
     long updateSide(FXObject* sender, FXuint side);
 
+    // Erases the outline when it is on the screen.
+    void eraseOutline();
+
     FXRectangle outline;
+    // The outline is drawn on the root window (between the grip's begin and end of a drag).
+    FXbool outlineShown = FALSE;
     FXWindow* dockAfter = nullptr;
     FXint dockSide = 0;
     FXbool docking = FALSE;

@@ -27,13 +27,12 @@ void FXToolbarShell::create() {
 
 void FXToolbarShell::layout() {
     FXWindow* child = getFirst();
-    if (child) {
-        if (child->shown()) {
-            child->position(border, border, width - 2 * border, height - 2 * border);
-            show();
-        } else {
-            hide();
-        }
+    if (child && child->shown()) {
+        child->position(border, border, width - 2 * border, height - 2 * border);
+        show();
+    } else {
+        // A shell whose toolbar is hidden or gone is not left on the screen as an empty frame.
+        hide();
     }
     flags &= ~FLAG_DIRTY;
 }
