@@ -26,6 +26,11 @@ class FXThemeXP : public FXTheme {
     FXbool drawMenuTitle(FXDC& dc, FXMenuTitle* title, const FXRectangle& r) override;
     // The drop-down button's face for its state and the down arrow (FXThemeXPMenuButton.cpp).
     FXbool drawMenuButton(FXDC& dc, FXMenuButton* button) override;
+    // The small controls (FXThemeXPControls.cpp).
+    FXbool drawProgressBar(FXDC& dc, FXProgressBar* bar) override;
+    FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) override;
+    FXbool drawDragCorner(FXDC& dc, FXDragCorner* corner) override;
+    FXbool drawCheckBox(FXDC& dc, FXLabel* button, FXbool check, FXuchar value) override;
     FXbool isThemed() override { return TRUE; }
 
     // The source rectangle (sx, sy, sw, sh) of the image over the destination in nine parts: the

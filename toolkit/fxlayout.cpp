@@ -477,3 +477,109 @@ void fxmatrixlayout(FXLayoutChildren children, const FXLayoutBox& box, const FXM
         place(child, x, y, w, ht);
     }
 }
+
+// --------------------------------------------------------------------------------- vertical frame
+
+FXint fxvframedefaultwidth(FXLayoutChildren children, const FXLayoutBox& box) {
+    Wide mw = uniform_width(children, box);
+    Wide most = 0;
+    for (FXLayoutChild* child : children) {
+        if (!child->isShown()) continue;
+        Wide w = summed_width(child, box, mw);
+        if (has(child->hints(), hint::FIX_X)) w += child->x();
+        most = std::max(most, w);
+    }
+    return fxlayoutclamp(most + frame_width(box));
+}
+
+FXint fxvframedefaultheight(FXLayoutChildren children, const FXLayoutBox& box, FXint width) {
+    // A frame that has no width yet claims no height: its wrapping children would claim a line
+    // per character.
+    if (width <= 1) return 0;
+    FXint cw = fxlayoutclamp(Wide(width) - frame_width(box));
+    Wide mh = uniform_height(children, box, cw);
+    Wide sum = 0, most = 0, n = 0;
+    for (FXLayoutChild* child : children) {
+        if (!child->isShown()) continue;
+        Wide ht = summed_height(child, box, mh, cw);
+        if (has(child->hints(), hint::FIX_Y)) {
+            ht += child->y();
+        } else {
+            sum += ht;
+            n += 1;
+        }
+        most = std::max(most, ht);
+    }
+    if (n > 1) sum += (n - 1) * Wide(box.vSpacing);
+    return fxlayoutclamp(std::max(most, sum) + frame_height(box));
+}
+
+void fxvframelayout(FXLayoutChildren children, const FXLayoutBox& box) {
+    const Wide left = Wide(box.border) + box.padLeft;
+    const Wide right = Wide(box.width) - box.border - box.padRight;
+    Wide top = Wide(box.border) + box.padTop;
+    Wide bottom = Wide(box.height) - box.border - box.padBottom;
+    const Wide cw = Wide(box.width) - frame_width(box);
+    const Wide avail = bottom - top;
+    Wide remain = avail;
+    const Wide mw = uniform_width(children, box);
+    const Wide mh = uniform_height(children, box, cw);
+    auto expanding = [](FXuint h) {
+        return (h & hint::CENTER_Y) || ((h & hint::FILL_Y) && !(h & hint::FIX_HEIGHT));
+    };
+    auto height_at = [&](FXLayoutChild* child, Wide w) -> Wide {
+        FXuint h = child->hints();
+        if (h & hint::FIX_HEIGHT) return child->height();
+        if (box.uniformHeight) return mh;
+        return std::min<Wide>(child->defaultHeight(fxlayoutclamp(w)), avail);
+    };
+    Wide sumExpand = 0, numExpand = 0, numc = 0;
+    for (FXLayoutChild* child : children) {
+        FXuint h = child->hints();
+        if (!child->isShown() || has(h, hint::FIX_Y)) continue;
+        Wide ht = height_at(child, cw);
+        if (expanding(h)) {
+            sumExpand += ht;
+            numExpand += 1;
+        } else {
+            remain -= ht;
+        }
+        numc += 1;
+    }
+    if (numc > 1) remain -= (numc - 1) * Wide(box.vSpacing);
+    ShareOut shares(remain, sumExpand, numExpand);
+    for (FXLayoutChild* child : children) {
+        if (!child->isShown()) continue;
+        FXuint h = child->hints();
+        Wide w = (h & hint::FIX_WIDTH) ? child->width()
+                 : box.uniformWidth    ? mw
+                 : (h & hint::FILL_X)  ? cw
+                                       : std::min<Wide>(child->defaultWidth(), cw);
+        Wide x = has(h, hint::FIX_X)   ? child->x()
+                 : (h & hint::CENTER_X) ? (w < cw ? left + (cw - w) / 2 : left)
+                 : (h & hint::RIGHT)    ? right - w
+                                        : left;
+        // The height is asked at the width the child gets, which wrapping children care about.
+        Wide ht = height_at(child, w);
+        Wide y;
+        if (has(h, hint::FIX_Y)) {
+            y = child->y();
+        } else {
+            Wide extra = 0, slack = 0;
+            if ((h & hint::FILL_Y) && !(h & hint::FIX_HEIGHT)) {
+                ht = shares.next(ht);
+            } else if (h & hint::CENTER_Y) {
+                slack = shares.next(ht) - ht;
+                extra = slack / 2;
+            }
+            if (h & hint::BOTTOM) {
+                y = bottom - ht - extra;
+                bottom -= ht + box.vSpacing + slack;
+            } else {
+                y = top + extra;
+                top += ht + box.vSpacing + slack;
+            }
+        }
+        place(child, x, y, w, ht);
+    }
+}

@@ -89,3 +89,11 @@ FXint fxmatrixdefaultwidth(FXLayoutChildren children, const FXLayoutBox& box, co
 FXint fxmatrixdefaultheight(FXLayoutChildren children, const FXLayoutBox& box, const FXMatrixGrid& grid,
                             FXint width);
 void fxmatrixlayout(FXLayoutChildren children, const FXLayoutBox& box, const FXMatrixGrid& grid);
+
+// The vertical frame: one column from the top down (LAYOUT_BOTTOM children from the bottom up),
+// the height left over shared among the children that fill or centre vertically in proportion to
+// the heights they ask for, the remainders handed out exactly in child order. A frame asked its
+// height at a width of 1 or less (not laid out yet) answers 0.
+void fxvframelayout(FXLayoutChildren children, const FXLayoutBox& box);
+FXint fxvframedefaultwidth(FXLayoutChildren children, const FXLayoutBox& box);
+FXint fxvframedefaultheight(FXLayoutChildren children, const FXLayoutBox& box, FXint width);

@@ -379,3 +379,123 @@ TEST(MatrixLayout, UnlimitedGridsHaveTablesSizedFromTheirChildren) {
 }
 
 } // namespace
+
+namespace {
+
+// ----------------------------------------------------------------------------- vertical frame
+
+TEST(VerticalFrameLayout, FillingChildrenShareTheRoomWithTheRemaindersCarried) {
+    // 50 x 106, border 1, paddings 2: interior 44 wide, top 3, bottom 103 (100 high), no spacing.
+    // Three filling children of 10 each: each share is 100 * 10 / 30 = 33 remainder 10; the carry
+    // (10, 20, 30) reaches the divisor 30 only at the third child.
+    Kids k;
+    for (int i = 0; i < 3; ++i) k.add(FILL_Y, 5, 10);
+    fxvframelayout(k.span(), box(50, 106, 1, 2, 0, 0));
+    EXPECT_EQ(k[0].rect, (Rect{3, 3, 5, 33}));
+    EXPECT_EQ(k[1].rect, (Rect{3, 36, 5, 33}));
+    EXPECT_EQ(k[2].rect, (Rect{3, 69, 5, 34}));
+}
+
+TEST(VerticalFrameLayout, ChildrenOfNoHeightShareByCount) {
+    // remain 100 among three children asking 0: 33, 33, 34.
+    Kids k;
+    for (int i = 0; i < 3; ++i) k.add(FILL_Y | FILL_X, 5, 0);
+    fxvframelayout(k.span(), box(50, 100, 0, 0, 0, 0));
+    EXPECT_EQ(k[0].rect, (Rect{0, 0, 50, 33}));
+    EXPECT_EQ(k[1].rect, (Rect{0, 33, 50, 33}));
+    EXPECT_EQ(k[2].rect, (Rect{0, 66, 50, 34}));
+}
+
+TEST(VerticalFrameLayout, PlacesEachKindOfChild) {
+    // 100 x 100, no border, paddings 0, spacing 4. Stacked: 10 (top), 20 (centred in a share),
+    // 10 (bottom); remain = 100 - 10 - 10 - 2 * 4 = 72, all of it the centred child's share.
+    Kids k;
+    k.add(TOP | RIGHT, 30, 10);                   // 0
+    k.add(CENTER_Y | CENTER_X, 40, 20);           // 1
+    k.add(BOTTOM | FILL_X | CENTER_X, 30, 10);    // 2
+    Child& pinned = k.add(FIX_X | FIX_Y, 12, 13); // 3: own x and y, default size
+    pinned.rect = {5, 6, 0, 0};
+    Child& hidden = k.add(FILL_Y, 50, 50);        // 4
+    hidden.shown = FALSE;
+    fxvframelayout(k.span(), box(100, 100, 0, 0, 0, 4));
+    struct Case {
+        size_t child;
+        Rect expected;
+    } cases[] = {
+        // right edge: x = 100 - 30; top becomes 14
+        {0, {70, 0, 30, 10}},
+        // share 72, slack 52, extra 26: y = 14 + 26; x centred (100 - 40) / 2
+        {1, {30, 40, 40, 20}},
+        // from the bottom; fill x with centre x: the whole width at the left edge
+        {2, {0, 90, 100, 10}},
+        // pinned: its own place, its default size
+        {3, {5, 6, 12, 13}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(k[c.child].rect, c.expected) << c.child;
+    EXPECT_EQ(k[4].placed, 0);
+}
+
+TEST(VerticalFrameLayout, SpareHeightStaysEmptyWithoutExpandingChildren) {
+    Kids k;
+    k.add(TOP, 10, 10);
+    k.add(BOTTOM, 10, 10);
+    k.add(TOP, 10, 10);
+    fxvframelayout(k.span(), box(20, 100, 0, 0, 0, 2));
+    EXPECT_EQ(k[0].rect, (Rect{0, 0, 10, 10}));
+    EXPECT_EQ(k[1].rect, (Rect{0, 90, 10, 10}));
+    EXPECT_EQ(k[2].rect, (Rect{0, 12, 10, 10}));
+}
+
+TEST(VerticalFrameLayout, HeightIsAskedAtTheWidthTheChildGets) {
+    Kids k;
+    Child& wrapping = k.add(TOP, 30, 10);
+    fxvframelayout(k.span(), box(100, 100, 2, 3, 0, 0));
+    // First at the interior width 100 - 6 - 4 = 90, then at its own width 30.
+    EXPECT_EQ(wrapping.asked, (std::vector<FXint>{90, 30}));
+}
+
+TEST(VerticalFrameDefaultSize, WidthIsTheWidestChild) {
+    Kids k;
+    k.add(TOP, 30, 1);
+    k.add(IGNORE_W, 80, 1);                 // not counted
+    Child& pinned = k.add(FIX_X | FIX_Y, 20, 1);
+    pinned.rect = {15, 0, 0, 0};            // 15 + 20 = 35
+    Child& fixed = k.add(FIX_W, 99, 1);
+    fixed.rect = {0, 0, 33, 0};             // its own 33
+    EXPECT_EQ(fxvframedefaultwidth(k.span(), box(0, 0, 1, 2, 0, 0)), 35 + 2 * 2 + 2);
+}
+
+TEST(VerticalFrameDefaultSize, HeightForAWidth) {
+    Kids k;
+    k.add(TOP, 10, 10);
+    k.add(BOTTOM, 10, 20);
+    Child& pinned = k.add(FIX_Y, 10, 5);
+    pinned.rect = {0, 40, 0, 0};  // 45 enters only the maximum
+    const FXLayoutBox b = box(0, 0, 1, 2, 0, 3);
+    struct Case {
+        FXint width, expected;
+    } cases[] = {
+        {-1, 0},                        // not laid out yet
+        {1, 0},
+        {2, 45 + 4 + 2},                // max(45, 10 + 20 + 3) + paddings + border
+    };
+    for (const Case& c : cases) EXPECT_EQ(fxvframedefaultheight(k.span(), b, c.width), c.expected) << c.width;
+    Kids none;
+    EXPECT_EQ(fxvframedefaultheight(none.span(), b, 2), 4 + 2);
+}
+
+TEST(VerticalFrameDefaultSize, UniformHeightCountsTheTallestForEach) {
+    Kids k;
+    k.add(TOP, 10, 10);
+    k.add(TOP, 10, 30);
+    FXLayoutBox b = box(0, 0, 0, 0, 0, 0);
+    b.uniformHeight = TRUE;
+    EXPECT_EQ(fxvframedefaultheight(k.span(), b, 50), 60);
+    b.width = 50;
+    b.height = 100;
+    fxvframelayout(k.span(), b);
+    EXPECT_EQ(k[0].rect, (Rect{0, 0, 10, 30}));
+    EXPECT_EQ(k[1].rect, (Rect{0, 30, 10, 30}));
+}
+
+}  // namespace
