@@ -184,20 +184,8 @@ TEST(ScrollbarScreenshot, BothThemesDrawTheBarsAsStored) {
     const std::string script = "scrollbar b horizontal 0 0 120 17\ncall b setRange 100\ncall b setPage 20\n"
                                "call b setPosition 30\nscrollbar v vertical 130 0 17 80\ncall v setRange 100\n"
                                "call v setPage 50\nprocess 10\nscreenshot\n";
-    for (int depth : {16, 32, 8}) {
-        temp_dir dir;
-        std::string shot = dir / "shot.png";
-        ASSERT_EQ(screenshot(script, depth, dir, shot), 0) << depth;
-        std::string expected = std::string(TK_EXPECTED_DIR) + "/scrollbars_" + std::to_string(depth) + ".png";
-        if (getenv("WIPER_UPDATE_EXPECTED")) write_file(expected, read_file(shot));
-        png_uint_32 w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-        std::vector<png_byte> got = read_png(shot, w1, h1), want = read_png(expected, w2, h2);
-        ASSERT_FALSE(got.empty()) << depth;
-        ASSERT_FALSE(want.empty()) << expected;
-        EXPECT_EQ(w1, w2);
-        EXPECT_EQ(h1, h2);
-        EXPECT_TRUE(got == want) << "the bars at " << depth << " bits per pixel differ from " << expected;
-    }
+    for (int depth : {16, 32, 8})
+        expect_screenshot(script, "320x200x" + std::to_string(depth), "scrollbars_" + std::to_string(depth));
 }
 
 // The same bar drawn at 16 bits per pixel with each look switched in: the pictures differ.
