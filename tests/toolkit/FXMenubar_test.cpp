@@ -3,6 +3,7 @@
 // two commands), so that grabs, hot keys and the accelerator table work as in the program.
 #include "tests/toolkit/live_app.h"
 #include "toolkit/FXAccelTable.h"
+#include "toolkit/FXButton.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXFont.h"
 #include "toolkit/FXMenuCommand.h"
@@ -61,14 +62,20 @@ protected:
         file = new FXMenuTitle(bar, FXWString(u"&File"), nullptr, filePane);
         edit = new FXMenuTitle(bar, FXWString(u"&Edit"), nullptr, editPane);
         view = new FXMenuTitle(bar, FXWString(u"&View"), nullptr, viewPane);
+        field = new FXButton(main, FXWString(u"Field"));
         for (FXShell* s : {main, other}) {
             s->create();
             s->show();
         }
         bar->position(0, 0, 300, bar->getDefaultHeight(300));
         bar->layout();
+        field->position(100, 100, 60, 20);
+        // The main window is active with the keyboard focus on the field.
         main->setFocus();
+        main->handle(main, FXSEL(SEL_FOCUSIN, 0), nullptr);
+        field->setFocus();
         settle();
+        ASSERT_TRUE(field->hasFocus());
         ASSERT_EQ(app->getActiveWindow(), main);
     }
     void TearDown() override {
@@ -94,6 +101,7 @@ protected:
         EXPECT_EQ(app->getMouseGrabWindow(), nullptr);
         EXPECT_EQ(app->getKeyboardGrabWindow(), nullptr);
         EXPECT_EQ(app->getActiveWindow(), main);
+        EXPECT_TRUE(field->hasFocus());
     }
 
     FXShell* main = nullptr;
@@ -102,6 +110,7 @@ protected:
     FXMenuPane *filePane = nullptr, *editPane = nullptr, *viewPane = nullptr;
     FXMenuTitle *file = nullptr, *edit = nullptr, *view = nullptr;
     FXMenuCommand *copy = nullptr, *paste = nullptr;
+    FXButton* field = nullptr;
     Target target;
 };
 
