@@ -23,6 +23,7 @@ class FXIcon;
 class FXImage;
 class FXRegistry;
 class FXRootWindow;
+class FXRootMDIClient;
 class FXTheme;
 class FXVisual;
 class FXWindow;
@@ -147,9 +148,13 @@ public:
     // Where the GUI-update pass goes on.
     FXWindow* getRefresher() const { return refresher_; }
     void setRefresher(FXWindow* w) { refresher_ = w; }
-    // The desktop (an MDI client under the root window); set by whoever makes it.
-    FXWindow* getRootMDIClient() const { return rootMDIClient_; }
-    void setRootMDIClient(FXWindow* w) { rootMDIClient_ = w; }
+    // The desktop (the MDI client under the root window that holds the top-level windows' frames);
+    // the root window makes it and sets it.
+    FXRootMDIClient* getRootMDIClient() const;
+    void setRootMDIClient(FXRootMDIClient* desktop);
+    // The window menu that top windows' frames share, made by the first top window that needs it.
+    FXWindow* getWindowMenu() const { return windowMenu_; }
+    void setWindowMenu(FXWindow* w) { windowMenu_ = w; }
     // Called by a window that goes away: every reference above to it is cleared (the cursor
     // window and the refresher move to its parent), and it gives up what it owned in the data
     // exchange.
@@ -271,6 +276,8 @@ public:
     FXInvocation* beginModalSession(FXWindow* window);
     FXint endModalSession(FXWindow* window);
     FXbool isModal(FXWindow* window) const;
+    // A modal loop runs for the window and has not been told to stop yet.
+    FXbool isModalRunning(FXWindow* window) const;
     FXWindow* getModalWindow() const;
     FXuint getModality() const;
     void stop(FXint code = 0);
@@ -403,6 +410,7 @@ private:
     FXWindow* refresher_ = nullptr;
     FXWindow* pointerWindow_ = nullptr;
     FXWindow* rootMDIClient_ = nullptr;
+    FXWindow* windowMenu_ = nullptr;
     FXFont* normalFont_ = nullptr;
     FXFont* boldFont_ = nullptr;
     FXCursor* waitCursor_ = nullptr;

@@ -311,6 +311,11 @@ FXbool FXApp::isModal(FXWindow* window) const {
     return findModal(window) != nullptr;
 }
 
+FXbool FXApp::isModalRunning(FXWindow* window) const {
+    const FXInvocation* running = findModal(window);
+    return running && !running->done;
+}
+
 FXWindow* FXApp::getModalWindow() const {
     return invocation_ ? invocation_->window : nullptr;
 }

@@ -29,7 +29,7 @@ void FXApp::setDefaultCursor(FXuint which, FXCursor* cursor) {
 
 void FXApp::forgetWindow(FXWindow* window, FXWindow* parent) {
     for (FXWindow** member : {&activeWindow_, &mouseGrabWindow_, &keyboardGrabWindow_, &keyWindow_,
-                              &pointerWindow_, &keyFallbackWindow_, &rootMDIClient_})
+                              &pointerWindow_, &keyFallbackWindow_, &rootMDIClient_, &windowMenu_})
         if (*member == window) *member = nullptr;
     if (cursorWindow_ == window) cursorWindow_ = parent;
     if (refresher_ == window) refresher_ = parent;

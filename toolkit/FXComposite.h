@@ -69,6 +69,12 @@ protected:
     // Offers a focus move to one child: a focusable child takes the focus, a container searches
     // inside. sender is what a child container is told the move came from.
     static FXbool offerFocus(FXWindow* child, FXObject* self, FXObject* sender, FXSelector sel, void* data);
+    // Without a focus child: offers the move to the shown children from the first (forward) or
+    // from the last, until one takes it.
+    long offerFocusInOrder(FXSelector sel, void* data, FXbool forward);
+    // Arrow-key focus moves by position (the packers and top windows): the nearest child above
+    // (vertical, backward), below, to the left or to the right of the focus child that takes it.
+    long moveFocusByPosition(FXSelector sel, void* data, FXbool vertical, FXbool forward);
 };
 
 // Key symbols the containers read.

@@ -153,38 +153,6 @@ void FXPacker::load(FXStream& store) {
     store >> padTop >> padBottom >> padLeft >> padRight >> hSpacing >> vSpacing >> border;
 }
 
-// ------------------------------------------------------------------------------ focus by position
-
-long FXPacker::offerFocusInOrder(FXSelector sel, void* data, FXbool forward) {
-    for (FXWindow* child = forward ? first : last; child; child = forward ? child->getNext() : child->getPrev())
-        if (offerFocus(child, this, this, sel, data)) return 1;
-    return 0;
-}
-
-long FXPacker::moveFocusByPosition(FXSelector sel, void* data, FXbool vertical, FXbool forward) {
-    auto coordinate = [vertical](const FXWindow* w) { return vertical ? w->getY() : w->getX(); };
-    // Up and left try the children from the last, down and right from the first.
-    if (!focus) return offerFocusInOrder(sel, data, forward);
-    FXint current = coordinate(focus);
-    for (;;) {
-        // The nearest coordinate strictly beyond the current one; the first in child order wins a tie.
-        FXWindow* nearest = nullptr;
-        FXint best = forward ? 10000000 : -10000000;
-        for (FXWindow* child = first; child; child = child->getNext()) {
-            if (!child->shown()) continue;
-            FXint c = coordinate(child);
-            if (forward ? (c > current && c < best) : (c < current && c > best)) {
-                nearest = child;
-                best = c;
-            }
-        }
-        if (!nearest) return 0;
-        if (offerFocus(nearest, this, this, sel, data)) return 1;
-        // Children sharing that coordinate are passed over with it.
-        current = best;
-    }
-}
-
 long FXPacker::onFocusUp(FXObject*, FXSelector sel, void* data) {
     return moveFocusByPosition(sel, data, TRUE, FALSE);
 }

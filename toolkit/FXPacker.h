@@ -104,11 +104,4 @@ protected:
     FXint hSpacing = 0;
     FXint vSpacing = 0;
     FXint border = 0;
-
-    // Without a focus child: offers the move to the shown children from the first (forward) or
-    // from the last, until one takes it.
-    long offerFocusInOrder(FXSelector sel, void* data, FXbool forward);
-
-private:
-    long moveFocusByPosition(FXSelector sel, void* data, FXbool vertical, FXbool forward);
 };

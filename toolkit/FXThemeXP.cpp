@@ -40,5 +40,5 @@ FXbool FXThemeXP::getScrollArrowSize(FXint& out) {
 
 FXTheme* fxMakeTheme(FXApp* app, FXint bitsPerPixel) {
     if (bitsPerPixel < 9) return new FXTheme;
-    return new FXThemeXP(app);
+    return new FXThemeXP(app, fxThemeLogoBytes());
 }

@@ -49,3 +49,7 @@ class FXThemeXP : public FXTheme {
     FXApp* app;
     FXImage* const* sprites;
 };
+
+// The bytes of the logo file the desktop shows, read through the resource opener on first use and
+// kept until exit; empty when the file cannot be read.
+FXSpriteBytes fxThemeLogoBytes();

@@ -10,6 +10,9 @@
 #include "toolkit/FXScrollbar.h"
 #include "toolkit/FXThemeXP.h"
 #include "toolkit/FXThemeXPGeometry.h"
+#include "toolkit/FXThemeXPPieces.h"
+
+using namespace fxthemexp;
 
 void FXThemeXP::drawStretchedImage(FXDCWindow& dc, FXint x, FXint y, FXint w, FXint h, const FXImage* image,
                                    FXint sx, FXint sy, FXint sw, FXint sh) {

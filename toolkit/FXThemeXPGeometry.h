@@ -14,13 +14,16 @@ enum : FXuint {
     MDI_MAXIMIZED = 0x100,
     MDI_MINIMIZED = 0x200,
     MDI_TOPMAXIMIZED = 0x400,
+    MDI_TOPFRAME = 0x800,
     DECOR_TITLE = 0x20000,
     DECOR_MINIMIZE = 0x40000,
     DECOR_MAXIMIZE = 0x80000,
     DECOR_CLOSE = 0x100000,
     DECOR_BORDER = 0x200000,
+    DECOR_RESIZE = 0x400000,
     DECOR_MENU = 0x800000,
     MDI_SMALLTITLE = 0x1000000,
+    DECOR_SMALLTITLE = MDI_SMALLTITLE,
 };
 
 // The colour the image theme gives for a scheme index; FALSE for an index it has no answer for.

@@ -4,6 +4,7 @@
 
 #include "toolkit/FXAccelTable.h"
 #include "toolkit/FXApp.h"
+#include "toolkit/FXRegion.h"
 #include "toolkit/FXRegistry.h"
 #include "toolkit/FXRootWindow.h"
 #include "toolkit/FXStream.h"
@@ -208,14 +209,13 @@ void FXWindow::parentOrigin(FXlong& x, FXlong& y) const {
 void FXWindow::applyShape() {
     GrWindow* window = getGrWindow();
     if (!window) return;
-    GrRegion shape;
-    shape.setRectangle(GrRect{0, 0, clamp_size(width), clamp_size(height)});
-    window->setShape(shape);
+    FXRegion shape;
+    buildShape(shape);
+    window->setShape(shape.grRegion());
 }
 
-void FXWindow::buildShape(FXRegion&) {
-    // The region class brings shaped windows; a plain window's shape is its rectangle, which
-    // applyShape hands to the graphics layer directly.
+void FXWindow::buildShape(FXRegion& region) {
+    region = FXRegion(0, 0, clamp_size(width), clamp_size(height));
 }
 
 void FXWindow::create() {

@@ -38,7 +38,12 @@ void FXWindow::drawExposed(const FXRectangle& r, FXDCWindow* dc) {
     paintChosen(own, r);
 }
 
-void FXWindow::paint(FXDCWindow&, const FXRectangle&) {}
+void FXWindow::paint(FXDCWindow& dc, const FXRectangle& r) {
+    // A window that draws nothing of its own still covers what was on the screen before it.
+    if (flags & FLAG_WINDOWLESS) return;
+    dc.setForeground(backColor);
+    dc.fillRectangle(r.x, r.y, r.w, r.h);
+}
 
 void FXWindow::paintThemed(FXDCWindow& dc, const FXRectangle& r) {
     paint(dc, r);

@@ -365,9 +365,10 @@ TEST_F(Dispatch, TheUpdatePassVisitsOneWindowPerStepAndMapsShownWindowsOnceLaidO
         ++steps;
         visits = names(log, SEL_UPDATE);
     }
-    // The start, then the root window and the tree in pre-order, one window each.
+    // The start, then the root window and the tree in pre-order, one window each: the desktop
+    // with its two scroll bars and corner, then the probes.
     EXPECT_EQ(visits, (std::vector<std::string>{"s", "g", "l", "m", "t", "late"}));
-    EXPECT_EQ(steps, 1 + 1 + 6);
+    EXPECT_EQ(steps, 1 + 1 + 4 + 6);
     EXPECT_TRUE(late->isMapped());
     log.clear();
     app->forceRefresh();

@@ -43,6 +43,10 @@ protected:
     }
 };
 
+// The windows an update pass visits under the root window: the desktop, its two scroll bars and
+// its scroll corner.
+constexpr int desktop_windows = 4;
+
 FXWindow* window_named(int n) {
     return reinterpret_cast<FXWindow*>(static_cast<uintptr_t>(0x1000 + 16 * n));
 }
@@ -88,8 +92,8 @@ TEST_F(LoopFixture, SourcesOfWorkAreConsultedInTheirOrder) {
     EXPECT_FALSE(app.getNextEvent(event, FALSE));
     EXPECT_EQ(log, (std::vector<Received>{{"timer", SEL_TIMEOUT, 1}, {"signal", SEL_SIGNAL, 2}}));
     // Then the update pass, one window per call, keeps input back; the handlers answered non-zero,
-    // so one more pass was asked for: its start and the root window, the only window.
-    for (int i = 0; i < 4; ++i)
+    // so one more pass was asked for: its start, the root window and the desktop's windows.
+    for (int i = 0; i < 4 + desktop_windows; ++i)
         EXPECT_FALSE(app.getNextEvent(event, FALSE));
     EXPECT_EQ(app.update_steps, 2u);
     EXPECT_FALSE(app.refreshRequested());
@@ -100,6 +104,8 @@ TEST_F(LoopFixture, SourcesOfWorkAreConsultedInTheirOrder) {
     EXPECT_FALSE(app.getNextEvent(event, FALSE)); // one chore
     EXPECT_FALSE(app.getNextEvent(event, FALSE)); // the chore's refresh pass starts
     EXPECT_FALSE(app.getNextEvent(event, FALSE)); // and visits the root window
+    for (int i = 0; i < desktop_windows; ++i)
+        EXPECT_FALSE(app.getNextEvent(event, FALSE)); // and the desktop's windows
     EXPECT_FALSE(app.getNextEvent(event, FALSE)); // the second chore
     EXPECT_EQ(log.back(), (Received{"chore", SEL_CHORE, 4}));
     EXPECT_EQ(log.size(), 4u);
@@ -312,8 +318,8 @@ TEST_F(LoopFixture, SuspendParksTimersAndChoresAndResumeBringsThemBack) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     app.resume();
     EXPECT_TRUE(app.refreshRequested());
-    // The timer, the update pass over the root window, the chore.
-    for (int i = 0; i < 5; ++i)
+    // The timer, the update pass over the root window and the desktop, the chore.
+    for (int i = 0; i < 5 + desktop_windows; ++i)
         app.getNextEvent(event, FALSE);
     EXPECT_EQ(log, (std::vector<Received>{{"t", SEL_TIMEOUT, 2}, {"chore", SEL_CHORE, 3}}));
 }
@@ -323,8 +329,8 @@ TEST_F(LoopFixture, StaleHandlesGetTheWarningAndChangeNothing) {
     FXTimer timer = app.addTimeout(0, &t, 1);
     FXChore chore = app.addChore(&t, 2);
     FXRawEvent event;
-    // The timer, the update pass its answer asks for (start, root window), the chore.
-    for (int i = 0; i < 4; ++i)
+    // The timer, the update pass its answer asks for (start, root window, desktop), the chore.
+    for (int i = 0; i < 4 + desktop_windows; ++i)
         app.getNextEvent(event, FALSE);
     ASSERT_EQ(log.size(), 2u);
     FXTimer next = app.addTimeout(100, &t, 3);

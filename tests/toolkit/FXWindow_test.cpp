@@ -58,9 +58,10 @@ TEST_F(WindowTree, ChildrenTakeKeysInOrderAndAreNeverRenumbered) {
     EXPECT_EQ(shell->childAtIndex(0), a);
     EXPECT_EQ(shell->childAtIndex(-1), nullptr);
     EXPECT_EQ(shell->childAtIndex(3), nullptr);
-    // The shell joined the root after nothing else.
+    // The shell joined the root after the desktop, the root's first child.
     EXPECT_EQ(shell->getParent(), root);
-    EXPECT_EQ(shell->getKey(), 1u);
+    EXPECT_EQ(root->getFirst(), app->getRootMDIClient());
+    EXPECT_EQ(shell->getKey(), 2u);
 }
 
 TEST_F(WindowTree, ShellRootAncestryAndCommonAncestors) {
@@ -297,15 +298,16 @@ TEST_F(WindowTree, RaiseAndLowerRestackTheLayersWindows) {
     auto* b = new Box(app, nullptr, "b", log, 0, 0, 10, 10);
     auto* c = new Box(app, nullptr, "c", log, 0, 0, 10, 10);
     app->create();
-    // The layer links each new window on top.
-    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{c, b, a}));
+    // The layer links each new window on top, all of them over the desktop made first.
+    FXWindow* desktop = app->getRootMDIClient();
+    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{c, b, a, desktop}));
     a->raise();
-    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{a, c, b}));
+    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{a, c, b, desktop}));
     c->lower();
-    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{a, b, c}));
+    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{a, b, desktop, c}));
     // Raising a window through its command does the same.
     c->handle(nullptr, FXSEL(SEL_COMMAND, FXWindow::ID_RAISE), nullptr);
-    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{c, a, b}));
+    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{c, a, b, desktop}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -505,9 +507,12 @@ TEST_F(WindowTree, AWindowDeletedWhileTheDisplayIsClosedLeavesNothingInTheLayer)
     showAll(shell);
     app->closeDisplay();
     delete shell;
-    EXPECT_EQ(GrRootWindow()->firstChild, nullptr);
+    // Only the desktop is left on the screen.
+    GrWindow* desktop = app->getRootMDIClient()->getGrWindow();
+    EXPECT_EQ(GrRootWindow()->firstChild, desktop);
+    EXPECT_EQ(desktop->next, nullptr);
     ASSERT_TRUE(app->openDisplay());
-    EXPECT_EQ(GrWindowAtPoint(5, 5, false), GrRootWindow());
+    EXPECT_EQ(GrWindowAtPoint(5, 5, false), desktop);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -641,14 +646,18 @@ TEST_F(WindowTree, DumpWidgetsListsTheTreeInPreOrder) {
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
         lines.push_back(out.substr(at, end - at));
-    ASSERT_EQ(lines.size(), 4u) << out;
+    // The desktop (with its scroll bars and corner) is the root's first child.
+    ASSERT_EQ(lines.size(), 9u) << out;
     EXPECT_EQ(lines[0].rfind("+FXRootWindow (", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind(" +FXWindow (", 0), 0u) << lines[1];
-    EXPECT_NE(lines[1].find("wk=1 id=(nil) x=1 y=2 w=30 h=40"), std::string::npos) << lines[1];
-    EXPECT_EQ(lines[2].rfind("   -FXWindow (", 0), 0u) << lines[2];
-    EXPECT_NE(lines[2].find("target=FXApp ("), std::string::npos) << lines[2];
-    EXPECT_NE(lines[2].find("sel=7 x=3 y=4 w=5 h=6"), std::string::npos) << lines[2];
-    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[1].rfind(" +FXRootMDIClient (", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[4].rfind("   -FXScrollCorner (", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6].rfind(" +FXWindow (", 0), 0u) << lines[6];
+    EXPECT_NE(lines[6].find("wk=2 id=(nil) x=1 y=2 w=30 h=40"), std::string::npos) << lines[6];
+    EXPECT_EQ(lines[7].rfind("   -FXWindow (", 0), 0u) << lines[7];
+    EXPECT_NE(lines[7].find("target=FXApp ("), std::string::npos) << lines[7];
+    EXPECT_NE(lines[7].find("sel=7 x=3 y=4 w=5 h=6"), std::string::npos) << lines[7];
+    EXPECT_EQ(lines[8], "");
 }
 
 TEST_F(WindowTree, GeometryKeptInTheRegistryComesBackWithTheNextCreate) {

@@ -65,21 +65,6 @@ std::string run_drawimage(TkScript& script, const TkArgs& args) {
     return error;
 }
 
-// The script's words are split at blanks: a quoted text is joined again, one blank between words.
-bool quoted_text(const TkArgs& args, size_t& index, std::string& text) {
-    if (index >= args.size() || args[index].empty() || args[index][0] != '"') return false;
-    text = args[index].substr(1);
-    for (;;) {
-        if (!text.empty() && text.back() == '"') {
-            text.pop_back();
-            ++index;
-            return true;
-        }
-        if (++index >= args.size()) return false;
-        text += " " + args[index];
-    }
-}
-
 std::string run_text(TkScript& script, const TkArgs& args) {
     if (args.size() < 4) return "wrong arguments";
     FXDrawable* drawable = nullptr;
@@ -87,7 +72,7 @@ std::string run_text(TkScript& script, const TkArgs& args) {
     if (!drawable->id()) return args[0] + " is not created";
     size_t index = 3;
     std::string text;
-    if (!quoted_text(args, index, text)) return "the text must be quoted";
+    if (!tk_quoted_text(args, index, text)) return "the text must be quoted";
     if (args.size() > index + 1) return "wrong arguments";
     std::string font = index < args.size() ? args[index] : "normal";
     if (font != "normal" && font != "bold" && font != "fixed") return "unknown font " + font;

@@ -53,6 +53,8 @@ Painted paint_script(const std::string& script, const std::string& display = "32
 }
 
 constexpr uint32_t RED = 0x0000FF, GREEN = 0x00FF00, BLUE = 0xFF0000, WHITE = 0xFFFFFF;
+// The desktop under every window: red 58, green 110, blue 165.
+constexpr uint32_t DESKTOP = 0xA56E3A;
 
 TEST(TkPaintScript, ScreenshotHoldsWhatTheLinesPainted) {
     Painted p = paint_script("window w 10 20 120 80\n"
@@ -93,9 +95,9 @@ TEST(TkPaintScript, ScreenshotHoldsWhatTheLinesPainted) {
     EXPECT_EQ(s.word(80, 60), GREEN);
     EXPECT_EQ(s.word(100, 70), GREEN);
     EXPECT_NE(s.word(90, 65), GREEN);
-    // Nothing reaches the screen outside the window.
-    EXPECT_EQ(s.word(200, 150), 0u);
-    EXPECT_EQ(s.word(131, 50), 0u);
+    // Nothing reaches the screen outside the window: the desktop shows there.
+    EXPECT_EQ(s.word(200, 150), DESKTOP);
+    EXPECT_EQ(s.word(131, 50), DESKTOP);
 
     // The text, against the layer's own drawing of it with the bold font at the same place.
     ASSERT_TRUE(load_test_font());
@@ -131,7 +133,7 @@ TEST(TkPaintScript, ScreenshotHoldsWhatTheLinesPainted) {
     const std::vector<uint32_t> with_picture = expected.words();
     for (int y = 23; y < 27; ++y)
         for (int x = 126; x < 132; ++x)
-            EXPECT_EQ(s.word(x, y), x < 130 ? with_picture[size_t(y) * 320 + size_t(x)] : 0u)
+            EXPECT_EQ(s.word(x, y), x < 130 ? with_picture[size_t(y) * 320 + size_t(x)] : DESKTOP)
                 << x << "," << y;
     EXPECT_NE(s.word(126, 23), 0u);
 }

@@ -149,6 +149,20 @@ bool tk_parse_int(const std::string& text, FXint& value) {
     return true;
 }
 
+bool tk_quoted_text(const TkArgs& args, size_t& index, std::string& text) {
+    if (index >= args.size() || args[index].empty() || args[index][0] != '"') return false;
+    text = args[index].substr(1);
+    for (;;) {
+        if (!text.empty() && text.back() == '"') {
+            text.pop_back();
+            ++index;
+            return true;
+        }
+        if (++index >= args.size()) return false;
+        text += " " + args[index];
+    }
+}
+
 std::string tk_message_name(FXuint type) {
     for (const MessageName& row : message_names)
         if (row.type == type) return row.name;
@@ -211,11 +225,18 @@ bool TkScript::run(std::istream& in) {
 }
 
 bool TkScript::runNested() {
+    return runNested({});
+}
+
+bool TkScript::runNested(const std::function<bool()>& done) {
+    std::function<bool()> outer = std::move(done_);
+    done_ = done;
     ++depth_;
     bool ok = runLines();
     left_ = leave_;
     leave_ = false;
     --depth_;
+    done_ = std::move(outer);
     return ok;
 }
 
@@ -223,7 +244,10 @@ bool TkScript::runLines() {
     while (!failed_ && !leave_ && next_ < lines_.size()) {
         const size_t number = ++next_;
         const std::string& line = lines_[number - 1];
-        if (runLine(line)) continue;
+        if (runLine(line)) {
+            if (depth_ > 0 && done_ && done_()) leave_ = true;
+            continue;
+        }
         failed_ = true;
         std::fprintf(stderr, "line %zu: %s\n", number, line.c_str());
     }

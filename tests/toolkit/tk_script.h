@@ -23,6 +23,7 @@
 #include "toolkit/FXApp.h"
 
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <map>
 #include <string>
@@ -55,6 +56,10 @@ std::vector<const TkScriptCommand*> tk_script_commands();
 
 // A decimal (or 0x hexadecimal) number, with an optional minus sign.
 bool tk_parse_int(const std::string& text, FXint& value);
+// The script's words are split at blanks: a quoted text ("Wipe disk") starting at args[index] is
+// joined again, one blank between words, and index moves past it. False when args[index] does not
+// start a quoted text or the quote is not closed.
+bool tk_quoted_text(const TkArgs& args, size_t& index, std::string& text);
 // The message type's name ("SEL_KEYPRESS"); "SEL_<number>" for a number without one.
 std::string tk_message_name(FXuint type);
 
@@ -106,6 +111,9 @@ public:
     // the command that started the loop), until the script ends, a line fails or a line calls
     // leave. FALSE when a line failed.
     bool runNested();
+    // The same, also ending after the first line once `done` answers true (a modal loop that a
+    // line has ended).
+    bool runNested(const std::function<bool()>& done);
     // The innermost runNested returns after the current line.
     void leave() { leave_ = true; }
     // Inside runNested.
@@ -131,6 +139,8 @@ private:
     std::vector<std::string> lines_;
     size_t next_ = 0;
     int depth_ = 0;
+    // The innermost nested run's end condition; empty for none.
+    std::function<bool()> done_;
     bool leave_ = false;
     bool left_ = false;
     bool failed_ = false;

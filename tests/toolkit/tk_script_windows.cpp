@@ -17,6 +17,7 @@
 #include "tests/toolkit/tk_ids.h"
 #include "tests/toolkit/tk_json.h"
 #include "toolkit/FXRootWindow.h"
+#include "toolkit/FXScrollbar.h"
 
 namespace {
 
@@ -81,8 +82,18 @@ std::string run_geometry(TkScript& script, const TkArgs& args) {
         print_geometry(script, window);
         return {};
     }
-    for (FXWindow* child = script.app().getRootWindow()->getFirst(); child; child = child->getNext())
-        print_geometry(script, child);
+    // The desktop is the screen's, not the script's: only the frames in it are listed.
+    FXRootMDIClient* desktop = script.app().getRootMDIClient();
+    for (FXWindow* child = script.app().getRootWindow()->getFirst(); child; child = child->getNext()) {
+        if (child != desktop) {
+            print_geometry(script, child);
+            continue;
+        }
+        for (FXWindow* frame = desktop->getFirst(); frame; frame = frame->getNext())
+            if (frame != desktop->horizontalScrollBar() && frame != desktop->verticalScrollBar() &&
+                frame != desktop->scrollCorner())
+                print_geometry(script, frame);
+    }
     return {};
 }
 
