@@ -3,14 +3,16 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXStream.h"
+#include "toolkit/FXThemeXPGeometry.h"
 #include "toolkit/FXToolbar.h"
 #include "toolkit/fxlayout.h"
 
-FXIMPLEMENT(FXToolbarShell, FXShell, nullptr, 0)
+FXIMPLEMENT(FXToolbarShell, FXTopWindow, nullptr, 0)
 
-FXToolbarShell::FXToolbarShell(FXWindow* owner, const FXWString& t, FXuint opts, FXint x, FXint y, FXint w, FXint h,
-                               FXint, FXint)
-    : FXShell(owner, opts, x, y, w, h), title(t) {
+FXToolbarShell::FXToolbarShell(FXWindow* owner, const FXWString& title, FXuint opts, FXint x, FXint y, FXint w,
+                               FXint h, FXint hs, FXint vs)
+    : FXTopWindow(owner, title, nullptr, nullptr, opts | DECOR_TITLE | DECOR_SMALLTITLE, x, y, w, h, 0, 0, 0, 0, hs,
+                  vs) {
     FXApp* a = getApp();
     baseColor = a->getBaseColor();
     hiliteColor = a->getHiliteColor();
@@ -21,7 +23,7 @@ FXToolbarShell::FXToolbarShell(FXWindow* owner, const FXWString& t, FXuint opts,
 }
 
 void FXToolbarShell::create() {
-    FXShell::create();
+    FXTopWindow::create();
     if (getFirst() && getFirst()->shown()) show();
 }
 
@@ -107,11 +109,11 @@ void FXToolbarShell::setBorderColor(FXColor c) {
 }
 
 void FXToolbarShell::save(FXStream& store) const {
-    FXShell::save(store);
+    FXTopWindow::save(store);
     store << baseColor << hiliteColor << shadowColor << borderColor << border;
 }
 
 void FXToolbarShell::load(FXStream& store) {
-    FXShell::load(store);
+    FXTopWindow::load(store);
     store >> baseColor >> hiliteColor >> shadowColor >> borderColor >> border;
 }

@@ -1,13 +1,14 @@
 // FXToolbarShell: the small framed top window a toolbar floats in when it is undocked. It shows
 // and hides with the toolbar inside it (its first child), is exactly as big as that toolbar plus
-// its own frame, and draws the frame only: the toolbar paints the inside.
+// its own frame, and draws the frame only: the toolbar paints the inside. Its frame on the desktop
+// has a title bar in the small title font.
 #pragma once
 
-#include "toolkit/FXShell.h"
+#include "toolkit/FXTopWindow.h"
 #include "toolkit/FXWString.h"
 #include "toolkit/fxframedraw.h"
 
-class FXToolbarShell : public FXShell {
+class FXToolbarShell : public FXTopWindow {
     FXDECLARE(FXToolbarShell)
 public:
     FXToolbarShell(FXWindow* owner, const FXWString& title = FXWString(), FXuint opts = FRAME_RAISED | FRAME_THICK,
@@ -36,7 +37,6 @@ public:
     FXColor getHiliteColor() const { return hiliteColor; }
     FXColor getShadowColor() const { return shadowColor; }
     FXColor getBorderColor() const { return borderColor; }
-    const FXWString& getTitle() const { return title; }
 
 protected:
     FXToolbarShell() = default;
@@ -47,7 +47,6 @@ protected:
     FXColor shadowColor = 0;
     FXColor borderColor = 0;
     FXint border = 0;
-    FXWString title;
 
 private:
     void changeColor(FXColor& field, FXColor c);

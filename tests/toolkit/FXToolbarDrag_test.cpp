@@ -29,8 +29,10 @@ class ToolbarDrag : public LiveApp {
 protected:
     void SetUp() override {
         open("200x150x32");
-        main = new FXShell(app.get(), 0, 0, 0, 200, 150);
-        dock = new FXPacker(main, 0, 0, 0, 200, 150, 0, 0, 0, 0, 0, 0);
+        // The main window over the top of the screen, the desktop (where the floating shell's frame
+        // goes) below it.
+        main = new FXShell(app.get(), 0, 0, 0, 200, 80);
+        dock = new FXPacker(main, 0, 0, 0, 200, 80, 0, 0, 0, 0, 0, 0);
         floating = new FXToolbarShell(main);
         bar = new FXToolbar(dock, floating, LAYOUT_SIDE_TOP | LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
         grip = new FXToolbarGrip(bar, bar, FXToolbar::ID_TOOLBAR_GRIP, TOOLBARGRIP_DOUBLE);
@@ -39,7 +41,7 @@ protected:
         main->create();
         floating->create();
         main->show();
-        dock->position(0, 0, 200, 150);
+        dock->position(0, 0, 200, 80);
         settle();
     }
     void TearDown() override {
@@ -72,25 +74,26 @@ TEST_F(ToolbarDrag, DraggingDrawsAnOutlineThatTheDropErases) {
     pointer(RAW_LEFT_PRESS, gx, gy);
     EXPECT_EQ(app->getMouseGrabWindow(), grip);
     // Far from every edge: the outline of the toolbar's own size, the grip's point under the pointer.
-    pointer(RAW_MOTION, gx + 60, gy + 70);
-    pointer(RAW_MOTION, gx + 61, gy + 70);
+    pointer(RAW_MOTION, gx + 60, gy + 120);
+    pointer(RAW_MOTION, gx + 61, gy + 120);
     FXRectangle outline = bar->getDragOutline();
-    EXPECT_EQ(outline, FXRectangle(61, 70, 200, bar->getHeight()));
+    EXPECT_EQ(outline, FXRectangle(61, 120, 200, bar->getHeight()));
     EXPECT_FALSE(bar->dragDocks());
     std::vector<uint8_t> during = screen();
-    EXPECT_NE(row(during, 70, 70, 150), row(before, 70, 70, 150));
-    pointer(RAW_LEFT_RELEASE, gx + 61, gy + 70);
+    EXPECT_NE(row(during, 120, 70, 150), row(before, 120, 70, 150));
+    pointer(RAW_LEFT_RELEASE, gx + 61, gy + 120);
     EXPECT_EQ(app->getMouseGrabWindow(), nullptr);
     // Erased: what is there now is what the windows painted (the shell covers the rest).
-    EXPECT_EQ(row(screen(), 70, 120, 190), row(before, 70, 120, 190));
+    EXPECT_EQ(row(screen(), 120, 120, 190), row(before, 120, 120, 190));
     EXPECT_FALSE(bar->isDocked());
     EXPECT_EQ(floating->getX(), 61);
-    EXPECT_EQ(floating->getY(), 70);
+    EXPECT_EQ(floating->getY(), 120);
     EXPECT_TRUE(floating->shown());
 }
 
 TEST_F(ToolbarDrag, AShellDeletedInTheMiddleOfTheDragLeavesNoOutlineAndNoGrab) {
     bar->undock();
+    floating->move(20, 90);
     settle();
     ASSERT_EQ(bar->getParent(), floating);
     std::vector<uint8_t> before = screen();
@@ -98,8 +101,8 @@ TEST_F(ToolbarDrag, AShellDeletedInTheMiddleOfTheDragLeavesNoOutlineAndNoGrab) {
     rootOf(grip, 2, 2, gx, gy);
     pointer(RAW_MOTION, gx, gy);
     pointer(RAW_LEFT_PRESS, gx, gy);
-    pointer(RAW_MOTION, gx + 40, gy + 60);
-    pointer(RAW_MOTION, gx + 41, gy + 60);
+    pointer(RAW_MOTION, gx + 40, gy - 60);
+    pointer(RAW_MOTION, gx + 41, gy - 60);
     FXRectangle outline = bar->getDragOutline();
     ASSERT_GT(outline.w, 0);
     FXint y = outline.y;
