@@ -1,16 +1,18 @@
-// The menu bar, menu titles, toolbars, grips, the toolbar shell and the status line in `tk-driver
-// run`'s class table.
+// The menu bar, menu titles, toolbars, grips, the toolbar shell, the status bar and the status line
+// in `tk-driver run`'s class table.
 //
 // A toolbar or menu bar takes the packer's parameters and shell=NAME, its floating shell (none when
 // left out); paddings 3, 3, 2, 2 and spacings 4 (toolbar) or 0 (menu bar) when left out. A title
 // takes the bar as parent, text= and popup=NAME, its pane. A grip takes opts= (its target and
 // selector=ID_TOOLBAR_GRIP are set by `new`). The toolbar shell takes its owner as the line's
-// parent and opts=. The status line takes the parent only.
+// parent and opts=. The status line takes the parent only; the status bar the packer's parameters
+// (paddings 3, 3, 2, 2, spacings 4 and 0 when left out).
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_ids.h"
 #include "toolkit/FXMenuTitle.h"
 #include "toolkit/FXMenubar.h"
 #include "toolkit/FXPopup.h"
+#include "toolkit/FXStatusbar.h"
 #include "toolkit/FXStatusline.h"
 #include "toolkit/FXToolbar.h"
 #include "toolkit/FXToolbarGrip.h"
@@ -77,6 +79,16 @@ FXWindow* make_toolbar_shell(TkNew& n) {
                                    f.x, f.y, f.w, f.h);
 }
 
+FXWindow* make_statusbar(TkNew& n) {
+    FXComposite* parent = n.composite();
+    if (!parent) return nullptr;
+    TkFrame f = tk_frame(n.params);
+    FXint pl = n.params.integer("padLeft", 3), pr = n.params.integer("padRight", 3);
+    FXint pt = n.params.integer("padTop", 2), pb = n.params.integer("padBottom", 2);
+    FXint hs = n.params.integer("hSpacing", 4), vs = n.params.integer("vSpacing", 0);
+    return tk_make<FXStatusbar>(n, parent, f.opts, f.x, f.y, f.w, f.h, pl, pr, pt, pb, hs, vs);
+}
+
 FXWindow* make_statusline(TkNew& n) {
     FXComposite* parent = n.composite();
     if (!parent) return nullptr;
@@ -89,6 +101,11 @@ const TkWindowClass menu_title_class{"FXMenuTitle", make_title};
 const TkWindowClass toolbar_grip_class{"FXToolbarGrip", make_grip};
 const TkWindowClass toolbar_shell_class{"FXToolbarShell", make_toolbar_shell};
 const TkWindowClass statusline_class{"FXStatusline", make_statusline};
+const TkWindowClass statusbar_class{"FXStatusbar", make_statusbar};
+
+const TkOptionNames statusbar_options{
+    {"STATUSBAR_WITH_DRAGCORNER", STATUSBAR_WITH_DRAGCORNER},
+};
 
 const TkOptionNames grip_options{
     {"TOOLBARGRIP_SINGLE", TOOLBARGRIP_SINGLE},
