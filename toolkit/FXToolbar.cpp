@@ -13,8 +13,8 @@
 #include <vector>
 
 FXDEFMAP(FXToolbar) FXToolbarMap[] = {
-    FXMAPFUNC(SEL_FOCUS_PREV, 0, FXToolbar::onFocusLeft),
-    FXMAPFUNC(SEL_FOCUS_NEXT, 0, FXToolbar::onFocusRight),
+    FXMAPFUNC(SEL_FOCUS_PREV, 0, FXComposite::onFocusPrev),
+    FXMAPFUNC(SEL_FOCUS_NEXT, 0, FXComposite::onFocusNext),
     FXMAPFUNC(SEL_COMMAND, FXToolbar::ID_TOOLBAR_UNDOCK, FXToolbar::onCmdUndock),
     FXMAPFUNC(SEL_UPDATE, FXToolbar::ID_TOOLBAR_UNDOCK, FXToolbar::onUpdUndock),
     FXMAPFUNC(SEL_COMMAND, FXToolbar::ID_TOOLBAR_DOCK_TOP, FXToolbar::onCmdDockTop),
