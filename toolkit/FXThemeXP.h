@@ -26,6 +26,7 @@ class FXThemeXP : public FXTheme {
     // Entry borders (FXThemeXPEntries.cpp): the text field's outline, the combo box's and spinner's.
     FXbool drawTextFieldBorder(FXDC& dc, const FXRectangle& r, FXTextField* field) override;
     FXbool drawComboBorder(FXDC& dc, FXPacker* frame) override;
+    FXbool drawMenuTitle(FXDC& dc, FXMenuTitle* title, const FXRectangle& r) override;
     // The small controls (FXThemeXPControls.cpp).
     FXbool drawProgressBar(FXDC& dc, FXProgressBar* bar) override;
     FXbool updateProgressBar(FXProgressBar* bar, FXuint newValue, FXuint oldValue) override;

@@ -51,3 +51,15 @@ inline ::testing::AssertionResult same_picture(const std::string& shot, const st
     if (got != want) return ::testing::AssertionFailure() << "pixels differ from " << expected;
     return ::testing::AssertionSuccess();
 }
+
+inline int screenshot(const std::string& script, int depth, const temp_dir& dir, const std::string& shot) {
+    return screenshot(script, "320x200x" + std::to_string(depth), dir, shot);
+}
+
+// The script's screenshot on that display (WIDTHxHEIGHTxDEPTH) equals the stored picture NAME.png.
+inline void expect_screenshot(const std::string& script, const std::string& mode, const std::string& name) {
+    temp_dir dir;
+    std::string shot = dir / "shot.png";
+    ASSERT_EQ(screenshot(script, mode, dir, shot), 0) << mode;
+    EXPECT_TRUE(same_picture(shot, std::string(TK_EXPECTED_DIR) + "/" + name + ".png")) << "the screen on " << mode;
+}

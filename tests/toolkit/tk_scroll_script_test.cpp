@@ -1,6 +1,7 @@
 // Scroll bars as windows, driven by `tk-driver run` scripts on a memory display: presses, drags,
 // repeats on the application's clock, the lost grab, and the theme chosen by the display's depth.
 #include "tests/toolkit/tk_run.h"
+#include "tests/toolkit/tk_screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +175,6 @@ TEST(ScrollAreaScript, AnEmptyScrollWindowStaysOneByOne) {
 
 }  // namespace
 
-#include "tests/toolkit/tk_screenshot.h"
-
 namespace {
 
 // Two bars, horizontal with the thumb a third of the way and vertical at the start, drawn by the
@@ -185,13 +184,8 @@ TEST(ScrollbarScreenshot, BothThemesDrawTheBarsAsStored) {
     const std::string script = "scrollbar b horizontal 0 0 120 17\ncall b setRange 100\ncall b setPage 20\n"
                                "call b setPosition 30\nscrollbar v vertical 130 0 17 80\ncall v setRange 100\n"
                                "call v setPage 50\nprocess\nscreenshot\n";
-    for (int depth : {16, 32, 8}) {
-        temp_dir dir;
-        std::string shot = dir / "shot.png";
-        ASSERT_EQ(screenshot(script, "320x200x" + std::to_string(depth), dir, shot), 0) << depth;
-        std::string expected = std::string(TK_EXPECTED_DIR) + "/scrollbars_" + std::to_string(depth) + ".png";
-        EXPECT_TRUE(same_picture(shot, expected)) << "the bars at " << depth << " bits per pixel";
-    }
+    for (int depth : {16, 32, 8})
+        expect_screenshot(script, "320x200x" + std::to_string(depth), "scrollbars_" + std::to_string(depth));
 }
 
 // The same bar drawn at 16 bits per pixel with each look switched in: the pictures differ.
