@@ -68,6 +68,9 @@ FXbool FXThemeXP::drawDesktop(FXDC& dc, FXWindow* desktop) {
         return TRUE;
     }
     const FXint lw = logo->getWidth(), lh = logo->getHeight(), lx = W - lw - 10, ly = H - lh - 10;
+    // The logo is blended: under it goes the desktop colour, not what an earlier paint left
+    // there, or every repaint of that corner would darken it.
+    dc.fillRectangle(lx, ly, lw, lh);
     dc.drawImage(logo, lx, ly);
     // Around the logo.
     dc.fillRectangle(0, 0, W, std::max(0, ly));

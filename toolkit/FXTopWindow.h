@@ -53,7 +53,6 @@ public:
     void resize(FXint w, FXint h) override;
     void layout() override;
     // Fills what is exposed with the back colour (children cover the rest).
-    void paint(FXDCWindow& dc, const FXRectangle& r) override;
     FXint getDefaultWidth() override;
     FXint getDefaultHeight(FXint w = -1) override;
     void setFocus() override;

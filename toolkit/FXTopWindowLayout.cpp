@@ -85,12 +85,6 @@ void FXTopWindow::layout() {
     flags &= ~FLAG_DIRTY;
 }
 
-void FXTopWindow::paint(FXDCWindow& dc, const FXRectangle& r) {
-    // The window's own area must not show what was on the screen before it.
-    dc.setForeground(backColor);
-    dc.fillRectangle(r.x, r.y, r.w, r.h);
-}
-
 FXint FXTopWindow::getDefaultWidth() {
     const FXuint pack = options & PACK_MASK;
     const Wide mw = (pack & PACK_UNIFORM_WIDTH) ? maxChildWidth() : 0;

@@ -38,7 +38,13 @@ void FXWindow::drawExposed(const FXRectangle& r, FXDCWindow* dc) {
     paintChosen(own, r);
 }
 
-void FXWindow::paint(FXDCWindow&, const FXRectangle&) {}
+void FXWindow::paint(FXDCWindow& dc, const FXRectangle& r) {
+    // A window's own area never shows what was on the screen before it; a windowless one has no
+    // area of its own and leaves its parent's face as it is.
+    if (flags & FLAG_WINDOWLESS) return;
+    dc.setForeground(backColor);
+    dc.fillRectangle(r.x, r.y, r.w, r.h);
+}
 
 void FXWindow::paintThemed(FXDCWindow& dc, const FXRectangle& r) {
     paint(dc, r);

@@ -93,7 +93,9 @@ TEST(MDIChildScript, CloseAskedOfATargetThatRefusesLeavesTheFrame) {
 }
 
 // The screen after a drag equals the screen of the same frame made at the final rectangle: the
-// outline is gone without a trace.
+// outline is gone without a trace. At 32 bits per pixel, because below that the desktop's logo is
+// dithered by error diffusion over the area being painted, so a partly uncovered logo differs by
+// one step of rounding from a whole one.
 TEST(MDIChildScript, DraggingTheTitleAndTheBorderLeavesTheFrameWhereTheOutlineWas) {
     struct Case {
         const char* what;
@@ -109,7 +111,7 @@ TEST(MDIChildScript, DraggingTheTitleAndTheBorderLeavesTheFrameWhereTheOutlineWa
         temp_dir dir;
         const std::string dragged = dir / "dragged.png", placed = dir / "placed.png";
         const std::string geo = "geometry f\n";
-        ASSERT_EQ(screenshot(framed + c.drag + "process\n" + geo + "screenshot\n", "320x200x16", dir, dragged), 0)
+        ASSERT_EQ(screenshot(framed + c.drag + "process\n" + geo + "screenshot\n", "320x200x32", dir, dragged), 0)
             << c.what;
         ScriptRun run = run_tk_script(framed + c.drag + "process\nquery f x\nquery f y\nquery f width\n"
                                                          "query f height\nquery f action\n",
@@ -123,7 +125,7 @@ TEST(MDIChildScript, DraggingTheTitleAndTheBorderLeavesTheFrameWhereTheOutlineWa
                                    " y=" + std::to_string(c.y) + " w=" + std::to_string(c.w) +
                                    " h=" + std::to_string(c.h) + "\nnew FXFrame c f opts=0\nprocess\n"
                                    "press f 60 12\nrelease f\nprocess\nscreenshot\n";
-        ASSERT_EQ(screenshot(direct, "320x200x16", dir, placed), 0) << c.what;
+        ASSERT_EQ(screenshot(direct, "320x200x32", dir, placed), 0) << c.what;
         png_uint_32 w1 = 0, h1 = 0, w2 = 0, h2 = 0;
         EXPECT_TRUE(read_png(dragged, w1, h1) == read_png(placed, w2, h2)) << c.what << ": a trace of the outline";
     }
