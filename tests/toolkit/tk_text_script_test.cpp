@@ -138,3 +138,17 @@ TEST(SpinnerScript, StepsTypedValuesAndTheirMessages) {
                            // Enter writes the value back and commits it.
                            value("SEL_COMMAND", 10) + field_line("n", "10", 2, 2, 0));
 }
+
+TEST(TextFieldScript, TheCaretBlinksOnTheScriptsClockWhileFocusedAndStopsWhenNot) {
+    // A key makes the shell active and gives f the focus: the caret shows, then turns every 500 ms
+    // of script time; once g has the focus (which commits f's text), f's caret stays off however
+    // long the script waits.
+    const std::string caret = "query f caret\n";
+    ScriptRun run = run_tk_script(two_fields("", "key f a\n" + caret + "process 499\n" + caret + "process 1\n" + caret +
+                                                     "process 500\n" + caret + "focus g\n" + caret + "process 1500\n" +
+                                                     caret));
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto on = [](int v) { return "{\"name\":\"f\",\"field\":\"caret\",\"value\":" + std::to_string(v) + "}\n"; };
+    EXPECT_EQ(run.out, told("f", "SEL_CHANGED", "a") + on(1) + on(1) + on(0) + on(1) + told("f", "SEL_COMMAND", "a") + on(0) +
+                           on(0));
+}
