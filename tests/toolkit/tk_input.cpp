@@ -17,7 +17,7 @@ void tk_set_input(TkInjectingDisplay* input) {
 }
 
 FXbool TkInjectingDisplay::waitEvent(FXRawEvent& event, FXTime timeout, FXGuiLock& lock) {
-    if (queue_.empty()) return display_.waitEvent(event, timeout, lock);
+    if (queue_.empty()) return below_.waitEvent(event, timeout, lock);
     event = queue_.front();
     queue_.pop_front();
     // Motion names the window under the pointer as it is when the event is taken, as the

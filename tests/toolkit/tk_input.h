@@ -5,35 +5,26 @@
 // focus changes, modal refusals and the GUI update before each event.
 #pragma once
 
+#include "tests/toolkit/tk_display_layer.h"
 #include "toolkit/FXApp.h"
-#include "toolkit/FXEventSource.h"
 
 #include <deque>
 
 // The display the script's application runs on: the graphics layer's, with a queue of injected
 // input in front of it.
-class TkInjectingDisplay : public FXDisplayPort {
+class TkInjectingDisplay : public TkDisplayLayer {
 public:
-    explicit TkInjectingDisplay(FXDisplayPort& display) : display_(display) {}
+    explicit TkInjectingDisplay(FXDisplayPort& display) : TkDisplayLayer(display) {}
 
-    FXbool open(FXuint width, FXuint height, FXuint depth) override { return display_.open(width, height, depth); }
-    void getMode(FXuint& width, FXuint& height, FXuint& depth) override { display_.getMode(width, height, depth); }
-    void close() override { display_.close(); }
-    void setEventCallback(EventCallback callback) override { display_.setEventCallback(callback); }
-    FXbool nextExpose(FXRawEvent& event) override { return display_.nextExpose(event); }
-    FXuint keysymForChar(FXuint character) override { return display_.keysymForChar(character); }
-    void wake() override { display_.wake(); }
-    void beep() override { display_.beep(); }
     // Injected events first.
     FXbool waitEvent(FXRawEvent& event, FXTime timeout, FXGuiLock& lock) override;
-    FXbool eventsPending() override { return !queue_.empty() || display_.eventsPending(); }
+    FXbool eventsPending() override { return !queue_.empty() || below_.eventsPending(); }
 
     // Queues the events and runs the application's loop until each has been dispatched (the
     // timers that fall due meanwhile and the GUI update run as they would).
     void inject(FXApp& app, std::initializer_list<FXRawEvent> events);
 
 private:
-    FXDisplayPort& display_;
     std::deque<FXRawEvent> queue_;
 };
 
