@@ -574,6 +574,15 @@ FXuint FXList::getListStyle() const {
 
 void FXList::save(FXStream& store) const {
     FXScrollArea::save(store);
+    saveContents(store);
+}
+
+void FXList::load(FXStream& store) {
+    FXScrollArea::load(store);
+    loadContents(store);
+}
+
+void FXList::saveContents(FXStream& store) const {
     store << nitems;
     for (const FXListItem* item : items)
         store.saveObject(item);
@@ -583,8 +592,7 @@ void FXList::save(FXStream& store) const {
     store << help;
 }
 
-void FXList::load(FXStream& store) {
-    FXScrollArea::load(store);
+void FXList::loadContents(FXStream& store) {
     clearItems(FALSE);
     FXint count = 0;
     store >> count;

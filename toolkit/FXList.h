@@ -306,6 +306,9 @@ protected:
     long typeAhead(const FXEvent* event);
     void stopTipTimer();
     void startTipTimer();
+    // The list's own part of save and load, after the window's.
+    void saveContents(FXStream& store) const;
+    void loadContents(FXStream& store);
     // Ends a running drag without a drop and tells the list it ended.
     void callOffDrag(void* ptr);
 
