@@ -265,6 +265,9 @@ FXint FXList::hitItem(FXint index, FXint x, FXint y) {
 
 void FXList::makeItemVisible(FXint index) {
     if (!getGrWindow() || index < 0 || index >= nitems) return;
+    // Before its first layout the viewport is not yet known: every row would look out of view
+    // and the list would scroll to a place its real size never needed.
+    if (flags & FLAG_DIRTY) layout();
     const FXint h = getItemHeight();
     const FXint y = posY + index * h;
     if (y < 0)
