@@ -34,7 +34,11 @@ FXList::~FXList() {
     }
     tipTimer = nullptr;
     lookupTimer = nullptr;
-    clearItems(FALSE);
+    // Without the notices and the new layout clearItems would ask for: the list is going.
+    for (FXListItem* item : items)
+        delete item;
+    items.clear();
+    nitems = 0;
     font = nullptr;
 }
 

@@ -2,19 +2,18 @@
 //
 //   listitem NAME "TEXT" [ICON]    appends an item to the list NAME, showing the script's icon ICON
 //                                  (lent: the script keeps and deletes it)
-//   listtarget NAME [SEL_TYPE...]  a target that prints each item notice it receives as
+//   listtarget NAME                a target that prints each item notice it receives as
 //                                  {"target":NAME,"message":"SEL_SELECTED","index":I}: the
 //                                  selection, insertion, replacement and deletion notices, the
 //                                  current item's changes, clicks and commands. Other messages
 //                                  (the raw events the list offers first) print nothing. It
-//                                  answers 1 to the types listed, 0 to all others.
+//                                  answers 0 to all.
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXList.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 
 namespace {
@@ -65,8 +64,7 @@ const char* notice_name(FXuint type) {
 
 class TkListTarget : public FXObject {
 public:
-    TkListTarget(TkScript& script, std::set<FXuint> answered)
-        : script_(script), answered_(std::move(answered)) {}
+    explicit TkListTarget(TkScript& script) : script_(script) {}
 
     long handle(FXObject*, FXSelector sel, void* data) override {
         const FXuint type = FXSELTYPE(sel);
@@ -74,31 +72,22 @@ public:
             script_.print("{\"target\":" + tk_json_string(FXWString(script_.nameOf(this).c_str(), "UTF-8")) +
                           ",\"message\":\"" + name +
                           "\",\"index\":" + std::to_string(FXint(reinterpret_cast<intptr_t>(data))) + "}");
-        return answered_.count(type) ? 1 : 0;
+        return 0;
     }
 
 private:
     TkScript& script_;
-    std::set<FXuint> answered_;
 };
 
 std::string run_listtarget(TkScript& script, const TkArgs& args) {
-    if (args.empty()) return "wrong arguments";
-    std::set<FXuint> answered;
-    for (size_t i = 1; i < args.size(); ++i) {
-        FXuint type = 0;
-        while (type < 256 && tk_message_name(type) != args[i])
-            ++type;
-        if (type == 256) return "not a message type: " + args[i];
-        answered.insert(type);
-    }
-    auto* target = new TkListTarget(script, std::move(answered));
+    if (args.size() != 1) return "wrong arguments";
+    auto* target = new TkListTarget(script);
     std::string error = script.add(args[0], target);
     if (!error.empty()) delete target;
     return error;
 }
 
 const TkScriptRegistration listitem_command{"listitem", "NAME \"TEXT\" [ICON]", run_listitem};
-const TkScriptRegistration listtarget_command{"listtarget", "NAME [SEL_TYPE...]", run_listtarget};
+const TkScriptRegistration listtarget_command{"listtarget", "NAME", run_listtarget};
 
 } // namespace
