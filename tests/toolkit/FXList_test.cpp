@@ -948,6 +948,46 @@ TEST_F(Lists, TheTargetMayTakeTheRawEventFirst) {
     delete list;
 }
 
+// A list whose owner shows a context menu: it answers the menu query with the index it was given.
+class MenuList : public FXList {
+public:
+    using FXList::FXList;
+    long handle(FXObject* sender, FXSelector sel, void* data) override {
+        if (sel == FXSEL(SEL_COMMAND, ID_QUERY_MENU)) {
+            asked.push_back(FXint(reinterpret_cast<intptr_t>(data)));
+            return 1;
+        }
+        return FXList::handle(sender, sel, data);
+    }
+    std::vector<FXint> asked;
+};
+
+TEST_F(Lists, MenuQueriesFromTheMenuKeyAndTheRightButton) {
+    FXList* plain = place(make(LIST_SELECT_EXTENDED), 0, 0, 100, 100);
+    EXPECT_EQ(key(plain, SEL_KEYPRESS, 0xff67), 0); // nobody shows a menu
+    send(plain, SEL_RIGHTBUTTONPRESS, 5, 5);
+    EXPECT_TRUE(plain->getFlags() & FLAG_PANNING);
+    send(plain, SEL_RIGHTBUTTONRELEASE, 5, 5);
+    delete plain;
+
+    auto* list = new MenuList(shell, 0, &target, 7, LIST_SELECT_EXTENDED);
+    for (const char16_t* l : {u"a", u"b", u"c"})
+        list->appendItem(FXWString(l));
+    place(list, 0, 0, 100, 100);
+    const FXint h = list->getItemHeight();
+    list->setCurrentItem(1);
+    EXPECT_EQ(key(list, SEL_KEYPRESS, 0xff67), 1);
+    // A right press on a row makes it current and asks with its index; on empty space with -1.
+    EXPECT_EQ(send(list, SEL_RIGHTBUTTONPRESS, 5, 2 * h + 2), 0);
+    EXPECT_FALSE(list->getFlags() & FLAG_PANNING);
+    send(list, SEL_RIGHTBUTTONRELEASE, 5, 2 * h + 2);
+    send(list, SEL_RIGHTBUTTONPRESS, 5, 10 * h);
+    send(list, SEL_RIGHTBUTTONRELEASE, 5, 10 * h);
+    EXPECT_EQ(list->asked, (std::vector<FXint>{1, 2, -1}));
+    EXPECT_EQ(list->getCurrentItem(), 2);
+    delete list;
+}
+
 // ---------------------------------------------------------------------------------------------
 // A grab lost in the middle of a drag or a pan
 
