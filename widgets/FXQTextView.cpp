@@ -206,23 +206,23 @@ FXbool FXQTextView::canFocus() const {
 }
 
 void FXQTextView::layout() {
+    // The first layout starts from the whole width; then, as in every later one, showing or
+    // hiding the vertical bar changes the room for the text, and so maybe the need for the bars:
+    // twice at most, so that no text is left under a bar that the first pass brought.
     if (wrapWidth == 0) {
         wrapWidth = width - marginLeft - marginRight;
-        FXScrollArea::layout();
-    } else {
-        // Showing or hiding the vertical bar changes the room for the text, and so maybe the
-        // need for the bars: twice at most.
-        for (int pass = 0; pass < 2; ++pass) {
-            FXint w = width - marginLeft - marginRight;
-            if (vertical->shown()) w -= vertical->getDefaultWidth();
-            if (w != wrapWidth) {
-                wrapWidth = w;
-                relayout();
-            }
-            const bool h0 = horizontal->shown(), v0 = vertical->shown();
-            FXScrollArea::layout();
-            if (h0 == bool(horizontal->shown()) && v0 == bool(vertical->shown())) break;
+        flags |= FLAG_RECALC;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        FXint w = width - marginLeft - marginRight;
+        if (vertical->shown()) w -= vertical->getDefaultWidth();
+        if (w != wrapWidth) {
+            wrapWidth = w;
+            relayout();
         }
+        const bool h0 = horizontal->shown(), v0 = vertical->shown();
+        FXScrollArea::layout();
+        if (h0 == bool(horizontal->shown()) && v0 == bool(vertical->shown())) break;
     }
     vertical->setLine(lineHeight() > 0 ? lineHeight() : 1);
     horizontal->setLine(blankWidth() > 0 ? blankWidth() : 1);

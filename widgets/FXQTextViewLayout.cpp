@@ -100,9 +100,11 @@ void FXQTextView::relayout() {
         }
         if (current->second.flags & TEXTATTR_NOWRAP) s.flags |= SEGMENT_NOBREAK;
 
-        if (k != first && s.x + s.width > right) {
+        // A trailing blank may hang over the right edge, as in the labels.
+        const FXint edge = s.x + s.width - ((s.flags & SEGMENT_BLANK) ? b : 0);
+        if (k != first && edge > right) {
             if (right == 0) {
-                if (s.x + s.width > wrapWidth) wrapWidth = textWidth = s.x + s.width;
+                if (edge > wrapWidth) wrapWidth = textWidth = edge;
             } else {
                 FXint p = k - 1;
                 FXint passed = 0;
