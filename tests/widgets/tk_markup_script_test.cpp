@@ -23,7 +23,7 @@ const std::string VIEW = "new FXShell s - w=300 h=100\nvaluetarget t\n"
 // Fault 3: the click tells the target the URL, once, on the press; the view runs nothing itself.
 TEST(MarkupScript, ALinkClickedWithThePointerIsReportedOnce) {
     ScriptRun run = run_tk_script(VIEW +
-                                  "markup v \"<link url=help:wipe>manual</link> of the program\"\n"
+                                  "call v setText \"<link url=help:wipe>manual</link> of the program\"\n"
                                   "show s\nprocess\n"
                                   "press v 8 8\nrelease v\nprocess\n"
                                   "press v 290 8\nrelease v\npress v 8 90\nrelease v\nprocess\n");
@@ -48,9 +48,9 @@ TEST(MarkupScript, OutsideTextsAreShownAsTyped) {
 
 // Fault 1: a '<' without its '>' hides nothing.
 TEST(MarkupScript, AnUnclosedTagIsShownAndTheRestStays) {
-    ScriptRun run = run_tk_script(VIEW + "markup v \"Size <b 20 GB, <b>done</b>\"\n");
+    ScriptRun run = run_tk_script(VIEW + "call v setText \"Size <b 20 GB, <b>done</b>\"\nquery v getText\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\"taken\":1,\"text\":\"Size <b 20 GB, done\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out, "{\"name\":\"v\",\"field\":\"getText\",\"value\":\"Size <b 20 GB, done\"}\n");
 }
 
 // The view wraps to the width its container gives it and takes the height of its lines.
@@ -58,7 +58,7 @@ TEST(MarkupScript, TheViewWrapsToTheWidthItIsGiven) {
     const std::string frame = "new FXShell s - w=300 h=100\n"
                               "new FXVerticalFrame f s x=0 y=0 w=%W h=100 padLeft=0 padRight=0 padTop=0 padBottom=0\n"
                               "new FXQTextView v f opts=LAYOUT_FILL|VSCROLLER_NEVER|HSCROLLER_NEVER\n"
-                              "markup v \"Every sector of the selected disk is overwritten.\"\n"
+                              "call v setText \"Every sector of the selected disk is overwritten.\"\n"
                               "show s\nprocess\nmarkuplines v\n";
     auto at = [&](const char* w) {
         std::string script = frame;
@@ -82,8 +82,8 @@ TEST(MarkupScreenshot, BothLooksDrawTheViewAsStored) {
         const std::string script =
             std::string("theme ") + look +
             "\nnew FXShell s - w=200 h=90\nnew FXQTextView v s x=0 y=0 w=200 h=90\n"
-            "markup v \"<c><b>Wipe finished</b></c>Disk <hotkey>D</hotkey>one: <link url=x>details</link>\\n"
-            "<indent value=2>indented<tab>tab</indent>\\n<r>right</r>Last line of a text that is taller than "
+            "call v setText \"<c><b>Wipe finished</b></c>Disk <hotkey>D</hotkey>one: <link url=x>details</link>"
+            "<l><indent value=2>indented<tab>tab</indent><r>right</r>Last line of a text that is taller than "
             "the view.\"\nshow s\nprocess\nscreenshot\n";
         expect_screenshot(script, "200x90x16", std::string("markup_") + look);
     }
