@@ -143,6 +143,12 @@ const TkClassMembers<FXQTextView> text_view_members{
           value = FXlong(v.getHotKey());
           return {};
       }},
+     {"active",
+      [](FXQTextView& v, const TkCallArgs& a, TkValue& value) -> std::string {
+          if (a.size() != 0) return "no arguments";
+          value = FXlong((v.getFlags() & FLAG_ACTIVE) ? 1 : 0);
+          return {};
+      }},
      {"links",
       [](FXQTextView& v, const TkCallArgs& a, TkValue& value) -> std::string {
           if (a.size() != 0) return "no arguments";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,28 @@ TEST(MarkupScript, TheViewWrapsToTheWidthItIsGiven) {
     EXPECT_NE(at("60").find("\"lines\":[\"Every \",\"sector of \",\"the \",\"selected \",\"disk is \","
                             "\"overwritten.\"]"),
               std::string::npos);
+}
+
+// With the focus the lines are drawn off screen and copied: the same picture as without it (in the
+// plain look, whose bars do not change with the focus). A key first makes the shell active; the
+// view scrolls down and back up to be painted again while focused.
+TEST(MarkupScreenshot, TheFocusedViewLooksTheSame) {
+    const std::string view = "theme plain\nnew FXShell s - w=200 h=40\nnew FXQTextView v s x=0 y=0 w=200 h=40\n"
+                             "call v setText \"<c><b>Title</b></c>A <link url=x>link</link> and text that wraps "
+                             "over a few lines, more than fit.\"\nshow s\nprocess\n";
+    std::vector<png_byte> shots[2];
+    for (int focused = 0; focused < 2; ++focused) {
+        temp_dir dir;
+        const std::string shot = dir / "shot.png";
+        const std::string focus = focused ? "key v a\npress v 150 30\nrelease v\nkey v Down\nkey v Up\nprocess\n" : "";
+        ASSERT_EQ(screenshot(view + focus + "screenshot\n", "200x40x16", dir, shot), 0);
+        png_uint_32 w = 0, h = 0;
+        shots[focused] = read_png(shot, w, h);
+        ASSERT_FALSE(shots[focused].empty());
+    }
+    EXPECT_TRUE(shots[0] == shots[1]);
+    ScriptRun run = run_tk_script(view + "key v a\npress v 150 30\nrelease v\nprocess\nquery v active\n");
+    EXPECT_NE(run.out.find("\"field\":\"active\",\"value\":1"), std::string::npos) << run.out << run.err;
 }
 
 // Alignment, bold, an indent, a tab, a hot-key letter and a link, with the vertical bar of a text
