@@ -17,6 +17,9 @@
 #include "toolkit/FXSlider.h"
 #include "toolkit/FXTabBar.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 struct Pads {
@@ -38,7 +41,10 @@ FXWindow* make_slider(TkNew& n) {
 FXWindow* make_color_well(TkNew& n) {
     FXComposite* parent = n.composite();
     if (!parent) return nullptr;
-    const FXColor color = n.params.options("color", 0);
+    // A colour word, in hexadecimal ("0xff0000ff") or decimal.
+    std::string word;
+    n.params.text("color").toUTF8String(word);
+    const FXColor color = FXColor(std::strtoul(word.c_str(), nullptr, 0));
     TkFrame f = tk_frame(n.params);
     Pads p = pads(n.params, DEFAULT_WELL_PAD);
     return tk_make<FXColorWell>(n, parent, color, nullptr, 0, f.opts, f.x, f.y, f.w, f.h, p.pl, p.pr, p.pt, p.pb);
