@@ -40,6 +40,8 @@ FXbool FXThemeXP::drawSlider(FXDC& dc, const FXRectangle& clip, FXSlider* slider
         slider->drawSlotAndHead(dc, content);
         return TRUE;
     }
+    // The sprites' translucent pixels blend over the slider's back colour.
+    dc.setBackground(slider->getBackColor());
     FXRegion around(FXRectangle(B, B, W - 2 * B, H - 2 * B));
     around *= FXRegion(clip);
     const FXSpriteSpec& h = FXThemeSpriteSpecs[headIndex];

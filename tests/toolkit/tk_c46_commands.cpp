@@ -1,9 +1,9 @@
 // `tk-driver run` lines for the value widgets (sliders, colour wells, tab bars) and for colours
 // arriving from outside:
 //
-//   send NAME SEL_TYPE ID [VALUE|&VALUE]   NAME handles the message with the integer as its data
-//                                        (&VALUE: a pointer to an integer holding it); prints
-//                                        {"name":NAME,"answer":A} and, with &, "value":V after
+//   send NAME SEL_TYPE ID [VALUE|&VALUE]   NAME handles the message with the integer as its data;
+//                                        &VALUE passes a pointer to an integer holding it and
+//                                        prints {"name":NAME,"answer":A,"value":V} after
 //   wordtarget NAME                      an object printing {"target":NAME,"sender":S,
 //                                        "type":"SEL_...","id":I,"value":V,"word":"0x..."} for
 //                                        each SEL_CHANGED, SEL_COMMAND, SEL_CLICKED,
@@ -47,9 +47,9 @@ std::string run_send(TkScript& script, const TkArgs& args) {
         return "not a number: " + args[3];
     void* data = byPointer ? static_cast<void*>(&value) : reinterpret_cast<void*>(intptr_t(value));
     const long answer = object->handle(nullptr, FXSEL(type, FXuint(id)), data);
-    std::string line = "{\"name\":" + tk_json_string(args[0]) + ",\"answer\":" + std::to_string(answer);
-    if (byPointer) line += ",\"value\":" + std::to_string(value);
-    script.print(line + "}");
+    if (byPointer)
+        script.print("{\"name\":" + tk_json_string(args[0]) + ",\"answer\":" + std::to_string(answer) +
+                     ",\"value\":" + std::to_string(value) + "}");
     return {};
 }
 
