@@ -218,7 +218,7 @@ TEST(C46Script, WellColoursFromOutsideAreCheckedBeforeUse) {
 TEST(C46Script, WellKeysAndTheOpaqueOnlyOption) {
     ScriptRun run = run_tk_script(wells_script("focus a\nkey a Space\nkey a Return\nkey a KP_Enter\n"
                                                "call b setRGBA 0x00ff00\nquery b rgba\ncall b setOpaqueOnly 1\n"
-                                               "query b rgba\ncall b setRGBA -2130771968\nquery b rgba\n"));
+                                               "query b rgba\ncall b setRGBA 0x80ff0000\nquery b rgba\n"));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, told("t", "a", "SEL_CLICKED", RED) + told("t", "a", "SEL_COMMAND", RED) +
                            told("t", "a", "SEL_DOUBLECLICKED", RED) + told("t", "a", "SEL_DOUBLECLICKED", RED) +
@@ -274,16 +274,16 @@ TEST(C46Script, TabsRemovedOrHiddenWhileShownLeaveTheBookOnAValidPage) {
         int current, shown;  // shown: the page left showing (-1 none)
     } cases[] = {
         // The current pair goes: the one before it becomes current.
-        {"send b SEL_COMMAND 17 2\nprocess\ncall t2 delete\ncall p2 delete\n", 1, 1},
+        {"call b setCurrent 2\nprocess\ncall t2 delete\ncall p2 delete\n", 1, 1},
         // A pair before the current one goes: the same page stays current, one index lower.
-        {"send b SEL_COMMAND 17 1\nprocess\ncall t0 delete\ncall p0 delete\n", 0, 1},
-        {"send b SEL_COMMAND 17 2\nprocess\ncall t0 delete\ncall p0 delete\ncall t1 delete\ncall p1 delete\n", 0, 2},
+        {"call b setCurrent 1\nprocess\ncall t0 delete\ncall p0 delete\n", 0, 1},
+        {"call b setCurrent 2\nprocess\ncall t0 delete\ncall p0 delete\ncall t1 delete\ncall p1 delete\n", 0, 2},
         // The current pair in the middle goes: the next one takes its index.
-        {"send b SEL_COMMAND 17 1\nprocess\ncall t1 delete\ncall p1 delete\n", 1, 2},
+        {"call b setCurrent 1\nprocess\ncall t1 delete\ncall p1 delete\n", 1, 2},
         // Every pair goes: nothing is current or shown.
         {"call t0 delete\ncall p0 delete\ncall t1 delete\ncall p1 delete\ncall t2 delete\ncall p2 delete\n", -1, -1},
         // The current tab hidden (ID_HIDE): the nearest shown one before it, else the first shown one.
-        {"send b SEL_COMMAND 17 2\nprocess\nsend t2 SEL_COMMAND 1\n", 1, 1},
+        {"call b setCurrent 2\nprocess\nsend t2 SEL_COMMAND 1\n", 1, 1},
         {"send t0 SEL_COMMAND 1\n", 1, 1},
         // An index past the last tab comes back to the last one.
         {"send b SEL_COMMAND 17 9\n", 2, 2},
@@ -312,7 +312,7 @@ TEST(C46Script, TabBarRowGeometry) {
     ScriptRun run = run_tk_script("new FXShell s - w=300 h=60\nnew FXTabBar b s opts=" + fixed +
                                   " x=0 y=0 w=300 h=40 padLeft=0 padRight=0 padTop=0 padBottom=0\n"
                                   "new FXTabItem t0 b text=One\nnew FXTabItem t1 b text=Two\n"
-                                  "new FXTabItem t2 b text=Three\nshow s\nprocess\nsend b SEL_COMMAND 17 1\nprocess\n"
+                                  "new FXTabItem t2 b text=Three\nshow s\nprocess\ncall b setCurrent 1\nprocess\n"
                                   "query t0 x\nquery t0 y\nquery t0 width\nquery t1 x\nquery t1 y\nquery t1 width\n"
                                   "query t1 height\nquery t2 x\nquery t0 defaultWidth\nquery t1 defaultWidth\n"
                                   "query t2 defaultWidth\nquery b defaultWidth\n");

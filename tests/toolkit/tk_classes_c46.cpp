@@ -8,9 +8,10 @@
 // `query` fields: value, minimum, maximum, increment, headPos, headSize, headLow, travel and
 // repeating (sliders); rgba, overWhite, overBlack, opaqueOnly, ownsSelection and dragging
 // (colour wells); current (tab bars and books); pressed (FLAG_PRESSED) of each.
-// `call` members: setSliderRange LO HI, setValue V, setIncrement N, setTickDelta N, setHeadSize N,
-// setSliderStyle BITS (sliders); setRGBA WORD, setOpaqueOnly 0|1 (wells); setTabStyle BITS
-// (bars); setTabOrientation BITS (tab items).
+// `call` members: setRange LO HI, setValue V, setIncrement N, setTickDelta N, setHeadSize N,
+// setSliderStyle BITS (sliders); setRGBA WORD (hexadecimal or decimal), setOpaqueOnly 0|1
+// (wells); setCurrent INDEX [NOTIFY], setTabStyle BITS (bars and books); setTabOrientation BITS
+// (tab items).
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_query.h"
 #include "toolkit/FXColorWell.h"
@@ -96,36 +97,53 @@ void c46_fields(FXWindow* window, TkFieldMap& fields) {
         fields["pressed"] = [window] { return FXlong((window->getFlags() & FLAG_PRESSED) != 0); };
 }
 
-// A member of class T taking `count` integers.
-template <typename T> TkMember member_of(size_t count, void (*act)(T*, const std::vector<FXint>&)) {
-    return [count, act](FXWindow* w, const std::vector<FXint>& a) -> std::string {
-        auto* object = dynamic_cast<T*>(w);
-        if (!object) return std::string("not a ") + T::metaClass.getClassName();
-        if (a.size() != count) return "wrong number of arguments";
-        act(object, a);
+// A member taking `count` integers.
+template <typename T> typename TkClassMembers<T>::Call ints(size_t count, void (*act)(T&, const std::vector<FXint>&)) {
+    return [count, act](T& object, const TkCallArgs& a) -> std::string {
+        std::vector<FXint> values;
+        if (std::string error = a.integers(values); !error.empty()) return error;
+        if (values.size() != count) return std::to_string(count) + " numbers";
+        act(object, values);
         return {};
     };
 }
 
 const TkQueryFields c46_query{c46_fields};
-const TkMembers c46_members{
-    {"setSliderRange", member_of<FXSlider>(2, [](FXSlider* s, const std::vector<FXint>& a) { s->setRange(a[0], a[1]); })},
-    {"setValue", member_of<FXSlider>(1, [](FXSlider* s, const std::vector<FXint>& a) { s->setValue(a[0]); })},
-    {"setIncrement",
-     member_of<FXSlider>(1, [](FXSlider* s, const std::vector<FXint>& a) { s->setIncrement(a[0]); })},
-    {"setTickDelta",
-     member_of<FXSlider>(1, [](FXSlider* s, const std::vector<FXint>& a) { s->setTickDelta(a[0]); })},
-    {"setHeadSize", member_of<FXSlider>(1, [](FXSlider* s, const std::vector<FXint>& a) { s->setHeadSize(a[0]); })},
+const TkClassMembers<FXSlider> slider_members{{
+    {"setRange", ints<FXSlider>(2, [](FXSlider& s, const std::vector<FXint>& a) { s.setRange(a[0], a[1]); })},
+    {"setValue", ints<FXSlider>(1, [](FXSlider& s, const std::vector<FXint>& a) { s.setValue(a[0]); })},
+    {"setIncrement", ints<FXSlider>(1, [](FXSlider& s, const std::vector<FXint>& a) { s.setIncrement(a[0]); })},
+    {"setTickDelta", ints<FXSlider>(1, [](FXSlider& s, const std::vector<FXint>& a) { s.setTickDelta(a[0]); })},
+    {"setHeadSize", ints<FXSlider>(1, [](FXSlider& s, const std::vector<FXint>& a) { s.setHeadSize(a[0]); })},
     {"setSliderStyle",
-     member_of<FXSlider>(1, [](FXSlider* s, const std::vector<FXint>& a) { s->setSliderStyle(a[0]); })},
+     ints<FXSlider>(1, [](FXSlider& s, const std::vector<FXint>& a) { s.setSliderStyle(a[0]); })},
+}};
+const TkClassMembers<FXColorWell> well_members{{
+    // A colour word in hexadecimal ("0x80ff0000") or decimal.
     {"setRGBA",
-     member_of<FXColorWell>(1, [](FXColorWell* w, const std::vector<FXint>& a) { w->setRGBA(FXColor(a[0])); })},
+     [](FXColorWell& w, const TkCallArgs& a) -> std::string {
+         if (a.size() != 1) return "one colour word";
+         w.setRGBA(FXColor(std::strtoul(a.text(0).c_str(), nullptr, 0)));
+         return {};
+     }},
     {"setOpaqueOnly",
-     member_of<FXColorWell>(1, [](FXColorWell* w, const std::vector<FXint>& a) { w->setOpaqueOnly(a[0] != 0); })},
-    {"setTabStyle", member_of<FXTabBar>(1, [](FXTabBar* b, const std::vector<FXint>& a) { b->setTabStyle(a[0]); })},
+     ints<FXColorWell>(1, [](FXColorWell& w, const std::vector<FXint>& a) { w.setOpaqueOnly(a[0] != 0); })},
+}};
+const TkClassMembers<FXTabBar> tab_bar_members{{
+    {"setCurrent",
+     [](FXTabBar& b, const TkCallArgs& a) -> std::string {
+         std::vector<FXint> v;
+         if (std::string error = a.integers(v); !error.empty()) return error;
+         if (v.empty() || v.size() > 2) return "INDEX [NOTIFY]";
+         b.setCurrent(v[0], v.size() == 2 && v[1] != 0);
+         return {};
+     }},
+    {"setTabStyle", ints<FXTabBar>(1, [](FXTabBar& b, const std::vector<FXint>& a) { b.setTabStyle(a[0]); })},
+}};
+const TkClassMembers<FXTabItem> tab_item_members{{
     {"setTabOrientation",
-     member_of<FXTabItem>(1, [](FXTabItem* t, const std::vector<FXint>& a) { t->setTabOrientation(a[0]); })},
-};
+     ints<FXTabItem>(1, [](FXTabItem& t, const std::vector<FXint>& a) { t.setTabOrientation(a[0]); })},
+}};
 
 const TkWindowClass slider_class{"FXSlider", make_slider};
 const TkWindowClass color_well_class{"FXColorWell", make_color_well};
