@@ -75,7 +75,7 @@ FXColorWell::FXColorWell(FXComposite* p, FXColor clr, FXObject* tgt, FXSelector 
     oldColor = clr;
     wellColor[0] = fxblendoverwhite(rgba);
     wellColor[1] = fxblendoverblack(rgba);
-    setDefaultCursor(getApp()->getDefaultCursor(DEF_MOVE_CURSOR));
+    if (FXCursor* hand = getApp()->getDefaultCursor(DEF_MOVE_CURSOR)) setDefaultCursor(hand);
 }
 
 void FXColorWell::create() {

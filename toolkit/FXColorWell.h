@@ -100,6 +100,8 @@ protected:
     FXColorWell();
     // The well tells itself a message type with its colour (the id-0 handlers pass it on).
     long notifySelf(FXuint type, FXColor clr);
+    // The application's stock cursor `which` as the drag cursor (when the application has it).
+    void showDragCursor(FXuint which);
     // The target is offered a raw event first; TRUE when it took it.
     FXbool offer(FXuint type, void* ptr);
     // The colour the primary selection holds (as a colour block, else as a name); FALSE when it

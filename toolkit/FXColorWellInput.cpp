@@ -50,6 +50,10 @@ FXbool hand_over(FXWindow* window, FXDNDOrigin origin, FXDragType requested, FXD
 
 } // namespace
 
+void FXColorWell::showDragCursor(FXuint which) {
+    if (FXCursor* cursor = getApp()->getDefaultCursor(which)) setDragCursor(cursor);
+}
+
 FXbool FXColorWell::offer(FXuint type, void* ptr) {
     return target && target->handle(this, FXSEL(type, message), ptr) != 0;
 }
@@ -150,7 +154,7 @@ long FXColorWell::onBeginDrag(FXObject* sender, FXSelector sel, void* ptr) {
     if (FXFrame::onBeginDrag(sender, sel, ptr)) return 1;
     const FXDragType types[2] = {colorType, textType};
     if (!beginDrag(types, 2)) return 0;
-    setDragCursor(getApp()->getDefaultCursor(DEF_SWATCH_CURSOR));
+    showDragCursor(DEF_SWATCH_CURSOR);
     return 1;
 }
 
@@ -158,14 +162,14 @@ long FXColorWell::onDragged(FXObject* sender, FXSelector sel, void* ptr) {
     if (FXFrame::onDragged(sender, sel, ptr)) return 1;
     const FXEvent* ev = event_of(ptr);
     handleDrag(ev->root_x, ev->root_y, DRAG_COPY);
-    setDragCursor(getApp()->getDefaultCursor(didAccept() == DRAG_COPY ? DEF_SWATCH_CURSOR : DEF_NOT_CURSOR));
+    showDragCursor(didAccept() == DRAG_COPY ? DEF_SWATCH_CURSOR : DEF_NOT_CURSOR);
     return 1;
 }
 
 long FXColorWell::onEndDrag(FXObject* sender, FXSelector sel, void* ptr) {
     if (FXFrame::onEndDrag(sender, sel, ptr)) return 1;
     endDrag(didAccept() == DRAG_COPY);
-    setDragCursor(getApp()->getDefaultCursor(DEF_MOVE_CURSOR));
+    showDragCursor(DEF_MOVE_CURSOR);
     return 1;
 }
 
