@@ -259,35 +259,31 @@ void FXSlider::load(FXStream& store) {
 
 // ------------------------------------------------------------------------------------ pointer
 
-namespace {
-// The head's band: the rectangle across the slider at the head.
-FXRectangle head_band(FXbool vertical, FXint headPos, FXint headSize, FXint border, FXint w, FXint h) {
-    if (vertical) return FXRectangle(border, headPos, w - 2 * border, headSize);
-    return FXRectangle(headPos, border, headSize, h - 2 * border);
+void FXSlider::updateHead() {
+    // The head's band: across the slider at the head.
+    if (vertical())
+        update(border, headPos, width - 2 * border, headSize);
+    else
+        update(headPos, border, headSize, height - 2 * border);
 }
-} // namespace
 
 long FXSlider::onEnter(FXObject* sender, FXSelector sel, void* ptr) {
-    const FXRectangle r = head_band(vertical(), headPos, headSize, border, width, height);
-    update(r.x, r.y, r.w, r.h);
+    updateHead();
     return FXFrame::onEnter(sender, sel, ptr);
 }
 
 long FXSlider::onLeave(FXObject* sender, FXSelector sel, void* ptr) {
-    const FXRectangle r = head_band(vertical(), headPos, headSize, border, width, height);
-    update(r.x, r.y, r.w, r.h);
+    updateHead();
     return FXFrame::onLeave(sender, sel, ptr);
 }
 
 long FXSlider::onFocusIn(FXObject* sender, FXSelector sel, void* ptr) {
-    const FXRectangle r = head_band(vertical(), headPos, headSize, border, width, height);
-    update(r.x, r.y, r.w, r.h);
+    updateHead();
     return FXFrame::onFocusIn(sender, sel, ptr);
 }
 
 long FXSlider::onFocusOut(FXObject* sender, FXSelector sel, void* ptr) {
-    const FXRectangle r = head_band(vertical(), headPos, headSize, border, width, height);
-    update(r.x, r.y, r.w, r.h);
+    updateHead();
     return FXFrame::onFocusOut(sender, sel, ptr);
 }
 

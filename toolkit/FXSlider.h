@@ -136,6 +136,8 @@ public:
 protected:
     FXSlider() = default;
     FXbool vertical() const { return (options & SLIDER_VERTICAL) != 0; }
+    // Repaints the head's band (its look follows the pointer and the focus).
+    void updateHead();
     // Repaints the band covering the head at both positions.
     void updateHeadBand(FXint a, FXint b);
     // Moves the head to p (repainting when it moved) without touching the value.
