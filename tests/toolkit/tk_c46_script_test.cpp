@@ -359,4 +359,28 @@ TEST(C46Screenshot, BothLooksDrawSlidersWellsAndTabsAsStored) {
     }
 }
 
+
+// Tabs down the sides and along the bottom, a disabled tab and a disabled slider.
+TEST(C46Screenshot, BothLooksDrawOtherTabSidesAndDisabledControlsAsStored) {
+    for (const char* look : {"plain", "image"}) {
+        const std::string script =
+            std::string("theme ") + look + "\nnew FXShell s - w=240 h=150\n" +
+            "new FXTabBook l s opts=" + fixed + "|TABBAR_LEFT|FRAME_RAISED x=4 y=4 w=110 h=70\n" +
+            "new FXTabItem l0 l text=One opts=TAB_LEFT_NORMAL\nnew TkLeaf lp0 l\n" +
+            "new FXTabItem l1 l text=Two opts=TAB_LEFT_NORMAL\nnew TkLeaf lp1 l\n" +
+            "new FXTabBook r s opts=" + fixed + "|TABBAR_RIGHT x=120 y=4 w=110 h=70\n" +
+            "new FXTabItem r0 r text=One opts=TAB_RIGHT_NORMAL\nnew TkLeaf rp0 r\n" +
+            "new FXTabItem r1 r text=Two opts=TAB_RIGHT_NORMAL\nnew TkLeaf rp1 r\n" +
+            "new FXTabBar b s opts=" + fixed + "|TABBAR_BOTTOM x=4 y=80 w=160 h=30\n" +
+            "new FXTabItem b0 b text=Left opts=TAB_BOTTOM_NORMAL\nnew FXTabItem b1 b text=Off opts=TAB_BOTTOM_NORMAL\n" +
+            "new FXSlider d s opts=" + fixed + " x=4 y=118 w=110 h=20\n" +
+            "send b1 SEL_COMMAND 7\nsend d SEL_COMMAND 7\ncall r setCurrent 1\n" +
+            "show s\nprocess\nscreenshot\n";
+        temp_dir dir;
+        const std::string shot = dir / "shot.png";
+        ASSERT_EQ(screenshot(script, "240x150x16", dir, shot), 0) << look;
+        EXPECT_TRUE(same_picture(shot, std::string(TK_EXPECTED_DIR) + "/c46_sides_" + look + ".png")) << look;
+    }
+}
+
 } // namespace
