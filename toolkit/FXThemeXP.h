@@ -45,6 +45,8 @@ class FXThemeXP : public FXTheme {
     FXbool drawMDIWindowButton(FXDC& dc, FXMDIWindowButton* button) override;
     // The drop-down button's face for its state and the down arrow (FXThemeXPMenuButton.cpp).
     FXbool drawMenuButton(FXDC& dc, FXMenuButton* button) override;
+    // The slider: horizontal slot-style ones from sprites (FXThemeXPSlider.cpp).
+    FXbool drawSlider(FXDC& dc, const FXRectangle& clip, FXSlider* slider) override;
     FXbool isThemed() override { return TRUE; }
 
     // The source rectangle (sx, sy, sw, sh) of the image over the destination in nine parts: the
