@@ -132,6 +132,7 @@ std::string run_combo_parts(TkScript& script, const TkArgs& args) {
 const TkScriptRegistration combo_parts_command{"comboparts", "NAME FIELD BUTTON LIST PANE", run_combo_parts};
 const TkWindowClass combo_class{"FXComboBox", make_combo};
 const TkOptionNames combo_options{
+    {"COMBOBOX_NORMAL", COMBOBOX_NORMAL},
     {"COMBOBOX_NO_REPLACE", COMBOBOX_NO_REPLACE},
     {"COMBOBOX_REPLACE", COMBOBOX_REPLACE},
     {"COMBOBOX_INSERT_BEFORE", COMBOBOX_INSERT_BEFORE},
