@@ -47,6 +47,8 @@ class FXThemeXP : public FXTheme {
     FXbool drawMenuButton(FXDC& dc, FXMenuButton* button) override;
     // The slider: horizontal slot-style ones from sprites (FXThemeXPSlider.cpp).
     FXbool drawSlider(FXDC& dc, const FXRectangle& clip, FXSlider* slider) override;
+    // Horizontal list headers (FXThemeXPHeader.cpp); vertical ones keep the classic look.
+    FXbool drawHeaderItem(FXDC& dc, FXHeader* header) override;
     FXbool isThemed() override { return TRUE; }
 
     // The source rectangle (sx, sy, sw, sh) of the image over the destination in nine parts: the
