@@ -36,7 +36,9 @@ FXTreeList::~FXTreeList() {
         if (tipTimer) app->removeTimeout(tipTimer);
         if (lookupTimer) app->removeTimeout(lookupTimer);
     }
-    clearItems(FALSE);
+    // A window being destroyed tells no one and repaints nothing: the items are simply freed.
+    freeItems(firstItem);
+    firstItem = lastItem = anchorItem = currentItem = extentItem = cursorItem = nullptr;
     if (expanderImage) {
         expanderImage->destroy();
         delete expanderImage;
@@ -102,9 +104,19 @@ void FXTreeList::unlinkItem(FXTreeItem* item) {
     item->prev = item->next = item->parent = nullptr;
 }
 
-void FXTreeList::adoptCurrent(FXTreeItem* item) {
+void FXTreeList::adoptCurrent(FXTreeItem* item, FXbool notify) {
     if (hasFocus()) item->setFocus(TRUE);
-    if (selectMode() == TREELIST_SELECT_BROWSE && item->isEnabled()) selectItem(item, TRUE);
+    if (selectMode() == TREELIST_SELECT_BROWSE && item->isEnabled()) selectItem(item, notify);
+}
+
+void FXTreeList::freeItems(FXTreeItem* item) {
+    while (item) {
+        FXTreeItem* next = item->next;
+        freeItems(item->first);
+        item->owner = nullptr;
+        delete item;
+        item = next;
+    }
 }
 
 // ------------------------------------------------------------------------------------- adding
@@ -130,7 +142,7 @@ FXTreeItem* FXTreeList::addChild(FXTreeItem* father, FXTreeItem* item, FXbool at
     if (notify && old != currentItem) notifySelf(SEL_CHANGED, currentItem);
     // The target may have removed the item when it was told.
     if (!ownsItem(item)) return nullptr;
-    if (item == currentItem) adoptCurrent(item);
+    if (item == currentItem) adoptCurrent(item, notify);
     recalc();
     return item;
 }
@@ -218,7 +230,7 @@ void FXTreeList::removeItem(FXTreeItem* item, FXbool notify) {
     item->owner = nullptr;
     delete item;
     if (notify && old != currentItem) notifySelf(SEL_CHANGED, currentItem);
-    if (old == item && currentItem) adoptCurrent(currentItem);
+    if (old == item && currentItem) adoptCurrent(currentItem, notify);
     recalc();
 }
 

@@ -233,8 +233,9 @@ protected:
     void notifyTarget(FXuint type, FXTreeItem* item);
     // The three modes in which a click or a key may select.
     FXuint selectMode() const { return options & TREELIST_SELECT_MASK; }
-    // After the current item was set by adding or removing: focus mark and browse selection.
-    void adoptCurrent(FXTreeItem* item);
+    // After the current item was set by adding or removing: focus mark and browse selection
+    // (reported when notify is set).
+    void adoptCurrent(FXTreeItem* item, FXbool notify);
     void linkItem(FXTreeItem* father, FXTreeItem* before, FXTreeItem* item);
     FXTreeItem* addChild(FXTreeItem* father, FXTreeItem* item, FXbool atFront, FXbool notify, const char* member);
     FXTreeItem* addSibling(FXTreeItem* other, FXTreeItem* item, FXbool after, FXbool notify, const char* member);
@@ -274,6 +275,8 @@ protected:
 
 private:
     void sortChain(FXTreeItem*& head, FXTreeItem*& tail);
+    // Deletes the items of a sibling chain with their subtrees, telling no one.
+    static void freeItems(FXTreeItem* item);
     // After load: the links form a proper tree whose every item is set to this list.
     FXbool adoptLoadedItems();
 };

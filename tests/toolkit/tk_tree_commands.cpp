@@ -301,6 +301,15 @@ std::string run_tree(TkScript& script, const TkArgs& args) {
 
 const TkScriptRegistration tree_command{"tree", "NAME OP [PATH|-] [TEXT] [...]", run_tree};
 
+// The names of the item messages, which the driver's own table leaves as numbers.
+std::string message_name(FXuint type) {
+    static const char* const names[] = {"SEL_DESELECTED", "SEL_SELECTED", "SEL_INSERTED", "SEL_REPLACED",
+                                        "SEL_DELETED",    "SEL_OPENED",   "SEL_CLOSED",   "SEL_EXPANDED",
+                                        "SEL_COLLAPSED",  "SEL_BEGINDRAG", "SEL_ENDDRAG", "SEL_DRAGGED"};
+    if (type >= SEL_DESELECTED && type <= SEL_DRAGGED) return names[type - SEL_DESELECTED];
+    return tk_message_name(type);
+}
+
 // Prints what a tree sends it, with the item's path.
 class TreeTarget : public FXObject {
 public:
@@ -314,7 +323,7 @@ public:
             (type >= SEL_CLICKED && type <= SEL_COLLAPSED && type != SEL_MOUSEWHEEL && type != SEL_VERIFY))
             item = path_of(static_cast<FXTreeItem*>(data));
         script_.print("{\"target\":" + tk_json_string(name_) + ",\"message\":" +
-                      tk_json_string(tk_message_name(type)) + ",\"item\":" + item + "}");
+                      tk_json_string(message_name(type)) + ",\"item\":" + item + "}");
         for (FXuint t : takes_)
             if (t == type) return 1;
         return 0;
@@ -335,7 +344,7 @@ std::string run_tree_target(TkScript& script, const TkArgs& args) {
     for (size_t i = 2; i < args.size(); ++i) {
         FXuint type = 0;
         for (FXuint t = 1; t < 100 && !type; ++t)
-            if (tk_message_name(t) == args[i]) type = t;
+            if (message_name(t) == args[i]) type = t;
         if (!type) return "unknown message type " + args[i];
         takes.push_back(type);
     }
