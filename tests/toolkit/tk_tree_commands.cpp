@@ -31,11 +31,24 @@
 //                                    pre-order (P null for none)
 //   tree NAME marks                  prints {"tree":NAME,"current":P,"anchor":P,"selected":[P,...],
 //                                    "expanded":[P,...]} (items of the whole tree, in pre-order)
+//
+// `call` members of FXTreeList (items by path, texts quoted, notifying where the member can):
+//   addItemFirst|addItemLast PARENT TEXT, addItemAfter|addItemBefore PATH TEXT, removeItem PATH,
+//   removeItems FROM TO, clearItems, reparentItem PATH PARENT, setItemText PATH TEXT, selectItem,
+//   deselectItem, toggleItem, extendSelection, openItem, closeItem, expandTree, collapseTree,
+//   expandTreeRecursive, enableItem, disableItem, makeItemVisible, sortChildItems (each PATH),
+//   setCurrentItem PATH|-, setAnchorItem PATH|-, killSelection, sortItems, setIndent N,
+//   setListStyle N, setNumVisible N
+// `query` getters: getNumItems, getCurrentItem, getAnchorItem (a path, "-" for none),
+//   getItemText PATH, isItemSelected|isItemExpanded|isItemVisible|isItemEnabled|isItemOpen|
+//   isItemLeaf PATH, hitItem PATH X Y, getItemAt X Y (a path), findItem TEXT PATH|- FLAGS (a path),
+//   getIndent, getListStyle, getContentWidth, getContentHeight
 //   treetarget NAME TREE [SEL_TYPE...]  an object printing {"target":NAME,"message":"SEL_...",
 //                                    "item":P} for each message the tree sends it (key and pointer
 //                                    messages with "item":null); answers 1 to the listed types
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_json.h"
+#include "tests/toolkit/tk_query.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXTreeList.h"
 
@@ -358,5 +371,223 @@ std::string run_tree_target(TkScript& script, const TkArgs& args) {
 }
 
 const TkScriptRegistration tree_target_command{"treetarget", "NAME TREE [SEL_TYPE...]", run_tree_target};
+
+// ---------------------------------------------------------------------------------------------
+// call and query
+
+std::string plain_path(const FXTreeItem* item) {
+    std::string quoted = path_of(item);
+    return item ? quoted.substr(1, quoted.size() - 2) : "-";
+}
+
+// The argument i as an item path; "-" is null.
+std::string arg_item(FXTreeList& t, const TkCallArgs& a, size_t i, FXTreeItem*& item) {
+    if (i >= a.size()) return "missing PATH";
+    if (!item_at(&t, a.text(i), item)) return "no item " + a.text(i);
+    return {};
+}
+
+using ItemCall = FXbool (FXTreeList::*)(FXTreeItem*, FXbool);
+using ItemQuery = FXbool (FXTreeList::*)(const FXTreeItem*) const;
+using TreeCall = TkClassMembers<FXTreeList>::Call;
+using TreeQuery = TkClassMembers<FXTreeList>::Query;
+
+TreeCall on_item(ItemCall member) {
+    return [member](FXTreeList& t, const TkCallArgs& a) -> std::string {
+        FXTreeItem* item = nullptr;
+        if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+        if (!item) return "needs an item";
+        (t.*member)(item, TRUE);
+        return {};
+    };
+}
+
+TreeQuery item_is(ItemQuery member) {
+    return [member](FXTreeList& t, const TkCallArgs& a, TkValue& v) -> std::string {
+        FXTreeItem* item = nullptr;
+        if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+        if (!item) return "needs an item";
+        v = FXlong((t.*member)(item));
+        return {};
+    };
+}
+
+TreeCall adder(FXTreeItem* (FXTreeList::*member)(FXTreeItem*, const FXWString&, FXIcon*, FXIcon*, void*, FXbool),
+               bool needsItem) {
+    return [member, needsItem](FXTreeList& t, const TkCallArgs& a) -> std::string {
+        FXTreeItem* item = nullptr;
+        if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+        if (a.size() != 2) return "PATH TEXT";
+        if (needsItem && !item) return "needs an item";
+        return (t.*member)(item, a.wide(1), nullptr, nullptr, nullptr, TRUE) ? std::string() : "refused";
+    };
+}
+
+TreeCall number(void (FXTreeList::*member)(FXint)) {
+    return [member](FXTreeList& t, const TkCallArgs& a) -> std::string {
+        FXint n;
+        if (a.size() != 1 || !a.integer(0, n)) return "one number";
+        (t.*member)(n);
+        return {};
+    };
+}
+
+TreeQuery value(FXlong (*get)(FXTreeList&)) {
+    return [get](FXTreeList& t, const TkCallArgs&, TkValue& v) -> std::string {
+        v = get(t);
+        return {};
+    };
+}
+
+const TkClassMembers<FXTreeList> tree_members{
+    {
+        {"addItemFirst", adder(&FXTreeList::addItemFirst, false)},
+        {"addItemLast", adder(&FXTreeList::addItemLast, false)},
+        {"addItemAfter", adder(&FXTreeList::addItemAfter, true)},
+        {"addItemBefore", adder(&FXTreeList::addItemBefore, true)},
+        {"removeItem", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem* item = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+             t.removeItem(item, TRUE);
+             return {};
+         }},
+        {"removeItems", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem *from = nullptr, *to = nullptr;
+             if (std::string e = arg_item(t, a, 0, from); !e.empty()) return e;
+             if (std::string e = arg_item(t, a, 1, to); !e.empty()) return e;
+             t.removeItems(from, to, TRUE);
+             return {};
+         }},
+        {"clearItems", [](FXTreeList& t, const TkCallArgs&) -> std::string {
+             t.clearItems(TRUE);
+             return {};
+         }},
+        {"reparentItem", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem *item = nullptr, *father = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+             if (std::string e = arg_item(t, a, 1, father); !e.empty()) return e;
+             if (!item) return "needs an item";
+             return t.reparentItem(item, father) ? std::string() : "refused";
+         }},
+        {"setItemText", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem* item = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+             if (!item || a.size() != 2) return "PATH TEXT";
+             t.setItemText(item, a.wide(1));
+             return {};
+         }},
+        {"selectItem", on_item(&FXTreeList::selectItem)},
+        {"deselectItem", on_item(&FXTreeList::deselectItem)},
+        {"toggleItem", on_item(&FXTreeList::toggleItem)},
+        {"extendSelection", on_item(&FXTreeList::extendSelection)},
+        {"openItem", on_item(&FXTreeList::openItem)},
+        {"closeItem", on_item(&FXTreeList::closeItem)},
+        {"expandTree", on_item(&FXTreeList::expandTree)},
+        {"collapseTree", on_item(&FXTreeList::collapseTree)},
+        {"expandTreeRecursive", on_item(&FXTreeList::expandTreeRecursive)},
+        {"enableItem", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem* item = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty() || !item) return e.empty() ? "needs an item" : e;
+             t.enableItem(item);
+             return {};
+         }},
+        {"disableItem", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem* item = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty() || !item) return e.empty() ? "needs an item" : e;
+             t.disableItem(item);
+             return {};
+         }},
+        {"makeItemVisible", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem* item = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+             t.makeItemVisible(item);
+             return {};
+         }},
+        {"sortChildItems", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem* item = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty() || !item) return e.empty() ? "needs an item" : e;
+             t.sortChildItems(item);
+             return {};
+         }},
+        {"setCurrentItem", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem* item = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+             t.setCurrentItem(item, TRUE);
+             return {};
+         }},
+        {"setAnchorItem", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXTreeItem* item = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+             t.setAnchorItem(item);
+             return {};
+         }},
+        {"killSelection", [](FXTreeList& t, const TkCallArgs&) -> std::string {
+             t.killSelection(TRUE);
+             return {};
+         }},
+        {"sortItems", [](FXTreeList& t, const TkCallArgs&) -> std::string {
+             t.sortItems();
+             return {};
+         }},
+        {"setIndent", number(&FXTreeList::setIndent)},
+        {"setNumVisible", number(&FXTreeList::setNumVisible)},
+        {"setListStyle", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
+             FXint n;
+             if (a.size() != 1 || !a.integer(0, n)) return "one number";
+             t.setListStyle(FXuint(n));
+             return {};
+         }},
+    },
+    {
+        {"getNumItems", value([](FXTreeList& t) { return FXlong(t.getNumItems()); })},
+        {"getIndent", value([](FXTreeList& t) { return FXlong(t.getIndent()); })},
+        {"getListStyle", value([](FXTreeList& t) { return FXlong(t.getListStyle()); })},
+        {"getContentWidth", value([](FXTreeList& t) { return FXlong(t.getContentWidth()); })},
+        {"getContentHeight", value([](FXTreeList& t) { return FXlong(t.getContentHeight()); })},
+        {"getCurrentItem", [](FXTreeList& t, const TkCallArgs&, TkValue& v) -> std::string {
+             v = plain_path(t.getCurrentItem());
+             return {};
+         }},
+        {"getAnchorItem", [](FXTreeList& t, const TkCallArgs&, TkValue& v) -> std::string {
+             v = plain_path(t.getAnchorItem());
+             return {};
+         }},
+        {"getItemText", [](FXTreeList& t, const TkCallArgs& a, TkValue& v) -> std::string {
+             FXTreeItem* item = nullptr;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty() || !item) return e.empty() ? "needs an item" : e;
+             std::string text;
+             t.getItemText(item).toUTF8String(text);
+             v = text;
+             return {};
+         }},
+        {"isItemSelected", item_is(&FXTreeList::isItemSelected)},
+        {"isItemExpanded", item_is(&FXTreeList::isItemExpanded)},
+        {"isItemVisible", item_is(&FXTreeList::isItemVisible)},
+        {"isItemEnabled", item_is(&FXTreeList::isItemEnabled)},
+        {"isItemOpen", item_is(&FXTreeList::isItemOpen)},
+        {"isItemLeaf", item_is(&FXTreeList::isItemLeaf)},
+        {"hitItem", [](FXTreeList& t, const TkCallArgs& a, TkValue& v) -> std::string {
+             FXTreeItem* item = nullptr;
+             FXint x, y;
+             if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+             if (a.size() != 3 || !a.integer(1, x) || !a.integer(2, y)) return "PATH X Y";
+             v = FXlong(t.hitItem(item, x, y));
+             return {};
+         }},
+        {"getItemAt", [](FXTreeList& t, const TkCallArgs& a, TkValue& v) -> std::string {
+             FXint x, y;
+             if (a.size() != 2 || !a.integer(0, x) || !a.integer(1, y)) return "X Y";
+             v = plain_path(t.getItemAt(x, y));
+             return {};
+         }},
+        {"findItem", [](FXTreeList& t, const TkCallArgs& a, TkValue& v) -> std::string {
+             FXTreeItem* start = nullptr;
+             FXint searchFlags;
+             if (a.size() != 3 || !a.integer(2, searchFlags)) return "TEXT PATH FLAGS";
+             if (std::string e = arg_item(t, a, 1, start); !e.empty()) return e;
+             v = plain_path(t.findItem(a.wide(0), start, FXuint(searchFlags)));
+             return {};
+         }},
+    }};
 
 }  // namespace

@@ -248,3 +248,40 @@ TEST(TreeScreenshot, LinesAndBoxesInBothLooks) {
         expect_screenshot(script, "200x150x16", std::string("tree_") + look);
     }
 }
+
+TEST(TreeScript, AddInsertMoveRemoveAndSortThroughCallAndQuery) {
+    auto q = [](const std::string& field, const std::string& value) {
+        return "{\"name\":\"t\",\"field\":\"" + field + "\",\"value\":" + value + "}\n";
+    };
+    struct Case {
+        std::string lines;
+        std::string out;
+    } cases[] = {
+        {"call t addItemLast - \"Disks\"\ncall t addItemLast 0 \"Alpha\"\ncall t addItemFirst 0 \"Zulu\"\n"
+         "call t addItemAfter 0.0 \"Beta\"\ncall t addItemBefore 0 \"Net\"\nquery t getItemText 1.1\n"
+         "query t getNumItems\nquery t getCurrentItem\n",
+         q("getItemText", "\"Beta\"") + q("getNumItems", "2") + q("getCurrentItem", "\"1\"")},
+        // The whole subtree moves; into its own subtree it is refused and the tree stays.
+        {"call t addItemLast - \"A\"\ncall t addItemLast 0 \"B\"\ncall t addItemLast 0.0 \"C\"\n"
+         "call t addItemLast - \"D\"\ncall t reparentItem 0.0 1\nquery t getItemText 1.0.0\ntree t move 0 0\n"
+         "tree t move 1 1.0.0\nquery t getItemText 1.0\n",
+         q("getItemText", "\"C\"") + "{\"tree\":\"t\",\"op\":\"move\",\"result\":0}\n" +
+             "{\"tree\":\"t\",\"op\":\"move\",\"result\":0}\n" + q("getItemText", "\"B\"")},
+        {"call t addItemLast - \"A\"\ncall t addItemLast - \"B\"\ncall t addItemLast 1 \"C\"\n"
+         "call t removeItem 1\nquery t getNumItems\ncall t clearItems\nquery t getNumItems\nquery t getCurrentItem\n",
+         q("getNumItems", "1") + q("getNumItems", "0") + q("getCurrentItem", "\"-\"")},
+        {"call t addItemLast - \"pear\"\ncall t addItemLast - \"Apple\"\ncall t addItemLast - \"fig\"\n"
+         "call t sortItems\nquery t getItemText 0\nquery t getItemText 2\ntree t order down\ncall t sortItems\n"
+         "query t getItemText 0\n",
+         q("getItemText", "\"Apple\"") + q("getItemText", "\"pear\"") + q("getItemText", "\"pear\"")},
+        {"call t addItemLast - \"A\"\ncall t addItemLast 0 \"B\"\nquery t isItemExpanded 0\ncall t expandTree 0\n"
+         "query t isItemExpanded 0\nquery t findItem \"B\" 0.0 2\nquery t findItem \"B\" - 2\n",
+         q("isItemExpanded", "0") + q("isItemExpanded", "1") + q("findItem", "\"0.0\"") + q("findItem", "\"-\"")},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run = run_tk_script("new FXShell s - w=200 h=150\nnew FXTreeList t s x=0 y=0 w=200 h=150\n"
+                                      "show s\nlayout\n" + c.lines);
+        ASSERT_EQ(run.status, 0) << c.lines << run.err;
+        EXPECT_EQ(run.out, c.out) << c.lines;
+    }
+}
