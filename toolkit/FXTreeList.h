@@ -242,6 +242,9 @@ protected:
     void unlinkItem(FXTreeItem* item);
     // Key and pointer helpers (FXTreeListInput.cpp).
     long moveTo(FXTreeItem* item, FXuint state);
+    long beginPress(FXuint type, void* ptr);
+    FXbool setExpansion(FXTreeItem* tree, FXbool expand, FXbool notify, const char* member);
+    FXbool setOpening(FXTreeItem* item, FXbool open, FXbool notify, const char* member);
     void clickedAndCommand();
     void extendOrSelect(FXTreeItem* item);
     long typeAhead(const FXEvent* event);

@@ -312,14 +312,21 @@ long FXTreeList::onLookupTimer(FXObject*, FXSelector, void*) {
 
 // ------------------------------------------------------------------------------------- pointer
 
-long FXTreeList::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
-    auto* event = static_cast<FXEvent*>(ptr);
+// The start both presses share: the focus, the grab and the target's first look at the event.
+// The press's answer, or -1 when the handler goes on.
+long FXTreeList::beginPress(FXuint type, void* ptr) {
     flags &= ~FLAG_TIP;
     handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
     if (!isEnabled()) return 0;
     grab();
     flags &= ~FLAG_UPDATE;
-    if (target && target->handle(this, FXSEL(SEL_LEFTBUTTONPRESS, message), ptr)) return 1;
+    if (target && target->handle(this, FXSEL(type, message), ptr)) return 1;
+    return -1;
+}
+
+long FXTreeList::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
+    auto* event = static_cast<FXEvent*>(ptr);
+    if (long answer = beginPress(SEL_LEFTBUTTONPRESS, ptr); answer >= 0) return answer;
     if (options & TREELIST_AUTOSELECT) return 1;
     FXTreeItem* item = getItemAt(event->win_x, event->win_y);
     if (!item) return 1;
@@ -468,12 +475,7 @@ long FXTreeList::onAutoScroll(FXObject* sender, FXSelector sel, void* ptr) {
 
 long FXTreeList::onRightBtnPress(FXObject*, FXSelector, void* ptr) {
     auto* event = static_cast<FXEvent*>(ptr);
-    flags &= ~FLAG_TIP;
-    handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
-    if (!isEnabled()) return 0;
-    grab();
-    flags &= ~FLAG_UPDATE;
-    if (target && target->handle(this, FXSEL(SEL_RIGHTBUTTONPRESS, message), ptr)) return 1;
+    if (long answer = beginPress(SEL_RIGHTBUTTONPRESS, ptr); answer >= 0) return answer;
     flags |= FLAG_PANNING;
     grabX = event->win_x - posX;
     grabY = event->win_y - posY;

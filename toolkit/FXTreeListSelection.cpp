@@ -129,50 +129,44 @@ FXbool FXTreeList::extendSelection(FXTreeItem* item, FXbool notify) {
     return changed;
 }
 
-FXbool FXTreeList::openItem(FXTreeItem* item, FXbool notify) {
-    if (!item) fxerror("%s::openItem: item is NULL.\n", getClassName());
-    if (!checkOwned(item, "openItem") || item->isOpened()) return FALSE;
-    item->setOpened(TRUE);
+FXbool FXTreeList::setOpening(FXTreeItem* item, FXbool open, FXbool notify, const char* member) {
+    if (!item) fxerror("%s::%s: item is NULL.\n", getClassName(), member);
+    if (!checkOwned(item, member) || item->isOpened() == open) return FALSE;
+    item->setOpened(open);
     updateItem(item);
-    if (notify) notifySelf(SEL_OPENED, item);
+    if (notify) notifySelf(open ? SEL_OPENED : SEL_CLOSED, item);
     return TRUE;
 }
 
+FXbool FXTreeList::openItem(FXTreeItem* item, FXbool notify) {
+    return setOpening(item, TRUE, notify, "openItem");
+}
+
 FXbool FXTreeList::closeItem(FXTreeItem* item, FXbool notify) {
-    if (!item) fxerror("%s::closeItem: item is NULL.\n", getClassName());
-    if (!checkOwned(item, "closeItem") || !item->isOpened()) return FALSE;
-    item->setOpened(FALSE);
-    updateItem(item);
-    if (notify) notifySelf(SEL_CLOSED, item);
+    return setOpening(item, FALSE, notify, "closeItem");
+}
+
+FXbool FXTreeList::setExpansion(FXTreeItem* tree, FXbool expand, FXbool notify, const char* member) {
+    if (!tree) fxerror("%s::%s: tree is NULL.\n", getClassName(), member);
+    if (!checkOwned(tree, member) || tree->isExpanded() == expand) return FALSE;
+    tree->setExpanded(expand);
+    // With autoselect every level is shown already; a childless item only changes its box.
+    if (!(options & TREELIST_AUTOSELECT)) {
+        if (tree->first)
+            recalc();
+        else
+            updateItem(tree);
+    }
+    if (notify) notifySelf(expand ? SEL_EXPANDED : SEL_COLLAPSED, tree);
     return TRUE;
 }
 
 FXbool FXTreeList::expandTree(FXTreeItem* tree, FXbool notify) {
-    if (!tree) fxerror("%s::expandTree: tree is NULL.\n", getClassName());
-    if (!checkOwned(tree, "expandTree") || tree->isExpanded()) return FALSE;
-    tree->setExpanded(TRUE);
-    if (!(options & TREELIST_AUTOSELECT)) {
-        if (tree->first)
-            recalc();
-        else
-            updateItem(tree);
-    }
-    if (notify) notifySelf(SEL_EXPANDED, tree);
-    return TRUE;
+    return setExpansion(tree, TRUE, notify, "expandTree");
 }
 
 FXbool FXTreeList::collapseTree(FXTreeItem* tree, FXbool notify) {
-    if (!tree) fxerror("%s::collapseTree: tree is NULL.\n", getClassName());
-    if (!checkOwned(tree, "collapseTree") || !tree->isExpanded()) return FALSE;
-    tree->setExpanded(FALSE);
-    if (!(options & TREELIST_AUTOSELECT)) {
-        if (tree->first)
-            recalc();
-        else
-            updateItem(tree);
-    }
-    if (notify) notifySelf(SEL_COLLAPSED, tree);
-    return TRUE;
+    return setExpansion(tree, FALSE, notify, "collapseTree");
 }
 
 FXbool FXTreeList::expandTreeRecursive(FXTreeItem* tree, FXbool notify) {

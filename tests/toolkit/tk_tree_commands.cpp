@@ -392,6 +392,15 @@ using ItemQuery = FXbool (FXTreeList::*)(const FXTreeItem*) const;
 using TreeCall = TkClassMembers<FXTreeList>::Call;
 using TreeQuery = TkClassMembers<FXTreeList>::Query;
 
+// Runs act on the item the first argument names.
+template <typename Act> std::string with_item(FXTreeList& t, const TkCallArgs& a, Act act) {
+    FXTreeItem* item = nullptr;
+    if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
+    if (!item) return "needs an item";
+    act(item);
+    return {};
+}
+
 TreeCall on_item(ItemCall member) {
     return [member](FXTreeList& t, const TkCallArgs& a) -> std::string {
         FXTreeItem* item = nullptr;
@@ -485,30 +494,15 @@ const TkClassMembers<FXTreeList> tree_members{
         {"expandTree", on_item(&FXTreeList::expandTree)},
         {"collapseTree", on_item(&FXTreeList::collapseTree)},
         {"expandTreeRecursive", on_item(&FXTreeList::expandTreeRecursive)},
-        {"enableItem", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
-             FXTreeItem* item = nullptr;
-             if (std::string e = arg_item(t, a, 0, item); !e.empty() || !item) return e.empty() ? "needs an item" : e;
-             t.enableItem(item);
-             return {};
-         }},
-        {"disableItem", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
-             FXTreeItem* item = nullptr;
-             if (std::string e = arg_item(t, a, 0, item); !e.empty() || !item) return e.empty() ? "needs an item" : e;
-             t.disableItem(item);
-             return {};
-         }},
+        {"enableItem", [](FXTreeList& t, const TkCallArgs& a) { return with_item(t, a, [&](FXTreeItem* i) { t.enableItem(i); }); }},
+        {"disableItem", [](FXTreeList& t, const TkCallArgs& a) { return with_item(t, a, [&](FXTreeItem* i) { t.disableItem(i); }); }},
         {"makeItemVisible", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
              FXTreeItem* item = nullptr;
              if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
              t.makeItemVisible(item);
              return {};
          }},
-        {"sortChildItems", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
-             FXTreeItem* item = nullptr;
-             if (std::string e = arg_item(t, a, 0, item); !e.empty() || !item) return e.empty() ? "needs an item" : e;
-             t.sortChildItems(item);
-             return {};
-         }},
+        {"sortChildItems", [](FXTreeList& t, const TkCallArgs& a) { return with_item(t, a, [&](FXTreeItem* i) { t.sortChildItems(i); }); }},
         {"setCurrentItem", [](FXTreeList& t, const TkCallArgs& a) -> std::string {
              FXTreeItem* item = nullptr;
              if (std::string e = arg_item(t, a, 0, item); !e.empty()) return e;
