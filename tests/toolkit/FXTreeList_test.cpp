@@ -429,4 +429,57 @@ TEST_F(TreeTest, HitTestFindsTheBoxIconAndText) {
     EXPECT_EQ(tree->getItemAt(0, tree->getContentHeight() + 5), nullptr);
 }
 
+// Pointer selection in extended mode with the modifiers a script cannot press: rows a, b (collapsed,
+// with hidden a0, a00, a1 under a), then b0 hidden under b.
+TEST_F(TreeTest, ExtendedSelectionByPointerWithModifiers) {
+    build();
+    place(tree, 0, 0, 200, 150);
+    const FXint h = a->getHeight(tree);
+    auto click = [&](FXTreeItem* item, FXuint state) {
+        const FXint y = item->getY() + h / 2;
+        send(tree, SEL_LEFTBUTTONPRESS, item->getX() + 4, y, state);
+        send(tree, SEL_LEFTBUTTONRELEASE, item->getX() + 4, y, state);
+    };
+    auto selected = [&] {
+        std::string out;
+        for (FXTreeItem* i = tree->getFirstItem(); i; i = i->getBelow())
+            if (i->isSelected()) i->getText().toUTF8String(out += " ");
+        return out;
+    };
+    click(a, 0);
+    EXPECT_EQ(selected(), " a");
+    // Shift+click from the anchor over the collapsed folder: its hidden children too.
+    click(b, SHIFTMASK);
+    EXPECT_EQ(selected(), " a a0 a00 a1 b");
+    // Control toggles one item and moves the anchor.
+    click(a, CONTROLMASK);
+    EXPECT_EQ(selected(), " a0 a00 a1 b");
+    EXPECT_EQ(tree->getAnchorItem(), a);
+    click(a, CONTROLMASK);
+    EXPECT_EQ(selected(), " a a0 a00 a1 b");
+    // A press on one of several selected items keeps them until the release reduces them to it.
+    const FXint y = b->getY() + h / 2;
+    send(tree, SEL_LEFTBUTTONPRESS, b->getX() + 4, y);
+    EXPECT_EQ(selected(), " a a0 a00 a1 b");
+    send(tree, SEL_LEFTBUTTONRELEASE, b->getX() + 4, y);
+    EXPECT_EQ(selected(), " b");
+}
+
+TEST_F(TreeTest, TooltipsAndHelpAnswerOnlyWhenDue) {
+    build();
+    place(tree, 0, 0, 200, 150);
+    ControlTarget asker;
+    // No pause yet: no tip.
+    event = FXEvent{};
+    EXPECT_EQ(tree->handle(&asker, FXSEL(SEL_UPDATE, FXWindow::ID_QUERY_TIP), &event), 0);
+    tree->handle(tree, FXSEL(SEL_TIMEOUT, FXTreeList::ID_TIPTIMER), nullptr);
+    EXPECT_TRUE(tree->getFlags() & FLAG_TIP);
+    // Motion starts the pause again.
+    send(tree, SEL_MOTION, 5, 5);
+    EXPECT_FALSE(tree->getFlags() & FLAG_TIP);
+    EXPECT_EQ(tree->handle(&asker, FXSEL(SEL_UPDATE, FXWindow::ID_QUERY_HELP), &event), 0);
+    tree->setHelpText(FXWString("Folders"));
+    EXPECT_EQ(tree->handle(&asker, FXSEL(SEL_UPDATE, FXWindow::ID_QUERY_HELP), &event), 0);  // no FLAG_HELP
+}
+
 }  // namespace
