@@ -83,7 +83,8 @@ FXint FXTreeList::getDefaultWidth() {
 }
 
 FXint FXTreeList::getDefaultHeight(FXint w) {
-    if (!visible) return FXScrollArea::getDefaultHeight(w);
+    // A list made by its class factory has no font until it is loaded.
+    if (!visible || !font) return FXScrollArea::getDefaultHeight(w);
     return (font->getFontHeight() + 4) * visible;
 }
 

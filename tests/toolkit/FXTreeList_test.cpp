@@ -10,6 +10,20 @@
 
 namespace {
 
+// Records each message as "TYPE:label" when it comes, so that deleted items can be named.
+class LabelTarget : public FXObject {
+public:
+    long handle(FXObject*, FXSelector sel, void* data) override {
+        const FXuint type = FXSELTYPE(sel);
+        if (type == SEL_UPDATE) return 0;
+        std::string word = std::to_string(type) + ":";
+        if (data) static_cast<FXTreeItem*>(data)->getText().toUTF8String(word);
+        got.push_back(word + " ");
+        return 0;
+    }
+    std::vector<std::string> got;
+};
+
 class TreeTest : public ControlsTest {
 protected:
     void SetUp() override {
@@ -43,14 +57,10 @@ protected:
     // What the target got, as "TYPE:label" words (types by number, items by label).
     std::string got() const {
         std::string out;
-        for (const auto& m : target.got) {
-            out += std::to_string(m.type) + ":";
-            if (m.data) reinterpret_cast<FXTreeItem*>(m.data)->getText().toUTF8String(out);
-            out += " ";
-        }
+        for (const std::string& m : target.got) out += m;
         return out;
     }
-    ControlTarget target;
+    LabelTarget target;
     FXTreeList* tree = nullptr;
     FXTreeItem *a = nullptr, *a0 = nullptr, *a00 = nullptr, *a1 = nullptr, *b = nullptr, *b0 = nullptr;
 };
