@@ -409,19 +409,19 @@ void FXTreeList::setListStyle(FXuint style) {
 FXTreeItem* FXTreeList::findItem(const FXWString& text, FXTreeItem* start, FXuint searchFlags) const {
     if (!firstItem) return nullptr;
     if (start && !checkOwned(start, "findItem")) return nullptr;
-    const FXint n = (searchFlags & TREESEARCH_PREFIX) ? text.length() : -1;
+    const FXint n = (searchFlags & SEARCH_PREFIX) ? text.length() : -1;
     auto matches = [&](const FXTreeItem* i) {
-        if (searchFlags & TREESEARCH_IGNORECASE)
+        if (searchFlags & SEARCH_IGNORECASE)
             return (n < 0 ? comparecase(i->label, text) : comparecase(i->label, text, n)) == 0;
         return (n < 0 ? compare(i->label, text) : compare(i->label, text, n)) == 0;
     };
     FXTreeItem* head = start ? (start->parent ? start->parent->first : firstItem) : firstItem;
     FXTreeItem* tail = start ? (start->parent ? start->parent->last : lastItem) : lastItem;
-    const bool backward = searchFlags & TREESEARCH_BACKWARD;
+    const bool backward = searchFlags & SEARCH_BACKWARD;
     FXTreeItem* from = start ? start : (backward ? tail : head);
     for (FXTreeItem* i = from; i; i = backward ? i->prev : i->next)
         if (matches(i)) return i;
-    if (searchFlags & TREESEARCH_WRAP) {
+    if (searchFlags & SEARCH_WRAP) {
         for (FXTreeItem* i = backward ? tail : head; i && i != from; i = backward ? i->prev : i->next)
             if (matches(i)) return i;
     }

@@ -20,6 +20,7 @@
 // removeItem, the sort function and its user pointer, and its items' canOpen.
 #pragma once
 
+#include "toolkit/FXList.h"  // the search flags (SEARCH_*), shared with the list
 #include "toolkit/FXScrollArea.h"
 #include "toolkit/FXTreeItem.h"
 
@@ -42,13 +43,6 @@ enum : FXuint {
     TREELIST_STYLE_MASK = 0x7f00000,
 };
 
-// Search flags of findItem.
-enum : FXuint {
-    TREESEARCH_BACKWARD = 0x1,
-    TREESEARCH_WRAP = 0x2,
-    TREESEARCH_IGNORECASE = 0x4,
-    TREESEARCH_PREFIX = 0x10,
-};
 
 // Item order for sorting: negative, 0 or positive; data is the list's sort pointer.
 using FXTreeListSortFunc = FXint (*)(const FXTreeItem*, const FXTreeItem*, void* data);
@@ -157,9 +151,9 @@ public:
     // Repaints the item's row; withBox also the expander box before it.
     void updateItem(const FXTreeItem* item, FXbool withBox = FALSE) const;
     void makeItemVisible(FXTreeItem* item);
-    // Among the siblings of start (the roots for null) only; TREESEARCH_* flags.
+    // Among the siblings of start (the roots for null) only; SEARCH_* flags.
     FXTreeItem* findItem(const FXWString& text, FXTreeItem* start = nullptr,
-                         FXuint flags = TREESEARCH_WRAP | TREESEARCH_PREFIX) const;
+                         FXuint flags = SEARCH_WRAP | SEARCH_PREFIX) const;
 
     // ---- sorting
     void sortItems();

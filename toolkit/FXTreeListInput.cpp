@@ -162,7 +162,7 @@ long FXTreeList::typeAhead(const FXEvent* event) {
     lookup.append(event->text);
     if (lookupTimer) app->removeTimeout(lookupTimer);
     lookupTimer = app->addTimeout(FXint(app->getTypingSpeed()), this, ID_LOOKUPTIMER);
-    if (FXTreeItem* found = findItem(lookup, currentItem, TREESEARCH_WRAP | TREESEARCH_PREFIX)) {
+    if (FXTreeItem* found = findItem(lookup, currentItem, SEARCH_WRAP | SEARCH_PREFIX)) {
         setCurrentItem(found, TRUE);
         makeItemVisible(found);
         if (selectMode() == TREELIST_SELECT_EXTENDED && found->isEnabled()) {

@@ -335,17 +335,17 @@ TEST_F(TreeTest, FindSearchesOnlyTheSiblingsOfTheStartAndWraps) {
         FXuint flags;
         FXTreeItem* found;
     } cases[] = {
-        {"x", roots[2], TREESEARCH_PREFIX | TREESEARCH_WRAP, roots[3]},
-        {"x", roots[2], TREESEARCH_PREFIX | TREESEARCH_WRAP | TREESEARCH_BACKWARD, roots[1]},
-        {"x2", roots[2], TREESEARCH_WRAP, roots[1]},
+        {"x", roots[2], SEARCH_PREFIX | SEARCH_WRAP, roots[3]},
+        {"x", roots[2], SEARCH_PREFIX | SEARCH_WRAP | SEARCH_BACKWARD, roots[1]},
+        {"x2", roots[2], SEARCH_WRAP, roots[1]},
         {"x2", roots[2], 0, nullptr},
-        {"x2", roots[2], TREESEARCH_BACKWARD, roots[1]},
-        {"X", roots[0], TREESEARCH_PREFIX, nullptr},
-        {"X", roots[0], TREESEARCH_PREFIX | TREESEARCH_IGNORECASE, roots[1]},
+        {"x2", roots[2], SEARCH_BACKWARD, roots[1]},
+        {"X", roots[0], SEARCH_PREFIX, nullptr},
+        {"X", roots[0], SEARCH_PREFIX | SEARCH_IGNORECASE, roots[1]},
         {"x", roots[0], 0, nullptr},  // whole labels without the prefix flag
-        {"y", roots[2], TREESEARCH_PREFIX | TREESEARCH_WRAP, nullptr},  // children are never entered
-        {"x", nullptr, TREESEARCH_PREFIX, roots[1]},
-        {"x", nullptr, TREESEARCH_PREFIX | TREESEARCH_BACKWARD, roots[3]},
+        {"y", roots[2], SEARCH_PREFIX | SEARCH_WRAP, nullptr},  // children are never entered
+        {"x", nullptr, SEARCH_PREFIX, roots[1]},
+        {"x", nullptr, SEARCH_PREFIX | SEARCH_BACKWARD, roots[3]},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tree->findItem(FXWString(c.text), c.start, c.flags), c.found) << c.text << " " << c.flags;
