@@ -285,3 +285,12 @@ TEST(TreeScript, AddInsertMoveRemoveAndSortThroughCallAndQuery) {
         EXPECT_EQ(run.out, c.out) << c.lines;
     }
 }
+
+TEST(TreeScript, ShiftClickSelectsTheHiddenChildrenOfACollapsedFolderBetween) {
+    ScriptRun run = run_tk_script(small_tree("TREELIST_SELECT_EXTENDED",
+                                             "press t 20 9\nrelease t\nprocess 1000\npress t 20 27 shift\nrelease t\n"
+                                             "process 1000\npress t 20 9 ctrl\nrelease t\ntree t marks\ntree t marks\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(field(last_line(run.out), "selected"), "[\"0.0\",\"0.0.0\",\"0.1\",\"0.2\",\"1\"]") << run.out;
+    EXPECT_EQ(field(last_line(run.out), "anchor"), "\"0\"") << run.out;
+}
