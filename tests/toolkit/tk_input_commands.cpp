@@ -163,7 +163,8 @@ bool parse_key(FXApp& app, const std::string& text, FXuint& keysym, FXuint& stat
         {"space", 0x20},      {"kp_space", 0xFF80}, {"tab", 0xFF09},      {"backspace", 0xFF08},
         {"delete", 0xFFFF},   {"insert", 0xFF63},   {"home", 0xFF50},     {"end", 0xFF57},    {"left", 0xFF51},
         {"up", 0xFF52},       {"right", 0xFF53},    {"down", 0xFF54},     {"page_up", 0xFF55},
-        {"page_down", 0xFF56}};
+        {"page_down", 0xFF56},
+        {"kp_add", 0xFFAB},   {"kp_subtract", 0xFFAD}, {"kp_multiply", 0xFFAA}};
     state = 0;
     size_t start = 0;
     for (size_t plus; (plus = text.find('+', start)) != std::string::npos && plus + 1 < text.size(); start = plus + 1) {
