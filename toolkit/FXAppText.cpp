@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <cstring>
 #include <memory>
 
 #include "toolkit/FXApp.h"
@@ -59,8 +60,13 @@ icu::BreakIterator* FXApp::getCharacterBreakIterator() {
 }
 
 icu::Collator* FXApp::getCollator() {
-    return services(textServices_).collator.get(
-        [](UErrorCode& s) { return icu::Collator::createInstance(icu::Locale::getDefault(), s); });
+    return services(textServices_).collator.get([](UErrorCode& s) {
+        // The POSIX locale (what "C" becomes) orders by code point, so capitals and small letters
+        // differ at the first strength and no comparison could ignore case: it gets the root order.
+        const icu::Locale& locale = icu::Locale::getDefault();
+        const bool posix = std::strcmp(locale.getVariant(), "POSIX") == 0;
+        return icu::Collator::createInstance(posix ? icu::Locale::getRoot() : locale, s);
+    });
 }
 
 void FXApp::deleteTextServices() {

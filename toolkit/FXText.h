@@ -375,6 +375,8 @@ protected:
     void fillVisibleRows(FXint from, FXint to);
     void adjustRows(FXint pos, FXint newSpan, FXint oldSpan, FXint newRows, FXint oldRows);
     FXint visibleRowOf(FXint pos, FXint from = 0) const;
+    // The same in a table that the text no longer matches (during an edit): by its entries alone.
+    FXint tableRowOf(FXint pos) const;
     // Whether the empty text or a text ending with a newline has its last row at length.
     FXbool hasRowAtEnd() const;
     // Whether visible row i holds text or is the row after a final newline.

@@ -307,6 +307,14 @@ FXint FXText::visibleRowOf(FXint pos, FXint from) const {
     return i;
 }
 
+FXint FXText::tableRowOf(FXint pos) const {
+    FXint i = 0;
+    while (i < visibleRowCount - 1 && pos >= visibleRows[size_t(i + 1)] &&
+           visibleRows[size_t(i)] < visibleRows[size_t(i + 1)])
+        ++i;
+    return i;
+}
+
 void FXText::adjustRows(FXint pos, FXint newSpan, FXint oldSpan, FXint newRows, FXint oldRows) {
     const FXint d = newSpan - oldSpan;
     const FXint r = newRows - oldRows;
@@ -332,7 +340,7 @@ void FXText::adjustRows(FXint pos, FXint newSpan, FXint oldSpan, FXint newRows, 
         const FXint past = pos + oldSpan;
         if (past < visibleRows[size_t(V - 1)]) {
             // past starts a line, so it is one of the entries.
-            const FXint l = visibleRowOf(past);
+            const FXint l = tableRowOf(past);
             if (topRow + r >= 0) {
                 topRow += r;
                 topPos = keepPos = prevRow(visibleRows[size_t(l)] + d, l);
@@ -353,7 +361,7 @@ void FXText::adjustRows(FXint pos, FXint newSpan, FXint oldSpan, FXint newRows, 
 
     // From within the view: the rows after the change move by r entries and d units; the rows of
     // the change are filled in, and the entries that came from below the old table too.
-    const FXint i = visibleRowOf(pos);
+    const FXint i = tableRowOf(pos);
     std::vector<FXint> old(visibleRows);
     const FXint firstMoved = i + newRows + 1;
     for (FXint k = firstMoved; k <= V; ++k) {

@@ -23,7 +23,7 @@ std::u16string random_piece(std::mt19937& rng, int most) {
 // Random inserts, deletes and replaces (and cursor moves and scrolling between them); after each
 // the widget's rows agree with the rows of its text worked out from scratch, and so does a full
 // recomputation.
-void random_edits(TextWidget& fixture, FXText* t, unsigned seed, int steps) {
+void random_edits(FXText* t, unsigned seed, int steps) {
     std::mt19937 rng(seed);
     std::u16string model;
     t->setText(FXWString());
@@ -73,24 +73,23 @@ void random_edits(TextWidget& fixture, FXText* t, unsigned seed, int steps) {
             ASSERT_TRUE(TextWidget::rows_agree(t)) << "recomputed, seed " << seed << " step " << step;
         }
     }
-    (void)fixture;
 }
 
 TEST_F(TextWidget, RowsFollowRandomEditsWithoutWrap) {
     for (unsigned seed : {11u, 12u, 13u})
-        random_edits(*this, make(), seed, 300);
+        random_edits(make(), seed, 600);
     // Never laid out: no view, the same bookkeeping.
-    random_edits(*this, make(0, 0, 0), 14, 200);
+    random_edits(make(0, 0, 0), 14, 200);
 }
 
 TEST_F(TextWidget, RowsFollowRandomEditsWrappedAtSeveralWidths) {
     for (FXint columns : {1, 3, 6, 11, 25})
         for (unsigned seed : {21u, 22u})
-            random_edits(*this, make(0, 200, 100, columns), seed + unsigned(columns), 200);
+            random_edits(make(0, 200, 100, columns), seed + unsigned(columns), 200);
 }
 
 TEST_F(TextWidget, RowsFollowAWidthChangeOfTheWindow) {
-    FXText* t = make(TEXT_WORDWRAP | VSCROLLER_NEVER, 200, 100);
+    FXText* t = make(FXuint(TEXT_WORDWRAP) | VSCROLLER_NEVER, 200, 100);
     t->setText(w(u"one two three four five six seven eight nine ten\neleven twelve\n"));
     for (FXint width : {200, 60, 37, 300, 20, 120}) {
         t->position(0, 0, width, 100);
@@ -203,7 +202,7 @@ TEST_F(TextWidget, PositionsFromCallersAreClamped) {
     EXPECT_EQ(t->replaceText(2, -8, w(u"-")), 1);
     EXPECT_EQ(text_of(t), u"X\n-cYZ");
     EXPECT_TRUE(rows_agree(t));
-    EXPECT_EQ(t->shiftText(-5, 100, 1), 9);
+    EXPECT_EQ(t->shiftText(-5, 100, 1), 8);
     EXPECT_EQ(text_of(t), u" X\n -cYZ");
     EXPECT_EQ(t->findMatchingBracket(-9, -4, 1000, '(', 1), -1);
     EXPECT_EQ(t->matchBackward(1000, -5, '(', ')', 1), -1);

@@ -123,6 +123,7 @@ protected:
         }
         return t;
     }
+public:
     static std::u16string text_of(FXText* t) {
         FXWString all = t->getText();
         return std::u16string(all.getBuffer(), size_t(all.length()));
@@ -143,8 +144,12 @@ protected:
         if (t->getCursorColumn() != t->getCursorPos() - rows[size_t(cursorRow)])
             return ::testing::AssertionFailure() << "cursor column " << t->getCursorColumn();
         const FXint top = t->getTopRow();
-        if (top < 0 || top >= count || rows[size_t(top)] != t->getTopPos())
-            return ::testing::AssertionFailure() << "top row " << top << " at " << t->getTopPos();
+        if (top < 0 || top >= count || rows[size_t(top)] != t->getTopPos()) {
+            auto failure = ::testing::AssertionFailure() << "top row " << top << " at " << t->getTopPos() << "; rows";
+            for (FXint r : rows)
+                failure << " " << r;
+            return failure;
+        }
         for (FXint i = 0; i <= t->getVisibleRowCount(); ++i) {
             const FXint want = top + i < count ? rows[size_t(top + i)] : FXint(s.size());
             if (t->getVisibleRowStart(i) != want)
@@ -156,6 +161,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+protected:
     FXApp app;
     FixedFont font{&app};
     FXShell* shell = new FXShell(&app, 0, 0, 0, 300, 200);

@@ -1,18 +1,19 @@
-// The multi-line text widget in `tk-driver run`'s class table, and a line that searches it:
+// The multi-line text widget in `tk-driver run`'s class table, with its members and getters:
 //
 //   new FXText NAME PARENT [opts=...] [x= y= w= h=] [text=TEXT] [wrapColumns=N]
 //                       TEXT as `new` texts are written ("\n" a new line, "\s" a space)
-//   textsearch NAME START FLAGS pattern=TEXT
-//                       prints {"text":NAME,"found":P} (-1 when none); FLAGS as searchText's
 //
-// `query` fields of text widgets: cursor, anchor, selstart, selend, length, rows, toprow,
-// cursorrow, caret (FLAG_CARET), modified.
-// `call` members: textCursorPos N, setAnchorPos N, extendSelection N, setTextSelection POS LEN,
-// setTopLine POS, makePositionVisible POS, upperCase, lowerCase, textWrapColumns N.
+// `call` members of FXText: setText "TEXT", setCursorPos N, setAnchorPos N, extendSelection N
+// (by characters, notifying), setSelection POS LEN, setTopLine POS, makePositionVisible POS,
+// setWrapColumns N, upperCase, lowerCase (the case commands on the selection).
+// `query` getters of FXText: cursor, anchor, selstart, selend, length, rows, toprow, cursorrow,
+// caret (FLAG_CARET), modified, text (the whole text), searchText "PATTERN" START FLAGS (where the
+// match begins, -1 for none), findMatchingBracket POS (over the whole text, -1 for none).
 #include "tests/toolkit/tk_classes.h"
-#include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_query.h"
 #include "toolkit/FXText.h"
+
+#include <functional>
 
 namespace {
 
@@ -28,67 +29,93 @@ FXWindow* make_text(TkNew& n) {
     return t;
 }
 
-std::string run_textsearch(TkScript& script, const TkArgs& args) {
-    if (args.size() != 4) return "wrong arguments";
-    auto* t = dynamic_cast<FXText*>(script.find(args[0]));
-    if (!t) return "not a text widget: " + args[0];
-    TkParams params(script, args, 3);
-    const FXWString pattern = params.text("pattern");
-    std::string problem = params.finish();
-    if (!problem.empty()) return problem;
-    const FXint found = t->searchText(pattern, std::stoi(args[1]), FXuint(std::stoul(args[2])));
-    script.print("{\"text\":" + tk_json_string(args[0]) + ",\"found\":" + std::to_string(found) + "}");
-    return {};
-}
+using Call = TkClassMembers<FXText>::Call;
+using Query = TkClassMembers<FXText>::Query;
 
-void text_view_fields(FXWindow* window, TkFieldMap& fields) {
-    auto* t = dynamic_cast<FXText*>(window);
-    if (!t) return;
-    fields["cursor"] = [t] { return FXlong(t->getCursorPos()); };
-    fields["anchor"] = [t] { return FXlong(t->getAnchorPos()); };
-    fields["selstart"] = [t] { return FXlong(t->getSelStartPos()); };
-    fields["selend"] = [t] { return FXlong(t->getSelEndPos()); };
-    fields["length"] = [t] { return FXlong(t->getLength()); };
-    fields["rows"] = [t] { return FXlong(t->getNumRows()); };
-    fields["toprow"] = [t] { return FXlong(t->getTopRow()); };
-    fields["cursorrow"] = [t] { return FXlong(t->getCursorRow()); };
-    fields["caret"] = [t] { return FXlong((t->getFlags() & FLAG_CARET) != 0); };
-    fields["modified"] = [t] { return FXlong(t->isModified()); };
-}
-
-// A member of the text widget that takes `count` integers.
-TkMember text_member(size_t count, void (*call)(FXText*, const std::vector<FXint>&)) {
-    return [count, call](FXWindow* w, const std::vector<FXint>& a) -> std::string {
-        auto* t = dynamic_cast<FXText*>(w);
-        if (!t) return "not an FXText";
-        if (a.size() != count) return std::to_string(count) + " arguments";
-        call(t, a);
+// A member that takes `count` numbers.
+Call numbers(size_t count, std::function<void(FXText&, const std::vector<FXint>&)> call) {
+    return [count, call](FXText& t, const TkCallArgs& a) -> std::string {
+        std::vector<FXint> v;
+        std::string why = a.integers(v);
+        if (!why.empty()) return why;
+        if (v.size() != count) return std::to_string(count) + " numbers";
+        call(t, v);
         return {};
     };
 }
 
-void change_case(FXText* t, FXuint id) {
-    t->handle(t, FXSEL(SEL_COMMAND, id), nullptr);
+// A getter without arguments.
+Query field(std::function<FXlong(FXText&)> get) {
+    return [get](FXText& t, const TkCallArgs& a, TkValue& v) -> std::string {
+        if (a.size() != 0) return "no arguments";
+        v = get(t);
+        return {};
+    };
 }
 
-const TkQueryFields text_view_query{text_view_fields};
-const TkMembers text_view_members{
-    {"textCursorPos", text_member(1, [](FXText* t, const std::vector<FXint>& a) { t->setCursorPos(a[0], TRUE); })},
-    {"setAnchorPos", text_member(1, [](FXText* t, const std::vector<FXint>& a) { t->setAnchorPos(a[0]); })},
-    {"extendSelection",
-     text_member(1, [](FXText* t, const std::vector<FXint>& a) { t->extendSelection(a[0], SEL_CHARS, TRUE); })},
-    {"setTextSelection",
-     text_member(2, [](FXText* t, const std::vector<FXint>& a) { t->setSelection(a[0], a[1], TRUE); })},
-    {"setTopLine", text_member(1, [](FXText* t, const std::vector<FXint>& a) { t->setTopLine(a[0]); })},
-    {"makePositionVisible",
-     text_member(1, [](FXText* t, const std::vector<FXint>& a) { t->makePositionVisible(a[0]); })},
-    {"upperCase", text_member(0, [](FXText* t, const std::vector<FXint>&) { change_case(t, FXText::ID_UPPER_CASE); })},
-    {"lowerCase", text_member(0, [](FXText* t, const std::vector<FXint>&) { change_case(t, FXText::ID_LOWER_CASE); })},
-    {"textWrapColumns", text_member(1, [](FXText* t, const std::vector<FXint>& a) { t->setWrapColumns(a[0]); })},
-};
+std::string search(FXText& t, const TkCallArgs& a, TkValue& v) {
+    FXint start = 0, flags = 0;
+    if (a.size() != 3 || !a.integer(1, start) || !a.integer(2, flags)) return "a pattern, a start and flags";
+    v = FXlong(t.searchText(a.wide(0), start, FXuint(flags)));
+    return {};
+}
+
+std::string bracket(FXText& t, const TkCallArgs& a, TkValue& v) {
+    FXint pos = 0;
+    if (a.size() != 1 || !a.integer(0, pos)) return "a position";
+    v = FXlong(t.findMatchingBracket(pos, 0, t.getLength(), t.getChar(pos), 1));
+    return {};
+}
+
+std::string whole_text(FXText& t, const TkCallArgs& a, TkValue& v) {
+    if (a.size() != 0) return "no arguments";
+    FXWString all = t.getText();
+    std::string utf8;
+    all.toUTF8String(utf8);
+    v = utf8;
+    return {};
+}
+
+const TkClassMembers<FXText> text_view_members{
+    {
+        {"setText",
+         [](FXText& t, const TkCallArgs& a) -> std::string {
+             if (a.size() != 1) return "one text";
+             t.setText(a.wide(0));
+             return {};
+         }},
+        {"setCursorPos", numbers(1, [](FXText& t, const std::vector<FXint>& v) { t.setCursorPos(v[0], TRUE); })},
+        {"setAnchorPos", numbers(1, [](FXText& t, const std::vector<FXint>& v) { t.setAnchorPos(v[0]); })},
+        {"extendSelection",
+         numbers(1, [](FXText& t, const std::vector<FXint>& v) { t.extendSelection(v[0], SEL_CHARS, TRUE); })},
+        {"setSelection", numbers(2, [](FXText& t, const std::vector<FXint>& v) { t.setSelection(v[0], v[1], TRUE); })},
+        {"setTopLine", numbers(1, [](FXText& t, const std::vector<FXint>& v) { t.setTopLine(v[0]); })},
+        {"makePositionVisible", numbers(1, [](FXText& t, const std::vector<FXint>& v) { t.makePositionVisible(v[0]); })},
+        {"setWrapColumns", numbers(1, [](FXText& t, const std::vector<FXint>& v) { t.setWrapColumns(v[0]); })},
+        {"upperCase", numbers(0, [](FXText& t, const std::vector<FXint>&) {
+             t.handle(&t, FXSEL(SEL_COMMAND, FXText::ID_UPPER_CASE), nullptr);
+         })},
+        {"lowerCase", numbers(0, [](FXText& t, const std::vector<FXint>&) {
+             t.handle(&t, FXSEL(SEL_COMMAND, FXText::ID_LOWER_CASE), nullptr);
+         })},
+    },
+    {
+        {"cursor", field([](FXText& t) { return FXlong(t.getCursorPos()); })},
+        {"anchor", field([](FXText& t) { return FXlong(t.getAnchorPos()); })},
+        {"selstart", field([](FXText& t) { return FXlong(t.getSelStartPos()); })},
+        {"selend", field([](FXText& t) { return FXlong(t.getSelEndPos()); })},
+        {"length", field([](FXText& t) { return FXlong(t.getLength()); })},
+        {"rows", field([](FXText& t) { return FXlong(t.getNumRows()); })},
+        {"toprow", field([](FXText& t) { return FXlong(t.getTopRow()); })},
+        {"cursorrow", field([](FXText& t) { return FXlong(t.getCursorRow()); })},
+        {"caret", field([](FXText& t) { return FXlong((t.getFlags() & FLAG_CARET) != 0); })},
+        {"modified", field([](FXText& t) { return FXlong(t.isModified()); })},
+        {"text", whole_text},
+        {"searchText", search},
+        {"findMatchingBracket", bracket},
+    }};
 
 const TkWindowClass text_view_class{"FXText", make_text};
-const TkScriptRegistration textsearch_command{"textsearch", "NAME START FLAGS pattern=TEXT", run_textsearch};
 
 const TkOptionNames text_view_options{
     {"TEXT_READONLY", TEXT_READONLY},
