@@ -10,6 +10,7 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXFont.h"
 #include "toolkit/FXStream.h"
+#include "toolkit/fxtextchars.h"
 #include "toolkit/fxutils.h"
 
 FXDEFMAP(FXText) FXTextMap[] = {
@@ -36,22 +37,6 @@ namespace {
 const FXWString& defaultDelimiters() {
     static const FXWString chars(u"~.,/\\`'!@#$%^&*()-=+{}|[]\":;<>?");
     return chars;
-}
-
-FXbool isLetterOrDigit(UChar c) {
-    switch (u_charType(c)) {
-    case U_UPPERCASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER:
-    case U_DECIMAL_DIGIT_NUMBER:
-    case U_LETTER_NUMBER:
-    case U_OTHER_NUMBER:
-        return TRUE;
-    default:
-        return FALSE;
-    }
 }
 
 } // namespace
@@ -256,7 +241,7 @@ FXint FXText::leftWordPos(FXint pos) {
     if (!breaker) return pos;
     FXint p = breaker->preceding(pos);
     if (p == icu::BreakIterator::DONE) return 0;
-    while (p > 0 && !isLetterOrDigit(text.at(p - 1))) {
+    while (p > 0 && !fxtextisword(text.at(p - 1))) {
         FXint q = breaker->previous();
         if (q == icu::BreakIterator::DONE || q >= p) return 0;
         p = q;
@@ -272,7 +257,7 @@ FXint FXText::rightWordPos(FXint pos) {
     if (!breaker) return pos;
     FXint p = breaker->following(pos);
     if (p == icu::BreakIterator::DONE) return length;
-    while (p < length && !isLetterOrDigit(text.at(p))) {
+    while (p < length && !fxtextisword(text.at(p))) {
         FXint q = breaker->next();
         if (q == icu::BreakIterator::DONE || q <= p) return length;
         p = q;

@@ -10,24 +10,13 @@
 #include <cstdint>
 
 #include "toolkit/FXFont.h"
+#include "toolkit/fxtextchars.h"
 #include "toolkit/fxutils.h"
 
 namespace {
 
 constexpr UChar NEWLINE = 0x0A;
 constexpr UChar TAB = 0x09;
-
-FXbool isControl(UChar c) {
-    switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
 
 } // namespace
 
@@ -108,13 +97,13 @@ FXint FXText::columnCount(FXint start, FXint end) const {
 
 FXbool FXText::isCharShown(FXint ch) const {
     if (options & TEXT_SHOWCONTROLS) return TRUE;
-    return !isControl(UChar(ch));
+    return !fxtextiscontrol(UChar(ch));
 }
 
 FXint FXText::charWidth(FXint pos, FXint indent) const {
     const UChar ch = UChar(text.at(pos));
     if (!isCharShown(ch) || !font) return 0;
-    if (!isControl(ch)) return font->getTextWidth(&ch, 1);
+    if (!fxtextiscontrol(ch)) return font->getTextWidth(&ch, 1);
     if (ch == TAB) return tabWidth > 0 ? tabWidth - indent % tabWidth : 0;
     const UChar caret[2] = {u'^', UChar(ch | 0x40)};
     return font->getTextWidth(caret, 2);

@@ -14,23 +14,11 @@
 
 #include "toolkit/FXApp.h"
 #include "toolkit/FXFont.h"
+#include "toolkit/fxtextchars.h"
 
 namespace {
 
 constexpr UChar NEWLINE = 0x0A;
-
-// White space as the row ends see it: separators and the ASCII and information separators.
-FXbool isWhiteSpace(UChar c) {
-    if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85) return TRUE;
-    switch (u_charType(c)) {
-    case U_SPACE_SEPARATOR:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
 
 } // namespace
 
@@ -123,7 +111,7 @@ FXint FXText::rowEnd(FXint pos) {
         if (q <= p) break;
         p = q;
     } while (p < length && p <= pos);
-    if (pos < p && isWhiteSpace(UChar(text.at(p - 1)))) return p - 1;
+    if (pos < p && fxtextiswhite(UChar(text.at(p - 1)))) return p - 1;
     return p;
 }
 

@@ -11,22 +11,8 @@
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXFont.h"
 #include "toolkit/FXScrollbar.h"
+#include "toolkit/fxtextchars.h"
 
-namespace {
-
-FXbool isWhiteSpace(UChar c) {
-    if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85) return TRUE;
-    const int8_t type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-FXbool isControl(UChar c) {
-    const int8_t type = u_charType(c);
-    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || type == U_LINE_SEPARATOR ||
-           type == U_PARAGRAPH_SEPARATOR;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Window operations
@@ -216,7 +202,7 @@ FXint FXText::positionAt(FXint x, FXint y) {
     }
     const FXlong xx = FXlong(x) - posX - marginLeft;
     if (xx < 0) return s;
-    if (s < e && isWhiteSpace(UChar(text.at(e - 1)))) --e;
+    if (s < e && fxtextiswhite(UChar(text.at(e - 1)))) --e;
     FXint p = s;
     FXlong w = 0;
     while (p < e) {
@@ -334,7 +320,7 @@ FXuint FXText::charStyle(FXint rowStart, FXint rowLength, FXint column) const {
         const UChar c = UChar(text.at(p));
         if (c == 0x09)
             style |= STYLE_BLANK;
-        else if (isControl(c))
+        else if (fxtextiscontrol(c))
             style |= STYLE_CONTROL;
     }
     return style;
@@ -373,7 +359,7 @@ void FXText::drawTextRow(FXDC& dc, FXint row, FXint left, FXint right, FXint fir
     if (row < 0 || row >= visibleRowCount) return;
     const FXint s = visibleRows[size_t(row)];
     FXint e = std::max(visibleRows[size_t(row + 1)], s);
-    if (s < e && isWhiteSpace(UChar(text.at(e - 1)))) --e;
+    if (s < e && fxtextiswhite(UChar(text.at(e - 1)))) --e;
     const FXint n = e - s;
     // Cells past the row's end are one space wide (at least a pixel, so that the walk ends).
     const FXint sw = std::max(spaceWidth(), 1);
