@@ -351,3 +351,29 @@ TEST_F(TextWidget, ScrollingByMoreRowsThanFitRefillsEveryRow) {
 }
 
 } // namespace
+
+namespace {
+
+// Without TEXT_SHOWCONTROLS control characters (the tab among them) take no room; with it a tab
+// reaches the next tab stop counted from the run's start and U+0001 is as wide as "^A".
+TEST_F(TextWidget, ControlCharactersTakeRoomOnlyWhenShown) {
+    struct Case {
+        FXuint opts;
+        const char16_t* text;
+        FXint width;
+    } cases[] = {
+        {0, u"a\tb", 12},
+        {0, u"\u0001", 0},
+        {TEXT_SHOWCONTROLS, u"\u0001", 12},
+        {TEXT_SHOWCONTROLS, u"\t", 48},
+        {TEXT_SHOWCONTROLS, u"a\tb", 54},
+        {TEXT_SHOWCONTROLS, u"abcdefgh\t", 96},
+    };
+    for (const Case& c : cases) {
+        FXText* t = make(c.opts);
+        t->setText(FXWString(reinterpret_cast<const UChar*>(c.text)));
+        EXPECT_EQ(t->runWidth(0, t->getLength()), c.width) << c.opts << " " << t->getLength();
+    }
+}
+
+} // namespace
