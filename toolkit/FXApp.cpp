@@ -62,6 +62,7 @@ FXApp::~FXApp() {
     delete defaultVisual_;
     monoVisual_ = defaultVisual_ = nullptr;
     deleteDrawingResources();
+    deleteTextServices();
     closeDisplay();
     while (invocation_)
         delete invocation_;

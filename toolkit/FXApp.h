@@ -15,6 +15,8 @@
 #include "toolkit/FXSignalTable.h"
 #include "toolkit/FXTimerQueue.h"
 
+#include <unicode/uversion.h>
+
 #include <vector>
 
 class FXCursor;
@@ -27,6 +29,11 @@ class FXRootMDIClient;
 class FXTheme;
 class FXVisual;
 class FXWindow;
+struct FXAppTextServices;
+U_NAMESPACE_BEGIN
+class BreakIterator;
+class Collator;
+U_NAMESPACE_END
 
 // The application's stock cursors, by index.
 enum : FXuint {
@@ -190,6 +197,15 @@ public:
     void setTheme(FXTheme* theme);
     // The colour limit handed to the root window's visual.
     FXuint getMaxColors() const { return settings_.maxColors; }
+
+    // ------------------------------------------------------------------ text services (FXAppText.cpp)
+    // ICU's break iterators and collator for the default locale, made on first use and kept; null
+    // from then on when ICU cannot make one. Callers hand them their text or set the strength and
+    // never delete them.
+    icu::BreakIterator* getWordBreakIterator();
+    icu::BreakIterator* getLineBreakIterator();
+    icu::BreakIterator* getCharacterBreakIterator();
+    icu::Collator* getCollator();
 
     // ------------------------------------------------------------------ speeds and colours
     FXuint getTypingSpeed() const { return settings_.typingSpeed; }
@@ -418,4 +434,6 @@ private:
     FXCursor* stockCursors_[DEF_NUM_CURSORS] = {};
     FXIcon* appIcon_ = nullptr;
     FXTheme* theme_ = nullptr;
+    FXAppTextServices* textServices_ = nullptr;
+    void deleteTextServices();
 };
