@@ -12,7 +12,7 @@
 // `call` members: setState N, setTextMode N, setJustify BITS, setIconPosition BITS, check and
 // uncheck (the ID_CHECK and ID_UNCHECK commands), accelTable (gives the window an accelerator
 // table of its own; hot keys go into the nearest one when their control is created) and delete
-// (deletes the window and its children).
+// (deletes the window and its children); setText "TEXT" and the getter getText.
 //
 // Texts take "\t" for the tab that separates label, tip and help, "\n" for a new line and "\s"
 // for a space.
@@ -134,6 +134,21 @@ const TkMembers label_members{
          return {};
      }},
 };
+
+// setText "TEXT" and the getter getText (a button finds its label's).
+const TkClassMembers<FXLabel> label_text_members{
+    {{"setText", [](FXLabel& l, const TkCallArgs& a) -> std::string {
+          if (a.size() != 1) return "one text";
+          l.setText(a.wide(0));
+          return {};
+      }}},
+    {{"getText", [](FXLabel& l, const TkCallArgs& a, TkValue& v) -> std::string {
+          if (a.size() != 0) return "no arguments";
+          std::string text;
+          l.getText().toUTF8String(text);
+          v = text;
+          return {};
+      }}}};
 
 const TkWindowClass label_class{"FXLabel", make_label};
 const TkWindowClass button_class{"FXButton", make_button};

@@ -11,9 +11,9 @@
 //                         "text":T} for the text fields' SEL_CHANGED and SEL_COMMAND, and "value":V
 //                         instead of the text for a spinner's; it answers 0 to everything
 //
-// `query` fields: cursor, anchor, length, selected, shift, caret (FLAG_CARET), changed
+// `query` fields: isPosSelected POS, getText, cursor, anchor, length, selected, shift, caret (FLAG_CARET), changed
 // (FLAG_CHANGED) of text fields; value, min, max, increment of spinners.
-// `call` members: setCursorPos N, setSelection POS LEN, selectAll, setEditable 0|1, spinValue N,
+// `call` members: setText "TEXT" (and the getter getText), setCursorPos N, setSelection POS LEN, selectAll, setEditable 0|1, spinValue N,
 // spinRange LO HI, spinIncrement N, spinUp, spinDown.
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_json.h"
@@ -181,6 +181,28 @@ const TkMembers text_members{
     {"spinUp", member<FXSpinner>(0, [](FXSpinner* s, const std::vector<FXint>&) { s->increment(); })},
     {"spinDown", member<FXSpinner>(0, [](FXSpinner* s, const std::vector<FXint>&) { s->decrement(); })},
 };
+
+// setText "TEXT", getText, and isPosSelected POS as a getter with an argument.
+const TkClassMembers<FXTextField> text_field_members{
+    {{"setText", [](FXTextField& f, const TkCallArgs& a) -> std::string {
+          if (a.size() != 1) return "one text";
+          f.setText(a.wide(0));
+          return {};
+      }}},
+    {{"getText",
+      [](FXTextField& f, const TkCallArgs& a, TkValue& v) -> std::string {
+          if (a.size() != 0) return "no arguments";
+          std::string text;
+          f.getText().toUTF8String(text);
+          v = text;
+          return {};
+      }},
+     {"isPosSelected", [](FXTextField& f, const TkCallArgs& a, TkValue& v) -> std::string {
+          FXint pos;
+          if (a.size() != 1 || !a.integer(0, pos)) return "one position";
+          v = FXlong(f.isPosSelected(pos));
+          return {};
+      }}}};
 
 const TkWindowClass text_field_class{"FXTextField", make_text_field};
 const TkWindowClass spinner_class{"FXSpinner", make_spinner};

@@ -1,8 +1,10 @@
 // `tk-driver run` commands for scroll bars:
 //
 //   scrollbar NAME horizontal|vertical X Y W H [TARGET]   a bar on the root window, created
-//   call NAME MEMBER ARGS...                              a member function, integer arguments
-//   query NAME FIELD                                      {"name":N,"field":F,"value":V}
+//   call NAME MEMBER ARGS...                              a member function; quoted texts are one
+//                                                         argument ("Disk 1")
+//   query NAME FIELD [ARGS...]                            {"name":N,"field":F,"value":V}, V a
+//                                                         number or a JSON string
 //   scrollbars AREA HNAME VNAME                           names a scroll area's bars
 //   theme [plain|image]                                   switches the look, then prints
 //                                                         {"theme":"plain"|"image"}
@@ -110,8 +112,11 @@ std::string run_call(TkScript& script, const TkArgs& args) {
     FXWindow* window = nullptr;
     if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
     if (args.size() < 2) return "missing MEMBER";
+    TkCallArgs call_args;
+    if (!tk_call_args(args, 2, call_args)) return "unclosed quote";
+    if (const TkClassCall* member = tk_class_call(window, args[1])) return (*member)(window, call_args);
     std::vector<FXint> values;
-    if (std::string error = parse_ints(args, 2, values); !error.empty()) return error;
+    if (std::string error = call_args.integers(values); !error.empty()) return error;
     auto m = members().find(args[1]);
     if (m != members().end()) return m->second(window, values);
     if (const TkMember* other = tk_member(args[1])) return (*other)(window, values);
@@ -121,8 +126,22 @@ std::string run_call(TkScript& script, const TkArgs& args) {
 std::string run_query(TkScript& script, const TkArgs& args) {
     FXWindow* window = nullptr;
     if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
-    if (args.size() != 2) return "wrong arguments";
+    if (args.size() < 2) return "wrong arguments";
     const std::string& field = args[1];
+    auto print = [&](const std::string& value) {
+        script.print("{\"name\":" + tk_json_string(args[0]) + ",\"field\":" + tk_json_string(field) +
+                     ",\"value\":" + value + "}");
+    };
+    if (const TkClassQuery* getter = tk_class_query(window, field)) {
+        TkCallArgs getter_args;
+        if (!tk_call_args(args, 2, getter_args)) return "unclosed quote";
+        TkValue value;
+        if (std::string error = (*getter)(window, getter_args, value); !error.empty()) return error;
+        if (const auto* text = std::get_if<std::string>(&value)) print(tk_json_string(*text));
+        else print(std::to_string(std::get<FXlong>(value)));
+        return {};
+    }
+    if (args.size() != 2) return "wrong arguments";
     std::map<std::string, std::function<FXlong()>> fields = {
         {"x", [&] { return FXlong(window->getX()); }},
         {"y", [&] { return FXlong(window->getY()); }},
@@ -156,8 +175,7 @@ std::string run_query(TkScript& script, const TkArgs& args) {
     tk_query_fields(window, fields);
     auto f = fields.find(field);
     if (f == fields.end()) return "no field " + field;
-    script.print("{\"name\":" + tk_json_string(args[0]) + ",\"field\":" + tk_json_string(field) +
-                 ",\"value\":" + std::to_string(f->second()) + "}");
+    print(std::to_string(f->second()));
     return {};
 }
 
@@ -186,7 +204,7 @@ std::string run_theme(TkScript& script, const TkArgs& args) {
 
 const TkScriptRegistration scrollbar_command{"scrollbar", "NAME horizontal|vertical X Y W H [TARGET]", run_scrollbar};
 const TkScriptRegistration call_command{"call", "NAME MEMBER ARGS...", run_call};
-const TkScriptRegistration query_command{"query", "NAME FIELD", run_query};
+const TkScriptRegistration query_command{"query", "NAME FIELD [ARGS...]", run_query};
 const TkScriptRegistration scrollbars_command{"scrollbars", "AREA HNAME VNAME", run_scrollbars};
 const TkScriptRegistration theme_command{"theme", "[plain|image]", run_theme};
 

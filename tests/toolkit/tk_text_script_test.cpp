@@ -152,3 +152,22 @@ TEST(TextFieldScript, TheCaretBlinksOnTheScriptsClockWhileFocusedAndStopsWhenNot
     EXPECT_EQ(run.out, told("f", "SEL_CHANGED", "a") + on(1) + on(1) + on(0) + on(1) + told("f", "SEL_COMMAND", "a") + on(0) +
                            on(0));
 }
+
+TEST(TextFieldScript, CallAndQueryTakeQuotedTextsAndFindTheMemberOfTheWindowsOwnClass) {
+    // setText and getText are registered for labels and for text fields alike: each window finds
+    // its own class's, a button its base label's; a getter takes an argument.
+    ScriptRun run = run_tk_script(two_fields("", "new FXButton b s text=x opts=LAYOUT_FIX_X|LAYOUT_FIX_Y x=10 y=70\n"
+                                                 "call f setText \"Disk 1 of two\"\n"
+                                                 "call b setText \"Wipe now\"\n"
+                                                 "call f setSelection 0 4\n"
+                                                 "query f getText\nquery b getText\n"
+                                                 "query f isPosSelected 2\nquery f isPosSelected 5\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"name\":\"f\",\"field\":\"getText\",\"value\":\"Disk 1 of two\"}\n"
+                       "{\"name\":\"b\",\"field\":\"getText\",\"value\":\"Wipe now\"}\n"
+                       "{\"name\":\"f\",\"field\":\"isPosSelected\",\"value\":1}\n"
+                       "{\"name\":\"f\",\"field\":\"isPosSelected\",\"value\":0}\n");
+    for (const char* bad : {"call f setText \"open\n", "call f setText one two\n", "query f isPosSelected x\n",
+                            "call f noSuchMember\n"})
+        EXPECT_EQ(run_tk_script(two_fields("", bad)).status, 1) << bad;
+}
