@@ -4,17 +4,24 @@
 //                      the widget library's dialogs show their texts
 //   parts NAME         names the parts of a widget-library dialog so that later lines can reach
 //                      them: a password dialog's NAME.user, NAME.password, NAME.accept and
-//                      NAME.cancel
+//                      NAME.cancel; a message box's buttons NAME.BIT ("B.1", "B.512")
 //
 // Password dialog members: `call P setUserName "bob"`, `call P clearPassword`; queries
 // `getUserName`, `getPassword` (the typed text, never the glyphs shown) and `focus` ("user",
 // "password" or "none": which field has the keyboard focus).
+//
+// Message box queries: `buttons` (the bits of its buttons from left to right, "1,2"), `labels`
+// (their labels, "&OK|&Cancel"), `default` (the default button's bit, 0 for none), `caption`,
+// `icon` (1 when it shows a picture), `textWidth` (the mark-up view's width).
 #include "files/catalogue.h"
 #include "tests/toolkit/tk_query.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXTextField.h"
+#include "toolkit/FXHorizontalFrame.h"
+#include "widgets/FXQMessageBox.h"
 #include "widgets/FXQPasswordDialog.h"
+#include "widgets/FXQTextView.h"
 
 namespace {
 
@@ -40,8 +47,22 @@ FXButton* button_with(FXWindow* root, FXSelector id) {
     return nullptr;
 }
 
+// The buttons of a message box, left to right, with the bit each answers.
+std::vector<std::pair<FXuint, FXButton*>> box_buttons(FXQMessageBox& box) {
+    std::vector<std::pair<FXuint, FXButton*>> out;
+    for (FXWindow* child = box.getButtonFrame()->getFirst(); child; child = child->getNext())
+        if (auto* button = dynamic_cast<FXButton*>(child)) out.emplace_back(button->getSelector() - 61, button);
+    return out;
+}
+
 std::string run_parts(TkScript& script, const TkArgs& args) {
     if (args.size() != 1) return "wrong arguments";
+    if (auto* box = dynamic_cast<FXQMessageBox*>(script.find(args[0]))) {
+        for (auto& [bit, button] : box_buttons(*box))
+            if (std::string error = script.add(args[0] + "." + std::to_string(bit), button, false); !error.empty())
+                return error;
+        return {};
+    }
     FXQPasswordDialog* dialog = nullptr;
     if (std::string error = script.lookup(args, 0, dialog); !error.empty()) return error;
     const std::string& name = args[0];
@@ -86,6 +107,58 @@ const TkClassMembers<FXQPasswordDialog> password_members{
       }},
      {"focus", [](FXQPasswordDialog& d, const TkCallArgs&, TkValue& v) -> std::string {
           v = std::string(d.getUserField()->hasFocus() ? "user" : d.getPasswordField()->hasFocus() ? "password" : "none");
+          return {};
+      }}}};
+
+template <typename T> T* first_child(FXWindow* root) {
+    for (FXWindow* child = root->getFirst(); child; child = child->getNext()) {
+        if (auto* t = dynamic_cast<T*>(child)) return t;
+        if (T* found = first_child<T>(child)) return found;
+    }
+    return nullptr;
+}
+
+const TkClassMembers<FXQMessageBox> message_box_members{
+    {},
+    {{"buttons",
+      [](FXQMessageBox& b, const TkCallArgs&, TkValue& v) -> std::string {
+          std::string out;
+          for (auto& [bit, button] : box_buttons(b))
+              out += (out.empty() ? "" : ",") + std::to_string(bit);
+          v = out;
+          return {};
+      }},
+     {"labels",
+      [](FXQMessageBox& b, const TkCallArgs&, TkValue& v) -> std::string {
+          std::string out;
+          for (auto& [bit, button] : box_buttons(b))
+              out += (out.empty() ? "" : "|") + utf8_of(button->getText());
+          v = out;
+          return {};
+      }},
+     {"default",
+      [](FXQMessageBox& b, const TkCallArgs&, TkValue& v) -> std::string {
+          FXlong bit = 0;
+          for (auto& [b_, button] : box_buttons(b))
+              if (button->isDefault()) bit = b_;
+          v = bit;
+          return {};
+      }},
+     {"caption",
+      [](FXQMessageBox& b, const TkCallArgs&, TkValue& v) -> std::string {
+          v = utf8_of(b.getTitle());
+          return {};
+      }},
+     {"icon",
+      [](FXQMessageBox& b, const TkCallArgs&, TkValue& v) -> std::string {
+          FXLabel* label = first_child<FXLabel>(&b);
+          v = FXlong(label && label->getIcon() != nullptr);
+          return {};
+      }},
+     {"textWidth", [](FXQMessageBox& b, const TkCallArgs&, TkValue& v) -> std::string {
+          FXQTextView* view = first_child<FXQTextView>(&b);
+          if (!view) return "no text view";
+          v = FXlong(view->getWidth());
           return {};
       }}}};
 
