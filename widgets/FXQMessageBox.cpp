@@ -105,11 +105,11 @@ public:
 
     long handle(FXObject*, FXSelector, void*) override {
         const FXuint result = show_box(app_, window_.get(), kind_, text_, caption_, buttons_, labels_);
-        {
-            std::lock_guard<std::mutex> guard(mutex_);
-            result_ = result;
-            answered_ = true;
-        }
+        // Notified under the request's lock: the worker, which owns the request, can only wake,
+        // return and destroy it once the GUI thread is done with it.
+        std::lock_guard<std::mutex> guard(mutex_);
+        result_ = result;
+        answered_ = true;
         answer_.notify_all();
         return 1;
     }
