@@ -4,6 +4,7 @@
 // and picture in both looks.
 #include "tests/toolkit/tk_run.h"
 #include "tests/toolkit/tk_screenshot.h"
+#include "tests/widgets/tk_widget_lines.h"
 #include "toolkit/fxdefs.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,13 @@
 namespace {
 
 std::string value(const char* name, const char* field, const std::string& text) {
-    return std::string("{\"name\":\"") + name + "\",\"field\":\"" + field + "\",\"value\":\"" + text + "\"}\n";
+    return tk_text_line(name, field, text);
 }
-
 std::string number(const char* name, const char* field, long n) {
-    return std::string("{\"name\":\"") + name + "\",\"field\":\"" + field + "\",\"value\":" + std::to_string(n) + "}\n";
+    return tk_number_line(name, field, n);
 }
-
 std::string result(const char* name, int r) {
-    return std::string("{\"dialog\":\"") + name + "\",\"result\":" + std::to_string(r) + "}\n";
+    return tk_result_line(name, r);
 }
 
 // A pending dialog D with cancel button, half-way through a two-pass wipe.

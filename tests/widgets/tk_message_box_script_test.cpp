@@ -2,6 +2,7 @@
 // gives, the order of the buttons and the default, and the answer (the pressed button's bit) by
 // keyboard and mouse, and the width at which long texts wrap.
 #include "tests/toolkit/tk_run.h"
+#include "tests/widgets/tk_widget_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,13 @@ std::string box(const std::string& params, const std::string& lines) {
 }
 
 std::string value(const char* field, const std::string& text) {
-    return std::string("{\"name\":\"B\",\"field\":\"") + field + "\",\"value\":\"" + text + "\"}\n";
+    return tk_text_line("B", field, text);
 }
-
 std::string number(const char* field, long n) {
-    return std::string("{\"name\":\"B\",\"field\":\"") + field + "\",\"value\":" + std::to_string(n) + "}\n";
+    return tk_number_line("B", field, n);
 }
-
 std::string result(long r) {
-    return "{\"dialog\":\"B\",\"result\":" + std::to_string(r) + "}\n";
+    return tk_result_line("B", r);
 }
 
 TEST(MessageBoxScript, EachKindGivesItsPictureCaptionAndButtons) {

@@ -2,6 +2,7 @@
 // Escape and the close box, what the caller reads afterwards, and its picture in both looks.
 #include "tests/toolkit/tk_run.h"
 #include "tests/toolkit/tk_screenshot.h"
+#include "tests/widgets/tk_widget_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,10 @@ std::string dialog(const std::string& user, const std::string& lines) {
 }
 
 std::string value(const char* field, const std::string& text) {
-    return std::string("{\"name\":\"P\",\"field\":\"") + field + "\",\"value\":\"" + text + "\"}\n";
+    return tk_text_line("P", field, text);
 }
-
 std::string result(int r) {
-    return "{\"dialog\":\"P\",\"result\":" + std::to_string(r) + "}\n";
+    return tk_result_line("P", r);
 }
 
 TEST(PasswordDialogScript, TheFocusStartsOnThePasswordOnlyWhenTheUserIsKnown) {
