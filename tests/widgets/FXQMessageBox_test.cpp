@@ -7,6 +7,7 @@
 #include "toolkit/FXDialogBox.h"
 #include "toolkit/FXRootWindow.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/FXQTextView.h"
 
 #include <atomic>
 #include <thread>
@@ -30,13 +31,14 @@ protected:
             }
             shownOnGuiThread = app->isGuiThread();
             caption = utf8(box->getTitle());
+            if (FXQTextView* view = find<FXQTextView>(box)) text = utf8(view->getText());
             box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + bit), nullptr);
         };
         app->addTimeout(1, &answerer);
     }
     FXCall answerer;
     bool shownOnGuiThread = false;
-    std::string caption;
+    std::string caption, text;
 };
 
 TEST_F(WorkerQuestion, TheGuiThreadShowsTheBoxAndTheWorkerGetsTheAnswer) {
@@ -82,6 +84,27 @@ TEST_F(WorkerQuestion, OnTheGuiThreadTheBoxRunsAtOnce) {
     EXPECT_EQ(FXQMessageBox::showFromAnyThread(nullptr, MBOX_INFORMATION, w("Done.")), FXuint(MBOX_OK));
     EXPECT_TRUE(shownOnGuiThread);
     EXPECT_EQ(caption, "Information");
+}
+
+// The about box: the name with the registered sign and the version in the text, the bare name in
+// the caption, from catalogue patterns 184 and 183.
+TEST_F(WorkerQuestion, TheAboutBoxNamesTheProductAndItsVersion) {
+    struct Case {
+        FXuint flags;
+        const char* extra;
+        const char* caption;
+        const char* text;
+    } cases[] = {
+        {0x03, "", "About Wiper", "Wiper\u00AE\nVersion 6.0 build 12"},
+        {0x04 | 0x08, "", "About Wiper Professional", "Wiper Professional\n6 build 12"},
+        {0x00, "Free to copy.", "About Wiper", "Wiper\nbuild 12\n\nFree to copy."},
+    };
+    for (const Case& c : cases) {
+        answerWith(MBOX_OK);
+        showAboutBox(app->getRootWindow(), u"Wiper", c.flags, 6, 0, 12, nullptr, w(c.extra));
+        EXPECT_EQ(caption, c.caption) << c.flags;
+        EXPECT_EQ(text, c.text) << c.flags;
+    }
 }
 
 } // namespace
