@@ -68,18 +68,22 @@ void FXLabel::removeHotKey() {
     if (hotkey) remHotKey(hotkey);
 }
 
-long FXLabel::onHotKeyPress(FXObject*, FXSelector, void* ptr) {
-    // The hot key names the field after the label: the first focusable widget from the next
+void FXLabel::focusFieldAfter(FXWindow* caption, void* ptr) {
+    // The hot key names the field after the caption: the first focusable widget from the next
     // sibling on, looking into containers.
-    FXWindow* window = getNext();
+    FXWindow* window = caption->getNext();
     while (window && window->isComposite())
         window = window->getFirst();
     for (; window; window = window->getNext()) {
         if (window->isEnabled() && window->canFocus()) {
-            window->handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
+            window->handle(caption, FXSEL(SEL_FOCUS_SELF, 0), ptr);
             break;
         }
     }
+}
+
+long FXLabel::onHotKeyPress(FXObject*, FXSelector, void* ptr) {
+    focusFieldAfter(this, ptr);
     return 1;
 }
 

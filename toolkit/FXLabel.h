@@ -136,6 +136,9 @@ public:
                    FXint tw, FXint th, FXbool transparent);
     // How many of the n characters go on the first line of width w (w <= 1: only newlines break).
     static FXint findLineBreak(FXApp* app, FXFont* font, const UChar* text, FXint n, FXint w);
+    // What a caption's hot key does: the first enabled, focusable widget from the caption's next
+    // sibling on (looking into containers) is asked to take the focus.
+    static void focusFieldAfter(FXWindow* caption, void* ptr);
 
     // ------------------------------------------------------------------ message handlers
     long onHotKeyPress(FXObject*, FXSelector, void*);

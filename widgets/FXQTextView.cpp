@@ -3,6 +3,7 @@
 
 #include "toolkit/FXApp.h"
 #include "toolkit/FXFont.h"
+#include "toolkit/FXLabel.h"
 #include "toolkit/FXScrollbar.h"
 
 #include <cstdint>
@@ -332,17 +333,8 @@ long FXQTextView::onKeyRelease(FXObject*, FXSelector, void* ptr) {
 }
 
 long FXQTextView::onHotKey(FXObject*, FXSelector, void* ptr) {
-    // The hot key names the field after the view: the first focusable widget from the next
-    // sibling on, looking into containers.
-    FXWindow* window = getNext();
-    while (window && window->isComposite())
-        window = window->getFirst();
-    for (; window; window = window->getNext()) {
-        if (window->isEnabled() && window->canFocus()) {
-            window->handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
-            break;
-        }
-    }
+    // As a label's: the view is the caption of the field after it.
+    FXLabel::focusFieldAfter(this, ptr);
     return 1;
 }
 

@@ -186,6 +186,8 @@ private:
     void alignLine(FXint first, FXint last, FXint align, FXint blanks, FXint right);
     // Closes the line first..last: aligned (unless the last line), counted in textWidth.
     void closeLine(FXint first, FXint last, FXint blanks, FXint right, FXbool aligned);
+    // Draws a laid-out line with its top at y; opaque: with the runs' backgrounds, gaps included.
+    void paintLine(FXDCWindow& dc, size_t line, FXint y, FXbool opaque) const;
     // The width of characters of the plain text in the run's font.
     FXint measure(FXint from, FXint to, const TextAttr& run) const;
     FXFont* fontOf(const TextAttr& run) const;

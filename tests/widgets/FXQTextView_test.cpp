@@ -5,12 +5,14 @@
 #include "tests/toolkit/container_fixture.h"
 #include "tests/toolkit/fixed_font.h"
 #include "toolkit/FXAccelTable.h"
+#include "toolkit/FXScrollbar.h"
 #include "toolkit/FXShell.h"
 #include "toolkit/fxutils.h"
 #include "widgets/FXQTextView.h"
 
 #include <unicode/brkiter.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -52,6 +54,7 @@ public:
 class LinkTarget : public FXObject {
 public:
     long handle(FXObject*, FXSelector sel, void* data) override {
+        if (FXSELTYPE(sel) == SEL_KEYPRESS || FXSELTYPE(sel) == SEL_KEYRELEASE) return takesKeys;
         if (FXSELTYPE(sel) != SEL_COMMAND) return 0;
         ids.push_back(FXSELID(sel));
         urls.push_back(data ? FXWString(static_cast<const UChar*>(data)) : FXWString(u"(null)"));
@@ -60,6 +63,7 @@ public:
     std::vector<FXuint> ids;
     std::vector<FXWString> urls;
     long answer = 0;
+    long takesKeys = 0;
 };
 
 std::string utf8(const FXWString& s) {
@@ -508,6 +512,75 @@ TEST_F(MarkupView, ALinkInTheLastRunStillReportsIt) {
     v->handle(&app, FXSEL(SEL_LEFTBUTTONPRESS, 0), &event);
     ASSERT_EQ(target.urls.size(), 1u);
     EXPECT_EQ(utf8(target.urls[0]), "end");
+}
+
+TEST_F(MarkupView, ThePointerShowsTheHandOnlyOverLinksOfAnEnabledView) {
+    TestView* v = laidOut("see <link url=x>here</link> now", 500);
+    FXEvent event;
+    auto move = [&](FXint x) {
+        event = FXEvent{};
+        event.win_x = x;
+        event.win_y = 8;
+        return v->handle(&app, FXSEL(SEL_MOTION, 0), &event);
+    };
+    EXPECT_EQ(move(4 + 6 * 5), 1);
+    // The application's stock cursor 1 is the hand.
+    FXCursor* hand = app.getDefaultCursor(1);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(v->getDefaultCursor(), hand);
+    EXPECT_EQ(v->getDragCursor(), hand);
+    EXPECT_EQ(move(4 + 6 * 10), 0);
+    EXPECT_EQ(v->getDefaultCursor(), app.getDefaultCursor(DEF_ARROW_CURSOR));
+    v->disable();
+    EXPECT_EQ(move(4 + 6 * 5), 0);
+}
+
+TEST_F(MarkupView, KeysScrollOnlyWhileTheirBarIsShown) {
+    std::string many;
+    for (int i = 0; i < 20; ++i)
+        many += "line\n";
+    TestView* v = view(many);
+    v->position(0, 0, 100, 50);
+    v->layout();
+    ASSERT_TRUE(v->verticalScrollBar()->shown());
+    ASSERT_FALSE(v->horizontalScrollBar()->shown());
+    EXPECT_TRUE(v->canFocus());
+    FXint x = 0, y = 0;
+    struct Case {
+        FXint code;
+        long pressed, released;
+        FXint y;
+    } cases[] = {
+        {0xff54, 1, 1, -10}, {0xff99, 1, 1, -20}, {0xff52, 1, 1, -10}, {0xff97, 1, 1, 0},
+        {0xff56, 1, 1, -v->verticalScrollBar()->getPage()}, {0xff55, 1, 1, 0},
+        // The bar of the other direction is not shown; other keys are not the view's.
+        {0xff51, 0, 0, 0}, {0xff53, 0, 0, 0}, {0xff96, 0, 0, 0}, {'a', 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(press(v, FXuint(c.code)), c.pressed) << c.code;
+        EXPECT_EQ(release(v, FXuint(c.code)), c.released) << c.code;
+        v->getPosition(x, y);
+        EXPECT_EQ(y, c.y) << c.code;
+    }
+    // The target is asked first.
+    target.takesKeys = 1;
+    EXPECT_EQ(press(v, 0xff54), 1);
+    v->getPosition(x, y);
+    EXPECT_EQ(y, 0);
+    target.takesKeys = 0;
+    v->disable();
+    EXPECT_EQ(press(v, 0xff54), 0);
+    // Without a bar the view takes no focus.
+    TestView* small = laidOut("one line", 200);
+    EXPECT_FALSE(small->canFocus());
+}
+
+TEST_F(MarkupView, FocusSetsTheActiveFlag) {
+    TestView* v = laidOut("text", 100);
+    v->handle(&app, FXSEL(SEL_FOCUSIN, 0), nullptr);
+    EXPECT_TRUE(v->getFlags() & FLAG_ACTIVE);
+    v->handle(&app, FXSEL(SEL_FOCUSOUT, 0), nullptr);
+    EXPECT_FALSE(v->getFlags() & FLAG_ACTIVE);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,17 +2,17 @@
 // show how it laid the text out:
 //
 //   new FXQTextView NAME PARENT [opts=...] [x= y= w= h=] [target=NAME selector=N]
-//   markup NAME "MARKUP"          setText; prints {"view":NAME,"taken":0|1,"text":PLAIN}
 //   markupfill NAME "PATTERN" "OUTSIDE"
-//                                 the same with the pattern's "{}" replaced by the outside text as
-//                                 escapeMarkup makes it
+//                                 setText with the pattern's "{}" replaced by the outside text as
+//                                 escapeMarkup makes it; prints {"view":NAME,"taken":0|1,"text":PLAIN}
 //   markuplines NAME              prints {"view":NAME,"lines":[TEXT,...],"x":[X,...]}: the text of
 //                                 each laid-out line and the x of its first segment
 //
-// In quoted texts "\n" stands for a line feed, "\t" for a tab, "\s" for a blank (the script joins
-// words with one blank) and "\\" for a backslash.
+// In the quoted texts of markupfill "\n" stands for a line feed, "\t" for a tab, "\s" for a blank
+// (the script joins words with one blank) and "\\" for a backslash.
 //
-// `query` fields of the view: numLines, numParagraphs, textWidth, wrapWidth, hotKey, links.
+// `call` members: setText "MARKUP", setTextColor N, setLinkColor N. `query` getters: getText (the
+// plain text), numLines, numParagraphs, textWidth, wrapWidth, hotKey, links, link I (a URL).
 // Link clicks reach the target as SEL_COMMAND with the URL: `valuetarget` prints them.
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_json.h"
@@ -58,16 +58,6 @@ std::string set_markup(TkScript& script, const std::string& name, FXQTextView* v
     return {};
 }
 
-std::string run_markup(TkScript& script, const TkArgs& args) {
-    FXQTextView* view = nullptr;
-    if (std::string error = view_of(script, args, view); !error.empty()) return error;
-    size_t index = 1;
-    std::string text;
-    if (!tk_quoted_text(args, index, text)) return "the mark-up must be quoted";
-    if (index != args.size()) return "wrong arguments";
-    return set_markup(script, args[0], view, unescaped(text));
-}
-
 std::string run_markupfill(TkScript& script, const TkArgs& args) {
     FXQTextView* view = nullptr;
     if (std::string error = view_of(script, args, view); !error.empty()) return error;
@@ -99,21 +89,78 @@ std::string run_markuplines(TkScript& script, const TkArgs& args) {
     return {};
 }
 
-const TkScriptRegistration markup_command{"markup", "NAME \"MARKUP\"", run_markup};
 const TkScriptRegistration markupfill_command{"markupfill", "NAME \"PATTERN\" \"OUTSIDE\"", run_markupfill};
 const TkScriptRegistration markuplines_command{"markuplines", "NAME", run_markuplines};
 
-void text_view_fields(FXWindow* w, TkFieldMap& fields) {
-    auto* v = dynamic_cast<FXQTextView*>(w);
-    if (!v) return;
-    fields["numLines"] = [v] { return FXlong(v->getNumLines()); };
-    fields["numParagraphs"] = [v] { return FXlong(v->getNumParagraphs()); };
-    fields["textWidth"] = [v] { return FXlong(v->getTextWidth()); };
-    fields["wrapWidth"] = [v] { return FXlong(v->getWrapWidth()); };
-    fields["hotKey"] = [v] { return FXlong(v->getHotKey()); };
-    fields["links"] = [v] { return FXlong(v->getLinks().size()); };
+// A getter of one number of the view.
+std::pair<const char*, TkClassMembers<FXQTextView>::Query> number(const char* name, FXint (FXQTextView::*get)() const) {
+    return {name, [get](FXQTextView& v, const TkCallArgs& a, TkValue& value) -> std::string {
+                if (a.size() != 0) return "no arguments";
+                value = FXlong((v.*get)());
+                return {};
+            }};
 }
 
-const TkQueryFields text_view_query{text_view_fields};
+std::string utf8(const FXWString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+const TkClassMembers<FXQTextView> text_view_members{
+    {{"setText",
+      [](FXQTextView& v, const TkCallArgs& a) -> std::string {
+          if (a.size() != 1) return "one text";
+          return v.setText(a.wide(0)) ? std::string() : std::string("not taken");
+      }},
+     {"setTextColor",
+      [](FXQTextView& v, const TkCallArgs& a) -> std::string {
+          FXint c;
+          if (a.size() != 1 || !a.integer(0, c)) return "one colour";
+          v.setTextColor(FXColor(c));
+          return {};
+      }},
+     {"setLinkColor",
+      [](FXQTextView& v, const TkCallArgs& a) -> std::string {
+          FXint c;
+          if (a.size() != 1 || !a.integer(0, c)) return "one colour";
+          v.setLinkColor(FXColor(c));
+          return {};
+      }}},
+    {{"getText",
+      [](FXQTextView& v, const TkCallArgs& a, TkValue& value) -> std::string {
+          if (a.size() != 0) return "no arguments";
+          value = utf8(v.getText());
+          return {};
+      }},
+     number("numLines", &FXQTextView::getNumLines),
+     number("numParagraphs", &FXQTextView::getNumParagraphs),
+     number("textWidth", &FXQTextView::getTextWidth),
+     number("wrapWidth", &FXQTextView::getWrapWidth),
+     {"hotKey",
+      [](FXQTextView& v, const TkCallArgs& a, TkValue& value) -> std::string {
+          if (a.size() != 0) return "no arguments";
+          value = FXlong(v.getHotKey());
+          return {};
+      }},
+     {"active",
+      [](FXQTextView& v, const TkCallArgs& a, TkValue& value) -> std::string {
+          if (a.size() != 0) return "no arguments";
+          value = FXlong((v.getFlags() & FLAG_ACTIVE) ? 1 : 0);
+          return {};
+      }},
+     {"links",
+      [](FXQTextView& v, const TkCallArgs& a, TkValue& value) -> std::string {
+          if (a.size() != 0) return "no arguments";
+          value = FXlong(v.getLinks().size());
+          return {};
+      }},
+     {"link", [](FXQTextView& v, const TkCallArgs& a, TkValue& value) -> std::string {
+          FXint i;
+          if (a.size() != 1 || !a.integer(0, i)) return "one index";
+          if (i < 0 || size_t(i) >= v.getLinks().size()) return "no such link";
+          value = utf8(v.getLinks()[size_t(i)]);
+          return {};
+      }}}};
 
 }  // namespace
