@@ -45,6 +45,8 @@ class FXThemeXP : public FXTheme {
     FXbool drawMDIWindowButton(FXDC& dc, FXMDIWindowButton* button) override;
     // The drop-down button's face for its state and the down arrow (FXThemeXPMenuButton.cpp).
     FXbool drawMenuButton(FXDC& dc, FXMenuButton* button) override;
+    // Horizontal list headers (FXThemeXPHeader.cpp); vertical ones keep the classic look.
+    FXbool drawHeaderItem(FXDC& dc, FXHeader* header) override;
     FXbool isThemed() override { return TRUE; }
 
     // The source rectangle (sx, sy, sw, sh) of the image over the destination in nine parts: the

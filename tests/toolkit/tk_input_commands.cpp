@@ -12,7 +12,10 @@
 //                                        {"target":NAME,"sender":S,"type":T,"id":I} (S the
 //                                        sender's script name or null; SEL_UPDATE only with
 //                                        recorded updates) and answers 1 to the message types
-//                                        listed, 0 to all others
+//                                        listed, 0 to all others; with the word `data` among
+//                                        them the lines end in ,"data":D, the message's data
+//                                        when it is a small number (an item index, -65535 ..
+//                                        65535), else null (a pointer)
 //
 // Input is put into the application's event queue and taken by its own loop (tk_input.h), so the
 // pointer grab, the window under the pointer, the active window and its focus chain decide who
@@ -193,17 +196,25 @@ std::string run_key(TkScript& script, const TkArgs& args) {
 // ---------------------------------------------------------------------------------------------
 // The recording target
 
+// Item widgets send their item index as the data; anything else there is a pointer.
+std::string small_number(const void* data) {
+    const intptr_t value = reinterpret_cast<intptr_t>(data);
+    return value >= -65535 && value <= 65535 ? std::to_string(value) : std::string("null");
+}
+
 class TkTarget : public FXObject {
 public:
-    TkTarget(TkScript& script, std::set<FXuint> answered) : script_(script), answered_(std::move(answered)) {}
+    TkTarget(TkScript& script, std::set<FXuint> answered, bool withData)
+        : script_(script), answered_(std::move(answered)), withData_(withData) {}
 
-    long handle(FXObject* sender, FXSelector sel, void*) override {
+    long handle(FXObject* sender, FXSelector sel, void* data) override {
         const FXuint type = FXSELTYPE(sel);
         if (type != SEL_UPDATE || script_.recordUpdates) {
             std::string from = sender ? script_.nameOf(sender) : std::string();
             script_.print("{\"target\":" + tk_json_string(script_.nameOf(this)) +
                           ",\"sender\":" + (from.empty() ? std::string("null") : tk_json_string(from)) +
-                          ",\"type\":" + std::to_string(type) + ",\"id\":" + std::to_string(FXSELID(sel)) + "}");
+                          ",\"type\":" + std::to_string(type) + ",\"id\":" + std::to_string(FXSELID(sel)) +
+                          (withData_ ? ",\"data\":" + small_number(data) : std::string()) + "}");
         }
         return answered_.count(type) ? 1 : 0;
     }
@@ -211,19 +222,25 @@ public:
 private:
     TkScript& script_;
     std::set<FXuint> answered_;
+    bool withData_;
 };
 
 std::string run_target(TkScript& script, const TkArgs& args) {
     if (args.empty()) return "wrong arguments";
     std::set<FXuint> answered;
+    bool withData = false;
     for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "data") {
+            withData = true;
+            continue;
+        }
         FXuint type = 0;
         while (type < 256 && tk_message_name(type) != args[i])
             ++type;
         if (type == 256) return "not a message type: " + args[i];
         answered.insert(type);
     }
-    auto* target = new TkTarget(script, std::move(answered));
+    auto* target = new TkTarget(script, std::move(answered), withData);
     std::string error = script.add(args[0], target);
     if (!error.empty()) delete target;
     return error;
@@ -233,6 +250,6 @@ const TkScriptRegistration press_command{"press", "NAME X Y [left|middle|right]"
 const TkScriptRegistration release_command{"release", "NAME", run_release};
 const TkScriptRegistration drag_command{"drag", "NAME X Y", run_drag};
 const TkScriptRegistration key_command{"key", "NAME KEYTEXT", run_key};
-const TkScriptRegistration target_command{"target", "NAME [SEL_TYPE...]", run_target};
+const TkScriptRegistration target_command{"target", "NAME [SEL_TYPE...] [data]", run_target};
 
 } // namespace
