@@ -79,10 +79,13 @@ void FXQListViewItem::layoutCell(FXQCellLayout& cell, const FXQColumnDescriptor&
             else if (f & COLUMN_TEXT_RIGHT)
                 cell.textX += cell.textWidth - tw;
         } else if (!(f & COLUMN_NO_SHORTEN)) {
+            // Only a text that was really cut counts as shortened: one that fits exactly is
+            // shown whole and needs no tip.
             FXint room = std::max(cell.textWidth, 0);
-            cell.text = fxshortentext(cell.text, font, room, TRUE);
+            FXbool cut = FALSE;
+            cell.text = fxshortentext(cell.text, font, room, TRUE, &cut);
             cell.textWidth = room;
-            cell.shortened = TRUE;
+            cell.shortened = cut;
             tw = font->getTextWidth(cell.text);
         }
     }
