@@ -34,7 +34,11 @@ FXList::~FXList() {
     }
     tipTimer = nullptr;
     lookupTimer = nullptr;
-    clearItems(FALSE);
+    // Without the notices and the new layout clearItems would ask for: the list is going.
+    for (FXListItem* item : items)
+        delete item;
+    items.clear();
+    nitems = 0;
     font = nullptr;
 }
 
@@ -265,6 +269,9 @@ FXint FXList::hitItem(FXint index, FXint x, FXint y) {
 
 void FXList::makeItemVisible(FXint index) {
     if (!getGrWindow() || index < 0 || index >= nitems) return;
+    // Before its first layout the viewport is not yet known: every row would look out of view
+    // and the list would scroll to a place its real size never needed.
+    if (flags & FLAG_DIRTY) layout();
     const FXint h = getItemHeight();
     const FXint y = posY + index * h;
     if (y < 0)

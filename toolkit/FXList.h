@@ -296,6 +296,9 @@ protected:
     void checkIndex(FXint index, FXint lo, FXint hi, const char* what) const;
     // The input handlers' first step: the target gets the raw event; TRUE when it took it.
     FXbool offerToTarget(FXuint type, void* ptr);
+    // The start both button presses share: the tip, the focus, the grab and the target's offer.
+    // -1 when the list goes on to handle the press, else the handler's answer.
+    long beginPress(FXuint type, void* ptr);
     // SEL_COMMAND (current) to itself when the current item exists and is enabled.
     void commandCurrent();
     // Shift / Control / plain selection after a keyboard move in extended mode.

@@ -375,14 +375,19 @@ long FXList::onKeyRelease(FXObject*, FXSelector, void* ptr) {
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-long FXList::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
-    const FXEvent* event = static_cast<const FXEvent*>(ptr);
+long FXList::beginPress(FXuint type, void* ptr) {
     flags &= ~FLAG_TIP;
     handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
     if (!isEnabled()) return 0;
     grab();
     flags &= ~FLAG_UPDATE;
-    if (offerToTarget(SEL_LEFTBUTTONPRESS, ptr)) return 1;
+    if (offerToTarget(type, ptr)) return 1;
+    return -1;
+}
+
+long FXList::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
+    const FXEvent* event = static_cast<const FXEvent*>(ptr);
+    if (const long answer = beginPress(SEL_LEFTBUTTONPRESS, ptr); answer >= 0) return answer;
     if (options & LIST_AUTOSELECT) return 1;
     const FXint index = getItemAt(event->win_x, event->win_y);
     if (index < 0) return 1;
@@ -476,12 +481,7 @@ long FXList::onLeftBtnRelease(FXObject*, FXSelector, void* ptr) {
 
 long FXList::onRightBtnPress(FXObject*, FXSelector, void* ptr) {
     const FXEvent* event = static_cast<const FXEvent*>(ptr);
-    flags &= ~FLAG_TIP;
-    handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
-    if (!isEnabled()) return 0;
-    grab();
-    flags &= ~FLAG_UPDATE;
-    if (offerToTarget(SEL_RIGHTBUTTONPRESS, ptr)) return 1;
+    if (const long answer = beginPress(SEL_RIGHTBUTTONPRESS, ptr); answer >= 0) return answer;
     const FXint index = getItemAt(event->win_x, event->win_y);
     if (index < 0)
         killSelection(FALSE);

@@ -53,10 +53,14 @@ protected:
         }
         return out;
     }
-    // The notices since the last call, SEL_UPDATE left out; every one from the list with id 7.
+    // The item notices since the last call (the raw events the list offers first left out);
+    // every one from the list with id 7.
     std::vector<Notice> notices() {
         std::vector<Notice> out;
         for (const auto& m : target.got) {
+            if (m.type < SEL_COMMAND || m.type > SEL_DELETED || m.type == SEL_MOUSEWHEEL ||
+                m.type == SEL_VERIFY)
+                continue;
             EXPECT_EQ(m.id, 7u);
             out.push_back({m.type, m.data});
         }
@@ -781,6 +785,167 @@ TEST_F(Lists, SaveAndLoadRoundTrip) {
     fxfree(reinterpret_cast<void**>(&data));
     delete list;
     delete back;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tips, help, keys and clicks straight through the message map
+
+// Keeps the text a tip or help query hands over.
+class TextSink : public FXObject {
+public:
+    long handle(FXObject*, FXSelector sel, void* data) override {
+        if (FXSELTYPE(sel) == SEL_COMMAND && FXSELID(sel) == FXWindow::ID_SETSTRINGVALUE) {
+            text = *static_cast<FXWString*>(data);
+            ++count;
+        }
+        return 1;
+    }
+    FXWString text;
+    int count = 0;
+};
+
+TEST_F(Lists, TipShowsTheRowUnderThePointerAfterThePause) {
+    struct Case {
+        const char* name;
+        FXuint opts;
+        FXint wait;     // ms after the motion
+        bool moveAgain; // another motion after the pause
+        bool shown;
+    } cases[] = {
+        {"after the pause", LIST_SELECT_EXTENDED, 400, false, true},
+        {"not before it", LIST_SELECT_EXTENDED, 399, false, false},
+        {"any motion hides it until the next pause", LIST_SELECT_EXTENDED, 400, true, false},
+        {"never with auto-select", LIST_SELECT_BROWSE | LIST_AUTOSELECT, 400, false, false},
+    };
+    for (const Case& c : cases) {
+        FXList* list = place(make(c.opts), 0, 0, 100, 100);
+        const FXint h = list->getItemHeight();
+        enter(list);
+        send(list, SEL_MOTION, 5, 2 * h + 2);
+        elapse(c.wait);
+        if (c.moveAgain) send(list, SEL_MOTION, 6, 2 * h + 3);
+        TextSink sink;
+        const long answer = list->handle(&sink, FXSEL(SEL_UPDATE, FXWindow::ID_QUERY_TIP), nullptr);
+        EXPECT_EQ(answer != 0, c.shown) << c.name;
+        EXPECT_EQ(sink.count, c.shown ? 1 : 0) << c.name;
+        if (c.shown) EXPECT_EQ(sink.text, FXWString(u"c")) << c.name;
+        if (!(c.opts & LIST_AUTOSELECT)) EXPECT_EQ(list->getCursorItem(), 2) << c.name;
+        delete list;
+    }
+}
+
+TEST_F(Lists, HelpTextForTheStatusLine) {
+    FXList* list = place(make(LIST_SELECT_EXTENDED), 0, 0, 100, 100);
+    TextSink sink;
+    enter(list);
+    EXPECT_EQ(list->handle(&sink, FXSEL(SEL_UPDATE, FXWindow::ID_QUERY_HELP), nullptr), 0);
+    list->setHelpText(FXWString(u"Pick a disk"));
+    EXPECT_EQ(list->handle(&sink, FXSEL(SEL_UPDATE, FXWindow::ID_QUERY_HELP), nullptr), 1);
+    EXPECT_EQ(sink.text, FXWString(u"Pick a disk"));
+    leave(list);
+    EXPECT_EQ(list->handle(&sink, FXSEL(SEL_UPDATE, FXWindow::ID_QUERY_HELP), nullptr), 0);
+    delete list;
+}
+
+TEST_F(Lists, TypeAheadAnswersZeroSoTheKeyGoesOn) {
+    FXList* list = place(make(LIST_SELECT_EXTENDED, {u"alpha", u"beta", u"gamma"}), 0, 0, 100, 100);
+    auto typed = [&](FXint code, const char16_t* text, FXuint state = 0) {
+        event = FXEvent{};
+        event.type = SEL_KEYPRESS;
+        event.code = code;
+        event.state = state;
+        event.text = FXWString(text);
+        return list->handle(app, FXSEL(SEL_KEYPRESS, 0), &event);
+    };
+    EXPECT_EQ(typed('g', u"g"), 0);
+    EXPECT_EQ(list->getCurrentItem(), 2); // it moved all the same
+    EXPECT_EQ(list->getLookupText(), FXWString(u"g"));
+    EXPECT_EQ(typed('b', u"b", CONTROLMASK), 0); // not with Control
+    EXPECT_EQ(typed(0xffbe, u""), 0);            // nor a function key
+    EXPECT_EQ(list->getCurrentItem(), 2);
+    EXPECT_EQ(list->getLookupText(), FXWString(u"g"));
+    elapse(FXint(app->getTypingSpeed()));
+    EXPECT_TRUE(list->getLookupText().isEmpty());
+    delete list;
+}
+
+TEST_F(Lists, PageKeysScrollByTheViewport) {
+    FXList* list = make(LIST_SELECT_EXTENDED, {});
+    for (int i = 0; i < 20; i++)
+        list->appendItem(FXWString(u"row"));
+    place(list, 0, 0, 100, 50);
+    FXint x = 0, y = 0;
+    EXPECT_EQ(key(list, SEL_KEYPRESS, 0xff56), 1); // Page_Down
+    list->getPosition(x, y);
+    EXPECT_EQ(y, -50);
+    EXPECT_EQ(key(list, SEL_KEYPRESS, 0xff55), 1); // Page_Up
+    list->getPosition(x, y);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(list->getCurrentItem(), 0); // the current row stays
+    delete list;
+}
+
+TEST_F(Lists, AutoSelectFollowsThePointerAndTheReleaseClicks) {
+    FXList* list = place(make(LIST_SELECT_BROWSE | LIST_AUTOSELECT), 0, 0, 100, 100);
+    const FXint h = list->getItemHeight();
+    target.got.clear();
+    send(list, SEL_MOTION, 5, 3 * h + 2);
+    EXPECT_EQ(list->getCurrentItem(), 3);
+    EXPECT_EQ(selected(list), (std::vector<int>{3}));
+    EXPECT_EQ(notices(), (std::vector<Notice>{{SEL_CHANGED, 3}, {SEL_DESELECTED, 0}, {SEL_SELECTED, 3}}));
+    // A press elsewhere changes nothing; the release clicks the current row.
+    send(list, SEL_LEFTBUTTONPRESS, 5, 1);
+    event.click_count = 1;
+    list->handle(app, FXSEL(SEL_LEFTBUTTONRELEASE, 0), &event);
+    EXPECT_EQ(notices(), (std::vector<Notice>{{SEL_CLICKED, 3}, {SEL_COMMAND, 3}}));
+    delete list;
+}
+
+TEST_F(Lists, ClickCountsChooseTheNotice) {
+    struct Case {
+        FXint count;
+        std::vector<Notice> told;
+    } cases[] = {
+        {1, {{SEL_CLICKED, 1}, {SEL_COMMAND, 1}}},
+        {2, {{SEL_DOUBLECLICKED, 1}, {SEL_COMMAND, 1}}},
+        {3, {{SEL_TRIPLECLICKED, 1}, {SEL_COMMAND, 1}}},
+        {4, {{SEL_COMMAND, 1}}},
+    };
+    for (const Case& c : cases) {
+        FXList* list = place(make(LIST_SELECT_BROWSE), 0, 0, 100, 100);
+        list->setCurrentItem(1);
+        const FXint h = list->getItemHeight();
+        send(list, SEL_LEFTBUTTONPRESS, 5, h + 2);
+        target.got.clear();
+        event.type = SEL_LEFTBUTTONRELEASE;
+        event.click_count = c.count;
+        list->handle(app, FXSEL(SEL_LEFTBUTTONRELEASE, 0), &event);
+        EXPECT_EQ(notices(), c.told) << c.count;
+        delete list;
+    }
+}
+
+TEST_F(Lists, ADisabledListTakesNoInput) {
+    FXList* list = place(make(LIST_SELECT_EXTENDED), 0, 0, 100, 100);
+    list->disable();
+    target.got.clear();
+    EXPECT_EQ(key(list, SEL_KEYPRESS, 0xff54), 0);
+    EXPECT_EQ(press(list, 5, 30), 0);
+    EXPECT_EQ(release(list, 5, 30), 0);
+    EXPECT_EQ(list->getCurrentItem(), 0);
+    EXPECT_TRUE(selected(list).empty());
+    EXPECT_TRUE(notices().empty());
+    delete list;
+}
+
+TEST_F(Lists, TheTargetMayTakeTheRawEventFirst) {
+    FXList* list = place(make(LIST_SELECT_EXTENDED), 0, 0, 100, 100);
+    target.takes = {SEL_LEFTBUTTONPRESS, SEL_KEYPRESS};
+    EXPECT_EQ(press(list, 5, 30), 1);
+    EXPECT_EQ(key(list, SEL_KEYPRESS, 0xff54), 1);
+    EXPECT_EQ(list->getCurrentItem(), 0);
+    EXPECT_TRUE(selected(list).empty());
+    delete list;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // `tk-driver run`'s input lines, and the recording target:
 //
 //   press NAME X Y [left|middle|right]   the pointer moves to (X, Y) of NAME, then the button goes
-//                                        down there
+//         [shift] [ctrl] [alt]           down there, with those modifier keys held (also for the
+//                                        release)
 //   release NAME                         the button NAME's press took goes up where the pointer is
 //   drag NAME X Y                        the pointer moves to (X, Y) of NAME
 //   key NAME KEYTEXT                     NAME's top-level window becomes the active window, then
@@ -21,6 +22,7 @@
 // pointer grab, the window under the pointer, the active window and its focus chain decide who
 // gets it, as they do for the display's input. A press at a point where another window covers
 // NAME (and no grab is held) fails the line.
+#include "gr/mouse.h"
 #include "tests/toolkit/tk_input.h"
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_script.h"
@@ -41,6 +43,7 @@ namespace {
 struct PointerState {
     FXint x = 0, y = 0;
     std::map<const FXWindow*, FXuint> held;  // RAW_*_PRESS
+    std::map<const FXWindow*, FXuint> modifiers;  // held with that press
 };
 PointerState pointer;
 
@@ -52,6 +55,13 @@ std::string parse_point(const TkArgs& args, size_t from, FXint& x, FXint& y) {
 void to_screen(FXWindow* window, FXint x, FXint y, FXint& rx, FXint& ry) {
     FXApp* app = window->getApp();
     window->translateCoordinatesTo(rx, ry, app->getRootWindow(), x, y);
+}
+
+// What the graphics layer answers for the pointer's position (auto-scroll asks it) follows the
+// lines too, unless a real mouse reader runs: then the reader is the pointer's source.
+void follow_pointer(FXint rx, FXint ry) {
+    GrMouse& mouse = GrTheMouse();
+    if (!mouse.running()) mouse.queue(GrPointerMotion, 0, rx, ry);
 }
 
 FXRawEvent pointer_event(FXuint type, FXint rx, FXint ry) {
@@ -72,19 +82,28 @@ std::string inject(TkScript& script, std::initializer_list<FXRawEvent> events) {
 std::string run_press(TkScript& script, const TkArgs& args) {
     FXWindow* window = nullptr;
     if (std::string error = script.lookup(args, 0, window); !error.empty()) return error;
-    if (args.size() != 3 && args.size() != 4) return "wrong arguments";
+    if (args.size() < 3) return "wrong arguments";
     FXint x = 0, y = 0;
     if (std::string error = parse_point(args, 1, x, y); !error.empty()) return error;
     static const std::map<std::string, FXuint> buttons = {
         {"left", RAW_LEFT_PRESS}, {"middle", RAW_MIDDLE_PRESS}, {"right", RAW_RIGHT_PRESS}};
-    auto b = buttons.find(args.size() == 4 ? args[3] : "left");
-    if (b == buttons.end()) return "left, middle or right";
+    static const std::map<std::string, FXuint> modifiers = {
+        {"shift", SHIFTMASK}, {"ctrl", CONTROLMASK}, {"alt", ALTMASK}};
+    size_t at = 3;
+    auto b = buttons.find(at < args.size() && buttons.count(args[at]) ? args[at++] : "left");
+    FXuint held = 0;
+    for (; at < args.size(); ++at) {
+        auto m = modifiers.find(args[at]);
+        if (m == modifiers.end()) return "left, middle or right, then shift, ctrl or alt";
+        held |= m->second;
+    }
     FXApp& app = script.app();
     FXint rx = 0, ry = 0;
     to_screen(window, x, y, rx, ry);
     // The pointer gets there first (the loop runs the GUI update, which maps new windows).
     pointer.x = rx;
     pointer.y = ry;
+    follow_pointer(rx, ry);
     if (std::string error = inject(script, {pointer_event(RAW_MOTION, rx, ry)}); !error.empty()) return error;
     if (!app.getMouseGrabWindow()) {
         FXWindow* under = app.findWindowAt(rx, ry);
@@ -92,7 +111,10 @@ std::string run_press(TkScript& script, const TkArgs& args) {
             return args[0] + " is not under the pointer at " + args[1] + " " + args[2];
     }
     pointer.held[window] = b->second;
-    return inject(script, {pointer_event(b->second, rx, ry)});
+    pointer.modifiers[window] = held;
+    FXRawEvent press = pointer_event(b->second, rx, ry);
+    press.state = held;
+    return inject(script, {press});
 }
 
 std::string run_release(TkScript& script, const TkArgs& args) {
@@ -106,7 +128,10 @@ std::string run_release(TkScript& script, const TkArgs& args) {
                   : held->second == RAW_MIDDLE_PRESS ? RAW_MIDDLE_RELEASE
                                                      : RAW_RIGHT_RELEASE;
     pointer.held.erase(held);
-    return inject(script, {pointer_event(type, pointer.x, pointer.y)});
+    FXRawEvent release = pointer_event(type, pointer.x, pointer.y);
+    release.state = pointer.modifiers[window];
+    pointer.modifiers.erase(window);
+    return inject(script, {release});
 }
 
 std::string run_drag(TkScript& script, const TkArgs& args) {
@@ -116,6 +141,7 @@ std::string run_drag(TkScript& script, const TkArgs& args) {
     FXint x = 0, y = 0;
     if (std::string error = parse_point(args, 1, x, y); !error.empty()) return error;
     to_screen(window, x, y, pointer.x, pointer.y);
+    follow_pointer(pointer.x, pointer.y);
     return inject(script, {pointer_event(RAW_MOTION, pointer.x, pointer.y)});
 }
 
