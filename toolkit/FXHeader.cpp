@@ -304,6 +304,15 @@ FXbool FXHeader::isItemPressed(FXint index) const {
 
 void FXHeader::save(FXStream& store) const {
     FXFrame::save(store);
+    saveContents(store);
+}
+
+void FXHeader::load(FXStream& store) {
+    FXFrame::load(store);
+    loadContents(store);
+}
+
+void FXHeader::saveContents(FXStream& store) const {
     store << FXint(items.size());
     for (const FXHeaderItem* item : items) store.saveObject(item);
     store << textColor;
@@ -311,14 +320,18 @@ void FXHeader::save(FXStream& store) const {
     store << help;
 }
 
-void FXHeader::load(FXStream& store) {
-    FXFrame::load(store);
+void FXHeader::loadContents(FXStream& store) {
+    abandonPress();
     FXint n = 0;
     store >> n;
     for (FXHeaderItem* item : items) delete item;
     items.clear();
     // Each item takes at least its reference's bytes: a count the stream cannot hold is a lie.
-    if (n < 0 || !store.loadable(FXulong(n), 4)) return;
+    if (n < 0) {
+        store.setError(FXStreamFormat);
+        return;
+    }
+    if (!store.loadable(FXulong(n), 4)) return;
     for (FXint i = 0; i < n; ++i) {
         FXHeaderItem* item = nullptr;
         store.loadObject(item);
@@ -332,4 +345,5 @@ void FXHeader::load(FXStream& store) {
     store >> textColor;
     store.loadObject(font);
     store >> help;
+    recalc();
 }

@@ -209,6 +209,11 @@ protected:
     // Class factories, before load.
     FXHeader();
 
+    // The header's own part of save and load, after the frame's: the items, the text colour, the
+    // font and the help text. A count the stream cannot hold fails the load.
+    void saveContents(FXStream& store) const;
+    void loadContents(FXStream& store);
+
     // The coordinate along the header of a point in the header.
     FXint along(FXint x, FXint y) const { return (options & HEADER_VERTICAL) ? y : x; }
     // An item's size along the header (getWidth, or getHeight in a vertical header).

@@ -10,6 +10,7 @@
 #include "toolkit/FXStream.h"
 #include "toolkit/fxutils.h"
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -467,6 +468,69 @@ TEST_F(HeaderTest, SortArrowsPointTheirWay) {
         EXPECT_EQ(dc.lines[0][0], a / 2);
         EXPECT_EQ(dc.lines[0][1], apexY);
     }
+}
+
+class StoredHeader : public FXHeader {
+public:
+    using FXHeader::FXHeader;
+    using FXHeader::loadContents;
+    using FXHeader::saveContents;
+};
+
+TEST_F(HeaderTest, ContentsSaveAndLoadAndLyingStreamsFail) {
+    auto* h = header<StoredHeader>({30, 40, 50});
+    h->setArrowDir(1, HEADER_ARROW_UP);
+    h->setHelpText(FXWString(u"Columns"));
+    h->setTextColor(0xff123456);
+    // The application is the streams' container: the font refers to it.
+    FXMemoryStream out(app);
+    out.open(FXStreamSave);
+    h->saveContents(out);
+    FXuchar* data = nullptr;
+    FXulong size = 0;
+    out.takeBuffer(data, size);
+    out.close();
+    const FXulong used = FXulong(out.position());
+
+    auto* back = header<StoredHeader>({99});
+    FXMemoryStream in(app);
+    in.open(FXStreamLoad, data, size);
+    back->loadContents(in);
+    EXPECT_EQ(in.status(), FXStreamOK);
+    in.close();
+    ASSERT_EQ(back->getNumItems(), 3);
+    EXPECT_EQ(back->getItemSize(2), 50);
+    EXPECT_EQ(back->getItemText(0), FXWString(u"Item0"));
+    EXPECT_EQ(back->getArrowDir(1), HEADER_ARROW_UP);
+    EXPECT_EQ(back->getHelpText(), FXWString(u"Columns"));
+    EXPECT_EQ(back->getTextColor(), 0xff123456u);
+
+    struct Case {
+        const char* name;
+        FXulong keep;
+        FXint count;  // written over the count at the start; 0 keeps it
+    } cases[] = {
+        {"cut in the middle", used / 2, 0},
+        {"cut after the count", 4, 0},
+        {"huge count", used, 0x7fffffff},
+        {"negative count", used, -2},
+    };
+    for (const Case& c : cases) {
+        std::vector<FXuchar> bytes(data, data + c.keep);
+        if (c.count) std::memcpy(bytes.data(), &c.count, 4);
+        auto* victim = header<StoredHeader>({10});
+        FXMemoryStream bad(app);
+        bad.open(FXStreamLoad, bytes.data(), bytes.size());
+        victim->loadContents(bad);
+        EXPECT_NE(bad.status(), FXStreamOK) << c.name;
+        bad.close();
+        EXPECT_LE(victim->getNumItems(), 3) << c.name;
+        // Whatever came in is whole: every item there can be read and laid out.
+        for (FXint i = 0; i < victim->getNumItems(); ++i) EXPECT_GE(victim->getItemOffset(i), 0) << c.name;
+        victim->getDefaultWidth();
+        delete victim;
+    }
+    fxfree(&data);
 }
 
 TEST_F(HeaderTest, ItemsSaveAndLoad) {

@@ -49,6 +49,25 @@ std::string index_of(const TkCallArgs& a, FXint& index) {
     return a.size() >= 1 && a.integer(0, index) ? std::string() : std::string("INDEX: a number");
 }
 
+// The item operations that take a text: [INDEX] "TEXT" [SIZE] [notify].
+enum class Where { END, FRONT, INSERT, REPLACE };
+TkClassMembers<FXHeader>::Call item_call(Where where) {
+    return [where](FXHeader& h, const TkCallArgs& a) -> std::string {
+        const ItemArgs ia = item_args(a);
+        const bool indexed = where == Where::INSERT || where == Where::REPLACE;
+        FXint index = where == Where::END ? h.getNumItems() : 0, size = 0;
+        if (indexed)
+            if (std::string e = index_of(a, index); !e.empty()) return e;
+        if (std::string e = text_and_size(a, indexed ? 1 : 0, ia.count, size); !e.empty()) return e;
+        const FXWString text = a.wide(indexed ? 1 : 0);
+        if (where == Where::REPLACE)
+            h.replaceItem(index, text, nullptr, size, nullptr, ia.notify);
+        else
+            h.insertItem(index, text, nullptr, size, nullptr, ia.notify);
+        return {};
+    };
+}
+
 // A call taking INDEX and one number.
 TkClassMembers<FXHeader>::Call index_and_number(void (FXHeader::*set)(FXint, FXint)) {
     return [set](FXHeader& h, const TkCallArgs& a) -> std::string {
@@ -71,36 +90,10 @@ template <typename R> TkClassMembers<FXHeader>::Query by_index(R (FXHeader::*get
 
 const TkClassMembers<FXHeader> header_members{
     {
-        {"appendItem", [](FXHeader& h, const TkCallArgs& a) -> std::string {
-             ItemArgs ia = item_args(a);
-             FXint size = 0;
-             if (std::string e = text_and_size(a, 0, ia.count, size); !e.empty()) return e;
-             h.appendItem(a.wide(0), nullptr, size, nullptr, ia.notify);
-             return {};
-         }},
-        {"prependItem", [](FXHeader& h, const TkCallArgs& a) -> std::string {
-             ItemArgs ia = item_args(a);
-             FXint size = 0;
-             if (std::string e = text_and_size(a, 0, ia.count, size); !e.empty()) return e;
-             h.prependItem(a.wide(0), nullptr, size, nullptr, ia.notify);
-             return {};
-         }},
-        {"insertItem", [](FXHeader& h, const TkCallArgs& a) -> std::string {
-             ItemArgs ia = item_args(a);
-             FXint index = 0, size = 0;
-             if (std::string e = index_of(a, index); !e.empty()) return e;
-             if (std::string e = text_and_size(a, 1, ia.count, size); !e.empty()) return e;
-             h.insertItem(index, a.wide(1), nullptr, size, nullptr, ia.notify);
-             return {};
-         }},
-        {"replaceItem", [](FXHeader& h, const TkCallArgs& a) -> std::string {
-             ItemArgs ia = item_args(a);
-             FXint index = 0, size = 0;
-             if (std::string e = index_of(a, index); !e.empty()) return e;
-             if (std::string e = text_and_size(a, 1, ia.count, size); !e.empty()) return e;
-             h.replaceItem(index, a.wide(1), nullptr, size, nullptr, ia.notify);
-             return {};
-         }},
+        {"appendItem", item_call(Where::END)},
+        {"prependItem", item_call(Where::FRONT)},
+        {"insertItem", item_call(Where::INSERT)},
+        {"replaceItem", item_call(Where::REPLACE)},
         {"removeItem", [](FXHeader& h, const TkCallArgs& a) -> std::string {
              ItemArgs ia = item_args(a);
              FXint index = 0;
