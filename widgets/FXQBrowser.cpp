@@ -290,26 +290,27 @@ long FXQBrowser::onDeselected(FXObject*, FXSelector, void* data) {
     return 0;
 }
 
-long FXQBrowser::onCmdSelect(FXObject*, FXSelector, void* data) {
+// The select and deselect commands change the selection silently and tell only the views.
+long FXQBrowser::selectionCommand(void* data, FXbool select) {
     const auto* item = static_cast<const FXQBrowserItem*>(data);
     if (!item) return 1;
     std::unique_ptr<FXQBrowserItem> hold;
     item = stable(item, hold);
-    if (isEnabled(item)) {
+    if (select && !isEnabled(item)) return 1;
+    if (select)
         selected.append(item, FALSE);
-        notifyViews(SEL_SELECTED, const_cast<FXQBrowserItem*>(item));
-    }
+    else
+        selected.remove(item, FALSE);
+    notifyViews(select ? SEL_SELECTED : SEL_DESELECTED, const_cast<FXQBrowserItem*>(item));
     return 1;
 }
 
+long FXQBrowser::onCmdSelect(FXObject*, FXSelector, void* data) {
+    return selectionCommand(data, TRUE);
+}
+
 long FXQBrowser::onDeselect(FXObject*, FXSelector, void* data) {
-    const auto* item = static_cast<const FXQBrowserItem*>(data);
-    if (!item) return 1;
-    std::unique_ptr<FXQBrowserItem> hold;
-    item = stable(item, hold);
-    selected.remove(item, FALSE);
-    notifyViews(SEL_DESELECTED, const_cast<FXQBrowserItem*>(item));
-    return 1;
+    return selectionCommand(data, FALSE);
 }
 
 long FXQBrowser::onUpdCurrentText(FXObject* sender, FXSelector, void*) {

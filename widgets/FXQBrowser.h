@@ -146,6 +146,7 @@ protected:
     // SEL_CHANGED with the browser's message id to the target, when there is one.
     void tellTarget(const void* data);
     void notifyCode(FXuint code);
+    long selectionCommand(void* data, FXbool select);
 
     FXApp* app;
     FXQBrowserItem* ownedItem = nullptr;

@@ -152,13 +152,8 @@ void FXQListViewItem::draw(const FXList* list, FXDC& dc, FXint x, FXint y, FXint
     dc.fillRectangle(x, y, w, h);
     dc.clearClipRectangle();
     if (state & ITEM_FOCUSED) {
-        dc.setFillStyle(FILL_OPAQUESTIPPLED);
-        dc.setStipple(STIPPLE_GRAY, x, y);
         dc.setForeground(list->getTextColor());
-        dc.setBackground(list->getBackColor());
-        dc.drawRectangle(x + 1, y + 1, w - 3, h - 3);
-        dc.setFillStyle(FILL_SOLID);
-        dc.setStipple(STIPPLE_NONE);
+        dc.drawFocusRectangle(x + 1, y + 1, w - 2, h - 2);
     }
 }
 

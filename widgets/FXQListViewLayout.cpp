@@ -126,6 +126,11 @@ void FXQListView::layoutParts() {
 }
 
 void FXQListView::layout() {
+    // A view made by the class factory has no parts (nor bars) until it is loaded.
+    if (!list || !header || !vertical) {
+        flags &= ~FLAG_DIRTY;
+        return;
+    }
     layoutParts();
     const FXbool hadBar = vertical->shown();
     FXScrollArea::layout();
