@@ -37,8 +37,10 @@ FXQHeader::FXQHeader(FXComposite* p, FXObject* tgt, FXSelector sel, FXuint opts,
                      FXint pl, FXint pr, FXint pt, FXint pb)
     : FXHeader(p, tgt, sel, opts, x, y, w, h, pl, pr, pt, pb) {}
 
+// The menu is a window of the root: when the whole tree goes down, the root may have deleted it
+// already.
 FXQHeader::~FXQHeader() {
-    delete popupMenu;
+    if (FXObject::isAlive(popupMenu, popupSerial)) delete popupMenu;
     popupMenu = nullptr;
 }
 
@@ -97,13 +99,17 @@ void FXQHeader::showColumn(FXint index) {
     columnsChanged();
 }
 
+FXMenuPane* FXQHeader::getPopupMenu() const {
+    return FXObject::isAlive(popupMenu, popupSerial) ? popupMenu : nullptr;
+}
+
 void FXQHeader::create() {
     FXHeader::create();
-    if (popupMenu && !popupMenu->id()) popupMenu->create();
+    if (FXObject::isAlive(popupMenu, popupSerial) && !popupMenu->id()) popupMenu->create();
 }
 
 void FXQHeader::destroy() {
-    if (popupMenu) popupMenu->destroy();
+    if (FXObject::isAlive(popupMenu, popupSerial)) popupMenu->destroy();
     FXHeader::destroy();
 }
 
@@ -119,9 +125,10 @@ FXbool FXQHeader::fillMenu(FXMenuPane* menu) {
 }
 
 void FXQHeader::dropMenu() {
-    if (!popupMenu) return;
-    popupMenu->destroy();
-    delete popupMenu;
+    if (FXObject::isAlive(popupMenu, popupSerial)) {
+        popupMenu->destroy();
+        delete popupMenu;
+    }
     popupMenu = nullptr;
 }
 
@@ -137,6 +144,7 @@ long FXQHeader::onRightBtnRelease(FXObject*, FXSelector, void*) {
 long FXQHeader::onCmdPost(FXObject*, FXSelector, void*) {
     dropMenu();
     popupMenu = new FXMenuPane(this);
+    popupSerial = popupMenu->getSerial();
     if (!fillMenu(popupMenu)) {
         dropMenu();
         return 1;

@@ -72,7 +72,8 @@ public:
     FXint getItemNaturalWidth(FXint index) const;
     // Shows a hidden column and tells the target (SEL_CHANGED, data -1); nothing otherwise.
     void showColumn(FXint index);
-    FXMenuPane* getPopupMenu() const { return popupMenu; }
+    // The last context menu; null when there is none (or the root has deleted it).
+    FXMenuPane* getPopupMenu() const;
 
     long onRightBtnPress(FXObject*, FXSelector, void*);
     long onRightBtnRelease(FXObject*, FXSelector, void*);
@@ -87,4 +88,5 @@ protected:
     void dropMenu();
 
     FXMenuPane* popupMenu = nullptr;
+    FXulong popupSerial = 0;
 };

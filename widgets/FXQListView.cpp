@@ -42,6 +42,7 @@ FXQListView::FXQListView(FXComposite* p, FXObject* tgt, FXSelector sel, FXuint o
     // The inner list is always as large as its rows: it never shows bars of its own.
     list = new FXQList(this, 255, this, ID_LIST, (opts & LISTVIEW_LIST_MASK) | HSCROLLER_NEVER | VSCROLLER_NEVER);
     tooltip = new FXQListTooltip(list, TOOLTIP_NOTIMEOUT);
+    tooltipSerial = tooltip->getSerial();
     const FXbool fixed = (opts & LISTVIEW_HEADER_MASK) == LISTVIEW_STATICHEADER;
     header = new FXQHeader(this, this, ID_HEADER, fixed ? STATIC_HEADER_OPTIONS : HEADER_OPTIONS, 0, 0, 0, 0, 2, 2,
                            2, 2);
@@ -49,8 +50,10 @@ FXQListView::FXQListView(FXComposite* p, FXObject* tgt, FXSelector sel, FXuint o
     message = sel;
 }
 
+// The tooltip is a window of the root: when the whole tree goes down, the root may have deleted
+// it already.
 FXQListView::~FXQListView() {
-    delete tooltip;
+    if (FXObject::isAlive(tooltip, tooltipSerial)) delete tooltip;
     tooltip = nullptr;
 }
 
@@ -61,15 +64,15 @@ void FXQListView::create() {
     // Created again after a destroy, the view keeps the columns it has.
     if (header && header->getNumItems() == 0) createColumns();
     measureColumns();
-    if (tooltip) {
-        tooltip->create();
-        tooltip->setFont(list->getFont());
-        tooltip->hide();
+    if (FXQListTooltip* tip = getTooltip()) {
+        tip->create();
+        tip->setFont(list->getFont());
+        tip->hide();
     }
 }
 
 void FXQListView::destroy() {
-    if (tooltip) tooltip->destroy();
+    if (FXQListTooltip* tip = getTooltip()) tip->destroy();
     FXScrollArea::destroy();
 }
 

@@ -110,7 +110,8 @@ public:
 
     FXQList* getList() const { return list; }
     FXQHeader* getHeader() const { return header; }
-    FXQListTooltip* getTooltip() const { return tooltip; }
+    // Null when there is none (or the root has deleted it with the whole tree).
+    FXQListTooltip* getTooltip() const { return FXObject::isAlive(tooltip, tooltipSerial) ? tooltip : nullptr; }
     void setPopup(FXPopup* menu) { popup = menu; }
     FXPopup* getPopup() const { return popup; }
 
@@ -140,6 +141,7 @@ protected:
 
     FXQList* list = nullptr;
     FXQListTooltip* tooltip = nullptr;
+    FXulong tooltipSerial = 0;
     FXint sortColumn = -1;
     FXint lastWidth = 0;
     FXQHeader* header = nullptr;

@@ -77,6 +77,22 @@ TEST(ListViewScript, ColumnsShareTheWidthAtSeveralWidths) {
     EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
 }
 
+// Columns wider than the view even at their natural widths: scrolling moves header and rows
+// together, and a relayout while scrolled keeps them together.
+TEST(ListViewScript, ScrollingMovesHeaderAndRowsTogether) {
+    const std::string where = "query H x\nquery LIST x\nquery L posX\n";
+    ScriptRun run = run_tk_script(view_script(150) + "call L position 0 0 60 120\nprocess\n"
+                                  "call L setPosition -15 0\nprocess\n" + where +
+                                  "call L position 0 0 70 120\nprocess\n" + where);
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto at = [](const std::string& name, long x) {
+        return "{\"name\":\"" + name + "\",\"field\":\"x\",\"value\":" + std::to_string(x) + "}\n";
+    };
+    EXPECT_NE(run.out.find(at("H", -15) + at("LIST", -15) + value("posX", -15)), std::string::npos) << run.out;
+    // 80 pixels of columns in 70: the position is clamped to the 10 that are left.
+    EXPECT_NE(run.out.find(at("H", -10) + at("LIST", -10) + value("posX", -10)), std::string::npos) << run.out;
+}
+
 TEST(ListViewScript, AVerticalScrollbarTakesItsWidthFromTheColumns) {
     std::string many;
     for (int i = 0; i < 12; i++) many += "call L appendRow \"Row " + std::to_string(i) + "|" + std::to_string(i) + "\"\n";
