@@ -6,6 +6,7 @@
 #include "gr/input_hooks.h"
 #include "gr/input_script.h"
 #include "tests/gr/built_layouts.h"
+#include "tests/toolkit/tk_app_factory.h"
 #include "tests/toolkit/tk_input.h"
 #include "tests/toolkit/tk_recording.h"
 #include "tests/toolkit/tk_script.h"
@@ -53,7 +54,8 @@ int tk_run_script(const char* path) {
         tk_set_input(&input);
         FakeClock clock;
         TkTimeDisplay display(input, clock);
-        FXApp app(FXWString(u"tk-driver"), FXWString(u"wiper"));
+        std::unique_ptr<FXApp> application = tk_make_app(FXWString(u"tk-driver"), FXWString(u"wiper"));
+        FXApp& app = *application;
         app.setClock(&clock);
         app.setDisplay(&display);
         app.openDisplay();

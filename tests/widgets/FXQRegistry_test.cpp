@@ -1,0 +1,225 @@
+// The application's settings file: where it lives, every kind of value read from a file written by
+// hand and written back, line ends, and a write that fails leaving the old file and the modified
+// state as they were.
+#include "widgets/FXQRegistry.h"
+
+#include "files/process.h"
+#include "tests/support/test_support.h"
+#include "tests/toolkit/tk_text.h"
+#include "toolkit/fxdefs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct NameCase {
+    const char* executable;
+    const char* settings;
+};
+
+class SettingsFileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SettingsFileName, ReplacesOnlyTheExtensionOfTheLastComponent) {
+    EXPECT_EQ(utf8(FXQRegistry::settingsFileName(w(GetParam().executable))), GetParam().settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SettingsFileName,
+                         ::testing::Values(NameCase{"/boot/tool.bin", "/boot/tool.ini"},
+                                           NameCase{"/a.b/c.d.e", "/a.b/c.d.ini"},
+                                           // A dot in a directory name is no extension.
+                                           NameCase{"/a.b/tool", "/a.b/tool.ini"},
+                                           NameCase{"/bin/tool", "/bin/tool.ini"},
+                                           // Nor is the dot that starts a hidden name.
+                                           NameCase{"/x/.hidden", "/x/.hidden.ini"},
+                                           NameCase{"/x/tool.", "/x/tool.ini"},
+                                           NameCase{"tool.exe", "tool.ini"},
+                                           NameCase{"", ".ini"}));
+
+TEST(FXQRegistry, TheRunningProgramsFileLiesBesideItsExecutable) {
+    const std::string exe = executable_path();
+    ASSERT_FALSE(exe.empty());
+    ASSERT_EQ(exe.find('.', exe.rfind('/')), std::string::npos) << "the test binary has no extension";
+    EXPECT_EQ(utf8(FXQRegistry::settingsFileName()), exe + ".ini");
+    EXPECT_EQ(utf8(FXQRegistry().getFileName()), exe + ".ini");
+}
+
+class RegistryFile : public ::testing::Test {
+protected:
+    std::string path() const { return dir / "tool.ini"; }
+    FXQRegistry* opened() {
+        registry.setFileName(w(path()));
+        return &registry;
+    }
+    // The names in the directory, sorted, one a line.
+    std::string listing() const {
+        std::string out;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            out += name + "\n";
+        return out;
+    }
+    temp_dir dir;
+    FXQRegistry registry;
+};
+
+// Every kind of value, one line end of each sort, a comment, a quoted value with escapes, and a
+// last line without a line end.
+const char* const hand_written = "; written by hand\r\n"
+                                 "[SETTINGS]\r\n"
+                                 "name=Erase\n"
+                                 "count=-42\r\n"
+                                 "size=4000000000\n"
+                                 "ratio=0.125\n"
+                                 "colour=#102030\n"
+                                 "\n"
+                                 "[Paths]\n"
+                                 "quoted=\"tab\\there \\\"q\\\" \\x41\"\n"
+                                 "last=end";
+
+TEST_F(RegistryFile, ReadsEveryKindOfValueFromAFileWrittenByHand) {
+    write_file(path(), hand_written);
+    FXQRegistry* r = opened();
+    ASSERT_TRUE(r->read());
+    EXPECT_EQ(utf8(r->readStringEntry(w("SETTINGS"), w("name"))), "Erase");
+    EXPECT_EQ(r->readIntEntry(w("settings"), w("COUNT")), -42);
+    EXPECT_EQ(r->readUnsignedEntry(w("SETTINGS"), w("size")), 4000000000u);
+    EXPECT_DOUBLE_EQ(r->readRealEntry(w("SETTINGS"), w("ratio")), 0.125);
+    EXPECT_EQ(r->readColorEntry(w("SETTINGS"), w("colour")), FXRGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(utf8(r->readStringEntry(w("Paths"), w("quoted"))), "tab\there \"q\" A");
+    EXPECT_EQ(utf8(r->readStringEntry(w("Paths"), w("last"))), "end");
+    // No carriage return stays in a value.
+    EXPECT_EQ(utf8(r->readStringEntry(w("SETTINGS"), w("count"))), "-42");
+    EXPECT_FALSE(r->isModified());
+}
+
+TEST_F(RegistryFile, CarriageReturnLineEndsReadLikeLineFeeds) {
+    std::string lf = hand_written, crlf;
+    for (char c : lf) {
+        if (c == '\r') continue;
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    FXQRegistry a, b;
+    write_file(dir / "lf.ini", lf);
+    write_file(dir / "crlf.ini", crlf);
+    a.setFileName(w(dir / "lf.ini"));
+    b.setFileName(w(dir / "crlf.ini"));
+    ASSERT_TRUE(a.read());
+    ASSERT_TRUE(b.read());
+    for (const char* key : {"name", "count", "size", "ratio", "colour"})
+        EXPECT_EQ(utf8(a.readStringEntry(w("SETTINGS"), w(key))), utf8(b.readStringEntry(w("SETTINGS"), w(key)))) << key;
+    EXPECT_EQ(utf8(b.readStringEntry(w("Paths"), w("last"))), "end");
+}
+
+TEST_F(RegistryFile, EveryKindOfValueSurvivesAWriteAndARead) {
+    FXQRegistry* r = opened();
+    const std::string long_text(3000, 'x');
+    r->writeStringEntry(w("SETTINGS"), w("name"), w("Säkert radera \"alla\"\tflikar"));
+    r->writeStringEntry(w("SETTINGS"), w("long"), w(long_text));
+    r->writeIntEntry(w("SETTINGS"), w("count"), -2147483647 - 1);
+    r->writeUnsignedEntry(w("SETTINGS"), w("size"), 4294967295u);
+    r->writeRealEntry(w("SETTINGS"), w("ratio"), 1.0 / 3.0);
+    r->writeColorEntry(w("SETTINGS"), w("colour"), FXRGB(1, 2, 254));
+    ASSERT_TRUE(r->write());
+    EXPECT_FALSE(r->isModified());
+    EXPECT_EQ(listing(), "tool.ini\n") << "no temporary file stays behind";
+
+    FXQRegistry back;
+    back.setFileName(w(path()));
+    ASSERT_TRUE(back.read());
+    EXPECT_EQ(utf8(back.readStringEntry(w("SETTINGS"), w("name"))), "Säkert radera \"alla\"\tflikar");
+    EXPECT_EQ(utf8(back.readStringEntry(w("SETTINGS"), w("long"))), long_text);
+    EXPECT_EQ(back.readIntEntry(w("SETTINGS"), w("count")), -2147483647 - 1);
+    EXPECT_EQ(back.readUnsignedEntry(w("SETTINGS"), w("size")), 4294967295u);
+    EXPECT_DOUBLE_EQ(back.readRealEntry(w("SETTINGS"), w("ratio")), 1.0 / 3.0);
+    EXPECT_EQ(back.readColorEntry(w("SETTINGS"), w("colour")), FXRGB(1, 2, 254));
+}
+
+TEST_F(RegistryFile, ReadingAndWritingBackKeepsEveryEntry) {
+    write_file(path(), hand_written);
+    FXQRegistry* r = opened();
+    ASSERT_TRUE(r->read());
+    ASSERT_TRUE(r->write());
+    // An independent reader sees the same sections and keys (the quoted value aside, whose
+    // escapes are this program's own).
+    const std::string program = "import configparser, sys\n"
+                                "c = configparser.RawConfigParser(interpolation=None)\n"
+                                "c.optionxform = str\n"
+                                "c.read(sys.argv[1])\n"
+                                "for s in sorted(c.sections()):\n"
+                                "    for k in sorted(c[s]):\n"
+                                "        v = c[s][k] if k != 'QUOTED' else '...'\n"
+                                "        print(s, k, v)\n";
+    EXPECT_EQ(python_output(program, shell_quote(path())),
+              "PATHS LAST end\nPATHS QUOTED ...\n"
+              "SETTINGS COLOUR #102030\nSETTINGS COUNT -42\nSETTINGS NAME Erase\n"
+              "SETTINGS RATIO 0.125\nSETTINGS SIZE 4000000000\n");
+    FXQRegistry back;
+    back.setFileName(w(path()));
+    ASSERT_TRUE(back.read());
+    EXPECT_EQ(utf8(back.readStringEntry(w("Paths"), w("quoted"))), "tab\there \"q\" A");
+    EXPECT_EQ(utf8(back.readStringEntry(w("SETTINGS"), w("name"))), "Erase");
+}
+
+TEST_F(RegistryFile, AMissingFileLeavesTheRegistryEmpty) {
+    FXQRegistry* r = opened();
+    EXPECT_FALSE(r->read());
+    EXPECT_FALSE(r->existingSection(w("SETTINGS")));
+}
+
+TEST_F(RegistryFile, AnEmptiedRegistryWritesAnEmptyFile) {
+    write_file(path(), hand_written);
+    FXQRegistry* r = opened();
+    ASSERT_TRUE(r->read());
+    r->deleteSection(w("SETTINGS"));
+    r->deleteSection(w("Paths"));
+    ASSERT_TRUE(r->write());
+    EXPECT_EQ(read_file(path()), "");
+}
+
+// The settings path names a directory: no file can replace it, as root or not.
+TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndTheModifiedState) {
+    std::filesystem::create_directory(path());
+    write_file(path() + "/keep", "old");
+    FXQRegistry* r = opened();
+    r->writeStringEntry(w("SETTINGS"), w("name"), w("new"));
+    ASSERT_TRUE(r->isModified());
+    EXPECT_FALSE(r->write());
+    EXPECT_TRUE(r->isModified()) << "a later write must try again";
+    EXPECT_EQ(read_file(path() + "/keep"), "old");
+    EXPECT_EQ(listing(), "tool.ini\n") << "no temporary file stays behind";
+}
+
+TEST_F(RegistryFile, AWriteIntoAMissingDirectoryFails) {
+    registry.setFileName(w(dir / "missing/tool.ini"));
+    registry.writeStringEntry(w("SETTINGS"), w("name"), w("new"));
+    EXPECT_FALSE(registry.write());
+    EXPECT_TRUE(registry.isModified());
+    EXPECT_EQ(listing(), "");
+}
+
+TEST_F(RegistryFile, AReadOnlyDirectoryKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories; the directory case above covers root";
+    write_file(path(), "[SETTINGS]\nNAME=old\n");
+    chmod(dir.path().c_str(), 0555);
+    FXQRegistry* r = opened();
+    ASSERT_TRUE(r->read());
+    r->writeStringEntry(w("SETTINGS"), w("name"), w("new"));
+    EXPECT_FALSE(r->write());
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_TRUE(r->isModified());
+    EXPECT_EQ(read_file(path()), "[SETTINGS]\nNAME=old\n");
+    EXPECT_EQ(listing(), "tool.ini\n");
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "widgets/FXQRegistry.h"
+
+#include "files/file_object.h"
+#include "files/posix_dir.h"
+#include "files/process.h"
+#include "toolkit/FXFile.h"
+#include "toolkit/fxwsyscalls.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::u16string terminated(const FXWString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.getBuffer()), size_t(text.length()));
+}
+
+void write_bytes(const void* bytes, uint32_t length, void* handle) {
+    auto* file = static_cast<o_file*>(handle);
+    if (!file) return;
+    uint32_t done = 0;
+    file->write(bytes, length, done);
+    if (done != length && file->error == FO_OK) file->error = FO_WRITE;
+}
+
+// The working directory's write side; null when it cannot be written.
+std::unique_ptr<o_dir> writable_cwd() {
+    return std::unique_ptr<o_dir>(posix_cwd()->openWritable());
+}
+
+} // namespace
+
+FXQRegistry::FXQRegistry(const FXWString& application, const FXWString& vendor)
+    : FXRegistry(application, vendor), fileName_(settingsFileName()) {}
+
+FXWString FXQRegistry::settingsFileName(const FXWString& executable) {
+    const FXint slash = executable.findb(UChar('/'));
+    const FXint dot = executable.findb(UChar('.'));
+    // Only a dot inside the last component, after its first character, starts an extension.
+    FXWString stem = dot > slash + 1 ? FXWString(executable.tempSubString(0, dot)) : executable;
+    return stem + FXWString(u".ini");
+}
+
+FXWString FXQRegistry::settingsFileName() {
+    const char16_t* path = executable_path_wide();
+    return settingsFileName(FXWString(path ? path : u""));
+}
+
+FXbool FXQRegistry::read() {
+    return parseFile(fileName_, TRUE);
+}
+
+FXbool FXQRegistry::write() {
+    const FXWString& filename = fileName_;
+    // The new file gets a name of its own beside the old one, so the rename that replaces the old
+    // file stays on one file system and nobody else can be holding that name.
+    FXWString temporary = filename + FXWString(u".XXXXXX");
+    const int fd = fxwmkstemp(temporary);
+    if (fd < 0) return FALSE;
+    // Settings are no secret: the file keeps the ordinary permissions of the program's files.
+    fchmod(fd, 0644);
+    close(fd);
+    const std::u16string from = terminated(temporary), to = terminated(filename);
+    FXbool ok = unparseFile(temporary);
+    std::unique_ptr<o_dir> directory = writable_cwd();
+    if (ok && directory) ok = directory->rename(from.c_str(), to.c_str()) ? TRUE : FALSE;
+    else ok = FALSE;
+    if (!ok) {
+        if (directory) directory->remove_file(from.c_str());
+        else FXFile::remove(temporary);
+        return FALSE;
+    }
+    setModified(FALSE);
+    return TRUE;
+}
+
+void FXQRegistry::openRead(void*& handle, const FXWString& filename) {
+    const std::u16string name = terminated(filename);
+    i_file* file = posix_cwd()->open_file(name.c_str());
+    handle = file;
+}
+
+void FXQRegistry::openWrite(void*& handle, const FXWString& filename) {
+    handle = nullptr;
+    std::unique_ptr<o_dir> directory = writable_cwd();
+    if (!directory) return;
+    const std::u16string name = terminated(filename);
+    o_file* file = directory->create_file(name.c_str());
+    handle = file;
+}
+
+FXbool FXQRegistry::readLine(char* buffer, FXint size, void* handle) {
+    auto* file = static_cast<i_file*>(handle);
+    if (size <= 0 || !file) return FALSE;
+    FXint count = 0;
+    bool any = false;
+    while (count < size - 1) {
+        char byte = 0;
+        uint32_t done = 0;
+        file->read(&byte, 1, done);
+        if (done != 1) {
+            if (file->error == FO_OK) file->error = FO_SHORT;
+            break;
+        }
+        any = true;
+        // Lines may end in CR LF: the carriage return never stays in the line.
+        if (byte == '\r') continue;
+        buffer[count++] = byte;
+        if (byte == '\n') break;
+    }
+    buffer[count] = '\0';
+    return any ? TRUE : FALSE;
+}
+
+FXbool FXQRegistry::closeFile(void* handle, FXbool reading) {
+    if (!handle) return TRUE;
+    if (reading) {
+        delete static_cast<i_file*>(handle);
+        return TRUE;
+    }
+    auto* file = static_cast<o_file*>(handle);
+    // The new settings replace the old file only once every byte is on the disk.
+    if (file->error == FO_OK) file->flush();
+    const bool ok = file->error == FO_OK;
+    delete file;
+    return ok ? TRUE : FALSE;
+}
+
+void FXQRegistry::writeText(const char* text, void* handle) {
+    write_bytes(text, uint32_t(std::strlen(text)), handle);
+}
+
+void FXQRegistry::writeNewline(void* handle) {
+    write_bytes("\n", 1, handle);
+}
