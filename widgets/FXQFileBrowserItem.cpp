@@ -214,8 +214,11 @@ FXWString FXQFileBrowserItem::getPath() {
     if (!item) return {};
     if (item->kind >= KIND_DIRECTORY) return item->subdir ? text(item->subdir->display_name()) : FXWString();
     if (!item->dir) return {};
-    // Directories name themselves with their separator at the end.
-    return text(item->dir->display_name()) + item->name;
+    // Directories name themselves with their separator at the end; one that does not still gets
+    // its separator, so the name never runs into the directory's last component.
+    FXWString path = text(item->dir->display_name());
+    if (!path.isEmpty() && !item->dir->is_separator(path.charAt(path.length() - 1))) path += item->dir->separator();
+    return path + item->name;
 }
 
 FXWString FXQFileBrowserItem::getExtension() {

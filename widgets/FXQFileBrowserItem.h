@@ -58,6 +58,8 @@ public:
     // that holds it. Not owned by the caller.
     i_dir* getListDirectory() const;
     i_dir* getDirectory();
+    // The directory that holds the entry itself (not following links); not owned.
+    i_dir* getHoldingDirectory() const { return dir; }
     i_dir* getParentDirectory();
     FXWString getName();
     // The holder's display name followed by the name, or the directory's own display name.
