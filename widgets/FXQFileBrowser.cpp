@@ -167,15 +167,14 @@ FXbool FXQFileBrowser::acceptEntry(i_dir*, i_dir::iterator* it) {
         std::unique_ptr<i_dir> ownedDir(targetDir);
         std::unique_ptr<i_dir::identifier> ownedId(targetId);
         if (!resolved) return FALSE;
-        if (targetDir && targetId) {
-            std::unique_ptr<i_dir::iterator> found(targetDir->find(targetId));
-            if (found && found->error == FO_OK) {
-                const char16_t* targetName = found->name();
-                if (!targetName || !*targetName) return FALSE;
-                kind = found->kind();
-                name = FXWString(targetName);
-            }
-        }
+        // A link whose target is not there (dangling) would list as a nameless entry: left out.
+        if (!targetDir || !targetId) return FALSE;
+        std::unique_ptr<i_dir::iterator> found(targetDir->find(targetId));
+        if (!found || found->error != FO_OK) return FALSE;
+        const char16_t* targetName = found->name();
+        if (!targetName || !*targetName) return FALSE;
+        kind = found->kind();
+        name = FXWString(targetName);
     }
     switch (kind) {
     case KIND_FILE: return filters.empty() || matchesFilter(name);
@@ -194,10 +193,14 @@ FXbool FXQFileBrowser::acceptEntry(i_dir*, i_dir::iterator* it) {
 FXbool FXQFileBrowser::hasChildren(FXQFileBrowserItem* item) {
     if (!item || item->getKind() <= KIND_SYMLINK + 1) return FALSE;
     if (item->getFlags() & ITEM_HASCHILDREN) return TRUE;
-    std::unique_ptr<i_dir::iterator> it(item->iterate());
+    // A link to a directory has the children of its target.
+    FXQFileBrowserItem* entry = item->getLinkTarget();
+    if (!entry) return FALSE;
+    if (entry->getFlags() & ITEM_HASCHILDREN) return TRUE;
+    std::unique_ptr<i_dir::iterator> it(entry->iterate());
     if (!it) return FALSE;
     for (; it->error == FO_OK; it->next())
-        if (acceptEntry(item->getDirectory(), it.get())) return TRUE;
+        if (acceptEntry(entry->getDirectory(), it.get())) return TRUE;
     return FALSE;
 }
 
@@ -272,7 +275,11 @@ void FXQFileBrowser::changeDirectory(const FXWString& path, FXbool notify) {
     i_dir* base = rootItem ? rootItem->getDirectory() : nullptr;
     if (!base) return;
     std::unique_ptr<i_dir> directory(base->open_dir(path.text()));
-    if (directory) setDirectory(directory.get(), notify);
+    if (!directory) return;
+    // Some directories open by name without being there: only one that can be read is taken.
+    std::unique_ptr<i_dir::iterator> self(directory->self());
+    if (!self || self->error != FO_OK) return;
+    setDirectory(directory.get(), notify);
 }
 
 i_dir* FXQFileBrowser::getDirectory(FXbool current) {

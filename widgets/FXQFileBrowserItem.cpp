@@ -108,7 +108,8 @@ FXbool FXQFileBrowserItem::readInfo() {
         it.reset(subdir->self());
     }
     if (!it || it->error != FO_OK) {
-        flags |= ITEM_MISSING;
+        // An entry that has gone is no longer valid: every question answers as for a missing one.
+        flags = (flags | ITEM_MISSING) & ~ITEM_VALID;
         return FALSE;
     }
     kind = it->kind();
