@@ -197,9 +197,10 @@ long FXQFilePreviewPanel::onPreviewTimer(FXObject*, FXSelector, void*) {
     FXQFileBrowserItem* current = browser ? browser->getCurrentItem() : nullptr;
     if (!preview || !current) return 0;
     FXQFileBrowserItem* target = current->getLinkTarget();
-    // The entry may have gone since it was listed: the pane is given a fresh reading of it.
+    // A file may have gone since it was listed: the pane is given a fresh reading of it. (A gone
+    // directory shows as its volume's space failing to read.)
     std::unique_ptr<FXQFileBrowserItem> fresh(target ? target->clone() : nullptr);
-    if (fresh && !(fresh->getFlags() & ITEM_MISSING)) fresh->refresh();
+    if (fresh && !(fresh->getFlags() & ITEM_MISSING) && fresh->getKind() < KIND_DIRECTORY) fresh->refresh();
     getApp()->beginWaitCursor();
     preview->setItem(fresh.get());
     preview->show();
