@@ -513,8 +513,12 @@ void FXQFileBrowser::addCurrentToHistory() {
     if (currentItem) addToHistory(currentItem->getPath());
 }
 
+FXSettings* FXQFileBrowser::historySettings() {
+    return app ? app->getRegistry() : nullptr;
+}
+
 void FXQFileBrowser::saveHistory() {
-    FXRegistry* registry = app ? app->getRegistry() : nullptr;
+    FXSettings* registry = historySettings();
     if (section.isEmpty() || !registry) return;
     registry->deleteSection(section);
     FXint n = 0;
@@ -525,7 +529,7 @@ void FXQFileBrowser::saveHistory() {
 }
 
 void FXQFileBrowser::loadHistory() {
-    FXRegistry* registry = app ? app->getRegistry() : nullptr;
+    FXSettings* registry = historySettings();
     if (section.isEmpty() || !registry) return;
     for (FXint n = 0; registry->existingEntry(section, FXWStringVal(n)); ++n) {
         const FXWString path = registry->readStringEntry(section, FXWStringVal(n));

@@ -19,6 +19,7 @@
 
 class FXComposite;
 class FXIcon;
+class FXSettings;
 class FXWindow;
 class FXQFileBrowser;
 class FXQFilePreview;
@@ -167,6 +168,8 @@ protected:
     // Shows a message box (kind, text, no caption, standard buttons) and answers its button;
     // the seam tests replace to answer without a loop.
     virtual FXuint showMessage(FXWindow* owner, FXuint kind, const FXWString& text);
+    // Where the history is kept: the application's registry (null without one).
+    virtual FXSettings* historySettings();
 
 private:
     static FXQFileFilter parseFilter(const FXWString& line);

@@ -10,7 +10,7 @@
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXTopWindow.h"
-#include "widgets/FXQRegistry.h"
+#include "toolkit/FXSettings.h"
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -119,28 +119,41 @@ TEST_F(FilePreview, BrowsersShareTheirIconsWhileOneLives) {
     EXPECT_EQ(browser->getSharedIcon(4), document);
 }
 
-TEST_F(FilePreview, TheHistoryKeepsTwentyPathsInOrderInTheSettings) {
-    auto* registry = dynamic_cast<FXQRegistry*>(app->getRegistry());
-    if (!registry) GTEST_SKIP() << "the application has no settings file";
-    registry->setFileName(FXWString((tmp / "settings.ini").c_str()));
-    browser->saveHistory();
-    EXPECT_FALSE(registry->existingEntry(w("FileHistory"), w("0"))) << "nothing without a section";
-    browser->setHistorySection(w("FileHistory"));
-    registry->writeStringEntry(w("FileHistory"), w("24"), w("stale"));
-    for (int i = 0; i < 25; ++i) browser->addToHistory(w("/path/" + std::to_string(i)));
-    browser->addToHistory(w("/path/3"));
-    browser->saveHistory();
-    EXPECT_EQ(utf8(registry->readStringEntry(w("FileHistory"), w("0"))), "/path/3");
-    EXPECT_EQ(utf8(registry->readStringEntry(w("FileHistory"), w("1"))), "/path/24");
-    EXPECT_TRUE(registry->existingEntry(w("FileHistory"), w("19")));
-    EXPECT_FALSE(registry->existingEntry(w("FileHistory"), w("20")));
-    EXPECT_FALSE(registry->existingEntry(w("FileHistory"), w("24"))) << "the section is written anew";
+// Keeps its history in settings of the test's own.
+class SettingsBrowser : public FXQFileBrowser {
+public:
+    SettingsBrowser(i_dir* root, FXApp* a, FXSettings* s) : FXQFileBrowser(root, a), settings(s) {}
 
-    FXQFileBrowser loaded(root.get(), app.get());
+protected:
+    FXSettings* historySettings() override { return settings; }
+
+private:
+    FXSettings* settings;
+};
+
+TEST_F(FilePreview, TheHistoryKeepsTwentyPathsInOrderInTheSettings) {
+    FXSettings registry;
+    SettingsBrowser saver(root.get(), app.get(), &registry);
+    saver.addToHistory(w("/unsaved"));
+    saver.saveHistory();
+    EXPECT_FALSE(registry.existingEntry(w("FileHistory"), w("0"))) << "nothing without a section";
+    saver.setHistorySection(w("FileHistory"));
+    registry.writeStringEntry(w("FileHistory"), w("24"), w("stale"));
+    for (int i = 0; i < 25; ++i) saver.addToHistory(w("/path/" + std::to_string(i)));
+    saver.addToHistory(w("/path/3"));
+    saver.saveHistory();
+    EXPECT_EQ(utf8(registry.readStringEntry(w("FileHistory"), w("0"))), "/path/3");
+    EXPECT_EQ(utf8(registry.readStringEntry(w("FileHistory"), w("1"))), "/path/24");
+    EXPECT_TRUE(registry.existingEntry(w("FileHistory"), w("19")));
+    EXPECT_FALSE(registry.existingEntry(w("FileHistory"), w("20")));
+    EXPECT_FALSE(registry.existingEntry(w("FileHistory"), w("24"))) << "the section is written anew";
+
+    SettingsBrowser loaded(root.get(), app.get(), &registry);
+    loaded.addToHistory(w("/path/7"));
     loaded.setHistorySection(w("FileHistory"));
     loaded.loadHistory();
-    ASSERT_EQ(loaded.getHistory().size(), 20u);
-    auto saved = browser->getHistory().begin();
+    ASSERT_EQ(loaded.getHistory().size(), 20u) << "an equal path is taken once";
+    auto saved = saver.getHistory().begin();
     for (const FXWString& path : loaded.getHistory()) EXPECT_EQ(utf8(path), utf8(*saved++));
 }
 
