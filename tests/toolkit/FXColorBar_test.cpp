@@ -2,6 +2,8 @@
 // saturation, what the target hears and when, clamping of the setters, the layout of the image,
 // and the gradient's pixels against the HSV formulas worked out here independently.
 #include "tests/toolkit/controls_fixture.h"
+#include "tests/toolkit/drawing_app.h"
+#include "toolkit/FXDCWindow.h"
 #include "toolkit/FXColorBar.h"
 #include "toolkit/FXColorWheel.h"
 #include "toolkit/FXImage.h"
@@ -248,6 +250,52 @@ TEST_F(ColorBarTest, WheelSettersClampAndDiscPixels) {
                 << p.x << "," << p.y << std::hex << " " << img->getPixel(p.x, p.y);
         }
     }
+}
+
+// Paints a window into an image of its size (the display's format) and returns its pixels.
+struct Painted {
+    Painted(FXApp* app, FXWindow* w) : canvas(app, w->getWidth(), w->getHeight()), width(w->getWidth()) {
+        {
+            FXDCWindow dc(&canvas);
+            w->paint(dc, FXRectangle(0, 0, FXshort(w->getWidth()), FXshort(w->getHeight())));
+        }
+        px = canvas.pixels();
+    }
+    uint32_t at(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+    ImageDrawable canvas;
+    int width;
+    std::vector<uint32_t> px;
+};
+
+int red(uint32_t c) { return int(c & 0xff); }
+int green(uint32_t c) { return int((c >> 8) & 0xff); }
+int blue(uint32_t c) { return int((c >> 16) & 0xff); }
+
+TEST_F(ColorBarTest, PaintedBarShowsTheStripAndTheMarker) {
+    auto* bar = place(new FXColorBar(shell, &target, 5, BAR_VERTICAL, 0, 0, 0, 0, 1, 1, 1, 1), 10, 10, 30, 104);
+    bar->setSat(1);
+    bar->setVal(0.5f);
+    Painted p(app, bar);
+    // Half way down the strip: red at half value; near the bottom: almost black.
+    EXPECT_GT(red(p.at(10, 3 + 30)), 120);
+    EXPECT_LT(green(p.at(10, 3 + 30)), 16);
+    EXPECT_LT(blue(p.at(10, 3 + 30)), 16);
+    EXPECT_LT(red(p.at(10, 3 + 95)), 16);
+    // The marker's raised outline sits at y = 3 + 47 across the strip, not the strip's colour.
+    EXPECT_NE(p.at(10, 3 + 47), p.at(10, 3 + 46 - 4));
+}
+
+TEST_F(ColorBarTest, PaintedWheelShowsHuesAroundTheCentre) {
+    auto* w = place(new FXColorWheel(shell, &target, 6, 0, 0, 0, 0, 0, 2, 2, 2, 2), 10, 10, 64, 64);
+    Painted p(app, w);
+    // Disc centre at (32, 32): left is red, right cyan, at full value.
+    const uint32_t left = p.at(32 - 20, 32), right = p.at(32 + 20, 32);
+    EXPECT_GT(red(left), 200);
+    EXPECT_LT(green(left), 130);
+    EXPECT_LT(red(right), 130);
+    EXPECT_GT(blue(right), 200);
+    // The marker at the centre: black core.
+    EXPECT_LT(red(p.at(32, 32)) + green(p.at(32, 32)) + blue(p.at(32, 32)), 30);
 }
 
 } // namespace
