@@ -363,6 +363,12 @@ public:
     long onCmdDeleteSel(FXObject*, FXSelector, void*);
     long onCmdDelete(FXObject*, FXSelector, void*);
     long onCmdToggle(FXObject*, FXSelector, void*);
+    long onCmdCutSel(FXObject*, FXSelector, void*);
+    long onCmdCopySel(FXObject*, FXSelector, void*);
+    long onCmdPasteSel(FXObject*, FXSelector, void*);
+    long onClipboardLost(FXObject*, FXSelector, void*);
+    long onClipboardRequest(FXObject*, FXSelector, void*);
+    long onSelectionRequest(FXObject*, FXSelector, void*);
 
     // The two drag types every text widget offers, registered by the first create.
     static FXDragType deleteType;

@@ -439,3 +439,60 @@ long FXText::onCmdToggle(FXObject*, FXSelector sel, void*) {
     }
     return 1;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard and primary selection
+
+long FXText::onCmdCutSel(FXObject*, FXSelector, void*) {
+    if (selStart >= selEnd) return 1;
+    if (!isEditable()) {
+        beep();
+        return 1;
+    }
+    if (!acquireClipboard(&stringType, 1)) return 1;
+    extractText(clipboardText, selStart, selEnd - selStart);
+    handle(this, FXSEL(SEL_COMMAND, ID_DELETE_SEL), nullptr);
+    return 1;
+}
+
+long FXText::onCmdCopySel(FXObject*, FXSelector, void*) {
+    if (selStart >= selEnd) return 1;
+    if (acquireClipboard(&stringType, 1)) extractText(clipboardText, selStart, selEnd - selStart);
+    return 1;
+}
+
+long FXText::onCmdPasteSel(FXObject*, FXSelector, void*) {
+    if (!isEditable()) {
+        beep();
+        return 1;
+    }
+    if (selStart < selEnd) handle(this, FXSEL(SEL_COMMAND, ID_DELETE_SEL), nullptr);
+    FXWString pasted;
+    if (getDNDData(FROM_CLIPBOARD, stringType, pasted))
+        handle(this, FXSEL(SEL_COMMAND, ID_INSERT_STRING), const_cast<UChar*>(pasted.text()));
+    return 1;
+}
+
+long FXText::onClipboardLost(FXObject* sender, FXSelector sel, void* ptr) {
+    FXScrollArea::onClipboardLost(sender, sel, ptr);
+    clipboardText.remove();
+    return 1;
+}
+
+long FXText::onClipboardRequest(FXObject* sender, FXSelector sel, void* ptr) {
+    if (FXScrollArea::onClipboardRequest(sender, sel, ptr)) return 1;
+    auto* event = static_cast<FXEvent*>(ptr);
+    if (!event || event->target != stringType) return 0;
+    setDNDData(FROM_CLIPBOARD, stringType, clipboardText);
+    return 1;
+}
+
+long FXText::onSelectionRequest(FXObject* sender, FXSelector sel, void* ptr) {
+    if (FXScrollArea::onSelectionRequest(sender, sel, ptr)) return 1;
+    auto* event = static_cast<FXEvent*>(ptr);
+    if (!event || event->target != stringType) return 0;
+    FXWString selected;
+    extractText(selected, selStart, selEnd - selStart);
+    setDNDData(FROM_SELECTION, stringType, selected);
+    return 1;
+}

@@ -106,4 +106,47 @@ TEST_F(TextKeys, SequencesLeaveTextCursorAndSelection) {
     }
 }
 
+// Copy, cut and paste through the clipboard between two editors; the clipboard keeps the cut text
+// after its owner lost the selection, and a read-only editor beeps at paste.
+TEST_F(TextKeys, ClipboardBetweenTwoEditors) {
+    auto made = [&](const char16_t* text, FXuint opts, FXint y) {
+        auto* t = new FXText(shell, nullptr, 0, opts, 0, y, 300, 60);
+        t->create();
+        t->position(0, y, 300, 60);
+        t->layout();
+        t->setText(FXWString(text));
+        return t;
+    };
+    FXText* a = made(u"abcd", 0, 0);
+    FXText* b = made(u"xy", 0, 70);
+    FXText* readOnly = made(u"r", TEXT_READONLY, 140);
+    a->setCursorPos(1);
+    a->setAnchorPos(1);
+    key(a, RIGHT, SHIFT);
+    key(a, RIGHT, SHIFT);
+    key(a, 'c', CTRL);
+    b->setCursorPos(1);
+    key(b, 'v', CTRL);
+    EXPECT_EQ(text_of(b), u"xbcy");
+    EXPECT_EQ(b->getCursorPos(), 3);
+    key(a, 'x', CTRL);
+    EXPECT_EQ(text_of(a), u"ad");
+    EXPECT_EQ(a->getCursorPos(), 1);
+    key(b, 0xff63, SHIFT); // Shift+Insert pastes too
+    EXPECT_EQ(text_of(b), u"xbcbcy");
+    display.beeps = 0;
+    key(readOnly, 'v', CTRL);
+    EXPECT_EQ(text_of(readOnly), u"r");
+    EXPECT_EQ(display.beeps, 1);
+    // Pasting over a selection replaces it.
+    b->setAnchorPos(0);
+    b->extendSelection(6);
+    b->setCursorPos(6);
+    key(b, 'v', CTRL);
+    EXPECT_EQ(text_of(b), u"bc");
+    delete readOnly;
+    delete b;
+    delete a;
+}
+
 } // namespace
