@@ -363,6 +363,7 @@ public:
     long onCmdDeleteSel(FXObject*, FXSelector, void*);
     long onCmdDelete(FXObject*, FXSelector, void*);
     long onCmdToggle(FXObject*, FXSelector, void*);
+    long onCmdOverstString(FXObject*, FXSelector, void*);
     long onCmdCutSel(FXObject*, FXSelector, void*);
     long onCmdCopySel(FXObject*, FXSelector, void*);
     long onCmdPasteSel(FXObject*, FXSelector, void*);

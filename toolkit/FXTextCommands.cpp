@@ -496,3 +496,35 @@ long FXText::onSelectionRequest(FXObject* sender, FXSelector sel, void* ptr) {
     setDNDData(FROM_SELECTION, stringType, selected);
     return 1;
 }
+
+// Typing in overstrike mode: the new text covers as many columns of the line as it takes (a tab it
+// would only partly cover stays), never the newline.
+long FXText::onCmdOverstString(FXObject*, FXSelector, void* ptr) {
+    if (!isEditable()) return 1;
+    const FXWString ins(ptr ? static_cast<const UChar*>(ptr) : u"");
+    const FXint tabs = std::max(1, tabColumns);
+    auto advance = [tabs](FXint col, UChar c) { return c == u'\t' ? (col / tabs + 1) * tabs : col + 1; };
+    FXint c0 = 0;
+    for (FXint p = lineStart(cursor); p < cursor; ++p)
+        c0 = advance(c0, text.at(p));
+    FXint c1 = c0;
+    for (FXint i = 0; i < ins.length(); ++i)
+        c1 = advance(c1, ins.charAt(i));
+    FXint j = cursor;
+    FXint col = c0;
+    const FXint length = text.length();
+    while (j < length && c0 < c1) {
+        const UChar c = text.at(j);
+        if (c == u'\n') break;
+        col = advance(col, c);
+        if (col > c1 && c == u'\t') break;
+        ++j;
+        if (col >= c1) break;
+    }
+    replaceText(cursor, j - cursor, ins, TRUE);
+    setCursorPos(cursor, TRUE);
+    makePositionVisible(cursor);
+    flashMatching();
+    edited();
+    return 1;
+}
