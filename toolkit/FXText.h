@@ -21,6 +21,7 @@
 //   FXTextRows.cpp    rows: wrapping, counting, measuring, recomputation, the visible-row table
 //   FXTextView.cpp    sizes, layout, scrolling, mapping positions to points, painting, the caret
 //   FXTextSearch.cpp  collation search, bracket matching
+//   FXTextCommands.cpp keys and the cursor, selection and edit commands
 #pragma once
 
 #include "toolkit/FXScrollArea.h"
@@ -352,6 +353,23 @@ public:
     long onCmdGetStringValue(FXObject*, FXSelector, void*);
     long onCmdChangeCase(FXObject*, FXSelector, void*);
     long onUpdHaveSelection(FXObject*, FXSelector, void*);
+    long onKeyPress(FXObject*, FXSelector, void*);
+    long onCmdCursor(FXObject*, FXSelector, void*);
+    long onCmdScroll(FXObject*, FXSelector, void*);
+    long onCmdSelect(FXObject*, FXSelector, void*);
+    long onCmdInsertString(FXObject*, FXSelector, void*);
+    long onCmdInsertNewline(FXObject*, FXSelector, void*);
+    long onCmdInsertTab(FXObject*, FXSelector, void*);
+    long onCmdDeleteSel(FXObject*, FXSelector, void*);
+    long onCmdDelete(FXObject*, FXSelector, void*);
+    long onCmdToggle(FXObject*, FXSelector, void*);
+    long onCmdOverstString(FXObject*, FXSelector, void*);
+    long onCmdCutSel(FXObject*, FXSelector, void*);
+    long onCmdCopySel(FXObject*, FXSelector, void*);
+    long onCmdPasteSel(FXObject*, FXSelector, void*);
+    long onClipboardLost(FXObject*, FXSelector, void*);
+    long onClipboardRequest(FXObject*, FXSelector, void*);
+    long onSelectionRequest(FXObject*, FXSelector, void*);
 
     // The two drag types every text widget offers, registered by the first create.
     static FXDragType deleteType;
@@ -406,6 +424,11 @@ protected:
     // With the pattern prepared: the first match beginning at or after from, or with last >= 0
     // the last match beginning in from..last; -1 when none.
     FXint scanMatches(icu::Collator* collator, FXint from, FXint last, FXint patternLength);
+
+    // Commands (FXTextCommands.cpp): the beep of a command that cannot act, and the mark an edit
+    // by the user leaves.
+    void beep() const;
+    void edited();
 
     void startBlinking();
     void stopBlinking();
