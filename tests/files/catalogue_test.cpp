@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -94,16 +95,25 @@ std::string generate(const std::string& source, const std::string& output, int& 
                           &status);
 }
 
-std::string built_catalogue() {
+std::string built_member(const char16_t* name) {
     const std::string path = WIPER_RESOURCE_ARCHIVE;
     std::unique_ptr<si_file> file(posix_cwd()->open_file(std::u16string(path.begin(), path.end()).c_str()));
     if (!file) return {};
     auto* archive_file = dynamic_cast<ri_file*>(file.get());
     zip_file zip(archive_file);
-    std::unique_ptr<si_file> member(zip.open_file(u"scrubber.msg"));
+    std::unique_ptr<si_file> member(zip.open_file(name));
     if (!member) return {};
     resource_data data = read_resource(member.get());
     return data ? std::string(reinterpret_cast<char*>(data.bytes.get()), data.size) : std::string();
+}
+
+std::string built_catalogue() { return built_member(u"scrubber.msg"); }
+
+std::vector<std::string> comma_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) items.push_back(item);
+    return items;
 }
 
 } // namespace
@@ -348,6 +358,65 @@ TEST(BuiltResources, TheArchiveHoldsACatalogueOfSoundTexts) {
     temp_dir d;
     write_file(d / "scrubber.msg", bytes);
     EXPECT_EQ(dump(c), python_dump(d / "scrubber.msg"));
+}
+
+// The sector editor pairs the converter names with their display names by position, and the
+// default encoding has to be one of the offered ones; the wizard's pages need their titles.
+TEST(BuiltResources, TheEncodingListsAgreeAndTheWizardHasItsTexts) {
+    std::string bytes = built_catalogue();
+    ASSERT_FALSE(bytes.empty()) << "no scrubber.msg in " << WIPER_RESOURCE_ARCHIVE;
+    message_catalogue c;
+    ASSERT_EQ(parse(c, bytes), catalogue_status::ok);
+
+    std::vector<std::string> converters = comma_list(c.narrow(166));
+    std::vector<std::string> shown = comma_list(utf8(c.text(797)));
+    EXPECT_FALSE(converters.empty());
+    EXPECT_EQ(converters.size(), shown.size());
+    EXPECT_NE(std::find(converters.begin(), converters.end(), std::string(c.narrow(294))), converters.end())
+        << "the default encoding " << c.narrow(294) << " is not offered";
+    for (const std::string& name : shown) EXPECT_FALSE(name.empty());
+
+    // Page titles and descriptions, button captions, the algorithm-file extension and filter.
+    for (int n : {1314, 1312, 1311, 1309, 1524, 1518, 249, 247, 245, 243, 258, 252, 1286, 1282, 440, 438,
+                  815, 813, 432, 430, 1120, 1119, 1528, 1529, 1530, 1532, 1533, 1525, 1526, 1501, 1502})
+        EXPECT_NE(std::u16string(c.text(n)), u"") << "text " << n;
+}
+
+// Pictures the wizard and the disk map load by name, checked with ImageMagick: size and an alpha channel.
+TEST(BuiltResources, TheArchiveHoldsTheWizardPictures) {
+    SKIP_UNLESS_TOOL("identify");
+    struct picture {
+        const char16_t* name;
+        const char* file;
+        const char* expected;
+    };
+    const picture pictures[] = {
+        {u"welcome.png", "welcome.png", "96 96 srgba"},
+        {u"attention.png", "attention.png", "48 48 srgba"},
+        {u"stop.png", "stop.png", "48 48 srgba"},
+        {u"smallico.png", "smallico.png", "48 48 srgba"},
+        {u"main16.png", "main16.png", "16 16 srgba"},
+        {u"icon_file_algorithm_16.png", "icon_file_algorithm_16.png", "16 16 srgba"},
+        {u"map_holder_back.png", "map_holder_back.png", "60 116 srgba"},
+        {u"map_color_bar.png", "map_color_bar.png", "11 11 srgba"},
+        {u"map_fs_warning.png", "map_fs_warning.png", "12 12 srgba"},
+        {u"map_cross_mark.png", "map_cross_mark.png", "14 12 srgba"},
+        {u"map_tick_mark.png", "map_tick_mark.png", "13 13 srgba"},
+        {u"map_free_space_bar.png", "map_free_space_bar.png", "9 30 srgba"},
+        {u"map_color_bar_frame.png", "map_color_bar_frame.png", "11 22 srgba"},
+        {u"map_selection_strip.png", "map_selection_strip.png", "60 4 srgba"},
+        {u"map_disk_back.png", "map_disk_back.png", "60 174 srgba"},
+    };
+    temp_dir d;
+    for (const picture& p : pictures) {
+        std::string bytes = built_member(p.name);
+        ASSERT_FALSE(bytes.empty()) << p.file << " is not in " << WIPER_RESOURCE_ARCHIVE;
+        write_file(d / p.file, bytes);
+        int status = 0;
+        std::string seen = command_output("identify -format '%w %h %[channels]' " + shell_quote(d / p.file), &status);
+        EXPECT_EQ(status, 0) << p.file;
+        EXPECT_EQ(seen.substr(0, std::string(p.expected).size()), p.expected) << p.file;
+    }
 }
 
 // The program's start-up path, run as a separate program: the catalogue from the working
