@@ -150,7 +150,8 @@ bool GrWaitEvent(GrEvent* event, const timeval* timeout, GrBlockingSection* sect
         if (timeout) limit = *timeout;
         GrReleaseGuiLockForWait();
         // A poll does not block, so the caller's lock stays taken.
-        GrBlockingSection* blocking = timeout && timeout->tv_sec == 0 && timeout->tv_usec == 0 ? nullptr : section;
+        const bool polling = timeout && timeout->tv_sec == 0 && timeout->tv_usec == 0;
+        GrBlockingSection* blocking = polling ? nullptr : section;
         if (blocking) blocking->enter();
         const int n = select(top + 1, &ready, nullptr, nullptr, timeout ? &limit : nullptr);
         if (blocking) blocking->leave();
@@ -162,6 +163,13 @@ bool GrWaitEvent(GrEvent* event, const timeval* timeout, GrBlockingSection* sect
             if (const auto consumed = GrGetInputHooks().wakeConsumed) consumed();
         }
         if (!usable(wake) || !FD_ISSET(wake, &ready)) continue; // the console or the mouse
+        // A poll leaves a wake-up where it is: a loop polls before it blocks, and a wake-up taken
+        // by the poll would leave the blocking wait that follows asleep while the thread that
+        // woke it (a worker giving back the GUI lock) has changed what the loop waits for.
+        if (polling) {
+            if (mouse_pending()) continue;
+            return false;
+        }
         // A mouse burst goes on to its event; any other wake-up returns to the caller's loop.
         if (!GrDrainWakePipe() || !mouse_pending()) return false;
     }

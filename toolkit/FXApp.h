@@ -297,9 +297,10 @@ public:
 
     // ------------------------------------------------------------------ threads
     // Another thread takes the GUI lock before it touches the user interface; unlockGui wakes the
-    // GUI thread so that it sees the change.
-    void lockGui() { guiLock_.lock(); }
-    void unlockGui();
+    // GUI thread so that it sees the change. Virtual, so that an application class whose GUI lock
+    // is the graphics layer's own is never bypassed by a caller that holds a plain FXApp pointer.
+    virtual void lockGui() { guiLock_.lock(); }
+    virtual void unlockGui();
     FXGuiLock& getGuiLock() { return guiLock_; }
 
     // ------------------------------------------------------------------ data exchange

@@ -106,8 +106,10 @@ FXbool FXQRegistry::readLine(char* buffer, FXint size, void* handle) {
             break;
         }
         any = true;
-        // Lines may end in CR LF: the carriage return never stays in the line.
-        if (byte == '\r') continue;
+        // Lines may end in CR LF: the carriage return never stays in the line. A NUL byte, which
+        // only damage puts into a text file, would end the line early for the parser and join
+        // what follows it to the next line: it is left out too.
+        if (byte == '\r' || byte == '\0') continue;
         buffer[count++] = byte;
         if (byte == '\n') break;
     }

@@ -113,6 +113,16 @@ TEST_F(EventWait, AWakeUpBeforeTheWaitIsNotLost) {
     EXPECT_FALSE(GrWaitEvent(&e, nullptr));
 }
 
+// A loop polls before it blocks: a wake-up the poll sees must still end the wait that follows,
+// or the loop sleeps on while a worker has changed what it waits for.
+TEST_F(EventWait, AWakeUpSeenByAPollStillEndsTheNextWait) {
+    exposures();
+    GrWakeEventLoop();
+    GrEvent e;
+    EXPECT_FALSE(GrWaitEvent(&e, &poll));
+    EXPECT_FALSE(GrWaitEvent(&e, nullptr));
+}
+
 TEST_F(EventWait, AMouseBurstDuringTheWaitIsReturnedByTheSameCall) {
     exposures();
     std::thread reader([] {

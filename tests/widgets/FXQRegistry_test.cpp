@@ -187,6 +187,39 @@ TEST_F(RegistryFile, AnEmptiedRegistryWritesAnEmptyFile) {
     EXPECT_EQ(read_file(path()), "");
 }
 
+// The settings file is read as it is found: damaged files give what can be read of them and never
+// more, and the entries after the damage still come through.
+TEST_F(RegistryFile, DamagedFilesReadWithoutHarm) {
+    std::string noise(4096, '\0');
+    unsigned seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* last; // the value of [S] LAST afterwards ("" when none can be read)
+    } cases[] = {
+        {"empty", "", ""},
+        {"carriage returns only", "\r\r\r\r", ""},
+        {"a line longer than the parser's piece", "[S]\n" + std::string(5000, 'x') + "\nLAST=after\n", "after"},
+        {"a long value", "[S]\nLONG=" + std::string(4000, 'v') + "\nLAST=after\n", "after"},
+        {"a NUL inside a line", std::string("[S]\nA=1\0junk\nLAST=after\n", 24), "after"},
+        {"an entry before any section", "A=1\n[S]\nLAST=after", "after"},
+        {"an unclosed section name", "[S\nLAST=lost\n[S]\nLAST=after\n", "after"},
+        {"noise", noise, ""},
+        {"noise, then an entry", noise + "\n[S]\nLAST=after\n", "after"},
+    };
+    for (const Case& c : cases) {
+        write_file(path(), c.bytes);
+        FXQRegistry r;
+        r.setFileName(w(path()));
+        EXPECT_TRUE(r.read()) << c.what;
+        EXPECT_EQ(utf8(r.readStringEntry(w("S"), w("LAST"))), c.last) << c.what;
+    }
+}
+
 // The settings path names a directory: no file can replace it, as root or not.
 TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndTheModifiedState) {
     std::filesystem::create_directory(path());

@@ -1,0 +1,64 @@
+// An FXQuorvelApp on the graphics layer's memory display, with the program's message catalogue,
+// for the widget library's tests. The display is open after SetUp; each test calls create itself
+// (hooks are installed there). Helpers run a function from the loop (a chore) and find windows.
+#pragma once
+
+#include "files/catalogue.h"
+#include "gr/input_hooks.h"
+#include "tests/gr/test_font.h"
+#include "tests/toolkit/tk_text.h"
+#include "toolkit/FXLabel.h"
+#include "toolkit/FXWindow.h"
+#include "widgets/FXQuorvelApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Runs its function when the message comes (a chore's or a timer's target).
+class FXCall : public FXObject {
+public:
+    explicit FXCall(std::function<void()> f = {}) : function(std::move(f)) {}
+    long handle(FXObject*, FXSelector, void*) override {
+        if (function) function();
+        return 1;
+    }
+    std::function<void()> function;
+};
+
+class WidgetApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("WIPER_DISPLAY", ("memory:" + mode()).c_str(), 1);
+        GrSetInputHooks(GrInputHooks{});
+        ASSERT_TRUE(load_test_font());
+        ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
+        app = std::make_unique<FXQuorvelApp>(w("widget test"), w("wiper"));
+        ASSERT_TRUE(app->openDisplay());
+    }
+    void TearDown() override {
+        if (app) app->destroy();
+        app.reset();
+        unsetenv("WIPER_DISPLAY");
+    }
+    // WIDTHxHEIGHTxDEPTH of the memory display.
+    virtual std::string mode() const { return "640x480x32"; }
+
+    // The first window under root (root included) of class T for which the test holds.
+    template <typename T> static T* find(FXWindow* root, const std::function<bool(T*)>& test = {}) {
+        if (!root) return nullptr;
+        if (auto* t = dynamic_cast<T*>(root); t && (!test || test(t))) return t;
+        for (FXWindow* child = root->getFirst(); child; child = child->getNext())
+            if (T* found = find<T>(child, test)) return found;
+        return nullptr;
+    }
+    // A label whose text contains the given UTF-8 text.
+    static FXLabel* labelWith(FXWindow* root, const std::string& text) {
+        return find<FXLabel>(root, [&](FXLabel* l) { return utf8(l->getText()).find(text) != std::string::npos; });
+    }
+
+    std::unique_ptr<FXQuorvelApp> app;
+};
