@@ -6,6 +6,9 @@
 
 #include "toolkit/FXRootWindow.h"
 
+#include <csignal>
+#include <thread>
+
 FXIMPLEMENT(FXQDaApp, FXQuorvelApp, nullptr, 0)
 
 int operationCodeTextNumber(int code) {
@@ -149,4 +152,26 @@ FXWString FXQDaApp::describePartition(uint32_t partitionId, bool colon) {
         if (colon) result.append(UChar(u':'));
     }
     return result;
+}
+
+run_summary FXQDaApp::runScheduledOperations() {
+    wipe_run_records().clear();
+    lastMessageKind_ = resultCode_ = 0;
+    lastMessageText_.clear();
+    // The worker inherits the mask in force when it is created: every signal stays with this thread.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    FXuint done = 0;
+    std::thread worker([this, &done] {
+        da_commit();
+        // done is read by the GUI thread's loop: set under the GUI lock, whose release wakes it.
+        lockGui();
+        done = 1;
+        unlockGui();
+    });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    runUntil(done);
+    worker.join();
+    return summarize_run();
 }

@@ -7,6 +7,7 @@
 #include "widgets/FXQFdiskApp.h"
 
 #include "disks/engine/hooks.h"
+#include "wipe/wipe_run_report.h"
 
 #include <string>
 
@@ -40,6 +41,12 @@ public:
     virtual bool checkAfterScan();
     // The owner of the application's dialogs; null means the root window.
     virtual FXWindow* getDialogOwner();
+
+    // Carries the engine's journal out on a worker thread (started with every signal blocked) while
+    // this thread keeps the user interface running, and answers what the run did: failure, cancel,
+    // success, or done with skipped or unverified sectors, with the counts. GUI thread only.
+    // (The pending dialog that shows the run's progress is added by the scheduled run's own class.)
+    virtual run_summary runScheduledOperations();
 
     // An engine message (coded) kept as the last one: kind, code and 8-bit text.
     virtual void setOperationInfo(uint32_t partitionId, uint8_t kind, uint8_t code, const char* text);

@@ -116,3 +116,41 @@ TEST(EngineTexts, OperationCodesAndComputerStatus) {
 }
 
 } // namespace
+
+namespace {
+
+// The engine started without a scan: nothing of the machine is looked at.
+class UnscannedDaApp : public FXQDaApp {
+public:
+    using FXQDaApp::FXQDaApp;
+    uint32_t engineInitFlags() override { return 0x200; }
+};
+
+class ScheduledRun : public WidgetApp {
+protected:
+    void SetUp() override {
+        WidgetApp::SetUp();
+        app->destroy();
+        app.reset();
+        app = std::make_unique<UnscannedDaApp>(w("widget test"), w("wiper"));
+        ASSERT_TRUE(app->openDisplay());
+        app->create();
+    }
+    FXQDaApp* daApp() { return static_cast<FXQDaApp*>(app.get()); }
+};
+
+TEST_F(ScheduledRun, AnEmptyJournalRunsOnTheWorkerAndSucceeds) {
+    const run_summary summary = daApp()->runScheduledOperations();
+    EXPECT_EQ(summary.result, run_result::success);
+    EXPECT_EQ(summary.skipped.total(), 0u);
+    EXPECT_TRUE(app->isGuiThread());
+}
+
+TEST_F(ScheduledRun, TheEngineMessageHookKeepsTheLastMessage) {
+    da_invoke_message(0, 0, 1, 27, "bad FAT", 4);
+    EXPECT_EQ(daApp()->lastResultCode(), 27);
+    EXPECT_EQ(daApp()->lastMessageKind(), 1);
+    EXPECT_EQ(daApp()->lastMessageText(), "bad FAT");
+}
+
+} // namespace
