@@ -1,0 +1,177 @@
+#include "widgets/FXQDaApp.h"
+
+#include "disks/engine/da.h"
+#include "widgets/FXQMessageBox.h"
+#include "widgets/fxqtext.h"
+
+#include "toolkit/FXRootWindow.h"
+
+#include <csignal>
+#include <thread>
+
+FXIMPLEMENT(FXQDaApp, FXQuorvelApp, nullptr, 0)
+
+int operationCodeTextNumber(int code) {
+    static constexpr int table[][2] = {
+        {0, 0},     {2, 1243},  {3, 1244},  {4, 1252},  {5, 1240},  {6, 1241},  {7, 1235},
+        {8, 1245},  {9, 1247},  {10, 1250}, {11, 1223}, {14, 1222}, {15, 1239}, {18, 1228},
+        {19, 1236}, {20, 1237}, {22, 1221}, {23, 1229}, {24, 1230}, {25, 1225}, {26, 1238},
+        {27, 1220}, {28, 1232}, {29, 1231}, {30, 1248}, {31, 1251}, {32, 1227}, {33, 1246},
+    };
+    for (const auto& entry : table)
+        if (entry[0] == code) return entry[1];
+    return -1;
+}
+
+int computerStatusTextNumber(uint64_t status) {
+    switch (status) {
+    case 0: return 0;
+    case 1: return 419;
+    case 2: return 418;
+    case 3: return 416;
+    default: return 186;
+    }
+}
+
+namespace {
+
+uint8_t messageForwarder(uint32_t, uint32_t partitionId, uint8_t kind, uint8_t code, const char* text,
+                         uint8_t defaultAnswer) {
+    if (auto* app = dynamic_cast<FXQDaApp*>(FXQuorvelApp::currentApp())) app->setOperationInfo(partitionId, kind, code, text);
+    return defaultAnswer;
+}
+
+FXWString textOrEmpty(int number) {
+    return number > 0 ? fxqtext(number) : FXWString();
+}
+
+} // namespace
+
+FXQDaApp::FXQDaApp(const FXWString& name, const FXWString& vendor, const char*) : FXQFdiskApp(name, vendor) {}
+
+FXQDaApp::~FXQDaApp() {
+    if (engineStarted) da_done();
+}
+
+void FXQDaApp::create() {
+    FXQFdiskApp::create();
+    scanDisks();
+}
+
+void FXQDaApp::destroy() {
+    FXQFdiskApp::destroy();
+    if (engineStarted) {
+        da_done();
+        engineStarted = false;
+    }
+}
+
+void FXQDaApp::installHooks() {
+    FXQFdiskApp::installHooks();
+    prevMessageHook = da_set_message_hook(messageForwarder);
+}
+
+void FXQDaApp::removeHooks() {
+    da_set_message_hook(prevMessageHook);
+    FXQFdiskApp::removeHooks();
+}
+
+uint32_t FXQDaApp::engineInitFlags() {
+    return 0;
+}
+
+FXWindow* FXQDaApp::getDialogOwner() {
+    return nullptr;
+}
+
+void FXQDaApp::scanDisks() {
+    const uint32_t flags = engineInitFlags();
+    const bool scan = !(flags & 0x200);
+    if (scan) beginWaitCursor();
+    da_init(flags);
+    engineStarted = true;
+    if (!scan) return;
+    endWaitCursor();
+    runWhileEvents();
+    checkAfterScan();
+}
+
+bool FXQDaApp::checkAfterScan() {
+    if (da_query(DA_COMPUTER_ID) == 0) return false;
+    FXWString message;
+    bool usable = false;
+    if (const uint64_t status = da_query(DA_COMPUTER_STATUS)) {
+        message = textForComputerStatus(status);
+    } else if (da_query(DA_DISK_COUNT)) {
+        message = fxqtext(435);
+        da_execute(DA_DISK_ID, 0);
+        while (true) {
+            da_execute(DA_NEXT_DISK, 0);
+            if (da_query(DA_DISK_ID) == 0) break;
+            if (da_query(DA_DISK_MBR_STATE) == 0) usable = true;
+        }
+    } else {
+        message = fxqtext(434);
+    }
+    if (usable) return true;
+    da_execute(DA_CLOSE_COMPUTER, 0);
+    FXWindow* owner = getDialogOwner();
+    FXQMessageBox::showFromAnyThread(owner ? owner : static_cast<FXWindow*>(getRootWindow()), MBOX_INFORMATION,
+                                     message);
+    return false;
+}
+
+void FXQDaApp::setOperationInfo(uint32_t, uint8_t kind, uint8_t code, const char* text) {
+    lastMessageKind_ = kind;
+    resultCode_ = code;
+    lastMessageText_ = text ? text : "";
+}
+
+FXWString FXQDaApp::textForOperationCode(int code, const char* text) {
+    const int number = operationCodeTextNumber(code);
+    if (number >= 0) return textOrEmpty(number);
+    if (text && *text) return FXWString(text);
+    return fxqtext(1249);
+}
+
+FXWString FXQDaApp::textForComputerStatus(uint64_t status) {
+    return textOrEmpty(computerStatusTextNumber(status));
+}
+
+FXWString FXQDaApp::describePartition(uint32_t partitionId, bool colon) {
+    da_execute(DA_PUSH, DA_PUSH_MARKER);
+    da_execute(DA_PUSH, DA_COMPUTER_ID);
+    da_execute(DA_PUSH, DA_DISK_ID);
+    da_execute(DA_PUSH, DA_HOLDER);
+    da_execute(DA_PARTITION_ID, partitionId);
+    const uint64_t letter = da_query(DA_DRIVE_LETTER);
+    da_execute(DA_POP, DA_PUSH_MARKER);
+    FXWString result;
+    if (letter >= 'A' && letter <= 'Z') {
+        result.append(UChar(letter));
+        if (colon) result.append(UChar(u':'));
+    }
+    return result;
+}
+
+run_summary FXQDaApp::runScheduledOperations() {
+    wipe_run_records().clear();
+    lastMessageKind_ = resultCode_ = 0;
+    lastMessageText_.clear();
+    // The worker inherits the mask in force when it is created: every signal stays with this thread.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    FXuint done = 0;
+    std::thread worker([this, &done] {
+        da_commit();
+        // done is read by the GUI thread's loop: set under the GUI lock, whose release wakes it.
+        lockGui();
+        done = 1;
+        unlockGui();
+    });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    runUntil(done);
+    worker.join();
+    return summarize_run();
+}
