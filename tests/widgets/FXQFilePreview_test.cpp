@@ -159,12 +159,13 @@ TEST_F(FilePreview, TheHistoryKeepsTwentyPathsInOrderInTheSettings) {
 
 TEST_F(FilePreview, TheDefaultPaneIsFilledOnceAfterTheLastOfQuickChanges) {
     EXPECT_TRUE(browser->hasView(panel));
-    select(u"prog.exe");
+    // b.txt and c.doc are of the one "*" type (prog.exe has a type, and so a pane, of its own).
+    select(u"b.txt");
     auto* pane = dynamic_cast<FXQFileDefaultPreview*>(panel->getPreview());
     ASSERT_TRUE(pane);
     EXPECT_FALSE(pane->shown()) << "hidden until the first fill";
     EXPECT_TRUE(panel->isFillPending());
-    for (const char16_t* name : {u"b.txt", u"c.doc", u"prog.exe", u"b.txt", u"c.doc"}) {
+    for (const char16_t* name : {u"c.doc", u"b.txt", u"c.doc"}) {
         select(name);
         EXPECT_EQ(panel->getPreview(), pane) << "the same type keeps its pane";
         EXPECT_EQ(nameShown(), "");
