@@ -140,6 +140,8 @@ FXQFileBrowserItem* FXQFileBrowser::nextEntry(FXbool restart) {
     if (restart) {
         delete lister;
         lister = currentDir ? currentDir->iterate() : nullptr;
+        listError = FO_OK;
+        if (!lister) listError = currentDir && currentDir->error != FO_OK ? currentDir->error : FO_NOT_FOUND;
     }
     while (lister && lister->error == FO_OK) {
         if (acceptEntry(currentDir, lister)) {
@@ -149,6 +151,8 @@ FXQFileBrowserItem* FXQFileBrowser::nextEntry(FXbool restart) {
         }
         lister->next();
     }
+    // Past the last entry is the normal end; any other word stopped the listing early.
+    if (lister && lister->error != FO_SHORT) listError = lister->error;
     delete lister;
     lister = nullptr;
     return nullptr;
