@@ -587,6 +587,11 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
         showMessage(window, MBOX_INFORMATION, fxqformat(TEXT_CANNOT_WRITE_FILE, {icu::Formattable(currentItem->getPath())}));
         return FALSE;
     }
+    // What is on the disk now decides, not what was read when the item was made: an entry
+    // listed a while ago may have gone or changed kind, and a typed name marked as not there
+    // may have been made since (it would be overwritten without a question).
+    currentItem->refresh();
+    if (FXQFileBrowserItem* target = currentItem->getLinkTarget(); target && target != currentItem) target->refresh();
     if (currentItem->exists()) {
         if (!currentItem->isFile()) return FALSE;
         return showMessage(window, MBOX_QUESTION, fxqtext(TEXT_OVERWRITE)) == MBOX_YES;
