@@ -1,7 +1,7 @@
-// The file browser over the mounter's directory tree with scripted network helpers: network places
-// listed, described and entered as the file list would, hostile names the helpers report never
-// listed, and a helper that fails or hangs showing as an error of the listing rather than as a
-// frozen browser or a wrong listing.
+// The file browser over the mounter's directory tree with scripted network helpers: drive letters
+// and network places listed by the drive mask, described and entered as the file list would,
+// hostile names the helpers report never listed, and a helper that fails or hangs showing as an
+// error of the listing rather than as a frozen browser or a wrong listing.
 #include "widgets/FXQFileBrowser.h"
 
 #include "files/catalogue.h"
@@ -178,6 +178,68 @@ TEST_F(BrowserOnNetwork, AFailingOrHangingHelperIsAnErrorOfTheListingNotAWrongOn
         EXPECT_EQ(listing(), std::vector<Row>{c.share});
         EXPECT_EQ(browser_->getListError(), FO_OK);
     }
+}
+
+// The drive letters of a machine whose disk has a labelled and an unlabelled FAT partition, and a
+// CD-ROM drive, as the browser's root lists them under each drive mask.
+class BrowserOnDrives : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PRIVATE_MNT_OR_SKIP(mnt_);
+        SKIP_UNLESS_MACHINE_TOOLS();
+        ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
+        root_ = dir_ / "root";
+        ASSERT_TRUE(build_machine(dir_, root_, {{2048, 20480, "6", "-F 16 -n DATA"}, {30720, 20480, "6", "-F 16"}}));
+        run_command("mkdir -p " + shell_quote(root_ + "/dev/cdroms"));
+        write_file(root_ + "/dev/cdroms/cdrom0", "");
+        write_fake_helpers(root_);
+        write_file(root_ + "/answers/masters", "10.0.0.1 PC WORK M\n");
+        engine_.start(root_, &system_);
+        scan_drives();
+        drives_.reset(mounter_dir::wrap(new posix_dir("/mnt")));
+        ASSERT_TRUE(drives_);
+    }
+    void TearDown() override {
+        drives_.reset();
+        engine_.stop();
+    }
+
+    private_mnt mnt_;
+    temp_dir dir_;
+    std::string root_;
+    recording_mount_system system_;
+    engine_on_machine engine_;
+    std::unique_ptr<mounter_dir> drives_;
+};
+
+TEST_F(BrowserOnDrives, TheDriveMaskChoosesWhichDrivesAreListed) {
+    const Row c{"C:", KIND_HD_PARTITION, "DATA (C:)", "Local disk", 16};
+    const Row d{"D:", KIND_HD_PARTITION, "Local disk (D:)", "Local disk", 16};
+    const Row e{"E:", KIND_CDROM, "CD drive (E:)", "CD drive", 20};
+    const Row net{"net", KIND_NETWORK_ROOT, "Network", "", 1};
+    struct Case {
+        FXuint mask;
+        std::vector<Row> rows;
+    } cases[] = {
+        {0xFF, {c, d, e, net}},
+        {DRIVES_FIXED, {c, d}},
+        {DRIVES_CDROM | DRIVES_NETWORK, {e, net}},
+        {DRIVES_FLOPPY | DRIVES_OTHER, {}},
+    };
+    FXQFileBrowser browser(drives_.get(), nullptr);
+    EXPECT_EQ(utf8(browser.getDisplayName(browser.getRootItem())), "This computer");
+    for (const Case& k : cases) {
+        browser.setDriveMask(k.mask);
+        std::vector<Row> rows;
+        for (std::unique_ptr<FXQFileBrowserItem> item(browser.nextEntry(TRUE)); item; item.reset(browser.nextEntry(FALSE)))
+            rows.push_back({utf8(item->getName()), item->getKind(), utf8(browser.getDisplayName(item.get())),
+                            utf8(browser.getTypeText(item.get())), FXQFileBrowser::iconIndexOfKind(item->getKind())});
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+        EXPECT_EQ(rows, k.rows) << "mask " << k.mask;
+        EXPECT_EQ(browser.getListError(), FO_OK);
+    }
+    // Listing the drive letters mounts nothing; describing a drive reads its label from the scan.
+    EXPECT_TRUE(system_.of("mount").empty());
 }
 
 } // namespace
