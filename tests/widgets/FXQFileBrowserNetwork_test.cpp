@@ -161,18 +161,23 @@ TEST_F(BrowserOnNetwork, AFailingOrHangingHelperIsAnErrorOfTheListingNotAWrongOn
         browser_->changeDirectory(FXWString(u"."), FALSE);
         ASSERT_TRUE(enter("net"));
         ASSERT_TRUE(enter("WORK"));
+        // The hosts listed and the host located beforehand: only its shares helper runs under
+        // the short limit (a loaded machine may take longer than that to start the others).
+        ASSERT_EQ(listing().size(), 3u);
+        const std::string host = c.host;
+        resolve_host("10.0.0.5", &host);
+        ASSERT_TRUE(find_host("WORK", host.c_str()));
+        ASSERT_FALSE(find_host("WORK", host.c_str())->address.empty());
         const size_t before = runs().size();
         {
-            // Only the host's helpers run under the short limit (a loaded machine may take longer
-            // than that to start the others).
             time_limit limit(300);
             ASSERT_TRUE(enter(c.host));
             EXPECT_EQ(currentDirName(), c.host);
             EXPECT_EQ(listing(), std::vector<Row>{}) << "nothing listed: never the workgroup's hosts again";
             EXPECT_EQ(browser_->getListError(), FO_MOUNT);
         }
-        // One bounded run to find the host and a try or two of its shares; nothing else.
-        EXPECT_LE(runs().size() - before, 3u);
+        // A try or two of its shares, each bounded; nothing else.
+        EXPECT_LE(runs().size() - before, 2u);
         ::unlink((root_ + "/answers/" + c.file).c_str());
         // Once the helper answers, the same place lists its shares.
         EXPECT_EQ(listing(), std::vector<Row>{c.share});
