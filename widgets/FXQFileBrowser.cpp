@@ -140,6 +140,8 @@ FXQFileBrowserItem* FXQFileBrowser::nextEntry(FXbool restart) {
     if (restart) {
         delete lister;
         lister = currentDir ? currentDir->iterate() : nullptr;
+        listError = FO_OK;
+        if (!lister) listError = currentDir && currentDir->error != FO_OK ? currentDir->error : FO_NOT_FOUND;
     }
     while (lister && lister->error == FO_OK) {
         if (acceptEntry(currentDir, lister)) {
@@ -149,6 +151,8 @@ FXQFileBrowserItem* FXQFileBrowser::nextEntry(FXbool restart) {
         }
         lister->next();
     }
+    // Past the last entry is the normal end; any other word stopped the listing early.
+    if (lister && lister->error != FO_SHORT) listError = lister->error;
     delete lister;
     lister = nullptr;
     return nullptr;
@@ -583,6 +587,11 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
         showMessage(window, MBOX_INFORMATION, fxqformat(TEXT_CANNOT_WRITE_FILE, {icu::Formattable(currentItem->getPath())}));
         return FALSE;
     }
+    // What is on the disk now decides, not what was read when the item was made: an entry
+    // listed a while ago may have gone or changed kind, and a typed name marked as not there
+    // may have been made since (it would be overwritten without a question).
+    currentItem->refresh();
+    if (FXQFileBrowserItem* target = currentItem->getLinkTarget(); target && target != currentItem) target->refresh();
     if (currentItem->exists()) {
         if (!currentItem->isFile()) return FALSE;
         return showMessage(window, MBOX_QUESTION, fxqtext(TEXT_OVERWRITE)) == MBOX_YES;

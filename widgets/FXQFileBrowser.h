@@ -89,6 +89,10 @@ public:
     // Lists the current directory: once with restart, then without until null. Each answer is a
     // new item the caller deletes.
     virtual FXQFileBrowserItem* nextEntry(FXbool restart);
+    // The file library's error word of the last listing: FO_OK when it ran to its end, else why
+    // it could not start or stopped early (an unreadable directory, a network place whose helper
+    // failed or ran out of time), for the views to show instead of a plain empty list.
+    FXint getListError() const { return listError; }
     // Views rebuild.
     virtual void refresh();
     // Whether a listing shows the entry the iterator stands on.
@@ -195,5 +199,6 @@ private:
     FXuint mode = 0;
     i_dir::iterator* lister = nullptr;
     FXuint driveMask = 0xFF;
+    FXint listError = FO_OK;
     bool ownsIconShare = false;
 };
