@@ -23,8 +23,9 @@
 //        variables), after setting it to VALUE when given
 //   wizparts NAME
 //        names the buttons NAME.back, NAME.next, NAME.cancel and the widgets of the current page:
-//        NAME.VARIABLE (a check box, the slider itself, spinner, combo box, text field, mark-up
-//        view), NAME.VARIABLE.ID for radio buttons, NAME.VARIABLE.about for a description view
+//        NAME.VARIABLE (a check box, the slider itself, spinner, combo box, text field),
+//        NAME.VARIABLE.ID for radio buttons, NAME.VARIABLE.about for a description view and
+//        NAME.VARIABLE.view for a mark-up view
 //
 // Wizard queries: page (the current page id), history (entries), back (1 when Back is enabled),
 // next (Next's caption), title and description (the header's plain texts), finished (how often
@@ -169,7 +170,8 @@ FXQWizardBaseItem* add_items(ScriptWizard& wizard, const std::string& kind, cons
         const char* captions[] = {"&First", "&Second", "&Third"};
         const char* texts[] = {"The <b>first</b> way.", "The <b>second</b> way.", "The <b>third</b> way."};
         for (FXint id = 0; id < 3; ++id)
-            choose->addSubitem(new FXQWizardRadio(id, wide(captions[id]), wide(texts[id]), 0, nullptr));
+            choose->addSubitem(
+                new FXQWizardRadio(id, wide(captions[id]), wide(texts[id]), 0x108000, nullptr));
         auto* about = new FXQWizardVerticalItem(choose, number, FXWString());
         about->addSubitem(new FXQWizardDescription(choose, nullptr, 0x3C03));
         wizard.itemNames[about] = name + ".about";
@@ -178,15 +180,15 @@ FXQWizardBaseItem* add_items(ScriptWizard& wizard, const std::string& kind, cons
     if (kind == "radio") {
         auto* row = new FXQWizardHorizontalItem(last, number, wide("Side"));
         start(row);
-        row->addSubitem(new FXQWizardRadio(1, wide("&Left"), wide("Left side"), 0, nullptr));
-        row->addSubitem(new FXQWizardRadio(2, wide("&Right"), wide("Right side"), 0, nullptr));
+        row->addSubitem(new FXQWizardRadio(1, wide("&Left"), wide("Left side"), 0x108000, nullptr));
+        row->addSubitem(new FXQWizardRadio(2, wide("&Right"), wide("Right side"), 0x108000, nullptr));
         return row;
     }
     auto* item = new FXQWizardVerticalItem(last, variable, FXWString());
     item->setOptions(0x400);
     start(item);
     if (kind == "check")
-        item->addSubitem(new FXQWizardCheck(-1, wide("I &agree"), FXWString(), 0, nullptr));
+        item->addSubitem(new FXQWizardCheck(-1, wide("I &agree"), FXWString(), 0x108000, nullptr));
     else if (kind == "slider")
         item->addSubitem(new FXQWizardSlider(-1, wide("Passes"), FXWString(), 0x20400, nullptr, 0, 5, 1));
     else if (kind == "spinner")
@@ -266,9 +268,11 @@ std::string run_wizvar(TkScript& script, const TkArgs& args) {
     return {};
 }
 
-// Names a window for the script unless it is null; the name may have been used by a page before.
+// Names a window for the script unless it is null or named so already; the name may have been
+// used by a page that is gone.
 std::string name_part(TkScript& script, const std::string& name, FXWindow* window) {
-    return window ? script.add(name, window, false) : std::string();
+    if (!window || script.find(name) == window) return {};
+    return script.add(name, window, false);
 }
 
 std::string run_wizparts(TkScript& script, const TkArgs& args) {
@@ -278,8 +282,7 @@ std::string run_wizparts(TkScript& script, const TkArgs& args) {
     for (const auto& [suffix, button] : {std::pair<const char*, FXWindow*>{".back", wizard->getBackButton()},
                                          {".next", wizard->getNextButton()},
                                          {".cancel", wizard->getCancelButton()}})
-        if (!script.find(w + suffix))
-            if (std::string error = name_part(script, w + suffix, button); !error.empty()) return error;
+        if (std::string error = name_part(script, w + suffix, button); !error.empty()) return error;
     auto* page = dynamic_cast<FXQWizardChoosePage*>(wizard->getCurrentPageObject());
     if (!page) return {};
     for (FXQWizardBaseItem* item = page->getItems(); item; item = item->getNext()) {
@@ -291,7 +294,10 @@ std::string run_wizparts(TkScript& script, const TkArgs& args) {
             std::string name = base;
             if (auto* radio = dynamic_cast<FXQWizardRadio*>(s)) name += "." + std::to_string(radio->getId());
             if (auto* slider = dynamic_cast<FXQWizardSlider*>(s)) widget = slider->getSlider();
-            if (auto* view = dynamic_cast<FXQWizardTextView*>(s)) widget = view->getView();
+            if (auto* view = dynamic_cast<FXQWizardTextView*>(s)) {
+                widget = view->getView();
+                name += ".view";
+            }
             if (auto* about = dynamic_cast<FXQWizardDescription*>(s)) widget = about->getView();
             if (std::string error = name_part(script, name, widget); !error.empty()) return error;
         }
