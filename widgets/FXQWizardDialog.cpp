@@ -67,7 +67,9 @@ FXQWizardDialog::FXQWizardDialog(FXWindow* owner, const FXWString& title, FXIcon
 }
 
 FXQWizardDialog::~FXQWizardDialog() {
-    if (currentPage != -1) setCurrentPage(-1);
+    // The subclass and the variables its items are bound to are gone by now: the page is dropped
+    // without writing its widgets back.
+    currentPage = -1;
     freePages();
     if (getApp() && getApp()->getKeyFallbackWindow() == this) getApp()->setKeyFallbackWindow(nullptr);
 }

@@ -119,7 +119,8 @@ public:
     FXQWizardDialog(FXWindow* owner, const FXWString& title, FXIcon* banner, FXIcon* header, FXIcon* logo,
                     const FXWString& text1, const FXWString& text2, FXint reserved, FXuint opts, FXint x,
                     FXint y, FXint w, FXint h, FXint hs = 4, FXint vs = 4);
-    // Frees the descriptions and the history (destroy first when still created).
+    // Frees the descriptions and the history. The page shown is dropped without writing its
+    // widgets back (the subclass's variables are gone by then); destroy first to keep them.
     ~FXQWizardDialog() override;
 
     // Gives the buttons one width, creates the frame and enters the first page (first call only).

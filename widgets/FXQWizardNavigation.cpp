@@ -71,6 +71,11 @@ FXQWizardPage* FXQWizardDialog::getCurrentPageObject() const {
 
 void FXQWizardDialog::dropPage(FXQWizardPageInfo* info) {
     if (info->page && target == info->page) target = nullptr;
+    // A page dropped without being left (a kept page, or the wizard going) must not leave its
+    // items pointing at the widgets deleted here; nothing is written back.
+    if (info->page || info->packer)
+        for (FXQWizardBaseItem* item = info->items; item; item = item->getNext())
+            item->forgetWidgets();
     if (info->packer) {
         info->packer->destroy();
         delete info->packer;

@@ -6,6 +6,7 @@
 
 #include "toolkit/FXButton.h"
 #include "toolkit/FXCheckButton.h"
+#include "toolkit/FXDragCorner.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXMenuCommand.h"
 #include "toolkit/FXPacker.h"
@@ -86,8 +87,10 @@ public:
     FXbool confirmClose() override { return closes; }
     void onAbout() override { ++abouts; }
 
-    // A page with one check box bound to vars[id], or a TitledPage for kind 1.
-    void page(FXint id, FXuint flags = 0, FXint kind = 0, const char* title = "Page") {
+    // A page with one check box bound to vars[id] (or to the variable given), or a TitledPage
+    // for kind 1.
+    void page(FXint id, FXuint flags = 0, FXint kind = 0, const char* title = "Page",
+              FXint* variable = nullptr) {
         FXQWizardPageInfo info;
         info.id = id;
         info.kind = kind;
@@ -97,7 +100,7 @@ public:
             info.title = FXWString();
             info.metaclass = &TitledPage::metaClass;
         } else {
-            auto* item = new FXQWizardVerticalItem(nullptr, &vars[id], FXWString());
+            auto* item = new FXQWizardVerticalItem(nullptr, variable ? variable : &vars[id], FXWString());
             item->addSubitem(new FXQWizardCheck(0, w("Agree"), FXWString(), 0, nullptr));
             info.items = item;
         }
@@ -167,6 +170,30 @@ TEST_F(Wizard, AWizardWithOnlyANextButtonEntersItsFirstPage) {
     EXPECT_EQ(wizard->getCurrentPage(), 1);
     EXPECT_EQ(wizard->goBack(), 1);
     EXPECT_EQ(wizard->getCurrentPage(), 0);
+}
+
+TEST_F(Wizard, TheExtraButtonAndTheDragCornerComeOnlyWhenAskedFor) {
+    struct Case {
+        FXuint opts;
+        bool extra, corner;
+    } cases[] = {{0xE0B20000, false, false},
+                 {0xE0B20000 | WIZARD_EXTRA_BUTTON, true, false},
+                 {0xE0B20000 | WIZARD_DRAG_CORNER, false, true},
+                 {0xF0B20000 | WIZARD_DRAG_CORNER, true, true}};
+    for (const Case& c : cases) {
+        make(c.opts);
+        wizard->page(0);
+        start();
+        EXPECT_EQ(wizard->getExtraButton() != nullptr, c.extra) << std::hex << c.opts;
+        if (FXButton* extra = wizard->getExtraButton()) {
+            EXPECT_EQ(utf8(extra->getText()), "Help");
+            EXPECT_EQ(extra->getTarget(), nullptr);
+            EXPECT_EQ(extra->getWidth(), wizard->getNextButton()->getWidth());
+        }
+        EXPECT_EQ(find<FXDragCorner>(wizard) != nullptr, c.corner) << std::hex << c.opts;
+        delete wizard;
+        wizard = nullptr;
+    }
 }
 
 TEST_F(Wizard, TheButtonsShareTheWidthOfTheWidestCaption) {
@@ -437,6 +464,22 @@ TEST_F(Wizard, APageIsGoneOnceLeftAndItsVariableKeepsItsValue) {
     wizard->goBack();
     ASSERT_NE(wizard->check(), nullptr);
     EXPECT_EQ(wizard->check()->getCheck(), 1);
+}
+
+TEST_F(Wizard, DestroyWritesThePageBackButDeletingTheWizardDoesNot) {
+    // Deleting runs after the subclass (and the variables it owns) is gone: nothing may be
+    // written then. destroy runs while everything is there and writes the page back.
+    for (bool destroyFirst : {false, true}) {
+        FXint agreed = 0;
+        make();
+        wizard->page(0, 0, 0, "Page", &agreed);
+        start();
+        wizard->check()->setCheck(TRUE);
+        if (destroyFirst) wizard->destroy();
+        delete wizard;
+        wizard = nullptr;
+        EXPECT_EQ(agreed, destroyFirst ? 1 : 0);
+    }
 }
 
 TEST_F(Wizard, AKeptPageIsHiddenAndBoundAgainWhenEnteredOnceMore) {

@@ -1,10 +1,11 @@
 // Wizards made by `tk-driver run` scripts: a wizard of the script's own, its pages built from item
 // lists bound to the wizard's variables, and the lines that reach its parts.
 //
-//   wizard NAME "TITLE" [w=N] [h=N] [opts=N] [app=1]
+//   wizard NAME "TITLE" [w=N] [h=N] [opts=N] [app=1] [advance=1]
 //        a wizard (Back, Next and Cancel; 400 x 300) owned by the root window, or with app=1 by
 //        the application alone; its pages follow each other in the order they are added, and
-//        Next on the last one finishes. Run it with `execute NAME` (result 1 finished, 0
+//        Next on the last one finishes. advance=1: a change made in a page's widget moves on to
+//        the next page at once. Run it with `execute NAME` (result 1 finished, 0
 //        cancelled) or `open NAME`.
 //   page NAME "TITLE" [flags=N] [guard=1] KIND VARIABLE [KIND VARIABLE ...]
 //        adds a page (ids 0, 1, 2 ... in order); each KIND VARIABLE adds items bound to the
@@ -109,6 +110,12 @@ public:
     FXint getNextPage(FXint id) override { return id + 1 < FXint(order) ? id + 1 : -1; }
     void onFinish() override { ++finished; }
     void* getDocument() override { return nullptr; }
+    // With advance set, any change a widget of the page makes moves the wizard on at once (the
+    // page and the widget that told it go while the widget's own handler runs).
+    long onCommandControl(FXObject* sender, FXint id, void* data) override {
+        if (advance) handle(this, FXSEL(SEL_COMMAND, ID_NEXT), nullptr);
+        return FXQWizardDialog::onCommandControl(sender, id, data);
+    }
 
     // Variables keep their addresses (map nodes) for the life of the wizard.
     std::map<std::string, FXint> ints;
@@ -117,6 +124,7 @@ public:
     std::map<const FXQWizardBaseItem*, std::string> itemNames;
     size_t order = 0;
     int finished = 0;
+    bool advance = false;
 
 protected:
     ScriptWizard() = default;
@@ -127,7 +135,7 @@ std::string run_wizard(TkScript& script, const TkArgs& args) {
     size_t i = 1;
     std::string title;
     if (args.size() < 2 || !tk_quoted_text(args, i, title)) return "wrong arguments: NAME \"TITLE\"";
-    FXint w = 400, h = 300, app = 0, opts = FXint(0xE0B20000u);
+    FXint w = 400, h = 300, app = 0, advance = 0, opts = FXint(0xE0B20000u);
     for (; i < args.size(); ++i) {
         const std::string& word = args[i];
         const size_t eq = word.find('=');
@@ -143,12 +151,15 @@ std::string run_wizard(TkScript& script, const TkArgs& args) {
             opts = value;
         else if (key == "app")
             app = value;
+        else if (key == "advance")
+            advance = value;
         else
             return "unknown parameter: " + key;
     }
     ScriptWizard* wizard =
         app ? new ScriptWizard(&script.app(), wide(title.c_str()), FXuint(opts), w, h)
             : new ScriptWizard(script.app().getRootWindow(), wide(title.c_str()), FXuint(opts), w, h);
+    wizard->advance = advance != 0;
     return script.add(args[0], wizard);
 }
 
@@ -305,7 +316,7 @@ std::string run_wizparts(TkScript& script, const TkArgs& args) {
     return {};
 }
 
-const TkScriptRegistration wizard_command{"wizard", "NAME \"TITLE\" [w=N] [h=N] [opts=N] [app=1]",
+const TkScriptRegistration wizard_command{"wizard", "NAME \"TITLE\" [w=N] [h=N] [opts=N] [app=1] [advance=1]",
                                           run_wizard};
 const TkScriptRegistration page_command{"page", "NAME \"TITLE\" [flags=N] [guard=1] KIND VARIABLE ...",
                                         run_page};

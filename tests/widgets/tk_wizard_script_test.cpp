@@ -108,6 +108,22 @@ TEST(WizardScript, TheGuardedPageRefusesNextUntilItsCheckBoxIsSet) {
                          tk_number_line("W", "history", 2) + tk_result_line("W", 0));
 }
 
+TEST(WizardScript, AWidgetWhosePageGoesWhileItTellsOfAChangeIsSafe) {
+    // The wizard moves on from inside the widget's own notice: the check box, the radio button
+    // and the text field each lose their page (and are deleted) before their handlers return.
+    ScriptRun r = run_tk_script("catalogue\nwizard W \"Quick\" w=400 h=320 advance=1\n"
+                                "page W \"One\" check agree\npage W \"Two\" radio side\n"
+                                "page W \"Three\" text label\nexecute W\nwizparts W\n" +
+                                    click("W.agree") + "query W page\n" + click("W.side.2") +
+                                    "query W page\n" + click("W.label") +
+                                    "key W x\nquery W finished\n"
+                                    "wizvar W agree\nwizvar W side\nwizvar W label\n",
+                                {}, DISPLAY);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, page(1) + page(2) + tk_result_line("W", 1) + tk_number_line("W", "finished", 1) +
+                         variable("agree", 1) + variable("side", 2) + text_variable("label", "x"));
+}
+
 TEST(WizardScript, OutsideTextsShowAsTypedInTheMarkup) {
     struct Case {
         const char* label;
