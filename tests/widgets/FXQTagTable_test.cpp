@@ -5,6 +5,7 @@
 #include "toolkit/FXShell.h"
 #include "widgets/FXQTagTable.h"
 #include "widgets/FXQTextView.h"
+#include "widgets/fxqmarkup.h"
 
 #include <string>
 #include <vector>
@@ -100,6 +101,21 @@ TEST_F(TagWords, EscapedOutsideTextsShowAsTyped) {
         view->setText(FXWString("<b>") + escaped + FXWString("</b>"));
         EXPECT_EQ(utf8(view->getText()), utf8(FXWString(outside)));
     }
+}
+
+TEST(MarkupFormat, TextArgumentsAreEscapedAndNumbersFormatted) {
+    struct Case {
+        const char* pattern;
+        icu::Formattable argument;
+        const char* markup;
+    } cases[] = {
+        {"Wipe <b>{0}</b>", icu::Formattable(icu::UnicodeString(u"<b>DATA")), "Wipe <b><lt>b>DATA</b>"},
+        {"Wipe <b>{0}</b>", icu::Formattable(icu::UnicodeString(u"disk 1")), "Wipe <b>disk 1</b>"},
+        {"{0} passes", icu::Formattable(int32_t(3)), "3 passes"},
+        {"", icu::Formattable(icu::UnicodeString(u"<b>")), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8(markupFormat(w(c.pattern), {c.argument})), c.markup) << c.pattern;
 }
 
 } // namespace
