@@ -84,12 +84,7 @@ bool make_image(const std::string& path, bool usable) {
     return make_sfdisk_image(path, 8192 * 512, layout);
 }
 
-class AfterScan : public WidgetApp {
-protected:
-    void TearDown() override {
-        WidgetApp::TearDown();
-    }
-};
+using AfterScan = WidgetApp;
 
 TEST_F(AfterScan, TheUserHearsOnceWhyNoDiskCanBeUsed) {
     struct Case {
@@ -156,11 +151,7 @@ class ScheduledRuns : public WidgetApp {
 protected:
     void SetUp() override {
         WidgetApp::SetUp();
-        app->destroy();
-        app.reset();
-        app = std::make_unique<RunApp>(w("widget test"), w("wiper"));
-        ASSERT_TRUE(app->openDisplay());
-        app->create();
+        useApp<RunApp>();
     }
     FXQDaApp* da() { return static_cast<FXQDaApp*>(app.get()); }
 };
@@ -313,11 +304,7 @@ class LockQuestion : public WidgetApp {
 protected:
     void SetUp() override {
         WidgetApp::SetUp();
-        app->destroy();
-        app.reset();
-        app = std::make_unique<Variant>(w("widget test"), w("wiper"));
-        ASSERT_TRUE(app->openDisplay());
-        app->create();
+        useApp<Variant>();
     }
     class Variant : public FXQDaApp {
     public:
@@ -329,17 +316,7 @@ protected:
     Variant* da() { return static_cast<Variant*>(app.get()); }
     // The disk layer's call from a worker, as locking a volume makes it during a run.
     int askFromWorker(const char16_t* drive) {
-        std::atomic<int> answer{0};
-        FXuint done = 0;
-        std::thread worker([&] {
-            answer = call_volume_locked_hook(nullptr, 7, drive);
-            app->lockGui();
-            done = 1;
-            app->unlockGui();
-        });
-        app->runUntil(done);
-        worker.join();
-        return answer;
+        return onWorker([drive] { return call_volume_locked_hook(nullptr, 7, drive); });
     }
 };
 
