@@ -547,4 +547,61 @@ TEST_F(SelectorTest, TheDialogAnswersOneForAcceptAndZeroOtherwise) {
     }
 }
 
+// The open colour dialog among the top windows.
+FXColorDialog* open_dialog(FXApp* app) {
+    for (FXWindow* w = app->getRootWindow()->getFirst(); w; w = w->getNext())
+        if (auto* d = dynamic_cast<FXColorDialog*>(w); d && d->shown()) return d;
+    return nullptr;
+}
+
+// Return on a colour well whose target declines it runs the colour dialog: the well follows the
+// dialog live, Accept keeps the last colour and Cancel puts the old one back and says so.
+TEST_F(SelectorTest, AColourWellRunsTheDialogAndCancelPutsTheOldColourBack) {
+    const FXColor blue = FXRGB(0, 0, 255), magenta = FXRGB(255, 0, 255);
+    struct Case {
+        const char* how;
+        bool accept;
+        FXuint wellOptions;
+        std::vector<FXColor> told; // SEL_CHANGED, SEL_COMMAND, ... in order
+        FXColor after;
+    } cases[] = {
+        {"accepted", true, 0, {magenta, magenta}, magenta},
+        {"cancelled", false, 0, {magenta, magenta, blue, blue}, blue},
+        {"opaque-only, accepted", true, COLORWELL_OPAQUEONLY, {magenta, magenta}, magenta},
+    };
+    for (const Case& c : cases) {
+        ControlTarget told;
+        auto* well = place(new FXColorWell(shell, blue, &told, 9, c.wellOptions), 10, 10, 23, 23);
+        bool opaque = false, live = false, found = false;
+        InsideLoop inside(nullptr, [&](FXColorDialog*) {
+            FXColorDialog* d = open_dialog(app);
+            found = d != nullptr;
+            if (!d) return;
+            opaque = d->isOpaqueOnly();
+            FXSlider* red = d->getSelector()->getRGBASlider(0);
+            slide(d->getSelector(), red, 255);
+            live = well->getRGBA() == magenta;
+            click(c.accept ? d->getSelector()->getAcceptButton() : d->getSelector()->getCancelButton());
+        });
+        app->addChore(&inside);
+        key(well, SEL_KEYPRESS, KEY_Return);
+        key(well, SEL_KEYRELEASE, KEY_Return);
+        EXPECT_TRUE(found) << c.how;
+        EXPECT_TRUE(live) << c.how;
+        EXPECT_EQ(opaque, c.wellOptions == COLORWELL_OPAQUEONLY) << c.how;
+        EXPECT_EQ(well->getRGBA(), c.after) << c.how;
+        std::vector<FXColor> colours;
+        std::vector<FXuint> types;
+        for (const ControlTarget::Message& m : changes(told)) {
+            colours.push_back(FXColor(m.data));
+            types.push_back(m.type);
+        }
+        EXPECT_EQ(colours, c.told) << c.how;
+        for (size_t i = 0; i < types.size(); ++i)
+            EXPECT_EQ(types[i], FXuint(i % 2 ? SEL_COMMAND : SEL_CHANGED)) << c.how << " " << i;
+        EXPECT_EQ(open_dialog(app), nullptr) << c.how;
+        delete well;
+    }
+}
+
 } // namespace
