@@ -265,6 +265,35 @@ TEST_F(SelectorTest, FiftyPercentSaturationOfRedTruncatesToHalfBytes) {
     EXPECT_EQ(target.commands(), (std::vector<intptr_t>{intptr_t(FXRGB(255, 127, 127))}));
 }
 
+// Keys typed into a field with the focus stay there through the update passes between them,
+// though the selector answers every pass with its own value for the field; Return commits them.
+TEST_F(SelectorTest, TypingIsNotOverwrittenByTheUpdatePass) {
+    FXColorSelector* s = selector();
+    s->getPaneBook()->setCurrent(1);
+    FXTextField* green = s->getRGBAField(1);
+    updatePass();
+    EXPECT_EQ(utf8(green->getText()), "0.0");
+    green->setFocus();
+    key(green, SEL_KEYPRESS, 0xFF57); // End
+    for (int i = 0; i < 3; ++i) {
+        key(green, SEL_KEYPRESS, 0xFF08); // BackSpace
+        updatePass();
+    }
+    for (char c : std::string("200")) {
+        event = FXEvent{};
+        event.type = SEL_KEYPRESS;
+        event.code = c;
+        event.text = FXWString(std::string(1, c).c_str(), "UTF-8");
+        green->handle(app, FXSEL(SEL_KEYPRESS, 0), &event);
+        updatePass();
+    }
+    EXPECT_EQ(utf8(green->getText()), "200");
+    key(green, SEL_KEYPRESS, KEY_Return);
+    EXPECT_EQ(s->getRGBA(), FXRGB(0, 200, 0));
+    updatePass();
+    EXPECT_EQ(utf8(green->getText()), "200.0");
+}
+
 // Typed numbers are held to each model's range.
 TEST_F(SelectorTest, TypedValuesAreClampedToEachModelsRange) {
     struct Case {
