@@ -164,6 +164,9 @@ protected:
     void hsvToRgb();
     // Sets the alpha of both models.
     void setAlpha(FXdouble alpha);
+    // An alpha control hides while the colour must stay opaque; otherwise it is given its value
+    // (the setter message with `value`) and shows.
+    void showAlphaControl(FXObject* sender, FXuint setter, void* value);
     // The selector tells itself `type` with id ID_NOTIFY_TARGET and the colour.
     void notifyChange(FXuint type);
     // The custom wells and the current pane from the settings.

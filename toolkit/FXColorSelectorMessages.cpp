@@ -230,14 +230,8 @@ long FXColorSelector::onCmdAlphaSlider(FXObject* sender, FXSelector sel, void*) 
 }
 
 long FXColorSelector::onUpdAlphaSlider(FXObject* sender, FXSelector, void*) {
-    if (!sender) return 1;
-    if (isOpaqueOnly()) {
-        sender->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_HIDE), nullptr);
-        return 1;
-    }
     FXint value = fxchannelstep(rgba[3], 255.0);
-    sender->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_SETINTVALUE), &value);
-    sender->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_SHOW), nullptr);
+    showAlphaControl(sender, FXWindow::ID_SETINTVALUE, &value);
     return 1;
 }
 
@@ -251,15 +245,19 @@ long FXColorSelector::onCmdAlphaText(FXObject* sender, FXSelector, void*) {
 }
 
 long FXColorSelector::onUpdAlphaText(FXObject* sender, FXSelector, void*) {
-    if (!sender) return 1;
+    FXWString text = one_decimal(rgba[3] * 255.0);
+    showAlphaControl(sender, FXWindow::ID_SETSTRINGVALUE, &text);
+    return 1;
+}
+
+void FXColorSelector::showAlphaControl(FXObject* sender, FXuint setter, void* value) {
+    if (!sender) return;
     if (isOpaqueOnly()) {
         sender->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_HIDE), nullptr);
-        return 1;
+        return;
     }
-    FXWString text = one_decimal(rgba[3] * 255.0);
-    sender->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_SETSTRINGVALUE), &text);
+    sender->handle(this, FXSEL(SEL_COMMAND, setter), value);
     sender->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_SHOW), nullptr);
-    return 1;
 }
 
 long FXColorSelector::onUpdAlphaLabel(FXObject* sender, FXSelector, void*) {

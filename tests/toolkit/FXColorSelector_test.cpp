@@ -395,15 +395,7 @@ TEST_F(SelectorTest, ThePickerTakesTheScreenPixelAsAnOpaqueColour) {
         dc.fillRectangle(620, 460, 10, 10);
     }
     FXWindow* picker = s->getPicker();
-    auto at = [&](FXuint type, FXint rx, FXint ry) {
-        event = FXEvent{};
-        event.type = type;
-        event.win_x = 2;
-        event.win_y = 2;
-        event.root_x = rx;
-        event.root_y = ry;
-        return picker->handle(app, FXSEL(type, 0), &event);
-    };
+    auto at = [&](FXuint type, FXint rx, FXint ry) { return sendAtRoot(picker, type, rx, ry); };
     at(SEL_LEFTBUTTONPRESS, 5, 5);
     at(SEL_LEFTBUTTONRELEASE, 5, 5);
     at(SEL_MOTION, 622, 462);
