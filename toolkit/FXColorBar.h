@@ -5,31 +5,23 @@
 // Horizontal by default (value 0 at the left); BAR_VERTICAL puts value 0 at the bottom.
 #pragma once
 
-#include "toolkit/FXFrame.h"
-#include "toolkit/FXPacker.h"
-
-class FXImage;
+#include "toolkit/FXHSVFrame.h"
 
 enum : FXuint {
     BAR_VERTICAL = 0x8000,
 };
 
-class FXColorBar : public FXFrame {
+class FXColorBar : public FXHSVFrame {
     FXDECLARE(FXColorBar)
 public:
     FXColorBar(FXComposite* p, FXObject* tgt = nullptr, FXSelector sel = 0, FXuint opts = 0,
                FXint x = 0, FXint y = 0, FXint w = 0, FXint h = 0, FXint pl = DEFAULT_PAD, FXint pr = DEFAULT_PAD,
                FXint pt = DEFAULT_PAD, FXint pb = DEFAULT_PAD);
-    ~FXColorBar() override;
 
-    void create() override;
-    void detach() override;
     void layout() override;
     FXint getDefaultWidth() override;
     FXint getDefaultHeight(FXint w = -1) override;
     void paint(FXDCWindow& dc, const FXRectangle& r) override;
-    void save(FXStream& store) const override;
-    void load(FXStream& store) override;
 
     // Clamped to 0..360; a change recomputes the strip.
     void setHue(FXfloat h);
@@ -43,33 +35,20 @@ public:
     // Only BAR_VERTICAL is taken.
     void setBarStyle(FXuint style);
     FXuint getBarStyle() const { return options & BAR_VERTICAL; }
-    void setTipText(const FXWString& text) { tip = text; }
-    const FXWString& getTipText() const { return tip; }
-    void setHelpText(const FXWString& text) { help = text; }
-    const FXWString& getHelpText() const { return help; }
 
     // The strip image's place in the window, and the value at a window position.
     FXint imageX() const;
     FXint imageY() const;
-    const FXImage* getImage() const { return bar; }
+    const FXImage* getImage() const { return picture; }
     FXfloat valueAt(FXint x, FXint y) const;
 
     long onLeftBtnPress(FXObject*, FXSelector, void*);
-    long onLeftBtnRelease(FXObject*, FXSelector, void*);
     long onMotion(FXObject*, FXSelector, void*);
-    long onQueryTip(FXObject*, FXSelector, void*);
-    long onQueryHelp(FXObject*, FXSelector, void*);
 
 protected:
     FXColorBar() = default;
     FXbool vertical() const { return (options & BAR_VERTICAL) != 0; }
-    void updateBar();
+    // The strip for the current hue and saturation.
+    void drawPicture() override;
     void updateImageArea();
-    void renderBar();
-
-    FXImage* bar = nullptr;
-    // hue, saturation, value: handed to the target as one array.
-    FXfloat hsv[3] = {0.0f, 0.0f, 1.0f};
-    FXWString tip;
-    FXWString help;
 };

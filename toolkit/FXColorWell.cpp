@@ -1,6 +1,8 @@
 #include "toolkit/FXColorWell.h"
 
+#include "files/catalogue.h"
 #include "toolkit/FXApp.h"
+#include "toolkit/FXColorDialog.h"
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXStream.h"
 #include "toolkit/fxcolorexchange.h"
@@ -51,6 +53,8 @@ FXDragType FXColorWell::textType = 0;
 namespace {
 constexpr FXuint WELL_FLAGS = FLAG_ENABLED | FLAG_DROPTARGET | FLAG_ENTER;
 constexpr FXint WELL_INSIDE = 19;
+// The catalogue text of the colour dialog's title.
+constexpr int COLOR_DIALOG_TITLE = 181;
 
 void* as_data(FXColor clr) {
     return reinterpret_cast<void*>(uintptr_t(clr));
@@ -178,8 +182,20 @@ long FXColorWell::onClicked(FXObject*, FXSelector, void*) {
 }
 
 long FXColorWell::onDoubleClicked(FXObject*, FXSelector, void*) {
-    // The colour dialog is not part of the toolkit yet: the well does what it does without one.
-    notify(SEL_DOUBLECLICKED, as_data(rgba));
+    if (notify(SEL_DOUBLECLICKED, as_data(rgba))) return 1;
+    if (options & COLORWELL_NODIALOG) return 1;
+    const FXColor old = rgba;
+    FXColorDialog dialog(this, FXWString(reinterpret_cast<const UChar*>(message_texts[COLOR_DIALOG_TITLE])));
+    dialog.setTarget(this);
+    dialog.setSelector(ID_COLORDIALOG);
+    dialog.setRGBA(old);
+    dialog.setOpaqueOnly(isOpaqueOnly());
+    // The well follows the dialog live through ID_COLORDIALOG; a cancelled run puts the old colour
+    // back and says so.
+    if (!dialog.execute(PLACEMENT_CURSOR)) {
+        notifySelf(SEL_CHANGED, old);
+        notifySelf(SEL_COMMAND, old);
+    }
     return 1;
 }
 

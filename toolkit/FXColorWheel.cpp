@@ -4,25 +4,19 @@
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXImage.h"
-#include "toolkit/FXStream.h"
+#include "toolkit/fxcolormodel.h"
 #include "toolkit/fxhsvpixel.h"
-#include "toolkit/fxtextquery.h"
 
 #include <algorithm>
 #include <cmath>
 
 FXDEFMAP(FXColorWheel) FXColorWheelMap[] = {
     FXMAPFUNC(SEL_LEFTBUTTONPRESS, 0, FXColorWheel::onLeftBtnPress),
-    FXMAPFUNC(SEL_LEFTBUTTONRELEASE, 0, FXColorWheel::onLeftBtnRelease),
     FXMAPFUNC(SEL_MOTION, 0, FXColorWheel::onMotion),
-    FXMAPFUNC(SEL_UPDATE, FXWindow::ID_QUERY_TIP, FXColorWheel::onQueryTip),
-    FXMAPFUNC(SEL_UPDATE, FXWindow::ID_QUERY_HELP, FXColorWheel::onQueryHelp),
 };
-FXIMPLEMENT(FXColorWheel, FXFrame, FXColorWheelMap, ARRAYNUMBER(FXColorWheelMap))
+FXIMPLEMENT(FXColorWheel, FXHSVFrame, FXColorWheelMap, ARRAYNUMBER(FXColorWheelMap))
 
 namespace {
-// Owns its pixels, keeps them after create, four channels.
-constexpr FXuint DISC_IMAGE_OPTIONS = 0xcb;
 constexpr FXint DISC_DEFAULT = 60;
 constexpr double DEG_TO_RAD = 0.017453292519943295;
 constexpr double RAD_TO_DEG = 57.29577951308232;
@@ -31,28 +25,7 @@ constexpr FXint SPOT_BOX = 9;
 
 FXColorWheel::FXColorWheel(FXComposite* p, FXObject* tgt, FXSelector sel, FXuint opts, FXint x, FXint y, FXint w,
                            FXint h, FXint pl, FXint pr, FXint pt, FXint pb)
-    : FXFrame(p, opts, x, y, w, h, pl, pr, pt, pb) {
-    flags |= FLAG_ENABLED;
-    target = tgt;
-    message = sel;
-    dial = new FXImage(getApp(), nullptr, DISC_IMAGE_OPTIONS, DISC_DEFAULT, DISC_DEFAULT);
-}
-
-FXColorWheel::~FXColorWheel() {
-    delete dial;
-    dial = nullptr;
-}
-
-void FXColorWheel::create() {
-    FXFrame::create();
-    updateDial();
-    dial->create();
-}
-
-void FXColorWheel::detach() {
-    FXFrame::detach();
-    dial->detach();
-}
+    : FXHSVFrame(p, tgt, sel, opts, x, y, w, h, pl, pr, pt, pb, DISC_DEFAULT, DISC_DEFAULT) {}
 
 FXint FXColorWheel::getDefaultWidth() {
     return padleft + padright + 2 * border + DISC_DEFAULT;
@@ -63,7 +36,7 @@ FXint FXColorWheel::getDefaultHeight(FXint) {
 }
 
 FXbool FXColorWheel::hueSatAt(FXfloat& h, FXfloat& s, FXint x, FXint y) const {
-    const double r = 0.5 * dial->getWidth();
+    const double r = 0.5 * picture->getWidth();
     const double dx = x - r, dy = y - r;
     const double d = std::sqrt(dx * dx + dy * dy);
     h = 0.0f;
@@ -79,35 +52,31 @@ FXbool FXColorWheel::hueSatAt(FXfloat& h, FXfloat& s, FXint x, FXint y) const {
 }
 
 void FXColorWheel::spotOf(FXint& x, FXint& y, FXfloat h, FXfloat s) const {
-    const double r = 0.5 * dial->getWidth();
+    const double r = 0.5 * picture->getWidth();
     const double a = (double(h) - 180.0) * DEG_TO_RAD;
     x = FXint(r + r * s * std::cos(a) + 0.5);
     y = FXint(r + r * s * std::sin(a) + 0.5);
 }
 
-void FXColorWheel::updateDial() {
-    if (!dial->getData()) return;
-    for (FXint y = 0; y < dial->getHeight(); ++y) {
-        for (FXint x = 0; x < dial->getWidth(); ++x) {
+void FXColorWheel::drawPicture() {
+    if (!picture->getData()) return;
+    for (FXint y = 0; y < picture->getHeight(); ++y) {
+        for (FXint x = 0; x < picture->getWidth(); ++x) {
             FXfloat h, s;
             const FXbool inside = hueSatAt(h, s, x, y);
-            dial->setPixel(x, y, inside ? fxhsvpixel(h, s, hsv[2]) : backColor);
+            picture->setPixel(x, y, inside ? fxhsvpixel(h, s, hsv[2]) : backColor);
         }
     }
-}
-
-void FXColorWheel::renderDial() {
-    if (dial->id()) dial->render();
 }
 
 void FXColorWheel::layout() {
     const FXint aw = width - padleft - padright - 2 * border;
     const FXint ah = height - padtop - padbottom - 2 * border;
     const FXint c = std::max(std::min(aw, ah), 3);
-    if (c != dial->getWidth()) {
-        dial->resize(c, c);
-        updateDial();
-        renderDial();
+    if (c != picture->getWidth()) {
+        picture->resize(c, c);
+        drawPicture();
+        renderPicture();
     }
     dialx = border + padleft + (aw - c) / 2;
     dialy = border + padtop + (ah - c) / 2;
@@ -120,7 +89,7 @@ void FXColorWheel::updateSpotArea() {
 }
 
 void FXColorWheel::setHue(FXfloat h) {
-    h = std::clamp(h, 0.0f, 360.0f);
+    h = fxclamplevel(h, 360.0f);
     if (h == hsv[0]) return;
     hsv[0] = h;
     updateSpotArea();
@@ -129,7 +98,7 @@ void FXColorWheel::setHue(FXfloat h) {
 }
 
 void FXColorWheel::setSat(FXfloat s) {
-    s = std::clamp(s, 0.0f, 1.0f);
+    s = fxclamplevel(s, 1.0f);
     if (s == hsv[1]) return;
     hsv[1] = s;
     updateSpotArea();
@@ -138,12 +107,12 @@ void FXColorWheel::setSat(FXfloat s) {
 }
 
 void FXColorWheel::setVal(FXfloat v) {
-    v = std::clamp(v, 0.0f, 1.0f);
+    v = fxclamplevel(v, 1.0f);
     if (v == hsv[2]) return;
     hsv[2] = v;
-    updateDial();
-    renderDial();
-    update(dialx, dialy, dial->getWidth(), dial->getHeight());
+    drawPicture();
+    renderPicture();
+    update(dialx, dialy, picture->getWidth(), picture->getHeight());
 }
 
 void FXColorWheel::moveSpot(FXint x, FXint y) {
@@ -155,13 +124,13 @@ void FXColorWheel::moveSpot(FXint x, FXint y) {
 }
 
 void FXColorWheel::paint(FXDCWindow& dc, const FXRectangle&) {
-    const FXint d = dial->getWidth(), dh = dial->getHeight();
+    const FXint d = picture->getWidth(), dh = picture->getHeight();
     dc.setForeground(backColor);
     dc.fillRectangle(border, border, dialx - border, height - 2 * border);
     dc.fillRectangle(dialx + d, border, width - border - dialx - d, height - 2 * border);
     dc.fillRectangle(dialx, border, d, dialy - border);
     dc.fillRectangle(dialx, dialy + dh, d, height - border - dialy - dh);
-    if (dial->id()) dc.drawImage(dial, dialx, dialy);
+    if (picture->id()) dc.drawImage(picture, dialx, dialy);
     // The rim's bevel; the DC takes angles in 64ths of a degree.
     dc.setForeground(borderColor);
     dc.drawArc(dialx + 1, dialy, d, d, 90 * 64, 45 * 64);
@@ -181,15 +150,12 @@ void FXColorWheel::paint(FXDCWindow& dc, const FXRectangle&) {
 }
 
 long FXColorWheel::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
-    flags &= ~FLAG_TIP;
-    if (!isEnabled()) return 1;
-    grab();
-    if (notify(SEL_LEFTBUTTONPRESS, ptr)) return 1;
+    if (!pressBegins(ptr)) return 1;
     const FXEvent* ev = static_cast<const FXEvent*>(ptr);
     moveSpot(ev->win_x - dialx, ev->win_y - dialy);
     notify(SEL_CHANGED, hsv);
-    flags &= ~FLAG_UPDATE;
-    flags |= FLAG_PRESSED | FLAG_CHANGED;
+    pressHolds();
+    flags |= FLAG_CHANGED;
     return 1;
 }
 
@@ -201,43 +167,4 @@ long FXColorWheel::onMotion(FXObject*, FXSelector, void* ptr) {
     notify(SEL_CHANGED, hsv);
     flags |= FLAG_CHANGED;
     return 1;
-}
-
-long FXColorWheel::onLeftBtnRelease(FXObject*, FXSelector, void* ptr) {
-    if (!isEnabled()) return 1;
-    const FXbool changed = (flags & FLAG_CHANGED) != 0;
-    ungrab();
-    flags &= ~(FLAG_PRESSED | FLAG_CHANGED);
-    flags |= FLAG_UPDATE;
-    if (notify(SEL_LEFTBUTTONRELEASE, ptr)) return 1;
-    if (changed) notify(SEL_COMMAND, hsv);
-    return 1;
-}
-
-long FXColorWheel::onQueryTip(FXObject* sender, FXSelector, void*) {
-    return fxanswertextquery(this, sender, tip, (flags & FLAG_TIP) != 0);
-}
-
-long FXColorWheel::onQueryHelp(FXObject* sender, FXSelector, void*) {
-    return fxanswertextquery(this, sender, help, (flags & FLAG_HELP) != 0);
-}
-
-void FXColorWheel::save(FXStream& store) const {
-    FXFrame::save(store);
-    store.saveObject(dial);
-    store << hsv[0] << hsv[1] << hsv[2] << tip << help;
-}
-
-void FXColorWheel::load(FXStream& store) {
-    FXFrame::load(store);
-    FXImage* loaded = nullptr;
-    store.loadObject(loaded);
-    if (loaded) {
-        delete dial;
-        dial = loaded;
-    }
-    store >> hsv[0] >> hsv[1] >> hsv[2] >> tip >> help;
-    hsv[0] = std::clamp(hsv[0], 0.0f, 360.0f);
-    hsv[1] = std::clamp(hsv[1], 0.0f, 1.0f);
-    hsv[2] = std::clamp(hsv[2], 0.0f, 1.0f);
 }

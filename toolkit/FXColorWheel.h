@@ -5,27 +5,19 @@
 // pointer to the wheel's hue, saturation and value (three floats, in that order).
 #pragma once
 
-#include "toolkit/FXFrame.h"
-#include "toolkit/FXPacker.h"
+#include "toolkit/FXHSVFrame.h"
 
-class FXImage;
-
-class FXColorWheel : public FXFrame {
+class FXColorWheel : public FXHSVFrame {
     FXDECLARE(FXColorWheel)
 public:
     FXColorWheel(FXComposite* p, FXObject* tgt = nullptr, FXSelector sel = 0, FXuint opts = 0, FXint x = 0,
                  FXint y = 0, FXint w = 0, FXint h = 0, FXint pl = DEFAULT_PAD, FXint pr = DEFAULT_PAD,
                  FXint pt = DEFAULT_PAD, FXint pb = DEFAULT_PAD);
-    ~FXColorWheel() override;
 
-    void create() override;
-    void detach() override;
     void layout() override;
     FXint getDefaultWidth() override;
     FXint getDefaultHeight(FXint w = -1) override;
     void paint(FXDCWindow& dc, const FXRectangle& r) override;
-    void save(FXStream& store) const override;
-    void load(FXStream& store) override;
 
     // Clamped to 0..360; moves the marker.
     void setHue(FXfloat h);
@@ -36,17 +28,13 @@ public:
     // Clamped to 0..1; a change recomputes the disc.
     void setVal(FXfloat v);
     FXfloat getVal() const { return hsv[2]; }
-    void setTipText(const FXWString& text) { tip = text; }
-    const FXWString& getTipText() const { return tip; }
-    void setHelpText(const FXWString& text) { help = text; }
-    const FXWString& getHelpText() const { return help; }
 
     // The marker's centre relative to the disc, and the disc's place in the window.
     FXint getSpotX() const { return spotx; }
     FXint getSpotY() const { return spoty; }
     FXint getDialX() const { return dialx; }
     FXint getDialY() const { return dialy; }
-    const FXImage* getImage() const { return dial; }
+    const FXImage* getImage() const { return picture; }
 
     // Hue and saturation of a point relative to the disc; false when it lies on the centre or
     // on or beyond the rim (saturation 1 there, the hue of its direction).
@@ -55,25 +43,17 @@ public:
     void spotOf(FXint& x, FXint& y, FXfloat h, FXfloat s) const;
 
     long onLeftBtnPress(FXObject*, FXSelector, void*);
-    long onLeftBtnRelease(FXObject*, FXSelector, void*);
     long onMotion(FXObject*, FXSelector, void*);
-    long onQueryTip(FXObject*, FXSelector, void*);
-    long onQueryHelp(FXObject*, FXSelector, void*);
 
 protected:
     FXColorWheel() = default;
-    void updateDial();
-    void renderDial();
+    // The disc at the current value; the back colour around it.
+    void drawPicture() override;
     void updateSpotArea();
     void moveSpot(FXint x, FXint y);
 
-    FXImage* dial = nullptr;
-    // hue, saturation, value: handed to the target as one array.
-    FXfloat hsv[3] = {0.0f, 0.0f, 1.0f};
     FXint spotx = 30;
     FXint spoty = 30;
     FXint dialx = 0;
     FXint dialy = 0;
-    FXWString tip;
-    FXWString help;
 };

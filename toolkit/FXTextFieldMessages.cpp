@@ -117,7 +117,11 @@ long FXTextField::notifyText(FXuint type) {
 }
 
 void FXTextField::changed() {
-    flags |= FLAG_CHANGED | FLAG_UPDATE;
+    flags |= FLAG_CHANGED;
+    // While the user edits (the field holds its parent's focus) the update pass must not put the
+    // target's value over what is being typed; Return or the loss of the focus commits and lets
+    // the target show its value again.
+    if (!parent || parent->getFocus() != this) flags |= FLAG_UPDATE;
     notifyText(SEL_CHANGED);
 }
 

@@ -16,18 +16,23 @@ bool is_space(UChar32 c) {
            (c >= 9 && c <= 13) || (c >= 28 && c <= 31) || c == 0x85;
 }
 
-// The fixed-width hexadecimal field at digits[at]; 0 when a digit is not hexadecimal.
-FXuint field(const FXWString& digits, FXint at, FXint width) {
+// The fixed-width hexadecimal field at digits[at]; 0 when a digit is not hexadecimal, and then
+// `clean` becomes false.
+FXuint field(const FXWString& digits, FXint at, FXint width, bool& clean) {
     FXuint value = 0;
     for (FXint i = 0; i < width; ++i) {
         int d = hex_digit(digits[at + i]);
-        if (d < 0) return 0;
+        if (d < 0) {
+            clean = false;
+            return 0;
+        }
         value = value * 16 + FXuint(d);
     }
     return value;
 }
 
-FXColor from_hex(const FXWString& digits) {
+// The colour of the digits after a "#"; `known` tells whether they form a colour at all.
+FXColor from_hex(const FXWString& digits, bool& known) {
     struct form {
         FXint units; // with the '#'
         FXint width; // digits per channel
@@ -40,12 +45,40 @@ FXColor from_hex(const FXWString& digits) {
         {10, 3, false, 1, 16}, {13, 4, false, 1, 257}, {17, 4, true, 1, 257},
     };
     FXint n = digits.length() + 1;
+    known = false;
     for (const form& f : forms) {
         if (f.units != n) continue;
         FXuint channel[4] = {0, 0, 0, 255};
+        bool clean = true;
         for (int c = 0; c < (f.alpha ? 4 : 3); ++c)
-            channel[c] = field(digits, c * f.width, f.width) * f.scale / f.divide;
+            channel[c] = field(digits, c * f.width, f.width, clean) * f.scale / f.divide;
+        known = clean;
         return FXRGBA(channel[0], channel[1], channel[2], channel[3]);
+    }
+    return 0;
+}
+
+// The colour a text names, and whether it names one.
+FXColor parse_color(const FXWString& name, bool& known) {
+    known = false;
+    FXWString copy;
+    for (FXint i = 0; i < name.length(); ++i) {
+        if (is_space(name[i])) continue;
+        if (copy.length() == work_size) return 0;
+        copy.append(name[i]);
+    }
+    if (copy.isEmpty()) return 0;
+    if (copy[0] == '#') return from_hex(copy.tempSubString(1), known);
+    FXint low = 0, high = colorNameCount - 1;
+    while (low <= high) {
+        FXint middle = (low + high) / 2;
+        FXint order = comparecase(copy, fxcolorname(middle));
+        if (order == 0) {
+            known = true;
+            return colorNameTable[middle].color;
+        }
+        if (order < 0) high = middle - 1;
+        else low = middle + 1;
     }
     return 0;
 }
@@ -58,23 +91,15 @@ FXWString fxcolorname(FXint i) {
 }
 
 FXColor fxcolorfromname(const FXWString& name) {
-    FXWString copy;
-    for (FXint i = 0; i < name.length(); ++i) {
-        if (is_space(name[i])) continue;
-        if (copy.length() == work_size) return 0;
-        copy.append(name[i]);
-    }
-    if (copy.isEmpty()) return 0;
-    if (copy[0] == '#') return from_hex(copy.tempSubString(1));
-    FXint low = 0, high = colorNameCount - 1;
-    while (low <= high) {
-        FXint middle = (low + high) / 2;
-        FXint order = comparecase(copy, fxcolorname(middle));
-        if (order == 0) return colorNameTable[middle].color;
-        if (order < 0) high = middle - 1;
-        else low = middle + 1;
-    }
-    return 0;
+    bool known = false;
+    return parse_color(name, known);
+}
+
+FXbool fxparsecolor(const FXWString& name, FXColor& clr) {
+    bool known = false;
+    const FXColor parsed = parse_color(name, known);
+    if (known) clr = parsed;
+    return known;
 }
 
 FXWString fxnamefromcolor(FXColor color) {

@@ -20,6 +20,10 @@ FXWString fxcolorname(FXint i);
 // The colour a text names: a name of the table in any letter case and with any white space, or
 // "#" followed by 3, 4, 6, 8, 9, 12 or 16 hexadecimal digits. 0 when it names none.
 FXColor fxcolorfromname(const FXWString& name);
+// The same, telling whether the text names a colour at all: FALSE (clr untouched) for a text that
+// is no name of the table, a "#" form of another length, or one with a digit that is not
+// hexadecimal. The transparent entry's name and "#00000000" are colours.
+FXbool fxparsecolor(const FXWString& name, FXColor& clr);
 // The first name of the table with exactly that colour, else "#rrggbb" ("#rrggbbaa" for a colour
 // that is not opaque). A colour whose name the catalogue lacks is also written in hexadecimal,
 // so the text always reads back as the same colour.

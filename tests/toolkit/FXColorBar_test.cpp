@@ -299,3 +299,53 @@ TEST_F(ColorBarTest, PaintedWheelShowsHuesAroundTheCentre) {
 }
 
 } // namespace
+
+namespace {
+
+// What the wheel and the bar share: levels held to their ranges (NaN and infinities too), a
+// disabled control that ignores presses, a target that may take the release.
+TEST_F(ColorBarTest, WheelAndBarShareRangesAndPressHandling) {
+    const FXfloat nan = std::nanf(""), inf = HUGE_VALF;
+    struct Level {
+        FXfloat given, hue, other;
+    } levels[] = {{nan, 0.0f, 0.0f}, {-inf, 0.0f, 0.0f}, {inf, 360.0f, 1.0f}, {-3.0f, 0.0f, 0.0f},
+                  {0.25f, 0.25f, 0.25f}, {400.0f, 360.0f, 1.0f}};
+    auto* wheel = place(new FXColorWheel(shell, &target, 5, 0, 0, 0, 0, 0, 1, 1, 1, 1), 10, 10, 104, 104);
+    auto* bar = place(new FXColorBar(shell, &target, 6, BAR_VERTICAL, 0, 0, 0, 0, 1, 1, 1, 1), 120, 10, 30, 104);
+    for (const Level& l : levels) {
+        wheel->setHue(l.given);
+        wheel->setSat(l.given);
+        wheel->setVal(l.given);
+        bar->setHue(l.given);
+        bar->setSat(l.given);
+        bar->setVal(l.given);
+        EXPECT_EQ((std::vector<FXfloat>{wheel->getHue(), wheel->getSat(), wheel->getVal()}),
+                  (std::vector<FXfloat>{l.hue, l.other, l.other}))
+            << l.given;
+        EXPECT_EQ((std::vector<FXfloat>{bar->getHue(), bar->getSat(), bar->getVal()}),
+                  (std::vector<FXfloat>{l.hue, l.other, l.other}))
+            << l.given;
+    }
+    for (FXHSVFrame* control : std::initializer_list<FXHSVFrame*>{wheel, bar}) {
+        target.got.clear();
+        control->disable();
+        EXPECT_EQ(press(control, 20, 20), 1);
+        EXPECT_FALSE(control->grabbed());
+        EXPECT_EQ(release(control, 20, 20), 1);
+        EXPECT_TRUE(target.got.empty());
+        control->enable();
+        // The target takes the release: no command, and the control lets go all the same.
+        target.takes = {SEL_LEFTBUTTONRELEASE};
+        press(control, 20, 20);
+        EXPECT_TRUE(control->grabbed());
+        release(control, 20, 20);
+        EXPECT_FALSE(control->grabbed());
+        EXPECT_TRUE(of(SEL_COMMAND).empty());
+        EXPECT_EQ(of(SEL_CHANGED).size(), 1u);
+        EXPECT_EQ(control->getFlags() & (FLAG_PRESSED | FLAG_CHANGED), 0u);
+        EXPECT_NE(control->getFlags() & FLAG_UPDATE, 0u);
+        target.takes.clear();
+    }
+}
+
+} // namespace

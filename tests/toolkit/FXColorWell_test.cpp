@@ -71,10 +71,13 @@ TEST_F(ColorWellTest, ClicksOfEachCountTellTheTarget) {
     } cases[] = {
         {1, FALSE, {SEL_CLICKED, SEL_COMMAND}},
         {1, TRUE, {SEL_CLICKED}},
-        {2, FALSE, {SEL_DOUBLECLICKED}},  // no colour dialog yet: the target is told, nothing opens
+        {2, FALSE, {SEL_DOUBLECLICKED}},  // the target takes it: no colour dialog opens
         {3, FALSE, {SEL_TRIPLECLICKED}},
     };
     FXColorWell* w = well(FXRGB(0, 0, 255));
+    // A target that takes the double click keeps the colour dialog closed (the selector's tests
+    // open it).
+    target.takes = {SEL_DOUBLECLICKED};
     for (const Case& c : cases) {
         target.got.clear();
         click(w, c.count, c.moved);

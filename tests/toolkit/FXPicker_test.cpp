@@ -8,15 +8,7 @@ namespace {
 
 class PickerTest : public ControlsTest {
 protected:
-    long at(FXWindow* w, FXuint type, FXint rx, FXint ry) {
-        event = FXEvent{};
-        event.type = type;
-        event.win_x = 2;
-        event.win_y = 2;
-        event.root_x = rx;
-        event.root_y = ry;
-        return w->handle(app, FXSEL(type, 0), &event);
-    }
+    long at(FXWindow* w, FXuint type, FXint rx, FXint ry) { return sendAtRoot(w, type, rx, ry); }
     // The screen positions of every message of that type, in order.
     std::vector<std::pair<int, int>> positions(FXuint type) const {
         std::vector<std::pair<int, int>> out;

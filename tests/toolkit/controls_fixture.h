@@ -86,6 +86,16 @@ public:
         event.code = code;
         return w->handle(app, FXSEL(type, id), &event);
     }
+    // An event at a screen position (the window position is of no account): pickers read it.
+    long sendAtRoot(FXWindow* w, FXuint type, FXint rx, FXint ry) {
+        event = FXEvent{};
+        event.type = type;
+        event.win_x = 2;
+        event.win_y = 2;
+        event.root_x = rx;
+        event.root_y = ry;
+        return w->handle(app, FXSEL(type, 0), &event);
+    }
     long press(FXWindow* w, FXint x = 1, FXint y = 1) { return send(w, SEL_LEFTBUTTONPRESS, x, y); }
     long release(FXWindow* w, FXint x = 1, FXint y = 1) { return send(w, SEL_LEFTBUTTONRELEASE, x, y); }
     long key(FXWindow* w, FXuint type, FXint code, FXuint state = 0) { return send(w, type, 1, 1, state, code); }

@@ -146,3 +146,44 @@ TEST(fxcolornames, WithoutTheCatalogueEveryColourStillReadsBack) {
         EXPECT_EQ(fxcolorfromname(text), color);
     }
 }
+
+// Telling a text that names a colour from one that does not: both give 0 from fxcolorfromname
+// for the transparent colour and for nonsense, and a "#" form with a stray digit reads as black.
+TEST(fxcolornames, ParsingTellsWhetherATextNamesAColour) {
+    colour_catalogue catalogue;
+    struct row {
+        const char* text;
+        bool known;
+        FXColor color;
+    };
+    const row rows[] = {
+        {"#00000000", true, 0},
+        {"#0000", true, 0},
+        {"#000", true, FXRGBA(0, 0, 0, 255)},
+        {"#FfF", true, FXRGBA(255, 255, 255, 255)},
+        {"#8000800080008000", true, FXRGBA(127, 127, 127, 127)},
+        {" # f f 0 0 ", true, FXRGBA(255, 255, 0, 0)},
+        {"AliceBlue", true, FXRGBA(240, 248, 255, 255)},
+        {"y e l l o w g r e e n", true, FXRGBA(154, 205, 50, 255)},
+        {"#zz0000", false, 0},
+        {"#00000g", false, 0},
+        {"#-1-1-1", false, 0},
+        {"#12345", false, 0},
+        {"#", false, 0},
+        {"#ffffffffffffffffff", false, 0},
+        {"", false, 0},
+        {" \t ", false, 0},
+        {"no such colour", false, 0},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false, 0},
+    };
+    for (const row& r : rows) {
+        FXColor got = 0x12345678u;
+        EXPECT_EQ(fxparsecolor(w(r.text), got), r.known) << r.text;
+        EXPECT_EQ(got, r.known ? r.color : 0x12345678u) << r.text;
+        if (r.known) EXPECT_EQ(fxcolorfromname(w(r.text)), r.color) << r.text;
+    }
+    // The transparent entry's own name.
+    FXColor got = 1;
+    EXPECT_TRUE(fxparsecolor(catalogue.texts[993], got));
+    EXPECT_EQ(got, 0u);
+}

@@ -123,9 +123,10 @@ constexpr unsigned RED = 0xff0000ffu, GREEN = 0xff00ff00u, BLUE = 0xffff0000u;
 
 // Well a (red, told to t) at (10, 10) and well b (green, told to u) at (60, 10), 23 × 23 each,
 // and an outside source x.
-std::string wells_script(const std::string& lines) {
+// `aOptions` are more options of well a.
+std::string wells_script(const std::string& lines, const std::string& aOptions = "") {
     return "new FXShell s - w=200 h=60\nwordtarget t\nwordtarget u\n"
-           "new FXColorWell a s target=t color=0xff0000ff opts=" + fixed + " x=10 y=10 w=23 h=23\n"
+           "new FXColorWell a s target=t color=0xff0000ff opts=" + fixed + aOptions + " x=10 y=10 w=23 h=23\n"
            "new FXColorWell b s target=u color=0xff00ff00 opts=" + fixed + " x=60 y=10 w=23 h=23\n"
            "new TkExchangeSource x s\nshow s\nprocess\n" + lines;
 }
@@ -216,9 +217,12 @@ TEST(C46Script, WellColoursFromOutsideAreCheckedBeforeUse) {
 }
 
 TEST(C46Script, WellKeysAndTheOpaqueOnlyOption) {
+    // Well a opens no dialog for Return: a modal dialog would wait for input the script does not
+    // give inside it.
     ScriptRun run = run_tk_script(wells_script("focus a\nkey a Space\nkey a Return\nkey a KP_Enter\n"
                                                "call b setRGBA 0x00ff00\nquery b rgba\ncall b setOpaqueOnly 1\n"
-                                               "query b rgba\ncall b setRGBA 0x80ff0000\nquery b rgba\n"));
+                                               "query b rgba\ncall b setRGBA 0x80ff0000\nquery b rgba\n",
+                                               "|COLORWELL_NODIALOG"));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, told("t", "a", "SEL_CLICKED", RED) + told("t", "a", "SEL_COMMAND", RED) +
                            told("t", "a", "SEL_DOUBLECLICKED", RED) + told("t", "a", "SEL_DOUBLECLICKED", RED) +
