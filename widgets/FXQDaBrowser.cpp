@@ -37,7 +37,7 @@ FXIcon* icons[FXQDaBrowser::ICON_COUNT] = {};
 int liveBrowsers = 0;
 
 // The pictures of the item kinds, each in 16, 32 and 48 pixels ("da_disk_32.png").
-const char* const ICON_SUBJECTS[9] = {"computer", "disk",   "primary", "primary_active", "primary_hidden",
+const char* const ICON_SUBJECTS[9] = {"computer", "disk",   "primary", "active", "hidden_primary",
                                       "logical",  "hidden", "free",    "extended"};
 constexpr int ICON_SIZES[3] = {16, 32, 48};
 

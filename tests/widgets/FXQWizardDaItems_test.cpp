@@ -1,0 +1,109 @@
+// The wizard's disk, schedule and file subitems: what they bind (nothing), the widgets they make,
+// and the schedule text rebuilt from the engine's journal each time its page is entered.
+#include "tests/widgets/app_fixture.h"
+#include "tests/widgets/da_machine.h"
+#include "toolkit/FXHorizontalFrame.h"
+#include "toolkit/FXShell.h"
+#include "toolkit/FXVerticalFrame.h"
+#include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQFileBrowser.h"
+#include "widgets/FXQFilePreview.h"
+#include "widgets/FXQTextView.h"
+#include "widgets/FXQWizardDaItems.h"
+#include "files/posix_dir.h"
+
+#include <memory>
+
+namespace {
+
+class WizardDaItems : public WidgetApp {
+protected:
+    void SetUp() override {
+        WidgetApp::SetUp();
+        if (const char* tool = da_machine_missing_tool()) GTEST_SKIP() << "needs " << tool;
+        std::string why;
+        ASSERT_TRUE(m.build(why)) << why;
+        shell = new FXShell(app.get(), 0, 0, 0, 500, 400);
+        app->create();
+    }
+    // Queues a clear of the first disk's table in the journal, as the wizard's queueing would.
+    static void queueClearOfFirstDisk() {
+        da_execute(DA_PUSH, DA_PUSH_MARKER);
+        da_execute(DA_PUSH, DA_NO_JOURNAL);
+        da_execute(DA_NO_JOURNAL, 0);
+        da_execute(DA_DISK_NUMBER, 1);
+        da_execute(DA_WIPE_DISK, 0);
+        da_execute(DA_POP, DA_PUSH_MARKER);
+    }
+    machine m;
+    FXShell* shell = nullptr;
+};
+
+TEST_F(WizardDaItems, TheScheduleTextIsRebuiltEachTimeItsPageIsEntered) {
+    FXQWizardDASchedule schedule(this, 0x3C00, 0);
+    EXPECT_EQ(schedule.getId(), -1);
+    EXPECT_EQ(schedule.getPointer(), this);
+    EXPECT_TRUE(schedule.readWidget(nullptr)) << "a change is always reported";
+    FXObject target;
+    schedule.createWidget(shell, &target, 10001);
+    FXQTextView* view = schedule.getView();
+    ASSERT_NE(view, nullptr);
+    // A frame style puts the view in a frame of that style; the view keeps the options.
+    auto* frame = dynamic_cast<FXVerticalFrame*>(schedule.getWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getOptions() & 0x3FFF, (0x3C00u & 0xFBF) | 0x3000);
+    EXPECT_EQ(view->getOptions() & 0x3FFF, 0x3C00u);
+    EXPECT_EQ(view->getTarget(), &target);
+    EXPECT_EQ(view->getSelector(), 10001u);
+    schedule.getWidget()->create();
+
+    schedule.refresh();
+    EXPECT_TRUE(view->getText().isEmpty()) << "nothing queued, nothing shown";
+    queueClearOfFirstDisk();
+    EXPECT_TRUE(view->getText().isEmpty()) << "the text changes only when the page is entered";
+    schedule.refresh();
+    const std::string shown = utf8(view->getText());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), '\n') << "every line ends in a line feed";
+    EXPECT_EQ(shown, utf8(FXQWizardDASchedule::scheduleText(0)));
+    da_undo_redo(false, true);
+    schedule.refresh();
+    EXPECT_TRUE(view->getText().isEmpty()) << "rebuilt after the journal was rolled back";
+    EXPECT_EQ(app->getWaitCount(), 0);
+
+    // Without a frame style the view is the widget.
+    FXQWizardDASchedule bare(nullptr, 0x400, 0);
+    bare.createWidget(shell, nullptr, 0);
+    EXPECT_EQ(bare.getWidget(), bare.getView());
+}
+
+TEST_F(WizardDaItems, DiskAndFileSubitemsBindNothing) {
+    FXQDaBrowser browser(app.get(), nullptr, 0);
+    struct Map : FXQWizardDaSubitem {
+        using FXQWizardDaSubitem::FXQWizardDaSubitem;
+        void createWidget(FXComposite*, FXObject*, FXSelector) override {}
+    } map(&browser, 0x80003400);
+    EXPECT_EQ(map.getDocument(), &browser);
+    EXPECT_EQ(map.getOptions(), 0x80003400u);
+    EXPECT_EQ(map.getData(), nullptr);
+    EXPECT_TRUE(map.getCaption().isEmpty());
+    EXPECT_TRUE(map.readWidget(nullptr));
+
+    std::unique_ptr<FXQFileBrowser> files(FXQFileBrowser::newBrowser(posix_cwd(), app.get()));
+    ASSERT_NE(files, nullptr);
+    FXQWizardFilePreviewPanel preview(files.get(), 0x800);
+    EXPECT_FALSE(preview.readWidget(nullptr)) << "the file subitems keep the base's answer";
+    preview.createWidget(shell, shell, 10002);
+    auto* frame = dynamic_cast<FXHorizontalFrame*>(preview.getWidget());
+    ASSERT_NE(frame, nullptr);
+    auto* panel = dynamic_cast<FXQFilePreviewPanel*>(frame->getFirst());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getWidth(), 300);
+    EXPECT_EQ(panel->getHeight(), 400);
+    EXPECT_EQ(panel->getTarget(), nullptr) << "the document, not the page, tells the wizard";
+    // The page's widgets go before the wizard's documents, as when a page is left.
+    delete preview.getWidget();
+    preview.setWidget(nullptr);
+}
+
+} // namespace
