@@ -432,7 +432,7 @@ void FXQBrowserView::makeItemVisible(FXQTerminal* item) {
     FXlong rx = 0, ry = 0;
     item->offsetToView(rx, ry);
     const FXlong rw = item->getWidth(), rh = item->getHeight();
-    const FXlong vw = getViewportWidth(), vh = getViewportHeight();
+    const FXlong vw = getVisibleWidth(), vh = getVisibleHeight();
     FXlong nx = posX, ny = posY;
     if (rx + rw >= vw) nx = posX + vw - rx - rw;
     if (rx <= 0) nx = posX - rx;
