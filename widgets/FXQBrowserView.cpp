@@ -395,6 +395,9 @@ void FXQBrowserView::applyPendingChanges(FXuint mask) {
         getApp()->endWaitCursor();
         update();
     }
+    // Check marks are drawn over the items: a change of them is a repaint, whichever items moved
+    // in or out of the checked list (a document may change it without a notice per item).
+    if ((mask & CHANGES_CHECKED) && !rebuild) update();
     if ((mask & CHANGES_CURRENT) && doc->getCurrentItem()) {
         if (currentItem && same_item(currentItem->getBrowserItem(), doc->getCurrentItem())) return;
         if (currentItem) currentItem->update();

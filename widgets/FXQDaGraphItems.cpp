@@ -174,8 +174,13 @@ void FXQDaGraphViewItem::drawDecorations(FXDC& dc) {
         dc.setForeground(0);
         dc.drawFocusRectangle(3, 3, width - 9, height - 9);
     }
-    if (view->isItemChecked(this) && view->getCheckMark())
+    if (isCheckShown() && view->getCheckMark())
         dc.drawImage(view->getCheckMark(), width - view->getCheckMark()->getWidth() - 2, 2);
+}
+
+FXbool FXQDaGraphViewItem::isCheckShown() const {
+    FXQDaGraphView* view = graphView();
+    return view && view->isItemChecked(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,14 +197,15 @@ FXint FXQDaGraphHolderItem::getDefaultWidth() {
 
 FXulong FXQDaGraphHolderItem::getWeight() const {
     auto* holder = dynamic_cast<const FXQDaHolder*>(getDaItem());
-    return holder ? holder->getSizeSectors() : 0;
+    // A size the engine could not tell counts as nothing: the tile keeps its minimum width.
+    return holder ? holder->getSizeSectors().value_or(0) : 0;
 }
 
 FXWString FXQDaGraphHolderItem::labelText() const {
     auto* holder = dynamic_cast<const FXQDaHolder*>(getDaItem());
     if (!holder) return FXWString();
-    const FXWString& label = holder->getLabel();
-    const FXushort letter = holder->getDriveLetter();
+    const FXWString label = holder->getLabel();
+    const FXuint letter = holder->getDriveLetter();
     FXWString drive;
     if (letter) {
         drive += UChar(letter);
@@ -212,8 +218,8 @@ FXWString FXQDaGraphHolderItem::labelText() const {
 
 FXint FXQDaGraphHolderItem::freeBarLength(FXint w) const {
     auto* holder = dynamic_cast<const FXQDaHolder*>(getDaItem());
-    if (!holder) return 0;
-    const long double size = holder->getSizeSectors(), used = holder->getUsedSectors();
+    if (!holder || !holder->getSizeSectors() || !holder->getUsedSectors()) return 0;
+    const long double size = *holder->getSizeSectors(), used = *holder->getUsedSectors();
     // A partition of no sectors, or one whose file system claims more than it holds, has no free part.
     if (size <= 0 || used >= size) return 0;
     const long double u = (long double)(w - 6) / size * (size - used);
@@ -246,7 +252,7 @@ void FXQDaGraphHolderItem::render(FXDC& dc, FXint w, FXint h) {
     const FXint kind = item ? item->getKind() : 0;
     const bool partition = kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL;
     auto* holder = dynamic_cast<const FXQDaHolder*>(item);
-    if (partition && holder && holder->getFsMessageCode() != 0 && images.fsWarning)
+    if (partition && holder && holder->getFsMessageCode().value_or(0) != 0 && images.fsWarning)
         idc.drawImage(images.fsWarning, 2, (14 - images.fsWarning->getHeight()) / 2 + 1);
     if (partition) {
         const FXint u = freeBarLength(w);
@@ -310,8 +316,7 @@ FXQDaGraphDiskItem::FXQDaGraphDiskItem(FXQContainer* line, FXQBrowserItem* copy)
     auto* item = dynamic_cast<FXQDaBrowserItem*>(browserItem);
     if (!item) return;
     item->load();
-    auto* disk = dynamic_cast<const FXQDaDisk*>(item);
-    if (!disk || !disk->isArchive()) numberText = column(item, 2);
+    if (!(item->getFlags() & DAFLAG_ARCHIVE)) numberText = column(item, 2);
     sizeText = column(item, 1);
 }
 
@@ -378,6 +383,14 @@ void FXQDaGraphDiskItem::render(FXDC& dc, FXint w, FXint h) {
 void FXQDaGraphDiskItem::draw(FXDC& dc, const FXRectangle&) {
     drawCached(dc);
     drawDecorations(dc);
+}
+
+FXbool FXQDaGraphDiskItem::isCheckShown() const {
+    // The disk's own mark means the whole disk: a disk checked because each of its holders is
+    // shows the holders' marks only, so the two choices never look alike.
+    FXQDaGraphView* view = graphView();
+    FXQDaBrowser* doc = view ? view->getDaDocument() : nullptr;
+    return doc && doc->diskCheckKind(browserItem) == FXQDaBrowser::DISK_CHECKED_WHOLE;
 }
 
 FXWString FXQDaGraphDiskItem::getTipText() {

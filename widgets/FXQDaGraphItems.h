@@ -61,6 +61,8 @@ public:
     // Whether a rendered image is kept, and how many renders the tile has made (for tests).
     FXbool hasRenderCache() const { return renderCache != nullptr; }
     FXuint getRenderCount() const { return renders; }
+    // Whether the tile shows the check mark.
+    virtual FXbool isCheckShown() const;
 
 protected:
     FXQDaGraphViewItem() = default;
@@ -112,6 +114,8 @@ public:
     FXWString getTipText() override;
     // Keeps the icon (the document's) and creates it.
     void setIcon(FXIcon* icon) override;
+    // Only for a disk the user checked as a whole.
+    FXbool isCheckShown() const override;
 
     FXint getTileWidth() const { return tileWidth; }
     static FXint widestDiskTile();

@@ -285,9 +285,9 @@ long FXQDaGraphView::onKeyPress(FXObject*, FXSelector, void* ptr) {
     if (direction >= 0) {
         if (options & BROWSERVIEW_BROWSEONLY) {
             switch (direction) {
-            case DIRECTION_LEFT: setPosition(posX - hstep, posY); break;
-            case DIRECTION_RIGHT: setPosition(posX + hstep, posY); break;
-            case DIRECTION_UP: setPosition(posX, posY + vstep); break;
+            case FXQTerminal::DIRECTION_LEFT: setPosition(posX - hstep, posY); break;
+            case FXQTerminal::DIRECTION_RIGHT: setPosition(posX + hstep, posY); break;
+            case FXQTerminal::DIRECTION_UP: setPosition(posX, posY + vstep); break;
             default: setPosition(posX, posY - vstep); break;
             }
             return 1;
@@ -314,7 +314,7 @@ long FXQDaGraphView::onKeyRelease(FXObject* sender, FXSelector sel, void* ptr) {
     auto* event = static_cast<FXEvent*>(ptr);
     if (event) {
         const FXint direction = arrow_direction(FXuint(event->code));
-        if (direction == DIRECTION_LEFT || direction == DIRECTION_RIGHT) return 1;
+        if (direction == FXQTerminal::DIRECTION_LEFT || direction == FXQTerminal::DIRECTION_RIGHT) return 1;
     }
     return FXComposite::onKeyRelease(sender, sel, ptr);
 }
