@@ -3,6 +3,8 @@
 #include "tests/widgets/app_fixture.h"
 #include "tests/widgets/da_machine.h"
 #include "toolkit/FXHorizontalFrame.h"
+#include "toolkit/FXIcon.h"
+#include "toolkit/FXRegistry.h"
 #include "toolkit/FXShell.h"
 #include "toolkit/FXVerticalFrame.h"
 #include "widgets/FXQDaBrowser.h"
@@ -104,6 +106,56 @@ TEST_F(WizardDaItems, DiskAndFileSubitemsBindNothing) {
     // The page's widgets go before the wizard's documents, as when a page is left.
     delete preview.getWidget();
     preview.setWidget(nullptr);
+}
+
+// The browser's shared look in an application: icons by kind in three sizes (three frames stacked),
+// and the colours read from the settings when the first browser is made.
+TEST_F(WizardDaItems, TheBrowsersIconsAndColoursComeFromTheApplication) {
+    // The settings come with the application's start (the display is already open).
+    int argc = 1;
+    char name[] = "widgets_diskbrowser_tests";
+    char* argv[] = {name, nullptr};
+    app->init(argc, argv);
+    FXRegistry* settings = app->getRegistry();
+    ASSERT_NE(settings, nullptr);
+    // An opaque colour written in any of the ways a settings file may hold it; text that is no
+    // number gives the default.
+    const struct {
+        const char* text;
+        FXColor expected;
+    } forms[] = {{"4279383126", 0xff123456}, {"0xff123456", 0xff123456}, {"-15584170", 0xff123456},
+                 {"0x00123456", 0x00123456}, {"blue", 0xff00ccff}};
+    for (const auto& form : forms) {
+        settings->writeStringEntry(w("SETTINGS"), w("COLOR_PRIMARY"), w(form.text));
+        FXQDaBrowser first(app.get(), nullptr, 0);
+        EXPECT_EQ(FXQDaBrowser::getColor(FXQDaBrowser::DACOLOR_PRIMARY), form.expected) << form.text;
+        EXPECT_EQ(FXQDaBrowser::getColor(FXQDaBrowser::DACOLOR_UNALLOC), 0xff33cc66u) << "the default without a setting";
+    }
+    settings->deleteEntry(w("SETTINGS"), w("COLOR_PRIMARY"));
+    auto browser = std::make_unique<FXQDaBrowser>(app.get(), nullptr, 0);
+    std::unique_ptr<FXQBrowser::iterator> disks(browser->createIterator(nullptr));
+    ASSERT_TRUE(disks && disks->isValid());
+    std::unique_ptr<FXQBrowser::iterator> holders(browser->createIterator(disks->getItem()));
+    for (; holders->isValid(); holders->next()) {
+        const auto* item = static_cast<const FXQDaBrowserItem*>(holders->getItem());
+        item->load();
+        for (int variant = 0; variant < 3; ++variant) {
+            FXIcon* icon = browser->getItemIcon(item, variant);
+            ASSERT_NE(icon, nullptr) << item->kind();
+            const int sizes[] = {16, 32, 48};
+            EXPECT_EQ(icon->getWidth(), sizes[variant]);
+            EXPECT_EQ(icon->getHeight(), 3 * icon->getWidth()) << "three frames stacked";
+            EXPECT_EQ(browser->getItemMiniIcon(item, variant), icon);
+        }
+        int base = 15;
+        if (item->kind() == DAITEM_FREE) base = 21;
+        if (item->kind() == DAITEM_PRIMARY)
+            base = (item->getFlags() & DAFLAG_HIDDEN) ? 12 : (item->getFlags() & DAFLAG_ACTIVE) ? 9 : 6;
+        EXPECT_EQ(browser->getItemIcon(item, 1), browser->getIcon(base + 1)) << item->kind();
+    }
+    EXPECT_EQ(browser->getIcon(1)->getHeight(), 32) << "the large computers have one frame";
+    EXPECT_EQ(browser->getItemIcon(disks->getItem(), 3), nullptr);
+    browser.reset();
 }
 
 } // namespace
