@@ -4,6 +4,8 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXVerticalFrame.h"
+#include "widgets/FXQDaColorControl.h"
+#include "widgets/FXQDaGraphView.h"
 #include "widgets/FXQFilePreview.h"
 #include "widgets/FXQTextView.h"
 
@@ -15,6 +17,17 @@ constexpr FXuint FRAME_STYLE = 0x3000;
 
 FXQWizardDaSubitem::FXQWizardDaSubitem(FXQDaBrowser* browser, FXuint opts)
     : FXQWizardBaseSubitem(-1, FXWString(), FXWString(), opts, nullptr), document(browser) {}
+
+// The views get no target: their changes reach the wizard through the document.
+void FXQWizardDaGraphView::createWidget(FXComposite* parent, FXObject*, FXSelector) {
+    widget = new FXQDaGraphView(parent, document, options);
+}
+
+void FXQWizardDaColorPanel::createWidget(FXComposite* parent, FXObject*, FXSelector) {
+    auto* row = new FXHorizontalFrame(parent, 0x10400, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
+    for (int kind = 0; kind < 3; ++kind) new FXQDaColorControl(row, document, kind, LAYOUT_FILL_X);
+    widget = row;
+}
 
 FXQWizardDABaseSubitem::FXQWizardDABaseSubitem(FXuint opts)
     : FXQWizardBaseSubitem(-1, FXWString(), FXWString(), opts, nullptr) {}

@@ -3,7 +3,7 @@
 // file browser document. They bind no variable: the state lives in the document they share, and
 // the wizard follows the document's own notices (the views get no target from their subitems).
 //
-// The disk and partition lists and the directory tree, file list and file name fields have subitems
+// The disk and partition lists and the directory tree, file list and file name fields get subitems
 // of their own once those widgets exist.
 #pragma once
 
@@ -24,6 +24,21 @@ public:
 
 protected:
     FXQDaBrowser* document;
+};
+
+// The graphical disk map over the document.
+class FXQWizardDaGraphView : public FXQWizardDaSubitem {
+public:
+    using FXQWizardDaSubitem::FXQWizardDaSubitem;
+    void createWidget(FXComposite* parent, FXObject* target, FXSelector id) override;
+};
+
+// The colour legend: a row of three colour controls (primary, logical, free space), which is the
+// subitem's widget.
+class FXQWizardDaColorPanel : public FXQWizardDaSubitem {
+public:
+    using FXQWizardDaSubitem::FXQWizardDaSubitem;
+    void createWidget(FXComposite* parent, FXObject* target, FXSelector id) override;
 };
 
 // The schedule text's base: a change is always reported to the wizard.

@@ -8,6 +8,8 @@
 #include "toolkit/FXShell.h"
 #include "toolkit/FXVerticalFrame.h"
 #include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQDaColorControl.h"
+#include "widgets/FXQDaGraphView.h"
 #include "widgets/FXQFileBrowser.h"
 #include "widgets/FXQFilePreview.h"
 #include "widgets/FXQTextView.h"
@@ -90,6 +92,30 @@ TEST_F(WizardDaItems, DiskAndFileSubitemsBindNothing) {
     EXPECT_EQ(map.getData(), nullptr);
     EXPECT_TRUE(map.getCaption().isEmpty());
     EXPECT_TRUE(map.readWidget(nullptr));
+
+    // The disk map and the colour legend over the document, without a target of their own.
+    FXQWizardDaGraphView mapItem(&browser, 0x80003400);
+    mapItem.createWidget(shell, shell, 10003);
+    auto* view = dynamic_cast<FXQDaGraphView*>(mapItem.getWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getTarget(), nullptr);
+    EXPECT_EQ(view->getOptions() & 0x80003400u, 0x80003400u);
+    FXQWizardDaColorPanel legend(&browser, 0x400);
+    legend.createWidget(shell, shell, 10004);
+    auto* row = dynamic_cast<FXHorizontalFrame*>(legend.getWidget());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getOptions() & 0xFFFFF, 0x10400u);
+    int index = 0;
+    for (FXWindow* child = row->getFirst(); child; child = child->getNext(), ++index) {
+        auto* control = dynamic_cast<FXQDaColorControl*>(child);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->getColorIndex(), index);
+        EXPECT_EQ(control->getDocument(), &browser);
+    }
+    EXPECT_EQ(index, 3);
+    EXPECT_TRUE(legend.readWidget(nullptr));
+    delete mapItem.getWidget();
+    delete legend.getWidget();
 
     std::unique_ptr<FXQFileBrowser> files(FXQFileBrowser::newBrowser(posix_cwd(), app.get()));
     ASSERT_NE(files, nullptr);
