@@ -339,8 +339,9 @@ void FXQDaBrowserIterator::next() {
         cursor = 0;
         ended = true;
     }
-    if (isValid() && browser && browser->getTarget())
-        browser->getTarget()->handle(browser, FXSEL(SEL_VERIFY, browser->getSelector()), currentChild.get());
+    FXQDaBrowser* owner = browser.get();
+    if (isValid() && owner && owner->getTarget())
+        owner->getTarget()->handle(owner, FXSEL(SEL_VERIFY, owner->getSelector()), currentChild.get());
 }
 
 void FXQDaBrowserIterator::stepOverDisks() {

@@ -148,7 +148,8 @@ private:
     void stepOverDisks();
     void stepOverHolders(const FXQDaBrowserItem* previous);
 
-    FXQDaBrowser* browser;
+    // The browser, null once it is gone (its target may delete it while told of a step).
+    FXLiveRef<FXQDaBrowser> browser;
     std::unique_ptr<FXQDaBrowserItem> folderItem;
     // The disk id, or the engine's holder object, of the last child; 0 past the end.
     uint64_t cursor = 0;
