@@ -140,7 +140,8 @@ protected:
 };
 
 TEST_F(ScheduledRun, AnEmptyJournalRunsOnTheWorkerAndSucceeds) {
-    const run_summary summary = daApp()->runScheduledOperations();
+    EXPECT_EQ(daApp()->runScheduledOperations(), 0);
+    const run_summary summary = daApp()->lastRunSummary();
     EXPECT_EQ(summary.result, run_result::success);
     EXPECT_EQ(summary.skipped.total(), 0u);
     EXPECT_TRUE(app->isGuiThread());
