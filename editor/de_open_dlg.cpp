@@ -11,6 +11,7 @@
 #include "toolkit/FXVerticalFrame.h"
 #include "toolkit/fxplacement.h"
 #include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQDaGraphView.h"
 #include "widgets/fxqtext.h"
 
 namespace {
@@ -46,6 +47,9 @@ de_open_dlg::de_open_dlg(FXWindow* owner) : FXDialogBox(owner, FXWString(), 0x32
 
 de_open_dlg::~de_open_dlg() {
     if (counted) --de_open_dialog_count;
+    // The map is a view of the browser: it goes first.
+    delete map;
+    map = nullptr;
     delete browser;
 }
 
@@ -58,6 +62,9 @@ void de_open_dlg::build() {
     mapFrame = new FXVerticalFrame(frame, 0x3c00, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
     browser = new FXQDaBrowser(getApp(), this, ID_BROWSER);
     browser->setSelectMode(1);
+    map = new FXQDaGraphView(mapFrame, browser, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    map->setTarget(this);
+    map->setSelector(ID_MAP);
     auto* buttons = new FXHorizontalFrame(frame, PACK_UNIFORM_WIDTH | LAYOUT_BOTTOM | LAYOUT_RIGHT, 0, 0, 0, 0, 4, 4, 4,
                                           4, 4, 4);
     okButton = new FXButton(buttons, fxqtext(TEXT_OK), nullptr, this, ID_OPEN, BUTTON_OPTIONS | BUTTON_DEFAULT, 0, 0, 0,

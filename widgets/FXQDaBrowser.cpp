@@ -349,7 +349,9 @@ void FXQDaBrowserIterator::next() {
 }
 
 void FXQDaBrowserIterator::stepOverDisks() {
-    FXQDaEngineBracket bracket{DA_COMPUTER_ID, DA_DISK_ID, DA_ORDER_DISK_ID};
+    // The holder is saved too: selecting another disk drops it, and restoring the disk alone would
+    // not bring it back.
+    FXQDaEngineBracket bracket{DA_COMPUTER_ID, DA_DISK_ID, DA_ORDER_DISK_ID, DA_HOLDER};
     daExecute(DA_COMPUTER_ID, folderItem->getComputerId());
     daExecute(DA_DISK_ID, cursor);
     // A disk that went away since the last step cannot say where the walk stood.
@@ -366,9 +368,11 @@ void FXQDaBrowserIterator::stepOverHolders(const FXQDaBrowserItem* previous) {
     if (diskId == 0) return;
     FXQDaEngineBracket bracket{DA_COMPUTER_ID, DA_DISK_ID, DA_ORDER_DISK_ID, DA_HOLDER};
     if (previous) {
-        // A previous child the engine no longer finds cannot say where the walk stood: the walk ends
-        // rather than start again from the first holder.
+        // The walk goes on from the previous child; when the engine cannot find it by its ids (they
+        // could not be read), from the holder object it stood on, which the engine takes only while
+        // it is still in its model. Otherwise the walk ends rather than start again from the first.
         previous->selectInEngine();
+        if (daQuery(DA_HOLDER) == 0) daExecute(DA_HOLDER, cursor);
         if (daQuery(DA_HOLDER) == 0 || daQueryChecked(DA_DISK_ID) != diskId) return;
         daExecute(DA_ORDER_DISK_ID, diskId);
     } else {

@@ -51,6 +51,18 @@ bool walkToTable(uint64_t diskId, uint64_t first) {
     return false;
 }
 
+// The engine's DA_FS_DATA_SECTORS counts the sectors NOT in use (block size times free blocks), so
+// the used amount is taken from the cluster counts instead: clusters in use times their size.
+std::optional<uint64_t> usedSectorsOfFileSystem() {
+    const std::optional<uint64_t> perCluster = daQueryChecked(DA_SECTORS_PER_CLUSTER);
+    const std::optional<uint64_t> clusters = daQueryChecked(DA_FS_BLOCK_COUNT);
+    const std::optional<uint64_t> free = daQueryChecked(DA_FS_FREE_BLOCKS);
+    if (!perCluster || !clusters || !free || *free > *clusters) return std::nullopt;
+    const uint64_t used = *clusters - *free;
+    if (*perCluster && used > UINT64_MAX / *perCluster) return std::nullopt;
+    return used * *perCluster;
+}
+
 } // namespace
 
 // ---- base ----
@@ -332,7 +344,7 @@ void FXQDaHolder::load() const {
         boundB = daQueryChecked(DA_NEW_SIZE_BOUND_B);
         if (const std::optional<uint64_t> letter = daQueryChecked(DA_DRIVE_LETTER))
             driveLetter = *letter >= 'A' && *letter <= 'Z' ? FXuint(*letter) : 0;
-        usedSectors = daQueryChecked(DA_FS_DATA_SECTORS);
+        usedSectors = usedSectorsOfFileSystem();
 
         const std::optional<uint64_t> active = daQueryChecked(DA_ACTIVE);
         const std::optional<uint64_t> hidden = daQueryChecked(DA_HIDE_STATE);

@@ -24,6 +24,7 @@
 #include "toolkit/FXMenuPane.h"
 #include "toolkit/FXToolbar.h"
 #include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQDaGraphView.h"
 #include "widgets/fxqtext.h"
 #include "wiper/wiper_de_specimen.h"
 
@@ -121,6 +122,23 @@ TEST_F(EditorWindow, TheOpenDialogPicksAWholeDiskOrExactlyAPartition) {
     EXPECT_EQ(window->getSwitcher()->firstSector(), 2048u);
     EXPECT_EQ(window->getSwitcher()->sectorCount(), 1024u);
     EXPECT_EQ(window->getSwitcher()->cursor().sector, 2048u);
+}
+
+TEST_F(EditorWindow, TheMapShowsTheBrowserAndADoubleClickOnItOpens) {
+    dialog = de_open_disk(app.get());
+    auto* map = find<FXQDaGraphView>(dialog);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getTarget(), dialog);
+    auto partition = item(true);
+    ASSERT_TRUE(partition);
+    dialog->getBrowser()->selectItem(partition.get(), 0, TRUE);
+    dialog->handle(map, FXSEL(SEL_DOUBLECLICKED, de_open_dlg::ID_MAP), nullptr);
+    window = dialog->getOpened();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getSwitcher()->firstSector(), 2048u);
+    // Cancel on a dialog while a window is open leaves the editor running.
+    command(dialog, de_open_dlg::ID_CANCEL_OPEN);
+    EXPECT_EQ(de_window_count, 1);
 }
 
 // The entries of a menu pane or the buttons of a tool bar, by message id.
