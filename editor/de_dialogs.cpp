@@ -27,7 +27,7 @@ FXint steps = 0;
 
 FXApp* application() {
     if (de_application()) return de_application();
-    return owner ? owner->getApp() : nullptr;
+    return owner ? owner->getApp() : FXApp::instance();
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "disks/engine/da.h"
 #include "editor/de_control.h"
+#include "editor/de_dialogs.h"
+#include "editor/de_specimen.h"
 #include "editor/de_init.h"
 #include "editor/de_open_dlg.h"
 #include "editor/de_plain_view.h"
@@ -15,11 +17,13 @@
 #include "editor/fx_de_window.h"
 #include "editor/sector_cache.h"
 #include "tests/disks/driver_run.h"
+#include "tests/disks/memory_disk.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/widgets/app_fixture.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXEvent.h"
+#include "toolkit/FXLabel.h"
 #include "toolkit/FXMenuCommand.h"
 #include "toolkit/FXMenuPane.h"
 #include "toolkit/FXToolbar.h"
@@ -89,6 +93,15 @@ protected:
         target->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
     }
     void command(FXObject* target, FXuint id) { target->handle(nullptr, FXSEL(SEL_COMMAND, id), nullptr); }
+    // The open dialog, the whole disk chosen in it, and the window OK opens.
+    void openWholeDisk() {
+        dialog = de_open_disk(app.get());
+        auto disk = item(false);
+        if (!disk) return;
+        dialog->getBrowser()->selectItem(disk.get(), 0, TRUE);
+        command(dialog, de_open_dlg::ID_OPEN);
+        window = dialog->getOpened();
+    }
 
     temp_dir dir;
     std::string image = dir / "disk.img", root = dir / "root";
@@ -150,12 +163,7 @@ std::vector<FXuint> ids(FXComposite* composite) {
 }
 
 TEST_F(EditorWindow, WithTheWipersPolicyTheWindowOffersNoChange) {
-    dialog = de_open_disk(app.get());
-    auto disk = item(false);
-    ASSERT_TRUE(disk);
-    dialog->getBrowser()->selectItem(disk.get(), 0, TRUE);
-    command(dialog, de_open_dlg::ID_OPEN);
-    window = dialog->getOpened();
+    openWholeDisk();
     ASSERT_NE(window, nullptr);
     EXPECT_NE(utf8(window->getTitle()).find(utf8(fxqtext(1199))), std::string::npos) << utf8(window->getTitle());
     EXPECT_NE(utf8(window->getTitle()).find("0 to 4095"), std::string::npos) << utf8(window->getTitle());
@@ -167,12 +175,7 @@ TEST_F(EditorWindow, WithTheWipersPolicyTheWindowOffersNoChange) {
 }
 
 TEST_F(EditorWindow, TypingPastingUndoingAndWritingBackLeaveTheImageByteIdentical) {
-    dialog = de_open_disk(app.get());
-    auto disk = item(false);
-    ASSERT_TRUE(disk);
-    dialog->getBrowser()->selectItem(disk.get(), 0, TRUE);
-    command(dialog, de_open_dlg::ID_OPEN);
-    window = dialog->getOpened();
+    openWholeDisk();
     ASSERT_NE(window, nullptr);
     de_switcher* switcher = window->getSwitcher();
     de_plain_view* view = switcher->plainView();
@@ -207,6 +210,55 @@ TEST_F(EditorWindow, TypingPastingUndoingAndWritingBackLeaveTheImageByteIdentica
     EXPECT_EQ(de_window_count, 0);
     // The disk layer writes straight to the image file: what is in it now is all it would get.
     EXPECT_TRUE(read_file(image) == before) << "the image changed";
+}
+
+} // namespace
+
+namespace {
+
+class EditorDialogs : public WidgetApp {};
+
+TEST_F(EditorDialogs, TheCaptionCarriesTheReadOnlyMarkUnderAReadOnlyPolicyOrDisk) {
+    struct open_policy : de_specimen {
+        bool mayModify() override { return true; }
+        bool ownsApplication() override { return false; }
+    } open;
+    const std::string name = utf8(fxqtext(315)), mark = utf8(fxqtext(1199));
+    de_set_policy(&wiper_de_specimen);
+    EXPECT_EQ(utf8(de_caption(false)), name + " " + mark);
+    de_set_policy(&open);
+    EXPECT_EQ(utf8(de_caption(false)), name);
+    EXPECT_EQ(utf8(de_caption(true)), name + " " + mark);
+    de_set_policy(nullptr);
+}
+
+TEST_F(EditorDialogs, TheProgressCancelButtonOnlyRaisesTheFlag) {
+    app->create();
+    bool cancel = false;
+    de_progress_start(w("Working"), &cancel);
+    de_progress* progress = de_progress_shown();
+    ASSERT_NE(progress, nullptr);
+    de_progress_start(w("Second"), &cancel);
+    EXPECT_EQ(de_progress_shown(), progress) << "one progress dialog at a time";
+    de_progress_step();
+    de_progress_text(42);
+    EXPECT_NE(utf8(progress->getLabel()->getText()).find("42"), std::string::npos);
+    auto* button = find<FXButton>(progress);
+    ASSERT_NE(button, nullptr);
+    progress->handle(button, FXSEL(SEL_COMMAND, 59), nullptr);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(de_progress_shown(), progress) << "the operation closes the dialog itself";
+    de_progress_stop();
+    EXPECT_EQ(de_progress_shown(), nullptr);
+}
+
+TEST_F(EditorDialogs, TheChsTextFollowsTheDisksGeometry) {
+    memory_disk disk(100000);
+    disk.setGeometry(disk_geometry{63, 15, 0});
+    // 1 x 16 x 63 + 2 x 63 + 4 = sector 1138: cylinder 1, head 2, sector 5.
+    const std::string text = utf8(de_chs_text(de_cursor(&disk, 1138, 0)));
+    EXPECT_EQ(text, utf8(fxqformat(1305, {icu::Formattable(int64_t(1138)), icu::Formattable(int64_t(1)),
+                                          icu::Formattable(int64_t(2)), icu::Formattable(int64_t(5))})));
 }
 
 } // namespace
