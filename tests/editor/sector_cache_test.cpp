@@ -389,3 +389,56 @@ TEST(SectorCache, ReadingAFileIntoSectorsWithAnOpenPolicy) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SectorCache, ChangesAtEveryPositionNearTheEndStayInsideTheSectorWhateverItsSize) {
+    // Every width at every position from size - 9 to size + 1 (and far past the end), on 512- and
+    // 4096-byte sectors: inside changes are kept and undone, outside ones refused.
+    fixed_policy open(true);
+    for (uint32_t size : {512u, 4096u}) {
+        editor_scope scope(&open);
+        memory_disk disk(4, size);
+        de_cursor cursor(&disk, 1, 0);
+        de_sector* s = scope.cache->create(cursor, true);
+        for (uint32_t position : {size - 9, size - 8, size - 5, size - 4, size - 2, size - 1, size, size + 1, ~0u}) {
+            const uint64_t before = s->undoCount();
+            s->setByte(cursor, position, 1, true);
+            s->setWord(cursor, position, 1, true);
+            s->setDword(cursor, position, 1, true);
+            s->setQword(cursor, position, 1, true);
+            uint8_t run[16] = {};
+            s->paste(run, 16, cursor, position, true);
+            uint64_t expected = 0;
+            for (uint64_t width : {1, 2, 4, 8}) expected += uint64_t(position) + width <= size;
+            expected += position < size; // a paste is cut at the end of the sector
+            EXPECT_EQ(s->undoCount() - before, expected) << size << " at " << position;
+        }
+        while (s->hasChanges()) s->undoLast(cursor);
+        for (uint32_t i = 0; i < size; ++i) ASSERT_EQ(s->data()[i], 0) << i;
+    }
+}
+
+TEST(SectorCache, DirectoryEntryKindsOfAnySectorBytes) {
+    // Random bytes in sectors of 512 and 4096 bytes: each kind follows the attribute byte alone.
+    fixed_policy open(true);
+    editor_scope scope(&open);
+    uint32_t seed = 12345;
+    for (uint32_t size : {512u, 4096u}) {
+        memory_disk disk(2, size);
+        for (int round = 0; round < 50; ++round) {
+            for (auto& b : disk.data) b = uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+            de_cursor at(&disk, 1, 0);
+            de_sector* s = scope.cache->create(at, true);
+            s->fillEntryKinds();
+            for (int i = 0; i < 16; ++i) {
+                const uint8_t attributes = disk.sector(1)[i * 32 + 11];
+                const int kind = attributes == 0x0F ? 1 : (attributes & 0x08) ? 2 : 0;
+                ASSERT_EQ(s->entryKinds[i], kind) << size << " entry " << i;
+            }
+            scope.cache->release(at, true);
+        }
+    }
+}
+
+} // namespace
