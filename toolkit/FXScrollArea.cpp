@@ -94,7 +94,7 @@ void FXScrollArea::layout() {
     viewportWidth = bars.sizes.viewportWidth;
     viewportHeight = bars.sizes.viewportHeight;
     contentWidth = bars.sizes.contentWidth;
-    contentHeight = bars.sizes.contentHeight;
+    contentHeight = FXint(bars.sizes.contentHeight);
 
     // The bars are sized before their range is set, so that the thumbs fit their new length.
     if (sh) horizontal->position(0, height - sh, width - sv, sh);
@@ -109,27 +109,24 @@ void FXScrollArea::layout() {
     if (nx != posX || ny != posY) moveContents(nx, ny);
     posX = nx;
     posY = ny;
-
-    if (sh) {
-        horizontal->show();
-        horizontal->raise();
-    } else {
-        horizontal->hide();
-    }
-    if (sv) {
-        vertical->show();
-        vertical->raise();
-    } else {
-        vertical->hide();
-    }
-    if (sh && sv) {
-        corner->position(width - sv, height - sh, sv, sh);
-        corner->show();
-        corner->raise();
-    } else {
-        corner->hide();
-    }
+    fxPlaceScrollBars(this, horizontal, vertical, corner, sh, sv);
     flags &= ~FLAG_DIRTY;
+}
+
+void fxPlaceScrollBars(FXWindow* area, FXWindow* horizontal, FXWindow* vertical, FXWindow* corner, FXint sh,
+                       FXint sv) {
+    auto place = [](FXWindow* w, bool showIt) {
+        if (!showIt) {
+            w->hide();
+            return;
+        }
+        w->show();
+        w->raise();
+    };
+    place(horizontal, sh != 0);
+    place(vertical, sv != 0);
+    if (sh && sv) corner->position(area->getWidth() - sv, area->getHeight() - sh, sv, sh);
+    place(corner, sh && sv);
 }
 
 long FXScrollArea::followBar(bool horizontalBar, void* ptr) {

@@ -15,6 +15,11 @@
 class FXScrollbar;
 class FXScrollCorner;
 
+// Puts the bars along the right and bottom edges of the area (sv wide, sh high; 0 hides a bar) and
+// the corner between them when both show.
+void fxPlaceScrollBars(FXWindow* area, FXWindow* horizontal, FXWindow* vertical, FXWindow* corner, FXint sh,
+                       FXint sv);
+
 class FXScrollArea : public FXComposite {
     FXDECLARE(FXScrollArea)
   public:

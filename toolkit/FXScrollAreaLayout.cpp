@@ -22,7 +22,7 @@ FXScrollAreaBars fxScrollAreaBars(FXuint style, FXScrollAreaSizes in, FXint hBar
     if ((style & HSCROLLING_OFF) == HSCROLLING_OFF) s.contentWidth = s.viewportWidth;
     if ((style & VSCROLLING_OFF) == VSCROLLING_OFF) s.contentHeight = s.viewportHeight;
     s.contentWidth = std::max(s.contentWidth, s.viewportWidth);
-    s.contentHeight = std::max(s.contentHeight, s.viewportHeight);
+    s.contentHeight = std::max<FXlong>(s.contentHeight, s.viewportHeight);
     return {sh, sv, s};
 }
 

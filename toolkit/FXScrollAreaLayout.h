@@ -20,7 +20,7 @@ struct FXScrollAreaSizes {
     FXint viewportWidth;   // before the bars take their room
     FXint viewportHeight;
     FXint contentWidth;
-    FXint contentHeight;
+    FXlong contentHeight; // 64-bit for the sector editor's area; the toolkit's stay within 32 bits
 };
 
 struct FXScrollAreaBars {

@@ -61,7 +61,7 @@ bool FXScrollbar::offerToTarget(FXuint type) {
     return target && target->handle(this, FXSEL(type, message), currentEvent) != 0;
 }
 
-void FXScrollbar::notifyTarget(FXuint type, FXint position) {
+void FXScrollbar::notifyTarget(FXuint type, FXlong position) {
     if (target) target->handle(this, FXSEL(type, message), reinterpret_cast<void*>(intptr_t(position)));
 }
 
@@ -190,7 +190,7 @@ void FXScrollbar::setScrollbarStyle(FXuint style) {
 void FXScrollbar::save(FXStream& store) const {
     FXWindow::save(store);
     store << hiliteColor << shadowColor << borderColor;
-    store << model.getRange() << model.getPage() << model.getLine() << model.getPosition();
+    store << getRange() << getPage() << getLine() << getPosition();
 }
 
 void FXScrollbar::load(FXStream& store) {

@@ -47,10 +47,11 @@ class FXScrollbar : public FXWindow, private FXScrollbarHost {
     void setPage(FXint p);
     void setLine(FXint l);
     void setPosition(FXint p);
-    FXint getRange() const { return model.getRange(); }
-    FXint getPage() const { return model.getPage(); }
-    FXint getLine() const { return model.getLine(); }
-    FXint getPosition() const { return model.getPosition(); }
+    // The toolkit's bars keep their values within 32 bits (FXScrollbarLong has 64-bit ones).
+    FXint getRange() const { return FXint(model.getRange()); }
+    FXint getPage() const { return FXint(model.getPage()); }
+    FXint getLine() const { return FXint(model.getLine()); }
+    FXint getPosition() const { return FXint(model.getPosition()); }
     FXint getThumbSize() const { return model.getThumbSize(); }
     FXint getThumbPos() const { return model.getThumbPos(); }
     FXuchar getMode() const { return model.getMode(); }
@@ -88,10 +89,15 @@ class FXScrollbar : public FXWindow, private FXScrollbarHost {
   protected:
     FXScrollbar();
 
+    // Gives the model the bar's current length and thickness.
+    void syncSize();
+    FXScrollbarModel model{*this};
+
   private:
     // FXScrollbarHost
     bool offerToTarget(FXuint type) override;
-    void notifyTarget(FXuint type, FXint position) override;
+    // SEL_CHANGED / SEL_COMMAND with the position as the data word; a subclass may pass it otherwise.
+    void notifyTarget(FXuint type, FXlong position) override;
     void armTimer(FXuint id, FXint milliseconds) override;
     void removeTimer() override;
     bool timerPending() const override;
@@ -102,15 +108,12 @@ class FXScrollbar : public FXWindow, private FXScrollbarHost {
     FXint scrollSpeed() const override;
     FXint wheelLines() const override;
 
-    // Gives the model the bar's current length and thickness.
-    void syncSize();
     // Mirrors the model's press state into the window flags.
     void syncFlags();
     long press(int button, void* ptr);
     long release(int button, void* ptr);
     FXint along(const FXEvent* ev) const;
 
-    FXScrollbarModel model{*this};
     FXColor hiliteColor = 0;
     FXColor shadowColor = 0;
     FXColor borderColor = 0;

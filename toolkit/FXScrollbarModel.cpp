@@ -9,36 +9,40 @@ constexpr FXint kMinThumb = 8;
 
 // The thumb start for a position, given the thumb's length (the arithmetic of every thumb
 // placement: range × travel can pass 32 bits, so it runs in 64).
-FXint thumbStart(FXint thickness, FXint travel, FXint thumbSize, FXint range, FXint page, FXint pos) {
+FXint thumbStart(FXint thickness, FXint travel, FXint thumbSize, FXlong range, FXlong page, FXlong pos) {
     if (page >= range || travel <= thumbSize) return thickness;
     FXlong free = FXlong(travel) - thumbSize;
-    return thickness + FXint(FXlong(pos) * free / (FXlong(range) - page));
+    // pos x free can pass 64 bits on a 64-bit range.
+    return thickness + FXint(__int128(pos) * free / (range - page));
 }
 
-FXint along(FXint v, FXint lo, FXint hi) {
+template <class T>
+T along(T v, T lo, T hi) {
     return std::max(lo, std::min(v, hi));
 }
 
 }  // namespace
 
-FXScrollThumb fxScrollThumb(FXint length, FXint thickness, FXint range, FXint page, FXint pos) {
+FXScrollThumb fxScrollThumb(FXint length, FXint thickness, FXlong range, FXlong page, FXlong pos) {
     FXint travel = length - 2 * thickness;
     if (travel <= 0 || range < 1) return {0, thickness};
-    FXint size = FXint(FXlong(travel) * page / range);
+    // page <= range, so the size stays within the travel.
+    FXint size = FXint(FXlong(travel) * std::min(page, range) / range);
     if (size < kMinThumb) size = kMinThumb;
     // A trough shorter than the minimum thumb holds a thumb as long as itself.
     size = std::min(size, travel);
     return {size, thumbStart(thickness, travel, size, range, page, pos)};
 }
 
-FXint fxScrollPositionForThumb(FXint length, FXint thickness, FXint thumbSize, FXint thumbPos,
-                               FXint range, FXint page, bool rounded) {
+FXlong fxScrollPositionForThumb(FXint length, FXint thickness, FXint thumbSize, FXint thumbPos,
+                                FXlong range, FXlong page, bool rounded) {
     FXlong travel = FXlong(length) - 2 * FXlong(thickness) - thumbSize;
     if (travel < 1) return 0;
-    FXlong numerator = (FXlong(thumbPos) - thickness) * (FXlong(range) - page);
+    // (thumb offset) x (range - page) can pass 64 bits on a 64-bit range.
+    __int128 numerator = __int128(FXlong(thumbPos) - thickness) * (range - page);
     if (rounded) numerator += travel / 2;
-    FXlong p = numerator / travel;
-    return FXint(std::max<FXlong>(0, std::min<FXlong>(p, FXlong(range) - page)));
+    __int128 p = numerator / travel;
+    return FXlong(std::max<__int128>(0, std::min<__int128>(p, range - page)));
 }
 
 FXScrollPart fxScrollHit(FXint length, FXint thickness, FXScrollThumb thumb, FXint c) {
@@ -55,15 +59,15 @@ void FXScrollbarModel::setSize(FXint length, FXint thickness) {
     setPosition(pos_);
 }
 
-void FXScrollbarModel::setRange(FXint r) {
+void FXScrollbarModel::setRange(FXlong r) {
     if (r < 1) r = 1;
     if (r == range_) return;
     range_ = r;
     setPage(page_);
 }
 
-void FXScrollbarModel::setPage(FXint p) {
-    p = along(p, 1, range_);
+void FXScrollbarModel::setPage(FXlong p) {
+    p = along<FXlong>(p, 1, range_);
     if (p == page_) {
         // The range may have shrunk under an unchanged page: the position must still fit.
         if (pos_ > maxPos()) setPosition(pos_);
@@ -73,15 +77,15 @@ void FXScrollbarModel::setPage(FXint p) {
     setPosition(pos_);
 }
 
-void FXScrollbarModel::setLine(FXint l) {
-    line_ = std::max(1, l);
+void FXScrollbarModel::setLine(FXlong l) {
+    line_ = std::max<FXlong>(1, l);
 }
 
-FXint FXScrollbarModel::clampPos(FXint p) const {
-    return along(p, 0, maxPos());
+FXlong FXScrollbarModel::clampPos(FXlong p) const {
+    return along<FXlong>(p, 0, maxPos());
 }
 
-void FXScrollbarModel::setPosition(FXint p) {
+void FXScrollbarModel::setPosition(FXlong p) {
     pos_ = clampPos(p);
     placeThumb(fxScrollThumb(length_, thickness_, range_, page_, pos_));
 }
@@ -94,12 +98,12 @@ void FXScrollbarModel::placeThumb(FXScrollThumb t) {
 }
 
 void FXScrollbarModel::moveThumbTo(FXint t) {
-    t = along(t, thickness_, length_ - thickness_ - thumb_.size);
+    t = along<FXint>(t, thickness_, length_ - thickness_ - thumb_.size);
     if (t != thumb_.pos) placeThumb({thumb_.size, t});
 }
 
 // Ends a user action that computed a new position: tell the target while the user acts.
-long FXScrollbarModel::moveTo(FXint p) {
+long FXScrollbarModel::moveTo(FXlong p) {
     p = clampPos(p);
     if (p == pos_) return 1;
     setPosition(p);
@@ -115,14 +119,14 @@ long FXScrollbarModel::press(int button, FXint c, FXuint state) {
     host_.removeTimer();
     if (host_.offerToTarget(kPress[button])) return 1;
     takesUpdates_ = false;
-    FXint target = pos_;  // unchanged for the thumb
+    FXlong target = pos_;  // unchanged for the thumb
     if (button == 2) {
         mode_ = SCROLL_MODE_DRAG;
         pressed_ = true;
         dragPoint_ = thumb_.size / 2;
         moveThumbTo(c - thumb_.size / 2);
         // The thumb stays where the pointer put it; only the position follows.
-        FXint p = fxScrollPositionForThumb(length_, thickness_, thumb_.size, thumb_.pos, range_, page_, false);
+        FXlong p = fxScrollPositionForThumb(length_, thickness_, thumb_.size, thumb_.pos, range_, page_, false);
         repaintAll();
         if (p != pos_) {
             pos_ = p;
@@ -171,12 +175,12 @@ long FXScrollbarModel::press(int button, FXint c, FXuint state) {
 long FXScrollbarModel::motion(FXint c, FXint previous, FXuint state) {
     if (!enabled_ || !pressed_) return 0;
     if (state & (SHIFTMASK | CONTROLMASK | ALTMASK)) mode_ = SCROLL_MODE_FINE_DRAG;
-    FXint p;
+    FXlong p;
     if (mode_ == SCROLL_MODE_DRAG) {
         moveThumbTo(c - dragPoint_);
         p = fxScrollPositionForThumb(length_, thickness_, thumb_.size, thumb_.pos, range_, page_, true);
     } else if (mode_ == SCROLL_MODE_FINE_DRAG) {
-        p = clampPos(FXint(std::max<FXlong>(INT32_MIN, std::min<FXlong>(INT32_MAX, FXlong(pos_) + c - previous))));
+        p = clampPos(pos_ + (FXlong(c) - previous));
         // The thumb shows the position before this motion; it catches up with the next one.
         placeThumb(fxScrollThumb(length_, thickness_, range_, page_, pos_));
     } else {
@@ -222,11 +226,11 @@ void FXScrollbarModel::endPress() {
 }
 
 long FXScrollbarModel::timeout(FXuint id) {
-    FXint step = 0;
+    FXlong step = 0;
     bool inc = false;
     switch (id) {
     case SCROLL_ID_WHEEL_STEP: {
-        FXint p = pos_ + wheelStep_;
+        FXlong p = pos_ + wheelStep_;
         bool reached = wheelStep_ >= 0 ? p >= dragPoint_ : p <= dragPoint_;
         if (!reached) {
             setPosition(p);
@@ -247,7 +251,7 @@ long FXScrollbarModel::timeout(FXuint id) {
     case SCROLL_ID_REPEAT_PAGE_DEC: step = page_; break;
     default: return 0;
     }
-    FXlong p = inc ? FXlong(pos_) + step : FXlong(pos_) - step;
+    FXlong p = inc ? pos_ + step : pos_ - step;
     if (inc) {
         if (p < maxPos()) host_.armTimer(id, host_.scrollSpeed());
         else p = maxPos();
@@ -256,7 +260,7 @@ long FXScrollbarModel::timeout(FXuint id) {
         else host_.armTimer(id, host_.scrollSpeed());
     }
     if (p == pos_) return 0;
-    setPosition(FXint(p));
+    setPosition(p);
     host_.notifyTarget(SEL_CHANGED, pos_);
     changed_ = true;
     return 1;
@@ -267,15 +271,15 @@ long FXScrollbarModel::wheel(FXint code, FXuint state, bool buttonsHeld) {
     host_.removeTimer();
     if (buttonsHeld) return 0;
     FXlong step;
-    if (state & ALTMASK) step = line_;
+    if (state & ALTMASK) step = altWheelByUnit_ ? 1 : line_;
     else if (state & CONTROLMASK) step = page_;
-    else step = std::min<FXlong>(page_, FXlong(line_) * host_.wheelLines());
+    else step = std::min<FXlong>(page_, line_ * host_.wheelLines());
     if (dragPoint_ == 0) dragPoint_ = pos_;
-    FXlong target = FXlong(dragPoint_) - step * code / 120;
-    dragPoint_ = FXint(std::max<FXlong>(0, std::min<FXlong>(target, maxPos())));
+    FXlong target = dragPoint_ - step * code / 120;
+    dragPoint_ = std::max<FXlong>(0, std::min<FXlong>(target, maxPos()));
     if (dragPoint_ == pos_) return 1;
     wheelStep_ = dragPoint_ - pos_;
-    if (std::abs(wheelStep_) > 16) wheelStep_ /= 16;
+    if (wheelStep_ > 16 || wheelStep_ < -16) wheelStep_ /= 16;
     host_.armTimer(SCROLL_ID_WHEEL_STEP, 5);
     return 1;
 }

@@ -37,14 +37,17 @@ struct FXScrollThumb {
     FXint pos;
 };
 
+// Range, page, line and position are 64-bit: the toolkit's bars keep them within 32 bits, the sector
+// editor's bar (FXScrollbarLong) scrolls over more rows than 32 bits can count.
+//
 // The thumb of a bar of the given length and thickness. The arithmetic is done in 64 bits, and the
 // thumb never leaves the trough: a trough shorter than the 8-pixel minimum gets a thumb as long as
 // the trough, and a bar too short for any trough gets an empty thumb at the trough's start.
-FXScrollThumb fxScrollThumb(FXint length, FXint thickness, FXint range, FXint page, FXint pos);
+FXScrollThumb fxScrollThumb(FXint length, FXint thickness, FXlong range, FXlong page, FXlong pos);
 
 // Position for a thumb start: truncated (middle-button jump) or rounded (drag).
-FXint fxScrollPositionForThumb(FXint length, FXint thickness, FXint thumbSize, FXint thumbPos,
-                               FXint range, FXint page, bool rounded);
+FXlong fxScrollPositionForThumb(FXint length, FXint thickness, FXint thumbSize, FXint thumbPos,
+                                FXlong range, FXlong page, bool rounded);
 
 FXScrollPart fxScrollHit(FXint length, FXint thickness, FXScrollThumb thumb, FXint c);
 
@@ -55,7 +58,7 @@ class FXScrollbarHost {
     // Offers a button press or release selector type to the target; true when the target took it.
     virtual bool offerToTarget(FXuint type) = 0;
     // SEL_CHANGED or SEL_COMMAND with the new position.
-    virtual void notifyTarget(FXuint type, FXint position) = 0;
+    virtual void notifyTarget(FXuint type, FXlong position) = 0;
     virtual void armTimer(FXuint id, FXint milliseconds) = 0;
     virtual void removeTimer() = 0;
     virtual bool timerPending() const = 0;
@@ -77,21 +80,23 @@ class FXScrollbarModel {
     // The bar's length along its axis and its thickness across; recomputes the thumb.
     void setSize(FXint length, FXint thickness);
     void setEnabled(bool enabled) { enabled_ = enabled; }
+    // With Alt held the wheel steps by one unit instead of one line (the sector editor's bar).
+    void setAltWheelStepsByUnit(bool unit) { altWheelByUnit_ = unit; }
     bool isEnabled() const { return enabled_; }
 
-    void setRange(FXint r);
-    void setPage(FXint p);
-    void setLine(FXint l);
-    void setPosition(FXint p);
-    FXint getRange() const { return range_; }
-    FXint getPage() const { return page_; }
-    FXint getLine() const { return line_; }
-    FXint getPosition() const { return pos_; }
+    void setRange(FXlong r);
+    void setPage(FXlong p);
+    void setLine(FXlong l);
+    void setPosition(FXlong p);
+    FXlong getRange() const { return range_; }
+    FXlong getPage() const { return page_; }
+    FXlong getLine() const { return line_; }
+    FXlong getPosition() const { return pos_; }
     FXint getThumbSize() const { return thumb_.size; }
     FXint getThumbPos() const { return thumb_.pos; }
     FXuchar getMode() const { return mode_; }
-    FXint getDragPoint() const { return dragPoint_; }
-    FXint getWheelStep() const { return wheelStep_; }
+    FXlong getDragPoint() const { return dragPoint_; }
+    FXlong getWheelStep() const { return wheelStep_; }
     bool isPressed() const { return pressed_; }
     bool hasChanged() const { return changed_; }
     // False while a press runs, so that the GUI update does not move the bar under the user.
@@ -111,25 +116,26 @@ class FXScrollbarModel {
   private:
     void placeThumb(FXScrollThumb t);
     void moveThumbTo(FXint t);
-    long moveTo(FXint p);
+    long moveTo(FXlong p);
     // Clears the press: no mode, no drag, the thumb at the position.
     void endPress();
-    FXint maxPos() const { return range_ - page_; }
-    FXint clampPos(FXint p) const;
+    FXlong maxPos() const { return range_ - page_; }
+    FXlong clampPos(FXlong p) const;
     void repaintAll() { host_.repaintSpan(0, length_); }
 
     FXScrollbarHost& host_;
     bool horizontal_;
     bool enabled_ = true;
+    bool altWheelByUnit_ = false;
     FXint length_ = 0;
     FXint thickness_ = 0;
-    FXint range_ = 100;
-    FXint page_ = 1;
-    FXint line_ = 1;
-    FXint pos_ = 0;
+    FXlong range_ = 100;
+    FXlong page_ = 1;
+    FXlong line_ = 1;
+    FXlong pos_ = 0;
     FXScrollThumb thumb_{8, 15};
-    FXint dragPoint_ = 0;
-    FXint wheelStep_ = 0;
+    FXlong dragPoint_ = 0;
+    FXlong wheelStep_ = 0;
     FXuchar mode_ = SCROLL_MODE_NONE;
     bool pressed_ = false;
     bool changed_ = false;

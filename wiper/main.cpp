@@ -2,6 +2,7 @@
 // message that says which is missing), then the application, the engines, the display, the scan
 // and the first window run modally; everything is torn down in the reverse order.
 #include "disks/engine/da.h"
+#include "editor/de_init.h"
 #include "files/catalogue.h"
 #include "files/icu_data.h"
 #include "gr/display.h"
@@ -12,6 +13,7 @@
 #include "toolkit/FXTooltip.h"
 #include "widgets/fxqtext.h"
 #include "wiper/WiperApplication.h"
+#include "wiper/wiper_de_specimen.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +56,8 @@ int main(int argc, char** argv) {
 
     WiperApplication app(fxqtext(1124), fxqtext(45));
     da_register_file_systems();
-    // STAND-IN: the sector editor's shared state (de_init with the read-only policy) starts here
-    // once the editor exists.
+    // The sector editor's shared state, with the policy that keeps it read-only.
+    de_init(&app, &wiper_de_specimen);
     app.setTooltip(new FXTooltip(&app));
     app.init(argc, argv);
     app.create();
@@ -70,6 +72,6 @@ int main(int argc, char** argv) {
     app.runModalWhileShown(first);
 
     app.destroy();
-    // STAND-IN: de_done goes here, with de_init above.
+    de_done();
     return 0;
 }

@@ -21,7 +21,7 @@ struct FakeHost : FXScrollbarHost {
     int repaints = 0;
 
     bool offerToTarget(FXuint type) override { return type == takePress; }
-    void notifyTarget(FXuint type, FXint position) override { messages.emplace_back(type, position); }
+    void notifyTarget(FXuint type, FXlong position) override { messages.emplace_back(type, FXint(position)); }
     void armTimer(FXuint id, FXint ms) override { timerId = id, timerDue = now + ms; }
     void removeTimer() override { timerDue = -1; }
     bool timerPending() const override { return timerDue >= 0; }

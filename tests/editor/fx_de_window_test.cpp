@@ -1,0 +1,264 @@
+// The editor window over an image in WIPER_SYSROOT, opened through the open dialog: the range the
+// dialog picks (the whole disk, or exactly a partition's sectors, against sfdisk's layout), what
+// the window offers under the wiper's policy, the clipboard copy of a byte range, and that typing,
+// pasting, undoing and writing back leave the image byte-identical.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disks/engine/da.h"
+#include "editor/de_control.h"
+#include "editor/de_dialogs.h"
+#include "editor/de_specimen.h"
+#include "editor/de_init.h"
+#include "editor/de_open_dlg.h"
+#include "editor/de_plain_view.h"
+#include "editor/de_switcher.h"
+#include "editor/fx_de_window.h"
+#include "editor/sector_cache.h"
+#include "tests/disks/driver_run.h"
+#include "tests/disks/memory_disk.h"
+#include "tests/disks/sysroot_scope.h"
+#include "tests/disks/table_fixtures.h"
+#include "tests/widgets/app_fixture.h"
+#include "toolkit/FXButton.h"
+#include "toolkit/FXEvent.h"
+#include "toolkit/FXLabel.h"
+#include "toolkit/FXMenuCommand.h"
+#include "toolkit/FXMenuPane.h"
+#include "toolkit/FXToolbar.h"
+#include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQDaGraphView.h"
+#include "widgets/fxqtext.h"
+#include "wiper/wiper_de_specimen.h"
+
+namespace {
+
+constexpr uint64_t SECTORS = 4096;
+const char* const LAYOUT = "label: dos\nstart=2048, size=1024, type=83\n";
+
+class EditorWindow : public WidgetApp {
+protected:
+    void SetUp() override {
+        WidgetApp::SetUp();
+        if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk";
+        ASSERT_TRUE(make_sfdisk_image(image, SECTORS * 512, LAYOUT));
+        // Every sector past the table carries its own number, so a misplaced byte shows.
+        std::string bytes = read_file(image);
+        for (uint64_t s = 1; s < SECTORS; ++s)
+            for (int i = 0; i < 512; ++i) bytes[s * 512 + i] = char((s + i) & 0xFF);
+        write_file(image, bytes);
+        before = bytes;
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        scope = std::make_unique<sysroot_scope>(root);
+        da_register_file_systems();
+        da_init(0);
+        app->create();
+        de_init(app.get(), &wiper_de_specimen);
+    }
+    void TearDown() override {
+        if (scope) {
+            de_done();
+            if (dialog) {
+                dialog->destroy();
+                delete dialog;
+            }
+            if (window) {
+                window->destroy();
+                delete window;
+            }
+            da_done();
+        }
+        WidgetApp::TearDown();
+        scope.reset();
+    }
+
+    // The browser's disk item and the partition's item.
+    std::unique_ptr<FXQBrowserItem> item(bool partition) {
+        FXQDaBrowser* browser = dialog->getBrowser();
+        std::unique_ptr<FXQBrowser::iterator> disks(browser->createIterator(nullptr));
+        if (!disks || !disks->isValid()) return nullptr;
+        std::unique_ptr<FXQBrowserItem> disk(disks->getItem()->copy());
+        if (!partition) return disk;
+        std::unique_ptr<FXQBrowser::iterator> holders(browser->createIterator(disk.get()));
+        for (; holders && holders->isValid(); holders->next())
+            if (holders->getItem()->kind() == DAITEM_PRIMARY) return std::unique_ptr<FXQBrowserItem>(holders->getItem()->copy());
+        return nullptr;
+    }
+    void key(FXWindow* target, FXuint code, const std::string& text = "", FXuint state = 0) {
+        FXEvent ev;
+        ev.code = FXint(code);
+        ev.text = w(text);
+        ev.state = state;
+        target->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
+    }
+    void command(FXObject* target, FXuint id) { target->handle(nullptr, FXSEL(SEL_COMMAND, id), nullptr); }
+    // The open dialog, the whole disk chosen in it, and the window OK opens.
+    void openWholeDisk() {
+        dialog = de_open_disk(app.get());
+        auto disk = item(false);
+        if (!disk) return;
+        dialog->getBrowser()->selectItem(disk.get(), 0, TRUE);
+        command(dialog, de_open_dlg::ID_OPEN);
+        window = dialog->getOpened();
+    }
+
+    temp_dir dir;
+    std::string image = dir / "disk.img", root = dir / "root";
+    std::string before;
+    std::unique_ptr<sysroot_scope> scope;
+    de_open_dlg* dialog = nullptr;
+    fx_de_window* window = nullptr;
+};
+
+TEST_F(EditorWindow, TheOpenDialogPicksAWholeDiskOrExactlyAPartition) {
+    dialog = de_open_disk(app.get());
+    EXPECT_EQ(de_open_dialog_count, 1);
+    EXPECT_FALSE(dialog->getOkButton()->isEnabled()) << "nothing chosen yet";
+    auto disk = item(false);
+    ASSERT_TRUE(disk);
+    dialog->getBrowser()->selectItem(disk.get(), 0, TRUE);
+    EXPECT_EQ(dialog->getFirstSector(), 0u);
+    EXPECT_EQ(dialog->getSectorCount(), SECTORS);
+    EXPECT_TRUE(dialog->getOkButton()->isEnabled());
+    auto partition = item(true);
+    ASSERT_TRUE(partition);
+    dialog->getBrowser()->selectItem(partition.get(), 0, TRUE);
+    // sfdisk's layout is the oracle: start 2048, 1024 sectors.
+    EXPECT_EQ(dialog->getFirstSector(), 2048u);
+    EXPECT_EQ(dialog->getSectorCount(), 1024u);
+    command(dialog, de_open_dlg::ID_OPEN);
+    EXPECT_EQ(de_open_dialog_count, 0) << "a hidden dialog no longer counts";
+    window = dialog->getOpened();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(de_window_count, 1);
+    EXPECT_EQ(window->getSwitcher()->firstSector(), 2048u);
+    EXPECT_EQ(window->getSwitcher()->sectorCount(), 1024u);
+    EXPECT_EQ(window->getSwitcher()->cursor().sector, 2048u);
+}
+
+TEST_F(EditorWindow, TheMapShowsTheBrowserAndADoubleClickOnItOpens) {
+    dialog = de_open_disk(app.get());
+    auto* map = find<FXQDaGraphView>(dialog);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getTarget(), dialog);
+    auto partition = item(true);
+    ASSERT_TRUE(partition);
+    dialog->getBrowser()->selectItem(partition.get(), 0, TRUE);
+    dialog->handle(map, FXSEL(SEL_DOUBLECLICKED, de_open_dlg::ID_MAP), nullptr);
+    window = dialog->getOpened();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getSwitcher()->firstSector(), 2048u);
+    // Cancel on a dialog while a window is open leaves the editor running.
+    command(dialog, de_open_dlg::ID_CANCEL_OPEN);
+    EXPECT_EQ(de_window_count, 1);
+}
+
+// The entries of a menu pane or the buttons of a tool bar, by message id.
+std::vector<FXuint> ids(FXComposite* composite) {
+    std::vector<FXuint> out;
+    for (FXWindow* child = composite->getFirst(); child; child = child->getNext())
+        if (dynamic_cast<FXMenuCommand*>(child) || dynamic_cast<FXButton*>(child)) out.push_back(child->getSelector());
+    return out;
+}
+
+TEST_F(EditorWindow, WithTheWipersPolicyTheWindowOffersNoChange) {
+    openWholeDisk();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(utf8(window->getTitle()).find(utf8(fxqtext(1199))), std::string::npos) << utf8(window->getTitle());
+    EXPECT_NE(utf8(window->getTitle()).find("0 to 4095"), std::string::npos) << utf8(window->getTitle());
+    EXPECT_EQ(ids(window->getMenu(0)), (std::vector<FXuint>{de_switcher::ID_PROPERTIES, fx_de_window::ID_CLOSE_WINDOW}));
+    EXPECT_EQ(ids(window->getMenu(1)), (std::vector<FXuint>{de_switcher::ID_MARK_BLOCK, de_switcher::ID_COPY}));
+    EXPECT_EQ(ids(window->getMainToolbar()),
+              (std::vector<FXuint>{de_switcher::ID_COPY, de_switcher::ID_SEARCH, de_switcher::ID_SEARCH_AGAIN,
+                                   de_switcher::ID_GOTO, de_switcher::ID_BACK, de_switcher::ID_LINK}));
+}
+
+TEST_F(EditorWindow, TypingPastingUndoingAndWritingBackLeaveTheImageByteIdentical) {
+    openWholeDisk();
+    ASSERT_NE(window, nullptr);
+    de_switcher* switcher = window->getSwitcher();
+    de_plain_view* view = switcher->plainView();
+    ASSERT_NE(view, nullptr);
+
+    // Move to sector 1, byte 4, mark 4 bytes and copy them: the clipboard holds the image's bytes.
+    for (int i = 0; i < 32; ++i) key(view, KEY_Down);
+    for (int i = 0; i < 4; ++i) key(view, KEY_Right);
+    EXPECT_EQ(switcher->cursor().sector, 1u);
+    EXPECT_EQ(switcher->cursor().offset, 4u);
+    command(switcher, de_switcher::ID_MARK_BLOCK);
+    for (int i = 0; i < 3; ++i) key(view, KEY_Right, "", SHIFTMASK);
+    EXPECT_TRUE(view->blockMarked);
+    EXPECT_EQ(view->blockAnchor.offset, 4u);
+    EXPECT_EQ(switcher->cursor().offset, 7u);
+    command(switcher, de_switcher::ID_COPY);
+    const de_clipboard& clip = de_the_clipboard();
+    ASSERT_EQ(clip.length, 4u);
+    ASSERT_TRUE(clip.bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(clip.bytes.get()), 4), before.substr(512 + 4, 4));
+
+    // Everything a user could try.
+    for (const char* digit : {"a", "B", "0", "f", "9"}) key(view, 0, digit);
+    for (FXuint id : {de_switcher::ID_PASTE, de_switcher::ID_UNDO, de_switcher::ID_UNDO_ALL, de_switcher::ID_FILL,
+                      de_switcher::ID_READ_FROM_FILE, de_switcher::ID_WRITE_BACK, de_switcher::ID_COMPLETE_ENTRY})
+        command(switcher, id);
+    de_the_clipboard().paste(switcher->cursor());
+    for (de_list::node* n = de_cache()->list().first(); n; n = n->next)
+        EXPECT_FALSE(static_cast<de_sector*>(n->element)->hasChanges());
+
+    window->handle(nullptr, FXSEL(SEL_CLOSE, 0), nullptr);
+    EXPECT_EQ(de_window_count, 0);
+    // The disk layer writes straight to the image file: what is in it now is all it would get.
+    EXPECT_TRUE(read_file(image) == before) << "the image changed";
+}
+
+} // namespace
+
+namespace {
+
+class EditorDialogs : public WidgetApp {};
+
+TEST_F(EditorDialogs, TheCaptionCarriesTheReadOnlyMarkUnderAReadOnlyPolicyOrDisk) {
+    struct open_policy : de_specimen {
+        bool mayModify() override { return true; }
+        bool ownsApplication() override { return false; }
+    } open;
+    const std::string name = utf8(fxqtext(315)), mark = utf8(fxqtext(1199));
+    de_set_policy(&wiper_de_specimen);
+    EXPECT_EQ(utf8(de_caption(false)), name + " " + mark);
+    de_set_policy(&open);
+    EXPECT_EQ(utf8(de_caption(false)), name);
+    EXPECT_EQ(utf8(de_caption(true)), name + " " + mark);
+    de_set_policy(nullptr);
+}
+
+TEST_F(EditorDialogs, TheProgressCancelButtonOnlyRaisesTheFlag) {
+    app->create();
+    bool cancel = false;
+    de_progress_start(w("Working"), &cancel);
+    de_progress* progress = de_progress_shown();
+    ASSERT_NE(progress, nullptr);
+    de_progress_start(w("Second"), &cancel);
+    EXPECT_EQ(de_progress_shown(), progress) << "one progress dialog at a time";
+    de_progress_step();
+    de_progress_text(42);
+    EXPECT_NE(utf8(progress->getLabel()->getText()).find("42"), std::string::npos);
+    auto* button = find<FXButton>(progress);
+    ASSERT_NE(button, nullptr);
+    progress->handle(button, FXSEL(SEL_COMMAND, 59), nullptr);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(de_progress_shown(), progress) << "the operation closes the dialog itself";
+    de_progress_stop();
+    EXPECT_EQ(de_progress_shown(), nullptr);
+}
+
+TEST_F(EditorDialogs, TheChsTextFollowsTheDisksGeometry) {
+    memory_disk disk(100000);
+    disk.setGeometry(disk_geometry{63, 15, 0});
+    // 1 x 16 x 63 + 2 x 63 + 4 = sector 1138: cylinder 1, head 2, sector 5.
+    const std::string text = utf8(de_chs_text(de_cursor(&disk, 1138, 0)));
+    EXPECT_EQ(text, utf8(fxqformat(1305, {icu::Formattable(int64_t(1138)), icu::Formattable(int64_t(1)),
+                                          icu::Formattable(int64_t(2)), icu::Formattable(int64_t(5))})));
+}
+
+} // namespace

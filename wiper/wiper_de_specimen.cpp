@@ -1,0 +1,3 @@
+#include "wiper/wiper_de_specimen.h"
+
+wiper_de_specimen_t wiper_de_specimen;
