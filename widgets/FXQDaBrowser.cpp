@@ -2,13 +2,12 @@
 
 #include "disks/engine/da_codes.h"
 #include "disks/engine/schedule_text.h"
-#include "files/file_object.h"
 #include "files/formatting.h"
-#include "files/resource.h"
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXRegistry.h"
 #include "widgets/FXQDaApp.h"
 #include "widgets/FXQDaEngine.h"
+#include "widgets/FXQDaPictures.h"
 
 #include <memory>
 
@@ -36,11 +35,6 @@ FXColor colors[4] = {0xff00ccff, 0xffcc6666, 0xff33cc66, 0xff666666};
 FXIcon* icons[FXQDaBrowser::ICON_COUNT] = {};
 int liveBrowsers = 0;
 
-// The pictures of the item kinds, each in 16, 32 and 48 pixels ("da_disk_32.png").
-const char* const ICON_SUBJECTS[9] = {"computer", "disk",   "primary", "primary_active", "primary_hidden",
-                                      "logical",  "hidden", "free",    "extended"};
-constexpr int ICON_SIZES[3] = {16, 32, 48};
-
 // Three frames stacked (normal, shaded, sunken), drawn opaque; the large computers have one frame.
 constexpr FXuint ICON_OPTIONS = 0x210;
 constexpr FXuint SINGLE_FRAME_OPTIONS = 0x10;
@@ -50,6 +44,17 @@ constexpr FXColor ICON_TRANSPARENT = 0xff000000;
 constexpr int MAX_HOLDERS_WALKED = 1 << 20;
 
 constexpr int FS_KIND_ORDER[8] = {0, 5, 6, 4, 3, 2, 1, 7};
+
+// An opaque colour is above the largest signed number: read as a signed one it would always fall
+// back to the default. The setting may be written either way ("4279383126", "0xff123456" or
+// "-15584170").
+FXColor colorSetting(FXRegistry* settings, const ColorSetting& setting) {
+    if (!settings) return setting.fallback;
+    const FXWString section(u"SETTINGS"), key(setting.key);
+    const FXuint value = settings->readUnsignedEntry(section, key, setting.fallback);
+    if (value != setting.fallback) return value;
+    return FXColor(settings->readIntEntry(section, key, FXint(setting.fallback)));
+}
 
 const FXQDaBrowserItem* daItem(const FXQBrowserItem* item) {
     return dynamic_cast<const FXQDaBrowserItem*>(item);
@@ -80,14 +85,8 @@ FXQDaBrowser::FXQDaBrowser(FXApp* application, FXObject* object, FXSelector id)
     setTarget(object, id);
     selectMode = SELECT_MODIFIERS;
     rootItem = rootComputer->copy();
-    if (++liveBrowsers == 1) {
-        FXRegistry* settings = app ? app->getRegistry() : nullptr;
-        for (int i = 0; i < 4; ++i)
-            colors[i] = settings ? FXColor(settings->readIntEntry(FXWString(u"SETTINGS"),
-                                                                  FXWString(COLOR_SETTINGS[i].key),
-                                                                  FXint(COLOR_SETTINGS[i].fallback)))
-                                 : COLOR_SETTINGS[i].fallback;
-    }
+    if (++liveBrowsers == 1)
+        for (int i = 0; i < 4; ++i) colors[i] = colorSetting(app ? app->getRegistry() : nullptr, COLOR_SETTINGS[i]);
 }
 
 // The icons belong to the application's picture cache; once no browser is left they are handed
@@ -217,17 +216,13 @@ FXColor FXQDaBrowser::getColor(int index) {
 
 FXIcon* FXQDaBrowser::getIcon(int index) const {
     if (index < 0 || index >= ICON_COUNT) return nullptr;
-    if (icons[index]) return icons[index];
-    auto* factory = dynamic_cast<FXQuorvelApp*>(app);
-    if (!factory) return nullptr;
-    const int subject = index / 3, size = ICON_SIZES[index % 3];
-    const std::string name = std::string("da_") + ICON_SUBJECTS[subject] + "_" + std::to_string(size) + ".png";
+    if (icons[index] || !app) return icons[index];
     // A missing picture gives no icon, so the views draw none (rather than an empty one).
-    std::unique_ptr<si_file> file(open_resource(name.c_str()));
-    if (!file) return nullptr;
-    file.reset();
-    const FXuint options = subject == 0 && size > 16 ? SINGLE_FRAME_OPTIONS : ICON_OPTIONS;
-    icons[index] = factory->createIcon(name.c_str(), options, ICON_TRANSPARENT);
+    const FXQPicture picture = daBrowserIconPicture(index);
+    if (!picture.bytes) return nullptr;
+    const bool single = index == 1 || index == 2; // the large computers have one frame
+    icons[index] = app->createIcon(picture.bytes, FXuint(picture.size), single ? SINGLE_FRAME_OPTIONS : ICON_OPTIONS,
+                                   ICON_TRANSPARENT);
     return icons[index];
 }
 

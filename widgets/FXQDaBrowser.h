@@ -88,7 +88,8 @@ public:
 
     // Makes the engine's current object the current item (selected, without notices).
     void selectEngineCurrent();
-    // Icon 0-26 (none above, or when the picture is missing), made on first use and shared.
+    // Icon 0-26 (none above, without an application, or when the picture is missing), made on first
+    // use from the compiled-in pictures and shared by all browsers.
     FXIcon* getIcon(int index) const;
     // The shared colours; setColor tells every live browser's views (CHANGED_COLORS) when it changes one.
     static void setColor(int index, FXColor color);
