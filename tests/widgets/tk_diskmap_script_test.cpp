@@ -45,10 +45,29 @@ protected:
     temp_dir dir;
 };
 
+// The middle of tile INDEX of the first line of a 320-pixel map, from the widths the map reports.
+int tile_middle(const std::string& script, int index) {
+    ScriptRun run = run_tk_script(script + "query M tiles 0\n", {}, "memory:320x150x32");
+    const std::string key = "\"field\":\"tiles\",\"value\":\"";
+    const size_t at = run.out.find(key);
+    if (at == std::string::npos) return -1;
+    std::string widths = run.out.substr(at + key.size());
+    int x = 0;
+    for (int i = 0; i <= index; ++i) {
+        const int w = std::stoi(widths);
+        if (i == index) return x + w / 2;
+        x += w;
+        widths = widths.substr(widths.find(',') + 1);
+    }
+    return -1;
+}
+
 TEST_F(DiskMapScript, ClicksAndKeysMoveAndCheck) {
+    const int x = tile_middle(mapScript(320), 2);
+    ASSERT_GT(x, 0);
     ScriptRun run = run_tk_script(mapScript(320) +
                                   "query M tileKinds 0\n"
-                                  "press M 80 30\nrelease M\nprocess\nquery M current\nquery M marks\n"
+                                  "press M " + std::to_string(x) + " 30\nrelease M\nprocess\nquery M current\nquery M marks\n"
                                   "key M Right\nprocess\nquery M current\n"
                                   "key M space\nprocess\nquery M marks\n"
                                   "key M Down\nprocess\nquery M current\n"
