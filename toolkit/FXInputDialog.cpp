@@ -2,6 +2,7 @@
 
 #include "toolkit/FXApp.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXEvent.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXSeparator.h"
@@ -28,6 +29,8 @@ constexpr FXuint UPPER_ROW = 0x420;             // fill x, centre y
 constexpr FXuint ICON_LABEL = 0x100C00;         // icon before text, fill x and y
 constexpr FXuint PROMPT_LABEL = 0x108400;       // icon before text, left, fill x
 constexpr FXuint FIELD = 0x8005400;             // enter only, sunken, thick, fill x
+constexpr FXint KEY_RETURN = 0xff0d;
+constexpr FXint KEY_KP_ENTER = 0xff8d;
 constexpr FXuint KIND_MASK = INPUTDIALOG_INTEGER | INPUTDIALOG_REAL | INPUTDIALOG_PASSWORD;
 
 FXuint fieldOptions(FXuint opts) {
@@ -99,6 +102,16 @@ FXbool FXInputDialog::acceptable() const {
 }
 
 long FXInputDialog::onCmdAccept(FXObject* sender, FXSelector sel, void* ptr) {
+    // Return in the field reaches the default OK button as well (its press accepts through the
+    // field, its release through the button): one keystroke is one answer, and one beep.
+    const FXEvent& event = getApp()->getEvent();
+    const FXbool returnKey = (event.type == SEL_KEYPRESS || event.type == SEL_KEYRELEASE) &&
+                             (event.code == KEY_RETURN || event.code == KEY_KP_ENTER);
+    if (returnKey && event.type == SEL_KEYRELEASE && answeredReturn) {
+        answeredReturn = FALSE;
+        return 1;
+    }
+    answeredReturn = returnKey && event.type == SEL_KEYPRESS;
     if (acceptable()) return FXDialogBox::onCmdAccept(sender, sel, ptr);
     input->setFocus();
     input->selectAll();

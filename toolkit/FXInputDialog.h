@@ -56,6 +56,8 @@ private:
 
     FXTextField* input = nullptr;
     FXuint kind = INPUTDIALOG_STRING;
+    // The press of Return was answered; its release (through the default button) is the same.
+    FXbool answeredReturn = FALSE;
     FXdouble lowerLimit = 1.0;
     FXdouble upperLimit = 0.0;
 };
