@@ -29,8 +29,8 @@ FXDEFMAP(FXReplaceDialog) FXReplaceDialogMap[] = {
                FXReplaceDialog::onCmdSearchHist),
     FXMAPFUNCS(SEL_COMMAND, FXReplaceDialog::ID_REPLACE_UP, FXReplaceDialog::ID_REPLACE_DN,
                FXReplaceDialog::onCmdReplaceHist),
-    FXMAPFUNC(SEL_KEYPRESS, FXReplaceDialog::ID_SEARCH_TEXT, FXReplaceDialog::onSearchKey),
-    FXMAPFUNC(SEL_KEYPRESS, FXReplaceDialog::ID_REPLACE_TEXT, FXReplaceDialog::onReplaceKey),
+    FXMAPFUNC(SEL_KEYPRESS, FXReplaceDialog::ID_SEARCH_TEXT, FXReplaceDialog::onFieldKey),
+    FXMAPFUNC(SEL_KEYPRESS, FXReplaceDialog::ID_REPLACE_TEXT, FXReplaceDialog::onFieldKey),
 };
 
 FXIMPLEMENT(FXReplaceDialog, FXDialogBox, FXReplaceDialogMap, ARRAYNUMBER(FXReplaceDialogMap))
@@ -243,30 +243,23 @@ long FXReplaceDialog::onCmdReplaceHist(FXObject*, FXSelector sel, void*) {
     return 1;
 }
 
-long FXReplaceDialog::onSearchKey(FXObject*, FXSelector, void* ptr) {
+// Up and Down in a field step through its history, as its arrows do.
+long FXReplaceDialog::onFieldKey(FXObject*, FXSelector sel, void* ptr) {
+    const FXuint older = FXSELID(sel) == ID_SEARCH_TEXT ? ID_SEARCH_UP : ID_REPLACE_UP;
+    FXuint step = 0;
     switch (static_cast<const FXEvent*>(ptr)->code) {
     case KEY_UP:
     case KEY_KP_UP:
-        return onCmdSearchHist(this, FXSEL(SEL_COMMAND, ID_SEARCH_UP), nullptr);
+        step = older;
+        break;
     case KEY_DOWN:
     case KEY_KP_DOWN:
-        return onCmdSearchHist(this, FXSEL(SEL_COMMAND, ID_SEARCH_DN), nullptr);
+        step = older + 1;
+        break;
     default:
         return 0;
     }
-}
-
-long FXReplaceDialog::onReplaceKey(FXObject*, FXSelector, void* ptr) {
-    switch (static_cast<const FXEvent*>(ptr)->code) {
-    case KEY_UP:
-    case KEY_KP_UP:
-        return onCmdReplaceHist(this, FXSEL(SEL_COMMAND, ID_REPLACE_UP), nullptr);
-    case KEY_DOWN:
-    case KEY_KP_DOWN:
-        return onCmdReplaceHist(this, FXSEL(SEL_COMMAND, ID_REPLACE_DN), nullptr);
-    default:
-        return 0;
-    }
+    return handle(this, FXSEL(SEL_COMMAND, step), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,8 +87,7 @@ public:
     long onUpdMode(FXObject*, FXSelector, void*);
     long onCmdSearchHist(FXObject*, FXSelector, void*);
     long onCmdReplaceHist(FXObject*, FXSelector, void*);
-    long onSearchKey(FXObject*, FXSelector, void*);
-    long onReplaceKey(FXObject*, FXSelector, void*);
+    long onFieldKey(FXObject*, FXSelector, void*);
 
 protected:
     FXReplaceDialog() = default;

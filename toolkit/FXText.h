@@ -394,20 +394,16 @@ public:
     long onUpdToggleOverstrike(FXObject*, FXSelector, void*);
     long onUpdToggleHardTabs(FXObject*, FXSelector, void*);
     long onUpdToggleAutoIndent(FXObject*, FXSelector, void*);
-    long onCmdCursorRow(FXObject*, FXSelector, void*);
-    long onUpdCursorRow(FXObject*, FXSelector, void*);
-    long onCmdCursorColumn(FXObject*, FXSelector, void*);
-    long onUpdCursorColumn(FXObject*, FXSelector, void*);
-    long onCmdWrapColumns(FXObject*, FXSelector, void*);
-    long onUpdWrapColumns(FXObject*, FXSelector, void*);
-    long onCmdTabColumns(FXObject*, FXSelector, void*);
-    long onUpdTabColumns(FXObject*, FXSelector, void*);
+    long onCmdIntValue(FXObject*, FXSelector, void*);
+    long onUpdIntValue(FXObject*, FXSelector, void*);
     long onCmdColor(FXObject*, FXSelector, void*);
     long onUpdColor(FXObject*, FXSelector, void*);
     long onCmdShiftText(FXObject*, FXSelector, void*);
     long onQueryTip(FXObject*, FXSelector, void*);
     long onQueryHelp(FXObject*, FXSelector, void*);
     // Mouse (FXTextMouse.cpp).
+    // The start every button press shares; -1 when the press is the widget's to handle.
+    long startPress(FXuint type, void* ptr);
     long onLeftBtnPress(FXObject*, FXSelector, void*);
     long onLeftBtnRelease(FXObject*, FXSelector, void*);
     long onMiddleBtnPress(FXObject*, FXSelector, void*);
@@ -524,6 +520,8 @@ protected:
     // The text another window (or this one) offers from the origin, up to a terminating zero;
     // FALSE when none came.
     FXbool receivedText(FXDNDOrigin origin, FXDragType type, FXWString& out);
+    // A bracket jump's end: the cursor to pos (no notice) when found, else a beep.
+    long jumpOrBeep(FXbool found, FXint pos);
     // Ends a flash of the matching bracket: the caret is back at the cursor.
     void endFlash();
     // The caret's position: the cursor, or the flashed bracket's during a flash.

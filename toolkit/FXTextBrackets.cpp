@@ -47,15 +47,20 @@ long FXText::onCmdSelectBlock(FXObject*, FXSelector sel, void*) {
     }
 }
 
-long FXText::onCmdGotoMatching(FXObject*, FXSelector, void*) {
-    const FXint m = cursor > 0 ? findMatchingBracket(cursor - 1, 0, text.length(), text.at(cursor - 1), 1) : -1;
-    if (m < 0) {
+// The cursor to pos (no notice) when a bracket was found, else a beep.
+long FXText::jumpOrBeep(FXbool found, FXint pos) {
+    if (!found) {
         beep();
         return 1;
     }
-    setCursorPos(m + 1);
+    setCursorPos(pos);
     makePositionVisible(cursor);
     return 1;
+}
+
+long FXText::onCmdGotoMatching(FXObject*, FXSelector, void*) {
+    const FXint m = cursor > 0 ? findMatchingBracket(cursor - 1, 0, text.length(), text.at(cursor - 1), 1) : -1;
+    return jumpOrBeep(m >= 0, m + 1);
 }
 
 // After the unmatched opening bracket before the cursor.
@@ -67,13 +72,7 @@ long FXText::onCmdBlockStart(FXObject*, FXSelector sel, void*) {
         if (text.at(cursor - 1) == TEXT_OPENERS[k]) --start;
         m = matchBackward(start, 0, TEXT_OPENERS[k], TEXT_CLOSERS[k], 1);
     }
-    if (m < 0) {
-        beep();
-        return 1;
-    }
-    setCursorPos(m + 1);
-    makePositionVisible(cursor);
-    return 1;
+    return jumpOrBeep(m >= 0, m + 1);
 }
 
 // Onto the unmatched closing bracket after the cursor.
@@ -85,13 +84,7 @@ long FXText::onCmdBlockEnd(FXObject*, FXSelector sel, void*) {
         if (text.at(cursor) == TEXT_CLOSERS[k]) ++start;
         m = matchForward(start, text.length(), TEXT_OPENERS[k], TEXT_CLOSERS[k], 1);
     }
-    if (m < 0) {
-        beep();
-        return 1;
-    }
-    setCursorPos(m);
-    makePositionVisible(cursor);
-    return 1;
+    return jumpOrBeep(m >= 0, m);
 }
 
 // ---------------------------------------------------------------------------------------------

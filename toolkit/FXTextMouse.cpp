@@ -20,13 +20,18 @@ constexpr FXint KEY_CONTROL_R = 0xffe4;
 
 } // namespace
 
-long FXText::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
-    const FXEvent* event = event_of(ptr);
+long FXText::startPress(FXuint type, void* ptr) {
     flags &= ~FLAG_TIP;
     handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
     if (!isEnabled()) return 0;
     grab();
-    if (target && target->handle(this, FXSEL(SEL_LEFTBUTTONPRESS, message), ptr)) return 1;
+    if (target && target->handle(this, FXSEL(type, message), ptr)) return 1;
+    return -1;
+}
+
+long FXText::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
+    const FXEvent* event = event_of(ptr);
+    if (const long done = startPress(SEL_LEFTBUTTONPRESS, ptr); done >= 0) return done;
     flags &= ~FLAG_UPDATE;
     if (event->click_count <= 1) {
         const FXint p = positionAt(event->win_x, event->win_y);
@@ -61,11 +66,7 @@ long FXText::onLeftBtnRelease(FXObject*, FXSelector, void* ptr) {
 
 long FXText::onMiddleBtnPress(FXObject*, FXSelector, void* ptr) {
     const FXEvent* event = event_of(ptr);
-    flags &= ~FLAG_TIP;
-    handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
-    if (!isEnabled()) return 0;
-    grab();
-    if (target && target->handle(this, FXSEL(SEL_MIDDLEBUTTONPRESS, message), ptr)) return 1;
+    if (const long done = startPress(SEL_MIDDLEBUTTONPRESS, ptr); done >= 0) return done;
     const FXint p = positionAt(event->win_x, event->win_y);
     setCursorPos(p, TRUE);
     makePositionVisible(p);
@@ -100,11 +101,7 @@ long FXText::onMiddleBtnRelease(FXObject*, FXSelector, void* ptr) {
 
 long FXText::onRightBtnPress(FXObject*, FXSelector, void* ptr) {
     const FXEvent* event = event_of(ptr);
-    flags &= ~FLAG_TIP;
-    handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
-    if (!isEnabled()) return 0;
-    grab();
-    if (target && target->handle(this, FXSEL(SEL_RIGHTBUTTONPRESS, message), ptr)) return 1;
+    if (const long done = startPress(SEL_RIGHTBUTTONPRESS, ptr); done >= 0) return done;
     mouseMode = MOUSE_SCROLL;
     grabX = event->win_x - posX;
     grabY = event->win_y - posY;

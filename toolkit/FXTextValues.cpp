@@ -54,50 +54,48 @@ long FXText::onUpdToggleAutoIndent(FXObject* sender, FXSelector, void*) {
     return 1;
 }
 
-// Rows are counted from 1 for the user.
-long FXText::onCmdCursorRow(FXObject* sender, FXSelector, void*) {
-    const FXint v = askInteger(sender, this, cursorRow + 1);
-    setCursorRow(v - 1, TRUE);
-    makePositionVisible(cursor);
+// The integer settings: the cursor row (counted from 1 for the user), its column, the wrap and
+// tab columns. The sender holds the new value.
+long FXText::onCmdIntValue(FXObject* sender, FXSelector sel, void*) {
+    switch (FXSELID(sel)) {
+    case ID_CURSOR_ROW:
+        setCursorRow(askInteger(sender, this, cursorRow + 1) - 1, TRUE);
+        makePositionVisible(cursor);
+        break;
+    case ID_CURSOR_COLUMN:
+        setCursorColumn(askInteger(sender, this, cursorColumn), TRUE);
+        makePositionVisible(cursor);
+        break;
+    case ID_WRAP_COLUMNS:
+        setWrapColumns(askInteger(sender, this, wrapColumns));
+        break;
+    case ID_TAB_COLUMNS:
+        setTabColumns(askInteger(sender, this, tabColumns));
+        break;
+    default:
+        return 0;
+    }
     return 1;
 }
 
-long FXText::onUpdCursorRow(FXObject* sender, FXSelector, void*) {
-    FXint v = cursorRow + 1;
-    answer(sender, this, ID_SETINTVALUE, &v);
-    return 1;
-}
-
-long FXText::onCmdCursorColumn(FXObject* sender, FXSelector, void*) {
-    setCursorColumn(askInteger(sender, this, cursorColumn), TRUE);
-    makePositionVisible(cursor);
-    return 1;
-}
-
-long FXText::onUpdCursorColumn(FXObject* sender, FXSelector, void*) {
-    FXint v = cursorColumn;
-    answer(sender, this, ID_SETINTVALUE, &v);
-    return 1;
-}
-
-long FXText::onCmdWrapColumns(FXObject* sender, FXSelector, void*) {
-    setWrapColumns(askInteger(sender, this, wrapColumns));
-    return 1;
-}
-
-long FXText::onUpdWrapColumns(FXObject* sender, FXSelector, void*) {
-    FXint v = wrapColumns;
-    answer(sender, this, ID_SETINTVALUE, &v);
-    return 1;
-}
-
-long FXText::onCmdTabColumns(FXObject* sender, FXSelector, void*) {
-    setTabColumns(askInteger(sender, this, tabColumns));
-    return 1;
-}
-
-long FXText::onUpdTabColumns(FXObject* sender, FXSelector, void*) {
-    FXint v = tabColumns;
+long FXText::onUpdIntValue(FXObject* sender, FXSelector sel, void*) {
+    FXint v = 0;
+    switch (FXSELID(sel)) {
+    case ID_CURSOR_ROW:
+        v = cursorRow + 1;
+        break;
+    case ID_CURSOR_COLUMN:
+        v = cursorColumn;
+        break;
+    case ID_WRAP_COLUMNS:
+        v = wrapColumns;
+        break;
+    case ID_TAB_COLUMNS:
+        v = tabColumns;
+        break;
+    default:
+        return 0;
+    }
     answer(sender, this, ID_SETINTVALUE, &v);
     return 1;
 }

@@ -2,6 +2,7 @@
 // searching for the selection, the state it answers menus with, the mouse, drag and drop between
 // two editors, and the flash of the matching bracket on the application's clock.
 #include "tests/toolkit/text_editor_fixture.h"
+#include "tests/toolkit/text_state.h"
 
 #include <cstdint>
 #include <vector>
@@ -65,23 +66,12 @@ TEST_F(TextEditorCommands, EachLeavesTextCursorAndSelection) {
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FXText* t = editor(c.before, c.style);
+        FXText* t = editor(u"", c.style);
+        start_text_state(t, c.before, c.cursor, c.selFrom);
         display.beeps = 0;
-        if (c.selFrom >= 0)
-            select(t, c.selFrom, c.cursor);
-        else {
-            t->setCursorPos(c.cursor);
-            t->setAnchorPos(c.cursor);
-        }
         for (FXuint id : c.ids)
             EXPECT_EQ(command(t, id), 1);
-        EXPECT_EQ(text_of(t), c.after);
-        EXPECT_EQ(t->getCursorPos(), c.cursorAfter);
-        const FXint s = t->getSelStartPos(), e = t->getSelEndPos();
-        if (c.selStart == c.selEnd)
-            EXPECT_EQ(s, e) << "selection " << s << ".." << e;
-        else
-            EXPECT_EQ(std::make_pair(s, e), std::make_pair(c.selStart, c.selEnd));
+        expect_text_state(t, c.after, c.cursorAfter, c.selStart, c.selEnd);
         EXPECT_EQ(display.beeps, c.beeps);
         delete t;
     }

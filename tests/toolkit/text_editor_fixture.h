@@ -4,7 +4,9 @@
 // dialogs run (one step each time the loop is idle).
 #pragma once
 
+#include "tests/toolkit/app_idle.h"
 #include "tests/toolkit/text_field_fixture.h"
+#include "tests/toolkit/text_state.h"
 #include "toolkit/FXDialogBox.h"
 #include "toolkit/FXRegistry.h"
 #include "toolkit/FXRootWindow.h"
@@ -92,21 +94,9 @@ protected:
         return t;
     }
     // Runs the loop until it is idle, with one whole GUI-update pass (which maps what was made).
-    void settle() {
-        app->refresh();
-        FXRawEvent event;
-        for (;;) {
-            if (app->getNextEvent(event, FALSE))
-                app->dispatchEvent(event);
-            else if (!app->peekEvent() && !app->hasChores() && !app->getRefresher())
-                break;
-        }
-    }
+    void settle() { run_until_idle(*app); }
     static FXWString wide(const std::u16string& s) { return FXWString(s.c_str(), FXint(s.size())); }
-    static std::u16string text_of(const FXText* t) {
-        FXWString all = t->getText();
-        return std::u16string(all.getBuffer(), size_t(all.length()));
-    }
+    static std::u16string text_of(const FXText* t) { return text_state_of(t); }
     // Selects from..to with the cursor at to.
     static void select(FXText* t, FXint from, FXint to) {
         t->setCursorPos(to);
