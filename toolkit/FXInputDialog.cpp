@@ -11,6 +11,7 @@
 #include "toolkit/fxwsyscalls.h"
 
 #include <algorithm>
+#include <string>
 
 FXDEFMAP(FXInputDialog) FXInputDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, FXDialogBox::ID_ACCEPT, FXInputDialog::onCmdAccept),
@@ -132,7 +133,12 @@ FXbool FXInputDialog::getInteger(FXint& result, FXWindow* owner, const FXWString
                                  FXIcon* icon, FXint lowest, FXint highest) {
     FXInputDialog dialog(owner, caption, label, icon, INPUTDIALOG_INTEGER);
     dialog.setLimits(lowest, highest);
-    dialog.setText(FXWStringVal(lowest <= highest ? std::clamp(result, lowest, highest) : result));
+    const FXint start = lowest <= highest ? std::clamp(result, lowest, highest) : result;
+    FXWString shown = FXWStringVal(start);
+    // A locale's grouped digits ("12,345") are no text an integer field takes: plain digits then.
+    if (!dialog.getField()->acceptsText(shown.getBuffer(), shown.length()))
+        shown = FXWString(std::to_string(start).c_str(), "UTF-8");
+    dialog.setText(shown);
     if (!dialog.execute(PLACEMENT_CURSOR)) return FALSE;
     result = FXIntVal(dialog.getText(), 10);
     return TRUE;

@@ -103,6 +103,14 @@ TEST_F(TextDialogs, TheInputDialogsStaticAsksClampAcceptAndCancel) {
     });
     EXPECT_TRUE(FXInputDialog::getInteger(number, shell, FXWString(u"N"), FXWString(u"&N:"), nullptr, 1, 3));
     EXPECT_EQ(number, 3);
+    // A number of four digits and more starts in the field whole, as the field can hold it.
+    FXint big = 12345;
+    then([this](FXDialogBox* d) {
+        EXPECT_EQ(field(dynamic_cast<FXInputDialog*>(d)->getField()), u"12345");
+        keyTo(d, RETURN);
+    });
+    EXPECT_TRUE(FXInputDialog::getInteger(big, shell, FXWString(u"N"), FXWString(u"&N:"), nullptr, 1, 99999));
+    EXPECT_EQ(big, 12345);
     // Cancel leaves the answer as it was.
     thenType(u"2");
     thenKey(ESCAPE);

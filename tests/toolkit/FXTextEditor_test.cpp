@@ -5,6 +5,7 @@
 #include "tests/toolkit/text_state.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -277,7 +278,9 @@ class TextEditorDrag : public TextEditorApp {
 protected:
     // Drags the selection of `from` with the middle button (grabbed at position grabAt) onto
     // position `at` of `to` with the modifiers held, and drops it there.
-    void dragSelection(FXText* from, FXint grabAt, FXText* to, FXint at, FXuint state) {
+    // `meanwhile` runs over the target before the drop, with the pointer's root position.
+    void dragSelection(FXText* from, FXint grabAt, FXText* to, FXint at, FXuint state,
+                       const std::function<void(FXint, FXint)>& meanwhile = nullptr) {
         FXint x = 0, y = 0;
         pointOf(from, grabAt, x, y);
         pointer(from, SEL_MIDDLEBUTTONPRESS, x, y, 1, state);
@@ -291,6 +294,11 @@ protected:
         to->translateCoordinatesTo(fx, fy, from, tx, ty);
         pointer(from, SEL_MOTION, fx, fy, 1, state, TRUE);
         pointer(from, SEL_MOTION, fx, fy, 1, state, TRUE);
+        if (meanwhile) {
+            FXint rx = 0, ry = 0;
+            from->translateCoordinatesTo(rx, ry, app->getRootWindow(), fx, fy);
+            meanwhile(rx, ry);
+        }
         pointer(from, SEL_MIDDLEBUTTONRELEASE, fx, fy, 1, state);
         EXPECT_EQ(from->getMouseMode(), FXText::MOUSE_NONE);
     }
@@ -316,6 +324,43 @@ TEST_F(TextEditorDrag, ASelectionIsCopiedOrMovedBetweenTwoEditors) {
         EXPECT_EQ(text_of(a), c.source);
         EXPECT_EQ(text_of(b), c.target);
         EXPECT_EQ(b->getCursorPos(), 7);
+        delete b;
+        delete a;
+    }
+}
+
+// Shift and Control pressed or released during the drag change its action at once.
+TEST_F(TextEditorDrag, ModifierKeysDuringTheDragChangeItsAction) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<FXuint, FXuint>> keys; // SEL_KEYPRESS or SEL_KEYRELEASE, state after
+        std::u16string source;
+    };
+    const Case cases[] = {
+        {"Shift pressed: a move", {{SEL_KEYPRESS, SHIFTMASK}}, u"wipe "},
+        {"Shift pressed and released: a copy", {{SEL_KEYPRESS, SHIFTMASK}, {SEL_KEYRELEASE, 0}}, u"wipe disk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FXText* a = editor(u"wipe disk", 0, 0, 40);
+        FXText* b = editor(u"now", 0, 50, 40);
+        select(a, 5, 9);
+        FXuint held = 0;
+        dragSelection(a, 6, b, 3, 0, [&](FXint rx, FXint ry) {
+            for (auto [type, state] : c.keys) {
+                FXEvent& event = app->getEvent();
+                event = FXEvent{};
+                event.type = type;
+                event.code = 0xffe1; // Shift_L
+                event.state = held = state;
+                event.root_x = rx;
+                event.root_y = ry;
+                EXPECT_EQ(a->handle(app.get(), FXSEL(type, 0), &event), 1);
+            }
+        });
+        EXPECT_EQ(text_of(a), c.source);
+        EXPECT_EQ(text_of(b), u"nowdisk");
+        EXPECT_EQ(held, c.keys.back().second);
         delete b;
         delete a;
     }
