@@ -2,6 +2,7 @@
 // the input dialog and the search and replace dialogs reach the editor as the program's dispatcher
 // hands them over (the active window, its focus, the default button and the mnemonics).
 #include "tests/toolkit/tk_run.h"
+#include "tests/toolkit/tk_screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,19 @@ TEST(TextDialogsScript, IgnoreCaseByItsMnemonic) {
                                   {}, "memory:640x480x16");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, number("S", "mode", 4) + command("t", 127) + number("t", "selstart", 0));
+}
+
+} // namespace
+
+namespace {
+
+// The replace dialog with a search, a replacement and Ignore Case chosen, in both looks.
+TEST(TextDialogsScreenshot, TheReplaceDialogInBothLooks) {
+    const std::string script = "new FXReplaceDialog R - caption=Replace\nexecute R\nkey R d\nkey R i\nkey R s\n"
+                               "key R k\ncall R setReplaceText \"volume\"\nkey R Alt+i\nprocess\nscreenshot\n"
+                               "key R Escape\n";
+    for (const char* mode : {"440x220x8", "440x220x32"})
+        expect_screenshot(script, mode, std::string("replace_dialog_") + mode);
 }
 
 } // namespace
