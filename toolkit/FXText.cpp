@@ -45,6 +45,51 @@ FXDEFMAP(FXText) FXTextMap[] = {
     FXMAPFUNCS(SEL_COMMAND, FXText::ID_BACKSPACE, FXText::ID_DELETE_ROW, FXText::onCmdDelete),
     FXMAPFUNCS(SEL_COMMAND, FXText::ID_TOGGLE_EDITABLE, FXText::ID_TOGGLE_OVERSTRIKE, FXText::onCmdToggle),
     FXMAPFUNCS(SEL_COMMAND, FXText::ID_TOGGLE_HARD_TABS, FXText::ID_TOGGLE_AUTOINDENT, FXText::onCmdToggle),
+    FXMAPFUNC(SEL_UPDATE, FXText::ID_CUT_SEL, FXText::onUpdHaveSelection),
+    FXMAPFUNC(SEL_UPDATE, FXText::ID_COPY_SEL, FXText::onUpdHaveSelection),
+    FXMAPFUNC(SEL_UPDATE, FXText::ID_DELETE_SEL, FXText::onUpdHaveSelection),
+    FXMAPFUNC(SEL_UPDATE, FXText::ID_PASTE_SEL, FXWindow::onUpdYes),
+    FXMAPFUNC(SEL_UPDATE, FXText::ID_TOGGLE_EDITABLE, FXText::onUpdToggleEditable),
+    FXMAPFUNC(SEL_UPDATE, FXText::ID_TOGGLE_OVERSTRIKE, FXText::onUpdToggleOverstrike),
+    FXMAPFUNC(SEL_UPDATE, FXText::ID_TOGGLE_HARD_TABS, FXText::onUpdToggleHardTabs),
+    FXMAPFUNC(SEL_UPDATE, FXText::ID_TOGGLE_AUTOINDENT, FXText::onUpdToggleAutoIndent),
+    FXMAPFUNCS(SEL_COMMAND, FXText::ID_CURSOR_ROW, FXText::ID_TAB_COLUMNS, FXText::onCmdIntValue),
+    FXMAPFUNCS(SEL_UPDATE, FXText::ID_CURSOR_ROW, FXText::ID_TAB_COLUMNS, FXText::onUpdIntValue),
+    FXMAPFUNCS(SEL_COMMAND, FXText::ID_TEXT_COLOR, FXText::ID_CURSOR_COLOR, FXText::onCmdColor),
+    FXMAPFUNCS(SEL_UPDATE, FXText::ID_TEXT_COLOR, FXText::ID_CURSOR_COLOR, FXText::onUpdColor),
+    FXMAPFUNCS(SEL_COMMAND, FXText::ID_REINDENT, FXText::ID_SHIFT_TAB_RIGHT, FXText::onCmdShiftText),
+    FXMAPFUNC(SEL_COMMAND, FXText::ID_SELECT_MATCHING, FXText::onCmdSelectMatching),
+    FXMAPFUNCS(SEL_COMMAND, FXText::ID_SELECT_BRACES, FXText::ID_SELECT_UNPAIRED, FXText::onCmdSelectBlock),
+    FXMAPFUNC(SEL_COMMAND, FXText::ID_GOTO_MATCHING, FXText::onCmdGotoMatching),
+    FXMAPFUNCS(SEL_COMMAND, FXText::ID_GOTO_OPEN_BRACE, FXText::ID_GOTO_OPEN_UNPAIRED, FXText::onCmdBlockStart),
+    FXMAPFUNCS(SEL_COMMAND, FXText::ID_GOTO_CLOSE_BRACE, FXText::ID_GOTO_CLOSE_UNPAIRED, FXText::onCmdBlockEnd),
+    FXMAPFUNC(SEL_TIMEOUT, FXText::ID_FLASH, FXText::onFlashEnd),
+    FXMAPFUNC(SEL_COMMAND, FXText::ID_GOTO_SELECTED, FXText::onCmdGotoSelected),
+    FXMAPFUNC(SEL_COMMAND, FXText::ID_GOTO_LINE, FXText::onCmdGotoLine),
+    FXMAPFUNC(SEL_COMMAND, FXText::ID_SEARCH_FORWARD_SEL, FXText::onCmdSearchSel),
+    FXMAPFUNC(SEL_COMMAND, FXText::ID_SEARCH_BACKWARD_SEL, FXText::onCmdSearchSel),
+    FXMAPFUNC(SEL_COMMAND, FXText::ID_SEARCH, FXText::onCmdSearch),
+    FXMAPFUNC(SEL_COMMAND, FXText::ID_REPLACE, FXText::onCmdReplace),
+    FXMAPFUNC(SEL_UPDATE, FXWindow::ID_QUERY_TIP, FXText::onQueryTip),
+    FXMAPFUNC(SEL_UPDATE, FXWindow::ID_QUERY_HELP, FXText::onQueryHelp),
+    FXMAPFUNC(SEL_LEFTBUTTONPRESS, 0, FXText::onLeftBtnPress),
+    FXMAPFUNC(SEL_LEFTBUTTONRELEASE, 0, FXText::onLeftBtnRelease),
+    FXMAPFUNC(SEL_MIDDLEBUTTONPRESS, 0, FXText::onMiddleBtnPress),
+    FXMAPFUNC(SEL_MIDDLEBUTTONRELEASE, 0, FXText::onMiddleBtnRelease),
+    FXMAPFUNC(SEL_RIGHTBUTTONPRESS, 0, FXText::onRightBtnPress),
+    FXMAPFUNC(SEL_RIGHTBUTTONRELEASE, 0, FXText::onRightBtnRelease),
+    FXMAPFUNC(SEL_UNGRABBED, 0, FXText::onUngrabbed),
+    FXMAPFUNC(SEL_MOTION, 0, FXText::onMotion),
+    FXMAPFUNC(SEL_TIMEOUT, FXWindow::ID_AUTOSCROLL, FXText::onAutoScroll),
+    FXMAPFUNC(SEL_KEYRELEASE, 0, FXText::onKeyRelease),
+    FXMAPFUNC(SEL_BEGINDRAG, 0, FXText::onBeginDrag),
+    FXMAPFUNC(SEL_DRAGGED, 0, FXText::onDragged),
+    FXMAPFUNC(SEL_ENDDRAG, 0, FXText::onEndDrag),
+    FXMAPFUNC(SEL_DND_ENTER, 0, FXText::onDNDEnter),
+    FXMAPFUNC(SEL_DND_LEAVE, 0, FXText::onDNDLeave),
+    FXMAPFUNC(SEL_DND_MOTION, 0, FXText::onDNDMotion),
+    FXMAPFUNC(SEL_DND_DROP, 0, FXText::onDNDDrop),
+    FXMAPFUNC(SEL_DND_REQUEST, 0, FXText::onDNDRequest),
 };
 
 FXIMPLEMENT(FXText, FXScrollArea, FXTextMap, ARRAYNUMBER(FXTextMap))
@@ -86,6 +131,7 @@ FXText::FXText(FXComposite* p, FXObject* tgt, FXSelector sel, FXuint opts, FXint
 
 FXText::~FXText() {
     stopBlinking();
+    if (app && flasher && app->hasTimeout(flasher)) app->removeTimeout(flasher);
     releasePattern();
 }
 
@@ -124,6 +170,7 @@ void FXText::notifyTarget(FXuint type, void* data) {
 }
 
 void FXText::setCursorPos(FXint pos, FXbool notify) {
+    if (flashPos >= 0) endFlash();
     pos = clampPos(pos);
     if (pos == cursor) return;
     const FXuint caret = flags & FLAG_CARET;

@@ -22,6 +22,11 @@
 //   FXTextView.cpp    sizes, layout, scrolling, mapping positions to points, painting, the caret
 //   FXTextSearch.cpp  collation search, bracket matching
 //   FXTextCommands.cpp keys and the cursor, selection and edit commands
+//   FXTextBrackets.cpp bracket selection and jumps, the flash of the matching bracket
+//   FXTextValues.cpp  the settings commands, the state answers to menus, shifting, tips and help
+//   FXTextMouse.cpp   the mouse buttons, motion, auto-scroll and key releases
+//   FXTextDnd.cpp     dragging the selection and dropping text
+//   FXTextDialogs.cpp go to line, search for the selection, the search and replace dialogs
 #pragma once
 
 #include "toolkit/FXScrollArea.h"
@@ -164,6 +169,8 @@ public:
         ID_GOTO_CLOSE_BRACKET,
         ID_GOTO_CLOSE_PAREN,
         ID_GOTO_CLOSE_UNPAIRED,
+        // The timer that ends the flash of a matching bracket.
+        ID_FLASH,
         ID_LAST,
     };
 
@@ -274,8 +281,13 @@ public:
     FXint matchForward(FXint pos, FXint end, FXint open, FXint close, FXint level) const;
     FXint matchBackward(FXint pos, FXint begin, FXint open, FXint close, FXint level) const;
     FXint findMatchingBracket(FXint pos, FXint begin, FXint end, FXint ch, FXint level) const;
-    // Shows the bracket matching the one before the cursor for matchTime microseconds.
+    // Shows the caret after the bracket matching the one before the cursor for matchTime
+    // microseconds; a timer puts it back, and the cursor itself never moves, so edits meanwhile act
+    // at the real cursor.
     void flashMatching();
+    // Whether a flash is showing, and where the caret stands meanwhile.
+    FXbool isFlashing() const { return flashPos >= 0; }
+    FXint getFlashPos() const { return flashPos; }
     void setMatchTime(FXint us) { matchTime = us < 0 ? 0 : us; }
     FXint getMatchTime() const { return matchTime; }
 
@@ -370,6 +382,74 @@ public:
     long onClipboardLost(FXObject*, FXSelector, void*);
     long onClipboardRequest(FXObject*, FXSelector, void*);
     long onSelectionRequest(FXObject*, FXSelector, void*);
+    // Brackets (FXTextBrackets.cpp).
+    long onCmdSelectMatching(FXObject*, FXSelector, void*);
+    long onCmdSelectBlock(FXObject*, FXSelector, void*);
+    long onCmdGotoMatching(FXObject*, FXSelector, void*);
+    long onCmdBlockStart(FXObject*, FXSelector, void*);
+    long onCmdBlockEnd(FXObject*, FXSelector, void*);
+    long onFlashEnd(FXObject*, FXSelector, void*);
+    // Settings commands and state answers (FXTextValues.cpp).
+    long onUpdToggleEditable(FXObject*, FXSelector, void*);
+    long onUpdToggleOverstrike(FXObject*, FXSelector, void*);
+    long onUpdToggleHardTabs(FXObject*, FXSelector, void*);
+    long onUpdToggleAutoIndent(FXObject*, FXSelector, void*);
+    long onCmdIntValue(FXObject*, FXSelector, void*);
+    long onUpdIntValue(FXObject*, FXSelector, void*);
+    long onCmdColor(FXObject*, FXSelector, void*);
+    long onUpdColor(FXObject*, FXSelector, void*);
+    long onCmdShiftText(FXObject*, FXSelector, void*);
+    long onQueryTip(FXObject*, FXSelector, void*);
+    long onQueryHelp(FXObject*, FXSelector, void*);
+    // Mouse (FXTextMouse.cpp).
+    // The start every button press shares; -1 when the press is the widget's to handle.
+    long startPress(FXuint type, void* ptr);
+    long onLeftBtnPress(FXObject*, FXSelector, void*);
+    long onLeftBtnRelease(FXObject*, FXSelector, void*);
+    long onMiddleBtnPress(FXObject*, FXSelector, void*);
+    long onMiddleBtnRelease(FXObject*, FXSelector, void*);
+    long onRightBtnPress(FXObject*, FXSelector, void*);
+    long onRightBtnRelease(FXObject*, FXSelector, void*);
+    long onUngrabbed(FXObject*, FXSelector, void*);
+    long onMotion(FXObject*, FXSelector, void*);
+    long onAutoScroll(FXObject*, FXSelector, void*);
+    long onKeyRelease(FXObject*, FXSelector, void*);
+    // Drag and drop (FXTextDnd.cpp).
+    long onBeginDrag(FXObject*, FXSelector, void*);
+    long onDragged(FXObject*, FXSelector, void*);
+    long onEndDrag(FXObject*, FXSelector, void*);
+    long onDNDEnter(FXObject*, FXSelector, void*);
+    long onDNDLeave(FXObject*, FXSelector, void*);
+    long onDNDMotion(FXObject*, FXSelector, void*);
+    long onDNDDrop(FXObject*, FXSelector, void*);
+    long onDNDRequest(FXObject*, FXSelector, void*);
+    // Prompts and searches (FXTextDialogs.cpp).
+    long onCmdGotoSelected(FXObject*, FXSelector, void*);
+    long onCmdGotoLine(FXObject*, FXSelector, void*);
+    long onCmdSearchSel(FXObject*, FXSelector, void*);
+    long onCmdSearch(FXObject*, FXSelector, void*);
+    long onCmdReplace(FXObject*, FXSelector, void*);
+
+    // What the pointer does while a button is held.
+    enum : FXint {
+        MOUSE_NONE = 0,
+        MOUSE_CHARS = 1,
+        MOUSE_WORDS = 2,
+        MOUSE_LINES = 3,
+        MOUSE_SCROLL = 4,
+        MOUSE_DRAG = 5,
+        MOUSE_PASTE = 6,
+        MOUSE_TRYDRAG = 7,
+    };
+    FXint getMouseMode() const { return mouseMode; }
+
+    // Replaces every match of pattern by replacement, found in the text as it was before the first
+    // replacement (so a replacement is never searched again): from start in the direction of
+    // flags (SEARCH_BACKWARD), and round the other end up to start; matches do not overlap, the
+    // earlier one found winning. The number of matches replaced; the cursor ends after the
+    // replacement of the last one found.
+    FXint replaceAll(const FXWString& pattern, const FXWString& replacement, FXint start, FXuint flags,
+                     FXbool notify = TRUE);
 
     // The two drag types every text widget offers, registered by the first create.
     static FXDragType deleteType;
@@ -414,6 +494,8 @@ protected:
     void paintCursor(FXDC& dc, FXuint state);
     // The caret's x and its top and bottom; FALSE when it is outside the view.
     FXbool caretGeometry(FXint& x, FXint& top, FXint& bottom);
+    // The same with the caret's visible row.
+    FXbool caretGeometry(FXint& x, FXint& top, FXint& bottom, FXint& row);
     void eraseCursorOverhang();
     FXint rowY(FXint visibleRow) const;
 
@@ -429,6 +511,21 @@ protected:
     // by the user leaves.
     void beep() const;
     void edited();
+
+    // Where searches from the cursor start: past the selection the cursor is in (before it going
+    // back), else at the cursor.
+    FXint searchStart(FXuint flags) const;
+    // Selects the n units from p with the cursor at their end, both ends shown.
+    void selectMatch(FXint p, FXint n);
+    // The text another window (or this one) offers from the origin, up to a terminating zero;
+    // FALSE when none came.
+    FXbool receivedText(FXDNDOrigin origin, FXDragType type, FXWString& out);
+    // A bracket jump's end: the cursor to pos (no notice) when found, else a beep.
+    long jumpOrBeep(FXbool found, FXint pos);
+    // Ends a flash of the matching bracket: the caret is back at the cursor.
+    void endFlash();
+    // The caret's position: the cursor, or the flashed bracket's during a flash.
+    FXint caretPos() const { return flashPos >= 0 ? flashPos : cursor; }
 
     void startBlinking();
     void stopBlinking();
@@ -473,6 +570,8 @@ protected:
     FXWString helpText;
     FXWString tipText;
     FXint matchTime = 0;
+    FXint flashPos = -1;
+    FXTimer flasher = nullptr;
     FXbool modified = FALSE;
     FXint mouseMode = 0;
     FXint grabX = 0;

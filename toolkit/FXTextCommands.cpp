@@ -37,6 +37,10 @@ enum : FXint {
     KEY_KP_END = 0xff9c,
     KEY_KP_INSERT = 0xff9e,
     KEY_KP_DELETE = 0xff9f,
+    KEY_SHIFT_L = 0xffe1,
+    KEY_SHIFT_R = 0xffe2,
+    KEY_CONTROL_L = 0xffe3,
+    KEY_CONTROL_R = 0xffe4,
 };
 
 } // namespace
@@ -161,6 +165,13 @@ long FXText::onKeyPress(FXObject*, FXSelector, void* ptr) {
     case KEY_PAGE_DOWN:
     case KEY_KP_PAGE_DOWN:
         move(ID_CURSOR_PAGE_DOWN);
+        return 1;
+    case KEY_SHIFT_L:
+    case KEY_SHIFT_R:
+    case KEY_CONTROL_L:
+    case KEY_CONTROL_R:
+        // The drag's action follows the modifiers.
+        if (mouseMode == MOUSE_DRAG) handle(this, FXSEL(SEL_DRAGGED, 0), ptr);
         return 1;
     case KEY_INSERT:
     case KEY_KP_INSERT:

@@ -133,6 +133,8 @@ icu::CharacterIterator* FXText::textIterator(FXint pos, FXint n) {
 // The edit core
 
 FXint FXText::replace(FXint pos, FXint del, const FXWString& ins) {
+    // The flash's caret position would not survive the edit.
+    if (flashPos >= 0) endFlash();
     pos = clampPos(pos);
     del = std::clamp(del, 0, text.length() - pos);
     const FXint n = ins.length();

@@ -10,12 +10,11 @@
 #include <memory>
 
 #include "toolkit/FXApp.h"
+#include "toolkit/fxtextchars.h"
 #include "toolkit/fxutils.h"
 
 namespace {
 
-const UChar OPENERS[] = u"{[(";
-const UChar CLOSERS[] = u"}])";
 
 // Without a collator: units compared as they are, or case-folded.
 FXint plainSearch(const FXWString& text, const FXWString& pattern, FXint from, FXint last, FXbool fold) {
@@ -116,6 +115,8 @@ FXint FXText::scanMatches(icu::Collator* collator, FXint from, FXint last, FXint
 FXint FXText::searchText(const FXWString& pattern, FXint start, FXuint flags) {
     if (pattern.isEmpty()) return -1;
     const FXint length = text.length();
+    // Going back from before the text finds nothing short of wrapping round.
+    const FXbool nothingBefore = (flags & SEARCH_BACKWARD) && start < 0;
     start = clampPos(start);
     const FXbool fold = (flags & SEARCH_IGNORECASE) != 0;
     const FXbool backward = (flags & SEARCH_BACKWARD) != 0;
@@ -126,7 +127,7 @@ FXint FXText::searchText(const FXWString& pattern, FXint start, FXuint flags) {
     if (!dynamic_cast<icu::RuleBasedCollator*>(collator)) {
         const FXWString all = getText();
         if (backward) {
-            found = plainSearch(all, pattern, 0, start, fold);
+            found = nothingBefore ? -1 : plainSearch(all, pattern, 0, start, fold);
             if (found < 0 && wrap) found = plainSearch(all, pattern, 0, length, fold);
         } else {
             found = plainSearch(all, pattern, start, -1, fold);
@@ -139,7 +140,7 @@ FXint FXText::searchText(const FXWString& pattern, FXint start, FXuint flags) {
     const FXint m = pattern.length();
     if (backward) {
         // The last match that begins at or before start; over the end, the text's last.
-        found = scanMatches(collator, 0, start, m);
+        found = nothingBefore ? -1 : scanMatches(collator, 0, start, m);
         if (found < 0 && wrap) found = scanMatches(collator, 0, length, m);
     } else {
         found = scanMatches(collator, start, -1, m);
@@ -184,22 +185,8 @@ FXint FXText::matchBackward(FXint pos, FXint begin, FXint open, FXint close, FXi
 
 FXint FXText::findMatchingBracket(FXint pos, FXint begin, FXint end, FXint ch, FXint level) const {
     for (FXint k = 0; k < 3; ++k) {
-        if (ch == OPENERS[k]) return matchForward(pos + 1, end, OPENERS[k], CLOSERS[k], level);
-        if (ch == CLOSERS[k]) return matchBackward(pos - 1, begin, OPENERS[k], CLOSERS[k], level);
+        if (ch == TEXT_OPENERS[k]) return matchForward(pos + 1, end, TEXT_OPENERS[k], TEXT_CLOSERS[k], level);
+        if (ch == TEXT_CLOSERS[k]) return matchBackward(pos - 1, begin, TEXT_OPENERS[k], TEXT_CLOSERS[k], level);
     }
     return -1;
-}
-
-void FXText::flashMatching() {
-    if (matchTime <= 0 || cursor <= 0) return;
-    const FXint m = findMatchingBracket(cursor - 1, visibleRows[0], visibleRows[size_t(visibleRowCount)],
-                                        text.at(cursor - 1), 1);
-    if (m < 0) return;
-    const FXint old = cursor;
-    repaint();
-    setCursorPos(m + 1);
-    app->flush();
-    fxsleep(FXuint(matchTime));
-    setCursorPos(old);
-    app->flush();
 }

@@ -427,17 +427,32 @@ void FXText::setCursorState(FXuint state) {
 }
 
 FXbool FXText::caretGeometry(FXint& x, FXint& top, FXint& bottom) {
-    if (cursorRow < topRow || cursorRow >= topRow + visibleRowCount) return FALSE;
-    x = marginLeft + posX + runWidth(cursor - cursorColumn, cursorColumn);
+    FXint row = 0;
+    return caretGeometry(x, top, bottom, row);
+}
+
+FXbool FXText::caretGeometry(FXint& x, FXint& top, FXint& bottom, FXint& row) {
+    FXint start = cursor - cursorColumn;
+    FXint column = cursorColumn;
+    row = cursorRow - topRow;
+    if (flashPos >= 0) {
+        // A flash shows a bracket inside the visible rows.
+        if (flashPos < visibleRows[0] || flashPos > visibleRows[size_t(visibleRowCount)]) return FALSE;
+        row = visibleRowOf(flashPos);
+        start = visibleRows[size_t(row)];
+        column = flashPos - start;
+    }
+    if (row < 0 || row >= visibleRowCount) return FALSE;
+    x = marginLeft + posX + runWidth(start, column);
     if (x + 2 < 0 || x - 3 >= viewportWidth) return FALSE;
-    top = rowY(cursorRow - topRow);
+    top = rowY(row);
     bottom = top + fontHeight() - 1;
     return TRUE;
 }
 
 void FXText::paintCursor(FXDC& dc, FXuint state) {
-    FXint x, top, bottom;
-    if (!caretGeometry(x, top, bottom)) return;
+    FXint x, top, bottom, row;
+    if (!caretGeometry(x, top, bottom, row)) return;
     dc.setForeground(state ? cursorColor : backColor);
     dc.drawLine(x - 1, top, x - 1, bottom);
     dc.drawLine(x, top, x, bottom);
@@ -448,7 +463,7 @@ void FXText::paintCursor(FXDC& dc, FXuint state) {
     dc.setClipRectangle(marginLeft, marginTop, viewportWidth - marginLeft - marginRight,
                         viewportHeight - marginTop - marginBottom);
     dc.setTextFont(font);
-    drawTextRow(dc, cursorRow - topRow, x - 4, x + 2, 0, INT_MAX);
+    drawTextRow(dc, row, x - 4, x + 2, 0, INT_MAX);
     dc.clearClipRectangle();
 }
 

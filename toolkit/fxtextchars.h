@@ -35,3 +35,8 @@ inline FXbool fxtextisword(UChar c) {
         return FALSE;
     }
 }
+
+// The bracket pairs the text widget matches: braces, square brackets and parentheses, each opener
+// at the index of its closer; index 3 (the terminator) stands for no pair.
+inline constexpr UChar TEXT_OPENERS[] = u"{[(";
+inline constexpr UChar TEXT_CLOSERS[] = u"}])";

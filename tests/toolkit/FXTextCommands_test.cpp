@@ -2,6 +2,7 @@
 // the text, cursor, selection and beeps they must leave. The widget is created on the memory display
 // so that it can own the selection.
 #include "tests/toolkit/text_field_fixture.h"
+#include "tests/toolkit/text_state.h"
 #include "toolkit/FXText.h"
 
 #include <string>
@@ -39,10 +40,7 @@ struct KeyCase {
 
 class TextKeys : public TextFieldApp {
 protected:
-    static std::u16string text_of(FXText* t) {
-        FXWString all = t->getText();
-        return std::u16string(all.getBuffer(), size_t(all.length()));
-    }
+    static std::u16string text_of(FXText* t) { return text_state_of(t); }
 };
 
 TEST_F(TextKeys, SequencesLeaveTextCursorAndSelection) {
@@ -89,23 +87,10 @@ TEST_F(TextKeys, SequencesLeaveTextCursorAndSelection) {
         t->position(0, 0, 300, 150);
         t->layout();
         display.beeps = 0;
-        t->setText(FXWString(c.before.c_str(), FXint(c.before.size())));
-        t->setCursorPos(c.cursor);
-        if (c.selFrom >= 0) {
-            t->setAnchorPos(c.selFrom);
-            t->extendSelection(c.cursor);
-        } else {
-            t->setAnchorPos(c.cursor);
-        }
+        start_text_state(t, c.before, c.cursor, c.selFrom);
         for (const Key& k : c.keys)
             key(t, k.code, k.state, FXWString(k.text.c_str(), FXint(k.text.size())));
-        EXPECT_EQ(text_of(t), c.after);
-        EXPECT_EQ(t->getCursorPos(), c.cursorAfter);
-        const FXint s = t->getSelStartPos(), e = t->getSelEndPos();
-        if (c.selStart == c.selEnd)
-            EXPECT_EQ(s, e) << "selection " << s << ".." << e;
-        else
-            EXPECT_EQ(std::make_pair(s, e), std::make_pair(c.selStart, c.selEnd));
+        expect_text_state(t, c.after, c.cursorAfter, c.selStart, c.selEnd);
         EXPECT_EQ(display.beeps, c.beeps);
         delete t;
     }

@@ -8,6 +8,7 @@
 #include "gr/mouse.h"
 #include "gr/window.h"
 #include "tests/gr/test_font.h"
+#include "tests/toolkit/app_idle.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXRootWindow.h"
 
@@ -34,16 +35,7 @@ protected:
     }
 
     // Runs the loop until it is idle, with one whole GUI-update pass.
-    void settle() {
-        app->refresh();
-        FXRawEvent event;
-        for (;;) {
-            if (app->getNextEvent(event, FALSE))
-                app->dispatchEvent(event);
-            else if (!app->peekEvent() && !app->hasChores() && !app->getRefresher())
-                break;
-        }
-    }
+    void settle() { run_until_idle(*app); }
     // Root coordinates of a point of a window.
     void rootOf(const FXWindow* w, FXint x, FXint y, FXint& rx, FXint& ry) {
         app->getRootWindow()->translateCoordinatesFrom(rx, ry, w, x, y);

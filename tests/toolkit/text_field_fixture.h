@@ -79,12 +79,16 @@ protected:
         GrSetInputHooks(GrInputHooks{});
         ASSERT_NE(UseMemoryDisplay("memory:320x200x32"), nullptr);
         ASSERT_TRUE(load_test_font());
-        app = std::make_unique<FXApp>(FXWString(u"TextFieldTest"), FXWString(u"Wiper"));
+        app = makeApp();
         app->setDisplay(&display);
         app->setClock(&clock);
         app->openDisplay();
         shell = new FXShell(app.get(), 0, 0, 0, 320, 200);
         app->create();
+    }
+    // The application under test; a fixture may make one with a registry of its own.
+    virtual std::unique_ptr<FXApp> makeApp() {
+        return std::make_unique<FXApp>(FXWString(u"TextFieldTest"), FXWString(u"Wiper"));
     }
     void TearDown() override {
         delete shell;
