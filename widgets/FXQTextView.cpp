@@ -5,6 +5,7 @@
 #include "toolkit/FXFont.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXScrollbar.h"
+#include "widgets/FXQTagTable.h"
 
 #include <cstdint>
 
@@ -58,6 +59,11 @@ FXDEFMAP(FXQTextView) FXQTextViewMap[] = {
 };
 
 FXIMPLEMENT(FXQTextView, FXScrollArea, FXQTextViewMap, ARRAYNUMBER(FXQTextViewMap))
+
+namespace {
+// The tag table is filled before main runs, beside the class record.
+[[maybe_unused]] const bool tag_table_filled = !markupTagTable().empty();
+}  // namespace
 
 FXQTextView::FXQTextView() {
     attributes[0] = style;

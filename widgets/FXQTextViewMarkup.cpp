@@ -7,6 +7,7 @@
 
 #include "toolkit/FXWindow.h"
 #include "toolkit/fxutils.h"
+#include "widgets/FXQTagTable.h"
 #include "widgets/FXQTextView.h"
 
 namespace {
@@ -168,7 +169,10 @@ FXbool FXQTextView::setText(const FXWString& markup) {
             if (d == BLANK && blank < 0) blank = j;
         }
         const FXint wordEnd = blank >= 0 ? blank : close;
-        const TagWord* word = close >= 0 ? findTagWord(in + i + 1, wordEnd - i - 1) : nullptr;
+        // The tag table decides what is a tag; the word's effect is looked up after.
+        const FXint nameLength = wordEnd - i - 1;
+        const bool known = close >= 0 && isMarkupTag(reinterpret_cast<const char16_t*>(in + i + 1), nameLength);
+        const TagWord* word = known ? findTagWord(in + i + 1, nameLength) : nullptr;
         if (!word) {
             out.append(c);
             ++i;
