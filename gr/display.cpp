@@ -335,7 +335,10 @@ bool GrReadScreen(uint8_t* rgb) {
 }
 
 bool GrScreenshot() {
-    const char* path = std::getenv("WIPER_SCREENSHOT");
+    return GrScreenshotTo(std::getenv("WIPER_SCREENSHOT"));
+}
+
+bool GrScreenshotTo(const char* path) {
     if (!path || !*path || !display.screen) return false;
     std::vector<uint8_t> rgb(std::size_t(display.width) * std::size_t(display.height) * 3);
     return GrReadScreen(rgb.data()) && GrWritePng(path, display.width, display.height, rgb.data());

@@ -57,5 +57,7 @@ pthread_t GrGuiThread();
 // Writes the screen as PNG to the path in WIPER_SCREENSHOT; false when the variable is not set or
 // the file cannot be written.
 bool GrScreenshot();
+// The same picture written to the path given.
+bool GrScreenshotTo(const char* path);
 // The screen as packed RGB bytes, rows top down (width x height x 3).
 bool GrReadScreen(uint8_t* rgb);

@@ -1,5 +1,6 @@
 #include "gr/input_script.h"
 
+#include "gr/display.h"
 #include "gr/mouse.h"
 #include "gr/quiet_thread.h"
 
@@ -92,6 +93,15 @@ private:
         }
     }
 
+    // A relative name goes beside WIPER_SCREENSHOT's picture, or into the working directory.
+    static std::string screenshot_path(const std::string& name) {
+        const char* first = std::getenv("WIPER_SCREENSHOT");
+        if (name[0] == '/' || !first || !*first) return name;
+        const std::string beside(first);
+        const std::size_t slash = beside.rfind('/');
+        return slash == std::string::npos ? name : beside.substr(0, slash + 1) + name;
+    }
+
     static bool number(const std::string& word, long& value) {
         if (word.empty()) return false;
         char* end = nullptr;
@@ -105,6 +115,11 @@ private:
         std::string verb, word;
         in >> verb;
         if (verb.empty() || verb[0] == '#') return true;
+        if (verb == "screenshot") {
+            std::string name, extra;
+            if (!(in >> name) || (in >> extra)) return false;
+            return GrScreenshotTo(screenshot_path(name).c_str());
+        }
         std::vector<long> args;
         while (in >> word) {
             long v;

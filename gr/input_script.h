@@ -7,6 +7,9 @@
 //                        mouse's acceleration, BUTTONS the packet's button bits (4 left, 2 middle,
 //                        1 right; a set bit is a button up, so 7 is all released)
 //   sleep MS             a pause before the next line
+//   screenshot NAME      the screen as PNG into NAME (a relative name beside WIPER_SCREENSHOT's
+//                        picture, or in the working directory without it); the screen as it
+//                        stands, so a pause before it lets the program finish drawing
 //
 // Empty lines and lines starting with '#' are skipped; a line that cannot be read is reported on
 // the error stream and skipped. A thread of the script writes the key bytes and packets into two

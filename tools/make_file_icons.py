@@ -88,19 +88,22 @@ PICTURES = {
 }
 
 
-def stacked(draw):
-    one = Canvas(16, 16)
+def stacked(draw, size=16, width=None):
+    """Three pictures of width x size stacked: normal, shaded (greyed, half transparent) and sunken
+    (moved one pixel right and down)."""
+    width = width or size
+    one = Canvas(width, size)
     draw(one)
-    out = Canvas(16, 48)
-    for y in range(16):
-        for x in range(16):
+    out = Canvas(width, 3 * size)
+    for y in range(size):
+        for x in range(width):
             r, g, b, a = one.px[y][x]
             out.px[y][x] = (r, g, b, a)
             grey = round(0.3 * r + 0.59 * g + 0.11 * b)
             grey = 128 + (grey - 128) // 2
-            out.px[16 + y][x] = (grey, grey, grey, a // 2)
-            if x + 1 < 16 and y + 1 < 16:
-                out.px[32 + y + 1][x + 1] = (r, g, b, a)
+            out.px[size + y][x] = (grey, grey, grey, a // 2)
+            if x + 1 < width and y + 1 < size:
+                out.px[2 * size + y + 1][x + 1] = (r, g, b, a)
     return out
 
 

@@ -10,6 +10,7 @@ resources/pictures):
   smallico.png                48 x 48 RGBA   the wizard's header picture: a small disk
   main16.png                  16 x 16 RGBA   the window icon: a disk
   icon_file_algorithm_16.png  16 x 16 RGBA   an algorithm file: a page with striped lines
+  aboutico.png                60 x 60 RGBA   the about box: the welcome picture's disk and stroke
 
 The disk map's tile pictures (halves and thirds stacked from the top):
 
@@ -49,11 +50,12 @@ def disk(size):
     return c
 
 
-def welcome():
-    c = disk(96)
+def welcome(size=96):
+    c = disk(size)
+    k = size / 96
     # The wiping stroke across the disk.
-    c.shape(segment(14, 78, 82, 22, 6), (40, 110, 200, 200))
-    c.shape(segment(14, 78, 82, 22, 2), (255, 255, 255, 160))
+    c.shape(segment(14 * k, 78 * k, 82 * k, 22 * k, 6 * k), (40, 110, 200, 200))
+    c.shape(segment(14 * k, 78 * k, 82 * k, 22 * k, 2 * k), (255, 255, 255, 160))
     return c
 
 
@@ -166,6 +168,7 @@ def main():
     disk(48).save(os.path.join(out, "smallico.png"), True)
     disk(16).save(os.path.join(out, "main16.png"), True)
     algorithm_file().save(os.path.join(out, "icon_file_algorithm_16.png"), True)
+    welcome(60).save(os.path.join(out, "aboutico.png"), True)
     cream = ((235, 225, 195, 255), WHITE)
     grey = ((190, 190, 190, 255), (235, 235, 235, 255))
     beige = ((215, 200, 165, 255), WHITE)

@@ -1,15 +1,17 @@
 #include "widgets/FXQDaApp.h"
 
 #include "disks/engine/da.h"
+#include "disks/engine/user_operation.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/FXQPendingDialog.h"
 #include "widgets/fxqtext.h"
 
 #include "toolkit/FXRootWindow.h"
 
-#include <csignal>
-#include <thread>
-
-FXIMPLEMENT(FXQDaApp, FXQuorvelApp, nullptr, 0)
+FXDEFMAP(FXQDaApp) FXQDaAppMap[] = {
+    FXMAPFUNC(SEL_COMMAND, 1, FXQDaApp::onCmdIgnore),
+};
+FXIMPLEMENT(FXQDaApp, FXQuorvelApp, FXQDaAppMap, ARRAYNUMBER(FXQDaAppMap))
 
 int operationCodeTextNumber(int code) {
     static constexpr int table[][2] = {
@@ -35,10 +37,40 @@ int computerStatusTextNumber(uint64_t status) {
 
 namespace {
 
+FXQDaApp* current() {
+    return dynamic_cast<FXQDaApp*>(FXQuorvelApp::currentApp());
+}
+
+void startForwarder(uint32_t partitionId, uint8_t flag, uint64_t step, uint64_t steps) {
+    if (FXQDaApp* app = current()) app->operationStarted(partitionId, flag, step, steps);
+}
+
+uint64_t endForwarder(uint32_t code) {
+    if (FXQDaApp* app = current()) app->operationFinished(code);
+    return 0;
+}
+
 uint8_t messageForwarder(uint32_t, uint32_t partitionId, uint8_t kind, uint8_t code, const char* text,
                          uint8_t defaultAnswer) {
-    if (auto* app = dynamic_cast<FXQDaApp*>(FXQuorvelApp::currentApp())) app->setOperationInfo(partitionId, kind, code, text);
+    if (FXQDaApp* app = current()) app->setOperationInfo(partitionId, kind, code, text);
     return defaultAnswer;
+}
+
+void progressForwarder(uint64_t position, uint64_t total) {
+    if (FXQDaApp* app = current()) app->operationProgress(position, total);
+}
+
+bool runForwarder(uint64_t serial, uint64_t currentValue, uint64_t* id) {
+    FXQDaApp* app = current();
+    return app ? app->executeUserOperation(serial, currentValue, id) : false;
+}
+
+void deleteForwarder(uint64_t handle) {
+    if (FXQDaApp* app = current()) app->deleteUserOperation(handle);
+}
+
+void workForwarder(uint64_t serial, uint64_t* currentValue, uint64_t* newValue, uint64_t* id, uint64_t* work) {
+    if (FXQDaApp* app = current()) app->userOperationAmount(serial, currentValue, newValue, id, work);
 }
 
 FXWString textOrEmpty(int number) {
@@ -50,6 +82,7 @@ FXWString textOrEmpty(int number) {
 FXQDaApp::FXQDaApp(const FXWString& name, const FXWString& vendor, const char*) : FXQFdiskApp(name, vendor) {}
 
 FXQDaApp::~FXQDaApp() {
+    closeProgress();
     if (engineStarted) da_done();
 }
 
@@ -68,12 +101,28 @@ void FXQDaApp::destroy() {
 
 void FXQDaApp::installHooks() {
     FXQFdiskApp::installHooks();
+    prevStartHook = da_set_operation_start_hook(startForwarder);
+    prevEndHook = da_set_operation_end_hook(endForwarder);
     prevMessageHook = da_set_message_hook(messageForwarder);
+    prevProgressHook = da_set_progress_hook(progressForwarder);
+    prevRunHook = da_set_run_user_operation_hook(runForwarder);
+    prevDeleteHook = da_set_delete_user_operation_hook(deleteForwarder);
+    prevWorkHook = da_set_user_operation_work_hook(workForwarder);
 }
 
 void FXQDaApp::removeHooks() {
+    da_set_user_operation_work_hook(prevWorkHook);
+    da_set_delete_user_operation_hook(prevDeleteHook);
+    da_set_run_user_operation_hook(prevRunHook);
+    da_set_progress_hook(prevProgressHook);
     da_set_message_hook(prevMessageHook);
+    da_set_operation_end_hook(prevEndHook);
+    da_set_operation_start_hook(prevStartHook);
     FXQFdiskApp::removeHooks();
+}
+
+long FXQDaApp::onCmdIgnore(FXObject*, FXSelector, void*) {
+    return 0;
 }
 
 uint32_t FXQDaApp::engineInitFlags() {
@@ -81,7 +130,17 @@ uint32_t FXQDaApp::engineInitFlags() {
 }
 
 FXWindow* FXQDaApp::getDialogOwner() {
+    GuiScope gui(this);
+    if (FXWindow* key = getKeyFallbackWindow(); key && key->shown()) return key;
+    if (pendingDialog && pendingDialog->shown()) return pendingDialog;
     return nullptr;
+}
+
+bool FXQDaApp::openLocalComputer() {
+    da_execute(DA_LOCAL_COMPUTER, 0);
+    if (da_query(DA_COMPUTER_ID) != 0) return true;
+    da_execute(DA_OPEN_LOCAL_COMPUTER, 0);
+    return checkAfterScan();
 }
 
 void FXQDaApp::scanDisks() {
@@ -122,9 +181,31 @@ bool FXQDaApp::checkAfterScan() {
 }
 
 void FXQDaApp::setOperationInfo(uint32_t, uint8_t kind, uint8_t code, const char* text) {
+    {
+        GuiScope gui(this);
+        closeProgress();
+    }
     lastMessageKind_ = kind;
     resultCode_ = code;
     lastMessageText_ = text ? text : "";
+}
+
+bool FXQDaApp::executeUserOperation(uint64_t, uint64_t, uint64_t* id) {
+    FXQUserDAOperation* operation = id ? findOperation(*id) : nullptr;
+    return operation ? operation->execute() : false;
+}
+
+void FXQDaApp::deleteUserOperation(uint64_t handle) {
+    delete findOperationByHandle(handle);
+}
+
+void FXQDaApp::userOperationAmount(uint64_t, uint64_t*, uint64_t*, uint64_t* id, uint64_t* work) {
+    FXQUserDAOperation* operation = id ? findOperation(*id) : nullptr;
+    if (operation && work) *work = operation->amountOfWork();
+}
+
+bool FXQDaApp::isFsKindAllowed(int) {
+    return true;
 }
 
 FXWString FXQDaApp::textForOperationCode(int code, const char* text) {
@@ -152,26 +233,4 @@ FXWString FXQDaApp::describePartition(uint32_t partitionId, bool colon) {
         if (colon) result.append(UChar(u':'));
     }
     return result;
-}
-
-run_summary FXQDaApp::runScheduledOperations() {
-    wipe_run_records().clear();
-    lastMessageKind_ = resultCode_ = 0;
-    lastMessageText_.clear();
-    // The worker inherits the mask in force when it is created: every signal stays with this thread.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    FXuint done = 0;
-    std::thread worker([this, &done] {
-        da_commit();
-        // done is read by the GUI thread's loop: set under the GUI lock, whose release wakes it.
-        lockGui();
-        done = 1;
-        unlockGui();
-    });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    runUntil(done);
-    worker.join();
-    return summarize_run();
 }

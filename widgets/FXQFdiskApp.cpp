@@ -40,6 +40,11 @@ int volumeLockedForwarder(void*, uint32_t volumeId, const char16_t* description)
     return app ? app->askVolumeLock(volumeId, description) : 1;
 }
 
+void diskProgressForwarder(void*, uint64_t done, uint64_t total) {
+    // The disk layer names the object that locks, not a partition: the report has no drive.
+    if (FXQFdiskApp* app = FXQFdiskApp::currentFdiskApp()) app->processEngineEvents(0, done, total);
+}
+
 // The disk's position in its computer, counted from 1; 0 when the id is unknown.
 uint32_t diskNumber(uint32_t diskId) {
     stddisk* wanted = find_disk_by_id(diskId);
@@ -71,9 +76,11 @@ void FXQFdiskApp::installHooks() {
     FXQuorvelApp::installHooks();
     prevIoError = set_io_error_hook(ioErrorForwarder);
     prevVolumeLocked = set_volume_locked_hook(volumeLockedForwarder);
+    prevDiskProgress = set_disk_progress_hook(diskProgressForwarder);
 }
 
 void FXQFdiskApp::removeHooks() {
+    set_disk_progress_hook(prevDiskProgress);
     set_volume_locked_hook(prevVolumeLocked);
     set_io_error_hook(prevIoError);
     FXQuorvelApp::removeHooks();
@@ -84,22 +91,17 @@ int FXQFdiskApp::showEngineMessage(uint32_t diskId, int operation, uint64_t sect
     const FXWString text =
         pattern ? fxqformat(pattern, {icu::Formattable(int64_t(sector)), icu::Formattable(int32_t(diskNumber(diskId)))})
                 : FXWString();
-    FXuint waits = 0;
     FXWindow* owner = nullptr;
+    const bool waited = suspendWaitCursor();
     {
         GuiScope gui(this);
-        waits = getWaitCount();
-        if (waits) endWaitCursor(TRUE);
         owner = getKeyWindow() ? getKeyWindow() : static_cast<FXWindow*>(getRootWindow());
     }
     // Asked without the GUI lock: on a worker the GUI thread shows the box and this thread waits.
     const FXuint button = FXQMessageBox::showFromAnyThread(
         owner, MBOX_INFORMATION, text, FXWString(), MBOX_ABORT | MBOX_RETRY | MBOX_IGNORE | MBOX_IGNORE_ALL);
-    {
-        GuiScope gui(this);
-        if (waits) beginWaitCursor();
-    }
-    processEngineEvents();
+    resumeWaitCursor(waited);
+    processPendingEvents();
     return ioErrorAnswerForButton(button);
 }
 
@@ -107,7 +109,24 @@ int FXQFdiskApp::askVolumeLock(uint32_t, const char16_t*) {
     return 1;
 }
 
-void FXQFdiskApp::processEngineEvents() {
+void FXQFdiskApp::processEngineEvents(uint32_t, uint64_t, uint64_t) {
+    processPendingEvents();
+}
+
+void FXQFdiskApp::processPendingEvents() {
     GuiScope gui(this);
     runWhileEvents();
+}
+
+bool FXQFdiskApp::suspendWaitCursor() {
+    GuiScope gui(this);
+    const bool waiting = getWaitCount() != 0;
+    if (waiting) endWaitCursor(TRUE);
+    return waiting;
+}
+
+void FXQFdiskApp::resumeWaitCursor(bool was) {
+    if (!was) return;
+    GuiScope gui(this);
+    beginWaitCursor();
 }

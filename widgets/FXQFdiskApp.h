@@ -1,6 +1,7 @@
 // FXQFdiskApp: the application class that answers the disk layer. It installs forwarders on the
-// disk layer's hooks (sector I/O errors, volumes that cannot be locked) that call its virtual
-// operations on the current application object; subclasses show more (FXQDaApp).
+// disk layer's hooks (sector I/O errors, volumes that cannot be locked, progress of long disk-layer
+// steps) that call its virtual operations on the current application object; subclasses show more
+// (FXQDaApp).
 //
 // Threads: the hooks run on the thread that does the I/O. A question asked from a worker is shown
 // by the GUI thread (FXQMessageBox::showFromAnyThread) while the worker waits without the GUI lock.
@@ -31,8 +32,9 @@ public:
     virtual int showEngineMessage(uint32_t diskId, int operation, uint64_t sector);
     // Without a lock dialog the answer is to give up (1).
     virtual int askVolumeLock(uint32_t volumeId, const char16_t* description);
-    // Processes pending events (GUI thread), under the GUI lock from a worker.
-    virtual void processEngineEvents();
+    // Progress of a long disk-layer step (partition id or 0, position, total): here only pending
+    // events are processed.
+    virtual void processEngineEvents(uint32_t partitionId, uint64_t position, uint64_t total);
 
     // The current application as this class, or null when none of this kind is installed.
     static FXQFdiskApp* currentFdiskApp();
@@ -50,8 +52,16 @@ protected:
         FXQFdiskApp* app_;
         bool locked_;
     };
+    // Processes pending events: on the GUI thread as they are, from a worker under the GUI lock.
+    void processPendingEvents();
+    // Whether a wait cursor is up; every level of it ends. (Before a question: the user must see the
+    // normal pointer.)
+    bool suspendWaitCursor();
+    // One level of the wait cursor again when `was` says one was up.
+    void resumeWaitCursor(bool was);
 
 private:
     io_error_hook_fn prevIoError = nullptr;
     volume_locked_hook_fn prevVolumeLocked = nullptr;
+    disk_progress_hook_fn prevDiskProgress = nullptr;
 };

@@ -5,7 +5,9 @@
 #include "files/resource.h"
 #include "toolkit/FXDialogBox.h"
 #include "toolkit/FXLabel.h"
+#include "toolkit/FXRootWindow.h"
 #include "toolkit/FXVerticalFrame.h"
+#include "widgets/FXQDaPendingDialog.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/fxqtext.h"
 
@@ -39,6 +41,12 @@ void WiperApplication::destroy() {
         wizard = nullptr;
     }
     FXQDaApp::destroy();
+}
+
+FXQPendingDialog* WiperApplication::createPendingDialog() {
+    auto* dialog = new FXQDaPendingDialog(getRootWindow(), fxqtext(1391), 0x00B20000, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4);
+    dialog->setPanelBackColor(0xFFCC6633);
+    return dialog;
 }
 
 void WiperApplication::reportError(uint64_t, int code, const char* text) {

@@ -19,6 +19,10 @@ public:
     // The first window goes, then the engine (FXQDaApp::destroy).
     void destroy() override;
 
+    // The run's pending dialog: with a cancel button that reaches the engine, its banner panel in
+    // the wiper's colour.
+    FXQPendingDialog* createPendingDialog() override;
+
     // Shows an error box for an engine failure (code and 8-bit text) unless the first window is in
     // the middle of a page, and keeps the code as the last error.
     virtual void reportError(uint64_t unused, int code, const char* text);

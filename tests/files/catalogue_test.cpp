@@ -419,6 +419,34 @@ TEST(BuiltResources, TheArchiveHoldsTheWizardPictures) {
     }
 }
 
+// The sector editor's menu (16 pixels) and tool-bar (24 pixels) pictures, three square frames
+// stacked each, and the about boxes' pictures, read by name from the archive.
+TEST(BuiltResources, TheArchiveHoldsTheEditorAndAboutPictures) {
+    SKIP_UNLESS_TOOL("identify");
+    const char* const menu[] = {"save", "button_undo", "undo_all", "copy", "paste", "write_to_file",
+                                "read_from_file", "search", "search_again", "goto", "back"};
+    const char* const bar[] = {"save", "undo", "undo_all", "copy", "paste", "write_to_file",
+                               "read_from_file", "search", "search_again", "goto", "back"};
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (const char* name : menu)
+        pictures.emplace_back(std::string(name) + ".png", "16 48 srgba");
+    for (const char* name : bar)
+        pictures.emplace_back("24-" + std::string(name) + ".png", "24 72 srgba");
+    pictures.emplace_back("quorvel_link_old.png", "48 72 srgba");
+    pictures.emplace_back("about_de.png", "60 60 srgba");
+    pictures.emplace_back("aboutico.png", "60 60 srgba");
+    temp_dir d;
+    for (const auto& [file, expected] : pictures) {
+        std::string bytes = built_member(std::u16string(file.begin(), file.end()).c_str());
+        ASSERT_FALSE(bytes.empty()) << file << " is not in " << WIPER_RESOURCE_ARCHIVE;
+        write_file(d / file, bytes);
+        int status = 0;
+        std::string seen = command_output("identify -format '%w %h %[channels]' " + shell_quote(d / file), &status);
+        EXPECT_EQ(status, 0) << file;
+        EXPECT_EQ(seen.substr(0, expected.size()), expected) << file;
+    }
+}
+
 // The program's start-up path, run as a separate program: the catalogue from the working
 // directory or the archive, and a clear stop when it is missing or damaged.
 TEST(CatalogueStartUp, LoadsFromTheWorkingDirectoryOrTheArchive) {

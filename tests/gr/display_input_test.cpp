@@ -9,12 +9,15 @@
 #include "gr/key_layout.h"
 #include "gr/window.h"
 #include "tests/gr/built_layouts.h"
+#include "gr/display.h"
 #include "tests/gr/memory_display.h"
+#include "tests/gr/png_io.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -121,6 +124,44 @@ TEST_P(DisplayInput, KeysAndMousePacketsArriveFromTheEventWait) {
         EXPECT_EQ(k.window, nullptr);
         EXPECT_EQ(k.state, i == 3 ? int32_t(GrStateShift) : 0);
     }
+}
+
+// The script's screenshot line: the screen as PNG beside WIPER_SCREENSHOT's picture (or at an
+// absolute path), the same picture GrScreenshot writes; a line without a name is skipped.
+class ScriptScreenshot : public MemoryDisplay {
+protected:
+    void TearDown() override {
+        MemoryDisplay::TearDown();
+        resource_open_hook = saved_opener;
+        unsetenv("WIPER_INPUT");
+        unsetenv("WIPER_SCREENSHOT");
+    }
+    temp_dir dir;
+    resource_open_function saved_opener = resource_open_hook;
+};
+
+TEST_F(ScriptScreenshot, WritesTheScreenWhereTheLineSays) {
+    write_file(dir / "input", "screenshot\nscreenshot step-1.png\nscreenshot " + dir / "elsewhere.png" +
+                                  "\nscreenshot a b\n");
+    setenv("WIPER_INPUT", (dir / "input").c_str(), 1);
+    setenv("WIPER_SCREENSHOT", (dir / "first.png").c_str(), 1);
+    resource_open_hook = open_built_layouts;
+    GrSetInputHooks(GrDeviceInputHooks());
+    device_ = UseMemoryDisplay("memory:40x30x32");
+    ASSERT_NE(device_, nullptr);
+    int w = 0, h = 0, d = 0;
+    ASSERT_TRUE(GrOpenDisplay(w, h, d, 0));
+    GrInputScriptSettle();
+    ASSERT_TRUE(GrScreenshot());
+    RgbImage first, step, elsewhere;
+    ASSERT_TRUE(read_png(dir / "first.png", first));
+    ASSERT_TRUE(read_png(dir / "step-1.png", step));
+    ASSERT_TRUE(read_png(dir / "elsewhere.png", elsewhere));
+    EXPECT_EQ(step.width, 40);
+    EXPECT_EQ(step.height, 30);
+    EXPECT_EQ(step.rgb, first.rgb);
+    EXPECT_EQ(elsewhere.rgb, first.rgb);
+    EXPECT_FALSE(std::ifstream(dir / "a").good()) << "a line with two names is not read";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, DisplayInput, ::testing::ValuesIn(layouts),

@@ -17,11 +17,7 @@ class IoErrorQuestion : public WidgetApp {
 protected:
     void SetUp() override {
         WidgetApp::SetUp();
-        app->destroy();
-        app.reset();
-        app = std::make_unique<FXQFdiskApp>(w("widget test"), w("wiper"));
-        ASSERT_TRUE(app->openDisplay());
-        app->create();
+        useApp<FXQFdiskApp>();
     }
     // Closes the first message box that shows with this message, from the GUI thread.
     void answerWith(FXSelector message) {
@@ -39,17 +35,7 @@ protected:
     }
     // The disk layer's call from a worker, as sector I/O makes it during a run.
     int askFromWorker(int operation, uint64_t sector) {
-        std::atomic<int> answer{0};
-        FXuint done = 0;
-        std::thread worker([&] {
-            answer = call_io_error_hook(0, operation, sector);
-            app->lockGui();
-            done = 1;
-            app->unlockGui();
-        });
-        app->runUntil(done);
-        worker.join();
-        return answer;
+        return onWorker([=] { return call_io_error_hook(0, operation, sector); });
     }
     FXCall answerer;
     bool shownOnGuiThread = false;
@@ -130,17 +116,14 @@ class ScheduledRun : public WidgetApp {
 protected:
     void SetUp() override {
         WidgetApp::SetUp();
-        app->destroy();
-        app.reset();
-        app = std::make_unique<UnscannedDaApp>(w("widget test"), w("wiper"));
-        ASSERT_TRUE(app->openDisplay());
-        app->create();
+        useApp<UnscannedDaApp>();
     }
     FXQDaApp* daApp() { return static_cast<FXQDaApp*>(app.get()); }
 };
 
 TEST_F(ScheduledRun, AnEmptyJournalRunsOnTheWorkerAndSucceeds) {
-    const run_summary summary = daApp()->runScheduledOperations();
+    EXPECT_EQ(daApp()->runScheduledOperations(), 0);
+    const run_summary summary = daApp()->lastRunSummary();
     EXPECT_EQ(summary.result, run_result::success);
     EXPECT_EQ(summary.skipped.total(), 0u);
     EXPECT_TRUE(app->isGuiThread());

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 // Runs its function when the message comes (a chore's or a timer's target).
 class FXCall : public FXObject {
@@ -43,6 +45,30 @@ protected:
         if (app) app->destroy();
         app.reset();
         unsetenv("WIPER_DISPLAY");
+    }
+    // Replaces the application with one of a derived class on a fresh display, created (hooks
+    // installed).
+    template <typename T> void useApp() {
+        app->destroy();
+        app.reset();
+        app = std::make_unique<T>(w("widget test"), w("wiper"));
+        ASSERT_TRUE(app->openDisplay());
+        app->create();
+    }
+    // Runs the call on a worker thread while this thread runs the application's loop (so questions
+    // the worker asks are shown), and answers what the call answered.
+    int onWorker(const std::function<int()>& call) {
+        std::atomic<int> answer{0};
+        FXuint done = 0;
+        std::thread worker([&] {
+            answer = call();
+            app->lockGui();
+            done = 1;
+            app->unlockGui();
+        });
+        app->runUntil(done);
+        worker.join();
+        return answer;
     }
     // WIDTHxHEIGHTxDEPTH of the memory display.
     virtual std::string mode() const { return "640x480x32"; }

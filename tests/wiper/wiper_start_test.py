@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The wiper started the README's way (scripts/run) over two sfdisk-made images: it scans them,
 shows its first window (a screenshot is written), closes on Escape with exit status 0, and leaves
-both images byte for byte as they were."""
+both images byte for byte as they were, and nothing behind beside the built program (no settings
+file, no scratch folder)."""
 
 import hashlib
 import os
@@ -32,6 +33,18 @@ try:
         subprocess.run(["sfdisk", "-q", path], input=layout.encode(), check=True)
         images.append(path)
     before = [digest(p) for p in images]
+    bin_dir = os.path.join(build, "bin")
+
+    def beside_program():
+        """What a run might leave beside the program: settings files (and their times), folders."""
+        found = {}
+        for name in os.listdir(bin_dir):
+            path = os.path.join(bin_dir, name)
+            if name.endswith(".ini") or name.startswith("wiper-disks-"):
+                found[name] = os.stat(path).st_mtime_ns
+        return found
+
+    left_before = beside_program()
     out = os.path.join(work, "shots")
     run = subprocess.run([os.path.join(source, "scripts", "run"), "--build", build, "--out", out] +
                          sum((["--disk", p] for p in images), []),
@@ -48,6 +61,8 @@ try:
         with open(shot, "rb") as f:
             if f.read(8) != b"\x89PNG\r\n\x1a\n":
                 failures.append("the screenshot is not a PNG")
+    if beside_program() != left_before:
+        failures.append("the run left something beside the program: %s" % sorted(beside_program()))
     for path, old in zip(images, before):
         if digest(path) != old:
             failures.append("%s was changed" % os.path.basename(path))

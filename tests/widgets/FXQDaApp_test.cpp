@@ -1,0 +1,348 @@
+// The disk-administration application over real engines: the check after the scan over machines
+// laid out with sfdisk (no disk, none usable, one usable), scheduled runs of real wipes over a
+// memory disk whose answers come from the user's buttons (success, failure, cancel, skipped
+// sectors), and the lock question's answers as the disk layer gets them.
+#include "tests/widgets/app_fixture.h"
+
+#include "disks/disk_hooks.h"
+#include "disks/engine/da.h"
+#include "fsengine/generic/coded_message.h"
+#include "tests/disks/driver_run.h"
+#include "tests/disks/sysroot_scope.h"
+#include "tests/wipe/engine_on_memory_disk.h"
+#include "toolkit/FXButton.h"
+#include "toolkit/FXRootWindow.h"
+#include "widgets/FXQDaApp.h"
+#include "widgets/FXQDaPendingDialog.h"
+#include "widgets/FXQMessageBox.h"
+#include "widgets/FXQTextView.h"
+#include "widgets/fxqtext.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Answers every message box that shows, from a timer of the GUI thread, with the next bit of a
+// list (the last one repeated), and keeps each box's text.
+class BoxAnswerer {
+public:
+    BoxAnswerer(FXApp* app, std::vector<FXuint> bits) : app_(app), bits_(std::move(bits)) {
+        call_.function = [this] { look(); };
+        timer_ = app_->addTimeout(1, &call_);
+    }
+    ~BoxAnswerer() { app_->removeTimeout(timer_); }
+    const std::vector<std::string>& texts() const { return texts_; }
+
+private:
+    void look() {
+        FXQMessageBox* box = WidgetAppFind(app_->getRootWindow());
+        if (box && app_->isModalRunning(box)) {
+            FXQTextView* view = findView(box);
+            texts_.push_back(view ? utf8(view->getText()) : std::string());
+            const FXuint bit = bits_.empty() ? MBOX_CANCEL : bits_[std::min(texts_.size(), bits_.size()) - 1];
+            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + bit), nullptr);
+        }
+        timer_ = app_->addTimeout(1, &call_);
+    }
+    static FXQMessageBox* WidgetAppFind(FXWindow* w) {
+        if (!w) return nullptr;
+        if (auto* box = dynamic_cast<FXQMessageBox*>(w)) return box;
+        for (FXWindow* c = w->getFirst(); c; c = c->getNext())
+            if (FXQMessageBox* b = WidgetAppFind(c)) return b;
+        return nullptr;
+    }
+    static FXQTextView* findView(FXWindow* w) {
+        if (auto* v = dynamic_cast<FXQTextView*>(w)) return v;
+        for (FXWindow* c = w->getFirst(); c; c = c->getNext())
+            if (FXQTextView* v = findView(c)) return v;
+        return nullptr;
+    }
+    FXApp* app_;
+    std::vector<FXuint> bits_;
+    std::vector<std::string> texts_;
+    FXCall call_;
+    FXTimer timer_;
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string catalogue(int number) {
+    return utf8(fxqtext(number));
+}
+
+// ----------------------------------------------------------------------------- after the scan
+
+// An sfdisk-made image: a usable table, or one whose first entry marks a disk overlay (type 0x42),
+// which makes the disk's table unusable.
+bool make_image(const std::string& path, bool usable) {
+    const std::string layout =
+        usable ? "label: dos\nstart=2048,size=4096,type=83\n" : "label: dos\nstart=2048,size=4096,type=42\n";
+    return make_sfdisk_image(path, 8192 * 512, layout);
+}
+
+using AfterScan = WidgetApp;
+
+TEST_F(AfterScan, TheUserHearsOnceWhyNoDiskCanBeUsed) {
+    struct Case {
+        const char* name;
+        std::vector<bool> disks; // usable or not, one image each
+        bool usable;
+        int message; // the catalogue text shown; 0 none
+    } cases[] = {
+        {"no disk at all", {}, false, 434},
+        {"two disks, neither usable", {false, false}, false, 435},
+        {"one usable among unusable ones", {false, true}, true, 0},
+        {"one usable disk", {true}, true, 0},
+    };
+    SKIP_UNLESS_TOOL("sfdisk");
+    app->destroy();
+    app.reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        std::string entries;
+        for (size_t i = 0; i < c.disks.size(); ++i) {
+            const std::string image = dir / ("disk" + std::to_string(i) + ".img");
+            ASSERT_TRUE(make_image(image, c.disks[i]));
+            entries += plain_entry(image) + " ";
+        }
+        ASSERT_TRUE(make_sysroot(dir / "root", entries));
+        sysroot_scope scope(dir / "root");
+        auto da = std::make_unique<FXQDaApp>(w("widget test"), w("wiper"));
+        ASSERT_TRUE(da->openDisplay());
+        bool usable = false;
+        {
+            BoxAnswerer answerer(da.get(), {MBOX_OK});
+            // create scans and checks; the check is asked again to see its answer.
+            da->create();
+            EXPECT_EQ(answerer.texts().size(), c.message ? 1u : 0u);
+            if (c.message && !answerer.texts().empty()) EXPECT_EQ(answerer.texts()[0], catalogue(c.message));
+        }
+        if (c.usable) {
+            BoxAnswerer answerer(da.get(), {MBOX_OK});
+            usable = da->checkAfterScan();
+            EXPECT_TRUE(answerer.texts().empty());
+            EXPECT_NE(da_query(DA_COMPUTER_ID), 0u) << "the computer stays open";
+        } else {
+            EXPECT_EQ(da_query(DA_DISK_COUNT), 0u) << "the computer was closed";
+        }
+        EXPECT_EQ(usable, c.usable);
+        da->destroy();
+    }
+}
+
+// ----------------------------------------------------------------------------- scheduled runs
+
+// The engine started without a scan; the run's dialog is the wiper's, with a cancel button.
+class RunApp : public FXQDaApp {
+public:
+    using FXQDaApp::FXQDaApp;
+    uint32_t engineInitFlags() override { return 0x200; }
+    FXQPendingDialog* createPendingDialog() override {
+        return new FXQDaPendingDialog(getRootWindow(), w("run"), 0x00B20000, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4);
+    }
+};
+
+class ScheduledRuns : public WidgetApp {
+protected:
+    void SetUp() override {
+        WidgetApp::SetUp();
+        useApp<RunApp>();
+    }
+    FXQDaApp* da() { return static_cast<FXQDaApp*>(app.get()); }
+};
+
+// A small disk: one partition, whose wipe is the range the runs write.
+constexpr uint64_t RUN_SECTORS = 12288;
+const char* const run_layout = "label: dos\nstart=2048,size=8192,type=83\n";
+
+// The range the queued wipe will write, read before the run (the run deletes its operations).
+std::pair<uint64_t, uint64_t> wipe_range(engine_on_memory_disk& e) {
+    std::vector<AlgorithmWipeOperation*> wipes = e.wipes();
+    if (wipes.empty()) return {0, 0};
+    return {wipes[0]->firstSector(), wipes[0]->firstSector() + wipes[0]->sectorCount()};
+}
+
+struct RunCase {
+    const char* name;
+    int algorithm; // 1 one write pass, 2 write and verify
+    std::function<void(memory_disk&)> fault;
+    std::vector<FXuint> answers; // the user's buttons for the questions, in order
+    size_t questions;            // how many questions the user saw
+    run_result result;
+    int code;                  // what runScheduledOperations answers
+    std::vector<int> outcome;  // catalogue texts whose words the outcome shows; empty: nothing shown
+    const char* counts;        // a part of the outcome text, or ""
+};
+
+TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
+    const std::vector<RunCase> cases = {
+        {"clean", 1, [](memory_disk&) {}, {}, 0, run_result::success, 0, {}, ""},
+        {"a write fails, the user aborts", 1, [](memory_disk& d) { d.fail_write(5000); }, {MBOX_ABORT}, 1,
+         run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252}, ""},
+        {"a write fails, the user retries, then aborts", 1, [](memory_disk& d) { d.fail_write(5000); },
+         {MBOX_RETRY, MBOX_ABORT}, 2, run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252}, ""},
+        // "Ignore all" lasts for the run: the second failing sector is skipped without a question.
+        {"two writes fail, ignore all", 1,
+         [](memory_disk& d) {
+             d.fail_write(3000);
+             d.fail_write(7000);
+         },
+         {MBOX_IGNORE_ALL}, 1, run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "2 sectors could not be written"},
+        {"a write fails, ignore", 1, [](memory_disk& d) { d.fail_write(3000); }, {MBOX_IGNORE}, 1,
+         run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sectors could not be written"},
+        {"verify finds other bytes, ignore", 2, [](memory_disk& d) { d.lie(4000, std::vector<uint8_t>(512, 0)); },
+         {MBOX_IGNORE}, 1, run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 read back different"},
+        {"verify cannot read, ignore", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_IGNORE}, 1,
+         run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sectors were not verified"},
+        {"verify cannot read, the box closed", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_CANCEL}, 1,
+         run_result::failure, resizer::FS_CODE_READ_ERROR, {1244}, ""},
+    };
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_on_memory_disk e(run_layout, RUN_SECTORS);
+        ASSERT_TRUE(e.ok());
+        queueWipeOperations({e.choice_at(2100)}, e.algorithm(c.algorithm), after_wipe::nothing);
+        const auto [first, end] = wipe_range(e);
+        ASSERT_EQ(first, 2048u);
+        ASSERT_GE(end, 10240u);
+        c.fault(*e.disk);
+        std::vector<std::string> asked;
+        {
+            BoxAnswerer answerer(app.get(), c.answers);
+            EXPECT_EQ(da()->runScheduledOperations(false), c.code);
+            asked = answerer.texts();
+        }
+        EXPECT_EQ(asked.size(), c.questions);
+        EXPECT_EQ(da()->getPendingDialog(), nullptr) << "the dialog lives only during the run";
+        const run_summary& s = da()->lastRunSummary();
+        EXPECT_EQ(s.result, c.result) << run_result_name(s.result);
+        const std::string outcome = utf8(da()->runOutcomeText(s));
+        if (c.result == run_result::success) {
+            EXPECT_TRUE(outcome.empty()) << outcome;
+        } else {
+            const int heading = c.result == run_result::failure ? 441 : 454;
+            const std::string head = catalogue(heading).substr(0, catalogue(heading).find('{'));
+            EXPECT_TRUE(contains(outcome, head.substr(0, 20))) << outcome;
+        }
+        for (int text : c.outcome) EXPECT_TRUE(contains(outcome, catalogue(text))) << outcome;
+        EXPECT_TRUE(contains(outcome, c.counts)) << outcome;
+        // What the user is finally shown: nothing after a plain success, the outcome otherwise.
+        BoxAnswerer closer(app.get(), {MBOX_OK});
+        EXPECT_EQ(da()->showRunOutcome(nullptr), c.result == run_result::success);
+        EXPECT_EQ(closer.texts().size(), c.result == run_result::success ? 0u : 1u);
+        for (uint64_t sector : e.disk->written) EXPECT_TRUE(sector >= first && sector < end) << "sector " << sector;
+    }
+}
+
+TEST_F(ScheduledRuns, TheCancelButtonStopsTheWipeAndTheRunSaysSo) {
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    engine_on_memory_disk e(run_layout, RUN_SECTORS);
+    ASSERT_TRUE(e.ok());
+    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
+    const auto [first, end] = wipe_range(e);
+    int blocks = 0;
+    bool buttonWasEnabled = false;
+    // The user presses the dialog's cancel button after the fifth block: the press is handled
+    // under the GUI lock, as the GUI thread would handle it.
+    e.disk->after_io = [&](int op, uint64_t first, uint64_t) {
+        if (op != DISK_WRITE || first < 2048 || ++blocks != 5) return;
+        app->lockGui();
+        if (FXQPendingDialog* dialog = da()->getPendingDialog()) {
+            buttonWasEnabled = dialog->getCancelButton() && dialog->getCancelButton()->isEnabled();
+            dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+        }
+        app->unlockGui();
+    };
+    EXPECT_EQ(da()->runScheduledOperations(false), RUN_CODE_CANCELLED);
+    e.disk->after_io = nullptr;
+    EXPECT_TRUE(buttonWasEnabled);
+    EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
+    EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())), catalogue(442));
+    const std::vector<uint64_t> changed = e.changed();
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.front(), first);
+    EXPECT_LT(changed.back(), end - 1) << "the wipe went on after the cancel";
+}
+
+TEST_F(ScheduledRuns, AnEmptyRunShowsTheDialogAndAnswersZero) {
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    engine_on_memory_disk e(run_layout, RUN_SECTORS);
+    ASSERT_TRUE(e.ok());
+    EXPECT_EQ(da()->runScheduledOperations(true), 0);
+    EXPECT_EQ(da()->lastRunSummary().result, run_result::success);
+    EXPECT_TRUE(e.changed().empty());
+}
+
+// ----------------------------------------------------------------------------- lock question
+
+TEST(VolumeLockQuestion, OptionsAnswersAndSentences) {
+    EXPECT_EQ(volumeLockQuestionOptions(0, 0), 0x10320000u);
+    EXPECT_EQ(volumeLockQuestionOptions(1, 0), 0x18320000u);
+    EXPECT_EQ(volumeLockQuestionOptions(0, 1), 0x30320000u);
+    EXPECT_EQ(volumeLockQuestionOptions(0, 2), 0x50320000u);
+    // The question's answer and what the disk layer gets (5 retry, 6 release and retry, the
+    // default for "go on", 1 give up).
+    const int answers[][2] = {{1, 5}, {2, 6}, {3, 4}, {4, 4}, {0, 1}, {5, 1}, {-1, 1}};
+    for (const auto& a : answers) EXPECT_EQ(volumeLockHookAnswer(a[0], 4), a[1]) << a[0];
+    EXPECT_EQ(volumeLockHookAnswer(3, 3), 3) << "go on answers the default given";
+    const struct {
+        const char* drive;
+        int variant;
+        int number;
+    } sentences[] = {{"C", 0, 830}, {"Y", 2, 832}, {"Z", 0, 825}, {"", 1, 827}, {"sdb1", 2, 829}, {"a", 0, 825},
+                     {"D", 7, 830}};
+    for (const auto& s : sentences) EXPECT_EQ(volumeLockSentenceNumber(w(s.drive), s.variant), s.number) << s.drive;
+}
+
+class LockQuestion : public WidgetApp {
+protected:
+    void SetUp() override {
+        WidgetApp::SetUp();
+        useApp<Variant>();
+    }
+    class Variant : public FXQDaApp {
+    public:
+        using FXQDaApp::FXQDaApp;
+        uint32_t engineInitFlags() override { return 0x200; }
+        FXint lockDialogVariant() override { return variant; }
+        FXint variant = 0;
+    };
+    Variant* da() { return static_cast<Variant*>(app.get()); }
+    // The disk layer's call from a worker, as locking a volume makes it during a run.
+    int askFromWorker(const char16_t* drive) {
+        return onWorker([drive] { return call_volume_locked_hook(nullptr, 7, drive); });
+    }
+};
+
+TEST_F(LockQuestion, EachButtonReachesTheDiskLayerAsItsCaptionSays) {
+    const struct {
+        const char* what;
+        FXint variant;
+        FXuint button; // the labelled button pressed (0-3 in the order shown), or the close box
+        int expected;
+    } cases[] = {
+        {"try again", 0, MBOX_LABEL_0, 5},
+        {"give up (second button without a go-on)", 0, MBOX_LABEL_1, 1},
+        {"closed", 0, MBOX_CANCEL, 1},
+        {"go on", 1, MBOX_LABEL_1, 4},
+        {"go on for all", 2, MBOX_LABEL_1, 4},
+        {"give up with a go-on offered", 1, MBOX_LABEL_2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        da()->variant = c.variant;
+        BoxAnswerer answerer(app.get(), {c.button});
+        EXPECT_EQ(askFromWorker(u"E:"), c.expected);
+        ASSERT_EQ(answerer.texts().size(), 1u);
+        EXPECT_TRUE(contains(answerer.texts()[0], utf8(fxqformat(830 + c.variant, {w("E")})))) << answerer.texts()[0];
+        EXPECT_EQ(utf8(da()->lastLockedDrive()), "E") << "the drive without its colon";
+    }
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// FXQDaApp's scheduled run: the engine's journal is carried out on a worker thread while the GUI
+// thread shows the pending dialog and keeps the interface alive; afterwards the run is told as it
+// went, never better.
+#include "widgets/FXQDaApp.h"
+
+#include "disks/engine/da.h"
+#include "disks/engine/schedule_text.h"
+#include "widgets/FXQMessageBox.h"
+#include "widgets/FXQPendingDialog.h"
+#include "widgets/fxqtext.h"
+
+#include "toolkit/FXRootWindow.h"
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+// The pending dialog builds its cancel button with this option.
+constexpr FXuint PENDING_CANCEL = 0x00100000;
+
+icu::Formattable count(uint64_t n) {
+    return icu::Formattable(int64_t(n));
+}
+
+} // namespace
+
+FXQPendingDialog* FXQDaApp::createPendingDialog() {
+    return new FXQPendingDialog(getRootWindow(), fxqtext(1391), 0x00220000, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4);
+}
+
+void FXQDaApp::commitOperations() {
+    da_commit();
+}
+
+int FXQDaApp::runScheduledOperations(bool flag) {
+    resultCode_ = 0;
+    lastMessageKind_ = 0;
+    lastMessageText_.clear();
+    wipe_run_records().clear();
+    if (!pendingDialog) {
+        pendingDialog = createPendingDialog();
+        if (!pendingDialog) {
+            done = 1;
+            runSummary_ = run_summary{};
+            return 0;
+        }
+        pendingDialog->create();
+        pendingDialog->setOperationText(fxqtext(flag ? 1033 : 1032));
+        pendingDialog->showPlaced(PLACEMENT_SCREEN);
+        beginModalSession(pendingDialog);
+        if (!(pendingDialog->getOptions() & PENDING_CANCEL)) beginWaitCursor();
+    }
+    done = 1;
+    pendingDialog->resetTiming();
+    buildScheduleText(0, false);
+    done = 0;
+    // The worker inherits the mask in force when it is created: every signal stays with this thread.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    std::thread worker([this] {
+        commitOperations();
+        // done is polled by the GUI thread's loop: set under the GUI lock, whose release wakes it.
+        lockGui();
+        done = 1;
+        unlockGui();
+    });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    while (!done) {
+        runUntil(done);
+        // Something ended the dialog's modal session before the worker did: the loop must go on
+        // (a question from the worker waits for it), so the session starts again.
+        if (!done && !isModalRunning(pendingDialog)) {
+            endModalSession(pendingDialog);
+            beginModalSession(pendingDialog);
+        }
+    }
+    worker.join();
+    clearScheduleSteps();
+    const bool withCancel = (pendingDialog->getOptions() & PENDING_CANCEL) != 0;
+    if (!withCancel) endWaitCursor();
+    runSummary_ = summarize_run();
+    if (pendingDialog->isCancelled() && resultCode_ == 0) resultCode_ = RUN_CODE_CANCELLED;
+    // A run that ended without a message is not "all went well" when the summary says otherwise.
+    if (resultCode_ == 0) {
+        switch (runSummary_.result) {
+        case run_result::cancelled: resultCode_ = RUN_CODE_CANCELLED; break;
+        case run_result::failure: resultCode_ = RUN_CODE_FAILED; break;
+        case run_result::incomplete: resultCode_ = RUN_CODE_INCOMPLETE; break;
+        case run_result::success: break;
+        }
+    }
+    endModalSession(pendingDialog);
+    pendingDialog->destroy();
+    delete pendingDialog;
+    pendingDialog = nullptr;
+    return resultCode_;
+}
+
+FXWString FXQDaApp::runOutcomeText(const run_summary& summary) {
+    switch (summary.result) {
+    case run_result::success:
+        return FXWString();
+    case run_result::cancelled:
+        return fxqtext(442);
+    case run_result::failure: {
+        const int code = summary.message_code ? summary.message_code : resultCode_;
+        const char* said = summary.message.empty() ? nullptr : summary.message.c_str();
+        FXWString reason = code ? textForOperationCode(code, said) : FXWString();
+        if (reason.isEmpty() && summary.last_error) reason = fxqformat(425, {count(summary.last_error)});
+        return fxqformat(441, {reason});
+    }
+    case run_result::incomplete:
+        // The wipes' own counts, and the disks' count of every sector they skipped in the run (the
+        // same sectors may be in both, so they are never added).
+        return fxqformat(454, {count(summary.counts.skipped_writes), count(summary.counts.skipped_flushes),
+                               count(summary.counts.unverified), count(summary.counts.mismatched),
+                               count(summary.skipped.total())});
+    }
+    return FXWString();
+}
+
+bool FXQDaApp::showRunOutcome(FXWindow* owner) {
+    const FXWString text = runOutcomeText(runSummary_);
+    if (text.isEmpty()) return true;
+    const FXuint kind = runSummary_.result == run_result::cancelled ? MBOX_WARNING : MBOX_ERROR;
+    FXQMessageBox::showFromAnyThread(owner ? owner : static_cast<FXWindow*>(getRootWindow()), kind, text, fxqtext(458));
+    return false;
+}
