@@ -143,6 +143,10 @@ FXWString FXQBrowser::itemText(const FXQBrowserItem*) const {
     return FXWString();
 }
 
+FXbool FXQBrowser::fillItemMenu(FXMenuPane*, const FXQBrowserItem*, FXbool) {
+    return FALSE;
+}
+
 FXbool FXQBrowser::ownsCopy(const FXQBrowserItem* item) const {
     if (!item) return FALSE;
     return item == currentItem || item == rootItem || item == ownedItem || selected.owns(item) ||

@@ -21,6 +21,7 @@
 #include <set>
 
 class FXApp;
+class FXMenuPane;
 class FXQBrowser;
 
 class FXQBrowser : public FXQDocument, public FXQIterator {
@@ -102,6 +103,8 @@ public:
     virtual int selectItem(const FXQBrowserItem* item, FXuint state, FXbool notify);
     virtual int toggleCheck(const FXQBrowserItem* item, FXuint state, FXbool notify);
     virtual FXWString itemText(const FXQBrowserItem* item) const;
+    // Fills a context menu for the item; the plain browser offers none (FALSE).
+    virtual FXbool fillItemMenu(FXMenuPane* menu, const FXQBrowserItem* item, FXbool flag);
     virtual int defaultFlag() const { return 0; }
 
     void setTarget(FXObject* object, FXSelector id) {

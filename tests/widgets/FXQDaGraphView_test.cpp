@@ -1,0 +1,486 @@
+// The disk map over the engine's view of sfdisk-made images in WIPER_SYSROOT: tiles in proportion
+// to the sectors sfdisk laid out, tiny partitions still clickable, selection and checks by mouse
+// and keys, whole disks told apart from disks whose holders are all checked, the colour legend
+// recolouring the map, and a disk of a thousand holders drawing only what is visible.
+#include "tests/disks/driver_run.h"
+#include "tests/disks/sysroot_scope.h"
+#include "tests/disks/table_fixtures.h"
+#include "tests/toolkit/controls_fixture.h"
+
+#include "disks/engine/da.h"
+#include "disks/engine/da_codes.h"
+#include "files/catalogue.h"
+#include "toolkit/FXColorWell.h"
+#include "toolkit/FXDCWindow.h"
+#include "toolkit/FXLabel.h"
+#include "toolkit/FXScrollbar.h"
+#include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQDaColorControl.h"
+#include "widgets/FXQDaEngine.h"
+#include "widgets/FXQDaGraphItems.h"
+#include "widgets/FXQDaGraphView.h"
+#include "widgets/fxqtext.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Disk 1: an active primary, a hidden primary, an extended partition with two logicals, a
+// partition of two sectors and free space; disk 2: one FAT partition.
+const char* DISK1 = "label: dos\n"
+                    "start=2048,size=20480,type=83,bootable\n"
+                    "start=22528,size=10240,type=17\n"
+                    "start=32768,size=65536,type=5\n"
+                    "start=98304,size=2,type=83\n"
+                    "start=34816,size=16384,type=83\n"
+                    "start=53248,size=8192,type=82\n";
+const char* DISK2 = "label: dos\nstart=2048,size=4096,type=c\n";
+
+// A chain of `count` logical partitions of one sector each, written table by table (sfdisk stops
+// at 60 partitions).
+const char* CHAIN = R"(
+import struct, sys
+path, count = sys.argv[1], int(sys.argv[2])
+step, ext_start = 4, 2048
+ext_size = count * step + 16
+def entry(typ, start, size):
+    return struct.pack("<B3sB3sII", 0, b"\xfe\xff\xff", typ, b"\xfe\xff\xff", start, size)
+with open(path, "wb") as f:
+    f.truncate((ext_start + ext_size + 2048) * 512)
+    mbr = bytearray(512)
+    mbr[446:462] = entry(5, ext_start, ext_size)
+    mbr[510:512] = b"\x55\xaa"
+    f.write(mbr)
+    for k in range(count):
+        ebr = bytearray(512)
+        ebr[446:462] = entry(0x83, 1, 1)
+        if k + 1 < count:
+            ebr[462:478] = entry(5, (k + 1) * step, 2)
+        ebr[510:512] = b"\x55\xaa"
+        f.seek((ext_start + k * step) * 512)
+        f.write(ebr)
+)";
+
+const FXQDaHolder* holder_of(const FXQDaGraphViewItem* tile) {
+    return tile ? dynamic_cast<const FXQDaHolder*>(tile->getDaItem()) : nullptr;
+}
+
+class DiskMapTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        open(32);
+        if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk on the PATH";
+        ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
+        for (int i = 0; i < 4; ++i) savedColors[i] = FXQDaBrowser::getColor(i);
+    }
+    void TearDown() override {
+        delete legend2;
+        delete legend;
+        delete view;
+        delete doc;
+        for (int i = 0; i < 4; ++i) FXQDaBrowser::setColor(i, savedColors[i]);
+        if (engineUp) da_done();
+        scope.reset();
+        ControlsTest::TearDown();
+    }
+    // The machine: the images in order, as plain disks.
+    void machine(const std::vector<std::string>& images) {
+        std::string entries;
+        for (const std::string& image : images) entries += " plain:" + shell_quote(image);
+        ASSERT_TRUE(make_sysroot(dir / "root", entries));
+        scope = std::make_unique<sysroot_scope>(dir / "root");
+        da_register_file_systems();
+        da_init(0);
+        engineUp = true;
+        doc = new FXQDaBrowser(app, nullptr, 0);
+    }
+    void twoDisks() {
+        ASSERT_TRUE(make_sfdisk_image(dir / "d1.img", 64ull << 20, DISK1));
+        ASSERT_TRUE(make_sfdisk_image(dir / "d2.img", 8ull << 20, DISK2));
+        machine({dir / "d1.img", dir / "d2.img"});
+    }
+    FXQDaGraphView* map(FXint w, FXint h = 180, FXuint opts = 0) {
+        view = new FXQDaGraphView(shell, doc, opts);
+        place(view, 0, 0, w, h);
+        updatePass();
+        return view;
+    }
+    void resize(FXint w, FXint h = 180) {
+        view->position(0, 0, w, h);
+        updatePass();
+    }
+    std::vector<FXQDaGraphViewItem*> tiles(FXuint line) const {
+        std::vector<FXQDaGraphViewItem*> out;
+        FXQDaGraphViewLine* l = view->getLine(line);
+        if (!l) return out;
+        for (FXQTerminal* t : l->getChildren()) out.push_back(dynamic_cast<FXQDaGraphViewItem*>(t));
+        return out;
+    }
+    // The holder tile of the line that starts at that sector.
+    FXQDaGraphViewItem* tileAt(FXuint line, uint64_t first) const {
+        for (FXQDaGraphViewItem* t : tiles(line))
+            if (const FXQDaHolder* h = holder_of(t); h && h->getFirstSector() == first) return t;
+        return nullptr;
+    }
+    long clickTile(FXQDaGraphViewItem* tile, FXuint state = 0) {
+        FXlong dx = 0, dy = 0;
+        tile->offsetToView(dx, dy);
+        event = FXEvent{};
+        event.type = SEL_LEFTBUTTONPRESS;
+        event.win_x = FXint(dx) + tile->getWidth() / 2;
+        event.win_y = FXint(dy) + tile->getHeight() / 2;
+        event.click_count = 1;
+        event.state = state;
+        return view->handle(app, FXSEL(SEL_LEFTBUTTONPRESS, 0), &event);
+    }
+    long pressKey(FXint code, FXuint state = 0) {
+        event = FXEvent{};
+        event.type = SEL_KEYPRESS;
+        event.code = code;
+        event.state = state;
+        return view->handle(app, FXSEL(SEL_KEYPRESS, 0), &event);
+    }
+    const FXQDaHolder* currentHolder() const { return dynamic_cast<const FXQDaHolder*>(doc->getCurrentItem()); }
+    void paintAll() {
+        FXDCWindow dc(view);
+        view->paint(dc, FXRectangle(0, 0, view->getWidth(), view->getHeight()));
+    }
+
+    temp_dir dir;
+    std::unique_ptr<sysroot_scope> scope;
+    bool engineUp = false;
+    FXQDaBrowser* doc = nullptr;
+    FXQDaGraphView* view = nullptr;
+    FXQDaColorControl* legend = nullptr;
+    FXQDaColorControl* legend2 = nullptr;
+    FXColor savedColors[4] = {};
+};
+
+TEST_F(DiskMapTest, OneLinePerDiskAndTheHoldersOfSfdiskInOrder) {
+    twoDisks();
+    map(300);
+    ASSERT_EQ(view->getNumLines(), 2u);
+    for (FXuint line = 0; line < 2; ++line) {
+        SCOPED_TRACE(line);
+        std::vector<FXQDaGraphViewItem*> ts = tiles(line);
+        ASSERT_GE(ts.size(), 2u);
+        ASSERT_NE(ts[0]->getDaItem(), nullptr);
+        EXPECT_EQ(ts[0]->getDaItem()->getKind(), DAITEM_DISK);
+        EXPECT_EQ(ts[0]->getHeight(), view->getLineHeight());
+        // The partition tiles are sfdisk's partitions (the extended one is no tile), in disk order,
+        // and no two tiles overlap.
+        std::set<std::pair<uint64_t, uint64_t>> fromSfdisk, fromMap;
+        for (const sfdisk_partition& p : sfdisk_partitions(dir / (line == 0 ? "d1.img" : "d2.img")))
+            if (p.type != 5) fromSfdisk.insert({p.start, p.size});
+        uint64_t end = 0;
+        for (size_t i = 1; i < ts.size(); ++i) {
+            const FXQDaHolder* h = holder_of(ts[i]);
+            ASSERT_NE(h, nullptr);
+            ASSERT_TRUE(h->getFirstSector() && h->getSizeSectors());
+            EXPECT_GE(*h->getFirstSector(), end) << "tile " << i;
+            end = *h->getFirstSector() + *h->getSizeSectors();
+            if (h->getKind() == DAITEM_PRIMARY || h->getKind() == DAITEM_LOGICAL)
+                fromMap.insert({*h->getFirstSector(), *h->getSizeSectors()});
+        }
+        EXPECT_EQ(fromMap, fromSfdisk);
+    }
+    // Both lines' bars start at one x: the disk tiles are as wide as the widest.
+    EXPECT_EQ(tiles(0)[0]->getWidth(), tiles(1)[0]->getWidth());
+    EXPECT_EQ(tiles(0)[0]->getWidth(), FXQDaGraphDiskItem::widestDiskTile());
+}
+
+TEST_F(DiskMapTest, TileWidthsFollowTheSectorCountsAtEveryWidth) {
+    twoDisks();
+    map(300);
+    for (FXint width : {200, 320, 480, 640, 1000}) {
+        resize(width);
+        for (FXuint line = 0; line < view->getNumLines(); ++line) {
+            SCOPED_TRACE("width " + std::to_string(width) + " line " + std::to_string(line));
+            std::vector<FXQDaGraphViewItem*> ts = tiles(line);
+            const FXint W = view->getLine(line)->getWidth();
+            EXPECT_GE(W, view->getLine(line)->getDefaultWidth());
+            const FXint diskWidth = ts[0]->getWidth();
+            FXulong S = 0;
+            for (size_t i = 1; i < ts.size(); ++i) S += *holder_of(ts[i])->getSizeSectors();
+            const double A = double(W - diskWidth - 24 * FXint(ts.size() - 1));
+            ASSERT_GE(A, 0.0);
+            FXint x = diskWidth;
+            for (size_t i = 1; i < ts.size(); ++i) {
+                const double share = double(*holder_of(ts[i])->getSizeSectors()) * A / double(S);
+                EXPECT_EQ(ts[i]->getX(), x) << "tile " << i;
+                EXPECT_GE(ts[i]->getWidth(), 24) << "tile " << i;
+                if (i + 1 < ts.size()) {
+                    EXPECT_EQ(ts[i]->getWidth(), FXint(share + 24.0)) << "tile " << i;
+                } else {
+                    // The last tile takes what the truncations left: at most a pixel a tile.
+                    EXPECT_EQ(x + ts[i]->getWidth(), W);
+                    EXPECT_LE(std::fabs(ts[i]->getWidth() - 24 - share), double(ts.size()));
+                }
+                x += ts[i]->getWidth();
+            }
+        }
+    }
+}
+
+// Holder tiles whose weights the test chooses, over a real item of the engine.
+class WeightedTile : public FXQDaGraphHolderItem {
+public:
+    WeightedTile(FXQContainer* line, FXQBrowserItem* copy, FXulong w) : FXQDaGraphHolderItem(line, copy), weight(w) {}
+    FXulong getWeight() const override { return weight; }
+    FXulong weight;
+};
+class WideDiskTile : public FXQDaGraphDiskItem {
+public:
+    WideDiskTile(FXQContainer* line, FXQBrowserItem* copy, FXint w) : FXQDaGraphDiskItem(line, copy), wide(w) {}
+    FXint getDefaultWidth() override { return wide; }
+    FXint wide;
+};
+
+TEST_F(DiskMapTest, LineLayoutSharesTheRestByWeightAboveTheMinimum) {
+    twoDisks();
+    struct Case {
+        const char* what;
+        FXint lineWidth;
+        FXint diskWidth;
+        std::vector<FXulong> weights;
+        std::vector<FXint> widths;
+    } cases[] = {
+        {"100 and 300 sectors on 424 pixels", 424, 100, {100, 300}, {93, 231}},
+        {"all tiny: the minimum each", 172, 100, {1, 1, 1}, {24, 24, 24}},
+        {"no sectors at all: the minimum, the last the rest", 200, 100, {0, 0}, {24, 76}},
+        {"one holder takes the line", 300, 100, {5}, {200}},
+        {"a partition far smaller than its neighbour", 1124, 100, {1, 999999}, {24, 1000}},
+    };
+    daExecute(DA_DISK_NUMBER, 1);
+    daExecute(DA_HOLDER, 0);
+    std::unique_ptr<FXQDaBrowserItem> disk(FXQDaBrowserItem::createForCurrent());
+    daExecute(DA_NEXT_HOLDER, 0);
+    daExecute(DA_NEXT_HOLDER, 0);
+    std::unique_ptr<FXQDaBrowserItem> holder(FXQDaBrowserItem::createForCurrent());
+    ASSERT_TRUE(disk && holder);
+    ASSERT_EQ(disk->getKind(), DAITEM_DISK);
+    ASSERT_GE(holder->getKind(), DAITEM_HOLDER);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FXQDaGraphViewLine line(nullptr, 1);
+        new WideDiskTile(&line, disk->copy(), c.diskWidth);
+        std::vector<WeightedTile*> ts;
+        for (FXulong w : c.weights) ts.push_back(new WeightedTile(&line, holder->copy(), w));
+        line.position(0, 0, c.lineWidth, 60);
+        std::vector<FXint> widths;
+        for (WeightedTile* t : ts) widths.push_back(t->getWidth());
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(ts.front()->getX(), c.diskWidth);
+        EXPECT_FALSE(line.isDirty());
+    }
+}
+
+TEST_F(DiskMapTest, ATwoSectorPartitionStaysClickable) {
+    twoDisks();
+    map(300);
+    FXQDaGraphViewItem* tiny = tileAt(0, 98304);
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_EQ(*holder_of(tiny)->getSizeSectors(), 2u);
+    EXPECT_GE(tiny->getWidth(), 24);
+    EXPECT_EQ(clickTile(tiny), 1);
+    ASSERT_NE(currentHolder(), nullptr);
+    EXPECT_EQ(currentHolder()->getFirstSector(), 98304u);
+    EXPECT_EQ(currentHolder()->getKind(), DAITEM_PRIMARY);
+}
+
+TEST_F(DiskMapTest, MouseAndKeysSelectMoveAndScroll) {
+    twoDisks();
+    map(300);
+    FXQDaGraphViewItem* first = tileAt(0, 2048);
+    ASSERT_NE(first, nullptr);
+    struct Step {
+        const char* what;
+        std::function<long()> act;
+        long answer;
+        uint64_t current; // first sector of the document's current holder; 0: the same as before
+        FXuint line;      // the line of the view's current tile
+    };
+    uint64_t lastSector = *holder_of(tiles(0).back())->getFirstSector();
+    const std::vector<Step> steps = {
+        {"click", [&] { return clickTile(first); }, 1, 2048, 0},
+        {"Right", [&] { return pressKey(KEY_Right); }, 1, 22528, 0},
+        {"keypad Left", [&] { return pressKey(KEY_KP_Left); }, 1, 2048, 0},
+        {"click the last tile", [&] { return clickTile(tiles(0).back()); }, 1, lastSector, 0},
+        {"Right at the end: consumed, no move", [&] { return pressKey(KEY_Right); }, 1, lastSector, 0},
+        {"Down to the next disk", [&] { return pressKey(KEY_Down); }, 1, 0, 1},
+        {"Space selects outside check mode", [&] { return pressKey(' '); }, 1, 0, 1},
+        {"Control+Space is not the map's", [&] { return pressKey(' ', CONTROLMASK); }, 0, 0, 1},
+        {"another key goes to the parent", [&] { return pressKey('a'); }, 0, 0, 1},
+    };
+    uint64_t expected = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(s.act(), s.answer);
+        updatePass();
+        if (s.current) expected = s.current;
+        ASSERT_NE(doc->getCurrentItem(), nullptr);
+        if (s.line == 0) {
+            ASSERT_NE(currentHolder(), nullptr);
+            EXPECT_EQ(currentHolder()->getFirstSector(), expected);
+        }
+        ASSERT_NE(view->getCurrentItem(), nullptr);
+        EXPECT_EQ(view->getCurrentItem()->getParent(), view->getLine(s.line));
+    }
+    event = FXEvent{};
+    event.code = KEY_Left;
+    EXPECT_EQ(view->handle(app, FXSEL(SEL_KEYRELEASE, 0), &event), 1) << "Left's release is the map's";
+}
+
+TEST_F(DiskMapTest, BrowsingOnlyTheArrowsAndPagesScroll) {
+    twoDisks();
+    map(160, 80, BROWSERVIEW_BROWSEONLY);
+    ASSERT_EQ(view->getScrollX(), 0);
+    const FXint vstep = view->verticalScrollBar()->getLine();
+    struct Step {
+        FXint key;
+        FXint x, y;
+    } steps[] = {
+        // Up and Down move the view the key's way, Left and Right the other way.
+        {KEY_Right, 0, 0},  {KEY_Left, -24, 0},          {KEY_KP_Left, -48, 0}, {KEY_KP_Right, -24, 0},
+        {KEY_Down, -24, -vstep}, {KEY_Up, -24, 0},       {KEY_Page_Down, -24, -vstep}, {KEY_Page_Up, -24, 0},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(pressKey(s.key), 1);
+        EXPECT_EQ(view->getScrollX(), s.x) << s.key;
+        EXPECT_EQ(view->getScrollY(), s.y) << s.key;
+    }
+    EXPECT_EQ(doc->getCurrentItem(), nullptr) << "browsing selects nothing";
+}
+
+TEST_F(DiskMapTest, ChecksByMouseAndKeysTellAWholeDiskFromAllItsHolders) {
+    twoDisks();
+    doc->setSelectMode(FXQBrowser::SELECT_MODIFIERS | FXQBrowser::SELECT_CHECKS);
+    map(300);
+    FXQDaGraphViewItem* disk2 = tiles(1)[0];
+    FXQDaGraphViewItem* fat = tileAt(1, 2048);
+    ASSERT_NE(fat, nullptr);
+    const FXQBrowserItem* diskItem = disk2->getBrowserItem();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        FXQDaBrowser::DiskCheck disk;
+        bool diskMark;
+        bool fatChecked;
+    };
+    const std::vector<Step> steps = {
+        {"click the partition", [&] { clickTile(fat); }, FXQDaBrowser::DISK_NOT_CHECKED, false, true},
+        {"click it again", [&] { clickTile(fat); }, FXQDaBrowser::DISK_NOT_CHECKED, false, false},
+        {"Space on the current partition", [&] { pressKey(' '); }, FXQDaBrowser::DISK_NOT_CHECKED, false, true},
+        {"every holder checked: the disk enters as its holders",
+         [&] {
+             for (FXQDaGraphViewItem* t : tiles(1))
+                 if (t != disk2) doc->checkItem(t->getBrowserItem());
+             doc->checkItem(diskItem);
+         },
+         FXQDaBrowser::DISK_CHECKED_BY_HOLDERS, false, true},
+        {"cleared", [&] {
+             doc->getChecked().clear(TRUE);
+         }, FXQDaBrowser::DISK_NOT_CHECKED, false, false},
+        {"click the disk tile: the whole disk", [&] { clickTile(disk2); }, FXQDaBrowser::DISK_CHECKED_WHOLE, true,
+         false},
+        {"click it again", [&] { clickTile(disk2); }, FXQDaBrowser::DISK_NOT_CHECKED, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        updatePass();
+        EXPECT_EQ(doc->diskCheckKind(diskItem), s.disk);
+        EXPECT_EQ(disk2->isCheckShown(), s.diskMark);
+        EXPECT_EQ(fat->isCheckShown(), s.fatChecked);
+        EXPECT_EQ(doc->isChecked(fat->getBrowserItem()), s.fatChecked);
+    }
+}
+
+TEST_F(DiskMapTest, TheLegendRecoloursTheMapWithoutRebuildingIt) {
+    twoDisks();
+    map(300);
+    legend = new FXQDaColorControl(shell, doc, FXQDaBrowser::DACOLOR_PRIMARY, LAYOUT_FILL_X);
+    legend->create();
+    legend2 = new FXQDaColorControl(shell, doc, 0, 0);
+    legend2->create();
+    EXPECT_EQ(legend->getCaption()->getText(), fxqtext(795));
+    EXPECT_EQ(legend->getWell()->getRGBA(), FXQDaBrowser::getColor(0));
+    FXQDaGraphViewItem* primary = tileAt(0, 2048);
+    FXQDaGraphViewItem* logical = tileAt(0, 34816);
+    FXQDaGraphViewItem* free = tiles(0)[1];
+    ASSERT_TRUE(primary && logical && free);
+    paintAll();
+    const FXuint rendered = primary->getRenderCount(), loggedRenders = logical->getRenderCount();
+    ASSERT_EQ(rendered, 1u);
+    const FXColor before = FXQDaBrowser::getColor(0), logicalBefore = logical->getColor();
+    const FXColor chosen = FXRGB(10, 200, 30);
+    ASSERT_NE(before, chosen);
+    // Choosing the colour the well shows changes nothing.
+    legend->handle(legend->getWell(), FXSEL(SEL_COMMAND, FXQDaColorControl::ID_COLORWELL),
+                   reinterpret_cast<void*>(std::uintptr_t(before)));
+    EXPECT_EQ(view->getPendingChanges(), 0u);
+    // Another colour: every primary tile takes it at the next update, the others keep theirs,
+    // and the same tiles are still there.
+    legend->handle(legend->getWell(), FXSEL(SEL_COMMAND, FXQDaColorControl::ID_COLORWELL),
+                   reinterpret_cast<void*>(std::uintptr_t(chosen)));
+    EXPECT_EQ(FXQDaBrowser::getColor(0), chosen);
+    updatePass();
+    EXPECT_EQ(tileAt(0, 2048), primary) << "not rebuilt";
+    EXPECT_EQ(primary->getColor(), chosen);
+    EXPECT_EQ(tileAt(0, 22528)->getColor(), chosen);
+    EXPECT_EQ(logical->getColor(), logicalBefore);
+    EXPECT_EQ(free->getColor(), FXQDaBrowser::getColor(2));
+    paintAll();
+    EXPECT_EQ(primary->getRenderCount(), rendered + 1) << "rendered again in the new colour";
+    EXPECT_EQ(logical->getRenderCount(), loggedRenders) << "its own picture kept";
+    EXPECT_EQ(legend2->getWell()->getRGBA(), before) << "the other legend's well is not told";
+    // A legend of the unsupported areas has no caption.
+    FXQDaColorControl unsupported(shell, doc, 3, 0);
+    EXPECT_TRUE(unsupported.getCaption()->getText().isEmpty());
+    EXPECT_EQ(unsupported.getWell()->getRGBA(), FXQDaBrowser::getColor(3));
+}
+
+TEST_F(DiskMapTest, AThousandHoldersLayOutAndOnlyTheVisibleTilesRender) {
+    SKIP_UNLESS_TOOL("python3");
+    ASSERT_EQ(run_python(CHAIN, shell_quote(dir / "a.img") + " 1000"), 0);
+    machine({dir / "a.img"});
+    map(300, 150);
+    ASSERT_EQ(view->getNumLines(), 1u);
+    std::vector<FXQDaGraphViewItem*> ts = tiles(0);
+    FXuint logicals = 0;
+    for (FXQDaGraphViewItem* t : ts) {
+        EXPECT_GE(t->getWidth(), 24);
+        if (t->getDaItem()->getKind() == DAITEM_LOGICAL) ++logicals;
+    }
+    EXPECT_EQ(logicals, 1000u);
+    EXPECT_EQ(view->getContentWidth(), view->getLine(0)->getDefaultWidth());
+    // Work done by a paint: only tiles in the viewport render (and each once).
+    paintAll();
+    paintAll();
+    const FXuint visibleAtMost = FXuint(view->getWidth() / 24 + 2);
+    FXuint rendered = 0, renders = 0;
+    for (FXQDaGraphViewItem* t : ts) {
+        rendered += t->getRenderCount() ? 1 : 0;
+        renders += t->getRenderCount();
+    }
+    EXPECT_LE(rendered, visibleAtMost);
+    EXPECT_EQ(renders, rendered);
+    // The far end is reached and its last partition is clickable.
+    view->setPosition(-(view->getContentWidth() - view->getVisibleWidth()), 0);
+    FXQDaGraphViewItem* last = nullptr;
+    for (FXQDaGraphViewItem* t : ts)
+        if (t->getDaItem()->getKind() == DAITEM_LOGICAL) last = t;
+    ASSERT_NE(last, nullptr);
+    clickTile(last);
+    ASSERT_NE(currentHolder(), nullptr);
+    EXPECT_EQ(currentHolder()->getFirstSector(), holder_of(last)->getFirstSector());
+}
+
+} // namespace
