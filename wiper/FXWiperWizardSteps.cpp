@@ -43,6 +43,7 @@ std::vector<wipe_choice> FXWiperWizard::checkedChoices() const {
         } else if (auto* holder = dynamic_cast<const FXQDaHolder*>(item)) {
             c.partition_id = uint32_t(holder->getPartitionId());
             c.first_sector = holder->getFirstSector().value_or(0);
+            c.sectors = holder->getSizeSectors().value_or(0);
         } else {
             continue; // an extended container or the computer never stands for an area of its own
         }
