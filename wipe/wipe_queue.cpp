@@ -34,13 +34,24 @@ bool parent_checked(const std::vector<wipe_choice>& checked, const wipe_choice& 
     return false;
 }
 
-void select_in_engine(const wipe_choice& c) {
+// Whether the engine's current holder is the one the choice means.
+bool selected_as_meant(const wipe_choice& c) {
+    if (!da_query(DA_HOLDER) || da_query(DA_DISK_ID) != c.disk_id) return false;
+    const bool partition = c.kind == 7 || c.kind == 8;
+    if (partition && (!da_query(DA_IS_PARTITION) || da_query(DA_PARTITION_ID) != c.partition_id)) return false;
+    if (!partition && da_query(DA_IS_PARTITION)) return false;
+    if ((!partition || c.first_sector) && da_query(DA_START_SECTOR) != c.first_sector) return false;
+    return !c.sectors || da_query(DA_SIZE_SECTORS) == c.sectors;
+}
+
+bool select_in_engine(const wipe_choice& c) {
     if (c.kind == 7 || c.kind == 8) {
         da_execute(DA_PARTITION_ID, c.partition_id);
-        return;
+    } else {
+        da_execute(DA_DISK_ID, c.disk_id);
+        da_execute(DA_SELECT_AT_SECTOR, c.first_sector);
     }
-    da_execute(DA_DISK_ID, c.disk_id);
-    da_execute(DA_SELECT_AT_SECTOR, c.first_sector);
+    return selected_as_meant(c);
 }
 
 void queue_not_formatted() {
@@ -77,7 +88,7 @@ void rollbackJournal(uint64_t marker) {
     da_undo_redo(false, false);
 }
 
-void queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* algorithm, after_wipe after) {
+bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* algorithm, after_wipe after) {
     // The marker comes first: the selection saved below enters the journal too, and going back to
     // the marker must take that with the group.
     setJournalMarker(WIPE_JOURNAL_MARKER);
@@ -85,23 +96,34 @@ void queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
     for (uint32_t code : {DA_DISK_ID, DA_ORDER_DISK_ID, DA_HOLDER, DA_NO_JOURNAL})
         da_execute(DA_PUSH, code);
     da_execute(DA_NO_JOURNAL, 0);
+    bool meant = true;
     for (const wipe_choice& c : checked) {
         if (c.kind >= 1 && c.kind <= 3) {
             da_execute(DA_DISK_ID, c.disk_id);
+            if (da_query(DA_DISK_ID) != c.disk_id) {
+                meant = false;
+                break;
+            }
             da_execute(DA_ORDER_DISK_ID, c.disk_id);
             da_execute(DA_WIPE_DISK, 0);
             queue_one(algorithm, c.kind != 2);
         } else if (c.kind >= 5 && c.kind <= 8) {
             if (parent_checked(checked, c)) continue;
-            select_in_engine(c);
+            if (!select_in_engine(c)) {
+                meant = false;
+                break;
+            }
             da_execute(DA_ORDER_DISK_ID, c.disk_id);
             queue_one(algorithm, true);
         }
     }
-    if (after != after_wipe::nothing)
+    if (meant && after != after_wipe::nothing)
         for (const wipe_choice& c : checked) {
             if ((c.kind != 7 && c.kind != 8) || parent_checked(checked, c)) continue;
-            da_execute(DA_PARTITION_ID, c.partition_id);
+            if (!select_in_engine(c)) {
+                meant = false;
+                break;
+            }
             if (after == after_wipe::remove) {
                 da_execute(DA_DELETE_PARTITION, 0);
             } else if (const uint64_t kind = da_query(DA_FS_KIND)) {
@@ -111,4 +133,7 @@ void queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
             }
         }
     da_execute(DA_POP, DA_PUSH_MARKER);
+    // A holder the engine could not select as chosen: the whole group goes, not only its tail.
+    if (!meant) rollbackJournal(WIPE_JOURNAL_MARKER);
+    return meant;
 }

@@ -23,12 +23,17 @@ struct wipe_choice {
     uint32_t disk_id = 0;
     uint32_t partition_id = 0;
     uint64_t first_sector = 0;
+    // The holder's size in sectors when the chooser knew it (0: not checked against the engine).
+    uint64_t sectors = 0;
 };
 
 enum class after_wipe { nothing = 0, remove = 1, format = 2 };
 
-// The engine's selection is saved around the group and restored after it.
-void queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* algorithm, after_wipe after);
+// The engine's selection is saved around the group and restored after it. Before each holder's wipe
+// and after-wipe action the engine must have selected the holder meant (disk, partition, first
+// sector, size where known); when it has not, nothing of the group stays in the journal and the
+// answer is false, so a wrong area is never queued.
+bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* algorithm, after_wipe after);
 // Records an operation mark with the marker as its argument.
 void setJournalMarker(uint64_t marker);
 // Undoes the journal back to and including the operation that the marker opened.

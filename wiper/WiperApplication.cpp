@@ -4,12 +4,11 @@
 #include "files/file_object.h"
 #include "files/resource.h"
 #include "toolkit/FXDialogBox.h"
-#include "toolkit/FXLabel.h"
 #include "toolkit/FXRootWindow.h"
-#include "toolkit/FXVerticalFrame.h"
 #include "widgets/FXQDaPendingDialog.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/fxqtext.h"
+#include "wiper/FXWiperWizard.h"
 
 #include <memory>
 
@@ -20,18 +19,12 @@ WiperApplication::~WiperApplication() = default;
 
 void WiperApplication::create() {
     FXQDaApp::create();
-    // STAND-IN: the wipe wizard takes this place; until then the first window says what the scan
-    // found, so the start-up can be seen and tested.
-    wizard = new FXDialogBox(this, fxqtext(1124), FXDialogBox::DIALOG_DECORATIONS, 0, 0, 320, 120);
-    auto* frame = new FXVerticalFrame(wizard, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    new FXLabel(frame, fxqtext(1124));
-    FXWString disks;
-    disks.format(L"%llu", static_cast<unsigned long long>(da_query(DA_COMPUTER_ID) ? da_query(DA_DISK_COUNT) : 0));
-    new FXLabel(frame, disks);
+    // The algorithm file first: the wizard's algorithm page offers what it holds. A missing or
+    // unreadable file leaves the list empty.
+    std::unique_ptr<si_file> file(open_resource("algoritm.ini"));
+    if (file && !algorithms.load(file.get(), nullptr)) algorithms.clear();
+    wizard = new FXWiperWizard(this, &algorithms);
     wizard->create();
-    // The algorithm file: read by the wizard's algorithm pages once they exist; a missing file is
-    // not an error.
-    std::unique_ptr<si_file> algorithms(open_resource("algoritm.ini"));
 }
 
 void WiperApplication::destroy() {
@@ -50,11 +43,14 @@ FXQPendingDialog* WiperApplication::createPendingDialog() {
 }
 
 void WiperApplication::reportError(uint64_t, int code, const char* text) {
-    // The first window has no pages yet, so every report is shown.
     endWaitCursor(TRUE);
     runWhileEvents();
     const FXWString message = fxqformat(158, {icu::Formattable(int32_t(code)), icu::Formattable(text ? text : "")});
     FXQMessageBox::showFromAnyThread(wizard, MBOX_INFORMATION, message, fxqtext(159));
     runWhileEvents();
     lastError_ = code;
+}
+
+FXDialogBox* WiperApplication::firstWindow() const {
+    return wizard;
 }

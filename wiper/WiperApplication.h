@@ -4,8 +4,10 @@
 #pragma once
 
 #include "widgets/FXQDaApp.h"
+#include "wipe/w_container.h"
 
 class FXDialogBox;
+class FXWiperWizard;
 class FXTooltip;
 
 class WiperApplication : public FXQDaApp {
@@ -28,14 +30,15 @@ public:
     virtual void reportError(uint64_t unused, int code, const char* text);
 
     // The window the program runs modally (null before create and after destroy).
-    FXDialogBox* firstWindow() const { return wizard; }
+    FXDialogBox* firstWindow() const;
+    FXWiperWizard* getWizard() const { return wizard; }
     int lastError() const { return lastError_; }
     void setTooltip(FXTooltip* t) { tooltip = t; }
 
 private:
-    // STAND-IN for the wipe wizard (a later part of the program fills this place): a window with the
-    // program's name and the number of disks found, closed with Escape or its close button.
-    FXDialogBox* wizard = nullptr;
+    // The algorithms of the algorithm file; the wizard offers them.
+    WContainer algorithms;
+    FXWiperWizard* wizard = nullptr;
     FXTooltip* tooltip = nullptr;
     int lastError_ = 0;
 };

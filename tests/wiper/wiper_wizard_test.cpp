@@ -1,0 +1,258 @@
+// The wipe wizard in the process over sfdisk-made images: the pages in their order for the
+// choices made on the disk page, the engine commands queued on entering the summary compared with
+// what `da-driver wipe` queues for the same choice, one group after Back and Next again, nothing
+// written to any image by the wizard, and a holder the engine cannot select as chosen refused.
+#include "tests/widgets/app_fixture.h"
+#include "tests/widgets/da_machine.h"
+#include "disks/engine/schedule_text.h"
+#include "toolkit/FXButton.h"
+#include "widgets/FXQDaBrowser.h"
+#include "wipe/w_container.h"
+#include "wiper/FXWiperWizard.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+const std::string algorithmFile = std::string(WIPER_SOURCE_DIR) + "/resources/algoritm.ini";
+
+// The engine's journal as the summary shows it, one line each.
+std::vector<std::string> journalLines() {
+    std::vector<std::string> lines;
+    for (const FXWString& step : buildScheduleText(0, false)) lines.push_back(utf8(step));
+    return lines;
+}
+
+// Decodes one JSON string value (the driver's escapes: \" \\ \n \t \uXXXX).
+std::string jsonString(const std::string& s, size_t& i) {
+    std::string out;
+    for (++i; i < s.size() && s[i] != '"'; ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        const char e = s[++i];
+        if (e == 'n') out += '\n';
+        else if (e == 't') out += '\t';
+        else if (e == 'u') {
+            const unsigned code = unsigned(std::stoul(s.substr(i + 1, 4), nullptr, 16));
+            i += 4;
+            if (code < 0x80) out += char(code);
+            else if (code < 0x800) out += char(0xC0 | (code >> 6)), out += char(0x80 | (code & 0x3F));
+            else
+                out += char(0xE0 | (code >> 12)), out += char(0x80 | ((code >> 6) & 0x3F)),
+                    out += char(0x80 | (code & 0x3F));
+        } else out += e;
+    }
+    return out;
+}
+
+// The schedule `da-driver wipe` prints for the choice, run over a copy of the machine's images
+// (the driver goes on to carry the wipe out; the copy takes it).
+std::vector<std::string> driverSchedule(const machine& m, const std::string& arguments) {
+    const std::string root = m.dir / "copy-root", disk = m.dir / "copy-disk.img", empty = m.dir / "copy-empty.img";
+    run_command("rm -rf " + shell_quote(root));
+    run_command("cp " + shell_quote(m.disk) + " " + shell_quote(disk) + " && cp " + shell_quote(m.empty) + " " +
+                shell_quote(empty));
+    EXPECT_TRUE(make_sysroot(root, plain_entry(disk) + " " + plain_entry(empty)));
+    std::istringstream out(run_da_driver(root, "wipe --algorithms " + shell_quote(algorithmFile) + " --algorithm 1 " +
+                                                   arguments + " </dev/null 2>/dev/null"));
+    std::vector<std::string> lines;
+    const std::string key = "{\"schedule\":\"";
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        size_t i = key.size() - 1;
+        lines.push_back(jsonString(line, i));
+    }
+    return lines;
+}
+
+class WiperWizard : public WidgetApp {
+protected:
+    void SetUp() override {
+        WidgetApp::SetUp();
+        if (const char* tool = da_machine_missing_tool()) GTEST_SKIP() << "needs " << tool;
+        std::string why;
+        ASSERT_TRUE(m.build(why)) << why;
+        da_execute(DA_PUSH, DA_NO_JOURNAL); // the journal starts empty, as in the program
+        da_execute(DA_POP, DA_NO_JOURNAL);
+        const std::string text = fileBytes(algorithmFile);
+        ASSERT_TRUE(algorithms.parse(text.data(), text.size(), nullptr));
+        before = fileBytes(m.disk) + fileBytes(m.empty);
+        app->create();
+        wizard = new FXWiperWizard(app.get(), &algorithms);
+        wizard->create();
+        wizard->show();
+    }
+    void TearDown() override {
+        if (wizard) {
+            wizard->destroy();
+            delete wizard;
+        }
+        if (!HasFatalFailure() && !IsSkipped()) EXPECT_EQ(fileBytes(m.disk) + fileBytes(m.empty), before)
+            << "the wizard wrote to an image";
+        WidgetApp::TearDown();
+    }
+    void press(FXint id) { wizard->handle(wizard, FXSEL(SEL_COMMAND, id), nullptr); }
+    void next() { press(FXQWizardDialog::ID_NEXT); }
+    void back() { press(FXQWizardDialog::ID_BACK); }
+    // The disk item of the engine's disk number n (1 the partitioned one, 2 the empty one).
+    std::unique_ptr<FXQBrowserItem> disk(int n) {
+        std::unique_ptr<FXQBrowser::iterator> it(wizard->getDiskBrowser()->createIterator(nullptr));
+        for (int i = 1; it->isValid(); it->next(), ++i)
+            if (i == n) return std::unique_ptr<FXQBrowserItem>(it->getItem()->copy());
+        return nullptr;
+    }
+    // The holder of disk 1 that starts at the sector (looking into the extended item too); free
+    // space may start up to a track later, where the engine's alignment puts it.
+    static constexpr uint64_t TRACK = 63;
+    std::unique_ptr<FXQBrowserItem> holderAt(uint64_t sector) {
+        auto d = disk(1);
+        std::vector<std::unique_ptr<FXQBrowserItem>> folders;
+        folders.push_back(std::move(d));
+        for (size_t f = 0; f < folders.size(); ++f) {
+            std::unique_ptr<FXQBrowser::iterator> it(wizard->getDiskBrowser()->createIterator(folders[f].get()));
+            for (; it->isValid(); it->next()) {
+                const FXQBrowserItem* item = it->getItem();
+                if (auto* h = dynamic_cast<const FXQDaHolder*>(item); h && h->getFirstSector() >= sector &&
+                                                                      h->getFirstSector() < sector + TRACK)
+                    return std::unique_ptr<FXQBrowserItem>(item->copy());
+                if (static_cast<const FXQDaBrowserItem*>(item)->getKind() == DAITEM_EXTENDED)
+                    folders.push_back(std::unique_ptr<FXQBrowserItem>(item->copy()));
+            }
+        }
+        return nullptr;
+    }
+    void tick(const FXQBrowserItem* item) { wizard->getDiskBrowser()->toggleCheck(item, 0, TRUE); }
+
+    machine m;
+    WContainer algorithms;
+    std::string before;
+    FXWiperWizard* wizard = nullptr;
+};
+
+struct WipeCase {
+    const char* name;
+    uint64_t sector; // 0: disk 2 whole
+    int after;       // the after-wipe action
+    const char* driverArguments;
+    bool asksAfterWipe; // page 13 comes before the algorithm page
+};
+
+const WipeCase wipeCases[] = {
+    {"primary partition, formatted again", 2048, 2, "--disk 1 --at 2048 --after format", true},
+    {"logical partition, deleted", 16384, 1, "--disk 1 --at 16384 --after delete", true},
+    {"free space, no after-wipe action", 8192, 2, "--disk 1 --at 9000 --after format", false},
+    {"empty disk whole", 0, 1, "--disk 2", false},
+};
+
+TEST_F(WiperWizard, TheSummaryQueuesWhatTheDriverQueuesOnceAcrossBackAndNext) {
+    for (const WipeCase& c : wipeCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> expected = driverSchedule(m, c.driverArguments);
+        ASSERT_FALSE(expected.empty());
+        // A fresh wizard each time, over the same engine.
+        wizard->destroy();
+        delete wizard;
+        wizard = new FXWiperWizard(app.get(), &algorithms);
+        wizard->create();
+        wizard->show();
+        EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_WELCOME);
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_DISKS);
+        EXPECT_FALSE(wizard->getNextButton()->isEnabled()) << "nothing checked yet";
+        auto item = c.sector ? holderAt(c.sector) : disk(2);
+        ASSERT_TRUE(item);
+        tick(item.get());
+        EXPECT_TRUE(wizard->getNextButton()->isEnabled());
+        next();
+        if (c.asksAfterWipe) {
+            ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+            wizard->setAfterWipeAction(c.after);
+            // The page's radio buttons would write their older value back on leaving: refresh them.
+            wizard->notifyCurrentPage();
+            next();
+        } else {
+            wizard->setAfterWipeAction(c.after);
+        }
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+        wizard->setSelectedAlgorithm(0);
+        EXPECT_TRUE(journalLines().empty()) << "nothing queued before the summary";
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+        EXPECT_EQ(journalLines(), expected);
+        back();
+        EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+        EXPECT_TRUE(journalLines().empty()) << "Back from the summary takes the group out";
+        next();
+        EXPECT_EQ(journalLines(), expected) << "exactly one group after Back and Next";
+        back();
+        EXPECT_TRUE(journalLines().empty());
+    }
+}
+
+TEST_F(WiperWizard, CheckMarksFollowDisksAndTheirPartitions) {
+    next();
+    FXQDaBrowser* browser = wizard->getDiskBrowser();
+    auto first = holderAt(2048), second = holderAt(6144), d = disk(1);
+    ASSERT_TRUE(first && second && d);
+    tick(d.get());
+    EXPECT_TRUE(browser->isChecked(first.get())) << "a disk checked brings its partitions";
+    EXPECT_TRUE(browser->isChecked(second.get()));
+    EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM)
+        << "a whole disk has no partition of its own to act on after the wipe";
+    int disks = 0;
+    for (const wipe_choice& c : wizard->checkedChoices()) disks += c.kind == DAITEM_DISK;
+    EXPECT_EQ(disks, 1) << "the disk stands whole (its holders beside it are skipped by the queue)";
+
+    tick(first.get());
+    EXPECT_FALSE(browser->isChecked(d.get())) << "unchecking one partition unchecks its disk";
+    EXPECT_TRUE(browser->isChecked(second.get())) << "the other partitions stay checked";
+    EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_AFTER_WIPE);
+    for (const wipe_choice& c : wizard->checkedChoices()) EXPECT_NE(c.kind, DAITEM_DISK);
+
+    tick(first.get());
+    EXPECT_TRUE(browser->isChecked(d.get())) << "every partition checked checks the disk again";
+    EXPECT_EQ(browser->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_BY_HOLDERS);
+    for (const wipe_choice& c : wizard->checkedChoices())
+        EXPECT_NE(c.kind, DAITEM_DISK) << "a disk checked by its holders is not cleared whole";
+    EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_AFTER_WIPE);
+}
+
+TEST_F(WiperWizard, AHolderTheEngineCannotSelectAsChosenQueuesNothing) {
+    auto item = holderAt(2048);
+    ASSERT_TRUE(item);
+    const auto* holder = static_cast<const FXQDaHolder*>(item.get());
+    wipe_choice good{7, uint32_t(holder->getDiskId()), uint32_t(holder->getPartitionId()), 2048, 4096};
+    struct Bad {
+        const char* what;
+        wipe_choice choice;
+    };
+    wipe_choice wrongStart = good, wrongSize = good, wrongPartition = good, wrongFree = good;
+    wrongStart.first_sector = 2049;
+    wrongSize.sectors = 4095;
+    wrongPartition.partition_id += 1000;
+    wrongFree = {6, good.disk_id, 0, 2048, 0}; // free space where a partition is
+    const Bad bad[] = {{"first sector", wrongStart}, {"size", wrongSize}, {"partition id", wrongPartition},
+                       {"free space over a partition", wrongFree}};
+    WAlgorithm* algorithm = algorithms.findAlgorithm(1);
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        // After a good choice, so that the whole group must go, not only the failing tail.
+        EXPECT_FALSE(queueWipeOperations({good, b.choice}, algorithm, after_wipe::remove));
+        EXPECT_TRUE(journalLines().empty());
+    }
+    EXPECT_TRUE(queueWipeOperations({good}, algorithm, after_wipe::remove));
+    EXPECT_EQ(journalLines().size(), 2u) << "one wipe and one delete";
+    rollbackJournal(WIPE_JOURNAL_MARKER);
+    EXPECT_TRUE(journalLines().empty());
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// FXWiperWizard: the wipe wizard, the wiper's whole user interface. The user ticks disks and
+// partitions on the disk map, says what happens to wiped partitions, picks an algorithm, and sees
+// the summary of what will be written; entering the summary queues the wipes in the engine's
+// journal (nothing is written until Finish), Back from it takes them out again.
+//
+// Page ids: 0 welcome, 2 disks, 13 after the wipe, 3 algorithm, 14 summary. The algorithm-defining
+// and file pages (4-12) belong to the algorithm editor and are not registered here.
+//
+// GUI thread only.
+#pragma once
+
+#include "widgets/FXQWizardDialog.h"
+#include "wipe/wipe_queue.h"
+
+#include <vector>
+
+class FXFont;
+class FXQDaBrowser;
+class FXQBrowserItem;
+class WAlgorithm;
+class WContainer;
+
+class FXWiperWizard : public FXQWizardDialog {
+    FXDECLARE(FXWiperWizard)
+public:
+    enum : FXint {
+        PAGE_WELCOME = 0,
+        PAGE_DISKS = 2,
+        PAGE_ALGORITHM = 3,
+        PAGE_AFTER_WIPE = 13,
+        PAGE_SUMMARY = 14,
+    };
+    enum { ID_FILE_BROWSER = 20069, ID_DISK_BROWSER = 20070 };
+
+    // The algorithms are the application's (read from its algorithm file) and must outlive the
+    // wizard; an empty container leaves the algorithm page without a choice.
+    FXWiperWizard(FXApp* app, WContainer* algorithms);
+    ~FXWiperWizard() override;
+
+    void create() override;
+
+    FXint getNextPage(FXint id) override;
+    FXint onPageChange(FXint id) override;
+    FXbool canGoBack(FXint id) override;
+    void beforeEnter(FXint id) override;
+    void onFinish() override;
+    FXbool confirmClose() override;
+    void* getDocument() override { return &title; }
+
+    // The engine commands of the user's choices (one group behind the journal marker). False when
+    // a chosen holder could not be selected as it was shown; then nothing stays queued.
+    bool queueWipeOperations();
+    // Takes the queued group out of the journal again.
+    void rollbackJournal(uint64_t marker);
+    // Runs the queued operations (the application's scheduled run) and answers its result code.
+    int runOperations();
+
+    // What the checked list means for the queue, in list order: a disk the user chose whole is one
+    // disk choice; a disk checked only because all its holders are stands for those holders.
+    std::vector<wipe_choice> checkedChoices() const;
+    // The algorithm the queue uses: the one numbered selectedAlgorithm + 1; null without one.
+    WAlgorithm* chosenAlgorithm() const;
+
+    FXQDaBrowser* getDiskBrowser() const { return diskBrowser; }
+    FXint getSelectedAlgorithm() const { return selectedAlgorithm; }
+    void setSelectedAlgorithm(FXint index) { selectedAlgorithm = index; }
+    FXint getAfterWipeAction() const { return afterWipeAction; }
+    void setAfterWipeAction(FXint action) { afterWipeAction = action; }
+    // Whether the run was cancelled, and whether the congratulation was shown (for tests).
+    FXbool wasCongratulated() const { return congratulated; }
+
+    long onDiskBrowserChanged(FXObject*, FXSelector, void*);
+
+protected:
+    FXWiperWizard() = default;
+
+private:
+    void addPages();
+    void updateNextForDisks();
+    // Whether a checked partition's disk is not chosen whole (then page 13 asks what follows).
+    bool somePartitionChosenAlone() const;
+    // Whether the disk item is in the checked list as a whole disk.
+    bool diskChosenWhole(const FXQBrowserItem* disk) const;
+
+    FXFont* scheduleFont = nullptr;
+    FXWString title;
+    FXint selectedAlgorithm = 0;
+    WContainer* algorithms = nullptr;
+    FXint afterWipeAction = 2;
+    FXQDaBrowser* diskBrowser = nullptr;
+    FXbool propagating = FALSE;
+    FXbool closeQuestionOpen = FALSE;
+    FXbool congratulated = FALSE;
+};

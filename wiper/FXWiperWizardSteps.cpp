@@ -1,0 +1,187 @@
+// The wipe wizard's decisions: the order of the pages, the check marks of the disk page, the wipes
+// queued on entering the summary and taken out again on leaving it backwards, and the run.
+#include "wiper/FXWiperWizard.h"
+
+#include "disks/engine/da.h"
+#include "toolkit/FXButton.h"
+#include "widgets/FXQDaApp.h"
+#include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQMessageBox.h"
+#include "widgets/fxqtext.h"
+#include "wipe/w_container.h"
+
+#include <memory>
+
+namespace {
+
+bool isPartition(int kind) {
+    return kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL;
+}
+
+const FXQDaBrowserItem* asDaItem(const FXQBrowserItem* item) {
+    return dynamic_cast<const FXQDaBrowserItem*>(item);
+}
+
+} // namespace
+
+bool FXWiperWizard::diskChosenWhole(const FXQBrowserItem* disk) const {
+    return diskBrowser->diskCheckKind(disk) == FXQDaBrowser::DISK_CHECKED_WHOLE;
+}
+
+std::vector<wipe_choice> FXWiperWizard::checkedChoices() const {
+    std::vector<wipe_choice> choices;
+    for (const auto& entry : diskBrowser->getChecked().entries()) {
+        const FXQDaBrowserItem* item = asDaItem(entry.get());
+        if (!item) continue;
+        wipe_choice c;
+        c.kind = item->getKind();
+        c.disk_id = uint32_t(item->getDiskId());
+        if (c.kind == DAITEM_DISK) {
+            // A disk checked only because each of its holders is: its holders are the choices
+            // (they are in the list too), and its table is not cleared.
+            if (!diskChosenWhole(item)) continue;
+        } else if (auto* holder = dynamic_cast<const FXQDaHolder*>(item)) {
+            c.partition_id = uint32_t(holder->getPartitionId());
+            c.first_sector = holder->getFirstSector().value_or(0);
+            c.sectors = holder->getSizeSectors().value_or(0);
+        } else {
+            continue; // an extended container or the computer never stands for an area of its own
+        }
+        choices.push_back(c);
+    }
+    return choices;
+}
+
+WAlgorithm* FXWiperWizard::chosenAlgorithm() const {
+    if (!algorithms || selectedAlgorithm < 0 || size_t(selectedAlgorithm) >= algorithms->count()) return nullptr;
+    return algorithms->findAlgorithm(selectedAlgorithm + 1);
+}
+
+bool FXWiperWizard::somePartitionChosenAlone() const {
+    for (const auto& entry : diskBrowser->getChecked().entries()) {
+        const FXQDaBrowserItem* item = asDaItem(entry.get());
+        if (!item || !isPartition(item->getKind())) continue;
+        const FXQDaBrowserItem* disk = item->getParent();
+        // A logical partition's parent may be the extended item: its disk is the item above.
+        while (disk && disk->getKind() != DAITEM_DISK) disk = disk->getParent();
+        if (!disk || !diskChosenWhole(disk)) return true;
+    }
+    return false;
+}
+
+FXint FXWiperWizard::getNextPage(FXint id) {
+    switch (id) {
+    case -1: return PAGE_WELCOME;
+    case PAGE_WELCOME: return PAGE_DISKS;
+    case PAGE_DISKS: return somePartitionChosenAlone() ? PAGE_AFTER_WIPE : PAGE_ALGORITHM;
+    case PAGE_AFTER_WIPE: return PAGE_ALGORITHM;
+    case PAGE_ALGORITHM: return PAGE_SUMMARY;
+    default: return -1;
+    }
+}
+
+FXint FXWiperWizard::onPageChange(FXint id) {
+    if (currentPage == PAGE_DISKS) {
+        // The engine follows the checked disks, in list order.
+        for (const auto& entry : diskBrowser->getChecked().entries()) {
+            const FXQDaBrowserItem* item = asDaItem(entry.get());
+            if (item && item->getKind() == DAITEM_DISK) item->selectInEngine();
+        }
+    }
+    if (id == PAGE_SUMMARY && !queueWipeOperations()) {
+        FXQMessageBox::showFromAnyThread(this, MBOX_ERROR,
+                                         fxqformat(158, {icu::Formattable(int32_t(da_query(DA_LAST_ERROR))),
+                                                         icu::Formattable("")}),
+                                         fxqtext(159));
+        return 0;
+    }
+    return 1;
+}
+
+FXbool FXWiperWizard::canGoBack(FXint) {
+    if (currentPage == PAGE_SUMMARY) rollbackJournal(WIPE_JOURNAL_MARKER);
+    return TRUE;
+}
+
+void FXWiperWizard::beforeEnter(FXint id) {
+    if (id == PAGE_DISKS) updateNextForDisks();
+    if (id == PAGE_SUMMARY && nextButton) nextButton->setText(fxqtext(1533));
+}
+
+void FXWiperWizard::updateNextForDisks() {
+    if (!nextButton) return;
+    if (diskBrowser->getChecked().count() > 0) nextButton->enable();
+    else nextButton->disable();
+}
+
+bool FXWiperWizard::queueWipeOperations() {
+    WAlgorithm* algorithm = chosenAlgorithm();
+    const std::vector<wipe_choice> choices = checkedChoices();
+    // Without an algorithm no wipe may be queued: the summary stays empty and Finish runs nothing.
+    if (!algorithm || choices.empty()) return algorithm != nullptr || choices.empty();
+    return ::queueWipeOperations(choices, algorithm, after_wipe(afterWipeAction));
+}
+
+void FXWiperWizard::rollbackJournal(uint64_t marker) {
+    getApp()->beginWaitCursor();
+    ::rollbackJournal(marker);
+    getApp()->endWaitCursor();
+}
+
+int FXWiperWizard::runOperations() {
+    auto* app = dynamic_cast<FXQDaApp*>(getApp());
+    return app ? app->runScheduledOperations(false) : 0;
+}
+
+void FXWiperWizard::onFinish() {
+    hide();
+    runOperations();
+    if (da_query(DA_CANCEL)) return;
+    // The application tells of a failure, a cancel or a partial result itself; only a plain
+    // success is congratulated. STAND-IN for the finish dialog: the congratulation is noted.
+    auto* app = dynamic_cast<FXQDaApp*>(getApp());
+    congratulated = !app || app->showRunOutcome(this);
+}
+
+FXbool FXWiperWizard::confirmClose() {
+    if (closeQuestionOpen) return FALSE;
+    if (currentPage < 0) return TRUE;
+    closeQuestionOpen = TRUE;
+    const FXuint answer = FXQMessageBox::showFromAnyThread(this, MBOX_QUESTION, fxqtext(1195), fxqtext(1197), 0);
+    closeQuestionOpen = FALSE;
+    return (answer & MBOX_YES) != 0;
+}
+
+long FXWiperWizard::onDiskBrowserChanged(FXObject*, FXSelector, void* data) {
+    const FXQDaBrowserItem* item = asDaItem(static_cast<const FXQBrowserItem*>(data));
+    if (item) {
+        // The notice may carry the list's own copy, which a change below deletes.
+        std::unique_ptr<FXQBrowserItem> hold(item->copy());
+        item = static_cast<const FXQDaBrowserItem*>(hold.get());
+        const bool checked = diskBrowser->isChecked(item);
+        if (item->getKind() == DAITEM_DISK) {
+            if (!propagating) {
+                propagating = TRUE;
+                std::unique_ptr<FXQBrowser::iterator> it(diskBrowser->createIterator(item));
+                for (; it && it->isValid(); it->next()) {
+                    if (checked) diskBrowser->checkItem(it->getItem());
+                    else diskBrowser->uncheckItem(it->getItem());
+                }
+                propagating = FALSE;
+            }
+        } else if (const FXQDaBrowserItem* parent = item->getParent(); parent && !propagating) {
+            propagating = TRUE;
+            if (checked) {
+                bool all = true;
+                std::unique_ptr<FXQBrowser::iterator> it(diskBrowser->createIterator(parent));
+                for (; it && it->isValid() && all; it->next()) all = diskBrowser->isChecked(it->getItem());
+                if (all && !diskBrowser->isChecked(parent)) diskBrowser->checkItem(parent);
+            } else if (diskBrowser->isChecked(parent)) {
+                diskBrowser->uncheckItem(parent);
+            }
+            propagating = FALSE;
+        }
+    }
+    if (currentPage == PAGE_DISKS) updateNextForDisks();
+    return 1;
+}
