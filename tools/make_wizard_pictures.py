@@ -20,7 +20,8 @@ The disk map's tile pictures (halves and thirds stacked from the top):
   map_cross_mark.png          14 x 12 RGBA   red cross
   map_tick_mark.png           13 x 13 RGBA   green disc with a white tick
   map_free_space_bar.png      9 x 30 RGBA    two halves of a grey gradient bar piece
-  map_color_bar_frame.png     11 x 22 RGBA   dark-blue rounded frame (enabled), grey frame
+  map_color_bar_frame.png     11 x 22 RGBA   dark-blue rounded frame (enabled), grey frame; each
+                                             with a translucent white sheen inside
   map_selection_strip.png     60 x 4 RGBA    red strip
   map_disk_back.png           60 x 174 RGBA  disk tile: cream, beige and light grey cards
 
@@ -144,11 +145,16 @@ def free_space_bar():
 
 
 def color_bar_frame():
+    """The frame lies over the colour bar, so only its rim is opaque: inside, a white sheen fading
+    towards the bottom lets the tile's own colour show through."""
     c = Canvas(11, 22)
-    c.shape(rounded(0, 0, 11, 11, 4), (30, 50, 120, 255))
-    c.shape(rounded(1.5, 1.5, 9.5, 9.5, 3), (200, 215, 240, 120))
-    c.shape(rounded(0, 11, 11, 22, 4), (140, 140, 140, 255))
-    c.shape(rounded(1.5, 12.5, 9.5, 20.5, 3), (230, 230, 230, 120))
+    for top, edge in ((0, (30, 50, 120, 255)), (11, (140, 140, 140, 255))):
+        outer = rounded(0, top, 11, top + 11, 4)
+        inner = rounded(1.5, top + 1.5, 9.5, top + 9.5, 3)
+        c.shape(lambda x, y, o=outer, i=inner: o(x, y) and not i(x, y), edge)
+        for row in range(top + 1, top + 10):
+            alpha = round(0x80 - (0x80 - 0x50) * (row - top - 1) / 8)
+            c.shape(inner, WHITE[:3] + (alpha,), (0, row, 11, row + 1))
     return c
 
 

@@ -152,6 +152,15 @@ protected:
         FXDCWindow dc(view);
         view->paint(dc, FXRectangle(0, 0, view->getWidth(), view->getHeight()));
     }
+    // What the map shows in a tile's colour bar, after the frame drawn over it: near its right end,
+    // clear of the file-system mark at its left and of the focus frame.
+    FXColor barPixel(FXQDaGraphViewItem* tile) {
+        FXlong dx = 0, dy = 0;
+        tile->offsetToView(dx, dy);
+        EXPECT_GE(tile->getWidth(), 24) << "the bar reaches past the mark";
+        FXDCWindow dc(view);
+        return dc.readPixel(FXint(dx) + tile->getWidth() - 8, FXint(dy) + 8) | 0xff000000;
+    }
 
     temp_dir dir;
     std::unique_ptr<sysroot_scope> scope;
@@ -419,6 +428,9 @@ TEST_F(DiskMapTest, TheLegendRecoloursTheMapWithoutRebuildingIt) {
     paintAll();
     const FXuint rendered = primary->getRenderCount(), loggedRenders = logical->getRenderCount();
     ASSERT_EQ(rendered, 1u);
+    // The bar shows each tile's own colour through its frame.
+    const FXColor primaryBar = barPixel(primary);
+    EXPECT_NE(primaryBar, barPixel(logical)) << "a primary and a logical bar look alike";
     const FXColor before = FXQDaBrowser::getColor(0), logicalBefore = logical->getColor();
     const FXColor chosen = FXRGB(10, 200, 30);
     ASSERT_NE(before, chosen);
@@ -439,6 +451,7 @@ TEST_F(DiskMapTest, TheLegendRecoloursTheMapWithoutRebuildingIt) {
     EXPECT_EQ(free->getColor(), FXQDaBrowser::getColor(2));
     paintAll();
     EXPECT_EQ(primary->getRenderCount(), rendered + 1) << "rendered again in the new colour";
+    EXPECT_NE(barPixel(primary), primaryBar) << "the new colour shows";
     EXPECT_EQ(logical->getRenderCount(), loggedRenders) << "its own picture kept";
     EXPECT_EQ(legend2->getWell()->getRGBA(), before) << "the other legend's well is not told";
     // A legend of the unsupported areas has no caption.
