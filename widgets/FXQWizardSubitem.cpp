@@ -12,6 +12,8 @@
 #include "toolkit/FXSpinner.h"
 #include "toolkit/FXTextField.h"
 #include "toolkit/FXVerticalFrame.h"
+#include "widgets/FXQFollowBox.h"
+#include "widgets/FXQSizer.h"
 #include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardItem.h"
 #include "widgets/fxqtext.h"
@@ -188,6 +190,20 @@ void FXQWizardSpinner::createWidget(FXComposite* parent, FXObject* target, FXSel
 
 void FXQWizardProgressBar::createWidget(FXComposite* parent, FXObject* target, FXSelector sel) {
     widget = new FXProgressBar(parent, target, sel, options, 0, 0, 0, 0, 2, 2, 2, 2);
+}
+
+void FXQWizardSizer::createWidget(FXComposite* parent, FXObject* target, FXSelector sel) {
+    widget = new FXQSizer(parent, target, sel, options, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+void FXQWizardSizer::writeWidget() {
+    FXQWizardChoose::writeWidget();
+    // The value message moves the head only; the sizer's texts are its own to recompute.
+    if (auto* sizer = dynamic_cast<FXQSizer*>(widget)) sizer->updateTexts(sizer->getValue());
+}
+
+void FXQWizardFollowBox::createWidget(FXComposite* parent, FXObject* target, FXSelector sel) {
+    widget = new FXQFollowBox(parent, target, sel, options, 0, 0, 0, 0, 2, 2, 2, 2);
 }
 
 // ------------------------------------------------------------------------------------ combo box

@@ -139,6 +139,22 @@ public:
     void createWidget(FXComposite* parent, FXObject* target, FXSelector id) override;
 };
 
+// A sizer (a slider split into two labelled parts) over an FXint.
+class FXQWizardSizer : public FXQWizardChoose {
+public:
+    using FXQWizardChoose::FXQWizardChoose;
+    void createWidget(FXComposite* parent, FXObject* target, FXSelector id) override;
+    // As Choose; the labels follow the value written.
+    void writeWidget() override;
+};
+
+// A follow box over the edge of its bar that its options make movable (an FXint).
+class FXQWizardFollowBox : public FXQWizardChoose {
+public:
+    using FXQWizardChoose::FXQWizardChoose;
+    void createWidget(FXComposite* parent, FXObject* target, FXSelector id) override;
+};
+
 // A combo box over the index of its current entry (an FXint). The entries are a subclass's to
 // fill (in refresh).
 class FXQWizardComboBox : public FXQWizardBaseSubitem {

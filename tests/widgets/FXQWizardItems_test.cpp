@@ -13,6 +13,8 @@
 #include "toolkit/FXSpinner.h"
 #include "toolkit/FXTextField.h"
 #include "toolkit/FXVerticalFrame.h"
+#include "widgets/FXQFollowBox.h"
+#include "widgets/FXQSizer.h"
 #include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardDialog.h"
 #include "widgets/FXQWizardItem.h"
@@ -332,7 +334,7 @@ TEST_F(WizardItems, ASliderHasAScaleOfItsWholeNumbersUnlessToldNot) {
 }
 
 TEST_F(WizardItems, LeavingThePageWritesBackAndForgetsEveryWidget) {
-    FXint agreed = 0, passes = 1, count = 3, method = 0;
+    FXint agreed = 0, passes = 1, count = 3, method = 0, share = 10, start = 2000;
     FXWString label = w("old");
     auto* first = new FXQWizardVerticalItem(nullptr, nullptr, w("Caption"));
     first->addSubitem(new FXQWizardCheck(0, w("agree"), FXWString(), 0, &agreed));
@@ -340,6 +342,8 @@ TEST_F(WizardItems, LeavingThePageWritesBackAndForgetsEveryWidget) {
     first->addSubitem(new FXQWizardSpinner(2, w("count"), FXWString(), 0, &count, 1, 99, 4));
     first->addSubitem(new ThreeEntries(&method));
     first->addSubitem(new FXQWizardTextField(&label, 10, w("label"), 0));
+    first->addSubitem(new FXQWizardSizer(3, w("share"), FXWString(), 0, &share));
+    first->addSubitem(new FXQWizardFollowBox(4, w("start"), FXWString(), FOLLOWBOX_MOVE, &start));
     first->addSubitem(new FXQWizardTextView(w("<b>note</b>"), 0x1000));
     build(first);
     std::vector<FXLiveRef<FXWindow>> widgets;
@@ -356,12 +360,18 @@ TEST_F(WizardItems, LeavingThePageWritesBackAndForgetsEveryWidget) {
     static_cast<FXComboBox*>(subitem->getWidget())->setCurrentItem(2);
     subitem = subitem->getNext();
     static_cast<FXTextField*>(subitem->getWidget())->setText(w("new"));
+    subitem = subitem->getNext();
+    static_cast<FXQSizer*>(subitem->getWidget())->setValue(70);
+    subitem = subitem->getNext();
+    static_cast<FXQFollowBox*>(subitem->getWidget())->setValue(6000);
     leave();
     EXPECT_EQ(agreed, 1);
     EXPECT_EQ(passes, 4);
     EXPECT_EQ(count, 42);
     EXPECT_EQ(method, 2);
     EXPECT_EQ(utf8(label), "new");
+    EXPECT_EQ(share, 70);
+    EXPECT_EQ(start, 6000);
     for (FXQWizardBaseSubitem* s = first->getFirstSubitem(); s; s = s->getNext())
         EXPECT_EQ(s->getWidget(), nullptr);
     EXPECT_EQ(first->getComposite(), nullptr);
@@ -372,7 +382,32 @@ TEST_F(WizardItems, LeavingThePageWritesBackAndForgetsEveryWidget) {
     build(first);
     EXPECT_EQ(static_cast<FXCheckButton*>(first->getFirstSubitem()->getWidget())->getCheck(), 1);
     EXPECT_EQ(static_cast<FXSpinner*>(first->findSubitem(2)->getWidget())->getValue(), 42);
+    EXPECT_EQ(static_cast<FXQSizer*>(first->findSubitem(3)->getWidget())->getValue(), 70);
+    EXPECT_EQ(static_cast<FXQFollowBox*>(first->findSubitem(4)->getWidget())->getBegin(), 6000u);
     leave();
+}
+
+TEST_F(WizardItems, ASizerShowsTheShareOfTheValueItIsGiven) {
+    struct Case {
+        FXint variable;
+        FXint value;   // the head, within the sizer's range 0..100
+        FXint percent; // the share its texts are made from
+    } cases[] = {{0, 0, 0}, {30, 30, 30}, {100, 100, 100}, {250, 100, 100}, {-5, 0, 0}};
+    for (const Case& c : cases) {
+        FXint share = c.variable;
+        auto* item = new FXQWizardVerticalItem(nullptr, nullptr, FXWString());
+        auto* sizer = new FXQWizardSizer(0, FXWString(), FXWString(), 0, &share);
+        item->addSubitem(sizer);
+        build(item);
+        auto* widget = dynamic_cast<FXQSizer*>(sizer->getWidget());
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->getValue(), c.value) << c.variable;
+        EXPECT_EQ(widget->getLastPercent(), c.percent) << c.variable;
+        leave();
+        // A value the sizer could not take comes back as the one it shows.
+        EXPECT_EQ(share, c.value) << c.variable;
+        deleteItems();
+    }
 }
 
 TEST_F(WizardItems, MessagesOfWidgetsThePageDoesNotKnowAreIgnored) {

@@ -16,6 +16,7 @@
 //          radio    two radio buttons (ids 1, 2) in a row
 //          check    a check box          slider   a slider 0..5     spinner  a spinner 1..99
 //          combo    a combo box of three entries ("Zeros", "Ones", "Random")
+//          sizer    a sizer 0..100       followbox  a follow box whose bar moves (its begin)
 //          text     a text field (a text variable)
 //          markup   a mark-up view showing "Label: <b>TEXT</b>" of the text variable, the text
 //                   escaped
@@ -24,7 +25,8 @@
 //        variables), after setting it to VALUE when given
 //   wizparts NAME
 //        names the buttons NAME.back, NAME.next, NAME.cancel and the widgets of the current page:
-//        NAME.VARIABLE (a check box, the slider itself, spinner, combo box, text field),
+//        NAME.VARIABLE (a check box, the slider itself, spinner, combo box, text field, sizer,
+//        follow box),
 //        NAME.VARIABLE.ID for radio buttons, NAME.VARIABLE.about for a description view and
 //        NAME.VARIABLE.view for a mark-up view
 //
@@ -38,6 +40,7 @@
 #include "toolkit/FXComboBox.h"
 #include "toolkit/FXPacker.h"
 #include "toolkit/FXRootWindow.h"
+#include "widgets/FXQFollowBox.h"
 #include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardDialog.h"
 #include "widgets/FXQWizardItem.h"
@@ -206,6 +209,10 @@ FXQWizardBaseItem* add_items(ScriptWizard& wizard, const std::string& kind, cons
         item->addSubitem(new FXQWizardSpinner(-1, wide("Count"), FXWString(), 0, nullptr, 1, 99, 4));
     else if (kind == "combo")
         item->addSubitem(new ScriptCombo(nullptr));
+    else if (kind == "sizer")
+        item->addSubitem(new FXQWizardSizer(-1, wide("Share"), FXWString(), 0, nullptr));
+    else if (kind == "followbox")
+        item->addSubitem(new FXQWizardFollowBox(-1, wide("Start"), FXWString(), FOLLOWBOX_MOVE, nullptr));
     else if (kind == "text")
         item->addSubitem(new FXQWizardTextField(&wizard.texts[name], 20, wide("Label"), 0x3000));
     else
@@ -220,8 +227,8 @@ std::string run_page(TkScript& script, const TkArgs& args) {
     std::string title;
     if (args.size() < 2 || !tk_quoted_text(args, i, title)) return "wrong arguments: NAME \"TITLE\" ...";
     // Every word is checked before any item is made, so that a bad line leaves nothing behind.
-    static const std::set<std::string> kinds{"choice",  "radio", "check", "slider",
-                                             "spinner", "combo", "text",  "markup"};
+    static const std::set<std::string> kinds{"choice", "radio", "check",  "slider", "spinner",
+                                             "combo",  "text",  "markup", "sizer",  "followbox"};
     for (size_t k = i; k < args.size(); ++k) {
         FXint flags = 0;
         if (args[k].rfind("flags=", 0) == 0 && !tk_parse_int(args[k].substr(6), flags))

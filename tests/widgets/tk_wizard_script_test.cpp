@@ -108,6 +108,22 @@ TEST(WizardScript, TheGuardedPageRefusesNextUntilItsCheckBoxIsSet) {
                          tk_number_line("W", "history", 2) + tk_result_line("W", 0));
 }
 
+TEST(WizardScript, ASizerAndAFollowBoxKeepTheirVariablesAcrossNextAndBack) {
+    ScriptRun r = run_tk_script("catalogue\nwizard W \"Sizes\" w=400 h=320\n"
+                                "page W \"Sizes\" sizer share followbox start\npage W \"Last\" check agree\n"
+                                "wizvar W share 40\nwizvar W start 3000\nexecute W\nwizparts W\n"
+                                "focus W.share\nkey W Right\nprocess 10\n" +
+                                    click("W.next") + click("W.back") +
+                                    "query W.share value\nquery W.start begin\n"
+                                    "wizvar W share\nwizvar W start\n" +
+                                    click("W.cancel"),
+                                {}, DISPLAY);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, variable("share", 40) + variable("start", 3000) + tk_number_line("W.share", "value", 41) +
+                         tk_number_line("W.start", "begin", 3000) + variable("share", 41) +
+                         variable("start", 3000) + tk_result_line("W", 0));
+}
+
 TEST(WizardScript, AWidgetWhosePageGoesWhileItTellsOfAChangeIsSafe) {
     // The wizard moves on from inside the widget's own notice: the check box, the radio button
     // and the text field each lose their page (and are deleted) before their handlers return.
