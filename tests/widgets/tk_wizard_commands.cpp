@@ -7,7 +7,7 @@
 //        Next on the last one finishes. advance=1: a change made in a page's widget moves on to
 //        the next page at once. Run it with `execute NAME` (result 1 finished, 0
 //        cancelled) or `open NAME`.
-//   page NAME "TITLE" [flags=N] [guard=1] KIND VARIABLE [KIND VARIABLE ...]
+//   page NAME ["TITLE"] [flags=N] [guard=1] KIND VARIABLE [KIND VARIABLE ...]
 //        adds a page (ids 0, 1, 2 ... in order); each KIND VARIABLE adds items bound to the
 //        wizard's variable of that name (made at 0 or empty when new). guard=1: the page
 //        refuses Next while a check box of it is clear. KINDs:
@@ -225,7 +225,9 @@ std::string run_page(TkScript& script, const TkArgs& args) {
     if (std::string error = script.lookup(args, 0, wizard); !error.empty()) return error;
     size_t i = 1;
     std::string title;
-    if (args.size() < 2 || !tk_quoted_text(args, i, title)) return "wrong arguments: NAME \"TITLE\" ...";
+    if (args.size() < 2) return "wrong arguments: NAME [\"TITLE\"] ...";
+    // The title may be left out: `page NAME KIND VARIABLE ...` makes an untitled page.
+    if (args[1].rfind('"', 0) == 0 && !tk_quoted_text(args, i, title)) return "wrong arguments: NAME [\"TITLE\"] ...";
     // Every word is checked before any item is made, so that a bad line leaves nothing behind.
     static const std::set<std::string> kinds{"choice", "radio", "check",  "slider", "spinner",
                                              "combo",  "text",  "markup", "sizer",  "followbox"};
@@ -325,7 +327,7 @@ std::string run_wizparts(TkScript& script, const TkArgs& args) {
 
 const TkScriptRegistration wizard_command{"wizard", "NAME \"TITLE\" [w=N] [h=N] [opts=N] [app=1] [advance=1]",
                                           run_wizard};
-const TkScriptRegistration page_command{"page", "NAME \"TITLE\" [flags=N] [guard=1] KIND VARIABLE ...",
+const TkScriptRegistration page_command{"page", "NAME [\"TITLE\"] [flags=N] [guard=1] KIND VARIABLE ...",
                                         run_page};
 const TkScriptRegistration wizvar_command{"wizvar", "NAME VARIABLE [VALUE]", run_wizvar};
 const TkScriptRegistration wizparts_command{"wizparts", "NAME", run_wizparts};

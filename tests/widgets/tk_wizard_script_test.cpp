@@ -110,7 +110,7 @@ TEST(WizardScript, TheGuardedPageRefusesNextUntilItsCheckBoxIsSet) {
 
 TEST(WizardScript, ASizerAndAFollowBoxKeepTheirVariablesAcrossNextAndBack) {
     ScriptRun r = run_tk_script("catalogue\nwizard W \"Sizes\" w=400 h=320\n"
-                                "page W \"Sizes\" sizer share followbox start\npage W \"Last\" check agree\n"
+                                "page W \"Sizes\" sizer share followbox start\npage W check agree\n"
                                 "wizvar W share 40\nwizvar W start 3000\nexecute W\nwizparts W\n"
                                 "focus W.share\nkey W Right\nprocess 10\n" +
                                     click("W.next") + click("W.back") +
