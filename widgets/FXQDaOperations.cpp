@@ -87,6 +87,20 @@ std::optional<FXWString> currentLabel() {
     return volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*kind));
 }
 
+// A parameter of the pending operation. While one is pending its values are the operation's own
+// (the DA_PENDING_ codes); the property codes answer the model, which in direct mode does not show
+// the operation until it ends.
+uint32_t pendingCode(uint32_t code) {
+    if (daQueryChecked(DA_OPERATION_KIND).value_or(0) == 0) return code;
+    switch (code) {
+    case DA_FS_KIND: return DA_PENDING_FS_KIND;
+    case DA_SECTORS_PER_CLUSTER: return DA_PENDING_SECTORS_PER_CLUSTER;
+    case DA_INODE_PARAMETER: return DA_PENDING_INODE_PARAMETER;
+    case DA_ROOT_ENTRIES: return DA_PENDING_ROOT_ENTRIES;
+    default: return code;
+    }
+}
+
 class WaitCursor {
 public:
     explicit WaitCursor(FXApp* app) : app(app) {
@@ -295,7 +309,7 @@ void FXQDaBrowser::savePendingParameters() {
     p.newStart = daQueryChecked(DA_NEW_START);
     p.newSize = daQueryChecked(DA_NEW_SIZE);
     p.rootEntries = daQueryChecked(DA_ROOT_ENTRIES);
-    p.fsKind = daQueryChecked(DA_FS_KIND);
+    p.fsKind = daQueryChecked(pendingCode(DA_FS_KIND));
     p.label = currentLabel();
     const std::optional<uint64_t> pendingClusters = daQueryChecked(DA_PENDING_SECTORS_PER_CLUSTER);
     p.clusterSizeUnset = pendingClusters ? std::optional<bool>(*pendingClusters == 0) : std::nullopt;
@@ -368,7 +382,7 @@ bool FXQDaBrowser::prepareResize(uint64_t partitionId) {
     if (!prepareChange(partitionId)) return false;
     Runner run{operationFailure};
     const std::optional<uint64_t> message = daQueryChecked(DA_FS_MESSAGE_CODE);
-    const std::optional<uint64_t> kind = daQueryChecked(DA_FS_KIND);
+    const std::optional<uint64_t> kind = daQueryChecked(pendingCode(DA_FS_KIND));
     if (message != uint64_t(0) || !kind || !fsKindAllowed(app, *kind))
         if (!run(DA_FS_KIND, 0)) return false;
     return daQueryFlag(DA_NEW_VALID);
@@ -383,16 +397,20 @@ bool FXQDaBrowser::prepareFormat(uint64_t partitionId) {
     const std::optional<FXWString> label = currentLabel();
     const uint64_t toBeFormatted = read(DA_FORMAT);
     if (!read.ok()) return false;
-    if (!run(DA_PARTITION_TAG, toBeFormatted) || !run(DA_FORMAT, kind) || !run(DA_BEGIN_CHANGE, 0)) return false;
+    // The engine takes the new kind from DA_FS_KIND: DA_FORMAT only turns the change into a format.
+    if (!run(DA_PARTITION_TAG, toBeFormatted) || !run(DA_FORMAT, kind) || !run(DA_FS_KIND, kind) ||
+        !run(DA_BEGIN_CHANGE, 0))
+        return false;
     savePendingParameters();
     // Formatting drops the analysed file system and with it the label; the user keeps it.
     if (label && !label->isEmpty()) {
         const std::array<uint8_t, 64> bytes = volumeLabelBytes(*label, int32_t(kind));
         if (!run(DA_VOLUME_LABEL, reinterpret_cast<uint64_t>(bytes.data()))) return false;
     }
-    const std::optional<uint64_t> message = daQueryChecked(DA_FS_MESSAGE_CODE);
-    const std::optional<uint64_t> newKind = daQueryChecked(DA_FS_KIND);
-    if (message != uint64_t(0) || !newKind || !fsKindAllowed(app, *newKind))
+    // The old file system's problems (its message code) do not stand in the way of a new one:
+    // formatting is how a damaged partition is made usable again.
+    const std::optional<uint64_t> newKind = daQueryChecked(pendingCode(DA_FS_KIND));
+    if (!newKind || !fsKindAllowed(app, *newKind))
         if (!run(DA_FS_KIND, 0)) return false;
     return daQueryFlag(DA_NEW_VALID);
 }
@@ -527,7 +545,7 @@ bool FXQDaBrowser::commitRootEntries() {
     operationFailure = {};
     Reader read{operationFailure};
     FXQDaRecording r = recordingOf(TEXT_CHANGE, FXQDaRecording::NOTHING);
-    r.command(DA_ROOT_ENTRIES, read(DA_ROOT_ENTRIES));
+    r.command(DA_ROOT_ENTRIES, read(pendingCode(DA_ROOT_ENTRIES)));
     return read.ok() && recordOperation(r);
 }
 
@@ -535,19 +553,20 @@ bool FXQDaBrowser::commitInodeParameter() {
     operationFailure = {};
     Reader read{operationFailure};
     FXQDaRecording r = recordingOf(TEXT_CHANGE, FXQDaRecording::NOTHING);
-    r.command(DA_INODE_PARAMETER, read(DA_INODE_PARAMETER));
+    r.command(DA_INODE_PARAMETER, read(pendingCode(DA_INODE_PARAMETER)));
     return read.ok() && recordOperation(r);
 }
 
 bool FXQDaBrowser::commitFormat() {
     operationFailure = {};
     Reader read{operationFailure};
-    const uint64_t kind = read(DA_FS_KIND);
+    const uint64_t kind = read(pendingCode(DA_FS_KIND));
     const std::optional<FXWString> label = currentLabel();
-    const uint64_t clusters = read(DA_SECTORS_PER_CLUSTER);
+    const uint64_t clusters = read(pendingCode(DA_SECTORS_PER_CLUSTER));
     const uint64_t pendingClusters = read(DA_PENDING_SECTORS_PER_CLUSTER);
     FXQDaRecording r = recordingOf(TEXT_FORMAT, FXQDaRecording::SELECT_CURRENT);
     r.command(DA_FORMAT, kind);
+    r.command(DA_FS_KIND, kind);
     r.command(DA_BEGIN_CHANGE, 0);
     if (label && !label->isEmpty()) r.label(*label, int32_t(kind));
     r.command(DA_SECTORS_PER_CLUSTER, pendingClusters == 0 ? 0 : clusters);
@@ -588,7 +607,7 @@ bool FXQDaBrowser::commitLetter() {
 bool FXQDaBrowser::commitConvert() {
     operationFailure = {};
     Reader read{operationFailure};
-    const uint64_t kind = read(DA_FS_KIND);
+    const uint64_t kind = read(pendingCode(DA_FS_KIND));
     const uint64_t primary = read(DA_PRIMARY);
     FXQDaRecording r = recordingOf(TEXT_CONVERT, FXQDaRecording::END_OPERATION);
     const PendingParameters* saved = pendingParameters.get();

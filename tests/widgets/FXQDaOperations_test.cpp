@@ -11,6 +11,7 @@
 #include "toolkit/FXMenuPane.h"
 #include "toolkit/FXShell.h"
 #include "widgets/FXQDaBrowser.h"
+#include "disks/engine/schedule_text.h"
 #include "widgets/FXQDaEngine.h"
 
 #include <map>
@@ -376,6 +377,33 @@ TEST_F(DaOperations, ARefusedStepTakesTheWholeOperationBackOut) {
         EXPECT_EQ(view.codes.back(), FXuint(-1));
         EXPECT_EQ(shown(), before);
     }
+}
+
+// A partition formatted with the kind its type names (ext2 for 83), and a FAT label changed: both
+// recorded, committed, and read back by blkid and mtools.
+TEST_F(DaOperations, AFormatAndALabelAreCommittedToTheImage) {
+    if (!have_tool("blkid") || !have_tool("mlabel")) GTEST_SKIP() << "needs blkid and mlabel";
+    ASSERT_TRUE(browser->prepareLocked(partitionAt(16384))) << browser->lastOperationFailure().code;
+    setVolumeLabelText(FXWString(u"RENAMED"));
+    ASSERT_TRUE(browser->commitLabel()) << browser->lastOperationFailure().code;
+    auto labelled = holderAt(16384);
+    ASSERT_TRUE(labelled);
+    labelled->load();
+    EXPECT_EQ(dynamic_cast<FXQDaHolder*>(labelled.get())->getLabel(), FXWString(u"RENAMED"));
+    ASSERT_TRUE(browser->prepareFormat(partitionAt(12288))) << browser->lastOperationFailure().code;
+    ASSERT_TRUE(browser->commitFormat()) << browser->lastOperationFailure().code << " "
+                                         << browser->lastOperationFailure().error;
+    auto formatted = holderAt(12288);
+    ASSERT_TRUE(formatted);
+    formatted->load();
+    EXPECT_EQ(dynamic_cast<FXQDaHolder*>(formatted.get())->getFsKind(), uint64_t(3)) << "ext2 in the document";
+    da_commit();
+    EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+    EXPECT_EQ(command_output("blkid -p -O " + std::to_string(12288 * 512) + " -s TYPE -o value " + shell_quote(m.disk)),
+              "ext2\n");
+    EXPECT_NE(command_output("mlabel -s -i " + shell_quote(m.disk + "@@" + std::to_string(16384 * 512)) + " ::")
+                  .find("RENAMED"),
+              std::string::npos);
 }
 
 // Free space whose pending kind is FAT32 and where no kind is valid: the kinds are tried from FAT32
