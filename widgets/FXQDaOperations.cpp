@@ -300,42 +300,38 @@ bool FXQDaBrowser::lockPartition(uint64_t partitionId) {
     return operationFailure.code == 0;
 }
 
-void FXQDaBrowser::savePendingParameters() {
-    if (!pendingParameters) pendingParameters = std::make_unique<PendingParameters>();
-    PendingParameters& p = *pendingParameters;
+namespace {
+
+// The pending operation's parameters as the engine answers them now.
+FXQDaBrowser::PendingParameters readPendingParameters() {
+    FXQDaBrowser::PendingParameters p;
     p.partitionId = daQueryChecked(DA_PARTITION_ID);
     p.diskId = daQueryChecked(DA_PARTITION_DISK_ID);
     p.primary = daQueryChecked(DA_PRIMARY);
     p.newStart = daQueryChecked(DA_NEW_START);
     p.newSize = daQueryChecked(DA_NEW_SIZE);
-    p.rootEntries = daQueryChecked(DA_ROOT_ENTRIES);
+    p.rootEntries = daQueryChecked(pendingCode(DA_ROOT_ENTRIES));
     p.fsKind = daQueryChecked(pendingCode(DA_FS_KIND));
     p.label = currentLabel();
     const std::optional<uint64_t> pendingClusters = daQueryChecked(DA_PENDING_SECTORS_PER_CLUSTER);
     p.clusterSizeUnset = pendingClusters ? std::optional<bool>(*pendingClusters == 0) : std::nullopt;
-    p.clusterSize = daQueryChecked(DA_SECTORS_PER_CLUSTER);
+    p.clusterSize = daQueryChecked(pendingCode(DA_SECTORS_PER_CLUSTER));
     p.driveLetter = daQueryChecked(DA_DRIVE_LETTER);
-    p.inodeParameter = daQueryChecked(DA_INODE_PARAMETER);
+    p.inodeParameter = daQueryChecked(pendingCode(DA_INODE_PARAMETER));
     p.partitionType = daQueryChecked(DA_PARTITION_TYPE);
+    return p;
 }
 
+} // namespace
+
+void FXQDaBrowser::savePendingParameters() {
+    if (!pendingParameters) pendingParameters = std::make_unique<PendingParameters>();
+    *pendingParameters = readPendingParameters();
+}
+
+// A value the engine could not tell then and can tell now (or the other way round) has changed too.
 bool FXQDaBrowser::pendingChanged() const {
-    if (!pendingParameters) return true;
-    // A value the engine cannot tell now, or could not tell then, counts as changed.
-    FXQDaBrowser* self = const_cast<FXQDaBrowser*>(this);
-    std::unique_ptr<PendingParameters> saved = std::move(self->pendingParameters);
-    self->savePendingParameters();
-    std::unique_ptr<PendingParameters> now = std::move(self->pendingParameters);
-    self->pendingParameters = std::move(saved);
-    const PendingParameters& a = *pendingParameters;
-    const PendingParameters& b = *now;
-    auto differ = [](const auto& x, const auto& y) { return !x || !y || *x != *y; };
-    return differ(a.partitionId, b.partitionId) || differ(a.diskId, b.diskId) || differ(a.primary, b.primary) ||
-           differ(a.newStart, b.newStart) || differ(a.newSize, b.newSize) ||
-           differ(a.rootEntries, b.rootEntries) || differ(a.fsKind, b.fsKind) || differ(a.label, b.label) ||
-           differ(a.clusterSizeUnset, b.clusterSizeUnset) || differ(a.clusterSize, b.clusterSize) ||
-           differ(a.driveLetter, b.driveLetter) || differ(a.inodeParameter, b.inodeParameter) ||
-           differ(a.partitionType, b.partitionType);
+    return !pendingParameters || !(*pendingParameters == readPendingParameters());
 }
 
 // ---- preparing procedures ----

@@ -247,6 +247,21 @@ TEST_F(DaOperations, WithNothingToUndoTheUndoCommandsAreOffAndTheCaptionNamesNoO
     EXPECT_EQ(caption->getText(), FXWString(u"Undo"));
     EXPECT_FALSE(caption->isEnabled());
 
+    // The saved parameters: what the engine answered when the operation was prepared, until the
+    // next change notice.
+    const uint64_t fat = partitionAt(16384);
+    ASSERT_TRUE(browser->prepareSelect(fat));
+    ASSERT_TRUE(browser->getPendingParameters());
+    EXPECT_EQ(browser->getPendingParameters()->partitionId, fat);
+    EXPECT_EQ(browser->getPendingParameters()->partitionType, uint64_t(0x0e));
+    EXPECT_EQ(browser->getPendingParameters()->label, FXWString(u"WIPEME"));
+    EXPECT_FALSE(browser->pendingChanged());
+    da_execute(DA_PARTITION_TYPE, 0x0c);
+    EXPECT_TRUE(browser->pendingChanged());
+    browser->changed(FXQBrowser::CHANGED_CURRENT);
+    EXPECT_FALSE(browser->getPendingParameters());
+    EXPECT_TRUE(browser->pendingChanged()) << "nothing saved counts as changed";
+
     ASSERT_TRUE(changeType(12288, 0x0b));
     browser->handle(caption, FXSEL(SEL_UPDATE, B::ID_UNDO), nullptr);
     EXPECT_EQ(caption->getText(), FXWString(u"Undo Change the partition type"));
