@@ -224,6 +224,8 @@ private:
 
     // Records one user-level operation, checking every step; a refused one takes it out again.
     bool recordOperation(const FXQDaRecording& recording);
+    // One property set to the engine's answer for readCode; `after` is FXQDaRecording::After.
+    bool recordProperty(int text, uint32_t code, uint32_t readCode, int after);
 
     friend class FXQDaBrowserIterator;
 };

@@ -50,11 +50,19 @@ constexpr ColumnInfo PARTITION_COLUMNS[] = {
     {FXQDaPartitionList::COL_LAST, 1072, 0x320},
 };
 
-template <size_t N>
-const ColumnInfo* findColumnInfo(const ColumnInfo (&table)[N], FXint id) {
+// Fills the descriptor from the table; false when the table has no column of its id.
+template <size_t N> bool describeFrom(const ColumnInfo (&table)[N], FXQColumnDescriptor& column) {
     for (const ColumnInfo& info : table)
-        if (info.id == id) return &info;
-    return nullptr;
+        if (info.id == column.id) {
+            describe(column, info);
+            return true;
+        }
+    return false;
+}
+
+template <size_t N> void appendAll(FXQIconList* list, const ColumnInfo (&table)[N]) {
+    for (const ColumnInfo& info : table)
+        list->appendColumn(info.id);
 }
 
 } // namespace
@@ -155,16 +163,11 @@ FXbool FXQDaDiskList::setFolder(const FXQBrowserItem* item) {
 }
 
 FXbool FXQDaDiskList::describeColumn(FXQColumnDescriptor& column) {
-    if (const ColumnInfo* info = findColumnInfo(DISK_COLUMNS, column.id)) {
-        describe(column, *info);
-        return TRUE;
-    }
-    return FXQDaListView::describeColumn(column);
+    return describeFrom(DISK_COLUMNS, column) || FXQDaListView::describeColumn(column);
 }
 
 void FXQDaDiskList::addColumns() {
-    for (const ColumnInfo& info : DISK_COLUMNS)
-        appendColumn(info.id);
+    appendAll(this, DISK_COLUMNS);
 }
 
 void FXQDaDiskListItem::fillColumns() {
@@ -270,16 +273,11 @@ FXint FXQDaPartitionList::compareItems(const FXQBrowserViewItem* a, const FXQBro
 }
 
 FXbool FXQDaPartitionList::describeColumn(FXQColumnDescriptor& column) {
-    if (const ColumnInfo* info = findColumnInfo(PARTITION_COLUMNS, column.id)) {
-        describe(column, *info);
-        return TRUE;
-    }
-    return FXQDaListView::describeColumn(column);
+    return describeFrom(PARTITION_COLUMNS, column) || FXQDaListView::describeColumn(column);
 }
 
 void FXQDaPartitionList::addColumns() {
-    for (const ColumnInfo& info : PARTITION_COLUMNS)
-        appendColumn(info.id);
+    appendAll(this, PARTITION_COLUMNS);
 }
 
 void FXQDaPartitionListItem::fillColumns() {

@@ -71,6 +71,15 @@ struct Runner {
     bool ok() const { return failure.code == 0; }
 };
 
+// Selects the partition; false (with the failure) when the engine refuses or has no such partition.
+bool selectPartition(uint64_t partitionId, FXQDaBrowser::OperationFailure& failure) {
+    Runner run{failure};
+    if (!run(DA_PARTITION_ID, partitionId)) return false;
+    if (daQueryChecked(DA_PARTITION_ID) == partitionId) return true;
+    failure = {DA_PARTITION_ID, DA_ERR_NO_PARTITION};
+    return false;
+}
+
 // The model as the journal makes it: whatever direct mode put into it unrecorded goes.
 void rebuildFromJournal() {
     if (!da_nothing_to_undo_redo(true))
@@ -287,12 +296,7 @@ long FXQDaBrowser::onCmdRefreshAll(FXObject*, FXSelector, void*) {
 
 bool FXQDaBrowser::lockPartition(uint64_t partitionId) {
     operationFailure = {};
-    Runner run{operationFailure};
-    if (!run(DA_PARTITION_ID, partitionId)) return false;
-    if (daQueryChecked(DA_PARTITION_ID) != partitionId) {
-        operationFailure = {DA_PARTITION_ID, DA_ERR_NO_PARTITION};
-        return false;
-    }
+    if (!selectPartition(partitionId, operationFailure)) return false;
     WaitCursor wait(app);
     const uint64_t locked = daExecute(DA_VOLUME_LOCK, 1);
     if (const uint64_t error = daLastError()) operationFailure = {DA_VOLUME_LOCK, error};
@@ -347,12 +351,7 @@ bool fsKindAllowed(FXApp* app, uint64_t kind) {
 
 bool FXQDaBrowser::prepareSelect(uint64_t partitionId) {
     operationFailure = {};
-    Runner run{operationFailure};
-    if (!run(DA_PARTITION_ID, partitionId)) return false;
-    if (daQueryChecked(DA_PARTITION_ID) != partitionId) {
-        operationFailure = {DA_PARTITION_ID, DA_ERR_NO_PARTITION};
-        return false;
-    }
+    if (!selectPartition(partitionId, operationFailure)) return false;
     savePendingParameters();
     return true;
 }
@@ -413,8 +412,7 @@ bool FXQDaBrowser::prepareFormat(uint64_t partitionId) {
 
 bool FXQDaBrowser::prepareHide(uint64_t partitionId) {
     operationFailure = {};
-    Runner run{operationFailure};
-    if (!run(DA_PARTITION_ID, partitionId)) return false;
+    if (!selectPartition(partitionId, operationFailure)) return false;
     if (daQueryFlag(DA_LETTERS_ACTIVE) && isValidDriveLetter(daQueryChecked(DA_DRIVE_LETTER).value_or(0)))
         if (!lockPartition(partitionId)) return false;
     savePendingParameters();
@@ -527,6 +525,15 @@ FXQDaRecording recordingOf(int text, FXQDaRecording::After after, bool endFirst 
 
 } // namespace
 
+// An operation that sets one property to the value the engine answers for a code.
+bool FXQDaBrowser::recordProperty(int text, uint32_t code, uint32_t readCode, int after) {
+    operationFailure = {};
+    Reader read{operationFailure};
+    FXQDaRecording r = recordingOf(text, FXQDaRecording::After(after));
+    r.command(code, read(readCode));
+    return read.ok() && recordOperation(r);
+}
+
 bool FXQDaBrowser::commitResize() {
     operationFailure = {};
     Reader read{operationFailure};
@@ -538,19 +545,11 @@ bool FXQDaBrowser::commitResize() {
 
 // The root entries are the pending value of their own code (not the new first sector).
 bool FXQDaBrowser::commitRootEntries() {
-    operationFailure = {};
-    Reader read{operationFailure};
-    FXQDaRecording r = recordingOf(TEXT_CHANGE, FXQDaRecording::NOTHING);
-    r.command(DA_ROOT_ENTRIES, read(pendingCode(DA_ROOT_ENTRIES)));
-    return read.ok() && recordOperation(r);
+    return recordProperty(TEXT_CHANGE, DA_ROOT_ENTRIES, pendingCode(DA_ROOT_ENTRIES), FXQDaRecording::NOTHING);
 }
 
 bool FXQDaBrowser::commitInodeParameter() {
-    operationFailure = {};
-    Reader read{operationFailure};
-    FXQDaRecording r = recordingOf(TEXT_CHANGE, FXQDaRecording::NOTHING);
-    r.command(DA_INODE_PARAMETER, read(pendingCode(DA_INODE_PARAMETER)));
-    return read.ok() && recordOperation(r);
+    return recordProperty(TEXT_CHANGE, DA_INODE_PARAMETER, pendingCode(DA_INODE_PARAMETER), FXQDaRecording::NOTHING);
 }
 
 bool FXQDaBrowser::commitFormat() {
@@ -593,11 +592,7 @@ bool FXQDaBrowser::commitLabel() {
 }
 
 bool FXQDaBrowser::commitLetter() {
-    operationFailure = {};
-    Reader read{operationFailure};
-    FXQDaRecording r = recordingOf(TEXT_LETTER, FXQDaRecording::END_OPERATION);
-    r.command(DA_DRIVE_LETTER, read(DA_DRIVE_LETTER));
-    return read.ok() && recordOperation(r);
+    return recordProperty(TEXT_LETTER, DA_DRIVE_LETTER, DA_DRIVE_LETTER, FXQDaRecording::END_OPERATION);
 }
 
 bool FXQDaBrowser::commitConvert() {
@@ -674,9 +669,5 @@ bool FXQDaBrowser::commitActivate() {
 }
 
 bool FXQDaBrowser::commitType() {
-    operationFailure = {};
-    Reader read{operationFailure};
-    FXQDaRecording r = recordingOf(TEXT_TYPE, FXQDaRecording::NOTHING);
-    r.command(DA_PARTITION_TYPE, read(DA_PARTITION_TYPE));
-    return read.ok() && recordOperation(r);
+    return recordProperty(TEXT_TYPE, DA_PARTITION_TYPE, DA_PARTITION_TYPE, FXQDaRecording::NOTHING);
 }
