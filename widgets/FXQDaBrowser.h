@@ -143,8 +143,8 @@ public:
         ID_DAOP_CLUSTERS = 10023,       // a writable FAT partition
         ID_DAOP_INODES = 10024,         // a writable ext3 partition
         ID_DAOP_CREATE = 10026,         // free space
-        ID_DAOP_ORIGINAL_PLACE = 10027, // the partition lies where it was read
-        ID_DAOP_LAST_PLAIN = 10028,
+        ID_DAOP_ORIGINAL_PLACE = 10027, // the engine says the holder is a region as it was read
+        ID_DAOP_LAST_PLAIN = 10028,     // no update rule
         ID_UNDO = 10029,
         ID_UNDO_COUNT = 10030, // the message data says how many
         ID_REDO = 10031,
