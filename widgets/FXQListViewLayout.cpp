@@ -3,11 +3,9 @@
 #include "widgets/FXQListView.h"
 
 #include "toolkit/FXScrollbar.h"
+#include "widgets/FXQColumnFit.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <vector>
 
 // Columns added after creation are measured at the next layout, against the rows present then.
 void FXQListView::measureColumns() {
@@ -35,75 +33,12 @@ FXint FXQListView::availableWidth() const {
     return avail;
 }
 
-// Hidden columns keep their sizes through every sharing, so that they come back as they were.
 void FXQListView::distributeColumnWidths() {
-    if (!header) return;
-    const FXint avail = availableWidth();
-    const FXint n = header->getNumItems();
-    std::vector<FXint> w(n), v(n);
-    std::vector<bool> stretch(n);
-    FXint total = 0, stretchSum = 0;
-    bool anyStretch = false;
-    for (FXint i = 0; i < n; i++) {
-        const FXQColumnDescriptor* column = header->getColumn(i);
-        w[i] = header->getColumnSize(i);
-        stretch[i] = column && (column->flags & COLUMN_STRETCH);
-        total += w[i];
-        if (stretch[i]) {
-            stretchSum += w[i];
-            anyStretch = true;
-        }
-        v[i] = stretch[i] ? w[i] : -w[i];
-    }
-    if (!anyStretch) return;
-    FXint delta = avail - total;
-    if (delta != 0 && avail != lastWidth && stretchSum != 0) {
-        if (total < avail) {
-            const double ratio = double(delta) / double(stretchSum);
-            for (FXint i = 0; i < n; i++)
-                if (stretch[i] && header->isItemShown(i)) header->setItemSize(i, w[i] + FXint(std::trunc(w[i] * ratio)));
-        } else {
-            while (stretchSum != 0) {
-                const double ratio = double(delta) / double(stretchSum);
-                bool pinned = false;
-                for (FXint i = 0; i < n; i++) {
-                    if (v[i] <= 0) continue;
-                    const FXint natural = std::max(header->getColumn(i)->naturalWidth, 0);
-                    const FXint d = w[i] + FXint(std::trunc(w[i] * ratio));
-                    if (d <= 0 || d < natural) {
-                        v[i] = -natural;
-                        stretchSum -= w[i];
-                        delta -= natural - w[i];
-                        pinned = true;
-                        break;
-                    }
-                    v[i] = d;
-                }
-                if (!pinned) break;
-            }
-            for (FXint i = 0; i < n; i++)
-                if (header->isItemShown(i)) header->setItemSize(i, std::abs(v[i]));
-        }
-    }
-    fitLastStretchableColumn();
-    lastWidth = avail;
+    if (fitHeaderColumns(header, availableWidth(), lastWidth) && list) list->update();
 }
 
 void FXQListView::fitLastStretchableColumn() {
-    if (!header) return;
-    FXint rest = availableWidth();
-    for (FXint i = 0; i < header->getNumItems(); i++) rest -= header->getColumnSize(i);
-    if (rest == 0) return;
-    for (FXint i = header->getNumItems() - 1; i >= 0; i--) {
-        const FXQColumnDescriptor* column = header->getColumn(i);
-        if (!column || !(column->flags & COLUMN_STRETCH) || !header->isItemShown(i)) continue;
-        const FXint w = header->getColumnSize(i);
-        if (w + rest > 0 && w + rest >= column->naturalWidth) {
-            header->setItemSize(i, w + rest);
-            if (list) list->update();
-            return;
-        }
-    }
+    if (::fitLastStretchableColumn(header, availableWidth()) && list) list->update();
 }
 
 void FXQListView::layoutParts() {
