@@ -90,6 +90,8 @@ FXbool FXQFileNameField::isResolvePending() const {
 }
 
 void FXQFileNameField::applyPendingChanges(FXuint) {
+    // A name typed and not resolved yet stays: it is resolved against what changed.
+    if (isResolvePending() || resolveAfterCompletion) return;
     FXQFileBrowserItem* current = browser ? browser->getCurrentItem() : nullptr;
     if (!current) {
         if (!getText().isEmpty()) setText(FXWString());
@@ -108,6 +110,11 @@ void FXQFileNameField::closeList() {
     if (button && pane && pane->shown()) button->handle(this, FXSEL(SEL_COMMAND, ID_UNPOST), CONFIRMED);
 }
 
+// The combo box's own clearing empties the text as well: only the list goes here.
+void FXQFileNameField::clearList() {
+    if (list) list->clearItems(FALSE);
+}
+
 void FXQFileNameField::showRows() {
     setNumVisible(std::max(1, std::min(getNumItems(), FXint(MAX_ROWS))));
 }
@@ -124,7 +131,7 @@ void FXQFileNameField::fillHistory(const FXWString& prefix) {
     if (prefix.isEmpty()) {
         if (listMode == LIST_HISTORY) return;
         listMode = LIST_HISTORY;
-        clearItems();
+        clearList();
     }
     if (browser) {
         for (const FXWString& name : browser->getHistory()) {
@@ -159,9 +166,10 @@ long FXQFileNameField::onChanged(FXObject* sender, FXSelector sel, void* ptr) {
             // "name/" of an existing directory moves the browser into it at once.
             std::unique_ptr<i_dir> sub(here->open_dir(text.text()));
             std::unique_ptr<i_dir::iterator> self(sub ? sub->self() : nullptr);
-            if (self && self->error == FO_OK) {
+            if (self && self->error == FO_OK && self->kind() >= KIND_DIRECTORY) {
                 FXQFileBrowserItem item(sub.get());
                 item.setFlags(item.getFlags() | ITEM_TYPED);
+                browser->setDirectory(sub.get(), FALSE);
                 select(&item);
                 entered = true;
             }
@@ -240,7 +248,7 @@ FXbool FXQFileNameField::startCompletion() {
     if (completionIter && completionIter->error == FO_OK) {
         typedPrefix = FXWString(text.tempSubString(0, text.length() - leaf.length()));
         typedLeaf = lowered(leaf);
-        clearItems();
+        clearList();
         listMode = LIST_CANDIDATES;
         if (resolveAfterCompletion && getApp()) {
             resolveAfterCompletion = FALSE;
@@ -316,35 +324,38 @@ void FXQFileNameField::resolve(FXbool tentative) {
     if (filter && !filter->defaultExtension.isEmpty() && leaf.indexOf(UChar('.'), 1) < 0)
         ext = FXWString(u".") + filter->defaultExtension;
     const FXuint typed = tentative ? FXuint(ITEM_TYPED) : 0u;
-    if (!leaf.isEmpty() && !ext.isEmpty()) {
-        // "name" finds "name.alg" before a bare "name".
+    // Sends the entry of that name when it exists (and the filter takes it, for the extended name).
+    auto lookUp = [&](const FXWString& name, bool filtered) -> bool {
         parent->error = FO_OK;
-        const FXWString extended = leaf + ext;
-        std::unique_ptr<i_dir::iterator> it(parent->find(extended.text()));
-        if (it && it->error == FO_OK && browser->acceptEntry(parent.get(), it.get())) {
-            FXQFileBrowserItem item(parent.get(), it.get());
-            item.setFlags(item.getFlags() | typed);
-            select(&item);
+        std::unique_ptr<i_dir::iterator> it(parent->find(name.text()));
+        if (!it || it->error != FO_OK || (filtered && !browser->acceptEntry(parent.get(), it.get()))) return false;
+        FXQFileBrowserItem item(parent.get(), it.get());
+        item.setFlags(item.getFlags() | typed);
+        select(&item);
+        return true;
+    };
+    // "name" finds "name.alg" before a bare "name".
+    bool unreachable = false;
+    if (!leaf.isEmpty() && !ext.isEmpty()) {
+        if (lookUp(leaf + ext, true)) {
             parent->error = FO_OK;
             return;
         }
-        if ((!it || it->error != FO_OK) && parent->error == FO_CANCELLED) noCompletion = TRUE;
+        unreachable = parent->error == FO_CANCELLED;
     }
-    if (!noCompletion) {
-        parent->error = FO_OK;
-        std::unique_ptr<i_dir::iterator> it(leaf.isEmpty() ? nullptr : parent->find(leaf.text()));
-        if (it && it->error == FO_OK) {
-            FXQFileBrowserItem item(parent.get(), it.get());
-            item.setFlags(item.getFlags() | typed);
-            select(&item);
-        } else {
-            const bool unreachable = parent->error == FO_CANCELLED;
-            FXQFileBrowserItem item(parent.get(), leaf + ext, TRUE);
-            item.setFlags(item.getFlags() | typed | (unreachable ? 0x40u : 0u));
-            if (unreachable) noCompletion = TRUE;
-            select(&item);
+    if (!unreachable) {
+        if (!leaf.isEmpty() && lookUp(leaf, false)) {
+            parent->error = FO_OK;
+            return;
         }
+        unreachable = parent->error == FO_CANCELLED;
     }
+    // A name not there yet; where the drive could not be reached the browser is told so, and no
+    // further attempt is made until the text changes.
+    FXQFileBrowserItem item(parent.get(), leaf + ext, TRUE);
+    item.setFlags(item.getFlags() | typed | (unreachable ? 0x40u : 0u));
+    if (unreachable) noCompletion = TRUE;
+    select(&item);
     parent->error = FO_OK;
 }
 

@@ -66,6 +66,7 @@ private:
     void fillHistory(const FXWString& prefix);
     void resolve(FXbool tentative);
     void closeList();
+    void clearList();
     void showRows();
     // Sends the browser an item as its new current item.
     void select(FXQFileBrowserItem* item);

@@ -10,7 +10,9 @@
 #include "toolkit/FXTopWindow.h"
 #include "widgets/FXQFileBrowser.h"
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
