@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-FXDEFMAP(FXQDirTreeList) FXQDirTreeListMap[] = {
+FXDEFMAP(FXQDirTreeList)
+FXQDirTreeListMap[] = {
     FXMAPFUNC(SEL_KEYPRESS, 0, FXQDirTreeList::onKeyPress),
     FXMAPFUNC(SEL_EXPANDED, 0, FXQDirTreeList::onExpanded),
     FXMAPFUNC(SEL_COLLAPSED, 0, FXQDirTreeList::onCollapsed),
@@ -153,7 +154,8 @@ FXQDirTreeList::FXQDirTreeList() {
     setSortFunc(compareNodes);
 }
 
-FXQDirTreeList::FXQDirTreeList(FXComposite* p, FXQFileBrowser* b, FXuint opts, FXint x, FXint y, FXint w, FXint h)
+FXQDirTreeList::FXQDirTreeList(FXComposite* p, FXQFileBrowser* b, FXuint opts, FXint x, FXint y, FXint w,
+                               FXint h)
     : FXTreeList(p, 0, nullptr, 0, opts, x, y, w, h), browser(b) {
     flags |= FLAG_DEFERCHANGES;
     setSortFunc(compareNodes);
@@ -165,7 +167,8 @@ FXQDirTreeList::~FXQDirTreeList() {
         getApp()->removeChore(refreshChore);
         getApp()->removeChore(rereadChore);
     }
-    for (auto& [node, record] : rereadMap) delete record.iterator;
+    for (auto& [node, record] : rereadMap)
+        delete record.iterator;
     rereadMap.clear();
     watchList.clear();
     refreshQueue.clear();
@@ -182,7 +185,8 @@ void FXQDirTreeList::destroy() {
         rereadChore = getApp()->removeChore(rereadChore);
     }
     if (browser) browser->handle(this, FXSEL(SEL_DESTROY, 0), nullptr);
-    for (auto& [node, record] : rereadMap) delete record.iterator;
+    for (auto& [node, record] : rereadMap)
+        delete record.iterator;
     rereadMap.clear();
     for (FXuint handle : watchList)
         if (browser) browser->unwatchDirectory(handle);
@@ -203,7 +207,8 @@ void FXQDirTreeList::removeItem(FXTreeItem* item, FXbool notify) {
         refreshQueue.erase(std::remove(refreshQueue.begin(), refreshQueue.end(), node), refreshQueue.end());
         dropReread(node);
         for (auto& [holder, record] : rereadMap)
-            record.unseen.erase(std::remove(record.unseen.begin(), record.unseen.end(), node), record.unseen.end());
+            record.unseen.erase(std::remove(record.unseen.begin(), record.unseen.end(), node),
+                                record.unseen.end());
         if (node == rootNode) rootNode = nullptr;
     }
     FXTreeList::removeItem(item, notify);
@@ -383,7 +388,8 @@ void FXQDirTreeList::followCurrentItem() {
     FXQFileBrowserItem* item = node->getFileItem();
     if (item && item->isDirectory() && item->exists()) {
         expandTree(node, TRUE);
-        if (ownsItem(node) && node->getLast() && !isItemVisible(node->getLast())) makeItemVisible(node->getLast());
+        if (ownsItem(node) && node->getLast() && !isItemVisible(node->getLast()))
+            makeItemVisible(node->getLast());
     }
     if (ownsItem(node) && !isItemVisible(node)) makeItemVisible(node);
 }
@@ -415,7 +421,8 @@ void FXQDirTreeList::rebuild() {
         if (old) mergeStates(fresh, old);
     }
     // Everything before the new top goes (normally the one old top node).
-    while (firstItem && firstItem != fresh) removeItem(firstItem, FALSE);
+    while (firstItem && firstItem != fresh)
+        removeItem(firstItem, FALSE);
     rootNode = fresh;
     recalc();
 }
@@ -542,7 +549,8 @@ void FXQDirTreeList::dropReread(FXQDirTreeItem* node) {
 long FXQDirTreeList::onRereadChore(FXObject*, FXSelector, void*) {
     rereadChore = nullptr;
     if (!rereadMap.empty()) rereadStep();
-    if (!rereadMap.empty() && !rereadChore && getApp()) rereadChore = getApp()->addChore(this, ID_REREAD_CHORE);
+    if (!rereadMap.empty() && !rereadChore && getApp())
+        rereadChore = getApp()->addChore(this, ID_REREAD_CHORE);
     return 1;
 }
 
@@ -652,8 +660,10 @@ long FXQDirTreeList::onSelected(FXObject* sender, FXSelector sel, void* ptr) {
         i_dir* directory = listedIn(item);
         if (directory) browser->setDirectory(directory, FALSE);
         FXQFileBrowserItem* current = browser->getCurrentItem();
-        const FXWString typed = current && (current->getFlags() & ITEM_TYPED) ? current->getName() : FXWString();
-        const bool keepsTyped = !typed.isEmpty() && (!current->exists() || !current->isDirectory()) && !item->isFile();
+        const FXWString typed =
+            current && (current->getFlags() & ITEM_TYPED) ? current->getName() : FXWString();
+        const bool keepsTyped =
+            !typed.isEmpty() && (!current->exists() || !current->isDirectory()) && !item->isFile();
         if (keepsTyped && directory) {
             // The name the user typed moves into the chosen directory.
             FXQFileBrowserItem moved(directory, typed, TRUE);

@@ -8,8 +8,8 @@
 // Each node owns a copy of the file-browser item it shows; nodes are made only from such items.
 #pragma once
 
-#include "toolkit/FXTreeList.h"
 #include "toolkit/FXTimerQueue.h"
+#include "toolkit/FXTreeList.h"
 #include "widgets/FXQFileBrowser.h"
 
 #include <deque>

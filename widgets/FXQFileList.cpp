@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-FXDEFMAP(FXQFileList) FXQFileListMap[] = {
+FXDEFMAP(FXQFileList)
+FXQFileListMap[] = {
     FXMAPFUNC(SEL_SELECTED, FXQListView::ID_LIST, FXQFileList::onListSelected),
     FXMAPFUNC(SEL_CHORE, FXQFileList::ID_DETAIL_CHORE, FXQFileList::onDetailChore),
 };
@@ -206,7 +207,8 @@ void FXQFileList::followCurrentItem() {
 long FXQFileList::onListSelected(FXObject* sender, FXSelector sel, void* ptr) {
     const FXint index = FXint(reinterpret_cast<intptr_t>(ptr));
     auto* row = dynamic_cast<FXQFileListItem*>(retrieveItem(index));
-    if (row && browser && row->getFileItem()) browser->handle(this, FXSEL(SEL_SELECTED, 0), row->getFileItem());
+    if (row && browser && row->getFileItem())
+        browser->handle(this, FXSEL(SEL_SELECTED, 0), row->getFileItem());
     return FXQListView::onListSelected(sender, sel, ptr);
 }
 

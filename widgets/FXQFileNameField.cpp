@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-FXDEFMAP(FXQFileNameField) FXQFileNameFieldMap[] = {
+FXDEFMAP(FXQFileNameField)
+FXQFileNameFieldMap[] = {
     FXMAPFUNC(SEL_CHANGED, 0, FXQFileNameField::onChanged),
     FXMAPFUNC(SEL_COMMAND, 0, FXQFileNameField::onCommand),
     FXMAPFUNC(SEL_FOCUSOUT, 0, FXQFileNameField::onFocusOut),
@@ -22,7 +23,8 @@ FXDEFMAP(FXQFileNameField) FXQFileNameFieldMap[] = {
 };
 FXIMPLEMENT(FXQFileNameField, FXComboBox, FXQFileNameFieldMap, ARRAYNUMBER(FXQFileNameFieldMap))
 
-FXDEFMAP(FXQFileNameFilter) FXQFileNameFilterMap[] = {
+FXDEFMAP(FXQFileNameFilter)
+FXQFileNameFilterMap[] = {
     FXMAPFUNC(SEL_COMMAND, 0, FXQFileNameFilter::onCommand),
 };
 FXIMPLEMENT(FXQFileNameFilter, FXComboBox, FXQFileNameFilterMap, ARRAYNUMBER(FXQFileNameFilterMap))
@@ -138,7 +140,8 @@ void FXQFileNameField::fillHistory(const FXWString& prefix) {
             if (getNumItems() > MAX_CANDIDATES) break;
             if (!prefix.isEmpty() && !lowered(name).startsWith(prefix)) continue;
             bool known = false;
-            for (FXint i = 0; i < getNumItems() && !known; i++) known = retrieveItem(i).caseCompare(name, 0) == 0;
+            for (FXint i = 0; i < getNumItems() && !known; i++)
+                known = retrieveItem(i).caseCompare(name, 0) == 0;
             if (!known) appendItem(name);
         }
     }
@@ -328,7 +331,8 @@ void FXQFileNameField::resolve(FXbool tentative) {
     auto lookUp = [&](const FXWString& name, bool filtered) -> bool {
         parent->error = FO_OK;
         std::unique_ptr<i_dir::iterator> it(parent->find(name.text()));
-        if (!it || it->error != FO_OK || (filtered && !browser->acceptEntry(parent.get(), it.get()))) return false;
+        if (!it || it->error != FO_OK || (filtered && !browser->acceptEntry(parent.get(), it.get())))
+            return false;
         FXQFileBrowserItem item(parent.get(), it.get());
         item.setFlags(item.getFlags() | typed);
         select(&item);
@@ -362,8 +366,8 @@ void FXQFileNameField::resolve(FXbool tentative) {
 // ---------------------------------------------------------------------------------------------
 // The file type filter
 
-FXQFileNameFilter::FXQFileNameFilter(FXComposite* p, FXQFileBrowser* b, FXuint opts, FXint x, FXint y, FXint w,
-                                     FXint h, FXint pl, FXint pr, FXint pt, FXint pb)
+FXQFileNameFilter::FXQFileNameFilter(FXComposite* p, FXQFileBrowser* b, FXuint opts, FXint x, FXint y,
+                                     FXint w, FXint h, FXint pl, FXint pr, FXint pt, FXint pb)
     : FXComboBox(p, 0, 6, nullptr, 0, opts, x, y, w, h, pl, pr, pt, pb), browser(b) {
     flags |= FLAG_DEFERCHANGES;
 }
@@ -383,7 +387,8 @@ void FXQFileNameFilter::applyPendingChanges(FXuint mask) {
     clearItems();
     const std::vector<FXQFileFilter>& filters = browser->getFilters();
     if (filters.empty()) return;
-    for (const FXQFileFilter& filter : filters) appendItem(filter.description);
+    for (const FXQFileFilter& filter : filters)
+        appendItem(filter.description);
     const FXint current = browser->getCurrentFilterIndex();
     if (current >= 0 && current < getNumItems()) setCurrentItem(current);
     setNumVisible(getNumItems());

@@ -29,9 +29,9 @@ public:
     // What the drop-down list holds.
     enum { LIST_NOTHING = 0, LIST_CANDIDATES = 1, LIST_HISTORY = 2 };
 
-    FXQFileNameField(FXComposite* p, FXQFileBrowser* b, FXuint opts = 0, FXint x = 0, FXint y = 0, FXint w = 0,
-                     FXint h = 0, FXint pl = DEFAULT_PAD, FXint pr = DEFAULT_PAD, FXint pt = DEFAULT_PAD,
-                     FXint pb = DEFAULT_PAD);
+    FXQFileNameField(FXComposite* p, FXQFileBrowser* b, FXuint opts = 0, FXint x = 0, FXint y = 0,
+                     FXint w = 0, FXint h = 0, FXint pl = DEFAULT_PAD, FXint pr = DEFAULT_PAD,
+                     FXint pt = DEFAULT_PAD, FXint pb = DEFAULT_PAD);
     ~FXQFileNameField() override;
 
     // Joins the browser's views and lists the history.
@@ -88,9 +88,9 @@ private:
 class FXQFileNameFilter : public FXComboBox {
     FXDECLARE(FXQFileNameFilter)
 public:
-    FXQFileNameFilter(FXComposite* p, FXQFileBrowser* b, FXuint opts = 0, FXint x = 0, FXint y = 0, FXint w = 0,
-                      FXint h = 0, FXint pl = DEFAULT_PAD, FXint pr = DEFAULT_PAD, FXint pt = DEFAULT_PAD,
-                      FXint pb = DEFAULT_PAD);
+    FXQFileNameFilter(FXComposite* p, FXQFileBrowser* b, FXuint opts = 0, FXint x = 0, FXint y = 0,
+                      FXint w = 0, FXint h = 0, FXint pl = DEFAULT_PAD, FXint pr = DEFAULT_PAD,
+                      FXint pt = DEFAULT_PAD, FXint pb = DEFAULT_PAD);
 
     void create() override;
     void destroy() override;

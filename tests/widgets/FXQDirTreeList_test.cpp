@@ -105,7 +105,8 @@ TEST_F(DirTree, TheTopNodeIsTheRootAndIsFilledWithTheEntriesTheOptionsShow) {
         {"directories", 0, {"alpha", "beta", "hidden-only"}},
         {"and files", DIRTREE_SHOWFILES, {"alpha", "beta", "file.alg", "hidden-only", "notes.txt"}},
         {"and hidden ones", DIRTREE_SHOWHIDDEN, {".dotdir", "alpha", "beta", "hidden-only"}},
-        {"everything", DIRTREE_SHOWFILES | DIRTREE_SHOWHIDDEN,
+        {"everything",
+         DIRTREE_SHOWFILES | DIRTREE_SHOWHIDDEN,
          {".dotdir", "alpha", "beta", "file.alg", "hidden-only", "notes.txt"}},
     };
     for (const Case& c : cases) {
@@ -200,7 +201,8 @@ TEST_F(DirTree, ARebuildKeepsTheNodesThatWereOpenAndShowsWhatChanged) {
     EXPECT_FALSE(path({"gamma"})->isExpanded());
     // Every node is in the tree once: the old ones are gone.
     FXint count = 0;
-    for (FXTreeItem* i = tree->getFirstItem(); i; i = i->getBelow()) ++count;
+    for (FXTreeItem* i = tree->getFirstItem(); i; i = i->getBelow())
+        ++count;
     EXPECT_EQ(count, 1 + 3 + 1 + 1);
 }
 
@@ -320,7 +322,8 @@ TEST_F(DirTree, AContentsNoticeRereadsTheDirectoryInIdleSteps) {
     settle();
     FXQDirTreeItem* sub = path({"alpha", "sub"});
     ASSERT_EQ(run_command("rm -r " + shell_quote(tmp / "alpha/sub")), 0);
-    for (const char* name : {"n1", "n2", "n3"}) mkdir(std::string("alpha/") + name);
+    for (const char* name : {"n1", "n2", "n3"})
+        mkdir(std::string("alpha/") + name);
     auto alphaItem = itemAt("alpha");
     notice(FILECHANGE_CONTENTS, alphaItem.get());
     EXPECT_EQ(tree->getRereadCount(), 1);

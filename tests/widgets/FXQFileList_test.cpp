@@ -49,7 +49,8 @@ protected:
     }
     FXint rowOf(const std::string& name) {
         for (FXint i = 0; i < list->getNumItems(); i++)
-            if (nameOf(dynamic_cast<FXQFileListItem*>(list->retrieveItem(i))->getFileItem()) == name) return i;
+            if (nameOf(dynamic_cast<FXQFileListItem*>(list->retrieveItem(i))->getFileItem()) == name)
+                return i;
         return -1;
     }
     FXQFileList* list = nullptr;
@@ -59,7 +60,8 @@ TEST_F(FileList, ListsTheCurrentDirectoryWithDirectoriesFirstAndFillsInDetails) 
     makeList();
     const std::vector<std::string> listed = rows();
     ASSERT_EQ(listed.size(), 5u);
-    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.begin() + 2), (std::set<std::string>{"dir-a", "dir-b"}));
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.begin() + 2),
+              (std::set<std::string>{"dir-a", "dir-b"}));
     EXPECT_EQ(std::set<std::string>(listed.begin() + 2, listed.end()),
               (std::set<std::string>{"a.alg", "readme", "zz-first-made.txt"}));
     // Two columns: the name (sortable, sorted) and the description (not sortable).
@@ -93,7 +95,8 @@ TEST_F(FileList, UnsortedListsKeepTheDirectorysOrderButStillPutDirectoriesFirstW
     // Sorting by the name later puts the directories first.
     list->sortByColumn(list->findColumn(0));
     const std::vector<std::string> sorted = rows();
-    EXPECT_EQ(std::set<std::string>(sorted.begin(), sorted.begin() + 2), (std::set<std::string>{"dir-a", "dir-b"}));
+    EXPECT_EQ(std::set<std::string>(sorted.begin(), sorted.begin() + 2),
+              (std::set<std::string>{"dir-a", "dir-b"}));
 }
 
 TEST_F(FileList, AChosenRowBecomesTheBrowsersCurrentItemAndItsTargetHearsOfIt) {
@@ -166,7 +169,8 @@ TEST_F(FileList, RowsAreMadeFromBrowserItemsOnlyAndLeaveTheDetailQueueWhenRemove
     app->refresh();
     app->flush();
     EXPECT_EQ(list->getDetailQueueLength(), 5);
-    while (list->getNumItems() > 1) list->removeItem(0);
+    while (list->getNumItems() > 1)
+        list->removeItem(0);
     EXPECT_EQ(list->getDetailQueueLength(), 1);
     settle();
     EXPECT_EQ(list->getDetailQueueLength(), 0);

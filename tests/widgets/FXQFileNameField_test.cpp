@@ -55,11 +55,13 @@ protected:
     void type(const std::string& text) {
         field->getField()->setText(w(text));
         const FXWString shown = field->getText();
-        field->handle(field->getField(), FXSEL(SEL_CHANGED, FXComboBox::ID_TEXT), const_cast<UChar*>(shown.text()));
+        field->handle(field->getField(), FXSEL(SEL_CHANGED, FXComboBox::ID_TEXT),
+                      const_cast<UChar*>(shown.text()));
     }
     void enter() {
         const FXWString shown = field->getText();
-        field->handle(field->getField(), FXSEL(SEL_COMMAND, FXComboBox::ID_TEXT), const_cast<UChar*>(shown.text()));
+        field->handle(field->getField(), FXSEL(SEL_COMMAND, FXComboBox::ID_TEXT),
+                      const_cast<UChar*>(shown.text()));
     }
     std::string current() { return nameOf(browser->getCurrentItem()); }
     FXuint currentFlags() { return browser->getCurrentItem() ? browser->getCurrentItem()->getFlags() : 0; }
@@ -69,7 +71,8 @@ protected:
     }
     std::vector<std::string> listed() {
         std::vector<std::string> out;
-        for (FXint i = 0; i < field->getNumItems(); i++) out.push_back(utf8(field->retrieveItem(i)));
+        for (FXint i = 0; i < field->getNumItems(); i++)
+            out.push_back(utf8(field->retrieveItem(i)));
         return out;
     }
     FXQFileNameField* field = nullptr;
@@ -105,11 +108,11 @@ TEST_F(NameField, ConfirmedNamesGetTheFileTypesExtensionUnlessTheyHaveADot) {
         bool exists;
     };
     const Case cases[] = {
-        {"both", "both.alg", true},         // the extended name first
-        {"bare", "bare", true},             // then the bare one
+        {"both", "both.alg", true}, // the extended name first
+        {"bare", "bare", true},     // then the bare one
         {"ext", "ext.alg", true},
-        {"new", "new.alg", false},          // a new name gets the extension
-        {"new.txt", "new.txt", false},      // a dot after the first character: never extended
+        {"new", "new.alg", false},     // a new name gets the extension
+        {"new.txt", "new.txt", false}, // a dot after the first character: never extended
         {"x.y.z", "x.y.z", false},
         {".profile", ".profile.alg", false}, // a leading dot is no extension
         {"dir-a/inside", "inside.alg", true},
@@ -193,7 +196,8 @@ TEST_F(NameField, CompletionOffersMatchingEntriesInTheirOwnCaseAndDirectoriesWit
 }
 
 TEST_F(NameField, MoreThanTwentyCandidatesCloseTheListAndEndCompletion) {
-    for (int i = 0; i < 25; i++) touch("f" + std::to_string(100 + i) + ".alg");
+    for (int i = 0; i < 25; i++)
+        touch("f" + std::to_string(100 + i) + ".alg");
     touch("f-not-of-the-type.txt");
     makeField(FILENAMEFIELD_COMPLETE);
     field->setFocus();
@@ -205,7 +209,8 @@ TEST_F(NameField, MoreThanTwentyCandidatesCloseTheListAndEndCompletion) {
 }
 
 TEST_F(NameField, TheHistoryFillsTheListWithoutDoublesUpToTwentyOneNames) {
-    for (int i = 0; i < 30; i++) browser->addToHistory(w("/path/file" + std::to_string(i) + ".alg"));
+    for (int i = 0; i < 30; i++)
+        browser->addToHistory(w("/path/file" + std::to_string(i) + ".alg"));
     browser->addToHistory(w("/PATH/FILE3.ALG"));
     makeField();
     EXPECT_EQ(field->getListMode(), FXQFileNameField::LIST_HISTORY);

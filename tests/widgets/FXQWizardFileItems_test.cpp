@@ -21,20 +21,27 @@ TEST_F(WizardFileItems, EachSubitemPutsItsViewOverTheBrowserWithoutATarget) {
         const char* what;
         std::function<FXQWizardFileSubitem*(FXQFileBrowser*)> make;
         FXuint opts;
-        bool framed;                                     // the view sits in a horizontal frame
+        bool framed;                                          // the view sits in a horizontal frame
         std::function<FXWindow*(FXQWizardFileSubitem*)> view; // the view the subitem made
     };
     const Case cases[] = {
-        {"directory tree", [](FXQFileBrowser* b) { return new FXQWizardDirTreeList(b, 0xA300C00); }, 0xA300C00, true,
-         [](FXQWizardFileSubitem* s) -> FXWindow* { return static_cast<FXQWizardDirTreeList*>(s)->getTree(); }},
+        {"directory tree", [](FXQFileBrowser* b) { return new FXQWizardDirTreeList(b, 0xA300C00); },
+         0xA300C00, true,
+         [](FXQWizardFileSubitem* s) -> FXWindow* {
+             return static_cast<FXQWizardDirTreeList*>(s)->getTree();
+         }},
         {"file list", [](FXQFileBrowser* b) { return new FXQWizardFileList(b, 0xC00); }, 0xC00, true,
          [](FXQWizardFileSubitem* s) -> FXWindow* { return static_cast<FXQWizardFileList*>(s)->getList(); }},
-        {"file name field", [](FXQFileBrowser* b) { return new FXQWizardFileNameField(b, 0x80001401); }, 0x80001401,
-         false,
-         [](FXQWizardFileSubitem* s) -> FXWindow* { return static_cast<FXQWizardFileNameField*>(s)->getField(); }},
-        {"file type filter", [](FXQFileBrowser* b) { return new FXQWizardFileNameFilter(b, 0x101401); }, 0x101401,
-         false,
-         [](FXQWizardFileSubitem* s) -> FXWindow* { return static_cast<FXQWizardFileNameFilter*>(s)->getFilter(); }},
+        {"file name field", [](FXQFileBrowser* b) { return new FXQWizardFileNameField(b, 0x80001401); },
+         0x80001401, false,
+         [](FXQWizardFileSubitem* s) -> FXWindow* {
+             return static_cast<FXQWizardFileNameField*>(s)->getField();
+         }},
+        {"file type filter", [](FXQFileBrowser* b) { return new FXQWizardFileNameFilter(b, 0x101401); },
+         0x101401, false,
+         [](FXQWizardFileSubitem* s) -> FXWindow* {
+             return static_cast<FXQWizardFileNameFilter*>(s)->getFilter();
+         }},
     };
     shell->create();
     shell->show();

@@ -67,7 +67,9 @@ protected:
         return std::make_unique<FXQFileBrowserItem>(holders.back().get(), w(name), missing);
     }
     // The name of an item, or "" for none.
-    static std::string nameOf(FXQFileBrowserItem* item) { return item ? utf8(item->getName()) : std::string(); }
+    static std::string nameOf(FXQFileBrowserItem* item) {
+        return item ? utf8(item->getName()) : std::string();
+    }
 
     temp_dir tmp;
     FakeClock clock;
