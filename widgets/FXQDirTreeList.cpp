@@ -660,8 +660,11 @@ long FXQDirTreeList::onSelected(FXObject* sender, FXSelector sel, void* ptr) {
         i_dir* directory = listedIn(item);
         if (directory) browser->setDirectory(directory, FALSE);
         FXQFileBrowserItem* current = browser->getCurrentItem();
-        const FXWString typed =
-            current && (current->getFlags() & ITEM_TYPED) ? current->getName() : FXWString();
+        // A name the user typed: still unconfirmed, or confirmed for a file not made yet (choosing
+        // a directory then must not lose the name the user gave the file to be saved).
+        const bool named = current && ((current->getFlags() & ITEM_TYPED) ||
+                                       ((current->getFlags() & ITEM_MISSING) && !current->exists()));
+        const FXWString typed = named ? current->getName() : FXWString();
         const bool keepsTyped =
             !typed.isEmpty() && (!current->exists() || !current->isDirectory()) && !item->isFile();
         if (keepsTyped && directory) {

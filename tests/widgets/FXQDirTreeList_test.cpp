@@ -259,6 +259,12 @@ TEST_F(DirTree, ChoosingANodeMakesItTheBrowsersCurrentItemAndATypedNameMovesAlon
     EXPECT_FALSE(moved->exists());
     EXPECT_EQ(utf8(moved->getPath()), tmp / "alpha/mine.alg");
 
+    // So does a name confirmed for a file not made yet (no longer flagged as typed).
+    auto confirmed = itemAt("alpha/later.alg", TRUE);
+    browser->setCurrentItem(confirmed.get(), FALSE);
+    tree->setCurrentItem(path({"beta"}), TRUE);
+    EXPECT_EQ(utf8(browser->getCurrentItem()->getPath()), tmp / "beta/later.alg");
+
     // A typed name of an existing directory is a choice of that directory: the node itself is taken.
     auto typedDir = itemAt("beta");
     typedDir->setFlags(typedDir->getFlags() | ITEM_TYPED);
