@@ -170,6 +170,13 @@ FXQDirTreeList::~FXQDirTreeList() {
     for (auto& [node, record] : rereadMap)
         delete record.iterator;
     rereadMap.clear();
+    // Deleted without being destroyed: the watches go back and the browser must not tell it
+    // anything again.
+    if (browser && browser->hasView(this)) {
+        for (FXuint handle : watchList)
+            browser->unwatchDirectory(handle);
+        browser->handle(this, FXSEL(SEL_DESTROY, 0), nullptr);
+    }
     watchList.clear();
     refreshQueue.clear();
 }

@@ -84,6 +84,8 @@ public:
     // No visible-row count, no target; changes from the browser are applied in the GUI update.
     FXQDirTreeList(FXComposite* p, FXQFileBrowser* b, FXuint opts = 0, FXint x = 0, FXint y = 0, FXint w = 0,
                    FXint h = 0);
+    // Removes the chores; deleted without being destroyed, it also hands its watches back and
+    // leaves the browser.
     ~FXQDirTreeList() override;
 
     // Joins the browser's views, then the tree list's create.

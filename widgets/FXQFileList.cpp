@@ -89,6 +89,8 @@ FXQFileList::~FXQFileList() {
     if (getApp()) getApp()->removeChore(detailChore);
     detailQueue.clear();
     delete listedDirectory;
+    // Deleted without being destroyed: the browser must not tell it anything again.
+    if (browser && browser->hasView(this)) browser->handle(this, FXSEL(SEL_DESTROY, 0), nullptr);
 }
 
 void FXQFileList::create() {

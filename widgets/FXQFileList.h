@@ -59,6 +59,7 @@ public:
     // No target; changes from the browser are applied in the GUI update.
     FXQFileList(FXComposite* p, FXQFileBrowser* b, FXuint opts = 0, FXint x = 0, FXint y = 0, FXint w = 0,
                 FXint h = 0);
+    // Removes the pending details; leaves the browser when it was deleted without being destroyed.
     ~FXQFileList() override;
 
     // Join / leave the browser's views; destroy also drops the pending details.

@@ -60,6 +60,8 @@ FXQFileNameField::~FXQFileNameField() {
     }
     delete completionIter;
     delete completionDir;
+    // Deleted without being destroyed: the browser must not tell it anything again.
+    if (browser && browser->hasView(this)) browser->handle(this, FXSEL(SEL_DESTROY, 0), nullptr);
 }
 
 void FXQFileNameField::create() {
@@ -370,6 +372,10 @@ FXQFileNameFilter::FXQFileNameFilter(FXComposite* p, FXQFileBrowser* b, FXuint o
                                      FXint w, FXint h, FXint pl, FXint pr, FXint pt, FXint pb)
     : FXComboBox(p, 0, 6, nullptr, 0, opts, x, y, w, h, pl, pr, pt, pb), browser(b) {
     flags |= FLAG_DEFERCHANGES;
+}
+
+FXQFileNameFilter::~FXQFileNameFilter() {
+    if (browser && browser->hasView(this)) browser->handle(this, FXSEL(SEL_DESTROY, 0), nullptr);
 }
 
 void FXQFileNameFilter::create() {

@@ -32,6 +32,7 @@ public:
     FXQFileNameField(FXComposite* p, FXQFileBrowser* b, FXuint opts = 0, FXint x = 0, FXint y = 0,
                      FXint w = 0, FXint h = 0, FXint pl = DEFAULT_PAD, FXint pr = DEFAULT_PAD,
                      FXint pt = DEFAULT_PAD, FXint pb = DEFAULT_PAD);
+    // Removes what is pending; leaves the browser when it was deleted without being destroyed.
     ~FXQFileNameField() override;
 
     // Joins the browser's views and lists the history.
@@ -91,6 +92,8 @@ public:
     FXQFileNameFilter(FXComposite* p, FXQFileBrowser* b, FXuint opts = 0, FXint x = 0, FXint y = 0,
                       FXint w = 0, FXint h = 0, FXint pl = DEFAULT_PAD, FXint pr = DEFAULT_PAD,
                       FXint pt = DEFAULT_PAD, FXint pb = DEFAULT_PAD);
+    // Leaves the browser when it was deleted without being destroyed.
+    ~FXQFileNameFilter() override;
 
     void create() override;
     void destroy() override;

@@ -97,4 +97,28 @@ TEST_F(WizardFileItems, TheNameFieldAndTheFilterHaveTheirPaddingsAndOptions) {
     EXPECT_EQ(filter.getFilter()->getComboStyle() & COMBOBOX_STATIC, FXuint(COMBOBOX_STATIC));
 }
 
+// A view deleted without being destroyed (a window deleted with its tree) leaves the browser, which
+// must not tell it anything afterwards.
+TEST_F(WizardFileItems, AViewDeletedWithoutBeingDestroyedLeavesTheBrowser) {
+    const std::function<FXWindow*()> makers[] = {
+        [this] { return new FXQDirTreeList(shell, browser.get(), 0); },
+        [this] { return new FXQFileList(shell, browser.get(), 0); },
+        [this] { return new FXQFileNameField(shell, browser.get(), 0); },
+        [this] { return new FXQFileNameFilter(shell, browser.get(), 0); },
+    };
+    shell->create();
+    shell->show();
+    for (const auto& make : makers) {
+        FXWindow* view = make();
+        view->create();
+        settle();
+        SCOPED_TRACE(view->getClassName());
+        ASSERT_TRUE(browser->hasView(view));
+        delete view;
+        EXPECT_FALSE(browser->hasView(view));
+        browser->refresh(); // tells every view; a deleted one would be reached here
+        settle();
+    }
+}
+
 } // namespace
