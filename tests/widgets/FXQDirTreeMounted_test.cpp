@@ -11,7 +11,7 @@
 #include "files/mounter/mounter_dir.h"
 #include "files/posix_dir.h"
 #include "tests/files/mounter_fixture.h"
-#include "tests/widgets/app_fixture.h"
+#include "tests/widgets/file_views_fixture.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXTextField.h"
 #include "toolkit/FXTopWindow.h"
@@ -57,15 +57,7 @@ protected:
         engine_.stop();
         WidgetApp::TearDown();
     }
-    void settle() {
-        for (int round = 0; round < 100000; ++round) {
-            app->refresh();
-            app->flush();
-            FXRawEvent event;
-            if (app->getNextEvent(event, FALSE)) app->dispatchEvent(event);
-            if (!app->hasChores() && !app->refreshRequested()) break;
-        }
-    }
+    void settle() { settle_app(*app); }
     FXQDirTreeItem* child(FXTreeItem* node, const std::string& name) {
         for (FXTreeItem* c = node ? node->getFirst() : nullptr; c; c = c->getNext()) {
             auto* n = dynamic_cast<FXQDirTreeItem*>(c);
