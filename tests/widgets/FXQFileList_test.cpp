@@ -4,6 +4,7 @@
 // relist when the directory or the file type changes. Also the file type filter beside it.
 #include "widgets/FXQFileList.h"
 #include "widgets/FXQFileNameField.h"
+#include "widgets/FXQFilePreview.h"
 
 #include "tests/widgets/file_views_fixture.h"
 #include "toolkit/FXList.h"
@@ -112,6 +113,20 @@ TEST_F(FileList, AChosenRowBecomesTheBrowsersCurrentItemAndItsTargetHearsOfIt) {
     ASSERT_FALSE(watcher.heard.empty());
     EXPECT_EQ(watcher.heard.back(), "a.alg");
     browser->setTarget(nullptr, 0);
+}
+
+// The preview beside the list shows the file under the list's cursor (after its delay).
+TEST_F(FileList, ThePreviewFollowsTheRowUnderTheCursor) {
+    auto* panel = new FXQFilePreviewPanel(shell, browser.get(), 0);
+    makeList();
+    list->getList()->setCurrentItem(rowOf("readme"), TRUE);
+    list->getList()->selectItem(rowOf("readme"), TRUE);
+    settle();
+    EXPECT_TRUE(panel->isFillPending());
+    wait(FXQFilePreviewPanel::FILL_DELAY);
+    auto* pane = dynamic_cast<FXQFileDefaultPreview*>(panel->getPreview());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(utf8(pane->getNameLabel()->getText()), "readme");
 }
 
 TEST_F(FileList, TheCurrentRowFollowsTheBrowserAndAnotherDirectoryIsListed) {
