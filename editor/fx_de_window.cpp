@@ -5,7 +5,6 @@
 #include "disks/engine/da.h"
 #include "editor/de_dialogs.h"
 #include "editor/de_encodings.h"
-#include "editor/de_plain_view.h"
 #include "editor/de_specimen.h"
 #include "editor/de_switcher.h"
 #include "toolkit/FXApp.h"
@@ -146,7 +145,7 @@ void fx_de_window::buildContents() {
     new FXToolbarGrip(encodingToolbar, encodingToolbar, FXToolbar::ID_TOOLBAR_GRIP, 0x8000);
     statusBar = new FXStatusbar(this, LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X | 0x20000, 0, 0, 0, 0, 3, 3, 2, 2, 4, 0);
 
-    switcher = new de_switcher(this, diskId, firstSector, sectorCount, startSector, startOffset, this);
+    switcher = new de_switcher(DE_VIEW_AUTO, this, diskId, firstSector, sectorCount, startSector, startOffset, this);
     buildMenus(mayChange);
     // The menus live on the menu bar: one title per pane.
     static constexpr int kTitles[5] = {85, 88, 915, 117, 907};

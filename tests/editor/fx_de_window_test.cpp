@@ -12,7 +12,7 @@
 #include "editor/de_specimen.h"
 #include "editor/de_init.h"
 #include "editor/de_open_dlg.h"
-#include "editor/de_plain_view.h"
+#include "editor/fx_de_hex.h"
 #include "editor/de_switcher.h"
 #include "editor/fx_de_window.h"
 #include "editor/sector_cache.h"
@@ -178,12 +178,14 @@ TEST_F(EditorWindow, TypingPastingUndoingAndWritingBackLeaveTheImageByteIdentica
     openWholeDisk();
     ASSERT_NE(window, nullptr);
     de_switcher* switcher = window->getSwitcher();
-    de_plain_view* view = switcher->plainView();
+    auto* view = dynamic_cast<fx_de_hex*>(switcher->view());
     ASSERT_NE(view, nullptr);
 
     // Move to sector 1, byte 4, mark 4 bytes and copy them: the clipboard holds the image's bytes.
-    for (int i = 0; i < 32; ++i) key(view, KEY_Down);
-    for (int i = 0; i < 4; ++i) key(view, KEY_Right);
+    // Down goes a row at a time whatever the row's width; Right a hex digit at a time.
+    for (int i = 0; i < 600 && switcher->cursor().sector == 0; ++i) key(view, KEY_Down);
+    key(view, KEY_Home);
+    for (int i = 0; i < 8; ++i) key(view, KEY_Right);
     EXPECT_EQ(switcher->cursor().sector, 1u);
     EXPECT_EQ(switcher->cursor().offset, 4u);
     command(switcher, de_switcher::ID_MARK_BLOCK);

@@ -1,0 +1,21 @@
+// The maker of each view index: one line per view. A view without a maker shows as hex.
+#include "editor/de_views.h"
+#include "editor/fx_de_hex.h"
+
+namespace {
+
+const de_view_maker kMakers[DE_VIEW_COUNT] = {
+    de_make_hex_view, // DE_VIEW_HEX
+    nullptr,          // DE_VIEW_PART_TABLE
+    nullptr,          // DE_VIEW_FAT16
+    nullptr,          // DE_VIEW_FAT32
+    nullptr,          // DE_VIEW_FS32
+    nullptr,          // DE_VIEW_NTFS
+    nullptr,          // DE_VIEW_FAT_DIR
+};
+
+} // namespace
+
+de_view_maker de_view_maker_of(int32_t kind) {
+    return kind >= 0 && kind < DE_VIEW_COUNT ? kMakers[kind] : nullptr;
+}
