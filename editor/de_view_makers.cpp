@@ -1,17 +1,20 @@
 // The maker of each view index: one line per view. A view without a maker shows as hex.
 #include "editor/de_views.h"
+#include "editor/fx_de_boot.h"
+#include "editor/fx_de_dir.h"
 #include "editor/fx_de_hex.h"
+#include "editor/fx_de_mbr.h"
 
 namespace {
 
 const de_view_maker kMakers[DE_VIEW_COUNT] = {
     de_make_hex_view, // DE_VIEW_HEX
-    nullptr,          // DE_VIEW_PART_TABLE
-    nullptr,          // DE_VIEW_FAT16
-    nullptr,          // DE_VIEW_FAT32
-    nullptr,          // DE_VIEW_FS32
-    nullptr,          // DE_VIEW_NTFS
-    nullptr,          // DE_VIEW_FAT_DIR
+    de_make_mbr_view,   // DE_VIEW_PART_TABLE
+    de_make_fat16_view, // DE_VIEW_FAT16
+    de_make_fat32_view, // DE_VIEW_FAT32
+    de_make_fs32_view,  // DE_VIEW_FS32
+    de_make_ntfs_view,  // DE_VIEW_NTFS
+    de_make_dir_view,   // DE_VIEW_FAT_DIR
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "editor/fx_de_boot.h"
 
+#include "editor/de_switcher.h"
 #include "editor/de_form_fields.h"
 #include "toolkit/FXVerticalFrame.h"
 #include "toolkit/FXFrame.h"
@@ -44,4 +45,17 @@ fx_de_boot::fx_de_boot(FXComposite* parent, de_control_host& host, std::span<con
         FXComposite* cell = row.count > 1 ? static_cast<FXComposite*>(rowFrame(grid)) : grid;
         for (int i = 0; i < row.count; ++i) append(make_part(this, row.parts[i], cell));
     }
+}
+
+de_control* de_make_fat16_view(de_switcher& switcher) {
+    return new fx_de_fat16(&switcher, switcher);
+}
+de_control* de_make_fat32_view(de_switcher& switcher) {
+    return new fx_de_fat32(&switcher, switcher);
+}
+de_control* de_make_fs32_view(de_switcher& switcher) {
+    return new fx_de_fs32(&switcher, switcher);
+}
+de_control* de_make_ntfs_view(de_switcher& switcher) {
+    return new fx_de_ntfs(&switcher, switcher);
 }

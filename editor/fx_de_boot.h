@@ -29,3 +29,10 @@ class fx_de_ntfs : public fx_de_boot {
 public:
     fx_de_ntfs(FXComposite* parent, de_control_host& host) : fx_de_boot(parent, host, de_ntfs_rows()) {}
 };
+
+class de_switcher;
+// The switcher's makers of the four views (in and for the switcher).
+de_control* de_make_fat16_view(de_switcher& switcher);
+de_control* de_make_fat32_view(de_switcher& switcher);
+de_control* de_make_fs32_view(de_switcher& switcher);
+de_control* de_make_ntfs_view(de_switcher& switcher);

@@ -2,6 +2,7 @@
 
 #include "editor/de_form_fields.h"
 #include "editor/de_sector.h"
+#include "editor/de_switcher.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXComboBox.h"
 #include "toolkit/FXHorizontalFrame.h"
@@ -211,4 +212,8 @@ de_form* fx_de_dir::nextField(void*& iterator) {
 void fx_de_dir::endFields(void*& iterator) {
     delete static_cast<int*>(iterator);
     iterator = nullptr;
+}
+
+de_control* de_make_dir_view(de_switcher& switcher) {
+    return new fx_de_dir(&switcher, switcher);
 }

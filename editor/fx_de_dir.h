@@ -48,3 +48,7 @@ private:
     std::vector<de_dir_entry_info> info_;
     bool firstBuild_ = true;
 };
+
+class de_switcher;
+// The switcher's maker of the view.
+de_control* de_make_dir_view(de_switcher& switcher);

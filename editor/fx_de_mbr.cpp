@@ -1,6 +1,7 @@
 #include "editor/fx_de_mbr.h"
 
 #include "editor/de_form_fields.h"
+#include "editor/de_switcher.h"
 #include "toolkit/FXVerticalFrame.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXLabel.h"
@@ -106,4 +107,8 @@ void fx_de_mbr::focusInitialField() {
     // The cursor follows the focus here, so it lands on the table.
     type->focusWidget()->setFocus();
     scrollToCursor(type);
+}
+
+de_control* de_make_mbr_view(de_switcher& switcher) {
+    return new fx_de_mbr(&switcher, switcher);
 }

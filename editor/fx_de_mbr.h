@@ -21,3 +21,7 @@ public:
 
     de_form* checksumField = nullptr;
 };
+
+class de_switcher;
+// The switcher's maker of the view.
+de_control* de_make_mbr_view(de_switcher& switcher);

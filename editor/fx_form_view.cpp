@@ -7,6 +7,7 @@
 #include "editor/de_form_fields.h"
 #include "editor/de_sector.h"
 #include "editor/de_switcher.h"
+#include "editor/de_views.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXEvent.h"
@@ -63,10 +64,8 @@ fx_form_view::fx_form_view(FXComposite* parent, de_control_host& host)
     caption = new FXLabel(content, FXWString(), nullptr, LAYOUT_FILL_X | JUSTIFY_LEFT | JUSTIFY_TOP);
     caption->setTarget(this);
     caption->setSelector(ID_FORM);
-    if (FXFont* font = getApp()->getNormalFont()) {
-        verticalScrollBar()->setLine(3 * font->getFontHeight());
-        horizontalScrollBar()->setLine(font->getTextWidth(FXWString("W")));
-    }
+    verticalScrollBar()->setLine(3 * de_line_height());
+    horizontalScrollBar()->setLine(de_char_width());
 }
 
 fx_form_view::~fx_form_view() {

@@ -14,6 +14,7 @@
 #include "editor/de_open_dlg.h"
 #include "editor/fx_de_hex.h"
 #include "editor/de_switcher.h"
+#include "editor/de_views.h"
 #include "editor/fx_de_window.h"
 #include "editor/sector_cache.h"
 #include "tests/disks/driver_run.h"
@@ -178,6 +179,8 @@ TEST_F(EditorWindow, TypingPastingUndoingAndWritingBackLeaveTheImageByteIdentica
     openWholeDisk();
     ASSERT_NE(window, nullptr);
     de_switcher* switcher = window->getSwitcher();
+    // Sector 0 holds sfdisk's table, which the automatic choice shows as a form.
+    switcher->setView(DE_VIEW_HEX);
     auto* view = dynamic_cast<fx_de_hex*>(switcher->view());
     ASSERT_NE(view, nullptr);
 
