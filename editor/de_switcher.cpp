@@ -185,6 +185,7 @@ void de_switcher::takeDownView() {
 void de_switcher::setView(int32_t index) {
     if (index == DE_VIEW_AUTO) index = chooseView();
     if (!de_view_info_of(index)) index = DE_VIEW_HEX;
+    wantedView_ = index;
     // A view without its maker yet shows as hex, and the index says so.
     if (!de_view_maker_of(index)) index = DE_VIEW_HEX;
     if (view_ && index == viewIndex_) {

@@ -100,6 +100,9 @@ public:
     // Asked before the window closes: true allows.
     bool mayClose();
 
+    // The view last asked for (by index or by the choice); it differs from viewIndex only while
+    // that view has no maker and the hex view stands in.
+    int32_t wantedView() const { return wantedView_; }
     uint32_t diskId() const { return diskId_; }
     uint64_t lastSector() const { return firstSector_ + sectorCount_ - 1; }
     de_control* view() const { return view_; }
@@ -164,6 +167,7 @@ private:
     UConverter* converter_ = nullptr;
     de_control* view_ = nullptr;
     int32_t viewIndex_ = -1;
+    int32_t wantedView_ = -1;
     de_list history_{true};
     de_file_request fileRequest_;
     bool forcePartitionTable_ = false;

@@ -78,7 +78,15 @@ FXint fx_de_view::visibleRowsHeight() const {
 }
 
 long fx_de_view::onKeyPress(FXObject*, FXSelector, void* ptr) {
-    const FXEvent* ev = static_cast<const FXEvent*>(ptr);
+    // Shift extends the block for this key only: a later move by a command or the pointer must not
+    // find it still set.
+    const long handled = keyPress(*static_cast<const FXEvent*>(ptr));
+    extend = false;
+    return handled;
+}
+
+long fx_de_view::keyPress(const FXEvent& event) {
+    const FXEvent* ev = &event;
     if (ev->state & ALTMASK) return 0;
     extend = (ev->state & SHIFTMASK) != 0;
     const bool ctrl = (ev->state & CONTROLMASK) != 0;

@@ -61,6 +61,7 @@ public:
     long onFocusSelf(FXObject*, FXSelector, void*);
 
 protected:
+    long keyPress(const FXEvent& event);
     // The viewport's height less the horizontal bar when it shows.
     FXint visibleRowsHeight() const;
 
