@@ -12,6 +12,7 @@
 #include "editor/de_history.h"
 #include "editor/de_open_dlg.h"
 #include "editor/de_specimen.h"
+#include "editor/de_widgets.h"
 #include "editor/fx_de_window.h"
 #include "editor/sector_cache.h"
 #include "files/byte_order.h"
@@ -48,13 +49,6 @@ int switchers = 0;
 
 bool in_partition_table(int32_t view, uint32_t offset) {
     return view == DE_VIEW_PART_TABLE && offset > TABLE_OFFSET - 1 && offset < SIGNATURE_OFFSET;
-}
-
-// The deepest focused window below the application's active top window.
-FXWindow* focused_leaf(FXApp* app) {
-    FXWindow* w = app ? app->getActiveWindow() : nullptr;
-    while (w && w->getFocus()) w = w->getFocus();
-    return w;
 }
 
 bool is_inside(FXWindow* w, FXWindow* ancestor) {
@@ -270,10 +264,7 @@ bool de_switcher::valid() {
 }
 
 bool de_switcher::ownsSelection() {
-    FXObject* owner = getApp()->getExchange().ownerOf(FROM_SELECTION);
-    for (auto* w = dynamic_cast<FXWindow*>(owner); w; w = w->getOwner())
-        if (w == this) return true;
-    return false;
+    return de_owns_selection(this);
 }
 
 bool de_switcher::blockCopyable() {
@@ -288,7 +279,7 @@ bool de_switcher::pasteOffered() {
     const FXExchange& exchange = getApp()->getExchange();
     const de_clipboard& clip = de_the_clipboard();
     if (exchange.offered(FROM_CLIPBOARD, editor_type) && !clip.empty() && clip.fits(cursor_, viewIndex_)) return true;
-    FXWindow* focus = focused_leaf(getApp());
+    FXWindow* focus = de_focused_leaf(getApp());
     return exchange.offered(FROM_CLIPBOARD, FXWindow::stringType) && focus && view_ &&
            focus != view_->window() && is_inside(focus, view_->window());
 }
@@ -407,7 +398,7 @@ void de_switcher::doPaste() {
         de_control::refreshAll();
         return;
     }
-    FXWindow* focus = focused_leaf(getApp());
+    FXWindow* focus = de_focused_leaf(getApp());
     if (exchange.offered(FROM_CLIPBOARD, FXWindow::stringType) && focus && focus != view_->window())
         focus->handle(view_->window(), FXSEL(SEL_COMMAND, ID_FIELD_PASTE), nullptr);
 }
