@@ -1,9 +1,12 @@
 #include "editor/de_switcher.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/engine/da.h"
+#include "disks/engine/da_codes.h"
 #include "disks/holder.h"
 #include "disks/mbr_entry.h"
 #include "disks/table_io.h"
@@ -19,6 +22,8 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXComboBox.h"
 #include "toolkit/FXExchange.h"
+#include "toolkit/FXFont.h"
+#include "toolkit/FXRegistry.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXStatusline.h"
 #include "widgets/FXQMessageBox.h"
@@ -31,6 +36,7 @@ constexpr int TEXT_FILE_EXISTS = 480;
 constexpr int TEXT_CROSS_SECTOR = 980;
 constexpr int TEXT_RANGE_ERROR = 1047;
 constexpr int TEXT_POSITION = 238;
+constexpr int TEXT_SECTOR = 239;
 constexpr int TEXT_VIEW = 1472;
 constexpr int TEXT_SIXTEEN_BIT_ENCODING = 1468;
 constexpr FXuint ANSWER_YES = 4;
@@ -132,18 +138,46 @@ void de_switcher::setStatusWindows(FXStatusline* line, FXLabel* position, FXLabe
     viewLabel_ = viewText;
 }
 
+namespace {
+
+// Fixes a status label's width, once for all windows, to the widest of its texts.
+void fix_width(FXLabel* label, FXint& width, const std::vector<FXWString>& texts) {
+    FXFont* font = label->getApp()->getNormalFont();
+    if (width == 0 && font) {
+        for (const FXWString& t : texts) width = std::max(width, font->getTextWidth(t));
+        width += label->getPadLeft() + label->getPadRight() + 2 * label->getBorderWidth();
+    }
+    if (width == 0) return;
+    label->setLayoutHints(label->getLayoutHints() | LAYOUT_FIX_WIDTH);
+    label->setWidth(width);
+}
+
+FXint position_width = 0;
+FXint view_width = 0;
+
+FXWString view_text(int32_t view) {
+    const de_view_info* info = de_view_info_of(view);
+    return fxqtext(TEXT_VIEW) + u" " + (info ? fxqtext(info->statusText) : FXWString());
+}
+
+} // namespace
+
 void de_switcher::updatePositionText() {
-    if (positionLabel_) positionLabel_->setText(fxqtext(TEXT_POSITION) + u" " + FXWStringVal(FXuint(cursor_.offset)));
+    if (!positionLabel_) return;
+    fix_width(positionLabel_, position_width, {fxqtext(TEXT_POSITION) + u" 0000"});
+    positionLabel_->setText(fxqtext(TEXT_POSITION) + u" " + FXWStringVal(FXuint(cursor_.offset)));
 }
 
 void de_switcher::updateSectorText() {
-    if (statusLine_) statusLine_->setNormalText(de_chs_text(cursor_));
+    if (statusLine_) statusLine_->setNormalText(fxqtext(TEXT_SECTOR) + u" " + FXWStringVal(FXlong(cursor_.sector)));
 }
 
 void de_switcher::updateViewText() {
-    const de_view_info* info = de_view_info_of(viewIndex_);
-    if (!viewLabel_ || !info) return;
-    viewLabel_->setText(fxqtext(TEXT_VIEW) + u" " + fxqtext(info->statusText));
+    if (!viewLabel_ || !de_view_info_of(viewIndex_)) return;
+    std::vector<FXWString> texts;
+    for (int32_t i = 0; i < DE_VIEW_COUNT; ++i) texts.push_back(view_text(i));
+    fix_width(viewLabel_, view_width, texts);
+    viewLabel_->setText(view_text(viewIndex_));
     if (statusLine_) statusLine_->update();
 }
 
@@ -244,12 +278,51 @@ bool de_switcher::mayClose() {
 // Settings
 
 void de_switcher::saveGeometry() {
-    if (getRegistrySection().isEmpty()) return;
-    // The settings store comes with the application's registry; until then nothing is kept.
+    if (FXRegistry* registry = getApp() ? getApp()->getRegistry() : nullptr) saveSettings(*registry);
 }
 
 void de_switcher::restoreGeometry() {
-    if (getRegistrySection().isEmpty() || switchers != 1) return;
+    if (FXRegistry* registry = getApp() ? getApp()->getRegistry() : nullptr) restoreSettings(*registry);
+}
+
+void de_switcher::saveSettings(FXSettings& settings) {
+    const FXWString& section = getRegistrySection();
+    FXSettings* registry = &settings;
+    if (section.isEmpty()) return;
+    da_execute(DA_DISK_ID, diskId_);
+    // Sector numbers are written in full as decimal text: a 32-bit entry would cut them.
+    auto number = [&](const char16_t* key, uint64_t value) {
+        registry->writeStringEntry(section, key, FXWStringVal(FXlong(value)));
+    };
+    number(u"DiskNum", da_query(DA_DISK_NUMBER));
+    number(u"FirstSector", firstSector_);
+    number(u"SectorsCnt", sectorCount_);
+    number(u"Sector", cursor_.sector);
+    number(u"Pos", cursor_.offset);
+    if (const de_view_info* info = de_view_info_of(viewIndex_))
+        registry->writeStringEntry(section, u"View", FXWString(info->savedName));
+    const std::string encoding = de_encoding_name(search_.encoding);
+    if (!encoding.empty()) registry->writeStringEntry(section, u"Encoding", FXWString(encoding.c_str()));
+}
+
+void de_switcher::restoreSettings(FXSettings& settings) {
+    const FXWString& section = getRegistrySection();
+    FXSettings* registry = &settings;
+    // With two windows open, each keeps the view it was built with.
+    if (section.isEmpty() || switchers != 1) return;
+    std::string view;
+    registry->readStringEntry(section, u"View").toUTF8String(view);
+    if (const int32_t index = de_view_by_saved_name(view); index >= 0) setView(index);
+    const FXWString saved = registry->readStringEntry(section, u"Encoding");
+    std::string name;
+    if (saved.isEmpty() || !de_to_ascii(std::u16string(saved.getBuffer(), size_t(saved.length())), name)) return;
+    const int32_t index = de_encoding_by_name(name);
+    if (index < 0) return;
+    const std::u16string display = de_encoding_display(index);
+    if (chooser_) chooser_->setText(FXWString(display.c_str()));
+    handle(this, FXSEL(SEL_COMMAND, ID_ENCODING), const_cast<char16_t*>(display.c_str()));
+    if (chooser_ && de_encoding_position(index) < chooser_->getNumItems())
+        chooser_->setCurrentItem(de_encoding_position(index));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <unicode/ucnv.h>
 
 class FXComboBox;
+class FXSettings;
 class FXLabel;
 class FXStatusline;
 
@@ -71,6 +72,9 @@ public:
     // The settings ("View", "Encoding", the position) instead of a geometry.
     void saveGeometry() override;
     void restoreGeometry() override;
+    // The same with a settings store of the caller's (the application's registry above).
+    void saveSettings(FXSettings& settings);
+    void restoreSettings(FXSettings& settings);
 
     // de_control_host
     stddisk* disk() override { return disk_; }
