@@ -416,7 +416,8 @@ bool de_switcher::acrossSectors(uint64_t lastSector, bool askFirst) {
     FXWindow* owner = view_->window();
     if (askFirst && FXQMessageBox::showFromAnyThread(owner, KIND_QUESTION, fxqtext(TEXT_CROSS_SECTOR)) != ANSWER_YES)
         return false;
-    if (lastSector > UINT32_MAX || lastSector < firstSector_ || lastSector - firstSector_ >= sectorCount_) {
+    // Sector numbers are 64-bit throughout: only the range shown bounds a change.
+    if (lastSector < firstSector_ || lastSector - firstSector_ >= sectorCount_) {
         de_error_box(owner, fxqtext(TEXT_RANGE_ERROR));
         return false;
     }
@@ -637,8 +638,9 @@ void de_switcher::doEntry(int entry) {
 
 long de_switcher::onCmd(FXObject* sender, FXSelector sel, void*) {
     const FXuint id = FXSELID(sel);
-    if (view_ && id != ID_NOTHING_A && id != ID_NOTHING_B && id != ID_NOTHING_C) view_->commitEdit();
-    bool focus = true;
+    if (id == ID_NOTHING_A || id == ID_NOTHING_B || id == ID_NOTHING_C || id == ID_LINK) return 1;
+    if (view_) view_->commitEdit();
+    FXWindow* owner = view_ ? view_->window() : this;
     switch (id) {
     case ID_UNDO: doUndo(false); break;
     case ID_UNDO_ALL: doUndo(true); break;
@@ -650,66 +652,36 @@ long de_switcher::onCmd(FXObject* sender, FXSelector sel, void*) {
     case ID_FILL: doFill(); break;
     case ID_SAVE_TO_FILE: doSaveToFile(); break;
     case ID_READ_FROM_FILE: doReadFromFile(); break;
-    case ID_COMPLETE_ENTRY:
-        doCompleteEntry();
-        focus = false;
-        break;
-    case ID_OPEN_DISK:
-        de_open_disk(getApp());
-        focus = false;
-        break;
+    case ID_COMPLETE_ENTRY: doCompleteEntry(); break;
+    case ID_OPEN_DISK: de_open_disk(getApp()); break;
     case ID_WRITE_BACK:
         if (gate() && view_)
             if (de_sector* s = view_->sector()) s->writeBack();
         de_control::refreshAll();
-        focus = false;
         break;
-    case ID_CLOSE_ALL:
-        doCloseAll();
-        return 1;
+    case ID_CLOSE_ALL: doCloseAll(); break;
     case ID_SEARCH:
-        if (valid()) {
-            search_.skipTable.clear();
-            if (de_run_search_dialog(view_->window(), search_, cursor_.sectorSize(), de_editor_font())) doSearch(false);
-        }
+        search_.skipTable.clear();
+        if (valid() && de_run_search_dialog(owner, search_, cursor_.sectorSize(), de_editor_font())) doSearch(false);
         break;
     case ID_SEARCH_AGAIN: doSearch(sender != nullptr); break;
     case ID_GOTO: doGoTo(); break;
-    case ID_BACK:
-        doBack();
-        focus = false;
-        break;
-    case ID_HELP:
-        de_show_help(view_ ? view_->window() : this, 0);
-        focus = false;
-        break;
-    case ID_ABOUT:
-        doAbout();
-        focus = false;
-        break;
-    case ID_PARAMETER_SECTOR:
-        goToSector(parameterSector());
-        focus = false;
-        break;
+    case ID_BACK: doBack(); break;
+    case ID_HELP: de_show_help(owner, 0); break;
+    case ID_ABOUT: doAbout(); break;
+    case ID_PARAMETER_SECTOR: goToSector(parameterSector()); break;
     case ID_ENTRY_AT_CURSOR:
-        if (in_partition_table(viewIndex_, cursor_.offset))
-            doEntry(int((cursor_.offset - TABLE_OFFSET) / ENTRY_SIZE));
-        focus = false;
+        if (in_partition_table(viewIndex_, cursor_.offset)) doEntry(int((cursor_.offset - TABLE_OFFSET) / ENTRY_SIZE));
         break;
-    case ID_PROPERTIES:
-        de_show_disk_properties(view_ ? view_->window() : this, diskId_);
-        focus = false;
-        break;
+    case ID_PROPERTIES: de_show_disk_properties(owner, diskId_); break;
     default:
-        if (id >= ID_VIEW_FIRST && id <= ID_VIEW_LAST) {
-            setView(int32_t(id - ID_VIEW_FIRST));
-        } else if (id >= ID_ENTRY_FIRST && id <= ID_ENTRY_LAST) {
-            doEntry(int(id - ID_ENTRY_FIRST));
-        }
-        focus = false;
+        if (id >= ID_VIEW_FIRST && id <= ID_VIEW_LAST) setView(int32_t(id - ID_VIEW_FIRST));
+        else if (id >= ID_ENTRY_FIRST && id <= ID_ENTRY_LAST) doEntry(int(id - ID_ENTRY_FIRST));
         break;
     }
-    if (focus) focusView();
+    // The commands that work on the view's contents hand the focus back to it.
+    const bool thenFocus = (id >= ID_UNDO && id <= ID_READ_FROM_FILE) || (id >= ID_SEARCH && id <= ID_GOTO);
+    if (thenFocus) focusView();
     return 1;
 }
 

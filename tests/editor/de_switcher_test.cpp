@@ -399,6 +399,19 @@ TEST_F(Switcher, TheCommandsAsATableOfEnabledStates) {
     const ids all = {56, 57, 58, 59, 60, 61, 62, 63, 64, 66, 76, 78, 83, 84, 85, 86, 87};
     // Sector 2 holds 2s: every table entry names sector 2 + 0x02020202, past the range.
     const ids readable = {58, 62, 63};
+    auto typeDigit = [&] {
+        FXEvent ev;
+        ev.text = w("7");
+        hex()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
+    };
+    // Shift+Right twice: a block of the byte the cursor was on.
+    auto markBlock = [&] {
+        FXEvent ev;
+        ev.code = KEY_Right;
+        ev.state = SHIFTMASK;
+        hex()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
+        hex()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
+    };
     struct state_case {
         const char* what;
         de_specimen* policy;
@@ -413,36 +426,12 @@ TEST_F(Switcher, TheCommandsAsATableOfEnabledStates) {
              hex()->cursorMoved(nullptr);
          },
          {}},
-        {"a byte typed", &writable,
-         [&] {
-             FXEvent ev;
-             ev.text = w("7");
-             hex()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
-         },
-         {56, 57, 58, 62, 63, 66}},
-        {"a byte typed under the wiper", &wiper_de_specimen,
-         [&] {
-             FXEvent ev;
-             ev.text = w("7");
-             hex()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
-         },
-         readable},
-        {"a block", &wiper_de_specimen,
-         [&] {
-             FXEvent ev;
-             ev.code = KEY_Right;
-             ev.state = SHIFTMASK;
-             hex()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
-             hex()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
-         },
-         {58, 59, 61, 62, 63}},
+        {"a byte typed", &writable, typeDigit, {56, 57, 58, 62, 63, 66}},
+        {"a byte typed under the wiper", &wiper_de_specimen, typeDigit, readable},
+        {"a block", &wiper_de_specimen, markBlock, {58, 59, 61, 62, 63}},
         {"a block copied", &wiper_de_specimen,
          [&] {
-             FXEvent ev;
-             ev.code = KEY_Right;
-             ev.state = SHIFTMASK;
-             hex()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
-             hex()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
+             markBlock();
              command(de_switcher::ID_COPY);
          },
          {58, 59, 60, 61, 62, 63}},
