@@ -1,9 +1,12 @@
 #include "editor/de_switcher.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/engine/da.h"
+#include "disks/engine/da_codes.h"
 #include "disks/holder.h"
 #include "disks/mbr_entry.h"
 #include "disks/table_io.h"
@@ -12,12 +15,15 @@
 #include "editor/de_history.h"
 #include "editor/de_open_dlg.h"
 #include "editor/de_specimen.h"
+#include "editor/de_widgets.h"
 #include "editor/fx_de_window.h"
 #include "editor/sector_cache.h"
 #include "files/byte_order.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXComboBox.h"
 #include "toolkit/FXExchange.h"
+#include "toolkit/FXFont.h"
+#include "toolkit/FXRegistry.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXStatusline.h"
 #include "widgets/FXQMessageBox.h"
@@ -30,6 +36,7 @@ constexpr int TEXT_FILE_EXISTS = 480;
 constexpr int TEXT_CROSS_SECTOR = 980;
 constexpr int TEXT_RANGE_ERROR = 1047;
 constexpr int TEXT_POSITION = 238;
+constexpr int TEXT_SECTOR = 239;
 constexpr int TEXT_VIEW = 1472;
 constexpr int TEXT_SIXTEEN_BIT_ENCODING = 1468;
 constexpr FXuint ANSWER_YES = 4;
@@ -48,13 +55,6 @@ int switchers = 0;
 
 bool in_partition_table(int32_t view, uint32_t offset) {
     return view == DE_VIEW_PART_TABLE && offset > TABLE_OFFSET - 1 && offset < SIGNATURE_OFFSET;
-}
-
-// The deepest focused window below the application's active top window.
-FXWindow* focused_leaf(FXApp* app) {
-    FXWindow* w = app ? app->getActiveWindow() : nullptr;
-    while (w && w->getFocus()) w = w->getFocus();
-    return w;
 }
 
 bool is_inside(FXWindow* w, FXWindow* ancestor) {
@@ -138,18 +138,46 @@ void de_switcher::setStatusWindows(FXStatusline* line, FXLabel* position, FXLabe
     viewLabel_ = viewText;
 }
 
+namespace {
+
+// Fixes a status label's width, once for all windows, to the widest of its texts.
+void fix_width(FXLabel* label, FXint& width, const std::vector<FXWString>& texts) {
+    FXFont* font = label->getApp()->getNormalFont();
+    if (width == 0 && font) {
+        for (const FXWString& t : texts) width = std::max(width, font->getTextWidth(t));
+        width += label->getPadLeft() + label->getPadRight() + 2 * label->getBorderWidth();
+    }
+    if (width == 0) return;
+    label->setLayoutHints(label->getLayoutHints() | LAYOUT_FIX_WIDTH);
+    label->setWidth(width);
+}
+
+FXint position_width = 0;
+FXint view_width = 0;
+
+FXWString view_text(int32_t view) {
+    const de_view_info* info = de_view_info_of(view);
+    return fxqtext(TEXT_VIEW) + u" " + (info ? fxqtext(info->statusText) : FXWString());
+}
+
+} // namespace
+
 void de_switcher::updatePositionText() {
-    if (positionLabel_) positionLabel_->setText(fxqtext(TEXT_POSITION) + u" " + FXWStringVal(FXuint(cursor_.offset)));
+    if (!positionLabel_) return;
+    fix_width(positionLabel_, position_width, {fxqtext(TEXT_POSITION) + u" 0000"});
+    positionLabel_->setText(fxqtext(TEXT_POSITION) + u" " + FXWStringVal(FXuint(cursor_.offset)));
 }
 
 void de_switcher::updateSectorText() {
-    if (statusLine_) statusLine_->setNormalText(de_chs_text(cursor_));
+    if (statusLine_) statusLine_->setNormalText(fxqtext(TEXT_SECTOR) + u" " + FXWStringVal(FXlong(cursor_.sector)));
 }
 
 void de_switcher::updateViewText() {
-    const de_view_info* info = de_view_info_of(viewIndex_);
-    if (!viewLabel_ || !info) return;
-    viewLabel_->setText(fxqtext(TEXT_VIEW) + u" " + fxqtext(info->statusText));
+    if (!viewLabel_ || !de_view_info_of(viewIndex_)) return;
+    std::vector<FXWString> texts;
+    for (int32_t i = 0; i < DE_VIEW_COUNT; ++i) texts.push_back(view_text(i));
+    fix_width(viewLabel_, view_width, texts);
+    viewLabel_->setText(view_text(viewIndex_));
     if (statusLine_) statusLine_->update();
 }
 
@@ -185,6 +213,7 @@ void de_switcher::takeDownView() {
 void de_switcher::setView(int32_t index) {
     if (index == DE_VIEW_AUTO) index = chooseView();
     if (!de_view_info_of(index)) index = DE_VIEW_HEX;
+    wantedView_ = index;
     // A view without its maker yet shows as hex, and the index says so.
     if (!de_view_maker_of(index)) index = DE_VIEW_HEX;
     if (view_ && index == viewIndex_) {
@@ -249,12 +278,51 @@ bool de_switcher::mayClose() {
 // Settings
 
 void de_switcher::saveGeometry() {
-    if (getRegistrySection().isEmpty()) return;
-    // The settings store comes with the application's registry; until then nothing is kept.
+    if (FXRegistry* registry = getApp() ? getApp()->getRegistry() : nullptr) saveSettings(*registry);
 }
 
 void de_switcher::restoreGeometry() {
-    if (getRegistrySection().isEmpty() || switchers != 1) return;
+    if (FXRegistry* registry = getApp() ? getApp()->getRegistry() : nullptr) restoreSettings(*registry);
+}
+
+void de_switcher::saveSettings(FXSettings& settings) {
+    const FXWString& section = getRegistrySection();
+    FXSettings* registry = &settings;
+    if (section.isEmpty()) return;
+    da_execute(DA_DISK_ID, diskId_);
+    // Sector numbers are written in full as decimal text: a 32-bit entry would cut them.
+    auto number = [&](const char16_t* key, uint64_t value) {
+        registry->writeStringEntry(section, key, FXWStringVal(FXlong(value)));
+    };
+    number(u"DiskNum", da_query(DA_DISK_NUMBER));
+    number(u"FirstSector", firstSector_);
+    number(u"SectorsCnt", sectorCount_);
+    number(u"Sector", cursor_.sector);
+    number(u"Pos", cursor_.offset);
+    if (const de_view_info* info = de_view_info_of(viewIndex_))
+        registry->writeStringEntry(section, u"View", FXWString(info->savedName));
+    const std::string encoding = de_encoding_name(search_.encoding);
+    if (!encoding.empty()) registry->writeStringEntry(section, u"Encoding", FXWString(encoding.c_str()));
+}
+
+void de_switcher::restoreSettings(FXSettings& settings) {
+    const FXWString& section = getRegistrySection();
+    FXSettings* registry = &settings;
+    // With two windows open, each keeps the view it was built with.
+    if (section.isEmpty() || switchers != 1) return;
+    std::string view;
+    registry->readStringEntry(section, u"View").toUTF8String(view);
+    if (const int32_t index = de_view_by_saved_name(view); index >= 0) setView(index);
+    const FXWString saved = registry->readStringEntry(section, u"Encoding");
+    std::string name;
+    if (saved.isEmpty() || !de_to_ascii(std::u16string(saved.getBuffer(), size_t(saved.length())), name)) return;
+    const int32_t index = de_encoding_by_name(name);
+    if (index < 0) return;
+    const std::u16string display = de_encoding_display(index);
+    if (chooser_) chooser_->setText(FXWString(display.c_str()));
+    handle(this, FXSEL(SEL_COMMAND, ID_ENCODING), const_cast<char16_t*>(display.c_str()));
+    if (chooser_ && de_encoding_position(index) < chooser_->getNumItems())
+        chooser_->setCurrentItem(de_encoding_position(index));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,10 +337,7 @@ bool de_switcher::valid() {
 }
 
 bool de_switcher::ownsSelection() {
-    FXObject* owner = getApp()->getExchange().ownerOf(FROM_SELECTION);
-    for (auto* w = dynamic_cast<FXWindow*>(owner); w; w = w->getOwner())
-        if (w == this) return true;
-    return false;
+    return de_owns_selection(this);
 }
 
 bool de_switcher::blockCopyable() {
@@ -287,7 +352,7 @@ bool de_switcher::pasteOffered() {
     const FXExchange& exchange = getApp()->getExchange();
     const de_clipboard& clip = de_the_clipboard();
     if (exchange.offered(FROM_CLIPBOARD, editor_type) && !clip.empty() && clip.fits(cursor_, viewIndex_)) return true;
-    FXWindow* focus = focused_leaf(getApp());
+    FXWindow* focus = de_focused_leaf(getApp());
     return exchange.offered(FROM_CLIPBOARD, FXWindow::stringType) && focus && view_ &&
            focus != view_->window() && is_inside(focus, view_->window());
 }
@@ -351,7 +416,8 @@ bool de_switcher::acrossSectors(uint64_t lastSector, bool askFirst) {
     FXWindow* owner = view_->window();
     if (askFirst && FXQMessageBox::showFromAnyThread(owner, KIND_QUESTION, fxqtext(TEXT_CROSS_SECTOR)) != ANSWER_YES)
         return false;
-    if (lastSector > UINT32_MAX || lastSector < firstSector_ || lastSector - firstSector_ >= sectorCount_) {
+    // Sector numbers are 64-bit throughout: only the range shown bounds a change.
+    if (lastSector < firstSector_ || lastSector - firstSector_ >= sectorCount_) {
         de_error_box(owner, fxqtext(TEXT_RANGE_ERROR));
         return false;
     }
@@ -406,7 +472,7 @@ void de_switcher::doPaste() {
         de_control::refreshAll();
         return;
     }
-    FXWindow* focus = focused_leaf(getApp());
+    FXWindow* focus = de_focused_leaf(getApp());
     if (exchange.offered(FROM_CLIPBOARD, FXWindow::stringType) && focus && focus != view_->window())
         focus->handle(view_->window(), FXSEL(SEL_COMMAND, ID_FIELD_PASTE), nullptr);
 }
@@ -572,8 +638,9 @@ void de_switcher::doEntry(int entry) {
 
 long de_switcher::onCmd(FXObject* sender, FXSelector sel, void*) {
     const FXuint id = FXSELID(sel);
-    if (view_ && id != ID_NOTHING_A && id != ID_NOTHING_B && id != ID_NOTHING_C) view_->commitEdit();
-    bool focus = true;
+    if (id == ID_NOTHING_A || id == ID_NOTHING_B || id == ID_NOTHING_C || id == ID_LINK) return 1;
+    if (view_) view_->commitEdit();
+    FXWindow* owner = view_ ? view_->window() : this;
     switch (id) {
     case ID_UNDO: doUndo(false); break;
     case ID_UNDO_ALL: doUndo(true); break;
@@ -585,66 +652,36 @@ long de_switcher::onCmd(FXObject* sender, FXSelector sel, void*) {
     case ID_FILL: doFill(); break;
     case ID_SAVE_TO_FILE: doSaveToFile(); break;
     case ID_READ_FROM_FILE: doReadFromFile(); break;
-    case ID_COMPLETE_ENTRY:
-        doCompleteEntry();
-        focus = false;
-        break;
-    case ID_OPEN_DISK:
-        de_open_disk(getApp());
-        focus = false;
-        break;
+    case ID_COMPLETE_ENTRY: doCompleteEntry(); break;
+    case ID_OPEN_DISK: de_open_disk(getApp()); break;
     case ID_WRITE_BACK:
         if (gate() && view_)
             if (de_sector* s = view_->sector()) s->writeBack();
         de_control::refreshAll();
-        focus = false;
         break;
-    case ID_CLOSE_ALL:
-        doCloseAll();
-        return 1;
+    case ID_CLOSE_ALL: doCloseAll(); break;
     case ID_SEARCH:
-        if (valid()) {
-            search_.skipTable.clear();
-            if (de_run_search_dialog(view_->window(), search_, cursor_.sectorSize(), de_editor_font())) doSearch(false);
-        }
+        search_.skipTable.clear();
+        if (valid() && de_run_search_dialog(owner, search_, cursor_.sectorSize(), de_editor_font())) doSearch(false);
         break;
     case ID_SEARCH_AGAIN: doSearch(sender != nullptr); break;
     case ID_GOTO: doGoTo(); break;
-    case ID_BACK:
-        doBack();
-        focus = false;
-        break;
-    case ID_HELP:
-        de_show_help(view_ ? view_->window() : this, 0);
-        focus = false;
-        break;
-    case ID_ABOUT:
-        doAbout();
-        focus = false;
-        break;
-    case ID_PARAMETER_SECTOR:
-        goToSector(parameterSector());
-        focus = false;
-        break;
+    case ID_BACK: doBack(); break;
+    case ID_HELP: de_show_help(owner, 0); break;
+    case ID_ABOUT: doAbout(); break;
+    case ID_PARAMETER_SECTOR: goToSector(parameterSector()); break;
     case ID_ENTRY_AT_CURSOR:
-        if (in_partition_table(viewIndex_, cursor_.offset))
-            doEntry(int((cursor_.offset - TABLE_OFFSET) / ENTRY_SIZE));
-        focus = false;
+        if (in_partition_table(viewIndex_, cursor_.offset)) doEntry(int((cursor_.offset - TABLE_OFFSET) / ENTRY_SIZE));
         break;
-    case ID_PROPERTIES:
-        de_show_disk_properties(view_ ? view_->window() : this, diskId_);
-        focus = false;
-        break;
+    case ID_PROPERTIES: de_show_disk_properties(owner, diskId_); break;
     default:
-        if (id >= ID_VIEW_FIRST && id <= ID_VIEW_LAST) {
-            setView(int32_t(id - ID_VIEW_FIRST));
-        } else if (id >= ID_ENTRY_FIRST && id <= ID_ENTRY_LAST) {
-            doEntry(int(id - ID_ENTRY_FIRST));
-        }
-        focus = false;
+        if (id >= ID_VIEW_FIRST && id <= ID_VIEW_LAST) setView(int32_t(id - ID_VIEW_FIRST));
+        else if (id >= ID_ENTRY_FIRST && id <= ID_ENTRY_LAST) doEntry(int(id - ID_ENTRY_FIRST));
         break;
     }
-    if (focus) focusView();
+    // The commands that work on the view's contents hand the focus back to it.
+    const bool thenFocus = (id >= ID_UNDO && id <= ID_READ_FROM_FILE) || (id >= ID_SEARCH && id <= ID_GOTO);
+    if (thenFocus) focusView();
     return 1;
 }
 

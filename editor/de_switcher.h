@@ -21,6 +21,7 @@
 #include <unicode/ucnv.h>
 
 class FXComboBox;
+class FXSettings;
 class FXLabel;
 class FXStatusline;
 
@@ -71,6 +72,9 @@ public:
     // The settings ("View", "Encoding", the position) instead of a geometry.
     void saveGeometry() override;
     void restoreGeometry() override;
+    // The same with a settings store of the caller's (the application's registry above).
+    void saveSettings(FXSettings& settings);
+    void restoreSettings(FXSettings& settings);
 
     // de_control_host
     stddisk* disk() override { return disk_; }
@@ -100,6 +104,9 @@ public:
     // Asked before the window closes: true allows.
     bool mayClose();
 
+    // The view last asked for (by index or by the choice); it differs from viewIndex only while
+    // that view has no maker and the hex view stands in.
+    int32_t wantedView() const { return wantedView_; }
     uint32_t diskId() const { return diskId_; }
     uint64_t lastSector() const { return firstSector_ + sectorCount_ - 1; }
     de_control* view() const { return view_; }
@@ -164,6 +171,7 @@ private:
     UConverter* converter_ = nullptr;
     de_control* view_ = nullptr;
     int32_t viewIndex_ = -1;
+    int32_t wantedView_ = -1;
     de_list history_{true};
     de_file_request fileRequest_;
     bool forcePartitionTable_ = false;

@@ -242,43 +242,34 @@ void fx_de_hex::rangeStart() {
     cursorMoved(nullptr);
 }
 
-void fx_de_hex::pageDown() {
+void fx_de_hex::page(bool down) {
     FXint x = 0;
     FXlong y = 0;
     cellPosition(x, y, *cursor);
     const FXint lh = de_line_height();
-    for (FXlong step = visibleRowsHeight() - lh; step > 0; step -= lh) {
+    // The longest step that lands on a data row in the same column, inside the range.
+    for (FXlong step = visibleRowsHeight() - (down ? lh : 2 * lh); step > 0; step -= lh) {
+        const FXlong target = down ? y + step : y - step;
+        if (target < 0) continue; // before the range's first sector
         de_cursor position;
         bool onCaption = false;
-        hitTest(position, onCaption, x, y + step);
+        hitTest(position, onCaption, x, target);
         FXint cx = 0;
         FXlong cy = 0;
         if (!onCaption) cellPosition(cx, cy, position);
-        if (onCaption || cx != x || position.sector > lastSector) continue;
+        if (onCaption || cx != x || position.sector > lastSector || position.sector < firstSector) continue;
         cursor->moveTo(position);
         cursorMoved(nullptr);
         return;
     }
 }
 
+void fx_de_hex::pageDown() {
+    page(true);
+}
+
 void fx_de_hex::pageUp() {
-    FXint x = 0;
-    FXlong y = 0;
-    cellPosition(x, y, *cursor);
-    const FXint lh = de_line_height();
-    for (FXlong step = visibleRowsHeight() - 2 * lh; step > 0; step -= lh) {
-        if (y - step < 0) continue; // before the range's first sector
-        de_cursor position;
-        bool onCaption = false;
-        hitTest(position, onCaption, x, y - step);
-        FXint cx = 0;
-        FXlong cy = 0;
-        if (!onCaption) cellPosition(cx, cy, position);
-        if (onCaption || cx != x || position.sector < firstSector) continue;
-        cursor->moveTo(position);
-        cursorMoved(nullptr);
-        return;
-    }
+    page(false);
 }
 
 void fx_de_hex::typeChar(uint8_t c) {

@@ -62,6 +62,7 @@ private:
     // Moves by a step that may fail at the range's ends; notifies on success.
     template <class Step>
     void move(Step step);
+    void page(bool down);
     FXint perRow_ = 16;
 };
 

@@ -78,7 +78,15 @@ FXint fx_de_view::visibleRowsHeight() const {
 }
 
 long fx_de_view::onKeyPress(FXObject*, FXSelector, void* ptr) {
-    const FXEvent* ev = static_cast<const FXEvent*>(ptr);
+    // Shift extends the block for this key only: a later move by a command or the pointer must not
+    // find it still set.
+    const long handled = keyPress(*static_cast<const FXEvent*>(ptr));
+    extend = false;
+    return handled;
+}
+
+long fx_de_view::keyPress(const FXEvent& event) {
+    const FXEvent* ev = &event;
     if (ev->state & ALTMASK) return 0;
     extend = (ev->state & SHIFTMASK) != 0;
     const bool ctrl = (ev->state & CONTROLMASK) != 0;
@@ -143,19 +151,21 @@ long fx_de_view::onLeftBtnRelease(FXObject*, FXSelector, void*) {
 }
 
 long fx_de_view::onScrollUp(FXObject*, FXSelector, void*) {
-    de_control::scrollTimer = nullptr;
-    if (scrollChore) return 1;
-    lineUp();
-    if (dragging) startScrollTimer(20, this, ID_SCROLL_UP);
+    autoScroll(true);
     return 1;
 }
 
 long fx_de_view::onScrollDown(FXObject*, FXSelector, void*) {
-    de_control::scrollTimer = nullptr;
-    if (scrollChore) return 1;
-    lineDown();
-    if (dragging) startScrollTimer(20, this, ID_SCROLL_DOWN);
+    autoScroll(false);
     return 1;
+}
+
+void fx_de_view::autoScroll(bool up) {
+    de_control::scrollTimer = nullptr;
+    if (scrollChore) return;
+    if (up) lineUp();
+    else lineDown();
+    if (dragging) startScrollTimer(20, this, up ? ID_SCROLL_UP : ID_SCROLL_DOWN);
 }
 
 long fx_de_view::onScrollChore(FXObject*, FXSelector, void* ptr) {

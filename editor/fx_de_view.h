@@ -61,6 +61,9 @@ public:
     long onFocusSelf(FXObject*, FXSelector, void*);
 
 protected:
+    long keyPress(const FXEvent& event);
+    // One line of the auto-scroll while a block is dragged past an edge.
+    void autoScroll(bool up);
     // The viewport's height less the horizontal bar when it shows.
     FXint visibleRowsHeight() const;
 

@@ -146,6 +146,7 @@ void fx_de_window::buildContents() {
     statusBar = new FXStatusbar(this, LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X | 0x20000, 0, 0, 0, 0, 3, 3, 2, 2, 4, 0);
 
     switcher = new de_switcher(DE_VIEW_AUTO, this, diskId, firstSector, sectorCount, startSector, startOffset, this);
+    switcher->setRegistrySection(FXWString("SWITCHER"));
     buildMenus(mayChange);
     // The menus live on the menu bar: one title per pane.
     static constexpr int kTitles[5] = {85, 88, 915, 117, 907};

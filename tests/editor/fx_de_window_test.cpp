@@ -9,6 +9,7 @@
 #include "disks/engine/da.h"
 #include "editor/de_control.h"
 #include "editor/de_dialogs.h"
+#include "editor/de_encodings.h"
 #include "editor/de_specimen.h"
 #include "editor/de_init.h"
 #include "editor/de_open_dlg.h"
@@ -23,6 +24,9 @@
 #include "tests/disks/table_fixtures.h"
 #include "tests/widgets/app_fixture.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXComboBox.h"
+#include "toolkit/FXSettings.h"
+#include "toolkit/FXStatusline.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXMenuCommand.h"
@@ -215,6 +219,51 @@ TEST_F(EditorWindow, TypingPastingUndoingAndWritingBackLeaveTheImageByteIdentica
     EXPECT_EQ(de_window_count, 0);
     // The disk layer writes straight to the image file: what is in it now is all it would get.
     EXPECT_TRUE(read_file(image) == before) << "the image changed";
+}
+
+TEST_F(EditorWindow, StatusTextsAndSettingsFollowTheSwitcher) {
+    openWholeDisk();
+    ASSERT_NE(window, nullptr);
+    de_switcher* switcher = window->getSwitcher();
+    ASSERT_NE(switcher->positionLabel(), nullptr);
+    EXPECT_EQ(utf8(switcher->positionLabel()->getText()), utf8(fxqtext(238)) + " 0");
+    EXPECT_EQ(utf8(switcher->statusLine()->getNormalText()), utf8(fxqtext(239)) + " 0");
+    EXPECT_EQ(utf8(switcher->viewLabel()->getText()), utf8(fxqtext(1472)) + " " + utf8(fxqtext(755)));
+    switcher->goToSector(3000);
+    EXPECT_EQ(utf8(switcher->statusLine()->getNormalText()), utf8(fxqtext(239)) + " 3000");
+
+    // Saved: the range, the position, the view and the encoding's converter name.
+    FXSettings store;
+    switcher->saveSettings(store);
+    auto entry = [&](const char16_t* key) { return utf8(store.readStringEntry(u"SWITCHER", key)); };
+    EXPECT_EQ(entry(u"FirstSector"), "0");
+    EXPECT_EQ(entry(u"SectorsCnt"), std::to_string(SECTORS));
+    EXPECT_EQ(entry(u"Sector"), "3000");
+    EXPECT_EQ(entry(u"Pos"), "0");
+    EXPECT_EQ(entry(u"DiskNum"), "1");
+    EXPECT_EQ(entry(u"View"), "Hex");
+    EXPECT_EQ(entry(u"Encoding"), de_default_encoding());
+
+    // Restored: a known encoding is chosen in the window; an unknown one changes nothing.
+    store.writeStringEntry(u"SWITCHER", u"Encoding", u"koi8-r");
+    switcher->restoreSettings(store);
+    const int32_t koi8 = de_encoding_by_name("koi8-r");
+    ASSERT_GE(koi8, 0);
+    EXPECT_EQ(switcher->converter(), de_converter(koi8));
+    EXPECT_EQ(switcher->searchParams().encoding, koi8);
+    EXPECT_EQ(utf8(switcher->encodingChooser()->getText()), utf8(FXWString(de_encoding_display(koi8).c_str())));
+    store.writeStringEntry(u"SWITCHER", u"Encoding", u"no-such-page");
+    switcher->restoreSettings(store);
+    EXPECT_EQ(switcher->converter(), de_converter(koi8));
+    // With a second switcher alive, nothing is restored.
+    auto* second = new de_switcher(DE_VIEW_HEX, window, switcher->diskId(), 0, SECTORS, 0, 0, nullptr);
+    second->setRegistrySection(FXWString("SWITCHER"));
+    store.writeStringEntry(u"SWITCHER", u"Encoding", FXWString(de_default_encoding().c_str()));
+    switcher->restoreSettings(store);
+    EXPECT_EQ(switcher->converter(), de_converter(koi8));
+    delete second;
+    switcher->restoreSettings(store);
+    EXPECT_EQ(switcher->converter(), de_converter(de_encoding_by_name(de_default_encoding())));
 }
 
 } // namespace
