@@ -311,8 +311,8 @@ TEST_F(Switcher, ChoosesTheNtfsViewForAnMkntfsBootSector) {
     ASSERT_NE(disk, nullptr);
     make(disk, 0, disk->lastSector() + 1, 0);
     EXPECT_EQ(switcher->chooseView(), DE_VIEW_NTFS);
-    EXPECT_EQ(switcher->viewIndex(), DE_VIEW_HEX) << "the hex view stands in while the NTFS view has no maker";
-    EXPECT_TRUE(checked(de_switcher::ID_VIEW_FIRST));
+    EXPECT_EQ(switcher->viewIndex(), DE_VIEW_NTFS);
+    EXPECT_TRUE(checked(de_switcher::ID_VIEW_FIRST + DE_VIEW_NTFS));
 }
 
 TEST_F(Switcher, AnExtendedEntryOpensItsTableAndTheTargetsStayInTheRange) {
