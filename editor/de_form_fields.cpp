@@ -242,9 +242,15 @@ fx_short_name_crc::fx_short_name_crc(fx_form_view* view, uint32_t entry, FXCompo
 
 void fx_short_name_crc::updateColors() {
     fx_static_field::updateColors();
-    const uint8_t* piece = bytesAt(source(), DE_DIR_ENTRY_SIZE);
-    const std::optional<uint64_t> computed = read();
-    if (piece && computed) setTextColor(piece[13] == *computed ? getApp()->getForeColor() : MISMATCH);
+    de_sector* s = sector();
+    if (!s || !valid()) return;
+    // Red only for a checksum the chain proves wrong: deleted pieces and chains that run past
+    // the sector are not judged.
+    const uint8_t* data = s->data();
+    const auto info = de_analyse_directory(data, s->size());
+    const size_t entry = source() / DE_DIR_ENTRY_SIZE;
+    const bool bad = entry < info.size() && info[entry].state == de_lfn_state::bad_checksum;
+    setTextColor(bad ? MISMATCH : getApp()->getForeColor());
 }
 
 // ---- flags

@@ -146,8 +146,10 @@ void fx_de_dir::buildRow(int row, int32_t kind, bool replace, bool keep) {
 
 void fx_de_dir::setRowKind(int row, int32_t kind) {
     if (row < 0 || row >= ROWS) return;
+    const int32_t old = rowKind(row);
     if (de_sector* s = sector()) s->entryKinds[row] = kind;
-    buildRow(row, kind, true, false);
+    // Between a short entry and a label only the name cells differ.
+    buildRow(row, kind, true, old != DE_ENTRY_LONG && kind != DE_ENTRY_LONG);
     if (kind >= 0 && kind < KINDS) kindBoxes[row]->setCurrentItem(kind);
     refresh();
 }
@@ -162,9 +164,7 @@ long fx_de_dir::onKindChosen(FXObject*, FXSelector sel, void* ptr) {
             kind = k;
             break;
         }
-    if (de_sector* s = sector()) s->entryKinds[row] = kind;
-    buildRow(row, kind, true, false);
-    refresh();
+    setRowKind(row, kind);
     return 1;
 }
 
