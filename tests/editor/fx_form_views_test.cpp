@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "disks/boot_marker.h"
 #include "disks/chs.h"
 #include "disks/computer.h"
 #include "disks/partition_types.h"
@@ -38,6 +39,9 @@
 #include "tests/toolkit/live_app.h"
 #include "tests/toolkit/tk_text.h"
 #include "toolkit/FXComboBox.h"
+#include "toolkit/FXComposite.h"
+#include "toolkit/FXEvent.h"
+#include "toolkit/FXLabel.h"
 #include "toolkit/FXMatrix.h"
 #include "toolkit/FXTopWindow.h"
 #include "wiper/wiper_de_specimen.h"
@@ -274,6 +278,95 @@ TEST_F(FormViews, ChoosingATypeNameWritesItsCodeIntoTheHexFieldOnly) {
     type->hexField()->setText(w("0F3h"));
     type->handle(type->hexField(), FXSEL(SEL_CHANGED, de_number::ID_FIELD), nullptr);
     if (!partition_type_name(0xF3)) EXPECT_EQ(utf8(type->typeBox()->getText()), "Unknown");
+}
+
+TEST_F(FormViews, TheBootManagersMarkerShowsAsTheDiskLayerWroteIt) {
+    memory_disk* disk = memoryDisk(4);
+    uint8_t* s = disk->sector(0);
+    put_le16(s + 510, 0xAA55);
+    boot_marker marker;
+    marker.first_sector = 2048;
+    marker.flags = {0x80, 0x41, 0x07, 0};
+    ASSERT_TRUE(write_marker_area(s, &marker, {0x07, 0x00, 0x83, 0x0C}));
+    auto* mbr = show<fx_de_mbr>(disk, 0, DE_VIEW_PART_TABLE);
+    ASSERT_NE(mbr, nullptr);
+    EXPECT_EQ(shownAt(mbr, 426), "2048");
+    const uint8_t types[] = {0x07, 0x00, 0x83, 0x0C};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(shownAt(mbr, 430 + i), hexText(types[i])) << i;
+    EXPECT_EQ(shownAt(mbr, 434), "080h");
+    // Byte 435 is 0x41: the flags of masks 0x01 and 0x40 are set, 0x04 and 0x80 clear.
+    const std::vector<std::pair<uint8_t, bool>> flags = {{0x01, true}, {0x04, false}, {0x40, true}, {0x80, false}};
+    for (int i = 0; i < 4; ++i) {
+        auto* flag = field<fx_logic>(mbr, 435, i);
+        ASSERT_NE(flag, nullptr);
+        EXPECT_EQ(bool(flag->getCheck()), flags[size_t(i)].second) << i;
+    }
+    EXPECT_EQ(shownAt(mbr, 436), "07h");
+    // The written block adds up to 0, so the computed checksum is the stored one.
+    EXPECT_EQ(shown(mbr->checksumField), shownAt(mbr, 437));
+    EXPECT_EQ(shownAt(mbr, 438), "14");
+}
+
+TEST_F(FormViews, DraggingSelectsWholeFieldsAndTheirBytes) {
+    memory_disk* disk = memoryDisk(4);
+    auto* view = show<fx_de_boot>(disk, 0, DE_VIEW_FAT16);
+    ASSERT_NE(view, nullptr);
+    auto drag = [&](FXWindow* from, FXint y1, FXWindow* to, FXint y2) {
+        FXEvent ev;
+        ev.win_y = y1;
+        view->handle(from, FXSEL(SEL_LEFTBUTTONPRESS, fx_form_view::ID_FORM), &ev);
+        FXint x = 0, y = 0;
+        view->translateCoordinatesFrom(x, y, to, 0, y2);
+        ev.win_y = y;
+        view->handle(view, FXSEL(SEL_MOTION, 0), &ev);
+        view->handle(view, FXSEL(SEL_LEFTBUTTONRELEASE, 0), &ev);
+    };
+    // From the caption to the last row: every field, bytes 3 to 511.
+    de_form* last = field(view, 510);
+    ASSERT_NE(last, nullptr);
+    drag(view->caption, 0, last->widget(), last->widget()->getHeight() + 2);
+    EXPECT_FALSE(view->isSelectionEmpty());
+    de_cursor range;
+    view->getSelection(range);
+    EXPECT_EQ(range.anchorOffset, 3u);
+    EXPECT_EQ(range.offset, 511u);
+    // Within the serial number's row: its two words, the 4 bytes 39 to 42.
+    de_form* high = field(view, 41);
+    ASSERT_NE(high, nullptr);
+    drag(high->widget(), 2, high->widget(), 4);
+    view->getSelection(range);
+    EXPECT_EQ(range.anchorOffset, 39u);
+    EXPECT_EQ(range.offset, 42u);
+    // Up and Down never move the focus from field to field.
+    EXPECT_EQ(view->handle(nullptr, FXSEL(SEL_FOCUS_UP, 0), nullptr), 1);
+    EXPECT_EQ(view->handle(nullptr, FXSEL(SEL_FOCUS_DOWN, 0), nullptr), 1);
+}
+
+TEST_F(FormViews, PageDownKeepsDirectoryRowsWhoseKindStaysAndRebuildsTheOthers) {
+    memory_disk* disk = memoryDisk(4);
+    // Sector 0: entry 0 a label, entry 1 a long-name piece; sector 1: both short entries.
+    disk->sector(0)[11] = 0x28;
+    disk->sector(0)[32 + 11] = 0x0F;
+    disk->sector(1)[11] = 0x20;
+    disk->sector(1)[32 + 11] = 0x20;
+    auto* view = show<fx_de_dir>(disk, 0, DE_VIEW_FAT_DIR);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->rowKind(0), DE_ENTRY_LABEL) << "0x28 is a label";
+    EXPECT_EQ(view->rowKind(1), DE_ENTRY_LONG);
+    de_form* kept = view->cell(2, 0);
+    de_form* labelDate = view->cell(0, 5);
+    de_form* pieceDate = view->cell(1, 5);
+    FXEvent ev;
+    ev.code = KEY_Page_Down;
+    view->handle(view, FXSEL(SEL_KEYPRESS, 0), &ev);
+    EXPECT_EQ(switcher->cursor().sector, 1u);
+    EXPECT_EQ(view->rowKind(0), DE_ENTRY_SHORT);
+    EXPECT_EQ(view->rowKind(1), DE_ENTRY_SHORT);
+    EXPECT_EQ(view->cell(2, 0), kept) << "an unchanged row keeps its cells";
+    EXPECT_EQ(view->cell(0, 5), labelDate) << "a label read as a short entry keeps its other cells";
+    EXPECT_NE(view->cell(1, 5), pieceDate) << "a piece read as a short entry is rebuilt";
+    EXPECT_NE(dynamic_cast<fx_sfn*>(view->cell(1, 0)), nullptr);
+    settle();
 }
 
 // ---- boot sectors
