@@ -89,19 +89,26 @@ protected:
         de_init(app.get(), &writable);
     }
     void TearDown() override {
-        delete shell;
-        shell = nullptr;
+        dropWindow();
         opened.reset();
         computer.reset();
         de_done();
         de_set_policy(previous);
         close();
     }
+    // The window goes before the disk it shows.
+    void dropWindow() {
+        delete shell;
+        shell = nullptr;
+        switcher = nullptr;
+    }
     stddisk* imageDisk(const std::string& path) {
+        dropWindow();
         opened = std::make_unique<opened_disk>(path);
         return opened->disk;
     }
     memory_disk* memoryDisk(uint64_t sectors, uint32_t sectorSize = 512) {
+        dropWindow();
         computer = std::make_unique<da_computer>();
         auto* disk = new memory_disk(sectors, sectorSize);
         computer->appendDisk(disk);
@@ -109,7 +116,7 @@ protected:
     }
     // A window on the disk's sector with the view of that kind shown.
     template <class View> View* show(stddisk* disk, uint64_t sector, int32_t kind) {
-        delete shell;
+        dropWindow();
         shell = new FXTopWindow(app.get(), w("form"), nullptr, nullptr, 0, 0, 0, 1000, 700);
         switcher = new de_switcher(kind, shell, disk->id(), 0, disk->lastSector() + 1, sector, 0, nullptr);
         shell->create();
