@@ -121,6 +121,9 @@ void de_number::refresh() {
     } else {
         setText(FXWString("?"));
     }
+    // What shows is stored: a date or time is stored again only once it is typed anew (a word
+    // that is no date shows as 1 January 1980 and must not become that date unasked).
+    modified = false;
     de_form::refresh();
 }
 
@@ -137,7 +140,7 @@ void de_number::commit() {
 }
 
 void de_number::updateColors() {
-    if (!valid()) setTextColor(UNREADABLE);
+    setTextColor(valid() ? getApp()->getForeColor() : UNREADABLE);
 }
 
 void de_number::setFocus() {

@@ -52,19 +52,19 @@ fx_text::fx_text(fx_form_view* view, uint32_t offset, uint32_t length, FXComposi
     setTarget(this);
 }
 
-FXWString fx_text::decode(const uint8_t* bytes) const {
+FXWString fx_text::decodeBytes(const uint8_t* bytes, uint32_t length) const {
     UConverter* converter = view ? view->converter() : nullptr;
     if (!converter) {
         // No encoding chosen: bytes as Latin-1.
         FXWString out;
-        for (uint32_t i = 0; i < length_; ++i) out.append(char16_t(bytes[i]));
+        for (uint32_t i = 0; i < length; ++i) out.append(char16_t(bytes[i]));
         return out;
     }
-    std::u16string out(length_ * 2 + 2, u'\0');
+    std::u16string out(size_t(length) * 2 + 2, u'\0');
     UErrorCode status = U_ZERO_ERROR;
     ucnv_reset(converter);
     const int32_t n = ucnv_toUChars(converter, out.data(), int32_t(out.size()), reinterpret_cast<const char*>(bytes),
-                                    int32_t(length_), &status);
+                                    int32_t(length), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return FXWString("?");
     out.resize(size_t(std::min<int32_t>(n, int32_t(out.size()))));
     return wide(out);
@@ -101,6 +101,9 @@ void fx_text::store(const FXWString& text) {
 void fx_text::refresh() {
     const uint8_t* bytes = valid() ? bytesAt(offset_, length_) : nullptr;
     setText(bytes ? decode(bytes) : FXWString("?"));
+    // The text is the stored one again: only what is typed from here on is stored (a text that
+    // does not survive the way back through the encoding is never written back unasked).
+    modified = false;
     de_form::refresh();
 }
 
@@ -112,7 +115,7 @@ void fx_text::commit() {
 }
 
 void fx_text::updateColors() {
-    if (!valid()) setTextColor(UNREADABLE);
+    setTextColor(valid() ? getApp()->getForeColor() : UNREADABLE);
 }
 
 void fx_text::setFocus() {
@@ -150,15 +153,7 @@ FXWString fx_sfn::decode(const uint8_t* bytes) const {
     const uint8_t* part = bytes + (partOffset() - offset_);
     uint32_t n = partLength();
     while (n > 0 && (part[n - 1] == ' ' || part[n - 1] == 0)) --n;
-    // Decode only the kept bytes: the base decodes `length_` bytes, so go through a copy.
-    uint8_t copy[11] = {};
-    std::memcpy(copy, part, n);
-    fx_sfn* self = const_cast<fx_sfn*>(this);
-    const uint32_t saved = self->length_;
-    self->length_ = n;
-    FXWString text = n ? fx_text::decode(copy) : FXWString();
-    self->length_ = saved;
-    return text;
+    return n ? decodeBytes(part, n) : FXWString();
 }
 
 void fx_sfn::store(const FXWString& text) {
@@ -346,7 +341,7 @@ void fx_partition_type::commit() {
 }
 
 void fx_partition_type::updateColors() {
-    if (!valid()) setTextColor(UNREADABLE);
+    setTextColor(valid() ? getApp()->getForeColor() : UNREADABLE);
 }
 
 void fx_partition_type::setFocus() {

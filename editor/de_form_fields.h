@@ -30,8 +30,10 @@ public:
 
 protected:
     fx_text() : de_form(nullptr, 0) {}
-    // The shown text of the bytes, and the bytes to store for the text (none: store nothing).
-    virtual FXWString decode(const uint8_t* bytes) const;
+    // The shown text of the field's bytes (from its offset), and storing a typed text.
+    virtual FXWString decode(const uint8_t* bytes) const { return decodeBytes(bytes, length_); }
+    // n bytes through the editor's encoding (Latin-1 when none is chosen).
+    FXWString decodeBytes(const uint8_t* bytes, uint32_t n) const;
     virtual void store(const FXWString& text);
     // The text in the editor's encoding, at most `limit` bytes.
     std::string encode(const FXWString& text, uint32_t limit) const;

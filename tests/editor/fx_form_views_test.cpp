@@ -565,6 +565,29 @@ TEST_F(FormViews, EditsChangeExactlyTheFieldsBytesUnderAWritablePolicyAndNothing
     }
 }
 
+TEST_F(FormViews, DatesAreStoredOnlyWhenTypedAndAWordThatIsNoDateIsNeverRewritten) {
+    memory_disk* disk = memoryDisk(4);
+    uint8_t* s = disk->sector(0);
+    // Entry 0: last write date 2024-01-05; entry 1: a date word with month 0 (no date).
+    put_le16(s + 24, uint16_t((44 << 9) | (1 << 5) | 5));
+    put_le16(s + 32 + 24, uint16_t((44 << 9) | 5));
+    auto* view = show<fx_de_dir>(disk, 0, DE_VIEW_FAT_DIR);
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> before = cached(disk, 0);
+    EXPECT_EQ(shown(view->cell(1, 5)), utf8(de_format_fat_date(uint16_t((1 << 5) | 1)))) << "shown as 1 January 1980";
+    // Typing a date stores its word; committing every field leaves the other entry's word alone.
+    const uint16_t good = uint16_t((45 << 9) | (3 << 5) | 1);
+    type(view->cell(0, 5), utf8(de_format_fat_date(good)));
+    view->commitEdit();
+    std::vector<uint8_t> after = cached(disk, 0);
+    EXPECT_EQ(get_le16(after.data() + 24), good);
+    EXPECT_EQ(get_le16(after.data() + 32 + 24), get_le16(before.data() + 32 + 24));
+    // An unreadable text stays as typed and stores nothing.
+    type(view->cell(0, 5), "not a date");
+    EXPECT_EQ(shown(view->cell(0, 5)), "not a date");
+    EXPECT_EQ(get_le16(cached(disk, 0).data() + 24), good);
+}
+
 // ---- FAT directories
 
 class MtoolsDirectoryView : public FormViews {
