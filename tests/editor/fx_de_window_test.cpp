@@ -226,9 +226,10 @@ TEST_F(EditorWindow, StatusTextsAndSettingsFollowTheSwitcher) {
     ASSERT_NE(window, nullptr);
     de_switcher* switcher = window->getSwitcher();
     ASSERT_NE(switcher->positionLabel(), nullptr);
-    EXPECT_EQ(utf8(switcher->positionLabel()->getText()), utf8(fxqtext(238)) + " 0");
+    // Sector 0 holds sfdisk's table: the partition-table view puts the cursor on entry 1's type.
+    EXPECT_EQ(utf8(switcher->positionLabel()->getText()), utf8(fxqtext(238)) + " 450");
     EXPECT_EQ(utf8(switcher->statusLine()->getNormalText()), utf8(fxqtext(239)) + " 0");
-    EXPECT_EQ(utf8(switcher->viewLabel()->getText()), utf8(fxqtext(1472)) + " " + utf8(fxqtext(755)));
+    EXPECT_EQ(utf8(switcher->viewLabel()->getText()), utf8(fxqtext(1472)) + " " + utf8(fxqtext(899)));
     switcher->goToSector(3000);
     EXPECT_EQ(utf8(switcher->statusLine()->getNormalText()), utf8(fxqtext(239)) + " 3000");
 
