@@ -123,8 +123,3 @@ std::span<const de_row> de_ntfs_rows() {
 uint32_t de_part_width(const de_part& part) {
     return part.width;
 }
-
-bool de_part_is_hex(const de_part& part) {
-    return part.kind == de_part_kind::byte_hex || part.kind == de_part_kind::word_hex ||
-           part.kind == de_part_kind::dword_hex;
-}

@@ -36,4 +36,3 @@ std::span<const de_row> de_ntfs_rows();
 // Bytes a part covers in the sector for its kind (1, 2, 4, 8 or the text's length; 0 for
 // separators).
 uint32_t de_part_width(const de_part& part);
-bool de_part_is_hex(const de_part& part);
