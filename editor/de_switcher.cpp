@@ -229,6 +229,8 @@ void de_switcher::setView(int32_t index) {
             s->data();
         }
     }
+    // The new view starts on the cursor's sector: there is no sector for it to leave.
+    cursor_.mark();
     view_ = de_make_view(index, *this);
     viewIndex_ = index;
     if (de_controls()) de_controls()->append(view_);

@@ -7,7 +7,7 @@
 
 namespace {
 
-const de_view_maker kMakers[DE_VIEW_COUNT] = {
+de_view_maker kMakers[DE_VIEW_COUNT] = {
     de_make_hex_view, // DE_VIEW_HEX
     de_make_mbr_view,   // DE_VIEW_PART_TABLE
     de_make_fat16_view, // DE_VIEW_FAT16
@@ -21,4 +21,11 @@ const de_view_maker kMakers[DE_VIEW_COUNT] = {
 
 de_view_maker de_view_maker_of(int32_t kind) {
     return kind >= 0 && kind < DE_VIEW_COUNT ? kMakers[kind] : nullptr;
+}
+
+de_view_maker de_set_view_maker(int32_t kind, de_view_maker maker) {
+    if (kind < 0 || kind >= DE_VIEW_COUNT) return nullptr;
+    const de_view_maker previous = kMakers[kind];
+    kMakers[kind] = maker;
+    return previous;
 }

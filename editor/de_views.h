@@ -51,6 +51,8 @@ using de_view_maker = de_control* (*)(de_switcher& switcher);
 de_control* de_make_view(int32_t kind, de_switcher& switcher);
 // The maker of a kind, or none (the table lives in de_view_makers.cpp: one line per view).
 de_view_maker de_view_maker_of(int32_t kind);
+// Replaces the maker of a kind (0..6) and answers the previous one; for tests that stand in a view.
+de_view_maker de_set_view_maker(int32_t kind, de_view_maker maker);
 
 // The editor-wide fixed-pitch font, made by the first switcher and freed by the last; the width of
 // "W" and the font's height. Before a switcher exists: the application's normal font's metrics,

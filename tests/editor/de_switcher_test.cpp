@@ -28,6 +28,7 @@
 #include "tests/toolkit/live_app.h"
 #include "tests/toolkit/tk_text.h"
 #include "toolkit/FXEvent.h"
+#include "toolkit/FXExchange.h"
 #include "toolkit/FXMenuCommand.h"
 #include "toolkit/FXTopWindow.h"
 #include "wiper/wiper_de_specimen.h"
@@ -180,7 +181,9 @@ TEST(ViewChoice, RandomSectorsNeverLeaveTheViewsOrTheirBytes) {
         }
         const int32_t view = de_choose_view(bytes.get(), size, true, round % 7 == 0, round % 5 == 0);
         ASSERT_TRUE(view >= 0 && view < DE_VIEW_COUNT) << view;
-        if (size < 512) ASSERT_EQ(view, DE_VIEW_HEX);
+        if (size < 512) {
+            ASSERT_EQ(view, DE_VIEW_HEX);
+        }
     }
 }
 
@@ -492,6 +495,65 @@ TEST_F(Switcher, ChangesStopAtTheGateAndTheDiskKeepsItsBytes) {
     command(de_switcher::ID_UNDO);
     EXPECT_FALSE(s->hasChanges());
     EXPECT_TRUE(disk->data == before);
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in for a structure view: a second hex view, counted.
+int madeViews = 0;
+de_control* make_counted_view(de_switcher& switcher) {
+    ++madeViews;
+    return de_make_hex_view(switcher);
+}
+
+class SwitcherSwap : public Switcher {
+protected:
+    void TearDown() override {
+        de_set_view_maker(DE_VIEW_PART_TABLE, previousMaker);
+        Switcher::TearDown();
+    }
+    de_view_maker previousMaker = de_set_view_maker(DE_VIEW_PART_TABLE, make_counted_view);
+};
+
+TEST_F(SwitcherSwap, ChoosingAnotherViewReplacesTheViewAndItsControl) {
+    memory_disk* disk = memoryDisk(8);
+    put_le16(disk->sector(4) + 510, 0xAA55); // sector 4 reads as a partition table
+    make(disk, 0, 8, 0, DE_VIEW_HEX);
+    de_control* first = switcher->view();
+    ASSERT_NE(first, nullptr);
+    madeViews = 0;
+    // A block in the first view: taken down with it, the selection goes too.
+    FXEvent ev;
+    ev.code = KEY_Right;
+    ev.state = SHIFTMASK;
+    first->window()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
+    first->window()->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
+    ASSERT_TRUE(first->hasBlock());
+    switcher->goToSector(4);
+    settle();
+    EXPECT_EQ(madeViews, 1);
+    EXPECT_EQ(switcher->viewIndex(), DE_VIEW_PART_TABLE);
+    de_control* second = switcher->view();
+    ASSERT_NE(second, nullptr); // a new view (it may take the freed one's address)
+    EXPECT_TRUE(second->window()->isCreated());
+    EXPECT_EQ(switcher->getTarget(), second->window());
+    EXPECT_EQ(de_controls()->size(), 1u);
+    EXPECT_EQ(de_controls()->first()->element, second);
+    EXPECT_EQ(app->getExchange().ownerOf(FROM_SELECTION), nullptr);
+    EXPECT_TRUE(checked(de_switcher::ID_VIEW_FIRST + FXuint(DE_VIEW_PART_TABLE)));
+    // Back: the hex view again, at sector 0.
+    command(de_switcher::ID_BACK);
+    settle();
+    EXPECT_EQ(switcher->viewIndex(), DE_VIEW_HEX);
+    EXPECT_EQ(switcher->cursor().sector, 0u);
+    EXPECT_EQ(de_controls()->size(), 1u);
+    // The View menu swaps too, and the current one only reloads.
+    command(de_switcher::ID_VIEW_FIRST + FXuint(DE_VIEW_PART_TABLE));
+    command(de_switcher::ID_VIEW_FIRST + FXuint(DE_VIEW_PART_TABLE));
+    EXPECT_EQ(madeViews, 2);
+    settle();
 }
 
 } // namespace
