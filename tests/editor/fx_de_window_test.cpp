@@ -9,11 +9,13 @@
 #include "disks/engine/da.h"
 #include "editor/de_control.h"
 #include "editor/de_dialogs.h"
+#include "editor/de_encodings.h"
 #include "editor/de_specimen.h"
 #include "editor/de_init.h"
 #include "editor/de_open_dlg.h"
-#include "editor/de_plain_view.h"
+#include "editor/fx_de_hex.h"
 #include "editor/de_switcher.h"
+#include "editor/de_views.h"
 #include "editor/fx_de_window.h"
 #include "editor/sector_cache.h"
 #include "tests/disks/driver_run.h"
@@ -22,6 +24,9 @@
 #include "tests/disks/table_fixtures.h"
 #include "tests/widgets/app_fixture.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXComboBox.h"
+#include "toolkit/FXSettings.h"
+#include "toolkit/FXStatusline.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXMenuCommand.h"
@@ -178,12 +183,16 @@ TEST_F(EditorWindow, TypingPastingUndoingAndWritingBackLeaveTheImageByteIdentica
     openWholeDisk();
     ASSERT_NE(window, nullptr);
     de_switcher* switcher = window->getSwitcher();
-    de_plain_view* view = switcher->plainView();
+    // Sector 0 holds sfdisk's table, which the automatic choice shows as a form.
+    switcher->setView(DE_VIEW_HEX);
+    auto* view = dynamic_cast<fx_de_hex*>(switcher->view());
     ASSERT_NE(view, nullptr);
 
     // Move to sector 1, byte 4, mark 4 bytes and copy them: the clipboard holds the image's bytes.
-    for (int i = 0; i < 32; ++i) key(view, KEY_Down);
-    for (int i = 0; i < 4; ++i) key(view, KEY_Right);
+    // Down goes a row at a time whatever the row's width; Right a hex digit at a time.
+    for (int i = 0; i < 600 && switcher->cursor().sector == 0; ++i) key(view, KEY_Down);
+    key(view, KEY_Home);
+    for (int i = 0; i < 8; ++i) key(view, KEY_Right);
     EXPECT_EQ(switcher->cursor().sector, 1u);
     EXPECT_EQ(switcher->cursor().offset, 4u);
     command(switcher, de_switcher::ID_MARK_BLOCK);
@@ -210,6 +219,52 @@ TEST_F(EditorWindow, TypingPastingUndoingAndWritingBackLeaveTheImageByteIdentica
     EXPECT_EQ(de_window_count, 0);
     // The disk layer writes straight to the image file: what is in it now is all it would get.
     EXPECT_TRUE(read_file(image) == before) << "the image changed";
+}
+
+TEST_F(EditorWindow, StatusTextsAndSettingsFollowTheSwitcher) {
+    openWholeDisk();
+    ASSERT_NE(window, nullptr);
+    de_switcher* switcher = window->getSwitcher();
+    ASSERT_NE(switcher->positionLabel(), nullptr);
+    // Sector 0 holds sfdisk's table: the partition-table view puts the cursor on entry 1's type.
+    EXPECT_EQ(utf8(switcher->positionLabel()->getText()), utf8(fxqtext(238)) + " 450");
+    EXPECT_EQ(utf8(switcher->statusLine()->getNormalText()), utf8(fxqtext(239)) + " 0");
+    EXPECT_EQ(utf8(switcher->viewLabel()->getText()), utf8(fxqtext(1472)) + " " + utf8(fxqtext(899)));
+    switcher->goToSector(3000);
+    EXPECT_EQ(utf8(switcher->statusLine()->getNormalText()), utf8(fxqtext(239)) + " 3000");
+
+    // Saved: the range, the position, the view and the encoding's converter name.
+    FXSettings store;
+    switcher->saveSettings(store);
+    auto entry = [&](const char16_t* key) { return utf8(store.readStringEntry(u"SWITCHER", key)); };
+    EXPECT_EQ(entry(u"FirstSector"), "0");
+    EXPECT_EQ(entry(u"SectorsCnt"), std::to_string(SECTORS));
+    EXPECT_EQ(entry(u"Sector"), "3000");
+    EXPECT_EQ(entry(u"Pos"), "0");
+    EXPECT_EQ(entry(u"DiskNum"), "1");
+    EXPECT_EQ(entry(u"View"), "Hex");
+    EXPECT_EQ(entry(u"Encoding"), de_default_encoding());
+
+    // Restored: a known encoding is chosen in the window; an unknown one changes nothing.
+    store.writeStringEntry(u"SWITCHER", u"Encoding", u"koi8-r");
+    switcher->restoreSettings(store);
+    const int32_t koi8 = de_encoding_by_name("koi8-r");
+    ASSERT_GE(koi8, 0);
+    EXPECT_EQ(switcher->converter(), de_converter(koi8));
+    EXPECT_EQ(switcher->searchParams().encoding, koi8);
+    EXPECT_EQ(utf8(switcher->encodingChooser()->getText()), utf8(FXWString(de_encoding_display(koi8).c_str())));
+    store.writeStringEntry(u"SWITCHER", u"Encoding", u"no-such-page");
+    switcher->restoreSettings(store);
+    EXPECT_EQ(switcher->converter(), de_converter(koi8));
+    // With a second switcher alive, nothing is restored.
+    auto* second = new de_switcher(DE_VIEW_HEX, window, switcher->diskId(), 0, SECTORS, 0, 0, nullptr);
+    second->setRegistrySection(FXWString("SWITCHER"));
+    store.writeStringEntry(u"SWITCHER", u"Encoding", FXWString(de_default_encoding().c_str()));
+    switcher->restoreSettings(store);
+    EXPECT_EQ(switcher->converter(), de_converter(koi8));
+    delete second;
+    switcher->restoreSettings(store);
+    EXPECT_EQ(switcher->converter(), de_converter(de_encoding_by_name(de_default_encoding())));
 }
 
 } // namespace
