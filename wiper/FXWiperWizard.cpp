@@ -105,6 +105,9 @@ void FXWiperWizard::addPages() {
     // The summary: the queued operations as the engine describes them.
     auto* schedule = new FXQWizardVerticalItem(nullptr, nullptr, fxqtext(802));
     schedule->addSubitem(new FXQWizardDASchedule(this, 0x3C00, 0));
-    textViewItem(schedule, 799);
+    auto* note = new FXQWizardHorizontalItem(schedule, nullptr, FXWString());
+    summaryNote = new FXQWizardTextView(FXWString(), TEXT_VIEW_OPTIONS);
+    note->addSubitem(summaryNote);
+    textViewItem(note, 799);
     addPage(pageInfo(PAGE_SUMMARY, 0, 0, WIZARD_PAGE_BANNER, schedule));
 }

@@ -17,6 +17,7 @@
 class FXFont;
 class FXQDaBrowser;
 class FXQBrowserItem;
+class FXQWizardTextView;
 class WAlgorithm;
 class WContainer;
 
@@ -59,6 +60,9 @@ public:
     // What the checked list means for the queue, in list order: a disk the user chose whole is one
     // disk choice; a disk checked only because all its holders are stands for those holders.
     std::vector<wipe_choice> checkedChoices() const;
+    // The summary's note for every disk whose holders are all checked (the disk is not chosen
+    // whole, yet all of its data goes): one line each, empty when there is none.
+    FXWString wholeDiskNotes() const;
     // The algorithm the queue uses: the one numbered selectedAlgorithm + 1; null without one.
     WAlgorithm* chosenAlgorithm() const;
 
@@ -94,6 +98,7 @@ private:
     FXWString algorithmNotes;
     FXint afterWipeAction = 2;
     FXQDaBrowser* diskBrowser = nullptr;
+    FXQWizardTextView* summaryNote = nullptr; // on the summary page; the page owns it
     FXbool propagating = FALSE;
     FXbool closeQuestionOpen = FALSE;
     FXbool congratulated = FALSE;
