@@ -15,6 +15,7 @@
 #include <vector>
 
 class FXFont;
+class FXIcon;
 class FXQDaBrowser;
 class FXQBrowserItem;
 class FXQWizardTextView;
@@ -47,6 +48,8 @@ public:
     void beforeEnter(FXint id) override;
     void onFinish() override;
     FXbool confirmClose() override;
+    // The application's about box, unless one is open already.
+    void onAbout() override;
     void* getDocument() override { return &title; }
 
     // The engine commands of the user's choices (one group behind the journal marker). False when
@@ -67,6 +70,11 @@ public:
     WAlgorithm* chosenAlgorithm() const;
 
     FXQDaBrowser* getDiskBrowser() const { return diskBrowser; }
+    // The pictures of the welcome page and of the error pages (never null; without their picture
+    // files they have no pixels).
+    FXIcon* getWelcomeIcon() const { return welcomeIcon; }
+    FXIcon* getAttentionIcon() const { return attentionIcon; }
+    FXIcon* getStopIcon() const { return stopIcon; }
     FXint getSelectedAlgorithm() const { return selectedAlgorithm; }
     void setSelectedAlgorithm(FXint index) { selectedAlgorithm = index; }
     FXint getAfterWipeAction() const { return afterWipeAction; }
@@ -92,6 +100,10 @@ private:
     bool diskChosenWhole(const FXQBrowserItem* disk) const;
 
     FXFont* scheduleFont = nullptr;
+    FXIcon* welcomeIcon = nullptr;
+    FXIcon* stopIcon = nullptr;
+    FXIcon* attentionIcon = nullptr;
+    FXbool aboutOpen = FALSE;
     FXWString title;
     FXint selectedAlgorithm = 0;
     WContainer* algorithms = nullptr;

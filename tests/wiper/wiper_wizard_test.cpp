@@ -6,6 +6,9 @@
 #include "tests/widgets/da_machine.h"
 #include "disks/engine/schedule_text.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXIcon.h"
+#include "toolkit/FXRootWindow.h"
+#include "widgets/FXQMessageBox.h"
 #include "widgets/FXQDaBrowser.h"
 #include "wipe/w_container.h"
 #include "wiper/FXWiperWizard.h"
@@ -257,6 +260,33 @@ TEST_F(WiperWizard, AHolderTheEngineCannotSelectAsChosenQueuesNothing) {
     EXPECT_EQ(journalLines().size(), 2u) << "one wipe and one delete";
     rollbackJournal(WIPE_JOURNAL_MARKER);
     EXPECT_TRUE(journalLines().empty());
+}
+
+// The welcome and error pages' pictures come from the resources; About opens the application's
+// about box, named after the program, owned by the wizard.
+TEST_F(WiperWizard, ThePicturesAndTheAboutBox) {
+    for (FXIcon* icon : {wizard->getWelcomeIcon(), wizard->getAttentionIcon(), wizard->getStopIcon()}) {
+        ASSERT_NE(icon, nullptr);
+        EXPECT_GT(icon->getWidth(), 1) << "the picture was not read";
+        EXPECT_GT(icon->getHeight(), 1);
+    }
+    std::string caption;
+    FXWindow* owner = nullptr;
+    FXCall answerer;
+    answerer.function = [&] {
+        FXQMessageBox* box = find<FXQMessageBox>(app->getRootWindow());
+        if (!box || !app->isModalRunning(box)) {
+            app->addTimeout(1, &answerer);
+            return;
+        }
+        caption = utf8(box->getTitle());
+        owner = box->getOwner();
+        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+    };
+    app->addTimeout(1, &answerer);
+    press(FXQWizardDialog::ID_ABOUT);
+    EXPECT_NE(caption.find("Wiper"), std::string::npos) << caption;
+    EXPECT_EQ(owner, wizard);
 }
 
 } // namespace
