@@ -12,6 +12,7 @@
 #include "widgets/FXQDaBrowser.h"
 #include "wipe/w_container.h"
 #include "wiper/FXWiperWizard.h"
+#include "wiper/wiper_algorithms.h"
 
 #include <fstream>
 #include <memory>
@@ -287,6 +288,49 @@ TEST_F(WiperWizard, ThePicturesAndTheAboutBox) {
     press(FXQWizardDialog::ID_ABOUT);
     EXPECT_NE(caption.find("Wiper"), std::string::npos) << caption;
     EXPECT_EQ(owner, wizard);
+}
+
+// The algorithm list as the program loads it: what the user is told (naming the file) and what
+// is left to choose, entry i finding the algorithm numbered i + 1.
+class WiperAlgorithmList : public WidgetApp {};
+
+TEST_F(WiperAlgorithmList, SaysWhatIsMissingOrLeftOutAndKeepsTheRest) {
+    struct Case {
+        const char* name;
+        const char* text; // null: no file
+        std::vector<const char*> said; // pieces of the note, in order
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, {"list.ini", "not found"}, {}},
+        {"a line that cannot be read", "[A]\nwrite = 0x00\n[B]\nwrite = !\n", {"list.ini", "cannot be read"}, {}},
+        {"an empty pattern between two good ones", "[A]\nwrite = 0x00\n[Empty]\nwrite = random, 0\n[C]\nwrite = 0xFF\n",
+         {"list.ini", "algorithm 2", "Empty", "empty pattern"}, {"A", "C"}},
+        {"a verify first", "[V]\nverify = previous\n[A]\nwrite = 0x00\n", {"list.ini", "algorithm 1", "V"}, {"A"}},
+        {"all well", "[A]\nwrite = 0x00\n", {}, {"A"}},
+    };
+    temp_dir dir;
+    const std::string path = dir / "list.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path.c_str());
+        if (c.text) write_file(path, c.text);
+        WContainer algorithms;
+        const std::string note = utf8(loadAlgorithmList(path.c_str(), algorithms));
+        size_t at = 0;
+        for (const char* piece : c.said) {
+            at = note.find(piece, at);
+            ASSERT_NE(at, std::string::npos) << piece << " in: " << note;
+        }
+        if (c.said.empty()) EXPECT_EQ(note, "");
+        std::vector<std::string> kept;
+        for (size_t i = 0; i < algorithms.count(); ++i) {
+            WAlgorithm* a = algorithms.findAlgorithm(int(i) + 1);
+            ASSERT_NE(a, nullptr);
+            kept.push_back(a->name());
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
 }
 
 } // namespace
