@@ -15,8 +15,10 @@
 #include <vector>
 
 class FXFont;
+class FXIcon;
 class FXQDaBrowser;
 class FXQBrowserItem;
+class FXQWizardTextView;
 class WAlgorithm;
 class WContainer;
 
@@ -34,7 +36,8 @@ public:
 
     // The algorithms are the application's (read from its algorithm file) and must outlive the
     // wizard; an empty container leaves the algorithm page without a choice.
-    FXWiperWizard(FXApp* app, WContainer* algorithms);
+    // notes: what loading the algorithms found wrong (the algorithm page shows it; empty: nothing).
+    FXWiperWizard(FXApp* app, WContainer* algorithms, const FXWString& notes = FXWString());
     ~FXWiperWizard() override;
 
     void create() override;
@@ -45,6 +48,8 @@ public:
     void beforeEnter(FXint id) override;
     void onFinish() override;
     FXbool confirmClose() override;
+    // The application's about box, unless one is open already.
+    void onAbout() override;
     void* getDocument() override { return &title; }
 
     // The engine commands of the user's choices (one group behind the journal marker). False when
@@ -58,10 +63,18 @@ public:
     // What the checked list means for the queue, in list order: a disk the user chose whole is one
     // disk choice; a disk checked only because all its holders are stands for those holders.
     std::vector<wipe_choice> checkedChoices() const;
+    // The summary's note for every disk whose holders are all checked (the disk is not chosen
+    // whole, yet all of its data goes): one line each, empty when there is none.
+    FXWString wholeDiskNotes() const;
     // The algorithm the queue uses: the one numbered selectedAlgorithm + 1; null without one.
     WAlgorithm* chosenAlgorithm() const;
 
     FXQDaBrowser* getDiskBrowser() const { return diskBrowser; }
+    // The pictures of the welcome page and of the error pages (never null; without their picture
+    // files they have no pixels).
+    FXIcon* getWelcomeIcon() const { return welcomeIcon; }
+    FXIcon* getAttentionIcon() const { return attentionIcon; }
+    FXIcon* getStopIcon() const { return stopIcon; }
     FXint getSelectedAlgorithm() const { return selectedAlgorithm; }
     void setSelectedAlgorithm(FXint index) { selectedAlgorithm = index; }
     FXint getAfterWipeAction() const { return afterWipeAction; }
@@ -76,6 +89,10 @@ protected:
 
 private:
     void addPages();
+    // The algorithm page, in a file of its own (FXWiperWizardAlgorithmPage.cpp).
+    void addAlgorithmPage();
+    static FXQWizardPageInfo pageInfo(FXint id, int titleText, int descriptionText, FXuint flags,
+                                      FXQWizardBaseItem* items);
     void updateNextForDisks();
     // Whether a checked partition's disk is not chosen whole (then page 13 asks what follows).
     bool somePartitionChosenAlone() const;
@@ -83,11 +100,17 @@ private:
     bool diskChosenWhole(const FXQBrowserItem* disk) const;
 
     FXFont* scheduleFont = nullptr;
+    FXIcon* welcomeIcon = nullptr;
+    FXIcon* stopIcon = nullptr;
+    FXIcon* attentionIcon = nullptr;
+    FXbool aboutOpen = FALSE;
     FXWString title;
     FXint selectedAlgorithm = 0;
     WContainer* algorithms = nullptr;
+    FXWString algorithmNotes;
     FXint afterWipeAction = 2;
     FXQDaBrowser* diskBrowser = nullptr;
+    FXQWizardTextView* summaryNote = nullptr; // on the summary page; the page owns it
     FXbool propagating = FALSE;
     FXbool closeQuestionOpen = FALSE;
     FXbool congratulated = FALSE;
