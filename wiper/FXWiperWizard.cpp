@@ -11,9 +11,11 @@
 #include "widgets/fxqtext.h"
 #include "wipe/w_algorithm.h"
 #include "wipe/w_container.h"
+#include "wiper/WiperAlgorithmEditor.h"
 
 FXDEFMAP(FXWiperWizard) FXWiperWizardMap[] = {
     FXMAPFUNC(SEL_CHANGED, FXWiperWizard::ID_DISK_BROWSER, FXWiperWizard::onDiskBrowserChanged),
+    FXMAPFUNC(SEL_CHANGED, FXWiperWizard::ID_FILE_BROWSER, FXWiperWizard::onFileBrowserChanged),
 };
 
 FXIMPLEMENT(FXWiperWizard, FXQWizardDialog, FXWiperWizardMap, ARRAYNUMBER(FXWiperWizardMap))
@@ -53,10 +55,14 @@ FXWiperWizard::FXWiperWizard(FXApp* app, WContainer* algorithmList)
     setTitle(title);
     diskBrowser = new FXQDaBrowser(app, this, ID_DISK_BROWSER);
     diskBrowser->setSelectMode(FXQBrowser::SELECT_CHECKS);
+    algorithmEditor = new WiperAlgorithmEditor(this, app, ID_FILE_BROWSER);
     addPages();
 }
 
 FXWiperWizard::~FXWiperWizard() {
+    // The shown page's views hold the documents: the page goes first.
+    if (currentPage != -1) setCurrentPage(-1);
+    delete algorithmEditor;
     delete diskBrowser;
     delete scheduleFont;
 }
@@ -64,6 +70,11 @@ FXWiperWizard::~FXWiperWizard() {
 void FXWiperWizard::create() {
     FXQWizardDialog::create();
     scheduleFont->create();
+}
+
+void FXWiperWizard::destroy() {
+    if (algorithmEditor) algorithmEditor->saveSettings();
+    FXQWizardDialog::destroy();
 }
 
 void FXWiperWizard::addPages() {
@@ -90,14 +101,8 @@ void FXWiperWizard::addPages() {
     legend->addSubitem(new FXQWizardDaColorPanel(diskBrowser, 0x400));
     addPage(pageInfo(PAGE_DISKS, 1314, 1312, 0, map));
 
-    // The algorithm. STAND-IN for the algorithm box and its description (the algorithm editor):
-    // one choice per algorithm of the algorithm file, in the file's order.
-    auto* choice = new FXQWizardChooseItem(nullptr, &selectedAlgorithm, fxqtext(1310));
-    choice->setSpacing(20, 0);
-    if (algorithms)
-        for (size_t i = 0; i < algorithms->count(); ++i)
-            choice->addSubitem(new FXQWizardRadio(FXint(i), FXWString(algorithms->algorithms()[i]->name().c_str()),
-                                                  FXWString(), 0x108000, &selectedAlgorithm));
+    // The algorithm: the list of the algorithm file, or define or load one.
+    FXQWizardBaseItem* choice = algorithmEditor->algorithmChoice(&selectedAlgorithm, algorithms);
     addPage(pageInfo(PAGE_ALGORITHM, 1311, 1309, WIZARD_PAGE_VERTICAL, choice));
 
     // What happens to partitions wiped one by one.
@@ -109,6 +114,8 @@ void FXWiperWizard::addPages() {
     auto* described = new FXQWizardVerticalItem(after, nullptr, FXWString());
     described->addSubitem(new FXQWizardDescription(after, &afterWipeAction, 0x3C03));
     addPage(pageInfo(PAGE_AFTER_WIPE, 1524, 1518, 0, after));
+
+    algorithmEditor->addPages();
 
     // The summary: the queued operations as the engine describes them.
     auto* schedule = new FXQWizardVerticalItem(nullptr, nullptr, fxqtext(802));

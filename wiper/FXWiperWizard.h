@@ -4,7 +4,8 @@
 // journal (nothing is written until Finish), Back from it takes them out again.
 //
 // Page ids: 0 welcome, 2 disks, 13 after the wipe, 3 algorithm, 14 summary. The algorithm-defining
-// and file pages (4-12) belong to the algorithm editor and are not registered here.
+// and file pages (4-12) belong to the algorithm editor (WiperAlgorithmEditor.h), which the wizard
+// owns and asks about those pages.
 //
 // GUI thread only.
 #pragma once
@@ -19,6 +20,7 @@ class FXQDaBrowser;
 class FXQBrowserItem;
 class WAlgorithm;
 class WContainer;
+class WiperAlgorithmEditor;
 
 class FXWiperWizard : public FXQWizardDialog {
     FXDECLARE(FXWiperWizard)
@@ -38,6 +40,8 @@ public:
     ~FXWiperWizard() override;
 
     void create() override;
+    // The file browser's history and work directory go to the settings first.
+    void destroy() override;
 
     FXint getNextPage(FXint id) override;
     FXint onPageChange(FXint id) override;
@@ -45,6 +49,7 @@ public:
     void beforeEnter(FXint id) override;
     void onFinish() override;
     FXbool confirmClose() override;
+    long onUpdateControl(FXObject* sender, FXint pageId, void* data) override;
     void* getDocument() override { return &title; }
 
     // The engine commands of the user's choices (one group behind the journal marker). False when
@@ -58,8 +63,10 @@ public:
     // What the checked list means for the queue, in list order: a disk the user chose whole is one
     // disk choice; a disk checked only because all its holders are stands for those holders.
     std::vector<wipe_choice> checkedChoices() const;
-    // The algorithm the queue uses: the one numbered selectedAlgorithm + 1; null without one.
+    // The algorithm the queue uses: the one numbered selectedAlgorithm + 1, or the algorithm
+    // defined or loaded for the two entries after the list; null without one.
     WAlgorithm* chosenAlgorithm() const;
+    WiperAlgorithmEditor* getAlgorithmEditor() const { return algorithmEditor; }
 
     FXQDaBrowser* getDiskBrowser() const { return diskBrowser; }
     FXint getSelectedAlgorithm() const { return selectedAlgorithm; }
@@ -70,6 +77,7 @@ public:
     FXbool wasCongratulated() const { return congratulated; }
 
     long onDiskBrowserChanged(FXObject*, FXSelector, void*);
+    long onFileBrowserChanged(FXObject*, FXSelector, void*);
 
 protected:
     FXWiperWizard() = default;
@@ -91,4 +99,5 @@ private:
     FXbool propagating = FALSE;
     FXbool closeQuestionOpen = FALSE;
     FXbool congratulated = FALSE;
+    WiperAlgorithmEditor* algorithmEditor = nullptr; // owned
 };
