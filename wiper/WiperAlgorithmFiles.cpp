@@ -95,9 +95,15 @@ void WiperAlgorithmEditor::fileBrowserChanged(int id) {
 
 void WiperAlgorithmEditor::applyExtensionRule() {
     FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
-    if (!item || (item->exists() && !item->isFile())) return;
+    if (!item) return;
+    const bool exists = item->exists();
+    if (exists && !item->isFile()) return;
     const FXWString name = item->getName();
-    if (name.isEmpty() || !item->getExtension().isEmpty()) return;
+    // A listed name without a dot answers "." for its extension: a file that is there keeps its
+    // name, a name that is not there yet gets the extension.
+    const FXWString ext = item->getExtension();
+    const bool noExtension = ext.isEmpty() || (!exists && ext == FXWString(u"."));
+    if (name.isEmpty() || !noExtension) return;
     FXQFileBrowserItem named(item->getHoldingDirectory(), name + extension(), FALSE);
     named.refresh();
     if (!named.exists()) named.setFlags(named.getFlags() | ITEM_MISSING | ITEM_TYPED);
