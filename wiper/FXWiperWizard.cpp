@@ -31,7 +31,9 @@ FXQWizardBaseItem* textViewItem(FXQWizardBaseItem* prev, int text, FXuint opts =
     return item;
 }
 
-FXQWizardPageInfo pageInfo(FXint id, int titleText, int descriptionText, FXuint flags, FXQWizardBaseItem* items) {
+} // namespace
+
+FXQWizardPageInfo FXWiperWizard::pageInfo(FXint id, int titleText, int descriptionText, FXuint flags, FXQWizardBaseItem* items) {
     FXQWizardPageInfo info;
     info.id = id;
     if (titleText) info.title = fxqtext(titleText);
@@ -42,12 +44,10 @@ FXQWizardPageInfo pageInfo(FXint id, int titleText, int descriptionText, FXuint 
     return info;
 }
 
-} // namespace
-
-FXWiperWizard::FXWiperWizard(FXApp* app, WContainer* algorithmList)
+FXWiperWizard::FXWiperWizard(FXApp* app, WContainer* algorithmList, const FXWString& notes)
     : FXQWizardDialog(app, FXWString(), nullptr, nullptr, nullptr, FXWString(), FXWString(), 0, 0xE0B20000, 10,
                       10, 600, 440, 4, 4),
-      algorithms(algorithmList) {
+      algorithms(algorithmList), algorithmNotes(notes) {
     scheduleFont = new FXFont(app, FXWString("courier"), 8, 400, 1, 0, 0, 1);
     title = fxqtext(1121);
     title += fxqtext(1467);
@@ -101,9 +101,7 @@ void FXWiperWizard::addPages() {
     legend->addSubitem(new FXQWizardDaColorPanel(diskBrowser, 0x400));
     addPage(pageInfo(PAGE_DISKS, 1314, 1312, 0, map));
 
-    // The algorithm: the list of the algorithm file, or define or load one.
-    FXQWizardBaseItem* choice = algorithmEditor->algorithmChoice(&selectedAlgorithm, algorithms);
-    addPage(pageInfo(PAGE_ALGORITHM, 1311, 1309, WIZARD_PAGE_VERTICAL, choice));
+    addAlgorithmPage();
 
     // What happens to partitions wiped one by one.
     auto* after = new FXQWizardChooseItem(nullptr, &afterWipeAction, fxqtext(1523));
@@ -120,6 +118,9 @@ void FXWiperWizard::addPages() {
     // The summary: the queued operations as the engine describes them.
     auto* schedule = new FXQWizardVerticalItem(nullptr, nullptr, fxqtext(802));
     schedule->addSubitem(new FXQWizardDASchedule(this, 0x3C00, 0));
-    textViewItem(schedule, 799);
+    auto* note = new FXQWizardHorizontalItem(schedule, nullptr, FXWString());
+    summaryNote = new FXQWizardTextView(FXWString(), TEXT_VIEW_OPTIONS);
+    note->addSubitem(summaryNote);
+    textViewItem(note, 799);
     addPage(pageInfo(PAGE_SUMMARY, 0, 0, WIZARD_PAGE_BANNER, schedule));
 }

@@ -18,6 +18,7 @@
 class FXFont;
 class FXQDaBrowser;
 class FXQBrowserItem;
+class FXQWizardTextView;
 class WAlgorithm;
 class WContainer;
 class WiperAlgorithmEditor;
@@ -36,7 +37,8 @@ public:
 
     // The algorithms are the application's (read from its algorithm file) and must outlive the
     // wizard; an empty container leaves the algorithm page without a choice.
-    FXWiperWizard(FXApp* app, WContainer* algorithms);
+    // notes: what loading the algorithms found wrong (the algorithm page shows it; empty: nothing).
+    FXWiperWizard(FXApp* app, WContainer* algorithms, const FXWString& notes = FXWString());
     ~FXWiperWizard() override;
 
     void create() override;
@@ -63,6 +65,9 @@ public:
     // What the checked list means for the queue, in list order: a disk the user chose whole is one
     // disk choice; a disk checked only because all its holders are stands for those holders.
     std::vector<wipe_choice> checkedChoices() const;
+    // The summary's note for every disk whose holders are all checked (the disk is not chosen
+    // whole, yet all of its data goes): one line each, empty when there is none.
+    FXWString wholeDiskNotes() const;
     // The algorithm the queue uses: the one numbered selectedAlgorithm + 1, or the algorithm
     // defined or loaded for the two entries after the list; null without one.
     WAlgorithm* chosenAlgorithm() const;
@@ -84,6 +89,10 @@ protected:
 
 private:
     void addPages();
+    // The algorithm page, in a file of its own (FXWiperWizardAlgorithmPage.cpp).
+    void addAlgorithmPage();
+    static FXQWizardPageInfo pageInfo(FXint id, int titleText, int descriptionText, FXuint flags,
+                                      FXQWizardBaseItem* items);
     void updateNextForDisks();
     // Whether a checked partition's disk is not chosen whole (then page 13 asks what follows).
     bool somePartitionChosenAlone() const;
@@ -94,8 +103,10 @@ private:
     FXWString title;
     FXint selectedAlgorithm = 0;
     WContainer* algorithms = nullptr;
+    FXWString algorithmNotes;
     FXint afterWipeAction = 2;
     FXQDaBrowser* diskBrowser = nullptr;
+    FXQWizardTextView* summaryNote = nullptr; // on the summary page; the page owns it
     FXbool propagating = FALSE;
     FXbool closeQuestionOpen = FALSE;
     FXbool congratulated = FALSE;

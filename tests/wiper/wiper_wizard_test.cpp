@@ -211,6 +211,7 @@ TEST_F(WiperWizard, CheckMarksFollowDisksAndTheirPartitions) {
     int disks = 0;
     for (const wipe_choice& c : wizard->checkedChoices()) disks += c.kind == DAITEM_DISK;
     EXPECT_EQ(disks, 1) << "the disk stands whole (its holders beside it are skipped by the queue)";
+    EXPECT_TRUE(wizard->wholeDiskNotes().isEmpty()) << "a disk chosen whole needs no note";
 
     tick(first.get());
     EXPECT_FALSE(browser->isChecked(d.get())) << "unchecking one partition unchecks its disk";
@@ -223,6 +224,9 @@ TEST_F(WiperWizard, CheckMarksFollowDisksAndTheirPartitions) {
     EXPECT_EQ(browser->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_BY_HOLDERS);
     for (const wipe_choice& c : wizard->checkedChoices())
         EXPECT_NE(c.kind, DAITEM_DISK) << "a disk checked by its holders is not cleared whole";
+    const std::string notes = utf8(wizard->wholeDiskNotes());
+    EXPECT_NE(notes.find("disk 1 "), std::string::npos) << "the summary says all of the disk goes: " << notes;
+    EXPECT_EQ(notes.find('\n'), std::string::npos) << "one note for the one disk: " << notes;
     EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_AFTER_WIPE);
 }
 
