@@ -126,6 +126,12 @@ public:
     virtual FXint zeroQueryD() { return 0; }
     // Fills the item's display name and type text.
     virtual FXbool describeItem(FXQFileBrowserItem* item);
+    // Directory watching for the tree: this browser watches nothing (handle 0); a view hands back
+    // every handle it got.
+    virtual FXuint watchDirectory(FXQFileBrowserItem*) { return 0; }
+    virtual void unwatchDirectory(FXuint) {}
+    // A context menu for an item at window coordinates; none here (false).
+    virtual FXbool itemMenuHook(FXQFileBrowserItem*, FXWindow*, FXint, FXint) { return FALSE; }
 
     FXQFileBrowserItem* setCurrentItem(FXQFileBrowserItem* item, FXbool notify);
     FXQFileBrowserItem* setCurrentEntry(i_dir* directory, i_dir::iterator* it, FXbool notify);
