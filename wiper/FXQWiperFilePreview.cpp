@@ -65,7 +65,7 @@ void FXQWiperFilePreview::setItem(FXQFileBrowserItem* item) {
     }
     if (!readAlgorithms(directory, item)) return;
     const WAlgorithm* first = algorithms.algorithms()[0].get();
-    nameView->setText(FXWString(first->name().c_str(), algorithms.codePage().c_str()));
+    nameView->setText(escapeMarkup(FXWString(first->name().c_str(), algorithms.codePage().c_str())));
     passList = new AlgorithmList(lower, nullptr, 0, PASS_LIST_OPTIONS);
     passList->showAlgorithm(first);
     passList->create();

@@ -44,7 +44,8 @@ void WiperAlgorithmBox::writeWidget() {
     const FXint algorithmCount = entryCount() - EXTRA_ENTRIES;
     if (chosen < algorithmCount) {
         const WAlgorithm* algorithm = algorithms->algorithms()[size_t(chosen)].get();
-        text = FXWString(algorithm->description().c_str(), algorithms->codePage().c_str());
+        // A description is the file's text, never mark-up of its own.
+        text = escapeMarkup(FXWString(algorithm->description().c_str(), algorithms->codePage().c_str()));
     } else {
         text = fxqtext(chosen == entryCount() - 1 ? TEXT_LOAD_DESCRIPTION : TEXT_DEFINE_DESCRIPTION);
     }

@@ -3,8 +3,10 @@
 
 #include "toolkit/FXButton.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardDaItems.h"
 #include "widgets/FXQWizardDialog.h"
+#include "widgets/FXQWizardFileItems.h"
 #include "widgets/FXQWizardItem.h"
 #include "widgets/FXQWizardSubitem.h"
 #include "widgets/fxqtext.h"
@@ -21,6 +23,7 @@ constexpr FXuint TEXT_VIEW_OPTIONS = 0x300400;
 constexpr FXuint RADIO_OPTIONS = 0x108000;
 constexpr FXuint SPINNER_OPTIONS = 0x1011000;
 constexpr FXuint DESCRIPTION_OPTIONS = 0x3C03;
+// Labels and pictures beside the page's widgets.
 constexpr FXuint STOP_PICTURE_OPTIONS = 0x28C00;
 constexpr int TEXT_NEW_ALGORITHM = 242;
 constexpr int TEXT_BAD_PATTERN = 814; // {0} the text of the pattern field
@@ -114,11 +117,20 @@ void WiperAlgorithmEditor::addDefinePages() {
 }
 
 void WiperAlgorithmEditor::addFilePages() {
-    // 4 (and 11, which borrows its items): the file. STAND-IN until the directory tree and the
-    // file name fields exist: the preview of the browser's current entry.
+    // 4 (and 11, which borrows its items): the directory tree with the preview of the entry under
+    // the cursor, and the file name and type fields.
     auto* files = new FXQWizardHorizontalItem(nullptr, nullptr, FXWString());
     files->setOptions(0xC03);
+    files->addSubitem(new FXQWizardDirTreeList(fileBrowser, 0xA300C00));
     files->addSubitem(new FXQWizardFilePreviewPanel(fileBrowser, 0x800));
+    auto* names = new FXQWizardMatrixItem(files, nullptr, FXWString(), 2);
+    names->setOptions(0x20401);
+    names->addSubitem(new FXQWizardStatic(fxqtext(60), nullptr, STOP_PICTURE_OPTIONS));
+    auto* nameField = new FXQWizardFileNameField(fileBrowser, 0x80001401);
+    nameField->setInitial();
+    names->addSubitem(nameField);
+    names->addSubitem(new FXQWizardStatic(fxqtext(61), nullptr, STOP_PICTURE_OPTIONS));
+    names->addSubitem(new FXQWizardFileNameFilter(fileBrowser, 0x101401));
     registerPage(wizard, PAGE_LOAD, 815, 813, WIZARD_PAGE_VERTICAL | 0x80000, files);
     registerPage(wizard, PAGE_SAVE, 1286, 1282, WIZARD_PAGE_VERTICAL | WIZARD_PAGE_SHARED_ITEMS, files);
 
@@ -202,7 +214,7 @@ void WiperAlgorithmEditor::beforeEnter(int id) {
     if (id == PAGE_LOAD || id == PAGE_SAVE) fileBrowserChanged(id);
     if (id == PAGE_LOAD_FAILED || id == PAGE_SAVE_FAILED) setNextEnabled(false);
     if (id == PAGE_LOAD_FAILED && loadFailureView) loadFailureView->setText(loadFailureText());
-    if (id == PAGE_NAME && descriptionView) descriptionView->setText(algorithmDescription);
+    if (id == PAGE_NAME && descriptionView) descriptionView->setText(escapeMarkup(algorithmDescription));
 }
 
 void WiperAlgorithmEditor::updateControls(int id) {

@@ -8,6 +8,7 @@
 #include "toolkit/FXRegistry.h"
 #include "widgets/FXQFileBrowser.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardDialog.h"
 #include "widgets/FXQWizardSubitem.h"
 #include "widgets/FXQuorvelApp.h"
@@ -130,8 +131,8 @@ FXint WiperAlgorithmEditor::loadAlgorithmFile() {
     if (!read || !loaded->algorithms()[0]->isUsable()) {
         if (!read && loaded->failedLine())
             loadFailure = fxqformat(TEXT_BAD_LINE, {icu::Formattable(int32_t(loaded->failedLine())),
-                                                    icu::Formattable(FXWString(loaded->failedLineText().c_str(),
-                                                                               loaded->codePage().c_str()))});
+                                                    icu::Formattable(escapeMarkup(FXWString(
+                                                        loaded->failedLineText().c_str(), loaded->codePage().c_str())))});
         return -PAGE_LOAD_FAILED;
     }
     WAlgorithm* first = loaded->algorithms()[0].get();
@@ -141,7 +142,7 @@ FXint WiperAlgorithmEditor::loadAlgorithmFile() {
     const char* codePage = fileAlgorithms->codePage().c_str();
     algorithmName = FXWString(first->name().c_str(), codePage);
     algorithmDescription = FXWString(first->description().c_str(), codePage);
-    if (descriptionView) descriptionView->setText(algorithmDescription);
+    if (descriptionView) descriptionView->setText(escapeMarkup(algorithmDescription));
     fileBrowser->addCurrentToHistory();
     return 1;
 }
