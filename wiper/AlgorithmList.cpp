@@ -81,7 +81,9 @@ FXbool AlgorithmList::describeColumn(FXQColumnDescriptor& column) {
     for (const ColumnSetUp& c : columns) {
         if (c.id != column.id) continue;
         column.title = fxqtext(c.title);
-        column.width = 0;
+        // As wide as the title and the rows need: a column of no width would hide the pass
+        // numbers and operations.
+        column.width = -1;
         column.flags = c.flags;
     }
     return TRUE;

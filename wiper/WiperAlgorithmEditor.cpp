@@ -2,6 +2,7 @@
 #include "wiper/WiperAlgorithmEditor.h"
 
 #include "toolkit/FXButton.h"
+#include "toolkit/FXTextField.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardDaItems.h"
@@ -28,6 +29,8 @@ constexpr FXuint STOP_PICTURE_OPTIONS = 0x28C00;
 constexpr int TEXT_NEW_ALGORITHM = 242;
 constexpr int TEXT_BAD_PATTERN = 814; // {0} the text of the pattern field
 constexpr int MAX_PASSES = 100;
+constexpr FXint PATTERN_FIELD_ID = 0x40;
+constexpr FXint PATTERN_SIZE_ID = 0x41;
 
 // One radio button of a group over the variable: caption and description texts by number.
 FXQWizardRadio* radio(FXint id, int caption, int text, FXint* variable) {
@@ -91,12 +94,16 @@ void WiperAlgorithmEditor::addDefinePages() {
     fixed->addSubitem(radio(PASS_FIXED, 255, 256, &passKind));
     auto* field = column(fixed, &passKind, 50, 5);
     patternField = new WizardPatternField(&patternText, FXWString(), 0x1400);
+    // Ids of their own, so that the description of the choice finds the radio button of the kind
+    // chosen and never one of these.
+    patternField->setId(PATTERN_FIELD_ID);
     field->addSubitem(patternField);
     auto* random = column(field, &passKind, 20, 0);
     random->addSubitem(radio(PASS_RANDOM, 253, 254, &passKind));
     auto* size = column(random, &passKind, 50, 5);
     passSpinner = new FXQWizardSpinner(-1, FXWString(), FXWString(), SPINNER_OPTIONS, &patternSize, 1,
                                        WPATTERN_MAX_RANDOM, 3);
+    passSpinner->setId(PATTERN_SIZE_ID);
     size->addSubitem(passSpinner);
     auto* others = column(size, &passKind, 20, 5);
     inverseChoice = radio(PASS_INVERSE, 250, 251, &passKind);
@@ -148,7 +155,8 @@ void WiperAlgorithmEditor::addFilePages() {
     // 6: the loaded algorithm's name, description and passes.
     auto* named = new FXQWizardVerticalItem(nullptr, nullptr, FXWString());
     named->addSubitem(new FXQWizardTextView(fxqtext(1471), TEXT_VIEW_OPTIONS));
-    named->addSubitem(new FXQWizardTextField(&algorithmName, 0, FXWString(), 0x5001400));
+    // The loaded algorithm's name, shown as it stands (a name changed here would go nowhere).
+    named->addSubitem(new FXQWizardTextField(&algorithmName, 0, FXWString(), TEXTFIELD_READONLY | 0x1400));
     named->addSubitem(new FXQWizardTextView(fxqtext(1470), TEXT_VIEW_OPTIONS));
     descriptionView = new FXQWizardTextView(algorithmDescription, 0x303400);
     named->addSubitem(descriptionView);
