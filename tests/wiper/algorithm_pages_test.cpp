@@ -17,6 +17,7 @@
 #include "wiper/FXQWiperFilePreview.h"
 #include "wiper/FXWiperWizard.h"
 #include "wiper/WiperAlgorithmEditor.h"
+#include "widgets/fxqtext.h"
 
 #include <dirent.h>
 
@@ -123,6 +124,11 @@ TEST_F(PassList, EachPassShowsItsNumberOperationAndPattern) {
     FXWString empty;
     AlgorithmListItem blank(FXWString{});
     EXPECT_FALSE(blank.getColumnText(0, empty, 0)) << "a row without a pass shows nothing";
+    shell->layout();
+    for (FXint column = 0; column < 3; ++column) {
+        ASSERT_TRUE(list->findColumn(column));
+        EXPECT_NE(list->findColumn(column)->width, 0) << "column " << column << " is shown";
+    }
     list->showAlgorithm(nullptr);
     EXPECT_EQ(list->getNumItems(), 0);
     delete shell;
@@ -335,6 +341,9 @@ TEST_F(AlgorithmPages, PassEditorShowsWhatTheSelectedPassesShare) {
         ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
         EXPECT_EQ(editor->passKindValue(), c.kind);
         EXPECT_EQ(editor->isFirstPassSelected(), c.firstSelected);
+        if (c.kind == Editor::PASS_RANDOM)
+            EXPECT_TRUE(find<FXQTextView>(wizard, [](FXQTextView* v) { return v->getText() == fxqtext(254); }))
+                << "the description tells what the chosen kind does";
         wizard->handle(wizard, FXSEL(SEL_UPDATE, Editor::PAGE_PASS_EDITOR + WIZARD_PAGE_MESSAGE_BASE), nullptr);
         EXPECT_EQ(wizard->getNextButton()->isEnabled(), c.kind != Editor::PASS_MIXED)
             << "passes of different kinds need a choice first";
