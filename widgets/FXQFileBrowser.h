@@ -147,6 +147,8 @@ public:
         target = tgt;
         message = sel;
     }
+    FXObject* getTarget() const { return target; }
+    FXSelector getMessage() const { return message; }
     const FXQFileFilter* getCurrentFilter() const;
     FXint getCurrentFilterIndex() const { return filterIndex; }
     const std::vector<FXQFileFilter>& getFilters() const { return filters; }

@@ -9,6 +9,8 @@ namespace {
 
 constexpr size_t MAX_VALUE_LENGTH = 255;
 constexpr int CODE_PAGE_MESSAGE = 295;
+// A failed line is quoted to the user up to this length.
+constexpr size_t MAX_REPORTED_LENGTH = 80;
 
 } // namespace
 
@@ -54,17 +56,27 @@ bool WContainer::parse(const char* text, size_t length, WRandom* random) {
         random_ = owned_random_.back().get();
     }
     in_common_ = false;
+    failed_line_ = 0;
+    failed_text_.clear();
     WAlgorithm* current = nullptr;
     size_t position = 0;
+    size_t line_number = 1;
     while (position < length) {
         size_t end = position;
         while (end < length && text[end] != '\n')
             ++end;
-        if (!parseLine(std::string_view(text + position, end - position), current)) return false;
+        const std::string_view line(text + position, end - position);
+        if (!parseLine(line, current)) {
+            failed_line_ = line_number;
+            failed_text_.assign(line.substr(0, MAX_REPORTED_LENGTH));
+            while (!failed_text_.empty() && static_cast<unsigned char>(failed_text_.back()) < 32)
+                failed_text_.pop_back();
+            return false;
+        }
         position = end;
         // After a line end every control character goes: CR, blank lines, leading tabs.
         while (position < length && static_cast<unsigned char>(text[position]) < 32)
-            ++position;
+            if (text[position++] == '\n') ++line_number;
     }
     return true;
 }

@@ -32,6 +32,10 @@ public:
     // makes one of its own (kept until clear) unless it has one already. Stops at the first line
     // that fails and answers false; the algorithms read until then stay.
     virtual bool parse(const char* text, size_t length, WRandom* random);
+    // After a parse that failed: the number (from 1) and the text of the line that failed it, for
+    // telling the user why a file was refused; 0 and empty after a parse that succeeded.
+    size_t failedLine() const { return failed_line_; }
+    const std::string& failedLineText() const { return failed_text_; }
     // Reads the whole file (its size, one read) and parses it. True when the parse succeeded and
     // the container then holds an algorithm. A file over MAX_FILE_SIZE is refused (error FO_FORMAT),
     // a short read sets FO_SHORT unless the file has an error already.
@@ -68,4 +72,6 @@ private:
     std::vector<std::unique_ptr<WRandom>> owned_random_;
     std::string code_page_;
     bool in_common_ = false;
+    size_t failed_line_ = 0;
+    std::string failed_text_;
 };

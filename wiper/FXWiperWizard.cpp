@@ -15,9 +15,11 @@
 #include "widgets/fxqtext.h"
 #include "wipe/w_algorithm.h"
 #include "wipe/w_container.h"
+#include "wiper/WiperAlgorithmEditor.h"
 
 FXDEFMAP(FXWiperWizard) FXWiperWizardMap[] = {
     FXMAPFUNC(SEL_CHANGED, FXWiperWizard::ID_DISK_BROWSER, FXWiperWizard::onDiskBrowserChanged),
+    FXMAPFUNC(SEL_CHANGED, FXWiperWizard::ID_FILE_BROWSER, FXWiperWizard::onFileBrowserChanged),
 };
 
 FXIMPLEMENT(FXWiperWizard, FXQWizardDialog, FXWiperWizardMap, ARRAYNUMBER(FXWiperWizardMap))
@@ -81,10 +83,14 @@ FXWiperWizard::FXWiperWizard(FXApp* app, WContainer* algorithmList, const FXWStr
     setTitle(title);
     diskBrowser = new FXQDaBrowser(app, this, ID_DISK_BROWSER);
     diskBrowser->setSelectMode(FXQBrowser::SELECT_CHECKS);
+    algorithmEditor = new WiperAlgorithmEditor(this, app, ID_FILE_BROWSER);
     addPages();
 }
 
 FXWiperWizard::~FXWiperWizard() {
+    // The shown page's views hold the documents: the page goes first.
+    if (currentPage != -1) setCurrentPage(-1);
+    delete algorithmEditor;
     delete diskBrowser;
     delete scheduleFont;
     delete welcomeIcon;
@@ -95,6 +101,11 @@ FXWiperWizard::~FXWiperWizard() {
 void FXWiperWizard::create() {
     FXQWizardDialog::create();
     scheduleFont->create();
+}
+
+void FXWiperWizard::destroy() {
+    if (algorithmEditor) algorithmEditor->saveSettings();
+    FXQWizardDialog::destroy();
 }
 
 void FXWiperWizard::addPages() {
@@ -132,6 +143,8 @@ void FXWiperWizard::addPages() {
     auto* described = new FXQWizardVerticalItem(after, nullptr, FXWString());
     described->addSubitem(new FXQWizardDescription(after, &afterWipeAction, 0x3C03));
     addPage(pageInfo(PAGE_AFTER_WIPE, 1524, 1518, 0, after));
+
+    algorithmEditor->addPages();
 
     // The summary: the queued operations as the engine describes them.
     auto* schedule = new FXQWizardVerticalItem(nullptr, nullptr, fxqtext(802));

@@ -4,7 +4,8 @@
 // journal (nothing is written until Finish), Back from it takes them out again.
 //
 // Page ids: 0 welcome, 2 disks, 13 after the wipe, 3 algorithm, 14 summary. The algorithm-defining
-// and file pages (4-12) belong to the algorithm editor and are not registered here.
+// and file pages (4-12) belong to the algorithm editor (WiperAlgorithmEditor.h), which the wizard
+// owns and asks about those pages.
 //
 // GUI thread only.
 #pragma once
@@ -21,6 +22,7 @@ class FXQBrowserItem;
 class FXQWizardTextView;
 class WAlgorithm;
 class WContainer;
+class WiperAlgorithmEditor;
 
 class FXWiperWizard : public FXQWizardDialog {
     FXDECLARE(FXWiperWizard)
@@ -41,6 +43,8 @@ public:
     ~FXWiperWizard() override;
 
     void create() override;
+    // The file browser's history and work directory go to the settings first.
+    void destroy() override;
 
     FXint getNextPage(FXint id) override;
     FXint onPageChange(FXint id) override;
@@ -50,6 +54,7 @@ public:
     FXbool confirmClose() override;
     // The application's about box, unless one is open already.
     void onAbout() override;
+    long onUpdateControl(FXObject* sender, FXint pageId, void* data) override;
     void* getDocument() override { return &title; }
 
     // The engine commands of the user's choices (one group behind the journal marker). False when
@@ -66,8 +71,10 @@ public:
     // The summary's note for every disk whose holders are all checked (the disk is not chosen
     // whole, yet all of its data goes): one line each, empty when there is none.
     FXWString wholeDiskNotes() const;
-    // The algorithm the queue uses: the one numbered selectedAlgorithm + 1; null without one.
+    // The algorithm the queue uses: the one numbered selectedAlgorithm + 1, or the algorithm
+    // defined or loaded for the two entries after the list; null without one.
     WAlgorithm* chosenAlgorithm() const;
+    WiperAlgorithmEditor* getAlgorithmEditor() const { return algorithmEditor; }
 
     FXQDaBrowser* getDiskBrowser() const { return diskBrowser; }
     // The pictures of the welcome page and of the error pages (never null; without their picture
@@ -83,6 +90,7 @@ public:
     FXbool wasCongratulated() const { return congratulated; }
 
     long onDiskBrowserChanged(FXObject*, FXSelector, void*);
+    long onFileBrowserChanged(FXObject*, FXSelector, void*);
 
 protected:
     FXWiperWizard() = default;
@@ -114,4 +122,5 @@ private:
     FXbool propagating = FALSE;
     FXbool closeQuestionOpen = FALSE;
     FXbool congratulated = FALSE;
+    WiperAlgorithmEditor* algorithmEditor = nullptr; // owned
 };

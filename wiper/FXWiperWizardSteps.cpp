@@ -11,6 +11,7 @@
 #include "widgets/FXQWizardSubitem.h"
 #include "widgets/fxqtext.h"
 #include "wipe/w_container.h"
+#include "wiper/WiperAlgorithmEditor.h"
 
 #include <memory>
 
@@ -73,7 +74,11 @@ FXWString FXWiperWizard::wholeDiskNotes() const {
 }
 
 WAlgorithm* FXWiperWizard::chosenAlgorithm() const {
-    if (!algorithms || selectedAlgorithm < 0 || size_t(selectedAlgorithm) >= algorithms->count()) return nullptr;
+    const size_t listed = algorithms ? algorithms->count() : 0;
+    // The two entries after the list: the algorithm defined or loaded.
+    if (selectedAlgorithm >= 0 && (size_t(selectedAlgorithm) == listed || size_t(selectedAlgorithm) == listed + 1))
+        return algorithmEditor->getEditedAlgorithm();
+    if (!algorithms || selectedAlgorithm < 0 || size_t(selectedAlgorithm) >= listed) return nullptr;
     return algorithms->findAlgorithm(selectedAlgorithm + 1);
 }
 
@@ -95,12 +100,18 @@ FXint FXWiperWizard::getNextPage(FXint id) {
     case PAGE_WELCOME: return PAGE_DISKS;
     case PAGE_DISKS: return somePartitionChosenAlone() ? PAGE_AFTER_WIPE : PAGE_ALGORITHM;
     case PAGE_AFTER_WIPE: return PAGE_ALGORITHM;
-    case PAGE_ALGORITHM: return PAGE_SUMMARY;
-    default: return -1;
+    case PAGE_ALGORITHM:
+        return WiperAlgorithmEditor::pageAfterChoice(selectedAlgorithm, algorithms ? algorithms->count() : 0,
+                                                     PAGE_SUMMARY);
+    default: {
+        const int next = algorithmEditor->nextPage(id, PAGE_SUMMARY);
+        return next == WiperAlgorithmEditor::NOT_MINE ? -1 : next;
+    }
     }
 }
 
 FXint FXWiperWizard::onPageChange(FXint id) {
+    if (const FXint answer = algorithmEditor->pageChange(currentPage, id); answer != 1) return answer;
     if (currentPage == PAGE_DISKS) {
         // The engine follows the checked disks, in list order.
         for (const auto& entry : diskBrowser->getChecked().entries()) {
@@ -127,6 +138,17 @@ FXbool FXWiperWizard::canGoBack(FXint) {
 void FXWiperWizard::beforeEnter(FXint id) {
     if (id == PAGE_DISKS) updateNextForDisks();
     if (id == PAGE_SUMMARY && nextButton) nextButton->setText(fxqtext(1533));
+    algorithmEditor->beforeEnter(id);
+}
+
+long FXWiperWizard::onUpdateControl(FXObject* sender, FXint pageId, void* data) {
+    algorithmEditor->updateControls(pageId);
+    return FXQWizardDialog::onUpdateControl(sender, pageId, data);
+}
+
+long FXWiperWizard::onFileBrowserChanged(FXObject*, FXSelector, void*) {
+    if (algorithmEditor) algorithmEditor->fileBrowserChanged(currentPage);
+    return 0;
 }
 
 void FXWiperWizard::updateNextForDisks() {

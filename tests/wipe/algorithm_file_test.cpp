@@ -411,3 +411,32 @@ TEST(ShippedAlgorithms, TheArchiveHoldsAUsableAlgorithmFile) {
         }
     }
 }
+
+// A file refused by its reader names the line that failed it, counted as the file's lines (blank
+// lines and CR LF ends included), with at most 80 characters of its text.
+TEST(AlgorithmFiles, AFailedReadNamesTheLineThatFailedIt) {
+    const struct {
+        std::string text;
+        size_t line;
+        std::string quoted;
+    } cases[] = {
+        {"[A]\nwrite 0x01\n", 2, "write 0x01"},
+        {"[COMMON]\r\nCP = windows-1252\r\n\r\n\r\n[A]\r\nwrite = 0x01\r\nbad\r\nwrite = 0x02\r\n", 7, "bad"},
+        {";a description before any algorithm\n[A]\n", 1, ";a description before any algorithm"},
+        {"[A]\n\twrite = !previous\n", 2, "write = !previous"},
+        {std::string(300, 'x'), 1, std::string(80, 'x')},
+        {"[A]\nwrite = 0x01\n", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WContainer container;
+        EXPECT_EQ(container.parse(c.text.data(), c.text.size(), nullptr), c.line == 0);
+        EXPECT_EQ(container.failedLine(), c.line);
+        EXPECT_EQ(container.failedLineText(), c.quoted);
+        // The next read starts afresh.
+        const std::string good = "[B]\nwrite = 0x03\n";
+        EXPECT_TRUE(container.parse(good.data(), good.size(), nullptr));
+        EXPECT_EQ(container.failedLine(), 0u);
+        EXPECT_EQ(container.failedLineText(), "");
+    }
+}

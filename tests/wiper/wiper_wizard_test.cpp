@@ -13,6 +13,12 @@
 #include "wipe/w_container.h"
 #include "wiper/FXWiperWizard.h"
 #include "wiper/wiper_algorithms.h"
+#include "files/posix_dir.h"
+#include "widgets/FXQFileBrowser.h"
+#include "wipe/wipe_run_report.h"
+#include "disks/engine/user_operation.h"
+#include "wiper/AlgorithmList.h"
+#include "wiper/WiperAlgorithmEditor.h"
 
 #include <fstream>
 #include <memory>
@@ -331,6 +337,95 @@ TEST_F(WiperAlgorithmList, SaysWhatIsMissingOrLeftOutAndKeepsTheRest) {
         }
         EXPECT_EQ(kept, c.kept);
     }
+// Defined on the algorithm pages (random data, a fixed two-byte pattern, verify), saved to a file,
+// loaded back by a second wizard and used to wipe a partition: the run succeeds, every byte of the
+// partition holds the last pattern written and nothing outside it changed.
+TEST_F(WiperWizard, AnAlgorithmDefinedSavedAndLoadedBackWipesAPartition) {
+    using Editor = WiperAlgorithmEditor;
+    // The wipe operations' own hooks, as the application installs them.
+    user_operation_hooks operations;
+    posix_dir files(m.dir.path());
+    auto choose = [&](const char* name, FXbool missing) {
+        FXQFileBrowserItem item(&files, FXWString(name), missing);
+        wizard->getAlgorithmEditor()->getFileBrowser()->setCurrentItem(&item, TRUE);
+    };
+    Editor* editor = wizard->getAlgorithmEditor();
+    wizard->setCurrentPage(FXWiperWizard::PAGE_ALGORITHM);
+    wizard->setSelectedAlgorithm(FXint(algorithms.count()));
+    wizard->notifyCurrentPage();
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), Editor::PAGE_PASS_COUNT);
+    editor->passCountValue() = 3;
+    wizard->notifyCurrentPage();
+    next();
+    const struct {
+        FXint row;
+        int kind;
+        const char* pattern;
+    } passes[] = {{0, Editor::PASS_RANDOM, nullptr}, {1, Editor::PASS_FIXED, "a5c3"}, {2, Editor::PASS_VERIFY, nullptr}};
+    for (const auto& p : passes) {
+        ASSERT_EQ(wizard->getCurrentPage(), Editor::PAGE_PASSES);
+        editor->getPassList()->getList()->getList()->selectItem(p.row, FALSE);
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), Editor::PAGE_PASS_EDITOR);
+        editor->passKindValue() = p.kind;
+        if (p.pattern) editor->patternTextValue() = FXWString(p.pattern);
+        editor->patternSizeValue() = 4;
+        wizard->notifyCurrentPage();
+        next();
+    }
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), Editor::PAGE_SAVE_CHOICE);
+    editor->saveChoiceValue() = 1;
+    wizard->notifyCurrentPage();
+    next();
+    choose("three", TRUE);
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    EXPECT_TRUE(journalLines().empty()) << "nothing was chosen to wipe in the first run";
+
+    // The second run.
+    wizard->destroy();
+    delete wizard;
+    wizard = new FXWiperWizard(app.get(), &algorithms);
+    wizard->create();
+    wizard->show();
+    editor = wizard->getAlgorithmEditor();
+    next();
+    auto partition = holderAt(2048);
+    ASSERT_TRUE(partition);
+    tick(partition.get());
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    wizard->setAfterWipeAction(0);
+    wizard->notifyCurrentPage();
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+    wizard->setSelectedAlgorithm(FXint(algorithms.count()) + 1);
+    wizard->notifyCurrentPage();
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), Editor::PAGE_LOAD);
+    choose("three.alg", FALSE);
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), Editor::PAGE_NAME);
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    ASSERT_EQ(journalLines().size(), 1u) << "one partition wipe";
+
+    wipe_run_records().clear();
+    da_commit();
+    const run_summary outcome = summarize_run();
+    EXPECT_EQ(outcome.result, run_result::success) << "the verify pass found what was written: error " << outcome.last_error << " " << outcome.message;
+    const std::string after = fileBytes(m.disk);
+    const std::string old = before.substr(0, after.size());
+    const size_t first = 2048 * 512, end = 6144 * 512;
+    ASSERT_EQ(after.size(), DISK_SECTORS * 512);
+    size_t wrong = 0;
+    for (size_t i = first; i < end; ++i) wrong += uint8_t(after[i]) != ((i - first) % 2 ? 0xC3 : 0xA5);
+    EXPECT_EQ(wrong, 0u) << "bytes of the partition that are not A5 C3";
+    EXPECT_EQ(after.substr(0, first), old.substr(0, first)) << "the table and the gap stay";
+    EXPECT_EQ(after.substr(end), old.substr(end)) << "the rest of the disk stays";
+    before = after + fileBytes(m.empty); // the run, not the wizard, wrote the image
 }
 
 } // namespace

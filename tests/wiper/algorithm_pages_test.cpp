@@ -1,0 +1,503 @@
+// The wipe wizard's algorithm pages in the process: the pattern text and its conversions, the pass
+// list's columns, defining an algorithm pass by pass, saving it through the file browser, loading
+// it back in a second wizard, files that are refused (with the line that failed), a save that could
+// not write, and the preview of an algorithm file.
+#include "files/posix_dir.h"
+#include "tests/support/test_support.h"
+#include "tests/widgets/app_fixture.h"
+#include "toolkit/FXButton.h"
+#include "toolkit/FXRootWindow.h"
+#include "toolkit/FXTopWindow.h"
+#include "widgets/FXQFileBrowser.h"
+#include "widgets/FXQMessageBox.h"
+#include "widgets/FXQTextView.h"
+#include "wipe/w_container.h"
+#include "wiper/AlgorithmList.h"
+#include "wiper/AlgorithmPatternField.h"
+#include "wiper/FXQWiperFilePreview.h"
+#include "wiper/FXWiperWizard.h"
+#include "wiper/WiperAlgorithmEditor.h"
+#include "widgets/fxqtext.h"
+
+#include <dirent.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Editor = WiperAlgorithmEditor;
+
+const std::string algorithmFile = std::string(WIPER_SOURCE_DIR) + "/resources/algoritm.ini";
+
+std::string hex(const uint8_t* bytes, int count) {
+    FXWString text;
+    bytesToHex(text, bytes, count);
+    return utf8(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pattern text
+
+TEST(PatternText, BytesShowAsUpperCaseDigitPairs) {
+    const uint8_t bytes[] = {0x00, 0xFF, 0x5A};
+    EXPECT_EQ(hex(bytes, 3), "00FF5A");
+    EXPECT_EQ(hex(bytes, 0), "");
+}
+
+TEST(PatternText, TextsBecomeBytesOrAreRefused) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"", true, {0x00}}, // an empty pattern is one zero byte, never a byte left unset
+        {"ABC", true, {0xAB, 0x0C}},
+        {"a5", true, {0xA5}},
+        {"5", true, {0x05}},
+        {"00ff", true, {0x00, 0xFF}},
+        {"G1", false, {}},
+        {"0x55", false, {}},
+        {"55 AA", false, {}},
+        {"-1", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<uint8_t> bytes = {0x77};
+        EXPECT_EQ(patternBytes(w(c.text), bytes), c.accepted);
+        EXPECT_EQ(bytes, c.accepted ? c.bytes : std::vector<uint8_t>{0x77}) << "a refused text changes nothing";
+    }
+}
+
+class PatternField : public WidgetApp {};
+
+TEST_F(PatternField, TypedLettersTurnUpperCaseAndOthersAreRefused) {
+    app->create();
+    auto* shell = new FXTopWindow(app.get(), w("pattern"), nullptr, nullptr, 0, 0, 0, 200, 50);
+    auto* field = new AlgorithmPatternField(shell, 20);
+    shell->create();
+    struct Case {
+        const char* proposed;
+        long answer;
+        const char* taken;
+    } cases[] = {{"a5", 0, "A5"}, {"g", 1, nullptr}, {"0x", 1, nullptr}, {"09fF", 0, "09FF"}, {"", 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        std::u16string buffer = reinterpret_cast<const char16_t*>(w(c.proposed).text());
+        EXPECT_EQ(field->handle(field, FXSEL(SEL_VERIFY, 0), buffer.data()), c.answer);
+        if (c.taken) EXPECT_EQ(utf8(FXWString(reinterpret_cast<const UChar*>(buffer.c_str()))), c.taken);
+    }
+    delete shell;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pass list's rows
+
+class PassList : public WidgetApp {};
+
+TEST_F(PassList, EachPassShowsItsNumberOperationAndPattern) {
+    app->create();
+    WContainer container;
+    const std::string text = "[COMMON]\nCP = windows-1252\n[Four]\nwrite = 0x00:0xFF:0x5A\nwrite = random, 4, 3\n"
+                             "write = !previous\nverify = previous\n";
+    ASSERT_TRUE(container.parse(text.data(), text.size(), nullptr));
+    const WAlgorithm* algorithm = container.algorithms()[0].get();
+    auto* shell = new FXTopWindow(app.get(), w("passes"), nullptr, nullptr, 0, 0, 0, 300, 200);
+    auto* list = new AlgorithmList(shell);
+    shell->create();
+    list->showAlgorithm(algorithm);
+    ASSERT_EQ(list->getNumItems(), 4);
+    const char* expected[4][3] = {
+        {"1", "Write", "00FF5A"},
+        {"2", "Write", "Random data, 4 bytes, repeated 3 times"},
+        {"3", "Write", "Inverse of the previous pattern"},
+        {"4", "Verify", ""},
+    };
+    for (FXint row = 0; row < 4; ++row)
+        for (FXint column = 0; column < 3; ++column) {
+            FXWString cell;
+            list->retrieveItem(row)->getColumnText(column, cell, 0);
+            EXPECT_EQ(utf8(cell), expected[row][column]) << "row " << row << " column " << column;
+        }
+    FXWString empty;
+    AlgorithmListItem blank(FXWString{});
+    EXPECT_FALSE(blank.getColumnText(0, empty, 0)) << "a row without a pass shows nothing";
+    shell->layout();
+    for (FXint column = 0; column < 3; ++column) {
+        ASSERT_TRUE(list->findColumn(column));
+        EXPECT_NE(list->findColumn(column)->width, 0) << "column " << column << " is shown";
+    }
+    list->showAlgorithm(nullptr);
+    EXPECT_EQ(list->getNumItems(), 0);
+    delete shell;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wizard's pages
+
+class AlgorithmPages : public WidgetApp {
+protected:
+    void SetUp() override {
+        WidgetApp::SetUp();
+        app->create();
+        const std::string text = read_file(algorithmFile);
+        ASSERT_TRUE(algorithms.parse(text.data(), text.size(), nullptr));
+        directory = std::make_unique<posix_dir>(tmp.path());
+        newWizard();
+    }
+    void TearDown() override {
+        dropWizard();
+        WidgetApp::TearDown();
+    }
+    void newWizard() {
+        dropWizard();
+        wizard = new FXWiperWizard(app.get(), &algorithms);
+        wizard->create();
+        wizard->show();
+        editor = wizard->getAlgorithmEditor();
+    }
+    void dropWizard() {
+        if (!wizard) return;
+        wizard->destroy();
+        delete wizard;
+        wizard = nullptr;
+    }
+    void press(FXint id) { wizard->handle(wizard, FXSEL(SEL_COMMAND, id), nullptr); }
+    void next() { press(FXQWizardDialog::ID_NEXT); }
+    FXint page() const { return wizard->getCurrentPage(); }
+    // The widgets of the page show the variables again (as after the user's own change).
+    void shown() { wizard->notifyCurrentPage(); }
+    // From the algorithm page, the entry after the listed algorithms (0 define, 1 load).
+    void chooseExtra(int which) {
+        wizard->setCurrentPage(FXWiperWizard::PAGE_ALGORITHM);
+        wizard->setSelectedAlgorithm(FXint(algorithms.count()) + which);
+        shown();
+        next();
+    }
+    void selectRows(std::initializer_list<FXint> rows) {
+        AlgorithmList* list = editor->getPassList()->getList();
+        ASSERT_TRUE(list);
+        for (FXint row : rows)
+            list->getList()->selectItem(row, FALSE);
+    }
+    // Page 9 with these rows selected: what to make of them, then back on page 8.
+    void editPasses(std::initializer_list<FXint> rows, int kind, const char* pattern = nullptr, int size = 1) {
+        ASSERT_EQ(page(), Editor::PAGE_PASSES);
+        selectRows(rows);
+        next();
+        ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
+        editor->passKindValue() = kind;
+        if (pattern) editor->patternTextValue() = w(pattern);
+        editor->patternSizeValue() = size;
+        shown();
+        next();
+    }
+    // The file browser's current entry: a name in the temporary directory.
+    void chooseFile(const char* name, FXbool missing = FALSE) {
+        FXQFileBrowserItem item(directory.get(), w(name), missing);
+        editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+    }
+    // Answers the next message box with the button, keeping its text.
+    void answerBoxWith(FXuint bit) {
+        answerer.function = [this, bit] {
+            auto* box = find<FXQMessageBox>(app->getRootWindow());
+            if (!box || !app->isModalRunning(box)) {
+                app->addTimeout(1, &answerer);
+                return;
+            }
+            if (FXQTextView* view = find<FXQTextView>(box)) boxText = utf8(view->getText());
+            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + bit), nullptr);
+        };
+        app->addTimeout(1, &answerer);
+    }
+    std::set<std::string> filesInTemp() {
+        std::set<std::string> names;
+        if (DIR* d = opendir(tmp.path().c_str())) {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] != '.') names.insert(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+    // Defines write 0xA5, write 4 random bytes, verify.
+    void defineThreePasses() {
+        chooseExtra(0);
+        ASSERT_EQ(page(), Editor::PAGE_PASS_COUNT);
+        editor->passCountValue() = 3;
+        shown();
+        next();
+        ASSERT_EQ(page(), Editor::PAGE_PASSES);
+        ASSERT_TRUE(editor->getEditedAlgorithm());
+        EXPECT_EQ(editor->getEditedAlgorithm()->passCount(), 3u);
+        editPasses({0}, Editor::PASS_FIXED, "A5");
+        editPasses({1}, Editor::PASS_RANDOM, nullptr, 4);
+        editPasses({2}, Editor::PASS_VERIFY);
+        ASSERT_EQ(page(), Editor::PAGE_PASSES);
+    }
+
+    WContainer algorithms;
+    temp_dir tmp;
+    std::unique_ptr<posix_dir> directory;
+    FXWiperWizard* wizard = nullptr;
+    WiperAlgorithmEditor* editor = nullptr;
+    FXCall answerer;
+    std::string boxText;
+};
+
+// The passes as a comparable text: kind, pattern kind, size and the fixed bytes.
+std::vector<std::string> passesOf(const WAlgorithm* algorithm) {
+    std::vector<std::string> out;
+    for (const auto& pass : algorithm->passes()) {
+        std::string s = pass->kind() == WPASS_VERIFY ? "verify" : "write";
+        if (WPattern* p = pass->pattern()) {
+            s += p->kind() == WPATTERN_RANDOM ? " random " + std::to_string(p->size()) : " " + hex(p->bytes(), p->size());
+        }
+        if (pass->repetitions() != 1) s += " x" + std::to_string(pass->repetitions());
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST_F(AlgorithmPages, DefinedPassesAreSavedAndLoadedBackInASecondRun) {
+    defineThreePasses();
+    const std::vector<std::string> defined = {"write A5", "write random 4", "verify"};
+    EXPECT_EQ(passesOf(editor->getEditedAlgorithm()), defined);
+    EXPECT_EQ(wizard->chosenAlgorithm(), editor->getEditedAlgorithm()) << "the defined algorithm is the one wiped with";
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_SAVE_CHOICE) << "no selection ends the definition";
+    editor->saveChoiceValue() = 1;
+    shown();
+    // The proposed name skips a file that exists; the user types a name of their own.
+    write_file(tmp / "algorithm.alg", "keep");
+    editor->getFileBrowser()->setDirectory(directory.get(), FALSE);
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    EXPECT_EQ(utf8(editor->getFileBrowser()->getCurrentItem()->getName()), "algorithm1.alg");
+    EXPECT_TRUE(wizard->getNextButton()->isEnabled());
+    chooseFile("mine", TRUE);
+    editor->algorithmNameValue() = w("Mine");
+    next();
+    ASSERT_EQ(page(), FXWiperWizard::PAGE_SUMMARY);
+    EXPECT_EQ(filesInTemp(), (std::set<std::string>{"algorithm.alg", "mine.alg"})) << "the name got the extension";
+    EXPECT_EQ(read_file(tmp / "algorithm.alg"), "keep") << "no other file changed";
+
+    // A second run loads it.
+    newWizard();
+    chooseExtra(1);
+    ASSERT_EQ(page(), Editor::PAGE_LOAD);
+    EXPECT_FALSE(wizard->getNextButton()->isEnabled()) << "no file chosen yet";
+    chooseFile("mine.alg");
+    EXPECT_TRUE(wizard->getNextButton()->isEnabled());
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_NAME);
+    ASSERT_TRUE(editor->getEditedAlgorithm());
+    EXPECT_EQ(utf8(editor->algorithmNameValue()), "Mine");
+    EXPECT_EQ(passesOf(editor->getEditedAlgorithm()), defined);
+    EXPECT_EQ(wizard->chosenAlgorithm(), editor->getEditedAlgorithm());
+    next();
+    EXPECT_EQ(page(), FXWiperWizard::PAGE_SUMMARY);
+}
+
+TEST_F(AlgorithmPages, PassCountTrimsOrAppendsZeroPasses) {
+    chooseExtra(0);
+    for (int count : {3, 2, 5}) {
+        SCOPED_TRACE(count);
+        if (page() != Editor::PAGE_PASS_COUNT) wizard->setCurrentPage(Editor::PAGE_PASS_COUNT);
+        editor->passCountValue() = count;
+        shown();
+        next();
+        ASSERT_EQ(page(), Editor::PAGE_PASSES);
+        if (count == 3) editPasses({2}, Editor::PASS_FIXED, "77");
+        const std::vector<std::string> expected3 = {"write 00", "write 00", "write 77"};
+        std::vector<std::string> expected(expected3.begin(), expected3.begin() + std::min(count, 2));
+        if (count == 3) expected = expected3;
+        while (int(expected.size()) < count) expected.push_back("write 00");
+        EXPECT_EQ(passesOf(editor->getEditedAlgorithm()), expected);
+    }
+}
+
+TEST_F(AlgorithmPages, PassEditorShowsWhatTheSelectedPassesShare) {
+    chooseExtra(0);
+    editor->passCountValue() = 3;
+    shown();
+    next();
+    editPasses({1}, Editor::PASS_RANDOM, nullptr, 8);
+    struct Case {
+        std::initializer_list<FXint> rows;
+        int kind;
+        bool firstSelected;
+    } cases[] = {
+        {{0, 2}, Editor::PASS_FIXED, true},
+        {{1}, Editor::PASS_RANDOM, false},
+        {{0, 1}, Editor::PASS_MIXED, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rows.size()));
+        ASSERT_EQ(page(), Editor::PAGE_PASSES);
+        selectRows(c.rows);
+        next();
+        ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
+        EXPECT_EQ(editor->passKindValue(), c.kind);
+        EXPECT_EQ(editor->isFirstPassSelected(), c.firstSelected);
+        if (c.kind == Editor::PASS_RANDOM)
+            EXPECT_TRUE(find<FXQTextView>(wizard, [](FXQTextView* v) { return v->getText() == fxqtext(254); }))
+                << "the description tells what the chosen kind does";
+        wizard->handle(wizard, FXSEL(SEL_UPDATE, Editor::PAGE_PASS_EDITOR + WIZARD_PAGE_MESSAGE_BASE), nullptr);
+        EXPECT_EQ(wizard->getNextButton()->isEnabled(), c.kind != Editor::PASS_MIXED)
+            << "passes of different kinds need a choice first";
+        press(FXQWizardDialog::ID_BACK);
+    }
+}
+
+TEST_F(AlgorithmPages, APatternThatIsNotHexadecimalIsRefusedWithTheFieldNamed) {
+    chooseExtra(0);
+    editor->passCountValue() = 1;
+    shown();
+    next();
+    selectRows({0});
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
+    editor->passKindValue() = Editor::PASS_FIXED;
+    editor->patternTextValue() = w("5G");
+    shown();
+    answerBoxWith(MBOX_OK);
+    next();
+    EXPECT_EQ(page(), Editor::PAGE_PASS_EDITOR) << "the refused pattern keeps the page";
+    EXPECT_NE(boxText.find("pattern field"), std::string::npos) << boxText;
+    EXPECT_NE(boxText.find("5G"), std::string::npos) << boxText;
+    EXPECT_EQ(passesOf(editor->getEditedAlgorithm()), std::vector<std::string>{"write 00"}) << "nothing changed";
+    editor->patternTextValue() = FXWString();
+    shown();
+    next();
+    EXPECT_EQ(page(), Editor::PAGE_PASSES);
+    EXPECT_EQ(passesOf(editor->getEditedAlgorithm()), std::vector<std::string>{"write 00"}) << "empty is 0x00";
+}
+
+TEST_F(AlgorithmPages, AFileThatCannotBeUsedIsRefusedWithTheReasonAndTheLoadedOneStays) {
+    write_file(tmp / "good.alg", "[COMMON]\nCP = windows-1252\n[Good]\n;Two passes.\nwrite = 0x11\nwrite = 0x22\n");
+    write_file(tmp / "bad.alg", "[COMMON]\nCP = windows-1252\n\n[Bad]\nwrite = 0x11\nnot a line of an algorithm\n");
+    write_file(tmp / "verify.alg", "[COMMON]\nCP = windows-1252\n[Verify first]\nverify = previous\nwrite = 0x11\n");
+    chooseExtra(1);
+    chooseFile("good.alg");
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_NAME);
+    const WAlgorithm* good = editor->getEditedAlgorithm();
+    ASSERT_TRUE(good);
+    EXPECT_EQ(utf8(editor->getAlgorithmDescription()), "Two passes. ");
+    struct Case {
+        const char* name;
+        const char* reason; // in page 5's text; null: the file cannot be opened (stay on page 4)
+    } cases[] = {
+        {"bad.alg", "Line 6 of the file cannot be read: not a line of an algorithm"},
+        {"verify.alg", "its first algorithm cannot be used"},
+        {"missing.alg", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wizard->setCurrentPage(Editor::PAGE_LOAD);
+        chooseFile(c.name);
+        if (!c.reason) answerBoxWith(MBOX_OK);
+        next();
+        if (c.reason) {
+            ASSERT_EQ(page(), Editor::PAGE_LOAD_FAILED);
+            EXPECT_NE(utf8(editor->loadFailureText()).find(c.reason), std::string::npos) << utf8(editor->loadFailureText());
+            EXPECT_FALSE(wizard->getNextButton()->isEnabled());
+        } else {
+            EXPECT_EQ(page(), Editor::PAGE_LOAD);
+            EXPECT_NE(boxText.find("missing.alg"), std::string::npos) << boxText;
+        }
+        // The algorithm loaded before is whole and still the one in use.
+        ASSERT_EQ(editor->getEditedAlgorithm(), good);
+        EXPECT_EQ(passesOf(good), (std::vector<std::string>{"write 11", "write 22"}));
+    }
+}
+
+// A directory whose files can be created but not written: every write runs into a full disk.
+class FullDir : public posix_dir {
+public:
+    explicit FullDir(const std::string& p) : posix_dir(p), path(p) {}
+    si_dir* open_dir(const char16_t* name) override {
+        if (std::u16string(name) == u".") return new FullDir(path);
+        return posix_dir::open_dir(name);
+    }
+    using posix_dir::open_dir;
+    o_dir* openWritable() override { return new FullDir(path); }
+    ro_file* create_file(const char16_t* name) override {
+        // The browser's own write check may make its probe; the algorithm file meets a full disk.
+        if (name[0] == u'.') return posix_dir::create_file(name);
+        posix_dir dev("/dev");
+        return dev.open_file_w(u"full");
+    }
+
+private:
+    std::string path;
+};
+
+TEST_F(AlgorithmPages, ASaveThatCannotWriteIsReportedAndNeverTakenForSuccess) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "needs /dev/full";
+    defineThreePasses();
+    next();
+    editor->saveChoiceValue() = 1;
+    shown();
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    FullDir full(tmp.path());
+    FXQFileBrowserItem item(&full, w("full.alg"), TRUE);
+    editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+    next();
+    EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
+    EXPECT_FALSE(wizard->getNextButton()->isEnabled());
+    EXPECT_TRUE(editor->getFileBrowser()->getHistory().empty()) << "a failed save is not remembered";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The preview
+
+class WiperFilePreview : public WidgetApp {};
+
+TEST_F(WiperFilePreview, ShowsTheFirstAlgorithmsPassesOfTheFileUnderTheCursor) {
+    app->create();
+    temp_dir tmp;
+    write_file(tmp / "three.alg",
+               "[COMMON]\nCP = windows-1252\n[Three]\nwrite = 0x55\nwrite = random, 16\nverify = previous\n[Other]\nwrite = 0x00\n");
+    write_file(tmp / "verify.alg", "[COMMON]\nCP = windows-1252\n[Verify first]\nverify = previous\nwrite = 0x11\n");
+    write_file(tmp / "notes.txt", "just text\n");
+    posix_dir root(tmp.path());
+    FXQFileBrowser browser(&root, app.get());
+    auto* shell = new FXTopWindow(app.get(), w("preview"), nullptr, nullptr, 0, 0, 0, 300, 401);
+    auto* preview = new FXQWiperFilePreview(shell, &browser);
+    shell->create();
+    shell->show();
+    struct Case {
+        const char* file;
+        const char* name; // the name view's text
+        int rows;         // -1: no pass list shown
+    } cases[] = {
+        {"three.alg", "Three", 3},
+        {"notes.txt", "Three", -1}, // the name view keeps the previous algorithm's name
+        {"verify.alg", "Three", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FXQFileBrowserItem item(&root, w(c.file), FALSE);
+        preview->setItem(&item);
+        EXPECT_EQ(utf8(preview->getNameView()->getText()), c.name);
+        EXPECT_EQ(preview->getLowerArea()->shown(), c.rows >= 0);
+        if (c.rows >= 0) {
+            ASSERT_TRUE(preview->getPassList());
+            EXPECT_EQ(preview->getPassList()->getNumItems(), c.rows);
+            EXPECT_TRUE(item.getFlags() & FXQWiperFilePreview::ITEM_ALGORITHM_FILE);
+        }
+    }
+    // The label on top, then the two areas share what is left; the upper one takes the odd pixel.
+    preview->position(0, 0, 300, 401);
+    preview->layout();
+    const FXint below = 401 - preview->getUpperArea()->getY();
+    EXPECT_EQ(preview->getUpperArea()->getHeight(), below - below / 2);
+    EXPECT_EQ(preview->getLowerArea()->getHeight(), below / 2);
+    delete shell;
+}
+
+} // namespace

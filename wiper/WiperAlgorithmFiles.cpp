@@ -1,0 +1,193 @@
+// The algorithm editor's file side: the file browser of pages 4 and 11, loading an algorithm file
+// and saving the new algorithm. Files are reached only through the file library: a load reads the
+// one file chosen, a save writes the one file the browser's save-target check allowed.
+#include "wiper/WiperAlgorithmEditor.h"
+
+#include "files/mounter/mounter_dir.h"
+#include "toolkit/FXApp.h"
+#include "toolkit/FXRegistry.h"
+#include "widgets/FXQFileBrowser.h"
+#include "widgets/FXQMessageBox.h"
+#include "widgets/FXQTextView.h"
+#include "widgets/FXQWizardDialog.h"
+#include "widgets/FXQWizardSubitem.h"
+#include "widgets/FXQuorvelApp.h"
+#include "widgets/fxqtext.h"
+#include "wipe/w_algorithm.h"
+#include "wiper/FXQWiperFilePreview.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int TEXT_EXTENSION = 1525;
+constexpr int TEXT_FILTERS = 1526;
+constexpr int TEXT_PROPOSED_NAME = 297;
+constexpr int TEXT_CANNOT_OPEN = 455;  // {0} the file name
+constexpr int TEXT_BAD_LINE = 816;    // {0} line number, {1} its text
+constexpr int TEXT_DEFAULT_NAME = 812;
+constexpr int TEXT_DEFAULT_DESCRIPTION = 1465;
+constexpr int MAX_PROPOSALS = 1000;
+const FXWString SETTINGS(u"SETTINGS");
+const FXWString WORK_DIRECTORY(u"WorkDirectory");
+
+const char16_t* wide(const FXWString& text) {
+    return reinterpret_cast<const char16_t*>(text.text());
+}
+
+FXWString extension() {
+    return FXWString(u".") + fxqtext(TEXT_EXTENSION);
+}
+
+} // namespace
+
+WiperAlgorithmEditor::WiperAlgorithmEditor(FXQWizardDialog* owner, FXApp* application, FXint fileBrowserMessage)
+    : wizard(owner), app(application), fileAlgorithms(std::make_unique<WContainer>()), patternText(u"00"),
+      algorithmName(fxqtext(TEXT_DEFAULT_NAME)), algorithmDescription(fxqtext(TEXT_DEFAULT_DESCRIPTION)) {
+    // The wizard hears of changes only once the browser is set up.
+    fileBrowser = FXQFileBrowser::newBrowser(mounter_root(), app);
+    fileBrowser->setHistorySection(FXWString(u"FileHistory"));
+    fileBrowser->loadHistory();
+    fileBrowser->setFilters(fxqtext(TEXT_FILTERS));
+    if (FXRegistry* registry = app ? app->getRegistry() : nullptr)
+        workDirectory = registry->readStringEntry(SETTINGS, WORK_DIRECTORY);
+    if (!workDirectory.isEmpty()) fileBrowser->changeDirectory(workDirectory, FALSE);
+    FXQFileType type;
+    type.pattern = FXWString(u"*") + extension();
+    if (auto* quorvel = dynamic_cast<FXQuorvelApp*>(app)) {
+        type.icon = quorvel->createIcon("icon_file_algorithm_16.png", 0x210);
+        type.openIcon = type.icon;
+    }
+    type.previewFactory = makeWiperFilePreview;
+    fileBrowser->addFileType(type);
+    fileBrowser->setTarget(wizard, FXSelector(fileBrowserMessage));
+}
+
+WiperAlgorithmEditor::~WiperAlgorithmEditor() {
+    delete fileBrowser;
+}
+
+std::string WiperAlgorithmEditor::toCodePage(const FXWString& text) const {
+    char* converted = nullptr;
+    fxcodepagedup(converted, text.text(), fileAlgorithms->codePage().c_str());
+    std::string out = converted ? converted : "";
+    delete[] converted;
+    return out;
+}
+
+void WiperAlgorithmEditor::saveSettings() {
+    fileBrowser->saveHistory();
+    if (i_dir* directory = fileBrowser->getDirectory(TRUE)) {
+        FXQFileBrowserItem self(directory);
+        workDirectory = self.getPath();
+    }
+    FXRegistry* registry = app ? app->getRegistry() : nullptr;
+    if (registry && !workDirectory.isEmpty()) registry->writeStringEntry(SETTINGS, WORK_DIRECTORY, workDirectory);
+}
+
+void WiperAlgorithmEditor::fileBrowserChanged(int id) {
+    FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
+    if (id == PAGE_LOAD)
+        setNextEnabled(item && item->exists() && item->isFile() &&
+                       !(item->getFlags() & FXQWiperFilePreview::ITEM_UNREADABLE_DIRECTORY));
+    else if (id == PAGE_SAVE)
+        setNextEnabled(item && (!item->exists() || item->isFile()));
+}
+
+void WiperAlgorithmEditor::applyExtensionRule() {
+    FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
+    if (!item) return;
+    const bool exists = item->exists();
+    if (exists && !item->isFile()) return;
+    const FXWString name = item->getName();
+    // A listed name without a dot answers "." for its extension: a file that is there keeps its
+    // name, a name that is not there yet gets the extension.
+    const FXWString ext = item->getExtension();
+    const bool noExtension = ext.isEmpty() || (!exists && ext == FXWString(u"."));
+    if (name.isEmpty() || !noExtension) return;
+    FXQFileBrowserItem named(item->getHoldingDirectory(), name + extension(), FALSE);
+    named.refresh();
+    if (!named.exists()) named.setFlags(named.getFlags() | ITEM_MISSING | ITEM_TYPED);
+    fileBrowser->setCurrentItem(&named, TRUE);
+}
+
+FXint WiperAlgorithmEditor::loadAlgorithmFile() {
+    if (!fileBrowser->getCurrentItem()) return 0;
+    applyExtensionRule();
+    FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
+    const FXWString name = item->getName();
+    i_dir* directory = item->getHoldingDirectory();
+    std::unique_ptr<si_file> file(directory ? directory->open_file(wide(name)) : nullptr);
+    if (directory) directory->error = FO_OK;
+    if (!file) {
+        FXQMessageBox::showFromAnyThread(wizard, MBOX_INFORMATION, fxqformat(TEXT_CANNOT_OPEN, {icu::Formattable(name)}));
+        return 0;
+    }
+    // Read into a container of its own: the algorithm being edited and everything shown of it stay
+    // as they are unless the new file is taken.
+    auto loaded = std::make_unique<WContainer>();
+    const bool read = loaded->load(file.get(), &random);
+    loadFailure.remove();
+    if (!read || !loaded->algorithms()[0]->isUsable()) {
+        if (!read && loaded->failedLine())
+            loadFailure = fxqformat(TEXT_BAD_LINE, {icu::Formattable(int32_t(loaded->failedLine())),
+                                                    icu::Formattable(escapeMarkup(FXWString(
+                                                        loaded->failedLineText().c_str(), loaded->codePage().c_str())))});
+        return -PAGE_LOAD_FAILED;
+    }
+    WAlgorithm* first = loaded->algorithms()[0].get();
+    // One step: the old list and the pointer into it go together.
+    fileAlgorithms = std::move(loaded);
+    editedAlgorithm = first;
+    const char* codePage = fileAlgorithms->codePage().c_str();
+    algorithmName = FXWString(first->name().c_str(), codePage);
+    algorithmDescription = FXWString(first->description().c_str(), codePage);
+    if (descriptionView) descriptionView->setText(escapeMarkup(algorithmDescription));
+    fileBrowser->addCurrentToHistory();
+    return 1;
+}
+
+void WiperAlgorithmEditor::proposeFileName() {
+    FXQFileBrowserItem* current = fileBrowser->getCurrentItem();
+    if (current && current->exists() && current->isFile() && !current->getName().isEmpty()) return;
+    i_dir* directory = fileBrowser->getDirectory(FALSE);
+    if (!directory) return;
+    for (int n = 0; n < MAX_PROPOSALS; ++n) {
+        FXWString name = fxqtext(TEXT_PROPOSED_NAME);
+        if (n > 0) name += FXWString(std::to_string(n).c_str());
+        name += extension();
+        FXQFileBrowserItem candidate(directory, name, FALSE);
+        if (candidate.exists()) continue;
+        FXQFileBrowserItem typed(directory, name, TRUE);
+        typed.setFlags(typed.getFlags() | ITEM_MISSING | ITEM_TYPED);
+        fileBrowser->setCurrentItem(&typed, TRUE);
+        return;
+    }
+}
+
+FXint WiperAlgorithmEditor::saveAlgorithmFile() {
+    if (!editedAlgorithm || !fileBrowser->getCurrentItem()) return 0;
+    editedAlgorithm->setName(toCodePage(algorithmName));
+    editedAlgorithm->setDescription(toCodePage(algorithmDescription));
+    applyExtensionRule();
+    if (!fileBrowser->checkSaveTarget(wizard)) return 0;
+    FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
+    i_dir* directory = item->getHoldingDirectory();
+    // A place that cannot be written is a failed save, never a quiet success.
+    std::unique_ptr<o_dir> writable(directory ? directory->openWritable() : nullptr);
+    if (!writable) return -PAGE_SAVE_FAILED;
+    const FXWString name = item->getName();
+    std::unique_ptr<ro_file> file(writable->create_file(wide(name)));
+    if (!file) return -PAGE_SAVE_FAILED;
+    bool saved = fileAlgorithms->save(file.get());
+    file->flush();
+    saved = saved && file->error == FO_OK;
+    file.reset();
+    item->refresh();
+    // A removable medium may be taken out now.
+    const uint32_t release = MOUNTER_RELEASE;
+    writable->control(&release);
+    if (!saved) return -PAGE_SAVE_FAILED;
+    fileBrowser->addCurrentToHistory();
+    return 1;
+}
