@@ -123,6 +123,8 @@ TEST_F(IconListTest, ANewListIsInDetailsModeWithTheCheckColumnHiddenAndTheSubcla
 // index that names no column changes nothing. The sort is stable.
 TEST_F(IconListTest, HeaderClicksSortByTheColumnBothWaysAndRefuseIndicesThatNameNoColumn) {
     RowsList* l = list();
+    // Before any sort no column shows an arrow (the sort column is 0, the check column).
+    for (FXint i = 0; i < l->getNumColumns(); ++i) EXPECT_EQ(l->getHeader()->getArrowDir(i), HEADER_ARROW_NONE) << i;
     struct Step {
         FXint index;
         const char* order;
@@ -153,6 +155,24 @@ TEST_F(IconListTest, HeaderClicksSortByTheColumnBothWaysAndRefuseIndicesThatName
             EXPECT_EQ(l->getHeader()->getArrowDir(i), arrow) << s.index << " column " << i;
         }
     }
+}
+
+// A plain list keeps the document's order at a rebuild until the user sorts; from then on every
+// rebuild sorts again by the chosen column.
+TEST_F(IconListTest, ARebuildKeepsTheOrderTheUserChose) {
+    RowsList* l = list();
+    doc->add({"e", "50", "k", 0, 0});
+    doc->changed(~0u);
+    updatePass();
+    EXPECT_EQ(l->order(), "a b c d e");
+    EXPECT_FALSE(l->isSorted());
+    headerClick(l, 2);
+    EXPECT_EQ(l->order(), "c e a b d");
+    doc->add({"f", "60", "k", 0, 0});
+    doc->changed(~0u);
+    updatePass();
+    EXPECT_TRUE(l->isSorted());
+    EXPECT_EQ(l->order(), "c f e a b d");
 }
 
 TEST_F(IconListTest, SortCommandsNameColumnsByIdAndRefuseOthers) {

@@ -94,8 +94,9 @@ RowsList::RowsList(FXComposite* p, RowsDocument* doc, FXuint opts) : FXQIconList
 }
 
 RowsList::~RowsList() {
+    // Through the application: one that caches its icons keeps them.
     for (FXIcon*& icon : icons) {
-        delete icon;
+        getApp()->deleteImage(icon);
         icon = nullptr;
     }
 }

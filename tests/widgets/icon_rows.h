@@ -64,7 +64,6 @@ public:
     FXint getGroupId(const FXQBrowserItem* item) const override;
     FXQBrowserViewGroup* createGroup(FXint groupId, const FXQBrowserItem* item) override;
     void itemCreated(FXQBrowserViewItem* viewItem, const FXQBrowserItem* item) override;
-    FXbool isSorted() const override { return sorted; }
 
     // The rows' names in display order, joined by blanks ("b a c"); groups joined by " / ".
     std::string order() const;
@@ -73,7 +72,6 @@ public:
     // The view item of a row; null when the view has none.
     FXQIconItem* itemOf(const std::string& name) const;
 
-    FXbool sorted = FALSE;
     // Headings by group id (groups without one have none).
     std::vector<std::string> headings;
 
