@@ -14,6 +14,13 @@
 FXDEFMAP(FXQDaBrowser)
 FXQDaBrowserMap[] = {
     FXMAPFUNC(SEL_CHANGED, 0, FXQDaBrowser::onChangedItem),
+    FXMAPFUNCS(SEL_UPDATE, FXQDaBrowser::ID_DAOP_DISK_OR_FREE, FXQDaBrowser::ID_DAOP_ORIGINAL_PLACE,
+               FXQDaBrowser::onUpdOperation),
+    FXMAPFUNCS(SEL_COMMAND, FXQDaBrowser::ID_DAOP_DISK, FXQDaBrowser::ID_DAOP_LAST_PLAIN, FXQDaBrowser::onCmdOperation),
+    FXMAPFUNCS(SEL_UPDATE, FXQDaBrowser::ID_UNDO, FXQDaBrowser::ID_REFRESH_ALL, FXQDaBrowser::onUpdUndoRedo),
+    FXMAPFUNCS(SEL_COMMAND, FXQDaBrowser::ID_UNDO, FXQDaBrowser::ID_REDO_ALL, FXQDaBrowser::onCmdUndoRedo),
+    FXMAPFUNC(SEL_COMMAND, FXQDaBrowser::ID_UNDO_LIST, FXQDaBrowser::onCmdOperation),
+    FXMAPFUNC(SEL_COMMAND, FXQDaBrowser::ID_REFRESH_ALL, FXQDaBrowser::onCmdRefreshAll),
 };
 
 FXIMPLEMENT(FXQDaBrowser, FXQBrowser, FXQDaBrowserMap, ARRAYNUMBER(FXQDaBrowserMap))
@@ -117,6 +124,7 @@ FXbool FXQDaBrowser::isEnabled(const FXQBrowserItem* item) const {
 }
 
 void FXQDaBrowser::changed(FXuint code) {
+    pendingParameters.reset();
     if (code & CHANGED_DISK_DATA) {
         // Every copy the browser keeps reads the engine again when next shown.
         auto drop = [](const FXQBrowserItem* item) {

@@ -21,11 +21,13 @@
 #include "widgets/FXQDaBrowserItem.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 
 class FXIcon;
 class FXWindow;
 class FXQDaBrowserIterator;
+struct FXQDaRecording;
 
 class FXQDaBrowser : public FXQBrowser {
     FXDECLARE(FXQDaBrowser)
@@ -115,6 +117,98 @@ public:
 
     long onChangedItem(FXObject* sender, FXSelector sel, void* data);
 
+    // ---- user-level disk operations (FXQDaOperations.cpp) ----
+    // A front end edits partitions through these: a preparing procedure begins an engine operation
+    // on a partition and saves its parameters, the front end lets the user adjust them, and a
+    // recording procedure enters the result in the engine's journal as one undoable operation.
+    // Every engine step is checked: a preparing procedure answers false at the first step the
+    // engine refuses; a recording procedure that meets a refused step takes the whole operation
+    // out of the journal again (the document then shows what the engine holds) and answers false.
+    // lastOperationFailure() tells which step failed and the engine's error word.
+    enum : FXSelector {
+        ID_DAOP_DISK_OR_FREE = 10009,   // enabled for a disk or free space
+        ID_DAOP_DISK = 10010,           // a disk
+        ID_DAOP_CHANGE = 10011,         // a writable partition
+        ID_DAOP_FORMAT = 10012,         // a writable partition
+        ID_DAOP_PARTITION_A = 10013,    // a partition
+        ID_DAOP_PARTITION_B = 10014,    // a partition
+        ID_DAOP_PARTITION_C = 10015,    // a partition
+        ID_DAOP_LABEL = 10016,          // a writable partition whose file system takes a label
+        ID_DAOP_LETTER = 10017,         // a partition on a computer with drive letters
+        ID_DAOP_FAT = 10018,            // a writable FAT partition
+        ID_DAOP_HIDE = 10019,           // a writable partition that is not hidden
+        ID_DAOP_UNHIDE = 10020,         // a writable hidden partition
+        ID_DAOP_ACTIVATE = 10021,       // a writable primary partition that is not active
+        ID_DAOP_ROOT_ENTRIES = 10022,   // a writable FAT12/16 partition
+        ID_DAOP_CLUSTERS = 10023,       // a writable FAT partition
+        ID_DAOP_INODES = 10024,         // a writable ext3 partition
+        ID_DAOP_CREATE = 10026,         // free space
+        ID_DAOP_ORIGINAL_PLACE = 10027, // the partition lies where it was read
+        ID_DAOP_LAST_PLAIN = 10028,
+        ID_UNDO = 10029,
+        ID_UNDO_COUNT = 10030, // the message data says how many
+        ID_REDO = 10031,
+        ID_REDO_COUNT = 10032,
+        ID_UNDO_ALL = 10033,
+        ID_REDO_ALL = 10034,
+        ID_UNDO_LIST = 10035,
+        ID_REFRESH_ALL = 10036, // change notice -1 to every view
+    };
+
+    // The pending operation's parameters as a preparing procedure found them (nothing where the
+    // engine could not tell).
+    struct PendingParameters {
+        std::optional<uint64_t> partitionId, diskId, primary, newStart, newSize, rootEntries, fsKind;
+        std::optional<FXWString> label;
+        std::optional<bool> clusterSizeUnset;
+        std::optional<uint64_t> clusterSize, driveLetter, inodeParameter, partitionType;
+        bool operator==(const PendingParameters&) const = default;
+    };
+    // The engine step that made the last procedure fail (code 0: none failed).
+    struct OperationFailure {
+        uint32_t code = 0;
+        uint64_t error = 0;
+    };
+
+    bool prepareSelect(uint64_t partitionId);
+    bool prepareLocked(uint64_t partitionId);
+    bool prepareChange(uint64_t partitionId);
+    bool prepareResize(uint64_t partitionId);
+    bool prepareFormat(uint64_t partitionId);
+    bool prepareHide(uint64_t partitionId);
+    // Begins a new partition in the current item's free space, trying the file-system kinds in
+    // fsKindOrder from the engine's pending kind on, logical first, then primary.
+    bool prepareCreate();
+
+    bool commitResize();
+    bool commitRootEntries();
+    bool commitInodeParameter();
+    bool commitFormat();
+    bool commitPlacement(bool change);
+    bool commitLabel();
+    bool commitLetter();
+    bool commitConvert();
+    bool commitHide();
+    bool commitUnhide();
+    bool commitCreate();
+    bool commitDelete();
+    bool commitActivate();
+    bool commitType();
+
+    // Selects the partition and locks its volume (with the wait cursor); false when refused.
+    bool lockPartition(uint64_t partitionId);
+    void savePendingParameters();
+    // True when nothing is saved or any parameter differs from the engine's answer now.
+    bool pendingChanged() const;
+    const PendingParameters* getPendingParameters() const { return pendingParameters.get(); }
+    const OperationFailure& lastOperationFailure() const { return operationFailure; }
+
+    long onUpdOperation(FXObject* sender, FXSelector sel, void* data);
+    long onCmdOperation(FXObject* sender, FXSelector sel, void* data);
+    long onUpdUndoRedo(FXObject* sender, FXSelector sel, void* data);
+    long onCmdUndoRedo(FXObject* sender, FXSelector sel, void* data);
+    long onCmdRefreshAll(FXObject* sender, FXSelector sel, void* data);
+
 protected:
     // A bare browser for the metaclass factory: no application, no computer, colours not read.
     FXQDaBrowser();
@@ -125,6 +219,11 @@ private:
     // Disks (computer id, disk id) that the user checked as a whole.
     std::set<std::pair<uint64_t, uint64_t>> wholeDisks;
     bool counted = false;
+    std::unique_ptr<PendingParameters> pendingParameters;
+    OperationFailure operationFailure;
+
+    // Records one user-level operation, checking every step; a refused one takes it out again.
+    bool recordOperation(const FXQDaRecording& recording);
 
     friend class FXQDaBrowserIterator;
 };
