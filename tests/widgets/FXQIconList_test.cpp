@@ -9,6 +9,7 @@
 
 #include "files/catalogue.h"
 #include "toolkit/FXComposite.h"
+#include "toolkit/FXDCWindow.h"
 #include "toolkit/FXFont.h"
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXImage.h"
@@ -546,6 +547,75 @@ TEST_F(IconListTest, ColumnsFitTheWidthButNeverShrinkBelowTheirNaturalWidth) {
         // Wide enough: the columns take the width exactly.
         if (width >= 200) EXPECT_EQ(total, target) << width;
     }
+}
+
+// A colour as the 16-bit display keeps it (5, 6 and 5 bits), opaque.
+FXColor shown(FXColor c) {
+    return (c & 0x00f8fcf8) | 0xff000000;
+}
+
+FXColor pixel(FXWindow* w, FXint x, FXint y) {
+    FXDCWindow dc(w);
+    return shown(dc.readPixel(x, y));
+}
+
+void paint(FXQIconList* l) {
+    FXDCWindow dc(l);
+    l->paint(dc, FXRectangle(0, 0, FXshort(l->getWidth()), FXshort(l->getHeight())));
+}
+
+// A selected row: in details mode the whole row in the selection colour, in the other modes only
+// its text box. A picture behind the items sits in the bottom-right corner.
+TEST_F(IconListTest, SelectionColoursAndTheBackgroundPicture) {
+    RowsList* l = list(0, 300, 150);
+    RowItem b = doc->item("b");
+    doc->selectItem(&b, 0, TRUE);
+    updatePass();
+    const FXColor back = shown(l->getColor(FXQIconList::COLOR_BACK));
+    const FXColor selback = shown(l->getColor(FXQIconList::COLOR_SELBACK));
+    ASSERT_NE(back, selback);
+    auto middle = [&](const char* name) {
+        FXlong dx = 0, dy = 0;
+        l->itemOf(name)->offsetToView(dx, dy);
+        return FXint(dy) + l->itemOf(name)->getHeight() / 2;
+    };
+    paint(l);
+    EXPECT_EQ(pixel(l, 295, middle("b")), selback);
+    EXPECT_EQ(pixel(l, 295, middle("a")), back);
+    l->setMode(ICONLIST_MODE_LIST);
+    updatePass();
+    paint(l);
+    FXQIconItem* item = l->itemOf("b");
+    const FXQIconItemText* cell = item->findCell(0);
+    ASSERT_NE(cell, nullptr);
+    FXlong dx = 0, dy = 0;
+    item->offsetToView(dx, dy);
+    EXPECT_EQ(pixel(l, FXint(dx) + cell->textX - 1, middle("b")), selback);
+    EXPECT_EQ(pixel(l, 295, middle("b")), back);
+    // A row without an icon in list mode starts its text 2 pixels in.
+    item->setColumnIcon(0, nullptr, 0);
+    item->markDirty();
+    item->layout();
+    EXPECT_EQ(item->findCell(0)->textX, 2);
+
+    l->setMode(ICONLIST_MODE_DETAILS);
+    auto* picture = new FXImage(app, nullptr, IMAGE_OWNED | IMAGE_KEEP, 20, 20);
+    for (FXint i = 0; i < 20 * 20; ++i) {
+        picture->getData()[i * 3] = 255;
+        picture->getData()[i * 3 + 1] = 0;
+        picture->getData()[i * 3 + 2] = 0;
+    }
+    l->setBackgroundImage(picture);
+    EXPECT_TRUE(l->paintsBackground());
+    updatePass();
+    paint(l);
+    EXPECT_EQ(pixel(l, 295, 145), shown(FXRGB(255, 0, 0)));
+    EXPECT_EQ(pixel(l, 280, 135), shown(FXRGB(255, 0, 0)));
+    EXPECT_EQ(pixel(l, 279, 145), back);
+    EXPECT_EQ(pixel(l, 295, 129), back);
+    l->setBackgroundImage(nullptr);
+    EXPECT_FALSE(l->paintsBackground());
+    delete picture;
 }
 
 std::vector<std::string> captions(FXMenuPane* pane) {
