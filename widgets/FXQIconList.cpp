@@ -215,6 +215,7 @@ void FXQIconList::sortByColumn(FXQColumnDescriptor& column) {
         column.direction = -1;
     sortColumn = index;
     sortDirection = column.direction < 0 ? -1 : 1;
+    userSorted = TRUE;
     sortItems();
     update();
 }
@@ -318,7 +319,8 @@ long FXQIconList::onChgHeader(FXObject*, FXSelector, void* ptr) {
 long FXQIconList::onUpdHeader(FXObject*, FXSelector, void*) {
     for (FXint i = 0; i < getNumColumns(); ++i) {
         FXuchar arrow = HEADER_ARROW_NONE;
-        if (i == sortColumn) arrow = sortDirection == 1 ? HEADER_ARROW_DOWN : HEADER_ARROW_UP;
+        // No arrow before the user chose a column: the rows are then in the document's order.
+        if (userSorted && i == sortColumn) arrow = sortDirection == 1 ? HEADER_ARROW_DOWN : HEADER_ARROW_UP;
         if (header->getArrowDir(i) != arrow) header->setArrowDir(i, arrow);
     }
     return 1;

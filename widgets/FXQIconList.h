@@ -95,6 +95,9 @@ public:
     // Header index column: check state, key words, numbers or the texts (UTF-16 order).
     FXint compareItems(const FXQBrowserViewItem* a, const FXQBrowserViewItem* b, FXint column) const override;
     FXint compareGroups(const FXQBrowserViewGroup*, const FXQBrowserViewGroup*) const override { return 0; }
+    // Once the user has sorted by a column, every rebuild sorts again: the header's arrow keeps
+    // telling the truth.
+    FXbool isSorted() const override { return userSorted; }
 
     // ---- columns
     // A fresh descriptor with the id, filled by describeColumn; appended to the header when that
@@ -197,6 +200,8 @@ protected:
     FXbool columnsMade = FALSE;
     // The columns were sized to their contents (at the first layout with items).
     FXbool columnsMeasured = FALSE;
+    // A column was chosen to sort by (sortByColumn).
+    FXbool userSorted = FALSE;
     // The mode and sort panes of the last context menu (owned).
     std::vector<FXMenuPane*> menuPanes;
 };

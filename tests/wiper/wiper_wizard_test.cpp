@@ -337,6 +337,8 @@ TEST_F(WiperAlgorithmList, SaysWhatIsMissingOrLeftOutAndKeepsTheRest) {
         }
         EXPECT_EQ(kept, c.kept);
     }
+}
+
 // Defined on the algorithm pages (random data, a fixed two-byte pattern, verify), saved to a file,
 // loaded back by a second wizard and used to wipe a partition: the run succeeds, every byte of the
 // partition holds the last pattern written and nothing outside it changed.
