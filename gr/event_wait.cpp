@@ -4,6 +4,7 @@
 #include "gr/display.h"
 #include "gr/display_internal.h"
 #include "gr/input_hooks.h"
+#include "gr/input_script.h"
 #include "gr/window.h"
 
 #include <cerrno>
@@ -57,6 +58,19 @@ int mouse_wake_descriptor() {
 bool mouse_pending() {
     const GrInputHooks& hooks = GrGetInputHooks();
     return hooks.mousePending && hooks.mousePending();
+}
+
+// The wait is about to block: an input script holding a line until the loop is idle goes on when
+// nothing is readable on what the wait watches and nothing is pending. The request is read first,
+// so input the script wrote before making it is seen by the look that follows.
+void report_idle(const fd_set& watched, int top) {
+    const uint64_t request = GrInputScriptIdleWanted();
+    if (request == 0) return;
+    fd_set readable = watched;
+    timeval now{};
+    if (select(top + 1, &readable, nullptr, nullptr, &now) != 0) return;
+    if (mouse_pending() || GrNextExpose(nullptr)) return;
+    GrInputScriptIdleReached(request);
 }
 
 } // namespace
@@ -148,9 +162,10 @@ bool GrWaitEvent(GrEvent* event, const timeval* timeout, GrBlockingSection* sect
             }
         timeval limit{};
         if (timeout) limit = *timeout;
+        const bool polling = timeout && timeout->tv_sec == 0 && timeout->tv_usec == 0;
+        if (!polling) report_idle(ready, top);
         GrReleaseGuiLockForWait();
         // A poll does not block, so the caller's lock stays taken.
-        const bool polling = timeout && timeout->tv_sec == 0 && timeout->tv_usec == 0;
         GrBlockingSection* blocking = polling ? nullptr : section;
         if (blocking) blocking->enter();
         const int n = select(top + 1, &ready, nullptr, nullptr, timeout ? &limit : nullptr);

@@ -1,6 +1,7 @@
 #include "gr/input_script.h"
 
 #include "gr/display.h"
+#include "gr/input_hooks.h"
 #include "gr/mouse.h"
 #include "gr/quiet_thread.h"
 
@@ -36,7 +37,10 @@ public:
             return false;
         }
         done_ = false;
+        stopping_ = false;
         mouse_bytes_ = 0;
+        idle_asked_ = 0;
+        idle_reached_ = 0;
         if (!GrStartQuietThread(thread_, [this] { run(); })) {
             close_all();
             return false;
@@ -46,6 +50,12 @@ public:
 
     void stop() {
         if (thread_.joinable()) {
+            {
+                // A line held for an idle loop that will never come (the program is closing).
+                std::lock_guard<std::mutex> lock(mutex_);
+                stopping_ = true;
+            }
+            idle_.notify_all();
             const char byte = 1;
             [[maybe_unused]] ssize_t n = ::write(stop_[1], &byte, 1);
             thread_.join();
@@ -67,7 +77,36 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
+    uint64_t idleWanted() const {
+        const uint64_t asked = idle_asked_.load();
+        if (asked == 0 || asked <= idle_reached_.load()) return 0;
+        // Packets the mouse has not read yet would wake the loop the moment it blocked.
+        GrMouse& mouse = GrTheMouse();
+        if (mouse.running() && mouse.bytesRead() < mouse_bytes_.load()) return 0;
+        return asked;
+    }
+
+    void idleReached(uint64_t request) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (request <= idle_reached_.load()) return;
+            idle_reached_ = request;
+        }
+        idle_.notify_all();
+    }
+
 private:
+    // The `idle` line: ask, wake the loop so that it comes round to its blocking wait once more
+    // even if it is blocked already, and wait for the answer (or the stop).
+    bool wait_for_idle() {
+        const uint64_t request = idle_asked_.load() + 1;
+        idle_asked_ = request;
+        GrWakeEventLoop();
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [&] { return idle_reached_.load() >= request || stopping_; });
+        return true;
+    }
+
     void close_all() {
         for (int* fds : {stop_, keys_, mouse_})
             for (int i = 0; i < 2; ++i)
@@ -115,6 +154,7 @@ private:
         std::string verb, word;
         in >> verb;
         if (verb.empty() || verb[0] == '#') return true;
+        if (verb == "idle") return !(in >> word) && wait_for_idle();
         if (verb == "screenshot") {
             std::string name, extra;
             if (!(in >> name) || (in >> extra)) return false;
@@ -199,6 +239,9 @@ private:
     std::mutex mutex_;
     std::condition_variable finished_;
     bool done_ = false;
+    bool stopping_ = false;
+    std::condition_variable idle_;
+    std::atomic<uint64_t> idle_asked_{0}, idle_reached_{0};
     std::atomic<uint64_t> mouse_bytes_{0};
     int source_ = -1;
     int stop_[2] = {-1, -1};
@@ -233,6 +276,14 @@ void GrInputScriptSettle() {
 }
 void GrInputScriptStop() {
     script().stop();
+}
+
+uint64_t GrInputScriptIdleWanted() {
+    return script().idleWanted();
+}
+
+void GrInputScriptIdleReached(uint64_t request) {
+    script().idleReached(request);
 }
 
 GrScriptedKeyboard::~GrScriptedKeyboard() {

@@ -7,9 +7,12 @@
 //                        mouse's acceleration, BUTTONS the packet's button bits (4 left, 2 middle,
 //                        1 right; a set bit is a button up, so 7 is all released)
 //   sleep MS             a pause before the next line
-//   screenshot NAME      the screen as PNG into NAME (a relative name beside WIPER_SCREENSHOT's
+//   idle                 holds the next line until the program's event loop is idle: it has
+//                        taken every key byte and packet of the lines before, dispatched their
+//                        events, repainted, and is about to block with nothing left to do
+//   screenshot PATH      the screen as PNG into PATH (a relative name beside WIPER_SCREENSHOT's
 //                        picture, or in the working directory without it); the screen as it
-//                        stands, so a pause before it lets the program finish drawing
+//                        stands, so an `idle` line before it lets the program finish drawing
 //
 // Empty lines and lines starting with '#' are skipped; a line that cannot be read is reported on
 // the error stream and skipped. A thread of the script writes the key bytes and packets into two
@@ -32,6 +35,14 @@ GrLinuxKeyboard* GrCreateScriptedKeyboard();
 void GrInputScriptSettle();
 // Stops the script's thread and closes its pipes (the display's close, and tests between scripts).
 void GrInputScriptStop();
+
+// The event wait's side of the `idle` line. Before it blocks, the wait asks whether the script is
+// holding a line for idleness: a nonzero answer is the request's number (given only once the
+// mouse has taken every packet written before it). If then nothing is readable or pending, the
+// wait reports that number back and the script goes on. Asking before looking makes it safe: any
+// input the script wrote before its request is seen by the look that follows.
+uint64_t GrInputScriptIdleWanted();
+void GrInputScriptIdleReached(uint64_t request);
 
 // The console keyboard over the script: the same byte path, LEDs kept here, and console switches
 // only recorded.

@@ -257,13 +257,18 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
     UErrorCode status = U_ZERO_ERROR;
     if (!partition_only_ || (item && item->kind() == WIPE_ITEM_FREE)) {
         const bool disk = !partition_only_;
+        // A free region is named by its own first sector, the one the disk map shows and a
+        // selection by sector finds; the sectors really written (widened over the unused ones
+        // around it) follow, so that neither number is mistaken for the other.
+        const uint64_t last = count_ ? first_ + count_ - 1 : first_;
         icu::Formattable args[] = {
-            disk ? icu::Formattable(int32_t(item ? item->diskNumber() : 0)) : icu::Formattable(int64_t(first_)),
-            icu::Formattable(size), icu::Formattable(name), icu::Formattable(repetitions)};
+            disk ? icu::Formattable(int32_t(item ? item->diskNumber() : 0)) : icu::Formattable(int64_t(target_first_)),
+            icu::Formattable(size), icu::Formattable(name), icu::Formattable(repetitions),
+            icu::Formattable(int64_t(first_)), icu::Formattable(int64_t(last))};
         icu::MessageFormat format(catalogue_text(disk ? 1002 : 1003), status);
         icu::FieldPosition position;
         icu::UnicodeString out;
-        format.format(args, 4, out, position, status);
+        format.format(args, disk ? 4 : 6, out, position, status);
         if (U_SUCCESS(status)) text += out;
         return;
     }

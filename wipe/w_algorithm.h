@@ -59,6 +59,7 @@ public:
     WRandom* random() const { return random_; }
     const std::vector<std::unique_ptr<WPass>>& passes() const { return passes_; }
     const std::vector<std::unique_ptr<WPattern>>& patterns() const { return patterns_; }
+    void setNumber(int number) { number_ = number; }
     void setName(const std::string& name) { name_ = name; }
     void setDescription(const std::string& text) { description_ = text; }
     void appendDescription(const char* text, size_t length) { description_.append(text, length); }

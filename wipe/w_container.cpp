@@ -36,6 +36,10 @@ void WContainer::addAlgorithm(WAlgorithm* algorithm) {
     if (algorithm) algorithms_.emplace_back(algorithm);
 }
 
+void WContainer::removeAlgorithm(size_t position) {
+    if (position < algorithms_.size()) algorithms_.erase(algorithms_.begin() + std::ptrdiff_t(position));
+}
+
 WAlgorithm* WContainer::findAlgorithm(int number) const {
     for (const auto& algorithm : algorithms_)
         if (algorithm->number() == number) return algorithm.get();

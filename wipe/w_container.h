@@ -46,6 +46,8 @@ public:
 
     // Takes ownership.
     void addAlgorithm(WAlgorithm* algorithm);
+    // Deletes the algorithm at the position (nothing past the end).
+    void removeAlgorithm(size_t position);
     // The first algorithm with the number, or null.
     WAlgorithm* findAlgorithm(int number) const;
     const std::vector<std::unique_ptr<WAlgorithm>>& algorithms() const { return algorithms_; }

@@ -29,7 +29,9 @@ FXQWizardBaseItem* textViewItem(FXQWizardBaseItem* prev, int text, FXuint opts =
     return item;
 }
 
-FXQWizardPageInfo pageInfo(FXint id, int titleText, int descriptionText, FXuint flags, FXQWizardBaseItem* items) {
+} // namespace
+
+FXQWizardPageInfo FXWiperWizard::pageInfo(FXint id, int titleText, int descriptionText, FXuint flags, FXQWizardBaseItem* items) {
     FXQWizardPageInfo info;
     info.id = id;
     if (titleText) info.title = fxqtext(titleText);
@@ -40,12 +42,10 @@ FXQWizardPageInfo pageInfo(FXint id, int titleText, int descriptionText, FXuint 
     return info;
 }
 
-} // namespace
-
-FXWiperWizard::FXWiperWizard(FXApp* app, WContainer* algorithmList)
+FXWiperWizard::FXWiperWizard(FXApp* app, WContainer* algorithmList, const FXWString& notes)
     : FXQWizardDialog(app, FXWString(), nullptr, nullptr, nullptr, FXWString(), FXWString(), 0, 0xE0B20000, 10,
                       10, 600, 440, 4, 4),
-      algorithms(algorithmList) {
+      algorithms(algorithmList), algorithmNotes(notes) {
     scheduleFont = new FXFont(app, FXWString("courier"), 8, 400, 1, 0, 0, 1);
     title = fxqtext(1121);
     title += fxqtext(1467);
@@ -90,15 +90,7 @@ void FXWiperWizard::addPages() {
     legend->addSubitem(new FXQWizardDaColorPanel(diskBrowser, 0x400));
     addPage(pageInfo(PAGE_DISKS, 1314, 1312, 0, map));
 
-    // The algorithm. STAND-IN for the algorithm box and its description (the algorithm editor):
-    // one choice per algorithm of the algorithm file, in the file's order.
-    auto* choice = new FXQWizardChooseItem(nullptr, &selectedAlgorithm, fxqtext(1310));
-    choice->setSpacing(20, 0);
-    if (algorithms)
-        for (size_t i = 0; i < algorithms->count(); ++i)
-            choice->addSubitem(new FXQWizardRadio(FXint(i), FXWString(algorithms->algorithms()[i]->name().c_str()),
-                                                  FXWString(), 0x108000, &selectedAlgorithm));
-    addPage(pageInfo(PAGE_ALGORITHM, 1311, 1309, WIZARD_PAGE_VERTICAL, choice));
+    addAlgorithmPage();
 
     // What happens to partitions wiped one by one.
     auto* after = new FXQWizardChooseItem(nullptr, &afterWipeAction, fxqtext(1523));

@@ -34,7 +34,8 @@ public:
 
     // The algorithms are the application's (read from its algorithm file) and must outlive the
     // wizard; an empty container leaves the algorithm page without a choice.
-    FXWiperWizard(FXApp* app, WContainer* algorithms);
+    // notes: what loading the algorithms found wrong (the algorithm page shows it; empty: nothing).
+    FXWiperWizard(FXApp* app, WContainer* algorithms, const FXWString& notes = FXWString());
     ~FXWiperWizard() override;
 
     void create() override;
@@ -76,6 +77,10 @@ protected:
 
 private:
     void addPages();
+    // The algorithm page, in a file of its own (FXWiperWizardAlgorithmPage.cpp).
+    void addAlgorithmPage();
+    static FXQWizardPageInfo pageInfo(FXint id, int titleText, int descriptionText, FXuint flags,
+                                      FXQWizardBaseItem* items);
     void updateNextForDisks();
     // Whether a checked partition's disk is not chosen whole (then page 13 asks what follows).
     bool somePartitionChosenAlone() const;
@@ -86,6 +91,7 @@ private:
     FXWString title;
     FXint selectedAlgorithm = 0;
     WContainer* algorithms = nullptr;
+    FXWString algorithmNotes;
     FXint afterWipeAction = 2;
     FXQDaBrowser* diskBrowser = nullptr;
     FXbool propagating = FALSE;

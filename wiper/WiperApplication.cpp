@@ -9,6 +9,7 @@
 #include "widgets/FXQMessageBox.h"
 #include "widgets/fxqtext.h"
 #include "wiper/FXWiperWizard.h"
+#include "wiper/wiper_algorithms.h"
 
 #include <memory>
 
@@ -19,11 +20,10 @@ WiperApplication::~WiperApplication() = default;
 
 void WiperApplication::create() {
     FXQDaApp::create();
-    // The algorithm file first: the wizard's algorithm page offers what it holds. A missing or
-    // unreadable file leaves the list empty.
-    std::unique_ptr<si_file> file(open_resource("algoritm.ini"));
-    if (file && !algorithms.load(file.get(), nullptr)) algorithms.clear();
-    wizard = new FXWiperWizard(this, &algorithms);
+    // The algorithm file first: the wizard's algorithm page offers what it holds, and says what
+    // was missing or left out.
+    const FXWString notes = loadAlgorithmList("algoritm.ini", algorithms);
+    wizard = new FXWiperWizard(this, &algorithms, notes);
     wizard->create();
 }
 

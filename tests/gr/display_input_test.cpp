@@ -164,6 +164,47 @@ TEST_F(ScriptScreenshot, WritesTheScreenWhereTheLineSays) {
     EXPECT_FALSE(std::ifstream(dir / "a").good()) << "a line with two names is not read";
 }
 
+// The script's idle line holds the next one until the event wait is about to block with nothing
+// left: a screenshot after it shows what the program drew in answer to the keys before, and an
+// idle line that finds the wait blocked already (two in a row) goes on too. The keys' release is
+// taken, then the screenshot must not be there yet: the screen is painted white before the wait
+// blocks again.
+TEST_F(ScriptScreenshot, IdleHoldsTheNextLineUntilTheWaitWouldBlock) {
+    write_file(dir / "input", "keys 16 144\nidle\nscreenshot answered.png\nidle\n  idle  \n"
+                              "screenshot again.png\nidle now\n");
+    setenv("WIPER_INPUT", (dir / "input").c_str(), 1);
+    setenv("WIPER_SCREENSHOT", (dir / "first.png").c_str(), 1);
+    resource_open_hook = open_built_layouts;
+    GrSetInputHooks(GrDeviceInputHooks());
+    device_ = UseMemoryDisplay("memory:40x30x32");
+    ASSERT_NE(device_, nullptr);
+    int w = 0, h = 0, d = 0;
+    ASSERT_TRUE(GrOpenDisplay(w, h, d, 0));
+    GrEvent e;
+    for (bool released = false; !released;)
+        released = GrWaitEvent(&e, nullptr) && e.code == GrEventKeyRelease;
+    EXPECT_FALSE(std::ifstream(dir / "answered.png").good()) << "taken before the wait blocked";
+    const GrRegion screen(GrRect{0, 0, 40, 30});
+    GrBeginDraw(screen);
+    GrScreenContext()->setForeground(0xFFFFFF);
+    GrScreenContext()->fillRegion(screen);
+    GrEndDraw();
+    testing::internal::CaptureStderr();
+    const timeval moment{0, 20000};
+    for (const char* name : {"answered.png", "again.png"})
+        while (!std::ifstream(dir / name).good())
+            GrWaitEvent(&e, &moment);
+    GrInputScriptSettle();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("line 7 not understood: idle now"), std::string::npos) << errors;
+    for (const char* name : {"answered.png", "again.png"}) {
+        RgbImage shot;
+        ASSERT_TRUE(read_png(dir / name, shot)) << name;
+        EXPECT_EQ(shot.word(0, 0), 0xFFFFFFu) << name;
+        EXPECT_EQ(shot.word(39, 29), 0xFFFFFFu) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLayout, DisplayInput, ::testing::ValuesIn(layouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
