@@ -179,7 +179,10 @@ private:
     int resultCode_ = 0;
     std::string lastMessageText_;
     run_summary runSummary_;
-    // 1 while no worker runs the engine: only then may progress reports process events.
+    // 1 while no worker runs the engine: only then may progress reports process events. Guarded by
+    // the GUI lock: the worker sets it under the lock at its end, and the GUI thread, which holds
+    // the lock except while it waits for input, reads it in its loop; 0 is written before the
+    // worker starts and 1 again only after the join.
     FXuint done = 1;
     da_operation_start_hook_fn prevStartHook = nullptr;
     da_operation_end_hook_fn prevEndHook = nullptr;
