@@ -79,11 +79,7 @@ public:
 
     uint64_t idleWanted() const {
         const uint64_t asked = idle_asked_.load();
-        if (asked == 0 || asked <= idle_reached_.load()) return 0;
-        // Packets the mouse has not read yet would wake the loop the moment it blocked.
-        GrMouse& mouse = GrTheMouse();
-        if (mouse.running() && mouse.bytesRead() < mouse_bytes_.load()) return 0;
-        return asked;
+        return asked > idle_reached_.load() ? asked : 0;
     }
 
     void idleReached(uint64_t request) {
@@ -99,6 +95,13 @@ private:
     // The `idle` line: ask, wake the loop so that it comes round to its blocking wait once more
     // even if it is blocked already, and wait for the answer (or the stop).
     bool wait_for_idle() {
+        // The mouse reads its packets on a thread of its own and counts them only once it has
+        // queued their events and woken the loop: when it has counted them all, whatever they
+        // do is the loop's to see. Asking before that could find the loop idle between the
+        // reader's wake-up and its count, with nothing left to wake it again.
+        GrMouse& mouse = GrTheMouse();
+        while (mouse.running() && mouse.bytesRead() < mouse_bytes_.load())
+            if (!wait_for(-1, 1)) return true;
         const uint64_t request = idle_asked_.load() + 1;
         idle_asked_ = request;
         GrWakeEventLoop();

@@ -37,7 +37,7 @@ void GrInputScriptSettle();
 void GrInputScriptStop();
 
 // The event wait's side of the `idle` line. Before it blocks, the wait asks whether the script is
-// holding a line for idleness: a nonzero answer is the request's number (given only once the
+// holding a line for idleness: a nonzero answer is the request's number (asked only once the
 // mouse has taken every packet written before it). If then nothing is readable or pending, the
 // wait reports that number back and the script goes on. Asking before looking makes it safe: any
 // input the script wrote before its request is seen by the look that follows.

@@ -4,6 +4,10 @@
 
 #include "toolkit/FXButton.h"
 #include "toolkit/FXFont.h"
+#include "toolkit/FXPNGImage.h"
+#include "files/resource.h"
+#include "widgets/FXQMessageBox.h"
+#include "widgets/FXQuorvelApp.h"
 #include "widgets/FXQDaBrowser.h"
 #include "widgets/FXQWizardDaItems.h"
 #include "widgets/FXQWizardItem.h"
@@ -22,6 +26,9 @@ namespace {
 
 constexpr FXuint TEXT_VIEW_OPTIONS = 0x300400;
 constexpr FXColor BANNER_COLOR = 0xFFCC6633;
+// The about box: the registered sign, "version MAJOR.MINOR" and the edition word; the version.
+constexpr FXuint ABOUT_FLAGS = 35;
+constexpr FXint VERSION_MAJOR = 1, VERSION_MINOR = 0, VERSION_BUILD = 8;
 
 FXQWizardBaseItem* textViewItem(FXQWizardBaseItem* prev, int text, FXuint opts = TEXT_VIEW_OPTIONS) {
     auto* item = new FXQWizardHorizontalItem(prev, nullptr, FXWString());
@@ -29,7 +36,25 @@ FXQWizardBaseItem* textViewItem(FXQWizardBaseItem* prev, int text, FXuint opts =
     return item;
 }
 
+// A picture of the resources as an icon of the wizard's own; a missing picture gives an icon
+// without pixels, so the page still lays out.
+FXIcon* picture(FXApp* app, const char* name) {
+    const resource_data data = load_resource_data(name);
+    return new FXPNGIcon(app, data.bytes.get(), data.size, 0, 24, 1, 1);
+}
+
 } // namespace
+
+void FXWiperWizard::onAbout() {
+    if (aboutOpen) return;
+    aboutOpen = TRUE;
+    auto* app = dynamic_cast<FXQuorvelApp*>(getApp());
+    FXIcon* icon = app ? app->createIcon("aboutico.png") : nullptr;
+    FXWString product = fxqtext(1121);
+    showAboutBox(this, product.getTerminatedBuffer(), ABOUT_FLAGS, VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD, icon,
+                 FXWString());
+    aboutOpen = FALSE;
+}
 
 FXQWizardPageInfo FXWiperWizard::pageInfo(FXint id, int titleText, int descriptionText, FXuint flags, FXQWizardBaseItem* items) {
     FXQWizardPageInfo info;
@@ -47,6 +72,9 @@ FXWiperWizard::FXWiperWizard(FXApp* app, WContainer* algorithmList, const FXWStr
                       10, 600, 440, 4, 4),
       algorithms(algorithmList), algorithmNotes(notes) {
     scheduleFont = new FXFont(app, FXWString("courier"), 8, 400, 1, 0, 0, 1);
+    welcomeIcon = picture(app, "welcome.png");
+    stopIcon = picture(app, "stop.png");
+    attentionIcon = picture(app, "attention.png");
     title = fxqtext(1121);
     title += fxqtext(1467);
     title += fxqtext(403);
@@ -59,6 +87,9 @@ FXWiperWizard::FXWiperWizard(FXApp* app, WContainer* algorithmList, const FXWStr
 FXWiperWizard::~FXWiperWizard() {
     delete diskBrowser;
     delete scheduleFont;
+    delete welcomeIcon;
+    delete stopIcon;
+    delete attentionIcon;
 }
 
 void FXWiperWizard::create() {
@@ -67,14 +98,14 @@ void FXWiperWizard::create() {
 }
 
 void FXWiperWizard::addPages() {
-    // Welcome. STAND-IN: the welcome and attention pictures are drawn by the picture generator
-    // once it makes them; until then the texts stand alone.
+    // Welcome: the picture and the greeting, the warning beside its sign, the introduction.
     auto* welcome = new FXQWizardVerticalItem(nullptr, nullptr, FXWString());
     welcome->setSpacing(8, 4);
-    welcome->addSubitem(new FXQWizardStatic(FXWString(), nullptr, 0));
+    welcome->addSubitem(new FXQWizardStatic(FXWString(), welcomeIcon, 0));
     welcome->addSubitem(new FXQWizardTextView(fxqtext(1503), TEXT_VIEW_OPTIONS));
     auto* attention = new FXQWizardHorizontalItem(welcome, nullptr, FXWString());
     attention->setOptions(0x410);
+    attention->addSubitem(new FXQWizardStatic(FXWString(), attentionIcon, 0x28C00));
     attention->addSubitem(new FXQWizardTextView(fxqtext(1502), TEXT_VIEW_OPTIONS));
     auto* intro = textViewItem(attention, 1501, 0x300410);
     intro->setOptions(0x410);
@@ -105,6 +136,9 @@ void FXWiperWizard::addPages() {
     // The summary: the queued operations as the engine describes them.
     auto* schedule = new FXQWizardVerticalItem(nullptr, nullptr, fxqtext(802));
     schedule->addSubitem(new FXQWizardDASchedule(this, 0x3C00, 0));
-    textViewItem(schedule, 799);
+    auto* note = new FXQWizardHorizontalItem(schedule, nullptr, FXWString());
+    summaryNote = new FXQWizardTextView(FXWString(), TEXT_VIEW_OPTIONS);
+    note->addSubitem(summaryNote);
+    textViewItem(note, 799);
     addPage(pageInfo(PAGE_SUMMARY, 0, 0, WIZARD_PAGE_BANNER, schedule));
 }

@@ -15,8 +15,10 @@
 #include <vector>
 
 class FXFont;
+class FXIcon;
 class FXQDaBrowser;
 class FXQBrowserItem;
+class FXQWizardTextView;
 class WAlgorithm;
 class WContainer;
 
@@ -46,6 +48,8 @@ public:
     void beforeEnter(FXint id) override;
     void onFinish() override;
     FXbool confirmClose() override;
+    // The application's about box, unless one is open already.
+    void onAbout() override;
     void* getDocument() override { return &title; }
 
     // The engine commands of the user's choices (one group behind the journal marker). False when
@@ -59,10 +63,18 @@ public:
     // What the checked list means for the queue, in list order: a disk the user chose whole is one
     // disk choice; a disk checked only because all its holders are stands for those holders.
     std::vector<wipe_choice> checkedChoices() const;
+    // The summary's note for every disk whose holders are all checked (the disk is not chosen
+    // whole, yet all of its data goes): one line each, empty when there is none.
+    FXWString wholeDiskNotes() const;
     // The algorithm the queue uses: the one numbered selectedAlgorithm + 1; null without one.
     WAlgorithm* chosenAlgorithm() const;
 
     FXQDaBrowser* getDiskBrowser() const { return diskBrowser; }
+    // The pictures of the welcome page and of the error pages (never null; without their picture
+    // files they have no pixels).
+    FXIcon* getWelcomeIcon() const { return welcomeIcon; }
+    FXIcon* getAttentionIcon() const { return attentionIcon; }
+    FXIcon* getStopIcon() const { return stopIcon; }
     FXint getSelectedAlgorithm() const { return selectedAlgorithm; }
     void setSelectedAlgorithm(FXint index) { selectedAlgorithm = index; }
     FXint getAfterWipeAction() const { return afterWipeAction; }
@@ -88,12 +100,17 @@ private:
     bool diskChosenWhole(const FXQBrowserItem* disk) const;
 
     FXFont* scheduleFont = nullptr;
+    FXIcon* welcomeIcon = nullptr;
+    FXIcon* stopIcon = nullptr;
+    FXIcon* attentionIcon = nullptr;
+    FXbool aboutOpen = FALSE;
     FXWString title;
     FXint selectedAlgorithm = 0;
     WContainer* algorithms = nullptr;
     FXWString algorithmNotes;
     FXint afterWipeAction = 2;
     FXQDaBrowser* diskBrowser = nullptr;
+    FXQWizardTextView* summaryNote = nullptr; // on the summary page; the page owns it
     FXbool propagating = FALSE;
     FXbool closeQuestionOpen = FALSE;
     FXbool congratulated = FALSE;

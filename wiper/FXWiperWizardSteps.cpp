@@ -7,6 +7,8 @@
 #include "widgets/FXQDaApp.h"
 #include "widgets/FXQDaBrowser.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/FXQTextView.h"
+#include "widgets/FXQWizardSubitem.h"
 #include "widgets/fxqtext.h"
 #include "wiper/Congratulation.h"
 #include "wipe/w_container.h"
@@ -14,6 +16,9 @@
 #include <memory>
 
 namespace {
+
+// The summary's note on a disk all of whose holders are chosen ({0} the disk's number).
+constexpr int WHOLE_DISK_NOTE = 1539;
 
 bool isPartition(int kind) {
     return kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL;
@@ -53,6 +58,21 @@ std::vector<wipe_choice> FXWiperWizard::checkedChoices() const {
     return choices;
 }
 
+FXWString FXWiperWizard::wholeDiskNotes() const {
+    FXWString notes;
+    for (const auto& entry : diskBrowser->getChecked().entries()) {
+        const FXQDaBrowserItem* item = asDaItem(entry.get());
+        if (!item || item->getKind() != DAITEM_DISK) continue;
+        if (diskBrowser->diskCheckKind(item) != FXQDaBrowser::DISK_CHECKED_BY_HOLDERS) continue;
+        const auto* disk = dynamic_cast<const FXQDaDisk*>(item);
+        if (disk) disk->load();
+        const int32_t number = disk && disk->getDiskNumber() ? int32_t(*disk->getDiskNumber()) : 0;
+        if (!notes.isEmpty()) notes += FXWString("\n");
+        notes += fxqformat(WHOLE_DISK_NOTE, {icu::Formattable(number)});
+    }
+    return notes;
+}
+
 WAlgorithm* FXWiperWizard::chosenAlgorithm() const {
     if (!algorithms || selectedAlgorithm < 0 || size_t(selectedAlgorithm) >= algorithms->count()) return nullptr;
     return algorithms->findAlgorithm(selectedAlgorithm + 1);
@@ -89,6 +109,7 @@ FXint FXWiperWizard::onPageChange(FXint id) {
             if (item && item->getKind() == DAITEM_DISK) item->selectInEngine();
         }
     }
+    if (id == PAGE_SUMMARY && summaryNote) summaryNote->setText(escapeMarkup(wholeDiskNotes()));
     if (id == PAGE_SUMMARY && !queueWipeOperations()) {
         FXQMessageBox::showFromAnyThread(this, MBOX_ERROR,
                                          fxqformat(158, {icu::Formattable(int32_t(da_query(DA_LAST_ERROR))),

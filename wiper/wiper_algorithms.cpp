@@ -45,7 +45,7 @@ FXWString describeRefusals(const FXWString& fileName, const std::vector<algorith
 FXWString loadAlgorithmList(const char* fileName, WContainer& algorithms) {
     algorithms.clear();
     const FXWString name(fileName);
-    std::unique_ptr<si_file> file(open_resource(fileName));
+    std::unique_ptr<si_file> file(resource_open_hook(fileName));
     if (!file) return fxqformat(TEXT_FILE_MISSING, {icu::Formattable(name)});
     // A file that fails part way is not offered in part: what it meant further on is unknown.
     if (!algorithms.load(file.get(), nullptr)) {

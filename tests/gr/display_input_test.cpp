@@ -136,21 +136,27 @@ protected:
         unsetenv("WIPER_INPUT");
         unsetenv("WIPER_SCREENSHOT");
     }
+    // The display of 40 x 30 with this layer's input devices over the script; screenshots named
+    // by relative paths go beside first.png.
+    void openOverScript(const std::string& script) {
+        write_file(dir / "input", script);
+        setenv("WIPER_INPUT", (dir / "input").c_str(), 1);
+        setenv("WIPER_SCREENSHOT", (dir / "first.png").c_str(), 1);
+        resource_open_hook = open_built_layouts;
+        GrSetInputHooks(GrDeviceInputHooks());
+        device_ = UseMemoryDisplay("memory:40x30x32");
+        ASSERT_NE(device_, nullptr);
+        int w = 0, h = 0, d = 0;
+        ASSERT_TRUE(GrOpenDisplay(w, h, d, 0));
+    }
     temp_dir dir;
     resource_open_function saved_opener = resource_open_hook;
 };
 
 TEST_F(ScriptScreenshot, WritesTheScreenWhereTheLineSays) {
-    write_file(dir / "input", "screenshot\nscreenshot step-1.png\nscreenshot " + dir / "elsewhere.png" +
-                                  "\nscreenshot a b\n");
-    setenv("WIPER_INPUT", (dir / "input").c_str(), 1);
-    setenv("WIPER_SCREENSHOT", (dir / "first.png").c_str(), 1);
-    resource_open_hook = open_built_layouts;
-    GrSetInputHooks(GrDeviceInputHooks());
-    device_ = UseMemoryDisplay("memory:40x30x32");
-    ASSERT_NE(device_, nullptr);
-    int w = 0, h = 0, d = 0;
-    ASSERT_TRUE(GrOpenDisplay(w, h, d, 0));
+    const std::string script =
+        "screenshot\nscreenshot step-1.png\nscreenshot " + dir / "elsewhere.png" + "\nscreenshot a b\n";
+    ASSERT_NO_FATAL_FAILURE(openOverScript(script));
     GrInputScriptSettle();
     ASSERT_TRUE(GrScreenshot());
     RgbImage first, step, elsewhere;
@@ -170,16 +176,9 @@ TEST_F(ScriptScreenshot, WritesTheScreenWhereTheLineSays) {
 // taken, then the screenshot must not be there yet: the screen is painted white before the wait
 // blocks again.
 TEST_F(ScriptScreenshot, IdleHoldsTheNextLineUntilTheWaitWouldBlock) {
-    write_file(dir / "input", "keys 16 144\nidle\nscreenshot answered.png\nidle\n  idle  \n"
-                              "screenshot again.png\nidle now\n");
-    setenv("WIPER_INPUT", (dir / "input").c_str(), 1);
-    setenv("WIPER_SCREENSHOT", (dir / "first.png").c_str(), 1);
-    resource_open_hook = open_built_layouts;
-    GrSetInputHooks(GrDeviceInputHooks());
-    device_ = UseMemoryDisplay("memory:40x30x32");
-    ASSERT_NE(device_, nullptr);
-    int w = 0, h = 0, d = 0;
-    ASSERT_TRUE(GrOpenDisplay(w, h, d, 0));
+    const std::string script = "keys 16 144\nidle\nscreenshot answered.png\nidle\n  idle  \n"
+                               "screenshot again.png\nidle now\n";
+    ASSERT_NO_FATAL_FAILURE(openOverScript(script));
     GrEvent e;
     for (bool released = false; !released;)
         released = GrWaitEvent(&e, nullptr) && e.code == GrEventKeyRelease;

@@ -6,9 +6,13 @@
 #include "tests/widgets/da_machine.h"
 #include "disks/engine/schedule_text.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXIcon.h"
+#include "toolkit/FXRootWindow.h"
+#include "widgets/FXQMessageBox.h"
 #include "widgets/FXQDaBrowser.h"
 #include "wipe/w_container.h"
 #include "wiper/FXWiperWizard.h"
+#include "wiper/wiper_algorithms.h"
 
 #include <fstream>
 #include <memory>
@@ -211,6 +215,7 @@ TEST_F(WiperWizard, CheckMarksFollowDisksAndTheirPartitions) {
     int disks = 0;
     for (const wipe_choice& c : wizard->checkedChoices()) disks += c.kind == DAITEM_DISK;
     EXPECT_EQ(disks, 1) << "the disk stands whole (its holders beside it are skipped by the queue)";
+    EXPECT_TRUE(wizard->wholeDiskNotes().isEmpty()) << "a disk chosen whole needs no note";
 
     tick(first.get());
     EXPECT_FALSE(browser->isChecked(d.get())) << "unchecking one partition unchecks its disk";
@@ -223,6 +228,9 @@ TEST_F(WiperWizard, CheckMarksFollowDisksAndTheirPartitions) {
     EXPECT_EQ(browser->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_BY_HOLDERS);
     for (const wipe_choice& c : wizard->checkedChoices())
         EXPECT_NE(c.kind, DAITEM_DISK) << "a disk checked by its holders is not cleared whole";
+    const std::string notes = utf8(wizard->wholeDiskNotes());
+    EXPECT_NE(notes.find("disk 1 "), std::string::npos) << "the summary says all of the disk goes: " << notes;
+    EXPECT_EQ(notes.find('\n'), std::string::npos) << "one note for the one disk: " << notes;
     EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_AFTER_WIPE);
 }
 
@@ -253,6 +261,76 @@ TEST_F(WiperWizard, AHolderTheEngineCannotSelectAsChosenQueuesNothing) {
     EXPECT_EQ(journalLines().size(), 2u) << "one wipe and one delete";
     rollbackJournal(WIPE_JOURNAL_MARKER);
     EXPECT_TRUE(journalLines().empty());
+}
+
+// The welcome and error pages' pictures come from the resources; About opens the application's
+// about box, named after the program, owned by the wizard.
+TEST_F(WiperWizard, ThePicturesAndTheAboutBox) {
+    for (FXIcon* icon : {wizard->getWelcomeIcon(), wizard->getAttentionIcon(), wizard->getStopIcon()}) {
+        ASSERT_NE(icon, nullptr);
+        EXPECT_GT(icon->getWidth(), 1) << "the picture was not read";
+        EXPECT_GT(icon->getHeight(), 1);
+    }
+    std::string caption;
+    FXWindow* owner = nullptr;
+    FXCall answerer;
+    answerer.function = [&] {
+        FXQMessageBox* box = find<FXQMessageBox>(app->getRootWindow());
+        if (!box || !app->isModalRunning(box)) {
+            app->addTimeout(1, &answerer);
+            return;
+        }
+        caption = utf8(box->getTitle());
+        owner = box->getOwner();
+        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+    };
+    app->addTimeout(1, &answerer);
+    press(FXQWizardDialog::ID_ABOUT);
+    EXPECT_NE(caption.find("Wiper"), std::string::npos) << caption;
+    EXPECT_EQ(owner, wizard);
+}
+
+// The algorithm list as the program loads it: what the user is told (naming the file) and what
+// is left to choose, entry i finding the algorithm numbered i + 1.
+class WiperAlgorithmList : public WidgetApp {};
+
+TEST_F(WiperAlgorithmList, SaysWhatIsMissingOrLeftOutAndKeepsTheRest) {
+    struct Case {
+        const char* name;
+        const char* text; // null: no file
+        std::vector<const char*> said; // pieces of the note, in order
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, {"list.ini", "not found"}, {}},
+        {"a line that cannot be read", "[A]\nwrite = 0x00\n[B]\nwrite = !\n", {"list.ini", "cannot be read"}, {}},
+        {"an empty pattern between two good ones", "[A]\nwrite = 0x00\n[Empty]\nwrite = random, 0\n[C]\nwrite = 0xFF\n",
+         {"list.ini", "algorithm 2", "Empty", "empty pattern"}, {"A", "C"}},
+        {"a verify first", "[V]\nverify = previous\n[A]\nwrite = 0x00\n", {"list.ini", "algorithm 1", "V"}, {"A"}},
+        {"all well", "[A]\nwrite = 0x00\n", {}, {"A"}},
+    };
+    temp_dir dir;
+    const std::string path = dir / "list.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path.c_str());
+        if (c.text) write_file(path, c.text);
+        WContainer algorithms;
+        const std::string note = utf8(loadAlgorithmList(path.c_str(), algorithms));
+        size_t at = 0;
+        for (const char* piece : c.said) {
+            at = note.find(piece, at);
+            ASSERT_NE(at, std::string::npos) << piece << " in: " << note;
+        }
+        if (c.said.empty()) EXPECT_EQ(note, "");
+        std::vector<std::string> kept;
+        for (size_t i = 0; i < algorithms.count(); ++i) {
+            WAlgorithm* a = algorithms.findAlgorithm(int(i) + 1);
+            ASSERT_NE(a, nullptr);
+            kept.push_back(a->name());
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
 }
 
 } // namespace

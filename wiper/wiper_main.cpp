@@ -1,0 +1,79 @@
+// The wiper's run: the resources first (a program without its texts or ICU data stops with a
+// message that says which is missing), then the application, the engines, the display, the scan
+// and the first window run modally; everything is torn down in the reverse order.
+#include "disks/engine/da.h"
+#include "editor/de_init.h"
+#include "files/catalogue.h"
+#include "files/icu_data.h"
+#include "gr/display.h"
+#include "files/file_object.h"
+#include "files/resource.h"
+#include "gr/font.h"
+#include "toolkit/FXDialogBox.h"
+#include "toolkit/FXTooltip.h"
+#include "widgets/fxqtext.h"
+#include "wiper/WiperApplication.h"
+#include "wiper/wiper_main.h"
+#include "wiper/wiper_de_specimen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr const char* fontResource = "quorcode.qgf";
+// Far above the font file the program ships; a larger one is not ours.
+constexpr uint64_t fontSizeLimit = 64u << 20;
+
+// Every text on the screen needs the font: without it the program stops and says why.
+void loadFontOrExit() {
+    std::unique_ptr<si_file> file(open_resource(fontResource));
+    std::vector<uint8_t> bytes;
+    bool ok = false;
+    if (file) {
+        const uint64_t size = file->size();
+        if (size > 0 && size <= fontSizeLimit) {
+            bytes.resize(size);
+            uint32_t done = 0;
+            file->read(bytes.data(), uint32_t(size), done);
+            ok = done == size && GrFontContainer().load(bytes.data(), bytes.size());
+        }
+    }
+    if (!ok) {
+        std::fprintf(stderr, "wiper: the font %s is missing or damaged (looked for in the working directory "
+                             "and in the resource archive)\n", fontResource);
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int runWiper(int argc, char** argv, WiperLoop loop) {
+    install_icu_data();
+    load_message_catalogue_or_abort();
+    loadFontOrExit();
+
+    WiperApplication app(fxqtext(1124), fxqtext(45));
+    da_register_file_systems();
+    // The sector editor's shared state, with the policy that keeps it read-only.
+    de_init(&app, &wiper_de_specimen);
+    app.setTooltip(new FXTooltip(&app));
+    app.init(argc, argv);
+    app.create();
+
+    FXDialogBox* first = app.firstWindow();
+    first->showPlaced(PLACEMENT_SCREEN);
+    first->setFocus();
+    app.runWhileEvents();
+    // WIPER_SCREENSHOT names where the first window's picture goes (demonstrations and tests);
+    // without it nothing is written.
+    GrScreenshot();
+    if (loop) loop(app, first);
+    else app.runModalWhileShown(first);
+
+    app.destroy();
+    de_done();
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The wiper from start to end, for its own entry and for test programs that watch it run: the
+// resources, the application, the engines, the display, the scan, the first window run modally,
+// and everything torn down in the reverse order. Answers main's exit status (always 0).
+#pragma once
+
+class FXDialogBox;
+class WiperApplication;
+
+// Runs the first window; it must return once the window is hidden. None: the modal loop while the
+// window is shown.
+using WiperLoop = void (*)(WiperApplication& app, FXDialogBox* first);
+
+int runWiper(int argc, char** argv, WiperLoop loop = nullptr);
