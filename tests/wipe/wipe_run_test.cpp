@@ -106,15 +106,20 @@ std::string utf8(const FXWString& text) {
 
 TEST(schedule_texts, queued_wipes_are_described_with_the_range_that_will_really_be_written) {
     ENGINE_OR_SKIP(e, standard_layout);
-    queueWipeOperations({e.choice_at(10300), e.choice_at(2100)}, e.algorithm(2), after_wipe::nothing);
+    const wipe_choice free = e.choice_at(10300);
+    queueWipeOperations({free, e.choice_at(2100)}, e.algorithm(2), after_wipe::nothing);
     const std::vector<FXWString> steps = buildScheduleText(0, false);
     std::vector<std::string> texts;
     for (const FXWString& s : steps)
         texts.push_back(utf8(s));
     ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
-    // The free region: its widened first sector and size (2048 sectors), the algorithm and its passes.
-    EXPECT_NE(texts[0].find("10240"), std::string::npos) << texts[0];
-    EXPECT_NE(texts[0].find("(1 MB)"), std::string::npos) << texts[0];
+    // The free region: named by its own first sector (where the model starts it, the sector that
+    // selects it again), then the widened range really written and its size (2048 sectors), the
+    // algorithm and its passes.
+    EXPECT_GT(free.first_sector, 10240u) << "the model starts the region at a track";
+    EXPECT_NE(texts[0].find("at sector " + std::to_string(free.first_sector) + " (sectors 10240 to 12287, 1 MB)"),
+              std::string::npos)
+        << texts[0];
     EXPECT_NE(texts[0].find("Check"), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find("2 passes"), std::string::npos) << texts[0];
     // The partition: its type name and the widened size (8221 sectors), not the partition's 4 MB.

@@ -5,8 +5,8 @@ script of keys and mouse clicks with `idle` lines between the steps.
 
 First run: a whole disk, then a partition with the delete-after action, then a free region reach
 the summary; each time Back takes the queued group away and Next queues it again, once. Cancel on
-the summary ends the program. Second run: a partition formatted again reaches the summary and the
-window is closed with Escape. The journal's states must be exactly the ones `da-driver wipe` queues
+the summary ends the program. Second run: a partition formatted again, with the second algorithm
+of the list, reaches the summary and the window is closed with Escape. The journal's states must be exactly the ones `da-driver wipe` queues
 for the same choices (run over copies of the images), with an empty journal between them; the free
 region's line must name the sector that `da-driver list` gives as the region's start, and
 `da-driver wipe --at` that sector must find it. Both images stay byte for byte as they were."""
@@ -41,6 +41,7 @@ FREE_TILE = (330, 205)   # the free region between the primaries
 PART2_TILE = (405, 205)  # primary at 10240
 BACK, NEXT, CANCEL = (505, 504), (575, 504), (655, 504)
 DELETE_RADIO = (166, 221)
+SECOND_ALGORITHM = (236, 213)  # the algorithm page's second entry: the algorithm numbered 2
 
 RETURN, ESCAPE = 28, 1
 
@@ -118,7 +119,7 @@ def sysroot(folder, images):
     return root
 
 
-def driver_schedule(work, images, arguments):
+def driver_schedule(work, images, arguments, algorithm=1):
     """What `da-driver wipe` queues for the choice, on copies of the images."""
     folder = tempfile.mkdtemp(dir=work)
     copies = []
@@ -127,7 +128,7 @@ def driver_schedule(work, images, arguments):
         shutil.copyfile(image, copy)
         copies.append(copy)
     env = dict(os.environ, WIPER_SYSROOT=sysroot(folder, copies))
-    run = subprocess.run([os.path.join(BIN, "da-driver"), "wipe", "--algorithms", ALGORITHMS, "--algorithm", "1"] +
+    run = subprocess.run([os.path.join(BIN, "da-driver"), "wipe", "--algorithms", ALGORITHMS, "--algorithm", str(algorithm)] +
                          arguments, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
     lines = [json.loads(l)["schedule"] for l in run.stdout.splitlines() if l.startswith('{"schedule"')]
     if not lines:
@@ -181,7 +182,7 @@ def main():
 
         whole = driver_schedule(work, images, ["--disk", "2"])
         deleted = driver_schedule(work, images, ["--disk", "1", "--at", "2048", "--after", "delete"])
-        formatted = driver_schedule(work, images, ["--disk", "1", "--at", "10240", "--after", "format"])
+        formatted = driver_schedule(work, images, ["--disk", "1", "--at", "10240", "--after", "format"], 2)
         free_first = free_region_start(root, 1, 8192)
         free = driver_schedule(work, images, ["--disk", "1", "--at", str(free_first), "--after", "format"])
         shown = re.search(r"at sector (\d+)", free[0])
@@ -222,12 +223,14 @@ def main():
         if states != expected:
             failures.append("first run: the journal went through\n  %s\nnot\n  %s" % (states, expected))
 
-        # Second run: a partition formatted again (the default), then the window closed.
+        # Second run: a partition formatted again (the default) with the second algorithm, then the
+        # window closed.
         s = Script()
         s.key(RETURN)
         s.click(PART2_TILE)
         s.click(NEXT)  # -> after the wipe
         s.click(NEXT)  # -> algorithm
+        s.click(SECOND_ALGORITHM)
         s.click(NEXT)  # -> summary
         s.key(ESCAPE)
         s.key(RETURN)  # yes, close
