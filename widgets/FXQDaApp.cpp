@@ -101,6 +101,15 @@ void FXQDaApp::destroy() {
 
 void FXQDaApp::installHooks() {
     FXQFdiskApp::installHooks();
+    installEngineHooks();
+}
+
+void FXQDaApp::removeHooks() {
+    removeEngineHooks();
+    FXQFdiskApp::removeHooks();
+}
+
+void FXQDaApp::installEngineHooks() {
     prevStartHook = da_set_operation_start_hook(startForwarder);
     prevEndHook = da_set_operation_end_hook(endForwarder);
     prevMessageHook = da_set_message_hook(messageForwarder);
@@ -110,7 +119,7 @@ void FXQDaApp::installHooks() {
     prevWorkHook = da_set_user_operation_work_hook(workForwarder);
 }
 
-void FXQDaApp::removeHooks() {
+void FXQDaApp::removeEngineHooks() {
     da_set_user_operation_work_hook(prevWorkHook);
     da_set_delete_user_operation_hook(prevDeleteHook);
     da_set_run_user_operation_hook(prevRunHook);
@@ -118,7 +127,6 @@ void FXQDaApp::removeHooks() {
     da_set_message_hook(prevMessageHook);
     da_set_operation_end_hook(prevEndHook);
     da_set_operation_start_hook(prevStartHook);
-    FXQFdiskApp::removeHooks();
 }
 
 long FXQDaApp::onCmdIgnore(FXObject*, FXSelector, void*) {

@@ -11,6 +11,7 @@
 // from a worker holds the GUI lock, and events are processed from a worker only under it.
 #pragma once
 
+#include "widgets/FXQDaLockDialog.h"
 #include "widgets/FXQFdiskApp.h"
 
 #include "disks/engine/hooks.h"
@@ -35,19 +36,12 @@ constexpr int RUN_CODE_CANCELLED = 34;
 constexpr int RUN_CODE_INCOMPLETE = 35;
 constexpr int RUN_CODE_FAILED = 36;
 
-// The volume lock question: its option bits select the buttons (each gives its answer): 0x10000000
-// try again (1), 0x08000000 release the volume and try again (2), 0x20000000 or 0x40000000 go on
-// (3), 0x00100000 give up (0). Closing the question answers 0.
-constexpr FXuint LOCK_ASK_REPEAT = 0x10000000;
-constexpr FXuint LOCK_ASK_RELEASE = 0x08000000;
-constexpr FXuint LOCK_ASK_GO_ON = 0x20000000;
-constexpr FXuint LOCK_ASK_GO_ON_ALL = 0x40000000;
-constexpr FXuint LOCK_ASK_GIVE_UP = 0x00100000;
 // The options of the question: the base set, the release button with bit 0 of the flags, one of
 // the go-on buttons by variant (1 or 2; 0 none).
 FXuint volumeLockQuestionOptions(FXuint flags, FXint variant);
 // The disk layer's answer for the question's answer: 1 retry (5), 2 release and retry (6), 3 the
-// default answer given, 4 itself; anything else (give up, closed) 1.
+// go-on answer given (the caller picks it by which go-on button was offered), 4 itself; anything
+// else (give up, closed) 1.
 int volumeLockHookAnswer(FXint dialogAnswer, int defaultAnswer);
 // The catalogue number of the question's sentence about the drive: a drive letter A to Y reads
 // "drive", anything else "volume"; the variant picks one of three.
@@ -68,6 +62,11 @@ public:
 
     void installHooks() override;
     void removeHooks() override;
+    // The seven engine hooks alone (the disk layer's stay): a window that runs engine work of its
+    // own, such as the sector editor, takes them away so that its work does not reach the run's
+    // progress handling, and puts them back afterwards.
+    void installEngineHooks();
+    void removeEngineHooks();
 
     // ------------------------------------------------------------ questions (any engine thread)
     // The I/O error question with the progress dialog hidden and the run's cancel question closed.
@@ -76,7 +75,8 @@ public:
     int askVolumeLock(uint32_t volumeId, const char16_t* description) override;
     // Which go-on button the lock question offers: 0 none, 1 "go on", 2 "go on for all".
     virtual FXint lockDialogVariant();
-    // What the go-on answer means to the disk layer: 4, go on for this and every further volume.
+    // What the "go on for every further volume" answer means to the disk layer: 4, force this and
+    // every further volume. The plain "go on" button answers for the volume asked about only.
     virtual int volumeLockDefaultAnswer();
 
     // ------------------------------------------------------------ progress (any engine thread)
@@ -159,8 +159,8 @@ public:
     long onCmdIgnore(FXObject* sender, FXSelector sel, void* data);
 
 protected:
-    // STAND-IN for the volume lock dialog (a later part of the program fills this place): asks with
-    // a message box whose buttons are those the options select; answers 0-3 as the dialog would.
+    // Runs the volume lock dialog with the options and the sentence that names the volume, on the
+    // GUI thread (any thread may call it); its answer 0-3.
     virtual FXint runVolumeLockQuestion(FXWindow* owner, FXuint options, const FXWString& sentence);
 
 private:
@@ -179,7 +179,10 @@ private:
     int resultCode_ = 0;
     std::string lastMessageText_;
     run_summary runSummary_;
-    // 1 while no worker runs the engine: only then may progress reports process events.
+    // 1 while no worker runs the engine: only then may progress reports process events. Guarded by
+    // the GUI lock: the worker sets it under the lock at its end, and the GUI thread, which holds
+    // the lock except while it waits for input, reads it in its loop; 0 is written before the
+    // worker starts and 1 again only after the join.
     FXuint done = 1;
     da_operation_start_hook_fn prevStartHook = nullptr;
     da_operation_end_hook_fn prevEndHook = nullptr;

@@ -5,7 +5,7 @@
 
 #include "disks/engine/da.h"
 #include "disks/engine/schedule_text.h"
-#include "widgets/FXQPendingDialog.h"
+#include "widgets/FXQDaPendingDialog.h"
 #include "widgets/FXQProgressDialog.h"
 #include "widgets/fxqtext.h"
 
@@ -143,9 +143,10 @@ void FXQDaApp::refreshPendingDialog() {
     pendingDialog->showProgressBar();
     if (da_query(DA_CANCEL)) pendingDialog->setOperationText(fxqtext(1129));
     if (const FXuint millis = expectedStepMillis()) {
-        // Nothing here starts a clock: a subclass that estimates a step's length moves the bar.
+        // A step whose length is known moves the bars by time.
         pendingDialog->setTotal(millis);
         pendingDialog->setProgress(0);
+        if (auto* dialog = dynamic_cast<FXQDaPendingDialog*>(pendingDialog)) dialog->startClock();
     }
     pendingDialog->setCancelEnabled(FALSE);
 }

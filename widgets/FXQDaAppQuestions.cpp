@@ -2,11 +2,14 @@
 // lock question, each with the progress dialog put aside while it is open.
 #include "widgets/FXQDaApp.h"
 
+#include "widgets/FXQDaPendingDialog.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/fxqguicall.h"
 #include "widgets/FXQProgressDialog.h"
 #include "widgets/fxqtext.h"
 
 #include "toolkit/FXRootWindow.h"
+#include "toolkit/fxsecret.h"
 
 FXuint volumeLockQuestionOptions(FXuint flags, FXint variant) {
     FXuint options = 0x00220000 | LOCK_ASK_REPEAT | LOCK_ASK_GIVE_UP;
@@ -15,6 +18,13 @@ FXuint volumeLockQuestionOptions(FXuint flags, FXint variant) {
     if (variant == 2) options |= LOCK_ASK_GO_ON_ALL;
     return options;
 }
+
+namespace {
+
+// The disk layer's answer: go on without locking this volume, and do not ask about it again.
+constexpr int VOLUME_GO_ON_THIS = 3;
+
+} // namespace
 
 int volumeLockHookAnswer(FXint dialogAnswer, int defaultAnswer) {
     switch (dialogAnswer) {
@@ -35,13 +45,19 @@ int volumeLockSentenceNumber(const FXWString& drive, FXint variant) {
 
 bool FXQDaApp::setQuestionsAside() {
     GuiScope gui(this);
-    // The run's cancel question belongs to the run's own dialog; the plain pending dialog has none.
     const bool shown = progressDialog && progressDialog->shown();
     if (shown) progressDialog->hide();
+    // The run's cancel question belongs to the run's own dialog; the plain pending dialog has none.
+    // The time the user takes to answer is no time the run worked.
+    if (auto* dialog = dynamic_cast<FXQDaPendingDialog*>(pendingDialog)) {
+        dialog->closeQuestion();
+        dialog->pauseClock();
+    }
     return shown;
 }
 
 void FXQDaApp::bringProgressBack(bool wasShown) {
+    if (auto* dialog = dynamic_cast<FXQDaPendingDialog*>(pendingDialog)) dialog->resumeClock();
     if (!wasShown || !progressDialog) return;
     GuiScope gui(this);
     progressDialog->showPlaced(PLACEMENT_SCREEN);
@@ -69,49 +85,24 @@ int FXQDaApp::askVolumeLock(uint32_t volumeId, const char16_t* description) {
     if (answer != 3 && progressShown) {
         bringProgressBack(true);
     } else {
+        bringProgressBack(false); // the run's clock goes on; the progress dialog stays away
         GuiScope gui(this);
         closeProgress();
     }
-    return volumeLockHookAnswer(answer, volumeLockDefaultAnswer());
+    // "Go on" is for the volume asked about (the disk layer's 3: this volume goes on unlocked and is
+    // not asked about again); only the button that says "every further volume" answers for all.
+    return volumeLockHookAnswer(answer, variant == 1 ? VOLUME_GO_ON_THIS : volumeLockDefaultAnswer());
 }
 
 FXint FXQDaApp::runVolumeLockQuestion(FXWindow* owner, FXuint options, const FXWString& sentence) {
-    // STAND-IN: the volume lock dialog (its own window with pictured buttons) replaces this box.
-    // Each selected button carries its own caption; the order is the dialog's.
-    struct Choice {
-        FXuint option;
-        int caption;
-        FXint answer;
-    };
-    static constexpr Choice choices[] = {
-        {LOCK_ASK_REPEAT, 821, 1}, {LOCK_ASK_RELEASE, 818, 2}, {LOCK_ASK_GO_ON, 820, 3},
-        {LOCK_ASK_GO_ON_ALL, 819, 3}, {LOCK_ASK_GIVE_UP, 817, 0},
-    };
-    static constexpr FXuint labelBits[] = {MBOX_LABEL_0, MBOX_LABEL_1, MBOX_LABEL_2, MBOX_LABEL_3};
-    FXWString labels;
-    FXuint buttons = 0;
-    FXint answers[4] = {0, 0, 0, 0};
-    int used = 0;
-    for (const Choice& c : choices) {
-        if (!(options & c.option) || used == 4) continue;
-        if (used) labels += FXWString(u"\t");
-        labels += fxqtext(c.caption);
-        buttons |= labelBits[used];
-        answers[used++] = c.answer;
-    }
-    FXWString text = fxqtext(822);
-    if (sentence.length()) text += FXWString(u"\n\n") + sentence;
-    FXWindow* shownOwner = owner;
-    if (!shownOwner) {
-        GuiScope gui(this);
-        shownOwner = getRootWindow();
-    }
-    // Without any button the box offers only its own way out, which gives up.
-    if (!buttons) buttons = MBOX_CANCEL;
-    const FXuint pressed = FXQMessageBox::showFromAnyThread(shownOwner, MBOX_WARNING, text, fxqtext(824), buttons, labels);
-    for (int i = 0; i < used; ++i)
-        if (pressed == labelBits[i]) return answers[i];
-    return 0;
+    const FXWString ownSentence = fxdeepcopy(sentence);
+    return runOnGuiThread(this, owner, [&](FXWindow* shownOwner) {
+        FXQDaLockDialog dialog(shownOwner ? shownOwner : static_cast<FXWindow*>(getRootWindow()), options,
+                               ownSentence);
+        dialog.setTarget(this);
+        dialog.setSelector(1);
+        return FXint(dialog.execute(PLACEMENT_SCREEN));
+    });
 }
 
 FXint FXQDaApp::lockDialogVariant() {

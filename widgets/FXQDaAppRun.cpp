@@ -5,6 +5,7 @@
 
 #include "disks/engine/da.h"
 #include "disks/engine/schedule_text.h"
+#include "widgets/FXQDaPendingDialog.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQPendingDialog.h"
 #include "widgets/fxqtext.h"
@@ -77,6 +78,8 @@ int FXQDaApp::runScheduledOperations(bool flag) {
         }
     }
     worker.join();
+    // A cancel question still open when the run ended has nothing left to stop.
+    if (auto* dialog = dynamic_cast<FXQDaPendingDialog*>(pendingDialog)) dialog->closeQuestion();
     clearScheduleSteps();
     const bool withCancel = (pendingDialog->getOptions() & PENDING_CANCEL) != 0;
     if (!withCancel) endWaitCursor();

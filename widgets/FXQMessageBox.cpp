@@ -11,13 +11,12 @@
 #include "toolkit/fxsecret.h"
 #include "widgets/FXQTextView.h"
 #include "widgets/FXQuorvelApp.h"
+#include "widgets/fxqguicall.h"
 #include "widgets/fxqtext.h"
 #include "widgets_pictures.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 FXDEFMAP(FXQMessageBox) FXQMessageBoxMap[] = {
     FXMAPFUNC(SEL_COMMAND, FXDialogBox::ID_CANCEL, FXQMessageBox::onCmdClicked),
@@ -89,48 +88,6 @@ FXuint show_box(FXApp* app, FXWindow* window, FXuint kind, const FXWString& text
     delete box;
     return result;
 }
-
-// A question of a worker thread, answered by the GUI thread's loop. The worker fills it and hands
-// it over under the GUI lock; the GUI thread runs it as a chore and hands the answer back through
-// the request's own lock, which the worker waits on without holding the GUI lock.
-class BoxRequest : public FXObject {
-public:
-    BoxRequest(FXApp* app, FXuint kind, const FXWString& text, const FXWString& caption, FXuint buttons,
-               const FXWString& labels)
-        : app_(app), kind_(kind), text_(fxdeepcopy(text)), caption_(fxdeepcopy(caption)),
-          labels_(fxdeepcopy(labels)), buttons_(buttons) {}
-
-    // Under the GUI lock: the window's liveness is the GUI thread's to look at.
-    void attach(FXWindow* window) { window_ = FXLiveRef<FXWindow>(window); }
-
-    long handle(FXObject*, FXSelector, void*) override {
-        const FXuint result = show_box(app_, window_.get(), kind_, text_, caption_, buttons_, labels_);
-        // Notified under the request's lock: the worker, which owns the request, can only wake,
-        // return and destroy it once the GUI thread is done with it.
-        std::lock_guard<std::mutex> guard(mutex_);
-        result_ = result;
-        answered_ = true;
-        answer_.notify_all();
-        return 1;
-    }
-
-    FXuint wait() {
-        std::unique_lock<std::mutex> guard(mutex_);
-        answer_.wait(guard, [this] { return answered_; });
-        return result_;
-    }
-
-private:
-    FXApp* app_;
-    FXLiveRef<FXWindow> window_;
-    FXuint kind_;
-    FXWString text_, caption_, labels_;
-    FXuint buttons_;
-    std::mutex mutex_;
-    std::condition_variable answer_;
-    bool answered_ = false;
-    FXuint result_ = 0;
-};
 
 } // namespace
 
@@ -209,15 +166,14 @@ FXuint FXQMessageBox::showFromAnyThread(FXWindow* window, FXuint kind, const FXW
                                         const FXWString& caption, FXuint buttons, const FXWString& labels) {
     FXApp* app = window ? window->getApp() : FXApp::instance();
     auto* quorvel = dynamic_cast<FXQuorvelApp*>(app);
-    if (!quorvel || quorvel->isGuiThread()) return show_box(app, window, kind, text, caption, buttons, labels);
+    if (!quorvel) return show_box(app, window, kind, text, caption, buttons, labels);
     // A worker never runs a loop of its own: the GUI thread, which owns the screen, the input and
-    // every window, shows the box and the worker waits for the answer with the GUI lock free.
-    BoxRequest request(app, kind, text, caption, buttons, labels);
-    quorvel->lockGui();
-    request.attach(window);
-    app->addChore(&request);
-    quorvel->unlockGui();
-    return request.wait();
+    // every window, shows the box and the worker waits for the answer with the GUI lock free. The
+    // texts go over as copies of their own.
+    const FXWString ownText = fxdeepcopy(text), ownCaption = fxdeepcopy(caption), ownLabels = fxdeepcopy(labels);
+    return FXuint(runOnGuiThread(quorvel, window, [&](FXWindow* owner) {
+        return FXint(show_box(app, owner, kind, ownText, ownCaption, buttons, ownLabels));
+    }));
 }
 
 void showAboutBox(FXWindow* owner, const char16_t* product, FXuint flags, FXint major, FXint minor, FXint build,

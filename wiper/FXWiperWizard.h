@@ -86,7 +86,7 @@ public:
     void setSelectedAlgorithm(FXint index) { selectedAlgorithm = index; }
     FXint getAfterWipeAction() const { return afterWipeAction; }
     void setAfterWipeAction(FXint action) { afterWipeAction = action; }
-    // Whether the run was cancelled, and whether the congratulation was shown (for tests).
+    // Whether the finish dialog (the congratulation) was shown after the last run.
     FXbool wasCongratulated() const { return congratulated; }
 
     long onDiskBrowserChanged(FXObject*, FXSelector, void*);

@@ -10,6 +10,7 @@
 #include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardSubitem.h"
 #include "widgets/fxqtext.h"
+#include "wiper/Congratulation.h"
 #include "wipe/w_container.h"
 #include "wiper/WiperAlgorithmEditor.h"
 
@@ -179,11 +180,14 @@ int FXWiperWizard::runOperations() {
 void FXWiperWizard::onFinish() {
     hide();
     runOperations();
-    if (da_query(DA_CANCEL)) return;
-    // The application tells of a failure, a cancel or a partial result itself; only a plain
-    // success is congratulated. STAND-IN for the finish dialog: the congratulation is noted.
+    // The end is judged by what the run did, not by the cancel flag alone: a failure (with its
+    // coded message), a cancel and a run that skipped or left sectors unverified are each told in
+    // their own words by the application, and only a plain success is congratulated.
     auto* app = dynamic_cast<FXQDaApp*>(getApp());
-    congratulated = !app || app->showRunOutcome(this);
+    if (app && !app->showRunOutcome(this)) return;
+    congratulated = TRUE;
+    Congratulation finish(this);
+    finish.execute(PLACEMENT_SCREEN);
 }
 
 FXbool FXWiperWizard::confirmClose() {

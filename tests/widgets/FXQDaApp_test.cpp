@@ -3,6 +3,7 @@
 // memory disk whose answers come from the user's buttons (success, failure, cancel, skipped
 // sectors), and the lock question's answers as the disk layer gets them.
 #include "tests/widgets/app_fixture.h"
+#include "tests/widgets/modal_answer.h"
 
 #include "disks/disk_hooks.h"
 #include "disks/engine/da.h"
@@ -13,6 +14,7 @@
 #include "toolkit/FXButton.h"
 #include "toolkit/FXRootWindow.h"
 #include "widgets/FXQDaApp.h"
+#include "widgets/FXQDaLockDialog.h"
 #include "widgets/FXQDaPendingDialog.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQTextView.h"
@@ -240,34 +242,77 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
     }
 }
 
-TEST_F(ScheduledRuns, TheCancelButtonStopsTheWipeAndTheRunSaysSo) {
-    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
-    engine_on_memory_disk e(run_layout, RUN_SECTORS);
-    ASSERT_TRUE(e.ok());
-    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
-    const auto [first, end] = wipe_range(e);
-    int blocks = 0;
-    bool buttonWasEnabled = false;
-    // The user presses the dialog's cancel button after the fifth block: the press is handled
-    // under the GUI lock, as the GUI thread would handle it.
-    e.disk->after_io = [&](int op, uint64_t first, uint64_t) {
-        if (op != DISK_WRITE || first < 2048 || ++blocks != 5) return;
-        app->lockGui();
-        if (FXQPendingDialog* dialog = da()->getPendingDialog()) {
-            buttonWasEnabled = dialog->getCancelButton() && dialog->getCancelButton()->isEnabled();
-            dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
-        }
-        app->unlockGui();
+TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
+    const struct {
+        const char* what;
+        FXuint answer; // the question's button; 0 leaves the question open until the run ends
+        int code;
+        bool stopped;
+    } cases[] = {
+        {"yes", MBOX_YES, RUN_CODE_CANCELLED, true},
+        {"no", MBOX_NO, 0, false},
+        {"the question closed", MBOX_CANCEL, 0, false},
+        {"no answer before the run ends", 0, 0, false},
     };
-    EXPECT_EQ(da()->runScheduledOperations(false), RUN_CODE_CANCELLED);
-    e.disk->after_io = nullptr;
-    EXPECT_TRUE(buttonWasEnabled);
-    EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
-    EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())), catalogue(442));
-    const std::vector<uint64_t> changed = e.changed();
-    ASSERT_FALSE(changed.empty());
-    EXPECT_EQ(changed.front(), first);
-    EXPECT_LT(changed.back(), end - 1) << "the wipe went on after the cancel";
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_on_memory_disk e(run_layout, RUN_SECTORS);
+        ASSERT_TRUE(e.ok());
+        da_execute(DA_CANCEL, 0);
+        queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
+        const auto [first, end] = wipe_range(e);
+        // After the fifth block the worker waits while the user, on the GUI thread, presses the
+        // dialog's cancel button and answers the question; then the wipe goes on.
+        std::atomic<int> blocks{0};
+        std::atomic<bool> reached{false}, released{false};
+        bool buttonWasEnabled = false, questionShown = false;
+        e.disk->after_io = [&](int op, uint64_t first, uint64_t) {
+            if (op != DISK_WRITE || first < 2048 || ++blocks != 5) return;
+            reached = true;
+            while (!released) std::this_thread::yield();
+        };
+        FXCall user;
+        FXTimer timer;
+        user.function = [&] {
+            timer = nullptr;
+            auto* dialog = dynamic_cast<FXQDaPendingDialog*>(da()->getPendingDialog());
+            if (reached && !released && dialog) {
+                if (!dialog->getQuestion()) {
+                    buttonWasEnabled = dialog->getCancelButton() && dialog->getCancelButton()->isEnabled();
+                    dialog->handle(dialog->getCancelButton(), FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+                } else {
+                    FXQMessageBox* question = dialog->getQuestion();
+                    questionShown = app->getModalWindow() == question;
+                    if (c.answer == MBOX_CANCEL)
+                        question->handle(question, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+                    else if (c.answer)
+                        question->handle(question, FXSEL(SEL_COMMAND, 61 + c.answer), nullptr);
+                    released = true;
+                }
+            }
+            timer = app->addTimeout(1, &user);
+        };
+        timer = app->addTimeout(1, &user);
+        EXPECT_EQ(da()->runScheduledOperations(false), c.code);
+        app->removeTimeout(timer);
+        e.disk->after_io = nullptr;
+        EXPECT_TRUE(buttonWasEnabled);
+        EXPECT_TRUE(questionShown) << "the question took the input";
+        EXPECT_EQ(app->getModalWindow(), nullptr) << "no session of the run or its question is left";
+        const std::vector<uint64_t> changed = e.changed();
+        ASSERT_FALSE(changed.empty());
+        EXPECT_EQ(changed.front(), first);
+        if (c.stopped) {
+            EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
+            EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())), catalogue(442));
+            EXPECT_LT(changed.back(), end - 1) << "the wipe went on after the cancel";
+        } else {
+            EXPECT_EQ(da()->lastRunSummary().result, run_result::success);
+            EXPECT_EQ(changed.back(), end - 1) << "the wipe ran to its end";
+        }
+        da_execute(DA_CANCEL, 0);
+    }
 }
 
 TEST_F(ScheduledRuns, AnEmptyRunShowsTheDialogAndAnswersZero) {
@@ -324,23 +369,40 @@ TEST_F(LockQuestion, EachButtonReachesTheDiskLayerAsItsCaptionSays) {
     const struct {
         const char* what;
         FXint variant;
-        FXuint button; // the labelled button pressed (0-3 in the order shown), or the close box
+        FXuint button; // the option bit of the button pressed; 0 closes the dialog
         int expected;
     } cases[] = {
-        {"try again", 0, MBOX_LABEL_0, 5},
-        {"give up (second button without a go-on)", 0, MBOX_LABEL_1, 1},
-        {"closed", 0, MBOX_CANCEL, 1},
-        {"go on", 1, MBOX_LABEL_1, 4},
-        {"go on for all", 2, MBOX_LABEL_1, 4},
-        {"give up with a go-on offered", 1, MBOX_LABEL_2, 1},
+        {"try again", 0, LOCK_ASK_REPEAT, 5},
+        {"give up", 0, LOCK_ASK_GIVE_UP, 1},
+        {"closed", 0, 0, 1},
+        // The plain "go on" is for the volume asked about: the disk layer goes on without locking
+        // it and asks no more about it, but asks about the next one.
+        {"go on", 1, LOCK_ASK_GO_ON, 3},
+        // Only the button that says "every further volume" forces them all.
+        {"go on for all", 2, LOCK_ASK_GO_ON_ALL, 4},
+        {"give up with a go-on offered", 1, LOCK_ASK_GIVE_UP, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         da()->variant = c.variant;
-        BoxAnswerer answerer(app.get(), {c.button});
-        EXPECT_EQ(askFromWorker(u"E:"), c.expected);
-        ASSERT_EQ(answerer.texts().size(), 1u);
-        EXPECT_TRUE(contains(answerer.texts()[0], utf8(fxqformat(830 + c.variant, {w("E")})))) << answerer.texts()[0];
+        std::vector<std::string> texts;
+        int buttons = 0;
+        {
+            ModalAnswer<FXQDaLockDialog> answer(app.get(), [&](FXQDaLockDialog* d) {
+                texts.push_back(utf8(d->getTextView()->getText()));
+                for (FXuint bit : {LOCK_ASK_REPEAT, LOCK_ASK_RELEASE, LOCK_ASK_GO_ON, LOCK_ASK_GO_ON_ALL, LOCK_ASK_GIVE_UP})
+                    buttons += d->buttonFor(bit) ? 1 : 0;
+                FXWindow* button = c.button ? d->buttonFor(c.button) : nullptr;
+                if (c.button && !button) return false;
+                if (button) d->handle(button, FXSEL(SEL_COMMAND, button->getSelector()), nullptr);
+                else d->handle(d, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+                return true;
+            });
+            EXPECT_EQ(askFromWorker(u"E:"), c.expected);
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(buttons, c.variant ? 3 : 2) << "try again, give up and the variant's go-on";
+        EXPECT_TRUE(contains(texts[0], utf8(fxqformat(830 + c.variant, {w("E")})))) << texts[0];
         EXPECT_EQ(utf8(da()->lastLockedDrive()), "E") << "the drive without its colon";
     }
 }

@@ -1,0 +1,87 @@
+// A test double for the end-to-end wipes, loaded into the wiper with LD_PRELOAD: one image file
+// becomes a disk that stores other bytes than it was given in one sector (reads of it come back
+// with their first byte inverted), or a slow disk (every write to it takes a while longer), so that
+// a user's cancel lands in the middle of a wipe however fast the machine. Everything else passes
+// through unchanged.
+//
+//   WIPER_TEST_BAD_IMAGE   the image file's full path
+//   WIPER_TEST_BAD_SECTOR  the sector (512 bytes) whose reads are spoiled
+//   WIPER_TEST_BAD_MARK    a file that gets one line per spoiled read (the test's proof that the
+//                          sector was read back at all)
+//   WIPER_TEST_SLOW_WRITES milliseconds added to every write to the image
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using pread_fn = ssize_t (*)(int, void*, size_t, off_t);
+using pwrite_fn = ssize_t (*)(int, const void*, size_t, off_t);
+
+pread_fn real_pread() {
+    static pread_fn real = reinterpret_cast<pread_fn>(dlsym(RTLD_NEXT, "pread"));
+    return real;
+}
+
+pwrite_fn real_pwrite() {
+    static pwrite_fn real = reinterpret_cast<pwrite_fn>(dlsym(RTLD_NEXT, "pwrite"));
+    return real;
+}
+
+bool is_bad_image(int fd) {
+    const char* image = getenv("WIPER_TEST_BAD_IMAGE");
+    if (!image) return false;
+    char link[64], path[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0) return false;
+    path[n] = 0;
+    return strcmp(path, image) == 0;
+}
+
+void spoil(int fd, void* buffer, ssize_t got, off_t offset) {
+    const char* sector = getenv("WIPER_TEST_BAD_SECTOR");
+    if (got <= 0 || !sector) return;
+    const off_t bad = off_t(strtoull(sector, nullptr, 10)) * 512;
+    if (bad < offset || bad >= offset + got || !is_bad_image(fd)) return;
+    static_cast<unsigned char*>(buffer)[bad - offset] ^= 0xFF;
+    if (const char* mark = getenv("WIPER_TEST_BAD_MARK")) {
+        if (FILE* f = fopen(mark, "a")) {
+            fputs("spoiled\n", f);
+            fclose(f);
+        }
+    }
+}
+
+} // namespace
+
+// Both names of each call: the build may map the plain one onto the 64-bit one.
+extern "C" ssize_t shim_pread(int, void*, size_t, off_t) __asm__("pread");
+extern "C" ssize_t shim_pread64(int, void*, size_t, off_t) __asm__("pread64");
+extern "C" ssize_t shim_pwrite(int, const void*, size_t, off_t) __asm__("pwrite");
+extern "C" ssize_t shim_pwrite64(int, const void*, size_t, off_t) __asm__("pwrite64");
+
+ssize_t shim_pread(int fd, void* buffer, size_t count, off_t offset) {
+    const ssize_t got = real_pread()(fd, buffer, count, offset);
+    spoil(fd, buffer, got, offset);
+    return got;
+}
+
+ssize_t shim_pread64(int fd, void* buffer, size_t count, off_t offset) {
+    return shim_pread(fd, buffer, count, offset);
+}
+
+ssize_t shim_pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    if (const char* slow = getenv("WIPER_TEST_SLOW_WRITES"); slow && is_bad_image(fd))
+        usleep(useconds_t(strtoul(slow, nullptr, 10) * 1000));
+    return real_pwrite()(fd, buffer, count, offset);
+}
+
+ssize_t shim_pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
+    return shim_pwrite(fd, buffer, count, offset);
+}

@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""The wiper from its first page to its end, driven by scripted mouse and keys (WIPER_INPUT) over
+two images of the test's own (through scripts/run, as the README runs it). Each run is judged by
+outside tools and by the bytes:
+
+  format   a FAT partition of disk 1 and the whole of disk 2, with "format them again": disk 2 zero
+           in every byte with no table sfdisk can find; the partition wiped (its data area zero, no
+           sector of it as before), formatted again at the same place (fsck.fat clean, blkid vfat, sfdisk's entry as
+           before); nothing else on disk 1 changed; the finish dialog shown; exit status 0.
+  delete   the second partition of disk 1 with "delete them": sfdisk lists exactly that entry
+           gone; the partition's bytes zero; nothing else but the table's sector changed.
+  cancel   a slow disk's partition, "delete them" and seven passes; the run cancelled from the
+           pending dialog and the question confirmed: a wiped prefix only, the partition still in
+           the table (no after-action), no congratulation.
+  verify   a verified zero wipe of a disk that reads one sector back wrong: the question comes,
+           Abort ends in the failure report, not the congratulation.
+
+An input script cannot wait for a window, so the windows that come when a run has got so far are
+clicked at their buttons again and again, at points where nothing acts in any other window. That
+makes the ending an oracle of its own: a success run ends only through the finish dialog's Close
+button, a failed or cancelled run only through the report's OK, where the finish dialog has none;
+any other ending leaves the program waiting, and the run times out."""
+
+import os
+import random
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wiper_input import Script  # noqa: E402
+
+source, build, shim = sys.argv[1], sys.argv[2], sys.argv[3]
+for tool in ("sfdisk", "mkfs.fat", "fsck.fat", "blkid"):
+    if not shutil.which(tool):
+        print("skipped: %s is not installed" % tool)
+        sys.exit(77)
+
+SECTOR = 512
+MIB = 1 << 20
+PANEL = (51, 102, 204)  # the wiper's picture panel, 0xFFCC6633
+
+# Disk 1: 1 MiB free, a FAT partition of 4 MiB, a Linux one of 3 MiB. Disk 2: one partition.
+DISK1 = ("disk1.img", 8, "label: dos\nstart=2048, size=8192, type=c\nstart=10240, type=83\n")
+DISK2 = ("disk2.img", 4, "label: dos\nstart=2048, type=83\n")
+P1, P1_SIZE = 2048, 8192
+P2, P2_SIZE = 10240, 6144
+
+# Where things are on the 800 x 600 memory display.
+DISK2_TILE = (135, 245)   # disk 2's own tile: the whole disk
+P1_TILE = (300, 200)      # disk 1's FAT partition
+P2_TILE = (430, 200)      # disk 1's Linux partition
+DISK2_P1_TILE = (380, 245)
+NEXT = (575, 504)         # Next, and Finish on the summary page
+# Buttons of the windows that come during and after a run; each lands on nothing that acts in the
+# run's dialog, so it can be clicked until its window is there.
+FINISH_CLOSE = (415, 451)
+IO_ABORT = (550, 334)     # the verify question of the test's disk
+OUTCOME_OK = (400, 336)   # the report of a failed or cancelled run
+AFTER_DELETE = (153, 221)
+ALGORITHM = {"zeros": (148, 186), "zeros verified": (148, 213), "seven passes": (148, 294)}
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def make_disk(folder, spec, seed):
+    name, mib, layout = spec
+    path = os.path.join(folder, name)
+    # Random bytes everywhere, so that every sector a wipe touches shows.
+    rng = random.Random(seed)
+    with open(path, "wb") as f:
+        f.write(rng.randbytes(mib * MIB))
+    subprocess.run(["sfdisk", "-q", path], input=layout.encode(), check=True)
+    return path
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def changed_sectors(before, after):
+    return [s for s in range(len(before) // SECTOR)
+            if before[s * SECTOR:(s + 1) * SECTOR] != after[s * SECTOR:(s + 1) * SECTOR]]
+
+
+def entries(path):
+    """sfdisk's partition entries as (start, size, type); None without a table."""
+    out = subprocess.run(["sfdisk", "-d", path], capture_output=True, text=True)
+    if out.returncode != 0:
+        return None
+    found = []
+    for line in out.stdout.splitlines():
+        m = re.search(r"start=\s*(\d+), size=\s*(\d+), type=(\w+)", line)
+        if m:
+            found.append((int(m.group(1)), int(m.group(2)), m.group(3)))
+    return found
+
+
+def colour_count(path, rgb):
+    """How many pixels of an 8-bit RGB or RGBA PNG (without interlace) have the colour; 0 without
+    the file."""
+    if not os.path.exists(path):
+        return 0
+    data = read(path)
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", data[16:29])
+    assert depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG form"
+    n = 3 if colour == 2 else 4
+    idat, at = b"", 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw, stride = zlib.decompress(idat), width * n
+    prev, count, wanted = bytearray(stride), 0, bytes(rgb)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - n] if i >= n else 0
+            b, c = prev[i], (prev[i - n] if i >= n else 0)
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        count += sum(1 for x in range(0, stride, n) if line[x:x + 3] == wanted)
+        prev = line
+    return count
+
+
+def remove_scratch_of(work):
+    """scripts/run's scratch folder beside the program, which a stopped run leaves: the one whose
+    machine links to this test's images (other tests may have folders of their own there)."""
+    bin_dir = os.path.join(build, "bin")
+    for name in os.listdir(bin_dir):
+        folder = os.path.join(bin_dir, name)
+        if not name.startswith("wiper-disks-"):
+            continue
+        for top, _, files in os.walk(folder):
+            if any(os.path.islink(os.path.join(top, f)) and os.readlink(os.path.join(top, f)).startswith(work)
+                   for f in files):
+                shutil.rmtree(folder, ignore_errors=True)
+                break
+
+
+def run_wiper(work, name, script, images, env=None):
+    """The wiper over the images with the script; its exit status and the screenshot folder."""
+    shots = os.path.join(work, name + "-shots")
+    path = os.path.join(work, name + ".input")
+    script.write(path)
+    full_env = dict(os.environ)
+    full_env.update(env or {})
+    # A session of its own, so that a run that never ends is stopped with the wiper it started.
+    run = subprocess.Popen([os.path.join(source, "scripts", "run"), "--build", build, "--out", shots, "--input", path] +
+                           sum((["--disk", p] for p in images), []),
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=full_env,
+                           start_new_session=True)
+    try:
+        output, _ = run.communicate(timeout=90)
+    except subprocess.TimeoutExpired:
+        os.killpg(run.pid, signal.SIGKILL)
+        output, _ = run.communicate()
+        print("%s: the wiper did not end; stopped" % name)
+        remove_scratch_of(work)
+    if run.returncode != 0:
+        sys.stdout.write(output)
+    return run.returncode, shots
+
+
+def to_summary(script, *tiles, after=None, algorithm="zeros"):
+    """From the welcome page to the summary: the tiles ticked, the after-wipe choice when the page
+    comes, the algorithm."""
+    script.idle().key("return").idle()
+    for tile in tiles:
+        script.click(*tile).idle()
+    script.click(*NEXT).idle()
+    if after is not None:
+        if after:
+            script.click(*after).idle()
+        script.click(*NEXT).idle()
+    script.click(*ALGORITHM[algorithm]).idle().click(*NEXT).idle()
+    return script
+
+
+def scenario_format(work):
+    disk1, disk2 = make_disk(work, DISK1, 1), make_disk(work, DISK2, 2)
+    subprocess.run(["mkfs.fat", "--offset", str(P1), disk1, str(P1_SIZE // 2)], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    before1, table1 = read(disk1), entries(disk1)
+    s = to_summary(Script(), P1_TILE, DISK2_TILE, after=False)
+    s.click(*NEXT).clicks([FINISH_CLOSE], 40)
+    status, shots = run_wiper(work, "format", s, [disk1, disk2])
+    check(status == 0, "format: exit status %d, not 0 (or the finish dialog never came)" % status)
+    after1, after2 = read(disk1), read(disk2)
+    check(after2 == bytes(len(after2)), "format: disk 2 is not zero in every byte")
+    check(entries(disk2) is None, "format: sfdisk still finds a table on disk 2")
+    moved = changed_sectors(before1, after1)
+    check(all(P1 <= s < P1 + P1_SIZE for s in moved),
+          "format: sectors outside the partition changed: %s" % [s for s in moved if not P1 <= s < P1 + P1_SIZE][:5])
+    # The new file system's data area holds what the wipe left (zeros), and none of it is as before
+    # (the old bytes there were random); only the format's own sectors may repeat the old format's.
+    boot = after1[P1 * SECTOR:(P1 + 1) * SECTOR]
+    reserved, fats, roots, fat_size = (struct.unpack("<H", boot[14:16])[0], boot[16], struct.unpack("<H", boot[17:19])[0],
+                                       struct.unpack("<H", boot[22:24])[0])
+    data = P1 + reserved + fats * fat_size + roots * 32 // SECTOR
+    check(P1 < data < P1 + P1_SIZE and after1[data * SECTOR:(P1 + P1_SIZE) * SECTOR] == bytes((P1 + P1_SIZE - data) * SECTOR),
+          "format: the data area is not zero")
+    check(all(s in moved for s in range(data, P1 + P1_SIZE)), "format: sectors of the data area are as before")
+    check(entries(disk1) == table1, "format: the table changed: %s" % entries(disk1))
+    part = os.path.join(work, "p1.img")
+    with open(part, "wb") as f:
+        f.write(after1[P1 * SECTOR:(P1 + P1_SIZE) * SECTOR])
+    fsck = subprocess.run(["fsck.fat", "-n", part], capture_output=True, text=True)
+    check(fsck.returncode == 0, "format: fsck.fat finds errors: %s" % fsck.stdout)
+    blkid = subprocess.run(["blkid", "-o", "value", "-s", "TYPE", part], capture_output=True, text=True)
+    check(blkid.stdout.strip() == "vfat", "format: blkid says %r" % blkid.stdout.strip())
+
+
+def scenario_delete(work):
+    disk1, disk2 = make_disk(work, DISK1, 3), make_disk(work, DISK2, 4)
+    before1, before2, table1 = read(disk1), read(disk2), entries(disk1)
+    s = to_summary(Script(), P2_TILE, after=AFTER_DELETE)
+    s.click(*NEXT).clicks([FINISH_CLOSE], 40)
+    status, shots = run_wiper(work, "delete", s, [disk1, disk2])
+    check(status == 0, "delete: exit status %d, not 0 (or the finish dialog never came)" % status)
+    after1 = read(disk1)
+    check(entries(disk1) == [e for e in table1 if e[0] != P2], "delete: sfdisk lists %s" % entries(disk1))
+    check(after1[P2 * SECTOR:(P2 + P2_SIZE) * SECTOR] == bytes(P2_SIZE * SECTOR), "delete: the partition is not zero")
+    outside = [s for s in changed_sectors(before1, after1) if not P2 <= s < P2 + P2_SIZE]
+    check(outside == [0], "delete: outside the partition changed %s, not only the table's sector" % outside[:5])
+    check(read(disk2) == before2, "delete: disk 2 changed")
+
+
+def scenario_cancel(work):
+    disk1, disk2 = make_disk(work, DISK1, 5), make_disk(work, DISK2, 6)
+    before1, before2, table2 = read(disk1), read(disk2), entries(disk2)
+    s = to_summary(Script(), DISK2_P1_TILE, after=AFTER_DELETE, algorithm="seven passes")
+    # Finish; the cancel button (Escape) asks, Return says yes; the outcome box closes with Return.
+    s.click(*NEXT).idle().key("esc").idle().screenshot("question.png").key("return")
+    s.clicks([OUTCOME_OK], 40)
+    status, shots = run_wiper(work, "cancel", s, [disk1, disk2],
+                              {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk2),
+                               "WIPER_TEST_SLOW_WRITES": "20"})
+    check(status == 0, "cancel: exit status %d, not 0" % status)
+    moved = changed_sectors(before2, read(disk2))
+    start = 2048
+    check(moved and moved[0] == start and moved == list(range(start, moved[-1] + 1)),
+          "cancel: the changed sectors are not a prefix of the partition: %s" % (moved[:3] + moved[-3:]))
+    check(moved and moved[-1] < len(before2) // SECTOR - 1, "cancel: the wipe ran to the partition's end")
+    check(entries(disk2) == table2, "cancel: the after-action ran: %s" % entries(disk2))
+    check(read(disk1) == before1, "cancel: disk 1 changed")
+    check(colour_count(os.path.join(shots, "question.png"), PANEL) > 2000, "cancel: the run's dialog was not shown")
+
+
+def scenario_verify(work):
+    disk1, disk2 = make_disk(work, DISK1, 7), make_disk(work, DISK2, 8)
+    before2, table1 = read(disk2), entries(disk1)
+    mark = os.path.join(work, "spoiled")
+    bad = P2 + 1000
+    s = to_summary(Script(), P2_TILE, after=False, algorithm="zeros verified")
+    s.click(*NEXT).clicks([IO_ABORT, OUTCOME_OK], 40)
+    status, shots = run_wiper(work, "verify", s, [disk1, disk2],
+                              {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk1),
+                               "WIPER_TEST_BAD_SECTOR": str(bad), "WIPER_TEST_BAD_MARK": mark})
+    check(status == 0, "verify: exit status %d, not 0" % status)
+    check(os.path.exists(mark), "verify: the spoiled sector was never read back")
+    check(entries(disk1) == table1, "verify: the table changed")
+    check(read(disk2) == before2, "verify: disk 2 changed")
+    return shots
+
+
+work = tempfile.mkdtemp(prefix="wiper-e2e-")
+keep = os.environ.get("WIPER_E2E_KEEP")
+try:
+    chosen = sys.argv[4:] or ["format", "delete", "cancel", "verify"]
+    for name in chosen:
+        folder = os.path.join(work, name)
+        os.makedirs(folder)
+        globals()["scenario_" + name](folder)
+    for failure in failures:
+        print("FAILED:", failure)
+    sys.exit(1 if failures else 0)
+finally:
+    if keep:
+        print("kept", work)
+    else:
+        shutil.rmtree(work, ignore_errors=True)

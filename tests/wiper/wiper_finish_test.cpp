@@ -1,0 +1,199 @@
+// The finish dialog and the disk viewer over sfdisk-made images: the finish dialog ends with its own
+// button or through the viewer; the viewer's click on a disk or a partition opens the read-only
+// sector editor over exactly that range (sfdisk's own layout is the oracle), with the engine hooks
+// away while it runs; the viewer comes back, and a second click opens a second editor.
+#include "tests/widgets/app_fixture.h"
+#include "tests/widgets/da_machine.h"
+#include "tests/widgets/modal_answer.h"
+
+#include "disks/engine/hooks.h"
+#include "editor/de_init.h"
+#include "editor/de_specimen.h"
+#include "toolkit/FXButton.h"
+#include "toolkit/FXRootWindow.h"
+#include "toolkit/FXVerticalFrame.h"
+#include "toolkit/fxplacement.h"
+#include "widgets/FXQDaApp.h"
+#include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQDaBrowserItem.h"
+#include "widgets/FXQDaGraphView.h"
+#include "widgets/fxqtext.h"
+#include "wiper/Congratulation.h"
+#include "wiper/DAViewer.h"
+#include "wiper/wiper_de_specimen.h"
+#include "wiper/wiper_de_window.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace {
+
+// The engine starts without a scan of its own: the machine's scan is the one that counts.
+class QuietApp : public FXQDaApp {
+public:
+    using FXQDaApp::FXQDaApp;
+    uint32_t engineInitFlags() override { return 0x200; }
+};
+
+constexpr FXColor WIPER_PANEL = 0xFFCC6633;
+
+class FinishDialogs : public WidgetApp {
+protected:
+    void SetUp() override {
+        WidgetApp::SetUp();
+        if (const char* tool = da_machine_missing_tool()) GTEST_SKIP() << "needs " << tool;
+        useApp<QuietApp>();
+        std::string why;
+        ASSERT_TRUE(m.build(why)) << why;
+        de_init(app.get(), &wiper_de_specimen);
+        before = read_file(m.disk) + read_file(m.empty);
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            de_done();
+            if (!HasFatalFailure()) EXPECT_EQ(read_file(m.disk) + read_file(m.empty), before) << "an image changed";
+        }
+        WidgetApp::TearDown();
+    }
+    // The dialog's button that sends it the id.
+    static FXButton* buttonFor(FXWindow* dialog, FXSelector id) {
+        return find<FXButton>(dialog, [&](FXButton* b) { return b->getTarget() == dialog && b->getSelector() == id; });
+    }
+    static void press(FXButton* button) {
+        ASSERT_NE(button, nullptr);
+        button->getTarget()->handle(button, FXSEL(SEL_COMMAND, button->getSelector()), nullptr);
+    }
+    machine m;
+    std::string before;
+};
+
+TEST_F(FinishDialogs, TheFinishDialogEndsWithItsOwnButtonOrThroughTheViewer) {
+    for (const bool viaViewer : {false, true}) {
+        SCOPED_TRACE(viaViewer ? "view disks, then close the viewer" : "its own button");
+        FXWindow* owner = app->getRootWindow();
+        Congratulation finish(owner);
+        EXPECT_EQ(finish.getTitle(), fxqtext(190));
+        EXPECT_EQ(finish.getImagePanel()->getBackColor(), WIPER_PANEL);
+        bool finishHidden = false;
+        FXColor viewerPanel = 0;
+        ModalAnswer<Congratulation> user(app.get(), [&](Congratulation* d) {
+            EXPECT_EQ(utf8(d->getViewDisksButton() ? static_cast<FXButton*>(d->getViewDisksButton())->getText() : FXWString()),
+                  utf8(fxqtext(86)));
+            press(buttonFor(d, viaViewer ? FXSelector(Congratulation::ID_VIEW_DISKS) : FXSelector(FXDialogBox::ID_ACCEPT)));
+            return true;
+        });
+        ModalAnswer<DAViewer> viewerUser(app.get(), [&](DAViewer* v) {
+            finishHidden = !finish.shown();
+            viewerPanel = v->getPicturePanel()->getBackColor();
+            EXPECT_EQ(v->getOwner(), owner) << "the viewer belongs to the finish dialog's owner";
+            press(buttonFor(v, FXDialogBox::ID_ACCEPT));
+            return true;
+        });
+        EXPECT_EQ(finish.execute(PLACEMENT_SCREEN), 1u) << "both ways accept the finish dialog";
+        EXPECT_EQ(user.answered(), 1);
+        EXPECT_EQ(viewerUser.answered(), viaViewer ? 1 : 0);
+        if (viaViewer) {
+            EXPECT_TRUE(finishHidden);
+            EXPECT_EQ(viewerPanel, WIPER_PANEL);
+        }
+        EXPECT_FALSE(finish.shown());
+    }
+}
+
+// The map items of a view, depth first.
+void mapItems(FXQContainer* container, std::vector<FXQBrowserViewItem*>& out) {
+    for (FXQTerminal* child : container->getChildren()) {
+        if (auto* item = dynamic_cast<FXQBrowserViewItem*>(child)) out.push_back(item);
+        if (auto* inner = dynamic_cast<FXQContainer*>(child)) mapItems(inner, out);
+    }
+}
+
+// A viewer that notes each range its clicks open, then opens the editor as the wiper does.
+class NotingViewer : public DAViewer {
+public:
+    using DAViewer::DAViewer;
+    std::vector<viewer_range> opened;
+
+protected:
+    void runEditor(const viewer_range& range) override {
+        opened.push_back(range);
+        DAViewer::runEditor(range);
+    }
+};
+
+TEST_F(FinishDialogs, AClickOpensTheReadOnlyEditorOverExactlyThatDiskOrPartition) {
+    // sfdisk's own account of the partitioned disk: every partition but the extended container.
+    std::set<std::pair<uint64_t, uint64_t>> partitions;
+    for (const sfdisk_partition& p : sfdisk_partitions(m.disk))
+        if (p.type != 0x5) partitions.insert({p.start, p.size});
+    ASSERT_EQ(partitions.size(), 4u);
+    const da_operation_start_hook_fn installed = da_get_operation_start_hook();
+
+    NotingViewer viewer(app->getRootWindow());
+    std::vector<std::pair<uint64_t, uint64_t>> clicked; // the holders clicked, as the document gives them
+    struct EditorSeen {
+        bool viewerHidden = false, hooksAway = false, readOnly = false;
+    };
+    std::vector<EditorSeen> editors;
+    ModalAnswer<wiper_de_window> editorUser(app.get(), [&](wiper_de_window* editor) {
+        editors.push_back({!viewer.shown(), da_get_operation_start_hook() != installed, !de_may_modify()});
+        EXPECT_TRUE(editor->startsInHexView());
+        editor->handle(nullptr, FXSEL(SEL_CLOSE, 0), nullptr);
+        return true;
+    });
+    size_t disksClicked = 0, partitionsClicked = 0;
+    bool others = false;
+    ModalAnswer<DAViewer> user(app.get(), [&](DAViewer* v) {
+        std::vector<FXQBrowserViewItem*> items;
+        for (FXuint i = 0; i < v->getDiskMap()->getNumLines(); ++i) mapItems(v->getDiskMap()->getLine(i), items);
+        if (items.empty()) return false; // the map fills in at its first layout
+        // Every disk and every partition once, each a click of the user's.
+        for (FXQBrowserViewItem* item : items) {
+            auto* da = dynamic_cast<const FXQDaBrowserItem*>(item->getBrowserItem());
+            if (!da) continue;
+            const int kind = da->getKind();
+            if (kind == DAITEM_DISK) ++disksClicked;
+            else if (kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL) ++partitionsClicked;
+            else continue;
+            const size_t before = viewer.opened.size();
+            v->handle(v->getDiskMap(), FXSEL(SEL_CLICKED, DAViewer::ID_DISK_MAP), item);
+            EXPECT_EQ(viewer.opened.size(), before + 1);
+            EXPECT_TRUE(v->shown()) << "the viewer is back after the editor";
+        }
+        // A partition table has no range of its own: nothing opens.
+        for (FXQBrowserViewItem* item : items) {
+            auto* da = dynamic_cast<const FXQDaBrowserItem*>(item->getBrowserItem());
+            if (!da || da->getKind() != DAITEM_EXTENDED) continue;
+            const size_t before = viewer.opened.size();
+            v->handle(v->getDiskMap(), FXSEL(SEL_CLICKED, DAViewer::ID_DISK_MAP), item);
+            others = others || viewer.opened.size() != before;
+        }
+        press(buttonFor(v, FXDialogBox::ID_ACCEPT));
+        return true;
+    });
+    viewer.execute(PLACEMENT_SCREEN);
+    ASSERT_EQ(user.answered(), 1);
+    EXPECT_EQ(disksClicked, 2u);
+    EXPECT_EQ(partitionsClicked, partitions.size());
+    EXPECT_FALSE(others);
+    ASSERT_EQ(editors.size(), disksClicked + partitionsClicked) << "each click opened an editor of its own";
+    for (const EditorSeen& e : editors) {
+        EXPECT_TRUE(e.viewerHidden);
+        EXPECT_TRUE(e.hooksAway) << "the editor's engine work does not reach the run's progress";
+        EXPECT_TRUE(e.readOnly);
+    }
+    EXPECT_EQ(da_get_operation_start_hook(), installed) << "the hooks are back";
+    // The ranges: each disk whole (sectors 0 to its last), each partition exactly sfdisk's.
+    std::multiset<uint64_t> diskSizes;
+    std::set<std::pair<uint64_t, uint64_t>> opened;
+    for (const viewer_range& r : viewer.opened) {
+        if (r.first == 0) diskSizes.insert(r.count);
+        else opened.insert({r.first, r.count});
+    }
+    EXPECT_EQ(diskSizes, (std::multiset<uint64_t>{DISK_SECTORS, uint64_t(4 << 20) / 512}));
+    EXPECT_EQ(opened, partitions);
+}
+
+} // namespace
