@@ -59,8 +59,6 @@ constexpr command_entry kGoto[] = {{96, de_switcher::ID_GOTO, "goto.png", false}
 constexpr command_entry kBack[] = {{78, de_switcher::ID_BACK, "back.png", false}};
 constexpr command_entry kHelp[] = {{904, de_switcher::ID_HELP, nullptr, false}};
 constexpr command_entry kAbout[] = {{902, de_switcher::ID_ABOUT, nullptr, false}};
-constexpr int kViewTexts[] = {98, 102, 92, 93, 95, 105, 84};
-
 constexpr command_entry kToolbar[] = {
     {1409, de_switcher::ID_UNDO, "24-undo.png", true},
     {1410, de_switcher::ID_UNDO_ALL, "24-undo_all.png", true},
@@ -195,7 +193,8 @@ void fx_de_window::buildMenus(bool mayChange) {
         add_entries(edit, kEditEntry, switcher, mayChange);
     }
     FXMenuPane* view = menus[2];
-    for (int i = 0; i < 7; ++i) new FXMenuCommand(view, fxqtext(kViewTexts[i]), nullptr, switcher, de_switcher::ID_VIEW_FIRST + i);
+    for (int32_t i = 0; i < DE_VIEW_COUNT; ++i)
+        new FXMenuCommand(view, fxqtext(de_view_info_of(i)->menuText), nullptr, switcher, de_switcher::ID_VIEW_FIRST + i);
     new FXMenuSeparator(view);
     new FXMenuCommand(view, fxqtext(125), nullptr, this, ID_MAIN_TOOLBAR);
     new FXMenuCommand(view, fxqtext(89), nullptr, this, ID_ENCODING_TOOLBAR);

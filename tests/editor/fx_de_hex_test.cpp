@@ -153,6 +153,76 @@ protected:
         return rows;
     }
 
+    // Chooses an encoding by the name the chooser shows; none for ISO-8859-1 without a converter.
+    void chooseEncoding(const char* display) {
+        if (!display) {
+            switcher->handle(nullptr, FXSEL(SEL_COMMAND, de_switcher::ID_ENCODING), nullptr);
+            ASSERT_EQ(switcher->converter(), nullptr);
+            return;
+        }
+        const FXWString shown = w(display);
+        const std::u16string name(shown.getBuffer(), size_t(shown.length()));
+        ASSERT_GE(de_encoding_by_display(name), 0) << display;
+        switcher->handle(nullptr, FXSEL(SEL_COMMAND, de_switcher::ID_ENCODING), const_cast<char16_t*>(name.c_str()));
+        ASSERT_NE(switcher->converter(), nullptr);
+    }
+
+    // The rows shown now against python's dump of the same rows: offset, hex by binascii, text
+    // through python's codec with the placeholder for controls, undecodable bytes, non-printables
+    // and U+00FF; and each caption row names its sector.
+    void expectRowsAsPython(const char* codec, uint64_t first) {
+        std::map<FXlong, std::string> captions;
+        const auto rows = paintedRows(&captions);
+        ASSERT_GT(rows.size(), 10u);
+        temp_dir dir;
+        write_file(dir / "disk", std::string(disk->data.begin(), disk->data.end()));
+        std::ostringstream wanted;
+        for (const auto& [row, line] : rows) wanted << row << ' ';
+        write_file(dir / "rows", wanted.str());
+        const std::string dump = python_output(R"(
+import binascii, sys, unicodedata
+path, first, n, codec, rowsPerBlock, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5]), int(sys.argv[7])
+data = open(path, 'rb').read()
+def cell(b):
+    if b < 32: return '.'
+    try: ch = bytes([b]).decode(codec)
+    except UnicodeDecodeError: return '.'
+    if len(ch) != 1 or ch == '\xff' or unicodedata.category(ch)[0] == 'C': return '.'
+    return ch
+for row in map(int, open(sys.argv[6]).read().split()):
+    block, r = divmod(row, rowsPerBlock)
+    offset = n * (r - 1)
+    sector = data[(first + block) * size:(first + block + 1) * size]
+    chunk = sector[offset:offset + n]
+    hexes = ' '.join(binascii.hexlify(bytes([b])).decode().upper() for b in chunk)
+    text = ''.join(cell(b) for b in chunk)
+    sys.stdout.buffer.write(('%d|%04X:  %s  %s\n' % (row, offset, hexes.ljust(3 * n - 1), text.ljust(n))).encode('utf-8'))
+)",
+                                               shell_quote(dir / "disk") + " " + std::to_string(first) + " " +
+                                                   std::to_string(view->bytesPerRow()) + " " + codec + " " +
+                                                   std::to_string(view->rowsPerBlock()) + " " +
+                                                   shell_quote(dir / "rows") + " " +
+                                                   std::to_string(disk->sectorSize()));
+        std::istringstream lines(dump);
+        std::string line;
+        size_t compared = 0;
+        while (std::getline(lines, line)) {
+            const auto bar = line.find('|');
+            ASSERT_NE(bar, std::string::npos) << line;
+            const FXlong row = std::stoll(line.substr(0, bar));
+            ASSERT_TRUE(rows.count(row));
+            EXPECT_EQ(rows.at(row), line.substr(bar + 1)) << "row " << row;
+            ++compared;
+        }
+        EXPECT_EQ(compared, rows.size());
+        ASSERT_FALSE(captions.empty());
+        for (const auto& [row, text] : captions) {
+            EXPECT_EQ(row % FXlong(view->rowsPerBlock()), 0);
+            const uint64_t sector = first + uint64_t(row) / view->rowsPerBlock();
+            EXPECT_EQ(text, utf8(de_chs_text(de_cursor(disk, sector, 0))));
+        }
+    }
+
     fixed_policy writable{true};
     de_specimen* previous = de_policy();
     da_computer* computer = nullptr;
@@ -183,6 +253,14 @@ TEST(HexText, ByteOutsideTheCodePageShowsThePlaceholderAndNothingPastTheByteIsRe
     EXPECT_EQ(fx_de_hex::textCell(0x85, nullptr), u'.') << "a C1 control";
     EXPECT_EQ(fx_de_hex::textCell(0xFF, nullptr), u'.');
     EXPECT_EQ(fx_de_hex::textCell(0xE9, nullptr), u'\u00E9');
+    // Windows-1252 leaves five bytes without a character (python's cp1252 codec refuses them too).
+    UErrorCode openStatus = U_ZERO_ERROR;
+    UConverter* cp1252 = ucnv_open("windows-1252", &openStatus);
+    ASSERT_TRUE(U_SUCCESS(openStatus));
+    for (uint8_t b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(fx_de_hex::textCell(b, cp1252), u'.') << int(b);
+    EXPECT_EQ(fx_de_hex::textCell(0x80, cp1252), u'\u20AC');
+    EXPECT_EQ(fx_de_hex::textCell(0xFF, cp1252), u'.') << "U+00FF";
+    ucnv_close(cp1252);
     // A lead byte of a double-byte code page is no character by itself: the placeholder, never a
     // substitute, and the converter is left clean for the next byte.
     UErrorCode status = U_ZERO_ERROR;
@@ -201,75 +279,31 @@ TEST_F(HexView, RowsMatchAPythonDumpInTheChosenCodePage) {
         const char* display; // the name the chooser shows
         const char* python;  // python's codec of the same code page
     } cases[] = {{"Western (Windows)", "cp1252"}, {"Cyrillic (KOI8-R)", "koi8_r"}, {nullptr, "latin_1"}};
-    temp_dir dir;
-    write_file(dir / "disk", std::string(disk->data.begin(), disk->data.end()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.python);
-        if (c.display) {
-            const FXWString display = w(c.display);
-            const std::u16string name(display.getBuffer(), size_t(display.length()));
-            ASSERT_GE(de_encoding_by_display(name), 0) << c.display;
-            switcher->handle(nullptr, FXSEL(SEL_COMMAND, de_switcher::ID_ENCODING), const_cast<char16_t*>(name.c_str()));
-            ASSERT_NE(switcher->converter(), nullptr);
-        } else {
-            switcher->handle(nullptr, FXSEL(SEL_COMMAND, de_switcher::ID_ENCODING), nullptr);
-            ASSERT_EQ(switcher->converter(), nullptr);
-        }
+        chooseEncoding(c.display);
         for (FXint n : {16, 24, 13}) {
             SCOPED_TRACE(n);
             setBytesPerRow(n);
             view->setPosition(0, -FXlong(view->rowsPerBlock()) * de_line_height() * 2 - 3 * de_line_height());
             settle();
-            std::map<FXlong, std::string> captions;
-            const auto rows = paintedRows(&captions);
-            ASSERT_GT(rows.size(), 10u);
-            // python's dump of the same rows: offset, hex by binascii, text through its codec with
-            // the placeholder for controls, undecodable bytes, non-printables and U+00FF.
-            std::ostringstream wanted;
-            for (const auto& [row, line] : rows) wanted << row << ' ';
-            write_file(dir / "rows", wanted.str());
-            const std::string dump = python_output(R"(
-import binascii, sys, unicodedata
-path, first, n, codec, rowsPerBlock = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
-data = open(path, 'rb').read()
-def cell(b):
-    if b < 32: return '.'
-    try: ch = bytes([b]).decode(codec)
-    except UnicodeDecodeError: return '.'
-    if len(ch) != 1 or ch == '\xff' or unicodedata.category(ch)[0] == 'C': return '.'
-    return ch
-for row in map(int, open(sys.argv[6]).read().split()):
-    block, r = divmod(row, rowsPerBlock)
-    offset = n * (r - 1)
-    sector = data[(first + block) * 512:(first + block + 1) * 512]
-    chunk = sector[offset:offset + n]
-    hexes = ' '.join(binascii.hexlify(bytes([b])).decode().upper() for b in chunk)
-    text = ''.join(cell(b) for b in chunk)
-    sys.stdout.buffer.write(('%d|%04X:  %s  %s\n' % (row, offset, hexes.ljust(3 * n - 1), text.ljust(n))).encode('utf-8'))
-)",
-                                                  shell_quote(dir / "disk") + " 3 " + std::to_string(n) + " " +
-                                                      c.python + " " + std::to_string(view->rowsPerBlock()) +
-                                                      " " + shell_quote(dir / "rows"));
-            std::istringstream lines(dump);
-            std::string line;
-            size_t compared = 0;
-            while (std::getline(lines, line)) {
-                const auto bar = line.find('|');
-                ASSERT_NE(bar, std::string::npos) << line;
-                const FXlong row = std::stoll(line.substr(0, bar));
-                ASSERT_TRUE(rows.count(row));
-                EXPECT_EQ(rows.at(row), line.substr(bar + 1)) << "row " << row;
-                ++compared;
-            }
-            EXPECT_EQ(compared, rows.size());
-            // Every sector's caption row names it.
-            ASSERT_FALSE(captions.empty());
-            for (const auto& [row, text] : captions) {
-                EXPECT_EQ(row % FXlong(view->rowsPerBlock()), 0);
-                const uint64_t sector = 3 + uint64_t(row) / view->rowsPerBlock();
-                EXPECT_EQ(text, utf8(de_chs_text(de_cursor(disk, sector, 0))));
-            }
+            expectRowsAsPython(c.python, 3);
         }
+    }
+}
+
+TEST_F(HexView, RowsOf4096ByteSectorsMatchAPythonDump) {
+    SKIP_UNLESS_TOOL("python3");
+    de_open_converters();
+    build(8, 4096, 1, 4);
+    chooseEncoding("Western (Windows)");
+    for (FXint n : {16, 24}) {
+        SCOPED_TRACE(n);
+        setBytesPerRow(n);
+        // The end of the first sector shown and the start of the next: a short last row for 24.
+        view->setPosition(0, -(FXlong(view->rowsPerBlock()) - 10) * de_line_height());
+        settle();
+        expectRowsAsPython("cp1252", 1);
     }
 }
 
