@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -188,55 +189,57 @@ TEST(EditorSearch, AtOffsetTriesOnlyThatOffsetAndSkipsTheCursorsSectorBehindIt) 
     }
 }
 
+// A search for "needle" over 400 sectors from sector 0 with its own cache and recorded feedback;
+// prepare may change the disk first (the feedback is ready by then).
+struct needle_run {
+    recording_feedback feedback;
+    de_cursor result;
+    bool found = false;
+    needle_run(memory_disk& disk, const std::vector<uint8_t>& needle,
+               const std::function<void(memory_disk&, recording_feedback&)>& prepare = {}) {
+        if (prepare) prepare(disk, feedback);
+        sector_cache cache;
+        cache.setFeedback(&feedback);
+        de_search_params params;
+        params.pattern = needle;
+        found = de_search_range_in(cache, result, de_cursor(&disk, 0, 0), 399, params, false, nullptr);
+    }
+};
+
 TEST(EditorSearch, ProgressCancelAndUnreadableSectors) {
     const std::vector<uint8_t> needle = {'n', 'e', 'e', 'd', 'l', 'e'};
     {
         // Nothing found over 400 sectors: the dialog opens with the remaining count, steps once
         // per 4 sectors searched, and closes.
         auto disk = disk_with(400, {});
-        sector_cache cache;
-        recording_feedback feedback;
-        cache.setFeedback(&feedback);
-        de_search_params params;
-        params.pattern = needle;
-        de_cursor result;
-        EXPECT_FALSE(de_search_range_in(cache, result, de_cursor(disk.get(), 0, 0), 399, params, false, nullptr));
-        EXPECT_EQ(feedback.titles, std::vector<int>{1297});
-        ASSERT_FALSE(feedback.left.empty());
-        EXPECT_EQ(feedback.left.front(), 400u);
-        EXPECT_EQ(feedback.steps, 100);
-        EXPECT_EQ(feedback.stops, 1);
-        EXPECT_EQ(result.sector, 399u);
+        needle_run run(*disk, needle);
+        EXPECT_FALSE(run.found);
+        EXPECT_EQ(run.feedback.titles, std::vector<int>{1297});
+        ASSERT_FALSE(run.feedback.left.empty());
+        EXPECT_EQ(run.feedback.left.front(), 400u);
+        EXPECT_EQ(run.feedback.steps, 100);
+        EXPECT_EQ(run.feedback.stops, 1);
+        EXPECT_EQ(run.result.sector, 399u);
     }
     {
         // Cancelled during the first read: the search stops on the chunk it was at, before a needle
         // that lies further on.
         auto disk = disk_with(400, {{350, 0, needle}});
-        sector_cache cache;
-        recording_feedback feedback;
-        cache.setFeedback(&feedback);
-        disk->after_io = [&](int, uint64_t, uint64_t) {
-            if (feedback.cancelFlag) *feedback.cancelFlag = true;
-        };
-        de_search_params params;
-        params.pattern = needle;
-        de_cursor result;
-        EXPECT_FALSE(de_search_range_in(cache, result, de_cursor(disk.get(), 0, 0), 399, params, false, nullptr));
-        EXPECT_EQ(result.sector, 0u);
-        EXPECT_EQ(feedback.stops, 1);
+        needle_run run(*disk, needle, [](memory_disk& d, recording_feedback& feedback) {
+            d.after_io = [&feedback](int, uint64_t, uint64_t) {
+                if (feedback.cancelFlag) *feedback.cancelFlag = true;
+            };
+        });
+        EXPECT_FALSE(run.found);
+        EXPECT_EQ(run.result.sector, 0u);
+        EXPECT_EQ(run.feedback.stops, 1);
     }
     {
         // An unreadable sector ends the search without a match, after the sector error.
         auto disk = disk_with(400, {{350, 0, needle}});
-        disk->fail_read(200);
-        sector_cache cache;
-        recording_feedback feedback;
-        cache.setFeedback(&feedback);
-        de_search_params params;
-        params.pattern = needle;
-        de_cursor result;
-        EXPECT_FALSE(de_search_range_in(cache, result, de_cursor(disk.get(), 0, 0), 399, params, false, nullptr));
-        EXPECT_EQ(feedback.sectorErrors, std::vector<uint64_t>{200});
+        needle_run run(*disk, needle, [](memory_disk& d, recording_feedback&) { d.fail_read(200); });
+        EXPECT_FALSE(run.found);
+        EXPECT_EQ(run.feedback.sectorErrors, std::vector<uint64_t>{200});
     }
 }
 
