@@ -3,6 +3,7 @@
 #include "disks/engine/da.h"
 #include "editor/de_dialogs.h"
 #include "editor/de_specimen.h"
+#include "editor/de_switcher_dialogs.h"
 #include "editor/fx_de_window.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXButton.h"
@@ -111,7 +112,7 @@ long de_open_dlg::onCmdOpen(FXObject*, FXSelector, void*) {
 }
 
 long de_open_dlg::onCmdHelp(FXObject*, FXSelector, void*) {
-    // The editor's help dialog comes with its own issue; the button stays and does nothing yet.
+    de_show_help(this, 1);
     return 1;
 }
 

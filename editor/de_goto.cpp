@@ -1,0 +1,94 @@
+#include "editor/de_goto.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "disks/chs.h"
+#include "files/wide_number.h"
+
+namespace {
+
+constexpr uint64_t LOW_32 = 0xFFFFFFFFull;
+
+std::u16string decimal(uint64_t value) {
+    std::u16string out;
+    do {
+        out.insert(out.begin(), char16_t(u'0' + value % 10));
+        value /= 10;
+    } while (value);
+    return out;
+}
+
+bool is_blank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
+
+// The digits of an accepted number fit in 64 bits (parse_wide_number wraps).
+bool fits_64_bits(std::u16string_view text) {
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    bool hex = false;
+    if (text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+        text.remove_prefix(2);
+        hex = true;
+    } else if (!text.empty() && (text.back() == u'h' || text.back() == u'H')) {
+        text.remove_suffix(1);
+        hex = true;
+    }
+    while (text.size() > 1 && text.front() == u'0') text.remove_prefix(1);
+    if (hex) return text.size() <= 16;
+    const std::u16string_view max = u"18446744073709551615";
+    return text.size() < max.size() || (text.size() == max.size() && text <= max);
+}
+
+} // namespace
+
+bool de_parse_number(const std::u16string& text, uint64_t limit, uint64_t& value) {
+    uint64_t v = 0;
+    if (!parse_wide_number(v, text.c_str(), 10) || !fits_64_bits(text) || v > limit) return false;
+    value = v;
+    return true;
+}
+
+de_goto_model::de_goto_model(const disk_geometry& geometry, uint64_t diskLast, uint64_t first, uint64_t last)
+    : geometry_(geometry), diskLast_(diskLast), first_(first), last_(last) {}
+
+bool de_goto_model::acceptable(uint64_t sector) const {
+    if (geometry_.sectors_per_track == 0) return false;
+    return chs_within_geometry(lba_to_chs(sector, geometry_), geometry_) && first_ <= sector && sector <= last_;
+}
+
+de_goto_model::chs_texts de_goto_model::fromSector(const std::u16string& sectorText) const {
+    chs_texts out{u"?", u"?", u"?", false};
+    uint64_t sector = 0;
+    if (!de_parse_number(sectorText, std::min(LOW_32, diskLast_), sector) || geometry_.sectors_per_track == 0)
+        return out;
+    const chs_address chs = lba_to_chs(sector, geometry_);
+    if (!chs_within_geometry(chs, geometry_)) return out;
+    out.cylinder = decimal(chs.cylinder);
+    out.head = decimal(chs.head);
+    out.sector = decimal(chs.sector);
+    out.accept = acceptable(sector);
+    return out;
+}
+
+std::u16string de_goto_model::fromChs(const std::u16string& cylinder, const std::u16string& head,
+                                      const std::u16string& sector, bool& accept) const {
+    accept = false;
+    uint64_t c = 0, h = 0, s = 0;
+    if (!de_parse_number(cylinder, std::min(LOW_32, geometry_.cylinders), c) ||
+        !de_parse_number(head, geometry_.max_head, h) || !de_parse_number(sector, geometry_.sectors_per_track, s))
+        return u"?";
+    const chs_address chs{uint8_t(s), uint8_t(h), c};
+    if (geometry_.sectors_per_track == 0 || !chs_within_geometry(chs, geometry_)) return u"?";
+    const uint64_t lba = chs_to_lba(chs, geometry_);
+    accept = first_ <= lba && lba <= last_;
+    return decimal(lba);
+}
+
+bool de_goto_model::result(const std::u16string& sectorText, uint64_t& sector) const {
+    uint64_t value = 0;
+    if (!de_parse_number(sectorText, std::min(LOW_32, diskLast_), value) || !acceptable(value)) return false;
+    sector = value;
+    return true;
+}
