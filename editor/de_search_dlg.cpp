@@ -5,12 +5,12 @@
 #include <string>
 
 #include "editor/de_encodings.h"
+#include "editor/de_goto.h"
 #include "editor/de_hex_field.h"
 #include "editor/de_search.h"
 #include "editor/de_switcher_dialogs.h"
 #include "editor/de_views.h"
 #include "editor/de_widgets.h"
-#include "files/wide_number.h"
 #include "toolkit/FXCheckButton.h"
 #include "toolkit/FXComboBox.h"
 #include "toolkit/FXHorizontalFrame.h"
@@ -186,9 +186,13 @@ long de_search_dlg::onCmdAtOffset(FXObject* sender, FXSelector, void*) {
 }
 
 long de_search_dlg::onOffsetChanged(FXObject*, FXSelector, void*) {
+    // The go-to's parser, so that what is checked is what is searched for; a text that is no
+    // offset inside a sector (or one too large for 32 bits) becomes the sector size, which
+    // keeps OK disabled instead of wrapping round to an offset that passes.
     uint64_t value = 0;
     FXWString t = offset_->getText();
-    parse_wide_number(value, reinterpret_cast<const char16_t*>(t.getTerminatedBuffer()), 10);
+    std::u16string text(reinterpret_cast<const char16_t*>(t.getTerminatedBuffer()));
+    if (!de_parse_number(text, sectorSize_ - 1, value)) value = sectorSize_;
     params_->offset = uint32_t(value);
     return 1;
 }

@@ -265,6 +265,12 @@ TEST_F(EditorDialogs, SearchDialogKeepsTextAndHexTogether) {
     EXPECT_FALSE(dialog.acceptable());
     type(dialog.offsetField(), "511");
     EXPECT_TRUE(dialog.acceptable());
+    // 2^32 + 511 must not wrap round to 511; the hexadecimal form is read as it is checked.
+    type(dialog.offsetField(), "4294967807");
+    EXPECT_FALSE(dialog.acceptable());
+    type(dialog.offsetField(), "1FFh");
+    EXPECT_EQ(params.offset, 511u);
+    EXPECT_TRUE(dialog.acceptable());
     // More than 48 bytes of text is refused while typed.
     type(dialog.textField(), std::string(60, 'x'));
     EXPECT_EQ(params.pattern.size(), 48u);
