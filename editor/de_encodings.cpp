@@ -119,3 +119,24 @@ void de_close_converters() {
         if (c) ucnv_close(c);
     converters.clear();
 }
+
+bool de_decode_byte(UConverter* converter, uint8_t byte, char16_t& unit) {
+    if (!converter) {
+        unit = byte;
+        return true;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UConverterToUCallback oldAction = nullptr;
+    const void* oldContext = nullptr;
+    ucnv_reset(converter);
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, &oldAction, &oldContext, &status);
+    UChar out[4] = {};
+    const char source = char(byte);
+    const int32_t length = ucnv_toUChars(converter, out, 4, &source, 1, &status);
+    UErrorCode restore = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter, oldAction, oldContext, nullptr, nullptr, &restore);
+    ucnv_reset(converter);
+    if (U_FAILURE(status) || length != 1) return false;
+    unit = out[0];
+    return true;
+}

@@ -27,6 +27,10 @@ int32_t de_encoding_position(int32_t i);
 std::string de_default_encoding();
 // Converter i, or none (not opened, or i out of range).
 UConverter* de_converter(int32_t i);
+// Exactly this one byte through the converter (Latin-1 without one): false when the byte is no
+// character by itself (a lead byte, an unassigned code), never a substitute. The converter's
+// callback is left as it was.
+bool de_decode_byte(UConverter* converter, uint8_t byte, char16_t& unit);
 // An 8-bit copy of a text; none (false) when it is empty or holds a character above 127.
 bool de_to_ascii(const std::u16string& text, std::string& out);
 

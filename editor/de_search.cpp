@@ -19,27 +19,6 @@ constexpr int TEXT_SEARCHING = 1297;
 
 // Exactly this one byte as one UTF-16 unit; a byte the encoding cannot map by itself (a lead byte,
 // an unassigned code) is no character. Without a converter a byte is its Latin-1 character.
-bool decode_byte(UConverter* converter, uint8_t byte, char16_t& unit) {
-    if (!converter) {
-        unit = byte;
-        return true;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    UConverterToUCallback oldAction = nullptr;
-    const void* oldContext = nullptr;
-    ucnv_reset(converter);
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, &oldAction, &oldContext, &status);
-    UChar out[4] = {};
-    const char source = char(byte);
-    const int32_t length = ucnv_toUChars(converter, out, 4, &source, 1, &status);
-    UErrorCode restore = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter, oldAction, oldContext, nullptr, nullptr, &restore);
-    ucnv_reset(converter);
-    if (U_FAILURE(status) || length != 1) return false;
-    unit = out[0];
-    return true;
-}
-
 bool same_character(icu::Collator* collator, char16_t a, char16_t b) {
     if (a == b) return true;
     if (!collator) return false;
@@ -96,7 +75,7 @@ void de_build_skip_table(de_search_params& params, bool sixteenBit, icu::Collato
         const uint32_t u = wide ? unit_at(params.pattern.data() + 2 * k) : params.pattern[k];
         if (table[u] != m) continue; // a later position has it
         char16_t c = 0;
-        if (!params.ignoreCase || (!wide && !decode_byte(converter, uint8_t(u), c))) {
+        if (!params.ignoreCase || (!wide && !de_decode_byte(converter, uint8_t(u), c))) {
             table[u] = d;
             continue;
         }
@@ -104,7 +83,7 @@ void de_build_skip_table(de_search_params& params, bool sixteenBit, icu::Collato
         table[u] = d;
         for (size_t i = 0; i < entries; ++i) {
             char16_t ci = char16_t(i);
-            if (!wide && !decode_byte(converter, uint8_t(i), ci)) continue;
+            if (!wide && !de_decode_byte(converter, uint8_t(i), ci)) continue;
             if (same_character(collator, ci, c)) table[i] = d;
         }
     }

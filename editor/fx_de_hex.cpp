@@ -1,5 +1,7 @@
 #include "editor/fx_de_hex.h"
 
+#include "editor/de_encodings.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -373,24 +375,10 @@ void fx_de_hex::getSelection(de_cursor& range) {
 
 char16_t fx_de_hex::textCell(uint8_t byte, UConverter* converter) {
     if (byte < 32) return u'.';
-    UChar ch = byte; // ISO-8859-1 without a converter
-    if (converter) {
-        // Exactly this one byte is converted; a byte that is no character by itself (a lead byte,
-        // an unassigned code) stops the conversion instead of yielding a substitute.
-        UErrorCode status = U_ZERO_ERROR;
-        UConverterToUCallback oldAction = nullptr;
-        const void* oldContext = nullptr;
-        ucnv_reset(converter);
-        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, &oldAction, &oldContext, &status);
-        UChar out[4] = {};
-        const char source = char(byte);
-        const int32_t length = ucnv_toUChars(converter, out, 4, &source, 1, &status);
-        UErrorCode restore = U_ZERO_ERROR;
-        ucnv_setToUCallBack(converter, oldAction, oldContext, nullptr, nullptr, &restore);
-        ucnv_reset(converter);
-        if (U_FAILURE(status) || length != 1) return u'.';
-        ch = out[0];
-    }
+    // Exactly this one byte is converted (ISO-8859-1 without a converter); a byte that is no
+    // character by itself (a lead byte, an unassigned code) shows as the placeholder.
+    char16_t ch = 0;
+    if (!de_decode_byte(converter, byte, ch)) return u'.';
     if (ch == 0xFF || U16_IS_SURROGATE(ch) || !u_isprint(ch)) return u'.';
     return ch;
 }
