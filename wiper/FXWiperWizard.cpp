@@ -144,7 +144,7 @@ void FXWiperWizard::addPages() {
     described->addSubitem(new FXQWizardDescription(after, &afterWipeAction, 0x3C03));
     addPage(pageInfo(PAGE_AFTER_WIPE, 1524, 1518, 0, after));
 
-    algorithmEditor->addPages();
+    algorithmEditor->addPages(stopIcon);
 
     // The summary: the queued operations as the engine describes them.
     auto* schedule = new FXQWizardVerticalItem(nullptr, nullptr, fxqtext(802));

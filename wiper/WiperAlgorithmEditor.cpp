@@ -55,9 +55,9 @@ FXQWizardBaseItem* WiperAlgorithmEditor::algorithmChoice(FXint* selected, const 
     return item;
 }
 
-void WiperAlgorithmEditor::addPages() {
+void WiperAlgorithmEditor::addPages(FXIcon* stopPicture) {
     addDefinePages();
-    addFilePages();
+    addFilePages(stopPicture);
 }
 
 namespace {
@@ -123,7 +123,7 @@ void WiperAlgorithmEditor::addDefinePages() {
     registerPage(wizard, PAGE_SAVE_CHOICE, 1286, 1282, 0, save);
 }
 
-void WiperAlgorithmEditor::addFilePages() {
+void WiperAlgorithmEditor::addFilePages(FXIcon* stopPicture) {
     // 4 (and 11, which borrows its items): the directory tree with the preview of the entry under
     // the cursor, and the file name and type fields.
     auto* files = new FXQWizardHorizontalItem(nullptr, nullptr, FXWString());
@@ -143,12 +143,12 @@ void WiperAlgorithmEditor::addFilePages() {
 
     // 5 and 12: loading or saving failed.
     auto* loadFailed = new FXQWizardHorizontalItem(nullptr, nullptr, FXWString());
-    loadFailed->addSubitem(new FXQWizardStatic(FXWString(), nullptr, STOP_PICTURE_OPTIONS));
+    loadFailed->addSubitem(new FXQWizardStatic(FXWString(), stopPicture, STOP_PICTURE_OPTIONS));
     loadFailureView = new FXQWizardTextView(fxqtext(431), TEXT_VIEW_OPTIONS);
     loadFailed->addSubitem(loadFailureView);
     registerPage(wizard, PAGE_LOAD_FAILED, 432, 430, 0, loadFailed);
     auto* saveFailed = new FXQWizardVerticalItem(nullptr, nullptr, FXWString());
-    saveFailed->addSubitem(new FXQWizardStatic(FXWString(), nullptr, STOP_PICTURE_OPTIONS));
+    saveFailed->addSubitem(new FXQWizardStatic(FXWString(), stopPicture, STOP_PICTURE_OPTIONS));
     saveFailed->addSubitem(new FXQWizardTextView(fxqtext(439), TEXT_VIEW_OPTIONS));
     registerPage(wizard, PAGE_SAVE_FAILED, 440, 438, 0, saveFailed);
 

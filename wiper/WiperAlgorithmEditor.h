@@ -21,6 +21,7 @@
 #include <vector>
 
 class FXApp;
+class FXIcon;
 class FXObject;
 class FXQFileBrowser;
 class FXQFileBrowserItem;
@@ -66,8 +67,9 @@ public:
 
     // Page 3's items: the algorithm box over the wizard's index and its description.
     FXQWizardBaseItem* algorithmChoice(FXint* selected, const WContainer* algorithms);
-    // Registers pages 7, 8, 9, 4, 5, 12, 6, 10 and 11 with the wizard.
-    void addPages();
+    // Registers pages 7, 8, 9, 4, 5, 12, 6, 10 and 11 with the wizard; the failure pages 5 and 12
+    // show stopPicture (the wizard owns it).
+    void addPages(FXIcon* stopPicture);
 
     // The page after page 3 for the chosen index: define, load, or the summary.
     static int pageAfterChoice(FXint selected, size_t algorithmCount, int summaryPage);
@@ -119,7 +121,7 @@ public:
 
 private:
     void addDefinePages();
-    void addFilePages();
+    void addFilePages(FXIcon* stopPicture);
     void setNextEnabled(bool enabled);
     // A name typed without an extension gets the algorithm-file extension (the browser's current
     // entry changes to it).

@@ -402,6 +402,8 @@ TEST_F(AlgorithmPages, AFileThatCannotBeUsedIsRefusedWithTheReasonAndTheLoadedOn
         next();
         if (c.reason) {
             ASSERT_EQ(page(), Editor::PAGE_LOAD_FAILED);
+            EXPECT_TRUE(find<FXLabel>(wizard, [&](FXLabel* l) { return l->getIcon() == wizard->getStopIcon(); }))
+                << "the failure page shows the stop picture";
             EXPECT_NE(utf8(editor->loadFailureText()).find(c.reason), std::string::npos) << utf8(editor->loadFailureText());
             EXPECT_FALSE(wizard->getNextButton()->isEnabled());
         } else {
@@ -448,6 +450,8 @@ TEST_F(AlgorithmPages, ASaveThatCannotWriteIsReportedAndNeverTakenForSuccess) {
     editor->getFileBrowser()->setCurrentItem(&item, TRUE);
     next();
     EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
+    EXPECT_TRUE(find<FXLabel>(wizard, [&](FXLabel* l) { return l->getIcon() == wizard->getStopIcon(); }))
+        << "the failure page shows the stop picture";
     EXPECT_FALSE(wizard->getNextButton()->isEnabled());
     EXPECT_TRUE(editor->getFileBrowser()->getHistory().empty()) << "a failed save is not remembered";
 }
