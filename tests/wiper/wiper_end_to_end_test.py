@@ -63,7 +63,9 @@ FINISH_CLOSE = (415, 451)
 IO_ABORT = (550, 334)     # the verify question of the test's disk
 OUTCOME_OK = (400, 336)   # the report of a failed or cancelled run
 AFTER_DELETE = (153, 221)
-ALGORITHM = {"zeros": (148, 186), "zeros verified": (148, 213), "seven passes": (148, 294)}
+# The algorithm page's combo box (its arrow) and, in its open list, the entries of the algorithms.
+ALGORITHM_BOX = (682, 177)
+ALGORITHM = {"zeros": (177, 196), "zeros verified": (177, 214), "seven passes": (177, 268)}
 
 failures = []
 
@@ -195,7 +197,7 @@ def to_summary(script, *tiles, after=None, algorithm="zeros"):
         if after:
             script.click(*after).idle()
         script.click(*NEXT).idle()
-    script.click(*ALGORITHM[algorithm]).idle().click(*NEXT).idle()
+    script.click(*ALGORITHM_BOX).idle().click(*ALGORITHM[algorithm]).idle().click(*NEXT).idle()
     return script
 
 

@@ -41,7 +41,8 @@ FREE_TILE = (330, 205)   # the free region between the primaries
 PART2_TILE = (405, 205)  # primary at 10240
 BACK, NEXT, CANCEL = (505, 504), (575, 504), (655, 504)
 DELETE_RADIO = (166, 221)
-SECOND_ALGORITHM = (236, 213)  # the algorithm page's second entry: the algorithm numbered 2
+ALGORITHM_BOX = (682, 177)     # the algorithm page's combo box (its arrow)
+SECOND_ALGORITHM = (177, 214)  # the open list's second entry: the algorithm numbered 2
 
 RETURN, ESCAPE = 28, 1
 
@@ -230,6 +231,7 @@ def main():
         s.click(PART2_TILE)
         s.click(NEXT)  # -> after the wipe
         s.click(NEXT)  # -> algorithm
+        s.click(ALGORITHM_BOX)
         s.click(SECOND_ALGORITHM)
         s.click(NEXT)  # -> summary
         s.key(ESCAPE)
