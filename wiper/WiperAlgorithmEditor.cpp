@@ -9,6 +9,7 @@
 #include "widgets/FXQWizardDialog.h"
 #include "widgets/FXQWizardFileItems.h"
 #include "widgets/FXQWizardItem.h"
+#include "widgets/FXQWizardPage.h"
 #include "widgets/FXQWizardSubitem.h"
 #include "widgets/fxqtext.h"
 #include "wipe/w_algorithm.h"
@@ -29,8 +30,12 @@ constexpr FXuint STOP_PICTURE_OPTIONS = 0x28C00;
 constexpr int TEXT_NEW_ALGORITHM = 242;
 constexpr int TEXT_BAD_PATTERN = 814; // {0} the text of the pattern field
 constexpr int MAX_PASSES = 100;
-constexpr FXint PATTERN_FIELD_ID = 0x40;
-constexpr FXint PATTERN_SIZE_ID = 0x41;
+// Above the ids the radio buttons take, and low enough that the page's widget messages
+// (WIZARD_WIDGET_ID_BASE + (id << 8) + item index) stay inside the range it handles: with 0x40
+// and up, typing into the field never reached the pattern.
+constexpr FXint PATTERN_FIELD_ID = 0x20;
+constexpr FXint PATTERN_SIZE_ID = 0x21;
+static_assert(wizardWidgetId(0xFF, PATTERN_SIZE_ID) <= WIZARD_WIDGET_ID_LAST, "the page would not hear the field");
 
 // One radio button of a group over the variable: caption and description texts by number.
 FXQWizardRadio* radio(FXint id, int caption, int text, FXint* variable) {
