@@ -15,11 +15,6 @@ namespace {
 
 constexpr FXuint FINISH_DECORATIONS = 0xb20000; // title, close box, border, menu
 
-// The application's picture of that name; none when the application keeps no pictures.
-FXIcon* named_picture(FXApp* app, const char* name) {
-    auto* quorvel = dynamic_cast<FXQuorvelApp*>(app);
-    return quorvel ? quorvel->createIcon(name) : nullptr;
-}
 
 } // namespace
 
@@ -27,11 +22,11 @@ FXQFinishDialog::FXQFinishDialog(FXWindow* owner, const FXWString& caption, cons
     : FXDialogBox(owner, caption, FINISH_DECORATIONS, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4) {
     auto* columns = new FXHorizontalFrame(this, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
     imagePanel = new FXVerticalFrame(columns, FRAME_LINE | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
-    new FXLabel(imagePanel, FXWString(), banner ? banner : named_picture(getApp(), "banner.png"), 0, 0, 0, 0, 0, 2, 2,
+    new FXLabel(imagePanel, FXWString(), banner ? banner : fxqNamedIcon(getApp(), "banner.png"), 0, 0, 0, 0, 0, 2, 2,
                 2, 2);
-    new FXLabel(imagePanel, FXWString(), named_picture(getApp(), "quorvel.png"), 0, 0, 0, 0, 0, 2, 2, 2, 2);
+    new FXLabel(imagePanel, FXWString(), fxqNamedIcon(getApp(), "quorvel.png"), 0, 0, 0, 0, 0, 2, 2, 2, 2);
     auto* right = new FXVerticalFrame(columns, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
-    new FXLabel(right, FXWString(), named_picture(getApp(), "congratulation.png"), ICON_BEFORE_TEXT, 0, 0, 0, 0, 2, 2,
+    new FXLabel(right, FXWString(), fxqNamedIcon(getApp(), "congratulation.png"), ICON_BEFORE_TEXT, 0, 0, 0, 0, 2, 2,
                 2, 2);
     auto* view = new FXQTextView(right, nullptr, 0,
                                  TEXTVIEW_JUSTIFY | TEXTVIEW_BASECOLOR | LAYOUT_FILL_X | LAYOUT_IGNORE_WIDTH);

@@ -219,3 +219,8 @@ bool credentialPrompt(rio_dir* directory, const char16_t* user) {
 int fxchoosefilename(FXWindow*, FXWString&, const FXWString&, FXuint) {
     return 0;
 }
+
+FXIcon* fxqNamedIcon(FXApp* app, const char* resourceName, FXuint opts, FXColor transparent) {
+    auto* quorvel = dynamic_cast<FXQuorvelApp*>(app);
+    return quorvel ? quorvel->createIcon(resourceName, opts, transparent) : nullptr;
+}

@@ -100,6 +100,10 @@ private:
 // The mounter's credential callback: the current application's askCredentials.
 bool credentialPrompt(rio_dir* directory, const char16_t* user);
 
+// The application's cached picture of that resource name; none when the application is not this
+// program's (a bare FXApp keeps no named pictures).
+FXIcon* fxqNamedIcon(FXApp* app, const char* resourceName, FXuint opts = 0, FXColor transparent = 0);
+
 // Lets the user choose a file name; this program offers no chooser: answers 0 and leaves the
 // result unchanged.
 int fxchoosefilename(FXWindow* owner, FXWString& result, const FXWString& title, FXuint flags);

@@ -27,10 +27,6 @@ namespace {
 constexpr FXint EDITOR_HEIGHT = 450;
 constexpr FXuint EDITOR_OPTIONS = 0xFE0000;
 
-FXIcon* named_picture(FXApp* app, const char* name) {
-    auto* quorvel = dynamic_cast<FXQuorvelApp*>(app);
-    return quorvel ? quorvel->createIcon(name) : nullptr;
-}
 
 // The disk's last sector, read with the engine's current disk put back afterwards.
 bool disk_sector_count(uint32_t diskId, uint64_t& count) {
@@ -67,7 +63,7 @@ DAViewer::DAViewer(FXWindow* owner)
     auto* columns = new FXHorizontalFrame(this, 0x800, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
     picturePanel = new FXVerticalFrame(columns, FRAME_LINE | 0x3C00, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
     for (const char* name : {"banner.png", "quorvel.png"})
-        new FXLabel(picturePanel, FXWString(), named_picture(getApp(), name), 0, 0, 0, 0, 0, 2, 2, 2, 2);
+        new FXLabel(picturePanel, FXWString(), fxqNamedIcon(getApp(), name), 0, 0, 0, 0, 0, 2, 2, 2, 2);
     auto* right = new FXVerticalFrame(columns, 0x900, 0, 0, 400, 0, 0, 0, 0, 0, 4, 4);
     auto* text = new FXQTextView(right, nullptr, 0, 0x100400);
     text->setText(fxqtext(330));

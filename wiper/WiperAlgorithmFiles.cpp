@@ -54,10 +54,8 @@ WiperAlgorithmEditor::WiperAlgorithmEditor(FXQWizardDialog* owner, FXApp* applic
     if (!workDirectory.isEmpty()) fileBrowser->changeDirectory(workDirectory, FALSE);
     FXQFileType type;
     type.pattern = FXWString(u"*") + extension();
-    if (auto* quorvel = dynamic_cast<FXQuorvelApp*>(app)) {
-        type.icon = quorvel->createIcon("icon_file_algorithm_16.png", 0x210);
-        type.openIcon = type.icon;
-    }
+    type.icon = fxqNamedIcon(app, "icon_file_algorithm_16.png", 0x210);
+    type.openIcon = type.icon;
     type.previewFactory = makeWiperFilePreview;
     fileBrowser->addFileType(type);
     fileBrowser->setTarget(wizard, FXSelector(fileBrowserMessage));
