@@ -4,49 +4,19 @@
 #include <string_view>
 
 #include "disks/chs.h"
-#include "files/wide_number.h"
+#include "editor/de_field_number.h"
 
 namespace {
 
 constexpr uint64_t LOW_32 = 0xFFFFFFFFull;
 
-std::u16string decimal(uint64_t value) {
-    std::u16string out;
-    do {
-        out.insert(out.begin(), char16_t(u'0' + value % 10));
-        value /= 10;
-    } while (value);
-    return out;
-}
-
-bool is_blank(char16_t c) {
-    return c == u' ' || c == u'\t';
-}
-
-// The digits of an accepted number fit in 64 bits (parse_wide_number wraps).
-bool fits_64_bits(std::u16string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    bool hex = false;
-    if (text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-        text.remove_prefix(2);
-        hex = true;
-    } else if (!text.empty() && (text.back() == u'h' || text.back() == u'H')) {
-        text.remove_suffix(1);
-        hex = true;
-    }
-    while (text.size() > 1 && text.front() == u'0') text.remove_prefix(1);
-    if (hex) return text.size() <= 16;
-    const std::u16string_view max = u"18446744073709551615";
-    return text.size() < max.size() || (text.size() == max.size() && text <= max);
-}
-
 } // namespace
 
 bool de_parse_number(const std::u16string& text, uint64_t limit, uint64_t& value) {
-    uint64_t v = 0;
-    if (!parse_wide_number(v, text.c_str(), 10) || !fits_64_bits(text) || v > limit) return false;
-    value = v;
+    // The structure views' parser: one syntax and one 64-bit check for every typed number.
+    const std::optional<uint64_t> v = de_parse_number(std::u16string_view(text));
+    if (!v || *v > limit) return false;
+    value = *v;
     return true;
 }
 
@@ -65,9 +35,9 @@ de_goto_model::chs_texts de_goto_model::fromSector(const std::u16string& sectorT
         return out;
     const chs_address chs = lba_to_chs(sector, geometry_);
     if (!chs_within_geometry(chs, geometry_)) return out;
-    out.cylinder = decimal(chs.cylinder);
-    out.head = decimal(chs.head);
-    out.sector = decimal(chs.sector);
+    out.cylinder = de_format_number(chs.cylinder, false);
+    out.head = de_format_number(chs.head, false);
+    out.sector = de_format_number(chs.sector, false);
     out.accept = acceptable(sector);
     return out;
 }
@@ -83,7 +53,7 @@ std::u16string de_goto_model::fromChs(const std::u16string& cylinder, const std:
     if (geometry_.sectors_per_track == 0 || !chs_within_geometry(chs, geometry_)) return u"?";
     const uint64_t lba = chs_to_lba(chs, geometry_);
     accept = first_ <= lba && lba <= last_;
-    return decimal(lba);
+    return de_format_number(lba, false);
 }
 
 bool de_goto_model::result(const std::u16string& sectorText, uint64_t& sector) const {
