@@ -105,9 +105,14 @@ FXbool FXApp::openDisplay(const FXchar*) {
         videoDepth_ = mode.depth;
         open = display_ && display_->open(videoWidth_, videoHeight_, videoDepth_);
     }
-    if (!open)
-        fxerror("%s: unable to set video mode %ux%ux%u\n", getClassName(), videoWidth_, videoHeight_,
-                videoDepth_);
+    if (!open) {
+        // A machine without a usable display is not a programming error: say so and end with
+        // status 1 (an abort would read as a crash to the boot environment and leave a core).
+        close_for_fatal_error();
+        fxwarning("%s: unable to set video mode %ux%ux%u\n", getClassName(), videoWidth_, videoHeight_,
+                  videoDepth_);
+        std::exit(1);
+    }
     // The framebuffer opens in the mode it is in, which need not be the one asked for.
     display_->getMode(videoWidth_, videoHeight_, videoDepth_);
     display_->setEventCallback(&FXApp::displayEventCallback);

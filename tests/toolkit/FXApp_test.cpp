@@ -79,8 +79,8 @@ TEST(FXApp, TheDisplayOpensInTheFirstVideoModeThatWorks) {
     }
 }
 
-TEST(FXAppDeathTest, NoWorkingVideoModeIsFatalAndNamesTheLastModeTried) {
-    EXPECT_DEATH(
+TEST(FXAppDeathTest, NoWorkingVideoModeEndsWithStatusOneAndNamesTheLastModeTried) {
+    EXPECT_EXIT(
         {
             FakeDisplay display;
             display.openable_depths = {99};
@@ -88,7 +88,7 @@ TEST(FXAppDeathTest, NoWorkingVideoModeIsFatalAndNamesTheLastModeTried) {
             app.setDisplay(&display);
             app.openDisplay();
         },
-        "FXApp: unable to set video mode 640x480x4");
+        testing::ExitedWithCode(1), "FXApp: unable to set video mode 640x480x4");
 }
 
 TEST(FXAppDeathTest, ASecondApplicationObjectIsFatal) {

@@ -23,14 +23,14 @@ try:
     os.makedirs(home)
     env = {k: v for k, v in os.environ.items() if not k.startswith("WIPER_")}
     env.update(WIPER_SYSROOT=machine, HOME=home)
-    # The fatal error aborts: no core file is wanted among what the run leaves.
+    # Should it abort after all, no core file is wanted among what the run leaves.
     done = subprocess.run([os.path.join(build, "bin", "wiper")], cwd=home, env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=60,
                           preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
     said = done.stderr
     failures = []
-    if done.returncode in (0, None) or done.returncode < 0 and done.returncode != -6:
-        failures.append("exit status %d, neither an error status nor the fatal error's abort" % done.returncode)
+    if done.returncode != 1:
+        failures.append("exit status %d, not 1" % done.returncode)
     tried = "(%s/dev/fb0: No such file or directory, %s/dev/fb/0: No such file or directory, " \
             "%s/devfs/fb/0: No such file or directory)" % (machine, machine, machine)
     if said.count(tried) != 1:
