@@ -51,7 +51,9 @@ class Machine:
             "-monitor", "unix:%s,server=on,wait=off" % self.monitor_path,
             "-kernel", os.path.join(image_dir, "vmlinuz"),
             "-initrd", os.path.join(image_dir, "initramfs.cpio"),
-            "-append", "console=ttyS0 video=%dx%d panic=-1 quiet wiper.run=%s" % (SCREEN + (run,)),
+            # no_timer_check: a loaded host runs the emulated machine so slowly that the kernel's
+            # check of the IO-APIC timer fails and it panics ("IO-APIC + timer doesn't work").
+            "-append", "console=ttyS0 video=%dx%d panic=-1 quiet no_timer_check wiper.run=%s" % (SCREEN + (run,)),
         ]
         for disk in disks:
             command += ["-drive", "file=%s,format=raw,if=virtio" % disk]
@@ -149,10 +151,12 @@ class Machine:
         self.command("mouse_button 1")
         self.command("mouse_button 0")
 
-    def screendump(self):
-        """The screen as (width, height, RGB bytes)."""
-        self.screens += 1
-        path = os.path.join(self.work, "screen%d.ppm" % self.screens)
+    def screendump(self, path=None):
+        """The screen as (width, height, RGB bytes); kept in `path`, by default in a new file of
+        the work folder."""
+        if path is None:
+            self.screens += 1
+            path = os.path.join(self.work, "screen%d.ppm" % self.screens)
         self.command("screendump " + path)
         return read_ppm(path)
 

@@ -1,0 +1,13 @@
+# The wiper's scenarios: the wiper started once for each, driven by the harness through QEMU's
+# keyboard alone. Nothing here chooses or starts a wipe. After each start the wiper's exit status,
+# once everything it wrote is on the disks, so that the harness may read the disk images then.
+status=0
+for scenario in whole format cancel; do
+    echo "@@ wiper start $scenario"
+    wiper
+    result=$?
+    sync
+    echo "@@ wiper exit $scenario $result"
+    [ $result -eq 0 ] || status=1
+done
+exit $status
