@@ -6,10 +6,12 @@ when the boot is left, whatever happened; every wait is bounded and fails with t
 
 import ctypes
 import os
+import shutil
 import signal
 import socket
 import struct
 import subprocess
+import tempfile
 import time
 import zlib
 
@@ -20,6 +22,35 @@ SCREEN = (800, 600)
 
 class BootFailure(Exception):
     pass
+
+
+def in_scratch_folder(prefix, body, failures=(BootFailure,)):
+    """Calls body with a new folder for the test's files: 0 and the folder removed when it returns,
+    1 with the failure printed and the folder kept when it raises one of `failures`."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        body(work)
+    except failures as e:
+        print("FAILED: %s" % e)
+        print("(the test's files are kept in %s)" % work)
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+def cannot_boot(image_dir):
+    """None when the boot image in image_dir can be booted; otherwise the boot test's exit status
+    (77, a skip: QEMU or the image's packages cannot be had; 1: no image was built) and the text
+    that says why."""
+    if not shutil.which(QEMU):
+        return 77, "SKIPPED: %s is not installed (scripts/setup installs qemu-system-x86)" % QEMU
+    reason = os.path.join(image_dir, "unavailable")
+    if os.path.exists(reason):
+        with open(reason) as f:
+            return 77, "SKIPPED: the boot image could not be built: " + f.read().strip()
+    if not os.path.exists(os.path.join(image_dir, "initramfs.cpio")):
+        return 1, "FAILED: no boot image in %s" % image_dir
+    return None
 
 
 def _die_with_parent():

@@ -15,10 +15,12 @@ the runs the host reads the image files.
            nothing of disk 1 changed.
 
 Every step is typed on the keyboard: the wizard's pages, the disk map (Tab to it, arrows, Space)
-and the algorithm box (Down drops the list) all take keys, and keys arrive one by one in order,
-where a relative mouse move through the PS/2 mouse and gpm may be merged and accelerated. The mouse
-is only pushed into the top left corner, where the pointer stays out of the dialogs. Each screen the
-test waits for is known by colours only its windows have.
+and the algorithm box (Down drops the list) all take keys, and keys arrive one by one, in order,
+each taken before the next is typed (the screen has settled). The mouse is left alone: QEMU's
+moves are relative and reach the wiper through the PS/2 mouse, the kernel and gpm's repeater, each
+of which may merge and scale them, and a large move was seen to leave the pointer where it was.
+Each screen the test waits for is known by colours only its windows have; the pointer, which
+may be anywhere, is too small to matter to them.
 
     wiper_boot_test.py IMAGE_DIR
 
@@ -33,12 +35,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from qemu_machine import QEMU, BootFailure, Machine  # noqa: E402
+from qemu_machine import BootFailure, Machine, cannot_boot, in_scratch_folder  # noqa: E402
 
 SECTOR = 512
 MIB = 1 << 20
@@ -58,9 +59,9 @@ THREE_PASSES = [(b"\x55", b"\0"), (b"\xaa", b"\x55"), (None, b"\xaa")]
 # The keys of each scenario from the welcome page to the run's start (QEMU's key names). Tab three
 # times puts the focus on the disk map with disk 1's tile current; Down goes to disk 2's tile, Right
 # through its free space to its partitions; Space ticks. Return is Next on every page (a partition
-# has the after-wipe page, a whole disk not), and Finish on the summary. On the algorithm page the first Down is taken by the box's text field, the second
-# drops the list on its first entry, the next ones go down it, Return takes the entry: five Downs
-# for the fourth, "Three passes, verified".
+# has the after-wipe page, a whole disk not), and Finish on the summary. On the algorithm page the
+# first Down changes nothing to be seen, the second drops the list on its first entry, the next ones
+# go down it, Return takes the entry: five Downs for the fourth, "Three passes, verified".
 MAP = ["ret", "tab", "tab", "tab"]
 KEYS = {
     "whole": MAP + ["spc", "ret", "ret", "ret"],
@@ -308,23 +309,16 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     image = sys.argv[1]
-    if not shutil.which(QEMU):
-        print("SKIPPED: %s is not installed (scripts/setup installs qemu-system-x86)" % QEMU)
-        return 77
     for tool in ("sfdisk", "mkfs.fat", "fsck.fat", "blkid"):
         if not shutil.which(tool):
             print("SKIPPED: %s is not installed" % tool)
             return 77
-    reason = os.path.join(image, "unavailable")
-    if os.path.exists(reason):
-        with open(reason) as f:
-            print("SKIPPED: the boot image could not be built: " + f.read().strip())
-        return 77
-    if not os.path.exists(os.path.join(image, "initramfs.cpio")):
-        print("FAILED: no boot image in %s" % image)
-        return 1
-    work = tempfile.mkdtemp(prefix="boot-wiper-")
-    try:
+    unable = cannot_boot(image)
+    if unable:
+        print(unable[1])
+        return unable[0]
+
+    def run(work):
         disk1, disk2 = make_disk(work, DISK1, 1), make_disk(work, DISK2, 2)
         subprocess.run(["mkfs.fat", "--offset", str(FAT), disk2, str(FAT_SIZE // 2)], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -334,12 +328,7 @@ def main():
             format_after(machine, screen, disk1, disk2, work)
             cancel(machine, screen, disk1, disk2)
             check(machine.finish() == 0, "the guest's run failed:\n" + machine.log())
-    except (Failed, BootFailure) as e:
-        print("FAILED: %s" % e)
-        print("(the test's files are kept in %s)" % work)
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    return in_scratch_folder("boot-wiper-", run, (Failed, BootFailure))
 
 
 if __name__ == "__main__":
