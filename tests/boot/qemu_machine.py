@@ -24,6 +24,13 @@ class BootFailure(Exception):
     pass
 
 
+def kernel_command_line(run):
+    """The guest kernel's command line for the run named (the init runs /runs/RUN.sh). no_timer_check:
+    a loaded host runs the emulated machine so slowly that the kernel's check of the IO-APIC timer
+    fails and it panics ("IO-APIC + timer doesn't work")."""
+    return "console=ttyS0 video=%dx%d panic=-1 quiet no_timer_check wiper.run=%s" % (SCREEN + (run,))
+
+
 def in_scratch_folder(prefix, body, failures=(BootFailure,)):
     """Calls body with a new folder for the test's files: 0 and the folder removed when it returns,
     1 with the failure printed and the folder kept when it raises one of `failures`."""
@@ -80,12 +87,7 @@ class Machine:
             "-display", "none", "-no-reboot", "-device", "isa-debug-exit",
             "-serial", "file:" + self.serial,
             "-monitor", "unix:%s,server=on,wait=off" % self.monitor_path,
-            "-kernel", os.path.join(image_dir, "vmlinuz"),
-            "-initrd", os.path.join(image_dir, "initramfs.cpio"),
-            # no_timer_check: a loaded host runs the emulated machine so slowly that the kernel's
-            # check of the IO-APIC timer fails and it panics ("IO-APIC + timer doesn't work").
-            "-append", "console=ttyS0 video=%dx%d panic=-1 quiet no_timer_check wiper.run=%s" % (SCREEN + (run,)),
-        ]
+        ] + self.boot_arguments(image_dir, run)
         for disk in disks:
             command += ["-drive", "file=%s,format=raw,if=virtio" % disk]
         for stop in (signal.SIGTERM, signal.SIGINT):
@@ -97,6 +99,12 @@ class Machine:
         self.read_at = 0
         self.monitor = None
         self.screens = 0
+
+    def boot_arguments(self, image_dir, run):
+        """QEMU's arguments for what it boots: the image's kernel and initramfs, with the kernel
+        command line of the run (a machine booting another medium changes only these)."""
+        return ["-kernel", os.path.join(image_dir, "vmlinuz"), "-initrd", os.path.join(image_dir, "initramfs.cpio"),
+                "-append", kernel_command_line(run)]
 
     def __enter__(self):
         return self
