@@ -16,16 +16,14 @@ printed).
 
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from qemu_machine import (QEMU, SCREEN, BootFailure, Machine, first_difference, pixel, read_png,  # noqa: E402
-                          write_ppm)
+from qemu_machine import (SCREEN, BootFailure, cannot_boot, in_scratch_folder, Machine, first_difference, pixel,  # noqa: E402
+                          read_png, write_ppm)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENES = os.path.join(HERE, "guest", "scenes")
@@ -193,19 +191,12 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     which, image, build = sys.argv[1:]
-    if not shutil.which(QEMU):
-        print("SKIPPED: %s is not installed (scripts/setup installs qemu-system-x86)" % QEMU)
-        return 77
-    reason = os.path.join(image, "unavailable")
-    if os.path.exists(reason):
-        with open(reason) as f:
-            print("SKIPPED: the boot image could not be built: " + f.read().strip())
-        return 77
-    if not os.path.exists(os.path.join(image, "initramfs.cpio")):
-        print("FAILED: no boot image in %s" % image)
-        return 1
-    work = tempfile.mkdtemp(prefix="boot-%s-" % which)
-    try:
+    unable = cannot_boot(image)
+    if unable:
+        print(unable[1])
+        return unable[0]
+
+    def run(work):
         if which == "graphics":
             with Machine(image, work, "graphics") as machine:
                 graphics(machine, build, work)
@@ -219,12 +210,7 @@ def main():
                 paths.append(path)
             with Machine(image, work, "disks", disks=paths) as machine:
                 disks(machine, sizes)
-    except (Failed, BootFailure) as e:
-        print("FAILED: %s" % e)
-        print("(the test's files are kept in %s)" % work)
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    return in_scratch_folder("boot-%s-" % which, run, (Failed, BootFailure))
 
 
 if __name__ == "__main__":

@@ -6,10 +6,12 @@ when the boot is left, whatever happened; every wait is bounded and fails with t
 
 import ctypes
 import os
+import shutil
 import signal
 import socket
 import struct
 import subprocess
+import tempfile
 import time
 import zlib
 
@@ -20,6 +22,42 @@ SCREEN = (800, 600)
 
 class BootFailure(Exception):
     pass
+
+
+def kernel_command_line(run):
+    """The guest kernel's command line for the run named (the init runs /runs/RUN.sh). no_timer_check:
+    a loaded host runs the emulated machine so slowly that the kernel's check of the IO-APIC timer
+    fails and it panics ("IO-APIC + timer doesn't work")."""
+    return "console=ttyS0 video=%dx%d panic=-1 quiet no_timer_check wiper.run=%s" % (SCREEN + (run,))
+
+
+def in_scratch_folder(prefix, body, failures=(BootFailure,)):
+    """Calls body with a new folder for the test's files: 0 and the folder removed when it returns,
+    1 with the failure printed and the folder kept when it raises one of `failures`."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        body(work)
+    except failures as e:
+        print("FAILED: %s" % e)
+        print("(the test's files are kept in %s)" % work)
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+def cannot_boot(image_dir):
+    """None when the boot image in image_dir can be booted; otherwise the boot test's exit status
+    (77, a skip: QEMU or the image's packages cannot be had; 1: no image was built) and the text
+    that says why."""
+    if not shutil.which(QEMU):
+        return 77, "SKIPPED: %s is not installed (scripts/setup installs qemu-system-x86)" % QEMU
+    reason = os.path.join(image_dir, "unavailable")
+    if os.path.exists(reason):
+        with open(reason) as f:
+            return 77, "SKIPPED: the boot image could not be built: " + f.read().strip()
+    if not os.path.exists(os.path.join(image_dir, "initramfs.cpio")):
+        return 1, "FAILED: no boot image in %s" % image_dir
+    return None
 
 
 def _die_with_parent():
@@ -49,10 +87,7 @@ class Machine:
             "-display", "none", "-no-reboot", "-device", "isa-debug-exit",
             "-serial", "file:" + self.serial,
             "-monitor", "unix:%s,server=on,wait=off" % self.monitor_path,
-            "-kernel", os.path.join(image_dir, "vmlinuz"),
-            "-initrd", os.path.join(image_dir, "initramfs.cpio"),
-            "-append", "console=ttyS0 video=%dx%d panic=-1 quiet wiper.run=%s" % (SCREEN + (run,)),
-        ]
+        ] + self.boot_arguments(image_dir, run)
         for disk in disks:
             command += ["-drive", "file=%s,format=raw,if=virtio" % disk]
         for stop in (signal.SIGTERM, signal.SIGINT):
@@ -64,6 +99,12 @@ class Machine:
         self.read_at = 0
         self.monitor = None
         self.screens = 0
+
+    def boot_arguments(self, image_dir, run):
+        """QEMU's arguments for what it boots: the image's kernel and initramfs, with the kernel
+        command line of the run (a machine booting another medium changes only these)."""
+        return ["-kernel", os.path.join(image_dir, "vmlinuz"), "-initrd", os.path.join(image_dir, "initramfs.cpio"),
+                "-append", kernel_command_line(run)]
 
     def __enter__(self):
         return self
@@ -149,10 +190,12 @@ class Machine:
         self.command("mouse_button 1")
         self.command("mouse_button 0")
 
-    def screendump(self):
-        """The screen as (width, height, RGB bytes)."""
-        self.screens += 1
-        path = os.path.join(self.work, "screen%d.ppm" % self.screens)
+    def screendump(self, path=None):
+        """The screen as (width, height, RGB bytes); kept in `path`, by default in a new file of
+        the work folder."""
+        if path is None:
+            self.screens += 1
+            path = os.path.join(self.work, "screen%d.ppm" % self.screens)
         self.command("screendump " + path)
         return read_ppm(path)
 
