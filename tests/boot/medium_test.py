@@ -17,7 +17,6 @@ Exit status 0 passed, 1 failed, 77 skipped (QEMU or the medium cannot be had; th
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -25,34 +24,17 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from qemu_machine import QEMU, BootFailure, Machine, _die_with_parent, _terminate, pixel  # noqa: E402
+from qemu_machine import QEMU, BootFailure, Machine, pixel  # noqa: E402
 
 
 class MediumMachine(Machine):
     """A Machine that boots a CD image through its boot loader instead of a kernel given to QEMU."""
 
     def __init__(self, iso, work_dir, vga="none", disks=(), boot_limit=420):
-        self.work = work_dir
-        self.serial = os.path.join(work_dir, "serial.log")
-        self.monitor_path = os.path.join(work_dir, "monitor.sock")
-        self.deadline = time.monotonic() + boot_limit
-        command = [
-            QEMU, "-nodefaults", "-machine", "pc,accel=tcg", "-m", "512", "-vga", vga, "-display", "none",
-            "-no-reboot", "-serial", "file:" + self.serial,
-            "-monitor", "unix:%s,server=on,wait=off" % self.monitor_path,
-            "-drive", "file=%s,format=raw,media=cdrom,readonly=on" % iso, "-boot", "d",
-        ]
-        for disk in disks:
-            command += ["-drive", "file=%s,format=raw,if=virtio" % disk]
-        for stop in (signal.SIGTERM, signal.SIGINT):
-            signal.signal(stop, _terminate)
-        self.qemu_log = os.path.join(work_dir, "qemu.log")
-        with open(self.qemu_log, "wb") as output:
-            self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output,
-                                            stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
-        self.read_at = 0
-        self.monitor = None
-        self.screens = 0
+        super().__init__(iso, work_dir, None, disks=disks, boot_limit=boot_limit, vga=vga)
+
+    def boot_arguments(self, iso, run):
+        return ["-drive", "file=%s,format=raw,media=cdrom,readonly=on" % iso, "-boot", "d"]
 
     def type_line(self, text):
         """Types a line of lower-case letters, digits, blanks and the few signs below, then Return."""

@@ -72,7 +72,7 @@ def _terminate(signal_number, frame):
 
 
 class Machine:
-    def __init__(self, image_dir, work_dir, run, disks=(), boot_limit=420):
+    def __init__(self, image_dir, work_dir, run, disks=(), boot_limit=420, vga="std"):
         self.work = work_dir
         self.serial = os.path.join(work_dir, "serial.log")
         self.monitor_path = os.path.join(work_dir, "monitor.sock")
@@ -83,7 +83,7 @@ class Machine:
             if not os.path.isfile(real) or not real.startswith(os.path.realpath(work_dir) + os.sep):
                 raise BootFailure("not an image file of this test: %s" % disk)
         command = [
-            QEMU, "-nodefaults", "-machine", "pc,accel=tcg", "-m", "512", "-vga", "std",
+            QEMU, "-nodefaults", "-machine", "pc,accel=tcg", "-m", "512", "-vga", vga,
             "-display", "none", "-no-reboot", "-device", "isa-debug-exit",
             "-serial", "file:" + self.serial,
             "-monitor", "unix:%s,server=on,wait=off" % self.monitor_path,
