@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""The boot environment's checks (tests/boot/guest/environment.sh) on the host, against made-up
+/sys, /dev and /proc trees: which block devices are whole disks, the /dev/discs tree made of them,
+whether a keyboard is among the input devices, whether a framebuffer is there.
+
+    environment_test.py [SHELL...]       (default: sh; the image runs them with busybox's ash,
+                                          e.g. `environment_test.py busybox sh`)
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FUNCTIONS = os.path.join(HERE, "guest", "environment.sh")
+SHELL = sys.argv[1:] or ["sh"]
+failures = []
+
+
+def run(script, *args):
+    done = subprocess.run(SHELL + ["-c", '. "$0"; ' + script, FUNCTIONS] + list(args), capture_output=True,
+                          text=True, timeout=60)
+    return done.returncode, done.stdout
+
+
+def check(condition, why):
+    if not condition:
+        failures.append(why)
+
+
+def make_sys(root, devices):
+    """SYS/block/NAME/size for each (name, sectors)."""
+    for name, sectors in devices:
+        os.makedirs(os.path.join(root, "block", name))
+        with open(os.path.join(root, "block", name, "size"), "w") as f:
+            f.write("%d\n" % sectors)
+
+
+# Block devices as /sys/block lists them, and the whole disks among them in the order wanted.
+DISK_CASES = [
+    ("nothing", [], []),
+    ("every kind, each in its place",
+     [("vdb", 8), ("sda", 8), ("mmcblk0", 8), ("nvme0n1", 8), ("hda", 8), ("sdb", 8), ("vda", 8)],
+     ["sda", "sdb", "vda", "vdb", "nvme0n1", "hda", "mmcblk0"]),
+    ("CD-ROMs, loop, RAM, device mapper, md, zram and floppies are not disks",
+     [("sr0", 8), ("loop0", 8), ("ram0", 8), ("dm-0", 8), ("md0", 8), ("zram0", 8), ("fd0", 8), ("sda", 8)],
+     ["sda"]),
+    ("an empty card reader or a disk of no size is left out", [("sdb", 0), ("sdc", 8), ("mmcblk1", 0)], ["sdc"]),
+    ("the boot and RPMB areas of an eMMC are not disks",
+     [("mmcblk0", 8), ("mmcblk0boot0", 8), ("mmcblk0boot1", 8), ("mmcblk0rpmb", 8)], ["mmcblk0"]),
+    ("NVMe namespaces, not the hidden multipath paths",
+     [("nvme0n1", 8), ("nvme0n2", 8), ("nvme0c0n1", 8), ("nvme1n1", 8)], ["nvme0n1", "nvme0n2", "nvme1n1"]),
+    ("more than 26 SCSI disks", [("sdz", 8), ("sdaa", 8)], ["sdaa", "sdz"]),
+]
+
+for name, devices, expected in DISK_CASES:
+    with tempfile.TemporaryDirectory() as work:
+        sys_dir, dev = os.path.join(work, "sys"), os.path.join(work, "dev")
+        make_sys(sys_dir, devices)
+        os.makedirs(dev)
+        status, out = run('whole_disks "$1"', sys_dir)
+        check(status == 0 and out.split() == expected, "%s: whole disks %r, not %r" % (name, out.split(), expected))
+        # A tree left from an earlier start, with a disk since gone, is made afresh.
+        os.makedirs(os.path.join(dev, "discs", "disc7"))
+        status, out = run('make_disc_tree "$1" "$2"', dev, sys_dir)
+        check(out.strip() == str(len(expected)), "%s: make_disc_tree said %r" % (name, out))
+        links = sorted(os.listdir(os.path.join(dev, "discs")))
+        check(links == ["disc%d" % i for i in range(len(expected))], "%s: the tree holds %r" % (name, links))
+        for i, disk in enumerate(expected):
+            target = os.readlink(os.path.join(dev, "discs", "disc%d" % i, "disc"))
+            check(target == os.path.join(dev, disk), "%s: disc%d links to %s" % (name, i, target))
+
+
+def input_device(name, key_bitmap, handlers):
+    return ("I: Bus=0011 Vendor=0001 Product=0001 Version=ab41\nN: Name=\"%s\"\nH: Handlers=%s\n"
+            "B: PROP=0\nB: EV=120013\nB: KEY=%s\n\n" % (name, handlers, key_bitmap))
+
+
+KEYBOARD = input_device("AT Translated Set 2 keyboard",
+                        "402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe", "sysrq kbd event0 leds")
+POWER_BUTTON = input_device("Power Button", "10000000000000 0", "kbd event1")
+SPEAKER = input_device("PC Speaker", "0", "kbd event2")
+MOUSE = input_device("ImExPS/2 Generic Explorer Mouse", "1f0000 0 0 0 0", "mouse0 event3")
+# A keypad with Return but no letters (bit 28 set, bit 30 not).
+KEYPAD = input_device("Keypad", "10000000", "kbd event4")
+# The short bitmap form a USB keyboard gives when its lowest word has no leading digits to drop.
+USB_KEYBOARD = input_device("USB Keyboard", "1000000000007 ff9f207ac14057ff febeffdfffefffff fffffffffffffffe",
+                            "sysrq kbd leds event5")
+
+KEYBOARD_CASES = [
+    ("a PS/2 keyboard", POWER_BUTTON + KEYBOARD + SPEAKER, True),
+    ("a USB keyboard beside a mouse", MOUSE + USB_KEYBOARD, True),
+    ("only a power button, a speaker and a mouse", POWER_BUTTON + SPEAKER + MOUSE, False),
+    ("a keypad with Return but no letters", KEYPAD, False),
+    ("no input device at all", "", False),
+]
+
+for name, devices, expected in KEYBOARD_CASES:
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "devices")
+        with open(path, "w") as f:
+            f.write(devices)
+        status, _ = run('keyboard_present "$1"', path)
+        check((status == 0) == expected, "%s: keyboard_present answered %d" % (name, status))
+        status, _ = run('keyboard_present "$1"', os.path.join(work, "none"))
+        check(status != 0, "a missing devices list counts as a keyboard")
+
+for name, nodes, expected in [("fb0", ["fb0"], True), ("fb1 only", ["fb1"], True),
+                              ("no framebuffer", ["tty0", "fbx"], False), ("empty /dev", [], False)]:
+    with tempfile.TemporaryDirectory() as work:
+        for node in nodes:
+            open(os.path.join(work, node), "w").close()
+        status, _ = run('framebuffer_present "$1"', work)
+        check((status == 0) == expected, "%s: framebuffer_present answered %d" % (name, status))
+
+for failure in failures:
+    print("FAILED: " + failure)
+sys.exit(1 if failures else 0)
