@@ -41,7 +41,7 @@ run = importlib.util.module_from_spec(importlib.util.spec_from_loader(_loader.na
 _loader.exec_module(run)
 
 # Waits for the first window, two screenshots in a row, then Escape and Return (yes to closing).
-INPUT = "idle\nscreenshot first.png\nscreenshot second.png\nkey 1\nkey 129\nidle\nkey 28\nkey 156\n"
+INPUT = "idle\nscreenshot %s\nscreenshot %s\nkey 1\nkey 129\nidle\nkey 28\nkey 156\n"
 
 
 def size(path):
@@ -50,24 +50,24 @@ def size(path):
     return "%.2f MiB (%d bytes)" % (os.path.getsize(path) / (1 << 20), os.path.getsize(path))
 
 
-def start_up(wiper, data, sysroot, folder):
-    """Milliseconds from exec to the first window drawn, and the screenshot's writing time."""
-    staged = run.staged_wiper(wiper, folder, data)
+def start_up(staged, sysroot, folder):
+    """Milliseconds from exec of the staged wiper to its first window drawn, and the screenshot's
+    writing time."""
     script = os.path.join(folder, "input")
-    with open(script, "w") as f:
-        f.write(INPUT)
     first, second = os.path.join(folder, "first.png"), os.path.join(folder, "second.png")
+    with open(script, "w") as f:
+        f.write(INPUT % (first, second))
     for old in (first, second, staged + ".ini"):
         if os.path.exists(old):
             os.remove(old)
     env = {k: v for k, v in os.environ.items() if not k.startswith("WIPER_")}
-    env.update(WIPER_DISPLAY="memory:%dx%dx32" % run.SCREEN, WIPER_INPUT=script, WIPER_SYSROOT=sysroot,
-               WIPER_SCREENSHOT=first)
+    # No WIPER_SCREENSHOT: the wiper would write a picture of its own on the way to the first.
+    env.update(WIPER_DISPLAY="memory:%dx%dx32" % run.SCREEN, WIPER_INPUT=script, WIPER_SYSROOT=sysroot)
     started = time.time_ns()
     subprocess.run([staged], env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    timeout=120, check=True)
     if not (os.path.exists(first) and os.path.exists(second)):
-        raise RuntimeError("%s wrote no screenshots" % wiper)
+        raise RuntimeError("%s wrote no screenshots" % staged)
     writing = os.stat(second).st_mtime_ns - os.stat(first).st_mtime_ns
     return (os.stat(first).st_mtime_ns - started - writing) / 1e6, writing / 1e6
 
@@ -104,8 +104,9 @@ def main():
                 continue
             folder = os.path.join(work, name.split()[0])
             os.makedirs(folder)
-            start_up(wiper, data, sysroot, folder)  # warms the caches
-            times = [start_up(wiper, data, sysroot, folder) for _ in range(args.rounds)]
+            staged = run.staged_wiper(wiper, folder, data)
+            start_up(staged, sysroot, folder)  # warms the caches
+            times = [start_up(staged, sysroot, folder) for _ in range(args.rounds)]
             rows.append(("start-up to first window, %s" % name,
                          "%.0f ms median of %d (%.0f..%.0f; screenshot writing %.0f ms taken off)"
                          % (statistics.median(t for t, _ in times), len(times), min(t for t, _ in times),
