@@ -86,7 +86,10 @@ void release_mapping() {
 }
 
 bool fail(const std::string& why) {
-    std::fprintf(stderr, "GRAPHAPI: %s\n", why.c_str());
+    // The toolkit tries the open again in other modes, which fails the same way: said once.
+    static std::string said;
+    if (why != said) std::fprintf(stderr, "GRAPHAPI: %s\n", why.c_str());
+    said = why;
     release_mapping();
     return false;
 }

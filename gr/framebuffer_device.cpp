@@ -2,6 +2,7 @@
 // the pixel formats the display draws in.
 #include "gr/framebuffer_device.h"
 
+#include "files/sysroot.h"
 #include "gr/vga_planes.h"
 #include "gr/vga_ports.h"
 
@@ -59,10 +60,15 @@ bool field_is(const fb_bitfield& f, unsigned offset, unsigned length) {
 
 } // namespace
 
-std::unique_ptr<GrFramebufferDevice> GrOpenLinuxFramebuffer() {
-    for (const char* path : {"/dev/fb0", "/dev/fb/0", "/devfs/fb/0"}) {
-        int fd = ::open(path, O_RDWR | O_CLOEXEC);
+std::unique_ptr<GrFramebufferDevice> GrOpenLinuxFramebuffer(std::string* tried) {
+    for (const char* name : {"/dev/fb0", "/dev/fb/0", "/devfs/fb/0"}) {
+        const std::string path = sysroot_path(name);
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd >= 0) return std::make_unique<LinuxFramebuffer>(fd);
+        if (tried) {
+            const int error = errno;
+            *tried += (tried->empty() ? "" : ", ") + path + ": " + std::strerror(error);
+        }
     }
     return nullptr;
 }
@@ -181,8 +187,12 @@ std::unique_ptr<GrFramebufferDevice> GrChooseFramebuffer(std::string& error) {
     if (next_device) return std::move(next_device);
     const char* spec = std::getenv("WIPER_DISPLAY");
     if (!spec || !*spec) {
-        auto device = GrOpenLinuxFramebuffer();
-        if (!device) error = "no framebuffer device (/dev/fb0, /dev/fb/0, /devfs/fb/0) could be opened";
+        std::string tried;
+        auto device = GrOpenLinuxFramebuffer(&tried);
+        if (!device)
+            error = "no framebuffer device could be opened (" + tried +
+                    "); the program draws on the Linux framebuffer: the display's framebuffer driver must be "
+                    "loaded, or the machine booted with a graphics mode";
         return device;
     }
     fb_fix_screeninfo fixed;

@@ -1,5 +1,5 @@
 // The framebuffer device under the display: the Linux framebuffer ("/dev/fb0", "/dev/fb/0",
-// "/devfs/fb/0") by default, or an in-memory framebuffer that answers the same fixed and variable
+// "/devfs/fb/0", under WIPER_SYSROOT) by default, or an in-memory framebuffer that answers the same fixed and variable
 // screen information when WIPER_DISPLAY=memory:WIDTHxHEIGHTxDEPTH says so. The substitute is chosen
 // only by that variable, never as a fallback.
 #pragma once
@@ -33,8 +33,10 @@ public:
     virtual std::unique_ptr<GrVgaPorts> planarPorts(uint8_t* memory) = 0;
 };
 
-// The machine's framebuffer device, or none when no device node opens.
-std::unique_ptr<GrFramebufferDevice> GrOpenLinuxFramebuffer();
+// The machine's framebuffer device, or none when no device node opens; each node tried and the
+// system's error for it are then added to `tried` ("/dev/fb0: No such file or directory, ..."). The
+// nodes are looked up under WIPER_SYSROOT (files/sysroot.h).
+std::unique_ptr<GrFramebufferDevice> GrOpenLinuxFramebuffer(std::string* tried = nullptr);
 
 // A framebuffer in memory that answers like a driver: its fixed and variable information as given,
 // pans that are remembered, the last colour map kept, memory of smem_len bytes, and an emulated

@@ -7,6 +7,7 @@
 #include "gr/window.h"
 #include "tests/gr/fake_input.h"
 #include "tests/gr/memory_display.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <functional>
 #include <sys/wait.h>
 #include <thread>
@@ -409,6 +413,77 @@ TEST(DisplayExit, ANormalExitClosesTheDisplay) {
     exit_path([] { std::exit(0); }, status, marks);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(marks, "c") << "a normal exit closes the keyboard, it does not take the signal path";
+}
+
+// The Linux framebuffer looked up in a machine of the test's own (WIPER_SYSROOT), never the real one:
+// each node tried is named with the system's error for it; a node that opens but is no framebuffer
+// fails at its first request. No console is touched by any of it: the keyboard opens only after the
+// framebuffer.
+class LinuxFramebufferLookup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("WIPER_DISPLAY");
+        saved_display = display ? display : "";
+        unsetenv("WIPER_DISPLAY");
+        setenv("WIPER_SYSROOT", root.path().c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("WIPER_SYSROOT");
+        if (!saved_display.empty()) setenv("WIPER_DISPLAY", saved_display.c_str(), 1);
+    }
+    void make_dir(const std::string& path) { ASSERT_EQ(run_command("mkdir -p " + shell_quote(root / path)), 0); }
+
+    temp_dir root;
+    std::string saved_display;
+};
+
+TEST_F(LinuxFramebufferLookup, EveryNodeTriedIsNamedWithTheSystemsError) {
+    struct Case {
+        const char* name;
+        const char* directory; // made in the machine first, or none
+        const char* fb0, *fb_0, *devfs;
+    };
+    const Case cases[] = {
+        {"no device tree at all", nullptr, "No such file or directory", "No such file or directory",
+         "No such file or directory"},
+        {"fb0 is a directory", "dev/fb0", "Is a directory", "No such file or directory", "No such file or directory"},
+        {"devfs's node is a directory", "devfs/fb/0", "No such file or directory", "No such file or directory",
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_command("rm -rf " + shell_quote(root / "dev") + " " + shell_quote(root / "devfs"));
+        if (c.directory) make_dir(c.directory);
+        std::string tried;
+        EXPECT_EQ(GrOpenLinuxFramebuffer(&tried), nullptr);
+        EXPECT_EQ(tried, root / "dev/fb0: " + c.fb0 + ", " + root.path() + "/dev/fb/0: " + c.fb_0 + ", " +
+                             root.path() + "/devfs/fb/0: " + c.devfs);
+    }
+}
+
+TEST_F(LinuxFramebufferLookup, TheDisplayThatCannotOpenSaysWhyOnceAcrossTheToolkitsRetries) {
+    testing::internal::CaptureStderr();
+    int width = 800, height = 600, depth = 16;
+    EXPECT_FALSE(GrOpenDisplay(width, height, depth, 0));
+    EXPECT_FALSE(GrOpenDisplay(width, height, depth, 0));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "GRAPHAPI: no framebuffer device could be opened (" + root.path() +
+                             "/dev/fb0: No such file or directory, ";
+    ASSERT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << "said twice: " << said;
+    EXPECT_NE(said.find("framebuffer driver"), std::string::npos) << said;
+    EXPECT_FALSE(GrDisplayOpen());
+}
+
+TEST_F(LinuxFramebufferLookup, ANodeThatIsNoFramebufferFailsAtItsFirstRequest) {
+    make_dir("dev/fb");
+    write_file(root / "dev/fb/0", "");
+    testing::internal::CaptureStderr();
+    int width = 800, height = 600, depth = 16;
+    EXPECT_FALSE(GrOpenDisplay(width, height, depth, 0));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("reading /dev/fb0: ") + std::strerror(ENOTTY)), std::string::npos) << said;
+    EXPECT_FALSE(GrDisplayOpen());
 }
 
 } // namespace

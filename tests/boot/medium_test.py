@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""The bootable medium (scripts/boot-medium) booted from QEMU's CD drive for real use; GRUB's menu
+boots its default entry. Two boots, each checking what the other cannot:
+
+bare: a machine with neither a graphics card (-vga none) nor a disk. The init says on the console
+that there is no framebuffer and no disk and what the user can do, starts no wiper and offers its
+menu; the console's keyboard types there: a shell answers a command, `exit` comes back to the menu,
+and its power-off choice ends the machine.
+wiper: a machine with a graphics card and one disk. The init starts the wiper by itself on the
+screen (and nothing else); leaving it (Escape, then Return for "yes") brings the console back with
+the end said and the menu, where the keyboard types lines again; the disk is unchanged.
+
+    medium_test.py bare|wiper IMAGE_DIR        (IMAGE_DIR/wiper-boot.iso, made by the medium's fixture)
+
+Exit status 0 passed, 1 failed, 77 skipped (QEMU or the medium cannot be had; the reason is printed).
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qemu_machine import QEMU, BootFailure, Machine, _die_with_parent, _terminate, pixel  # noqa: E402
+
+
+class MediumMachine(Machine):
+    """A Machine that boots a CD image through its boot loader instead of a kernel given to QEMU."""
+
+    def __init__(self, iso, work_dir, vga="none", disks=(), boot_limit=420):
+        self.work = work_dir
+        self.serial = os.path.join(work_dir, "serial.log")
+        self.monitor_path = os.path.join(work_dir, "monitor.sock")
+        self.deadline = time.monotonic() + boot_limit
+        command = [
+            QEMU, "-nodefaults", "-machine", "pc,accel=tcg", "-m", "512", "-vga", vga, "-display", "none",
+            "-no-reboot", "-serial", "file:" + self.serial,
+            "-monitor", "unix:%s,server=on,wait=off" % self.monitor_path,
+            "-drive", "file=%s,format=raw,media=cdrom,readonly=on" % iso, "-boot", "d",
+        ]
+        for disk in disks:
+            command += ["-drive", "file=%s,format=raw,if=virtio" % disk]
+        for stop in (signal.SIGTERM, signal.SIGINT):
+            signal.signal(stop, _terminate)
+        self.qemu_log = os.path.join(work_dir, "qemu.log")
+        with open(self.qemu_log, "wb") as output:
+            self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output,
+                                            stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+        self.read_at = 0
+        self.monitor = None
+        self.screens = 0
+
+    def type_line(self, text):
+        """Types a line of lower-case letters, digits, blanks and the few signs below, then Return."""
+        names = {" ": "spc", "-": "minus", "_": "shift-minus", "/": "slash", ".": "dot", ">": "shift-dot",
+                 "|": "shift-backslash", "$": "shift-4", "(": "shift-9", ")": "shift-0", "*": "shift-8",
+                 "S": "shift-s"}
+        self.keys(*[names.get(c, c) for c in text], "ret")
+
+
+DISK_SIZE = 8 << 20
+
+
+class Failed(Exception):
+    pass
+
+
+def check(condition, why):
+    if not condition:
+        raise Failed(why)
+
+
+def boot_default_entry(machine):
+    # GRUB's menu, on the serial console too; Return boots its default entry without the wait.
+    machine.wait_for("Disk wiper")
+    machine.keys("ret")
+    machine.wait_for("@@ real use")
+
+
+def shell_answers(machine):
+    """The console's keyboard types: a shell there answers (on the serial console, where the test can
+    read it) and `exit` comes back to the menu."""
+    machine.type_line("s")
+    machine.wait_for("@@ shell")
+    machine.type_line("echo answer-$((6*7)) >/dev/ttyS0")
+    machine.wait_for("answer-42", limit=60)
+    machine.type_line("exit")
+    machine.wait_for("@@ shell end 0")
+    machine.wait_for("@@ menu")
+
+
+def power_off(machine):
+    machine.type_line("p")
+    machine.wait_for("@@ power off")
+    try:
+        code = machine.process.wait(timeout=120)
+    except subprocess.TimeoutExpired:
+        machine.fail("the machine did not power off")
+    check(code == 0, "QEMU ended with %d after the power-off choice" % code)
+
+
+def bare(machine):
+    boot_default_entry(machine)
+    said = "\n".join(machine.wait_for("@@ menu"))
+    for marker in ("@@ missing framebuffer", "@@ discs 0", "@@ missing disks"):
+        check(marker in said, "the console did not show %r:\n%s" % (marker, said))
+    check("@@ wiper start" not in said, "the wiper was started without a screen or a disk:\n" + said)
+    for message in ("No graphics screen (framebuffer device /dev/fb0) was found", "No disk was found",
+                    "a shell (type 'exit' to come back here)", "power off"):
+        check(message in said, "the console did not say %r:\n%s" % (message, said))
+    print("ok: the missing framebuffer and disks are said on the console, and the menu is offered")
+
+    shell_answers(machine)
+    print("ok: the console's keyboard types: a shell answers and exit comes back to the menu")
+    power_off(machine)
+    print("ok: the menu's power off ends the machine")
+
+
+def settled(machine, good, tries=60):
+    """A screendump that `good` accepts, taken again every second while it is not; None after that."""
+    for _ in range(tries):
+        screen = machine.screendump()
+        if good(screen):
+            return screen
+        time.sleep(1)
+    return None
+
+
+def wiper(machine, disk):
+    boot_default_entry(machine)
+    said = "\n".join(machine.wait_for("@@ wiper start"))
+    check("@@ discs 1" in said and "@@ missing" not in said, "the start was not plain:\n" + said)
+    # The wizard is on the screen once its root window's blue fills the corner: the keyboard is
+    # read from then on.
+    def painted(screen):
+        return screen[0] >= 640 and pixel(screen, 2, 2) == b"\x3a\x6e\xa5"
+    shown = settled(machine, painted, tries=120)
+    check(shown, "the wiper's window did not come on the screen")
+    print("ok: the init starts the wiper on the screen (%dx%d) with the disk linked" % shown[:2])
+
+    # Escape asks whether to leave the wiper; Return answers with its default, yes.
+    machine.keys("esc")
+    check(settled(machine, lambda screen: screen != shown), "Escape brought no question")
+    machine.keys("ret")
+    said = "\n".join(machine.wait_for("@@ menu"))
+    check("@@ wiper end 0" in said and "The wiper has ended." in said,
+          "the end of the wiper was not said:\n" + said)
+    print("ok: leaving the wiper brings the console back with the end said and the menu")
+    shell_answers(machine)
+    print("ok: after the wiper the console's keyboard types lines again")
+    power_off(machine)
+    with open(disk, "rb") as f:
+        check(f.read().count(0) == DISK_SIZE, "the disk was written to")
+    print("ok: the disk is unchanged")
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("bare", "wiper"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    which, image = sys.argv[1:]
+    if not shutil.which(QEMU):
+        print("SKIPPED: %s is not installed (scripts/setup installs qemu-system-x86)" % QEMU)
+        return 77
+    for reason in ("unavailable", "medium-unavailable"):
+        path = os.path.join(image, reason)
+        if os.path.exists(path):
+            with open(path) as f:
+                print("SKIPPED: the medium could not be made: " + f.read().strip())
+            return 77
+    iso = os.path.join(image, "wiper-boot.iso")
+    if not os.path.exists(iso):
+        print("FAILED: no medium %s" % iso)
+        return 1
+    work = tempfile.mkdtemp(prefix="boot-medium-%s-" % which)
+    try:
+        if which == "bare":
+            with MediumMachine(iso, work) as machine:
+                bare(machine)
+        else:
+            disk = os.path.join(work, "disk.img")
+            with open(disk, "wb") as f:
+                f.truncate(DISK_SIZE)
+            with MediumMachine(iso, work, vga="std", disks=[disk]) as machine:
+                wiper(machine, disk)
+    except (Failed, BootFailure) as e:
+        print("FAILED: %s" % e)
+        print("(the test's files are kept in %s)" % work)
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
