@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Size and start-up time of the boot environment's wiper, printed as a small table.
+
+    bench/startup_size.py [--build DIR] [--rounds N] [--boot]
+
+Sizes: the static wiper (build/boot/bin/wiper, made by `cmake --build build --target wiper-static`),
+its resource archive wiper.dat, and the boot image's kernel and initramfs (scripts/boot-image) where
+they are built.
+
+Start-up: the time from exec to the first window drawn, on the memory display over two scratch
+disks (the ones scripts/run makes), for the static wiper and, beside it, the normal build's
+build/bin/wiper. The input script waits until the wiper has nothing left to do (`idle`), then
+writes two screenshots in a row and closes the wiper. The first screenshot's file is complete when
+the first window was drawn plus one screenshot's writing; the second screenshot's writing, timed
+between the two files' modification times, stands for that writing and is taken off. Each figure
+is the median of ROUNDS runs (7 by default) after one run that warms the caches.
+
+--boot adds one boot of the boot image in QEMU (`scripts/run --check`): the seconds from QEMU's
+start to the wiper's first window on its screen (with KVM where /dev/kvm can be opened, else
+software emulation).
+
+A benchmark, never a test: nothing here asserts a time.
+"""
+
+import argparse
+import importlib.machinery
+import importlib.util
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# scripts/run's scratch disks, device tree and staging of the wiper, so both measure the same thing.
+_loader = importlib.machinery.SourceFileLoader("scripts_run", os.path.join(ROOT, "scripts", "run"))
+run = importlib.util.module_from_spec(importlib.util.spec_from_loader(_loader.name, _loader))
+_loader.exec_module(run)
+
+# Waits for the first window, two screenshots in a row, then Escape and Return (yes to closing).
+INPUT = "idle\nscreenshot %s\nscreenshot %s\nkey 1\nkey 129\nidle\nkey 28\nkey 156\n"
+
+
+def size(path):
+    if not os.path.exists(path):
+        return "not built"
+    return "%.2f MiB (%d bytes)" % (os.path.getsize(path) / (1 << 20), os.path.getsize(path))
+
+
+def start_up(staged, sysroot, folder):
+    """Milliseconds from exec of the staged wiper to its first window drawn, and the screenshot's
+    writing time."""
+    script = os.path.join(folder, "input")
+    first, second = os.path.join(folder, "first.png"), os.path.join(folder, "second.png")
+    with open(script, "w") as f:
+        f.write(INPUT % (first, second))
+    for old in (first, second, staged + ".ini"):
+        if os.path.exists(old):
+            os.remove(old)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("WIPER_")}
+    # No WIPER_SCREENSHOT: the wiper would write a picture of its own on the way to the first.
+    env.update(WIPER_DISPLAY="memory:%dx%dx32" % run.SCREEN, WIPER_INPUT=script, WIPER_SYSROOT=sysroot)
+    started = time.time_ns()
+    subprocess.run([staged], env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=120, check=True)
+    if not (os.path.exists(first) and os.path.exists(second)):
+        raise RuntimeError("%s wrote no screenshots" % staged)
+    writing = os.stat(second).st_mtime_ns - os.stat(first).st_mtime_ns
+    return (os.stat(first).st_mtime_ns - started - writing) / 1e6, writing / 1e6
+
+
+def boot_time(build):
+    done = subprocess.run([os.path.join(ROOT, "scripts", "run"), "--check", "--build", build],
+                          capture_output=True, text=True)
+    for line in done.stdout.splitlines():
+        if "first window is on the screen" in line:
+            return line.split(" on the screen ", 1)[1].split(" s ", 1)[0] + " s"
+    return "not measured (%s)" % (done.stdout.strip().splitlines() or ["exit %d" % done.returncode])[-1]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--boot", action="store_true", help="also one boot in QEMU to the first window")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    static, data = os.path.join(build, "boot", "bin", "wiper"), os.path.join(build, "bin", "wiper.dat")
+
+    rows = [("static wiper (boot/bin/wiper)", size(static)),
+            ("resource archive (bin/wiper.dat)", size(data)),
+            ("boot image kernel (boot/vmlinuz)", size(os.path.join(build, "boot", "vmlinuz"))),
+            ("boot image initramfs (boot/initramfs.cpio)", size(os.path.join(build, "boot", "initramfs.cpio")))]
+
+    work = tempfile.mkdtemp(prefix="wiper-bench-")
+    try:
+        sysroot = run.make_sysroot(work, run.make_scratch_disks(work))
+        for name, wiper in (("static wiper", static), ("normal build's bin/wiper", os.path.join(build, "bin", "wiper"))):
+            if not os.access(wiper, os.X_OK):
+                rows.append(("start-up, %s" % name, "not built"))
+                continue
+            folder = os.path.join(work, name.split()[0])
+            os.makedirs(folder)
+            staged = run.staged_wiper(wiper, folder, data)
+            start_up(staged, sysroot, folder)  # warms the caches
+            times = [start_up(staged, sysroot, folder) for _ in range(args.rounds)]
+            rows.append(("start-up to first window, %s" % name,
+                         "%.0f ms median of %d (%.0f..%.0f; screenshot writing %.0f ms taken off)"
+                         % (statistics.median(t for t, _ in times), len(times), min(t for t, _ in times),
+                            max(t for t, _ in times), statistics.median(w for _, w in times))))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    if args.boot:
+        rows.append(("boot in QEMU to first window (scripts/run --check)", boot_time(build)))
+
+    width = max(len(name) for name, _ in rows)
+    for name, value in rows:
+        print("%-*s  %s" % (width, name, value))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
