@@ -10,6 +10,7 @@
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
 #include "tests/disks/driver_run.h"
+#include "tests/disks/memory_computer.h"
 #include "tests/disks/memory_disk.h"
 #include "tests/disks/table_fixtures.h"
 
@@ -54,16 +55,7 @@ for line in sys.stdin.read().splitlines():
     }
 }
 
-struct memory_fixture {
-    explicit memory_fixture(uint64_t sectors)
-        : computer(std::make_unique<da_computer>()), disk(new memory_disk(sectors)) {
-        computer->appendDisk(disk);
-    }
-    std::unique_ptr<da_computer> computer;
-    memory_disk* disk;
-};
-
-void put_entry(uint8_t* sector, int index, uint8_t type, uint32_t start, uint32_t count) {
+void put_entry_fields(uint8_t* sector, int index, uint8_t type, uint32_t start, uint32_t count) {
     uint8_t* e = sector + 446 + 16 * index;
     e[4] = type;
     put_le32(e + 8, start);
@@ -74,10 +66,10 @@ void put_entry(uint8_t* sector, int index, uint8_t type, uint32_t start, uint32_
 
 TEST(DisplayList, SortKeysAndFilters) {
     memory_fixture f(20160);
-    put_entry(f.disk->sector(0), 0, 0x83, 5040, 1000);
-    put_entry(f.disk->sector(0), 1, 0x07, 1008, 3000);
-    put_entry(f.disk->sector(0), 2, 0x05, 10080, 5000);
-    put_entry(f.disk->sector(10080), 0, 0x06, 63, 500);
+    put_entry_fields(f.disk->sector(0), 0, 0x83, 5040, 1000);
+    put_entry_fields(f.disk->sector(0), 1, 0x07, 1008, 3000);
+    put_entry_fields(f.disk->sector(0), 2, 0x05, 10080, 5000);
+    put_entry_fields(f.disk->sector(10080), 0, 0x06, 63, 500);
     readTables(f.disk);
     display_options& o = displayOptions();
     const display_options saved = o;
@@ -151,7 +143,7 @@ void progress_hook(void*, uint64_t, uint64_t) {
 
 TEST(VolumeLocks, WithoutHandlersEveryLockSucceedsQuietly) {
     memory_fixture f(20160);
-    put_entry(f.disk->sector(0), 0, 0x83, 63, 1000);
+    put_entry_fields(f.disk->sector(0), 0, 0x83, 63, 1000);
     readTables(f.disk);
     progress_calls = 0;
     auto previous = set_disk_progress_hook(progress_hook);

@@ -13,6 +13,7 @@
 #include "disks/table_io.h"
 #include "files/byte_order.h"
 #include "tests/disks/loop_device.h"
+#include "tests/disks/memory_computer.h"
 #include "tests/disks/memory_disk.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/image_area.h"
@@ -74,15 +75,6 @@ TEST(WriteTables, EntryOperationsPassSfdiskVerifyAndTouchOnlyTableSectors) {
     readTables(again.computer.get());
     EXPECT_EQ(model_partitions(again.disk), sfdisk_partitions(image));
 }
-
-struct memory_fixture {
-    explicit memory_fixture(uint64_t sectors)
-        : computer(std::make_unique<da_computer>()), disk(new memory_disk(sectors)) {
-        computer->appendDisk(disk);
-    }
-    std::unique_ptr<da_computer> computer;
-    memory_disk* disk;
-};
 
 TEST(WriteTables, NewMbrOnADiskWithoutSignatureGetsTheTemplate) {
     memory_fixture f(20160);

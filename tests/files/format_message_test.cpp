@@ -1,5 +1,6 @@
 // Message filling, checked against ICU's MessageFormat over the whole pattern in the same locale.
 #include "files/formatting.h"
+#include "tests/support/text_support.h"
 #include "toolkit/FXFormattable.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,6 @@
 #include <unicode/msgfmt.h>
 
 namespace {
-
-std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 std::string filled(const icu::UnicodeString& pattern, const std::vector<FXFormattable>& arguments) {
     icu::UnicodeString out;

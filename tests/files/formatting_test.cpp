@@ -3,6 +3,7 @@
 #include "files/formatting.h"
 
 #include "tests/support/test_support.h"
+#include "tests/support/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@
 #include <unicode/ucnv.h>
 
 namespace {
-
-std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 void pin_locale(const char* name) {
     UErrorCode status = U_ZERO_ERROR;

@@ -25,10 +25,6 @@ int32_t kind_of(int bits) {
     return bits == 32 ? FS_KIND_FAT32 : FS_KIND_FAT16;
 }
 
-std::string text(coded_message m) {
-    return m ? MessageText(m) : "(success)";
-}
-
 // Where the fixture's pieces are in a copy of the image.
 struct places {
     std::vector<uint8_t>& img;
@@ -197,7 +193,7 @@ outcome run(const fat_test_volume& base, const std::vector<uint8_t>& head, uint6
     info.kind = kind;
     info.probe = 1;
     coded_message m = check ? CheckFileSystem(info) : AnalyseFileSystem(info);
-    return {text(m), info};
+    return {message_of(m), info};
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fsengine/generic/coded_message.h"
 #include "fsengine/generic/factory.h"
 #include "tests/disks/memory_disk.h"
 
@@ -62,6 +63,11 @@ struct fat_test_volume {
     std::vector<uint8_t> head() const { return {bytes.begin(), bytes.begin() + int64_t(window)}; }
 };
 const fat_test_volume* fat_volume(int bits);
+
+// A service's answer as its message text, "(success)" for none: failures print what went wrong.
+inline std::string message_of(resizer::coded_message m) {
+    return m ? resizer::MessageText(m) : "(success)";
+}
 
 // Registers every processor for the life of a test and puts the factory table back afterwards, so
 // doubles other tests put in free entries neither leak in nor out.

@@ -16,10 +16,6 @@ using namespace resizer;
 
 namespace {
 
-std::string text(coded_message m) {
-    return m ? MessageText(m) : "(success)";
-}
-
 class FatServices : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -49,8 +45,8 @@ protected:
 
 TEST_P(FatServices, QuickAnalysisCoversTheWholeVolume) {
     partition_info quick = record(*volume_->disk, 0), full = quick;
-    ASSERT_EQ(text(AnalyseFileSystem(quick)), "(success)");
-    ASSERT_EQ(text(CheckFileSystem(full)), "(success)");
+    ASSERT_EQ(message_of(AnalyseFileSystem(quick)), "(success)");
+    ASSERT_EQ(message_of(CheckFileSystem(full)), "(success)");
     EXPECT_EQ(quick.free_blocks, full.free_blocks);
     // Without reading DIR1, its file and SUB count as chains of one cluster each.
     EXPECT_EQ(quick.file_count, 6u);
@@ -69,9 +65,9 @@ TEST_P(FatServices, QuickAnalysisCoversTheWholeVolume) {
 TEST_P(FatServices, BackupCopiesTheSystemAreaAndEveryUsedClusterOnly) {
     const fat_layout& l = volume_->layout;
     partition_info info = record(*volume_->disk, 0);
-    ASSERT_EQ(text(CheckFileSystem(info)), "(success)");
+    ASSERT_EQ(message_of(CheckFileSystem(info)), "(success)");
     memory_disk backup(volume_->bytes.size() / 512);
-    ASSERT_EQ(text(BackupFileSystem(info, &backup, nullptr)), "(success)");
+    ASSERT_EQ(message_of(BackupFileSystem(info, &backup, nullptr)), "(success)");
     const uint64_t fat_end = l.fat_offset(1);
     EXPECT_EQ(std::memcmp(backup.data.data(), volume_->bytes.data(), fat_end), 0) << "reserved sectors, FAT 1";
     for (uint64_t b = fat_end; b < l.fat_offset(2); ++b)
@@ -91,7 +87,7 @@ TEST_P(FatServices, BackupCopiesTheSystemAreaAndEveryUsedClusterOnly) {
     }
     EXPECT_EQ(copied, info.block_count - info.free_blocks);
     partition_info copy = record(backup, 0);
-    EXPECT_EQ(text(AnalyseFileSystem(copy)), "(success)") << "the backup is a volume of its own";
+    EXPECT_EQ(message_of(AnalyseFileSystem(copy)), "(success)") << "the backup is a volume of its own";
     EXPECT_EQ(copy.free_blocks, info.free_blocks);
 }
 
@@ -103,12 +99,12 @@ TEST_P(FatServices, BootSectorUpdateAfterAMove) {
     uint8_t* image = d.sector(start);
     l.set_entry(image, 1, l.clusters + 1, l.end_of_chain()); // the second FAT differs
     partition_info info = record(d, start);
-    ASSERT_EQ(text(CheckFileSystem(info)), "(success)");
+    ASSERT_EQ(message_of(CheckFileSystem(info)), "(success)");
     EXPECT_EQ(info.problems, 2u);
     fs_parameters params{};
     params.kind = info.kind;
     params.hidden_base = 37;
-    ASSERT_EQ(text(FixupFileSystem(info, params)), "(success)");
+    ASSERT_EQ(message_of(FixupFileSystem(info, params)), "(success)");
     EXPECT_EQ(get_le32(image + 28), start - 37);
     EXPECT_EQ(std::memcmp(image + l.fat_offset(0), image + l.fat_offset(1), uint64_t(l.sectors_per_fat) * 512), 0)
         << "every FAT copy is the active one again";
@@ -117,7 +113,7 @@ TEST_P(FatServices, BootSectorUpdateAfterAMove) {
         EXPECT_EQ(std::memcmp(image, image + backup * 512, 512), 0) << "the backup boot sector follows";
     }
     partition_info again = record(d, start);
-    ASSERT_EQ(text(CheckFileSystem(again)), "(success)");
+    ASSERT_EQ(message_of(CheckFileSystem(again)), "(success)");
     EXPECT_EQ(again.problems, 0u);
 }
 
@@ -126,7 +122,7 @@ TEST_P(FatServices, SnapshotNamesTheUsedClustersAndTheSystemArea) {
     partition_info info = record(*volume_->disk, 0);
     CompactArray map;
     Bitmap used;
-    ASSERT_EQ(text(SnapshotFileSystem(info, map, used)), "(success)");
+    ASSERT_EQ(message_of(SnapshotFileSystem(info, map, used)), "(success)");
     EXPECT_EQ(used.Bits(), l.clusters);
     EXPECT_EQ(used.CountSet(0, used.Bits()), info.block_count - info.free_blocks);
     EXPECT_TRUE(used.Test(entry_first_cluster(
@@ -147,7 +143,7 @@ TEST_P(FatServices, SnapshotNamesTheUsedClustersAndTheSystemArea) {
 
 TEST_P(FatServices, RecordsThatCannotDescribeTheVolumeAreRefused) {
     partition_info checked = record(*volume_->disk, 0);
-    ASSERT_EQ(text(CheckFileSystem(checked)), "(success)");
+    ASSERT_EQ(message_of(CheckFileSystem(checked)), "(success)");
     const std::string own = GetParam() == 32 ? "fat/fs_fat32" : "fat/fs_fat16";
     struct row {
         const char* name;
@@ -170,7 +166,7 @@ TEST_P(FatServices, RecordsThatCannotDescribeTheVolumeAreRefused) {
         r.spoil(spoilt);
         fs_parameters params{};
         params.kind = spoilt.kind;
-        EXPECT_EQ(text(FixupFileSystem(spoilt, params)), r.message) << r.name;
+        EXPECT_EQ(message_of(FixupFileSystem(spoilt, params)), r.message) << r.name;
     }
 }
 

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int W = 40, H = 30, Pad = 5;
+constexpr int PointerW = 40, PointerH = 30, PointerPad = 5;
 constexpr int PW = 9, PH = 12, HotX = 2, HotY = 3;
 
 GrScreenContextFactory factory_for(int depth) {
@@ -46,14 +46,14 @@ struct Screen {
     Screen(int depth, bool with_pointer) {
         GrSetImageFormat(depth);
         bpp = std::size_t(GrImageBytesPerPixel());
-        const std::size_t line = depth == 4 ? W / 8 + Pad : W * bpp + Pad;
-        memory.assign(line * H, 0);
+        const std::size_t line = depth == 4 ? PointerW / 8 + PointerPad : PointerW * bpp + PointerPad;
+        memory.assign(line * PointerH, 0);
         for (GrFramebuffer* f : {&fb, &observer_fb}) {
             f->pixels = memory.data();
-            f->setSize(W, H, line);
+            f->setSize(PointerW, PointerH, line);
         }
         if (depth == 4) {
-            vga = std::make_unique<VgaEmulator>(line * H);
+            vga = std::make_unique<VgaEmulator>(line * PointerH);
             fb.vga = observer_fb.vga = vga.get();
         }
         if (with_pointer) {
@@ -61,9 +61,9 @@ struct Screen {
             GrSetInputHooks(GrDeviceInputHooks());
             EXPECT_TRUE(GrPointerAttachScreen(fb, factory_for(depth), depth));
         }
-        context.reset(factory_for(depth)(fb, GrRegion(GrRect{0, 0, W, H}), 0, 0));
+        context.reset(factory_for(depth)(fb, GrRegion(GrRect{0, 0, PointerW, PointerH}), 0, 0));
         // Reads the pixels as they are, past any guard.
-        observer.reset(factory_for(depth)(observer_fb, GrRegion(GrRect{0, 0, W, H}), 0, 0));
+        observer.reset(factory_for(depth)(observer_fb, GrRegion(GrRect{0, 0, PointerW, PointerH}), 0, 0));
     }
     ~Screen() {
         if (fb.beginDraw) GrPointerDetachScreen();
@@ -71,17 +71,17 @@ struct Screen {
     // The whole screen as image bytes of its format.
     std::vector<uint8_t> snapshot() {
         GrImage image;
-        image.create(W, H, 0);
-        observer->getImage({0, 0, W, H}, image, 0, 0);
-        return std::vector<uint8_t>(image.pixels, image.pixels + image.rowBytes() * H);
+        image.create(PointerW, PointerH, 0);
+        observer->getImage({0, 0, PointerW, PointerH}, image, 0, 0);
+        return std::vector<uint8_t>(image.pixels, image.pixels + image.rowBytes() * PointerH);
     }
 };
 
 // The pointer's image and mask, in the screen's format.
-struct Shape {
+struct PointerShape {
     GrImage* image = new GrImage;
     GrBitmap* mask = new GrBitmap;
-    explicit Shape(unsigned seed) {
+    explicit PointerShape(unsigned seed) {
         image->create(PW, PH, 0);
         std::unique_ptr<GrContextI> c(image->createContext());
         std::vector<uint8_t> rgba(PW * PH * 4);
@@ -99,7 +99,7 @@ struct Shape {
 // A screen with the pointer current on it and a reference screen without one.
 struct Scene {
     Screen reference, screen;
-    Shape shape;
+    PointerShape shape;
     std::unique_ptr<GrCursor> cursor;
     Scene(int depth, unsigned seed)
         : reference(depth, false), screen(depth, true), shape(seed),
@@ -110,14 +110,14 @@ struct Scene {
 };
 
 // The reference screen with the pointer's image put over it by hand at (x, y).
-std::vector<uint8_t> expected_screen(Screen& reference, const Shape& shape, int x, int y) {
+std::vector<uint8_t> expected_screen(Screen& reference, const PointerShape& shape, int x, int y) {
     std::vector<uint8_t> out = reference.snapshot();
     const std::size_t bpp = reference.bpp;
     for (int iy = 0; iy < PH; ++iy)
         for (int ix = 0; ix < PW; ++ix) {
             const int sx = x - HotX + ix, sy = y - HotY + iy;
-            if (sx < 0 || sy < 0 || sx >= W || sy >= H || !shape.mask->bit(ix, iy)) continue;
-            std::memcpy(out.data() + (std::size_t(sy) * W + std::size_t(sx)) * bpp,
+            if (sx < 0 || sy < 0 || sx >= PointerW || sy >= PointerH || !shape.mask->bit(ix, iy)) continue;
+            std::memcpy(out.data() + (std::size_t(sy) * PointerW + std::size_t(sx)) * bpp,
                         shape.image->pixels + (std::size_t(iy) * PW + ix) * bpp, bpp);
         }
     return out;
@@ -127,9 +127,9 @@ void expect_screen(Screen& screen, const std::vector<uint8_t>& want, const std::
     const std::vector<uint8_t> got = screen.snapshot();
     const std::size_t bpp = screen.bpp;
     int differing = 0, first_x = -1, first_y = -1;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const std::size_t at = (std::size_t(y) * W + std::size_t(x)) * bpp;
+    for (int y = 0; y < PointerH; ++y)
+        for (int x = 0; x < PointerW; ++x) {
+            const std::size_t at = (std::size_t(y) * PointerW + std::size_t(x)) * bpp;
             if (std::memcmp(got.data() + at, want.data() + at, bpp) && !differing++) first_x = x, first_y = y;
         }
     EXPECT_EQ(differing, 0) << step << ": first at " << first_x << "," << first_y;
@@ -148,7 +148,7 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
         auto& [reference, screen, shape, cursor] = scene;
         GrPointerShow();
         ASSERT_EQ(GrPointerHideCount(), 0);
-        int mx = W / 2, my = H / 2;
+        int mx = PointerW / 2, my = PointerH / 2;
         std::mt19937 rng(seed);
         auto coord = [&](int limit) { return int(rng() % unsigned(limit + 24)) - 12; };
         for (int step = 0; step < 120; ++step) {
@@ -156,8 +156,9 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
             switch (rng() % 6) {
             case 0:
             case 1: { // a fill somewhere, often under the pointer
-                const GrRect r = rng() % 2 ? GrRect{mx - 4, my - 5, mx + 3, my + 2}
-                                           : GrRect{coord(W), coord(H), coord(W), coord(H)};
+                const GrRect r =
+                    rng() % 2 ? GrRect{mx - 4, my - 5, mx + 3, my + 2}
+                              : GrRect{coord(PointerW), coord(PointerH), coord(PointerW), coord(PointerH)};
                 const uint32_t colour = rng() & 0xFFFFFF;
                 for (Screen* s : {&reference, &screen}) {
                     s->context->setForeground(colour);
@@ -167,7 +168,7 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
                 break;
             }
             case 2: { // a line through the pointer's place
-                const int x0 = coord(W), y0 = coord(H);
+                const int x0 = coord(PointerW), y0 = coord(PointerH);
                 for (Screen* s : {&reference, &screen}) {
                     s->context->setForeground(0x30C060);
                     s->context->drawLine(x0, y0, mx, my);
@@ -203,11 +204,11 @@ TEST_P(PointerTrace, ScreenIsDrawingPlusPointerAtItsFinalPlace) {
                         mx += int(rng() % 9) - 4;
                         my += int(rng() % 9) - 4;
                     } else {
-                        mx = int(rng() % W);
-                        my = int(rng() % H);
+                        mx = int(rng() % PointerW);
+                        my = int(rng() % PointerH);
                     }
-                    mx = std::clamp(mx, 0, W - 1);
-                    my = std::clamp(my, 0, H - 1);
+                    mx = std::clamp(mx, 0, PointerW - 1);
+                    my = std::clamp(my, 0, PointerH - 1);
                     GrPointerMove(mx, my);
                 }
                 what = "move";
@@ -231,7 +232,7 @@ TEST(Pointer, NoPointerIsDrawnBeforeTheMouseStarts) {
     GrPointerMove(5, 5);
     for (Screen* s : {&reference, &screen}) {
         s->context->setForeground(0xFFFFFF);
-        s->context->fillRegion(GrRegion(GrRect{0, 0, W, H}));
+        s->context->fillRegion(GrRegion(GrRect{0, 0, PointerW, PointerH}));
     }
     EXPECT_EQ(GrPointerHideCount(), 1);
     EXPECT_FALSE(GrPointerShown());
@@ -257,7 +258,7 @@ TEST(Pointer, NestedGuardsRedrawOnceAtTheEnd) {
     auto& [reference, screen, shape, cursor] = scene;
     GrPointerShow();
     ASSERT_TRUE(GrPointerShown());
-    const GrRegion under(GrRect{W / 2 - 1, H / 2 - 1, W / 2 + 1, H / 2 + 1});
+    const GrRegion under(GrRect{PointerW / 2 - 1, PointerH / 2 - 1, PointerW / 2 + 1, PointerH / 2 + 1});
     GrBeginDraw(under);
     EXPECT_FALSE(GrPointerShown());
     GrBeginDraw(under);
@@ -266,20 +267,23 @@ TEST(Pointer, NestedGuardsRedrawOnceAtTheEnd) {
     EXPECT_EQ(screen.snapshot(), reference.snapshot());
     GrEndDraw();
     EXPECT_TRUE(GrPointerShown());
-    expect_screen(screen, expected_screen(reference, shape, W / 2, H / 2), "after the outer end");
+    expect_screen(screen, expected_screen(reference, shape, PointerW / 2, PointerH / 2),
+                  "after the outer end");
     // A draw that does not touch the pointer leaves it up.
     GrBeginDraw(GrRegion(GrRect{0, 0, 2, 2}));
     EXPECT_TRUE(GrPointerShown());
     GrEndDraw();
     // The same pointer again changes nothing; another one replaces it in place.
     GrSetCursor(cursor.get());
-    expect_screen(screen, expected_screen(reference, shape, W / 2, H / 2), "same pointer again");
-    Shape other_shape(9);
+    expect_screen(screen, expected_screen(reference, shape, PointerW / 2, PointerH / 2),
+                  "same pointer again");
+    PointerShape other_shape(9);
     std::unique_ptr<GrCursor> other(GrCreateCursor(other_shape.image, other_shape.mask, HotX, HotY));
     GrSetCursor(other.get());
-    expect_screen(screen, expected_screen(reference, other_shape, W / 2, H / 2), "another pointer");
+    expect_screen(screen, expected_screen(reference, other_shape, PointerW / 2, PointerH / 2),
+                  "another pointer");
     // A pointer whose place lies off the screen is not drawn at all.
-    GrPointerMove(W + 20, H + 20);
+    GrPointerMove(PointerW + 20, PointerH + 20);
     EXPECT_EQ(screen.snapshot(), reference.snapshot());
     GrSetCursor(nullptr);
 }
@@ -291,8 +295,8 @@ TEST(Pointer, MouseReaderMovesItWhileTheDisplayDraws) {
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     GrMouse mouse;
     mouse.setMoveHook(GrPointerMove);
-    GrPointerSetMousePosition(W / 2, H / 2);
-    ASSERT_TRUE(mouse.start(fds[0], W, H));
+    GrPointerSetMousePosition(PointerW / 2, PointerH / 2);
+    ASSERT_TRUE(mouse.start(fds[0], PointerW, PointerH));
     GrPointerShow();
     std::thread feeder([&] {
         std::mt19937 rng(3);
@@ -304,7 +308,8 @@ TEST(Pointer, MouseReaderMovesItWhileTheDisplayDraws) {
     });
     std::mt19937 rng(4);
     for (int i = 0; i < 300; ++i) {
-        const GrRect r{int(rng() % W), int(rng() % H), int(rng() % W), int(rng() % H)};
+        const GrRect r{int(rng() % PointerW), int(rng() % PointerH), int(rng() % PointerW),
+                       int(rng() % PointerH)};
         const uint32_t colour = rng() & 0xFFFFFF;
         for (Screen* s : {&reference, &screen}) {
             s->context->setForeground(colour);
@@ -335,7 +340,7 @@ TEST(Pointer, MouseAnswersWhileTheDrawingLockIsHeld) {
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     GrMouse mouse;
     mouse.setMoveHook(GrPointerMove);
-    ASSERT_TRUE(mouse.start(fds[0], W, H));
+    ASSERT_TRUE(mouse.start(fds[0], PointerW, PointerH));
     GrPointerShow();
     GrLockDrawing();
     const uint8_t p[5] = {0x87, 3, 0, 0, 0};
@@ -345,11 +350,11 @@ TEST(Pointer, MouseAnswersWhileTheDrawingLockIsHeld) {
     GrPointerEvent e;
     ASSERT_TRUE(mouse.nextEvent(e));
     EXPECT_EQ(e.code, GrPointerMotion);
-    EXPECT_EQ(e.x, W / 2 + 3);
+    EXPECT_EQ(e.x, PointerW / 2 + 3);
     GrUnlockDrawing();
     while (mouse.bytesRead() < 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    expect_screen(scene.screen, expected_screen(scene.reference, scene.shape, W / 2 + 3, H / 2),
+    expect_screen(scene.screen, expected_screen(scene.reference, scene.shape, PointerW / 2 + 3, PointerH / 2),
                   "after the lock");
     mouse.stop();
     close(fds[1]);

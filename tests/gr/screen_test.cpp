@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int W = 64, H = 48, Pad = 9;
+constexpr int ScreenW = 64, ScreenH = 48, ScreenPad = 9;
 
 // One script per group of operations; each starts from a zeroed surface.
 const std::vector<std::pair<std::string, std::string>> Scripts = {
@@ -73,26 +73,26 @@ struct Surfaces {
 
     explicit Surfaces(int depth) {
         GrSetImageFormat(depth);
-        image.create(W, H, 0);
+        image.create(ScreenW, ScreenH, 0);
         image_context.reset(image.createContext());
         bytes = std::size_t(GrImageBytesPerPixel());
-        line = depth == 4 ? W / 8 + Pad : W * bytes + Pad;
-        memory.assign(line * H, 0);
+        line = depth == 4 ? ScreenW / 8 + ScreenPad : ScreenW * bytes + ScreenPad;
+        memory.assign(line * ScreenH, 0);
         fb.pixels = memory.data();
-        fb.setSize(W, H, line);
+        fb.setSize(ScreenW, ScreenH, line);
         if (depth == 4) {
-            vga = std::make_unique<VgaEmulator>(line * H);
+            vga = std::make_unique<VgaEmulator>(line * ScreenH);
             fb.vga = vga.get();
         }
         screen.reset(GrScreenContextFactoryFor(depth == 15 ? 16 : depth, depth == 32 ? 24 : depth)(
-            fb, GrRegion(GrRect{0, 0, W, H}), 0, 0));
+            fb, GrRegion(GrRect{0, 0, ScreenW, ScreenH}), 0, 0));
     }
 };
 
 std::string run(GrContext& c, const std::string& script) {
     std::istringstream in(script);
     std::ostringstream out, err;
-    EXPECT_TRUE(run_draw_script(c, W, H, in, out, err)) << err.str();
+    EXPECT_TRUE(run_draw_script(c, ScreenW, ScreenH, in, out, err)) << err.str();
     return out.str();
 }
 
@@ -108,10 +108,10 @@ TEST_P(ScreenMatchesImage, EveryScript) {
         const std::string screen_out = run(*s.screen, entry.second);
         EXPECT_EQ(image_out, screen_out);
         int differing = 0;
-        for (int y = 0; y < H; ++y) {
+        for (int y = 0; y < ScreenH; ++y) {
             const uint8_t* row = s.memory.data() + y * s.line;
-            if (std::memcmp(row, s.image.pixels + y * W * s.bytes, W * s.bytes)) ++differing;
-            for (std::size_t k = W * s.bytes; k < s.line; ++k)
+            if (std::memcmp(row, s.image.pixels + y * ScreenW * s.bytes, ScreenW * s.bytes)) ++differing;
+            for (std::size_t k = ScreenW * s.bytes; k < s.line; ++k)
                 ASSERT_EQ(row[k], 0) << "drawn past the width on row " << y;
         }
         EXPECT_EQ(differing, 0) << "rows differ";
@@ -137,13 +137,13 @@ TEST(PlanarScreen, MatchesImageContext) {
         EXPECT_EQ(s.vga->reg[GrVgaMode], GrVgaWriteMode2);
         EXPECT_EQ(s.vga->reg[GrVgaFunction], GrVgaReplace);
         int differing = 0, drawn = 0;
-        for (int y = 0; y < H; ++y) {
-            for (int x = 0; x < W; ++x) {
+        for (int y = 0; y < ScreenH; ++y) {
+            for (int x = 0; x < ScreenW; ++x) {
                 const int got = s.vga->index(y * s.line + x / 8, x % 8);
-                differing += got != (s.image.pixels[y * W + x] & 15);
+                differing += got != (s.image.pixels[y * ScreenW + x] & 15);
                 drawn += got != 0;
             }
-            for (std::size_t k = W / 8; k < s.line; ++k)
+            for (std::size_t k = ScreenW / 8; k < s.line; ++k)
                 ASSERT_TRUE(s.vga->planeByteZero(y * s.line + k)) << "drawn past the width on row " << y;
         }
         EXPECT_EQ(differing, 0) << "pixels differ";
@@ -169,7 +169,7 @@ TEST(PlanarScreen, SpanMasks) {
             masks.push_back(w.mask);
         }
         EXPECT_EQ(masks, c.masks) << c.x << "+" << c.n;
-        for (int x = 0; x < W; ++x) // the span white, the rest of its bytes kept from the latches
+        for (int x = 0; x < ScreenW; ++x) // the span white, the rest of its bytes kept from the latches
             ASSERT_EQ(s.vga->index(s.line + x / 8, x % 8), x >= c.x && x < c.x + c.n ? 15 : 0) << x;
     }
 }
@@ -178,7 +178,7 @@ TEST(PlanarScreen, ColoursInversionAndReadBack) {
     Surfaces s(4);
     GrContext& c = *s.screen;
     c.setForeground(0xFFFFFF);
-    c.fillRegion(GrRegion(GrRect{0, 0, W, H}));
+    c.fillRegion(GrRegion(GrRect{0, 0, ScreenW, ScreenH}));
     // Read back from the planes, not a constant: white on a white screen.
     EXPECT_EQ(c.readPixel(5, 5), 0xFFFFFFu);
     c.setForeground(0xFF0000); // pure blue: index 1
@@ -223,8 +223,8 @@ TEST(ScreenContext, WindowContextClipAndOrigin) {
     c->resetClip();
     c->setForeground(0xFFFFFF);
     c->fillRegion(GrRegion(GrRect{-100, -100, 100, 100}));
-    for (int yy = 0; yy < H; ++yy)
-        for (int xx = 0; xx < W; ++xx) {
+    for (int yy = 0; yy < ScreenH; ++yy)
+        for (int xx = 0; xx < ScreenW; ++xx) {
             bool inside = xx >= 10 && xx < 40 && yy >= 20 && yy < 40;
             ASSERT_EQ(s.memory[yy * s.line + xx * 2] != 0, inside) << xx << "," << yy;
         }

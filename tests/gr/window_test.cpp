@@ -131,7 +131,7 @@ GrRegion region_of(const std::vector<GrRect>& rects) {
     return r;
 }
 
-PixelSet pixels_of(const GrRegion& region) {
+PixelSet window_pixels(const GrRegion& region) {
     PixelSet s(W * H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
@@ -441,7 +441,7 @@ TEST_P(WindowScenario, ExposuresCoverWhatWasUncoveredAndTheScreenMatchesTheModel
     Player player(model);
     // The first exposures paint the whole screen: the root where no window is.
     player.drain();
-    ASSERT_EQ(pixels_of(GrValidRegion()), pixels_of(GrRegion(GrRect{0, 0, W, H})));
+    ASSERT_EQ(window_pixels(GrValidRegion()), window_pixels(GrRegion(GrRect{0, 0, W, H})));
     GrRegion valid_before;
     valid_before.assign(GrValidRegion());
     PixelSet pending(W * H);
@@ -458,12 +458,12 @@ TEST_P(WindowScenario, ExposuresCoverWhatWasUncoveredAndTheScreenMatchesTheModel
         EXPECT_EQ(seen, step.events);
 
         // VALID lost exactly what the step marked.
-        PixelSet expected = pixels_of(valid_before);
+        PixelSet expected = window_pixels(valid_before);
         for (int i = 0; i < W * H; ++i) {
             if (marked[i]) expected[i] = false;
             pending[i] = pending[i] || marked[i];
         }
-        PixelSet valid = pixels_of(GrValidRegion());
+        PixelSet valid = window_pixels(GrValidRegion());
         if (valid != expected) {
             PixelSet extra(W * H), missing(W * H);
             for (int i = 0; i < W * H; ++i) {
@@ -488,7 +488,7 @@ TEST_P(WindowScenario, ExposuresCoverWhatWasUncoveredAndTheScreenMatchesTheModel
                     break;
                 }
         std::fill(pending.begin(), pending.end(), false);
-        EXPECT_EQ(pixels_of(GrValidRegion()), pixels_of(GrRegion(GrRect{0, 0, W, H})));
+        EXPECT_EQ(window_pixels(GrValidRegion()), window_pixels(GrRegion(GrRect{0, 0, W, H})));
         valid_before.assign(GrValidRegion());
 
         // The screen shows what the model renders.

@@ -51,7 +51,7 @@ FXWindow* window_named(int n) {
     return reinterpret_cast<FXWindow*>(static_cast<uintptr_t>(0x1000 + 16 * n));
 }
 
-FXRawEvent key(FXuint keysym) {
+FXRawEvent key_event(FXuint keysym) {
     FXRawEvent event;
     event.type = RAW_KEY_PRESS;
     event.keysym = keysym;
@@ -85,7 +85,7 @@ TEST_F(LoopFixture, SourcesOfWorkAreConsultedInTheirOrder) {
     app.addChore(&chore, 4);
     app.addSignal(SIGUSR2, &signal, 2);
     std::raise(SIGUSR2);
-    display.push(key(65));
+    display.push(key_event(65));
     app.update_windows = 2;
     FXRawEvent event;
     // Timers and signals come first, and the loop gets to look at what their handlers did.
@@ -171,8 +171,8 @@ TEST_F(LoopFixture, AChoreAddedByAChoreRunsAfterTheChoresAlreadyQueued) {
 TEST_F(LoopFixture, AChoreRunsOnceTheLoopIsIdle) {
     Recorder chore("chore", log);
     app.addChore(&chore, 1);
-    display.push(key(1));
-    display.push(key(2));
+    display.push(key_event(1));
+    display.push(key_event(2));
     chore.action = [&](FXObject*, FXSelector, void*) {
         // Both keys were taken before the chore.
         EXPECT_EQ(app.dispatched.size(), 2u);
@@ -211,8 +211,8 @@ TEST_F(LoopFixture, StoppingEndsTheRightLoopsWithTheRightCodes) {
                 c.stop(app);
             }
         };
-        display.push(key(1));
-        display.push(key(2)); // nothing for the outer loops when the stop already ended them
+        display.push(key_event(1));
+        display.push(key_event(2)); // nothing for the outer loops when the stop already ended them
         Recorder starter("starter", log);
         starter.action = [&](FXObject*, FXSelector, void*) {
             Recorder inner_starter("inner", log);
@@ -252,8 +252,8 @@ TEST_F(LoopFixture, RunModalForAWindowThatHasAModalLoopRunsThatLoopAgain) {
             app.stopModal(dialog, 12);
         }
     };
-    display.push(key(1));
-    display.push(key(2));
+    display.push(key_event(1));
+    display.push(key_event(2));
     display.on_endless_wait = [&] { app.stop(-1); };
     FXint outer = app.runModalFor(dialog);
     EXPECT_EQ(depth_seen, 12);
@@ -264,11 +264,11 @@ TEST_F(LoopFixture, RunModalForAWindowThatHasAModalLoopRunsThatLoopAgain) {
 TEST_F(LoopFixture, RunModalWhileShownAnswersFalseWhenTheWindowIsHidden) {
     FXWindow* wizard = window_named(4);
     app.on_dispatch = [&](FXRawEvent&) { app.hidden.push_back(wizard); };
-    display.push(key(1));
+    display.push(key_event(1));
     EXPECT_FALSE(app.runModalWhileShown(wizard));
     app.hidden.clear();
     app.on_dispatch = [&](FXRawEvent&) { app.stopModal(wizard, 1); };
-    display.push(key(1));
+    display.push(key_event(1));
     EXPECT_TRUE(app.runModalWhileShown(wizard));
 }
 
@@ -290,13 +290,13 @@ TEST_F(LoopFixture, ModalSessionsEndOnlyForTheInnermostWindow) {
 TEST_F(LoopFixture, ShortLoopsRunInsideAModalLoopForAWindow) {
     FXWindow* dialog = window_named(1);
     FXInvocation* session = app.beginModalSession(dialog);
-    display.push(key(1));
-    display.push(key(2));
+    display.push(key_event(1));
+    display.push(key_event(2));
     EXPECT_TRUE(app.runWhileEvents());
     EXPECT_EQ(app.dispatched.size(), 2u);
     EXPECT_EQ(app.getModalWindow(), dialog);
     FXuint condition = 0;
-    display.push(key(3));
+    display.push(key_event(3));
     app.on_dispatch = [&](FXRawEvent&) { app.stopModal(dialog, 3); };
     EXPECT_EQ(app.runUntil(condition), 0u);
     EXPECT_TRUE(session->done);
@@ -385,7 +385,7 @@ TEST_F(LoopFixture, ANestedDispatchLeavesTheOuterEventRecordAsItWas) {
         seen_after = app.getEvent().code;
         EXPECT_EQ(app.getEvent().text, FXWString(u"outer"));
     };
-    FXRawEvent pressed = key(111);
+    FXRawEvent pressed = key_event(111);
     app.dispatchEvent(pressed);
     EXPECT_EQ(seen_before, 111);
     EXPECT_EQ(seen_inside, 222);
@@ -399,7 +399,7 @@ TEST_F(LoopFixture, ADispatchFromATimerHandlerLeavesTheRecordTheTimerGot) {
     FXint after = 0;
     app.getEvent().code = 5;
     t.action = [&](FXObject*, FXSelector, void* data) {
-        FXRawEvent inner = key(77);
+        FXRawEvent inner = key_event(77);
         app.dispatchEvent(inner);
         after = static_cast<FXEvent*>(data)->code;
     };
@@ -414,7 +414,7 @@ TEST_F(LoopFixture, FlushRunsTheUpdatePassAndDispatchesPendingExposuresOnly) {
     expose.type = RAW_EXPOSE;
     display.exposures.push_back(expose);
     display.exposures.push_back(expose);
-    display.push(key(1));
+    display.push(key_event(1));
     app.update_windows = 3;
     app.flush();
     EXPECT_EQ(app.update_steps, 3u);
@@ -428,13 +428,13 @@ TEST_F(LoopFixture, APopupLoopEndsWhenItsWindowIsHiddenAndShortLoopsDrainOnlyWha
         EXPECT_EQ(app.getModality(), FXuint(MODAL_POPUP));
         app.hidden.push_back(menu);
     };
-    display.push(key(1));
+    display.push(key_event(1));
     EXPECT_EQ(app.runPopup(menu), 0);
     EXPECT_EQ(app.getModalWindow(), nullptr);
     app.on_dispatch = nullptr;
     EXPECT_FALSE(app.peekEvent());
-    display.push(key(2));
-    display.push(key(3));
+    display.push(key_event(2));
+    display.push(key_event(3));
     EXPECT_TRUE(app.peekEvent());
     EXPECT_TRUE(app.runWhileEvents());
     EXPECT_EQ(app.dispatched.size(), 3u);

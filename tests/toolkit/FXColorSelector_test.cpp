@@ -4,6 +4,7 @@
 // display, custom colours kept in the settings (and a table of damaged entries), the current pane
 // kept in the settings, and the dialog's result by Accept, Cancel, Escape and its close.
 #include "tests/support/test_support.h"
+#include "tests/support/text_support.h"
 #include "tests/toolkit/controls_fixture.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXColorBar.h"
@@ -43,12 +44,6 @@ std::vector<ControlTarget::Message> changes(const ControlTarget& t) {
     std::vector<ControlTarget::Message> out;
     for (const ControlTarget::Message& m : t.got)
         if (m.type == SEL_CHANGED || m.type == SEL_COMMAND) out.push_back(m);
-    return out;
-}
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Fonts: the settings text of a description (a table of good and bad texts), text widths against
 // the graphics layer's own width function, synthetic bold, and fitting texts into a width.
 #include "gr/font.h"
+#include "tests/support/text_support.h"
 #include "tests/toolkit/drawing_app.h"
 #include "toolkit/FXFont.h"
 #include "toolkit/FXStream.h"
@@ -15,11 +16,6 @@ namespace {
 
 FXWString face_of(const FXFontDesc& desc) {
     return desc.faceText();
-}
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    return text.toUTF8String(out);
 }
 
 struct DescCase {

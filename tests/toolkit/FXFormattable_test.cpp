@@ -1,3 +1,4 @@
+#include "tests/support/text_support.h"
 #include "toolkit/FXFormattable.h"
 #include "toolkit/FXWString.h"
 
@@ -6,16 +7,6 @@
 #include <string>
 
 #include <unicode/msgfmt.h>
-
-namespace {
-
-std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
-
-} // namespace
 
 TEST(FXFormattable, KeepsNumbersExactAndTextsWhole) {
     UErrorCode status = U_ZERO_ERROR;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/toolkit/rectangle_text.h"
 #include "toolkit/FXMDIChild.h"
 #include "toolkit/FXMDIChildGeometry.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 constexpr FXuint kAll = DECOR_TITLE | DECOR_MINIMIZE | DECOR_MAXIMIZE | DECOR_CLOSE | DECOR_BORDER | DECOR_RESIZE |
                         DECOR_MENU;
-
-std::string str(const FXRectangle& r) {
-    return "(" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
-           std::to_string(r.h) + ")";
-}
 
 // A 200 x 150 frame, border 5, title strip 22.
 TEST(MDIHitTest, AreasOfANormalFrame) {

@@ -4,6 +4,7 @@
 // shapes over the hit areas, and the state changes with the placements they remember.
 #include "tests/toolkit/mdi_fixture.h"
 
+#include "tests/toolkit/rectangle_text.h"
 #include "toolkit/FXMDIButton.h"
 #include "toolkit/FXMDIMenu.h"
 
@@ -13,10 +14,6 @@
 
 namespace {
 
-std::string str(const FXRectangle& r) {
-    return "(" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
-           std::to_string(r.h) + ")";
-}
 std::string rectOf(const FXWindow* w) {
     return str({FXshort(w->getX()), FXshort(w->getY()), FXshort(w->getWidth()), FXshort(w->getHeight())});
 }

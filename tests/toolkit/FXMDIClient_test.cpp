@@ -2,6 +2,7 @@
 // maximised state, stepping to the next and previous child, tiling and cascading as tables of
 // rectangles, closing by document and all, the window-menu entries, the commands that go on to
 // the active child, and the content bounds with children left of the origin.
+#include "tests/support/text_support.h"
 #include "tests/toolkit/mdi_fixture.h"
 #include "tests/toolkit/recorder.h"
 #include "toolkit/FXScrollbar.h"
@@ -43,12 +44,6 @@ class MenuEntry : public FXObject {
     FXWString label;
     int shown = -1, checked = -1, enabled = -1;
 };
-
-std::string utf8(const FXWString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 class MDIClientTest : public MDIFrames {
   protected:

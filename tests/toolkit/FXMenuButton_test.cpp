@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr FXuint KEY_Escape = 0xFF1B;
-
 // A "File" menu button at the main window's top left (root (14, 14)) with a pane of two commands.
 class MenuButtons : public MenuApp {
 protected:

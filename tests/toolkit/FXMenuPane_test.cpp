@@ -12,7 +12,6 @@ namespace {
 
 constexpr FXuint KEY_s = 's';
 constexpr FXuint KEY_o = 'o';
-constexpr FXuint KEY_Escape = 0xFF1B;
 
 // A pane "Open, separator, Save, More >" with a submenu "Close", all owned by the main window.
 class Menus : public MenuApp {

@@ -2,6 +2,7 @@
 // the text, cursor, selection and beeps they must leave. The widget is created on the memory display
 // so that it can own the selection.
 #include "tests/toolkit/text_field_fixture.h"
+#include "tests/toolkit/text_keys.h"
 #include "tests/toolkit/text_state.h"
 #include "toolkit/FXText.h"
 
@@ -20,8 +21,6 @@ Key typed(char16_t c) {
     return Key{FXint(c), 0, std::u16string(1, c)};
 }
 
-constexpr FXint BACKSPACE = 0xff08, TAB = 0xff09, RETURN = 0xff0d, DEL = 0xff1c, HOME = 0xff50, LEFT = 0xff51,
-                UP = 0xff52, RIGHT = 0xff53, DOWN = 0xff54, END = 0xff57, KP_LEFT = 0xff96;
 constexpr FXuint SHIFT = SHIFTMASK, CTRL = CONTROLMASK;
 
 struct KeyCase {

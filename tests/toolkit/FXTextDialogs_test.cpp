@@ -2,9 +2,10 @@
 // dialog and go to line, the search and replace dialogs with their modes, directions, wrapping
 // and Replace All, and the search history in the registry.
 #include "tests/toolkit/text_editor_fixture.h"
+#include "tests/toolkit/text_keys.h"
+#include "toolkit/FXButton.h"
 #include "toolkit/FXInputDialog.h"
 #include "toolkit/FXReplaceDialog.h"
-#include "toolkit/FXButton.h"
 #include "toolkit/FXTextField.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr FXint RETURN = 0xff0d, ESCAPE = 0xff1b, BACKSPACE = 0xff08, UP = 0xff52, DOWN = 0xff54;
 
 class TextDialogs : public TextEditorApp {
 protected:

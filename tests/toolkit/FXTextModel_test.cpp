@@ -8,10 +8,6 @@
 
 namespace {
 
-FXWString w(const std::u16string& s) {
-    return FXWString(reinterpret_cast<const UChar*>(s.data()), FXint(s.size()));
-}
-
 std::u16string random_piece(std::mt19937& rng, int most) {
     static const char16_t alphabet[] = u"abcde      \n\n";
     std::u16string s(size_t(std::uniform_int_distribution<int>(0, most)(rng)), u'a');

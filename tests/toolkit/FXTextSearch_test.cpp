@@ -7,10 +7,6 @@
 
 namespace {
 
-FXWString w(const std::u16string& s) {
-    return FXWString(reinterpret_cast<const UChar*>(s.data()), FXint(s.size()));
-}
-
 char16_t lower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
 }

@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/toolkit/rectangle_text.h"
 #include "toolkit/FXNinePart.h"
 #include "toolkit/FXTheme.h"
 #include "toolkit/FXThemeXPGeometry.h"
 
 namespace {
-
-std::string str(const FXRectangle& r) {
-    return "(" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
-           std::to_string(r.h) + ")";
-}
 
 TEST(ThemeXP, ColourTable) {
     struct Case {

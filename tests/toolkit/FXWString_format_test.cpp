@@ -1,4 +1,5 @@
 // printf-style formatting runs only when the format's conversions match the arguments passed.
+#include "tests/support/text_support.h"
 #include "toolkit/FXWString.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,6 @@
 #include <string>
 
 namespace {
-
-std::u16string u16(const FXWString& s) {
-    return std::u16string(s.getBuffer(), size_t(s.length()));
-}
 
 enum small_enum { SMALL_SEVEN = 7 };
 enum class wide_enum : long long { BIG = 1LL << 40 };

@@ -1,5 +1,6 @@
 // Numbers as text and back through the shared number format, checked against ICU's own
 // NumberFormat for the same locale.
+#include "tests/support/text_support.h"
 #include "toolkit/FXWString.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@
 #include <unicode/parsepos.h>
 
 namespace {
-
-std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 class FXWStringNumbers : public ::testing::TestWithParam<const char*> {
 protected:

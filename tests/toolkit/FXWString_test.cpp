@@ -1,17 +1,10 @@
+#include "tests/support/text_support.h"
 #include "toolkit/FXWString.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-namespace {
-
-std::u16string u16(const icu::UnicodeString& s) {
-    return std::u16string(s.getBuffer(), size_t(s.length()));
-}
-
-} // namespace
 
 TEST(FXWString, ConstructsFromCodePages) {
     struct row {

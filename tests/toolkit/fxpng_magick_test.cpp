@@ -15,13 +15,14 @@
 namespace {
 
 const char* const magick = "convert-im6.q16";
-constexpr int W = 12, H = 9;
+constexpr int PamW = 12, PamH = 9;
 
-// A PAM picture of W x H pixels of `depth` bytes each.
+// A PAM picture of PamW x PamH pixels of `depth` bytes each.
 std::string pam(const std::vector<FXuchar>& samples, int depth) {
     const std::string type = depth == 4 ? "RGB_ALPHA" : "GRAYSCALE";
-    return "P7\nWIDTH " + std::to_string(W) + "\nHEIGHT " + std::to_string(H) + "\nDEPTH " + std::to_string(depth) +
-           "\nMAXVAL 255\nTUPLTYPE " + type + "\nENDHDR\n" + std::string(samples.begin(), samples.end());
+    return "P7\nWIDTH " + std::to_string(PamW) + "\nHEIGHT " + std::to_string(PamH) + "\nDEPTH " +
+           std::to_string(depth) + "\nMAXVAL 255\nTUPLTYPE " + type + "\nENDHDR\n" +
+           std::string(samples.begin(), samples.end());
 }
 
 // RGBA pixels of 20 colours, a quarter of them fully transparent (binary alpha fits every format).
@@ -32,7 +33,7 @@ std::vector<FXuchar> colour_pixels() {
     for (FXuchar& c : palette)
         c = FXuchar(random());
     std::vector<FXuchar> px;
-    for (int i = 0; i < W * H; ++i) {
+    for (int i = 0; i < PamW * PamH; ++i) {
         const size_t c = random() % 20;
         if (random() % 4)
             px.insert(px.end(), {palette[c * 3], palette[c * 3 + 1], palette[c * 3 + 2], 255});
@@ -44,7 +45,7 @@ std::vector<FXuchar> colour_pixels() {
 
 std::vector<FXuchar> grey_pixels(int levels) {
     std::mt19937 random(levels);
-    std::vector<FXuchar> px(W * H);
+    std::vector<FXuchar> px(PamW * PamH);
     for (FXuchar& v : px)
         v = FXuchar(random() % levels * (255 / (levels - 1)));
     return px;
@@ -84,10 +85,10 @@ TEST(fxpngMagick, PicturesImageMagickWroteDecodeToTheirPixels) {
         FXColor transparent = 0;
         FXint w = 0, h = 0;
         ASSERT_TRUE(fxdecodePNG(png.data(), png.size(), pixels, transparent, w, h)) << c.what;
-        ASSERT_EQ(w, W);
-        ASSERT_EQ(h, H);
+        ASSERT_EQ(w, PamW);
+        ASSERT_EQ(h, PamH);
         const bool rgba = c.pixels == &colours;
-        for (int i = 0; i < W * H; ++i) {
+        for (int i = 0; i < PamW * PamH; ++i) {
             const FXuchar* got = pixels + i * 4;
             FXuchar want[4];
             if (rgba) {

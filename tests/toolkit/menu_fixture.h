@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+// The X key symbol of the Escape key, which closes menus.
+constexpr FXuint KEY_Escape = 0xFF1B;
+
 // A leaf of chosen default size that records the presses and enters it gets.
 class MenuSpot : public FXWindow {
 public:

@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+// A toolkit text of UTF-16 units, as the tests spell their texts.
+inline FXWString w(const std::u16string& s) {
+    return FXWString(reinterpret_cast<const UChar*>(s.data()), FXint(s.size()));
+}
+
 // The rows of a text of letters, spaces and newlines, 6 pixels a unit, worked out without the
 // widget and without ICU: without wrap a row starts at 0 and after every newline; with wrap a line
 // breaks after a run of spaces that a letter follows, a row keeps its first piece however wide,

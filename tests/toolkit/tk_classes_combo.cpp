@@ -9,6 +9,7 @@
 // setItemText INDEX "TEXT", setComboStyle BITS, setEditable 0|1, setNumVisible N.
 // `query` getters: getText, getItemText INDEX, getCurrentItem, getNumItems, isPaneShown,
 // isEditable, getComboStyle, grabsHeld (1 while any window holds the pointer or keyboard grab).
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_query.h"
 #include "toolkit/FXApp.h"
@@ -29,12 +30,6 @@ FXWindow* make_combo(TkNew& n) {
     const FXint pt = n.params.integer("padTop", DEFAULT_PAD), pb = n.params.integer("padBottom", DEFAULT_PAD);
     return tk_make<FXComboBox>(n, parent, n.params.integer("columns", 10), n.params.integer("visible", 6), nullptr,
                                0, opts, f.x, f.y, f.w, f.h, pl, pr, pt, pb);
-}
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
 }
 
 using Combo = TkClassMembers<FXComboBox>;

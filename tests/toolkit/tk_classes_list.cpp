@@ -13,6 +13,7 @@
 // isItemSelected I, isItemCurrent I, isItemEnabled I, isItemVisible I, itemAt Y, hitItem I X Y,
 // itemText I, selected (the selected indexes as a text "1,3"), lookup (the type-ahead text),
 // findItem "TEXT" START FLAGS.
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_query.h"
 #include "toolkit/FXList.h"
@@ -110,12 +111,6 @@ Query of_item(FXlong (*get)(FXList&, FXint)) {
         v = get(l, i);
         return {};
     };
-}
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
 }
 
 const TkClassMembers<FXList> list_members{

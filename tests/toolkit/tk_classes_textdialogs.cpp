@@ -17,6 +17,7 @@
 // Members: FXInputDialog `call I setText "TEXT"`, `query I text`; FXReplaceDialog and
 // FXSearchDialog `call D setSearchText "TEXT"`, `call D setReplaceText "TEXT"`, queries `search`,
 // `replace`, `mode` (the search mode bits: 1 backward, 4 ignore case).
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_ids.h"
 #include "tests/toolkit/tk_json.h"
@@ -31,12 +32,6 @@
 #include <string>
 
 namespace {
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 FXWindow* owner_of(TkNew& n) {
     return n.parent ? n.parent : n.script.app().getRootWindow();

@@ -12,6 +12,8 @@
 #include "tests/disks/loop_device.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/text_support.h"
+#include "tests/widgets/da_browser_items.h"
 #include "tests/widgets/da_machine.h"
 #include "widgets/FXQDaEngine.h"
 
@@ -24,12 +26,6 @@
 #include <vector>
 
 namespace {
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 std::string text(const FXQDaBrowserItem* item, int column, bool* answered = nullptr) {
     FXWString out(u"untouched");
@@ -54,14 +50,6 @@ struct DaBrowser : ::testing::Test {
 };
 
 // Every child of a folder, as owned copies, through the browser's iterator.
-std::vector<std::unique_ptr<FXQDaBrowserItem>> children(FXQDaBrowser& browser, const FXQBrowserItem* folder) {
-    std::vector<std::unique_ptr<FXQDaBrowserItem>> out;
-    std::unique_ptr<FXQBrowser::iterator> it(browser.createIterator(folder));
-    for (; it && it->isValid(); it->next())
-        out.emplace_back(static_cast<FXQDaBrowserItem*>(it->getItem()->copy()));
-    return out;
-}
-
 const FXQDaHolder* holderAt(const std::vector<std::unique_ptr<FXQDaBrowserItem>>& items, uint64_t first) {
     for (const auto& item : items) {
         const auto* holder = dynamic_cast<const FXQDaHolder*>(item.get());

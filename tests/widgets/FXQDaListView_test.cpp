@@ -7,6 +7,7 @@
 
 #include "files/catalogue.h"
 #include "files/formatting.h"
+#include "tests/support/text_support.h"
 #include "widgets/FXQDaBrowser.h"
 #include "widgets/FXQDaListView.h"
 #include "widgets/FXQHeader.h"
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 class DaLists : public ControlsTest {
 protected:

@@ -3,15 +3,16 @@
 // undone and redone through the command ids, the result committed to the image and read back with
 // `sfdisk -d`, and a table of refused engine steps, after each of which the operation must be gone
 // from the journal and the document must show what the engine holds.
+#include "disks/engine/schedule_text.h"
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "tests/widgets/app_fixture.h"
+#include "tests/widgets/da_browser_items.h"
 #include "tests/widgets/da_machine.h"
 #include "toolkit/FXMenuCaption.h"
 #include "toolkit/FXMenuPane.h"
 #include "toolkit/FXShell.h"
 #include "widgets/FXQDaBrowser.h"
-#include "disks/engine/schedule_text.h"
 #include "widgets/FXQDaEngine.h"
 
 #include <map>
@@ -22,16 +23,6 @@
 #include <vector>
 
 namespace {
-
-using Items = std::vector<std::unique_ptr<FXQDaBrowserItem>>;
-
-Items children(FXQDaBrowser& browser, const FXQBrowserItem* folder) {
-    Items out;
-    std::unique_ptr<FXQBrowser::iterator> it(browser.createIterator(folder));
-    for (; it && it->isValid(); it->next())
-        out.emplace_back(static_cast<FXQDaBrowserItem*>(it->getItem()->copy()));
-    return out;
-}
 
 // `sfdisk -d` lines that name partitions, without the device name and blanks: "start=2048,size=4096,type=83".
 // The extended container is left out: the engine fits it to its logicals whenever it writes.

@@ -9,6 +9,7 @@
 #include "files/catalogue.h"
 #include "files/posix_dir.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_support.h"
 #include "widgets/FXQMessageBox.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string utf8(const FXWString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 std::string utf8(const std::u16string& s) {
     return utf8(FXWString(s.data(), FXint(s.size())));

@@ -4,6 +4,7 @@
 
 #include "files/posix_dir.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string utf8(const FXWString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 // report.txt, README, .profile, a.b.c, sub/inner.alg, link-dir -> sub, link-file -> report.txt,
 // dangling -> nowhere.

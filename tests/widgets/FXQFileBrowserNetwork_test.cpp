@@ -10,6 +10,7 @@
 #include "files/mounter/network_shares.h"
 #include "files/posix_dir.h"
 #include "tests/files/mounter_fixture.h"
+#include "tests/support/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string utf8(const FXWString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 // One listed entry as the file list would show it.
 struct Row {

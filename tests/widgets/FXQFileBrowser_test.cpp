@@ -6,6 +6,7 @@
 #include "files/catalogue.h"
 #include "files/posix_dir.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_support.h"
 #include "widgets/FXQMessageBox.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string utf8(const FXWString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 // Answers message boxes without a loop and remembers what they said.
 class QuietBrowser : public FXQFileBrowser {

@@ -8,6 +8,7 @@
 #include "tests/widgets/icon_rows.h"
 
 #include "files/catalogue.h"
+#include "tests/support/text_support.h"
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXFont.h"
@@ -28,12 +29,6 @@ constexpr FXuint KEY_SPACE = 0x20;
 constexpr FXuint KEY_KP_SPACE = 0xFF80;
 constexpr FXuint KEY_KP_PAGE_UP = 0xFF9A;
 constexpr FXuint KEY_KP_PAGE_DOWN = 0xFF9B;
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 class IconListTest : public ControlsTest {
 protected:

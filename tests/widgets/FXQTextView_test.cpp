@@ -2,6 +2,7 @@
 // mark-up gives, escaped outside texts, the line layout (wrapping checked against ICU's own line
 // breaks, alignment, indents, tab stops, no-wrap runs), the hit test, links and the hot key, and a
 // table of damaged and random mark-up that must never break the view.
+#include "tests/support/text_support.h"
 #include "tests/toolkit/container_fixture.h"
 #include "tests/toolkit/fixed_font.h"
 #include "toolkit/FXAccelTable.h"
@@ -65,12 +66,6 @@ public:
     long answer = 0;
     long takesKeys = 0;
 };
-
-std::string utf8(const FXWString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 FXWString wide(const std::string& s) {
     return FXWString(icu::UnicodeString::fromUTF8(s));

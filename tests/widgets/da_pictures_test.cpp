@@ -70,6 +70,8 @@ const picture pictures[] = {
     PICTURE(map_disk_back_png, 60, 174, false),
 };
 
+#undef PICTURE
+
 // Decodes with libpng's simplified reader; false when the bytes are no PNG.
 bool decode(const picture& p, png_image& image, std::vector<std::uint8_t>& rgba, bool& had_alpha) {
     image = {};

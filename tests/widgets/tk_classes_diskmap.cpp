@@ -16,6 +16,7 @@
 // showing a check mark, "0:3 1:0"), `tip` (what the map answers the tooltip for the pointer's
 // place: move the pointer with `drag M X Y` first), `scrollX`, `scrollY`.
 #include "disks/engine/da.h"
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_query.h"
 #include "tests/toolkit/tk_script.h"
@@ -111,12 +112,6 @@ struct TipAsker : FXObject {
     }
     FXWString text;
 };
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 // "a,b,c" of one value per tile of a line.
 std::string per_tile(FXQDaGraphView& v, const TkCallArgs& a, TkValue& value,

@@ -14,6 +14,7 @@
 // `call` members: setText "MARKUP", setTextColor N, setLinkColor N. `query` getters: getText (the
 // plain text), numLines, numParagraphs, textWidth, wrapWidth, hotKey, links, link I (a URL).
 // Link clicks reach the target as SEL_COMMAND with the URL: `valuetarget` prints them.
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_query.h"
@@ -99,12 +100,6 @@ std::pair<const char*, TkClassMembers<FXQTextView>::Query> number(const char* na
                 value = FXlong((v.*get)());
                 return {};
             }};
-}
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
 }
 
 const TkClassMembers<FXQTextView> text_view_members{

@@ -14,13 +14,13 @@ std::string box(const std::string& params, const std::string& lines) {
     return "catalogue\nnew FXQMessageBox B - " + params + "\nparts B\n" + lines;
 }
 
-std::string value(const char* field, const std::string& text) {
+std::string box_value(const char* field, const std::string& text) {
     return tk_text_line("B", field, text);
 }
-std::string number(const char* field, long n) {
+std::string box_number(const char* field, long n) {
     return tk_number_line("B", field, n);
 }
-std::string result(long r) {
+std::string box_result(long r) {
     return tk_result_line("B", r);
 }
 
@@ -44,8 +44,8 @@ TEST(MessageBoxScript, EachKindGivesItsPictureCaptionAndButtons) {
         ScriptRun run = run_tk_script(box(std::string(c.params) + " text=Hello",
                                           "query B caption\nquery B buttons\nquery B labels\nquery B icon\n"));
         ASSERT_EQ(run.status, 0) << c.params << "\n" << run.err;
-        EXPECT_EQ(run.out, value("caption", c.caption) + value("buttons", c.buttons) + value("labels", c.labels) +
-                               number("icon", c.icon))
+        EXPECT_EQ(run.out, box_value("caption", c.caption) + box_value("buttons", c.buttons) +
+                               box_value("labels", c.labels) + box_number("icon", c.icon))
             << c.params;
     }
 }
@@ -65,13 +65,14 @@ TEST(MessageBoxScript, ButtonsAppearInTheirFixedOrderWithTheChosenDefault) {
         ScriptRun run = run_tk_script(box(std::string("kind=9 labels=A\\tB\\tC buttons=") + c.buttons,
                                           "query B buttons\nquery B default\nquery B labels\n"));
         ASSERT_EQ(run.status, 0) << c.buttons << "\n" << run.err;
-        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), value("buttons", c.order)) << c.buttons;
-        EXPECT_NE(run.out.find(number("default", c.defaultBit)), std::string::npos) << c.buttons << run.out;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), box_value("buttons", c.order)) << c.buttons;
+        EXPECT_NE(run.out.find(box_number("default", c.defaultBit)), std::string::npos)
+            << c.buttons << run.out;
     }
     // A missing field of the labels text gives an empty label.
     ScriptRun run = run_tk_script(box("kind=9 labels=A\\tB buttons=0xE00", "query B labels\n"));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, value("labels", "A|B|"));
+    EXPECT_EQ(run.out, box_value("labels", "A|B|"));
 }
 
 TEST(MessageBoxScript, TheAnswerIsThePressedButtonsBitByKeyboardAndMouse) {
@@ -96,7 +97,7 @@ TEST(MessageBoxScript, TheAnswerIsThePressedButtonsBitByKeyboardAndMouse) {
         ScriptRun run = run_tk_script(box(std::string(c.params) + " text=Go?", std::string("execute B\n") + c.lines),
                                       {}, "memory:640x480x16");
         ASSERT_EQ(run.status, 0) << c.how << "\n" << run.err;
-        EXPECT_EQ(run.out, result(c.answer)) << c.how;
+        EXPECT_EQ(run.out, box_result(c.answer)) << c.how;
     }
 }
 

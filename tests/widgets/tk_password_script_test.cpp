@@ -18,20 +18,20 @@ std::string dialog(const std::string& user, const std::string& lines) {
            (user.empty() ? std::string() : "call P setUserName \"" + user + "\"\n") + lines;
 }
 
-std::string value(const char* field, const std::string& text) {
+std::string password_value(const char* field, const std::string& text) {
     return tk_text_line("P", field, text);
 }
-std::string result(int r) {
+std::string password_result(int r) {
     return tk_result_line("P", r);
 }
 
 TEST(PasswordDialogScript, TheFocusStartsOnThePasswordOnlyWhenTheUserIsKnown) {
     ScriptRun known = run_tk_script(dialog("bob", "query P focus\n"));
     ASSERT_EQ(known.status, 0) << known.err;
-    EXPECT_EQ(known.out, value("focus", "password"));
+    EXPECT_EQ(known.out, password_value("focus", "password"));
     ScriptRun unknown = run_tk_script(dialog("", "query P focus\n"));
     ASSERT_EQ(unknown.status, 0) << unknown.err;
-    EXPECT_EQ(unknown.out, value("focus", "user"));
+    EXPECT_EQ(unknown.out, password_value("focus", "user"));
 }
 
 TEST(PasswordDialogScript, TypedTextReachesTheCallerAndGoesWhenClearedOrCancelled) {
@@ -52,7 +52,9 @@ TEST(PasswordDialogScript, TypedTextReachesTheCallerAndGoesWhenClearedOrCancelle
                                                         std::string(c.end) + "query P getPassword\nquery P getUserName\n"),
                                       {}, "memory:640x480x16");
         ASSERT_EQ(run.status, 0) << c.how << "\n" << run.err;
-        EXPECT_EQ(run.out, result(c.result) + value("getPassword", c.password) + value("getUserName", "bob")) << c.how;
+        EXPECT_EQ(run.out, password_result(c.result) + password_value("getPassword", c.password) +
+                               password_value("getUserName", "bob"))
+            << c.how;
     }
 }
 
@@ -62,7 +64,8 @@ TEST(PasswordDialogScript, TheCallerClearsThePasswordOnceHandedOverAndTheUserNam
                                              "query P getPassword\nquery P getUserName\n"),
                                   {}, "memory:640x480x16");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, result(1) + value("getPassword", "pw") + value("getPassword", "") + value("getUserName", "al"));
+    EXPECT_EQ(run.out, password_result(1) + password_value("getPassword", "pw") +
+                           password_value("getPassword", "") + password_value("getUserName", "al"));
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 namespace {
 
 // A predictable random source; two of them with the same start give the same values.
-class counting_random : public WRandom {
+class lcg_random : public WRandom {
 public:
     uint32_t next() override { return value_ = value_ * 1664525u + 1013904223u; }
 
@@ -164,12 +164,12 @@ TEST(AlgorithmRoundTrip, GeneratedFilesLoadSaveAndLoadToTheSamePasses) {
     int accepted = 0;
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
         std::string text = file_maker(seed).file();
-        counting_random first_source;
+        lcg_random first_source;
         WContainer first;
         if (!first.parse(text.data(), text.size(), &first_source)) continue;
         ++accepted;
         std::string saved = first.text();
-        counting_random second_source;
+        lcg_random second_source;
         WContainer second;
         ASSERT_TRUE(second.parse(saved.data(), saved.size(), &second_source)) << text << "\n--- saved:\n" << saved;
         ASSERT_EQ(first.count(), second.count()) << saved;
@@ -201,7 +201,7 @@ TEST(AlgorithmRoundTrip, WhatTheWriterOnceLostComesBack) {
     texts.push_back("L = " + long_list + "\nwrite = 0\nwrite = !L"); // ... and as a definition
     for (const std::string& lines : texts) {
         std::string text = "[COMMON]\r\n[A]\r\n" + lines + "\n";
-        counting_random s1, s2;
+        lcg_random s1, s2;
         WContainer first, second;
         ASSERT_TRUE(first.parse(text.data(), text.size(), &s1)) << lines;
         std::string saved = first.text();
@@ -213,7 +213,7 @@ TEST(AlgorithmRoundTrip, WhatTheWriterOnceLostComesBack) {
 
 TEST(AlgorithmFileSize, ChainsOfInversesOfAMegabyteReadAndExpand) {
     for (const std::string& text : {chained_definitions(WContainer::MAX_FILE_SIZE), chained_passes(WContainer::MAX_FILE_SIZE)}) {
-        counting_random source;
+        lcg_random source;
         WContainer c;
         ASSERT_TRUE(c.parse(text.data(), text.size(), &source));
         const WAlgorithm& a = *c.algorithms()[0];
@@ -230,7 +230,7 @@ TEST(AlgorithmFileSize, ChainsOfInversesOfAMegabyteReadAndExpand) {
         EXPECT_GT(inverted, 0u);
         // And it saves and reads back.
         std::string saved = c.text();
-        counting_random again;
+        lcg_random again;
         WContainer d;
         ASSERT_TRUE(d.parse(saved.data(), saved.size(), &again));
         EXPECT_EQ(run_bytes(a), run_bytes(*d.algorithms()[0]));

@@ -17,11 +17,12 @@
 #include "tests/fsengine/ntfs_tools.h"
 #include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_support.h"
 #include "wipe/wipe_queue.h"
 
 namespace {
 
-constexpr uint64_t SECTORS = 32768;
+constexpr uint64_t IMAGE_SECTORS = 32768;
 constexpr unsigned char PATTERN = 0x55;
 
 // Two swap partitions around a Linux one; neither swap partition starts on a cylinder boundary.
@@ -30,13 +31,14 @@ const char* swap_layout = "label: dos\n"
                           "start=10240,size=12288,type=83\n"
                           "start=22528,type=82\n";
 
-const char* algorithms = "[COMMON]\r\nCP = windows-1252\r\n[Check]\r\nwrite = 0x55\r\nverify = previous\r\n";
+const char* check_algorithm =
+    "[COMMON]\r\nCP = windows-1252\r\n[Check]\r\nwrite = 0x55\r\nverify = previous\r\n";
 
 // A disk image laid out by sfdisk whose other sectors carry recognisable bytes, with a
 // swap area made by mkswap in each of the given partitions.
 bool make_disk(const std::string& image, const std::string& layout,
                const std::vector<std::pair<uint64_t, uint64_t>>& swaps) {
-    if (!make_sfdisk_image(image, SECTORS * 512, layout)) return false;
+    if (!make_sfdisk_image(image, IMAGE_SECTORS * 512, layout)) return false;
     // Sectors sfdisk wrote (the tables) stay as they are.
     if (run_python("import sys\n"
                    "f=open(sys.argv[1],'r+b')\n"
@@ -44,7 +46,7 @@ bool make_disk(const std::string& image, const std::string& layout,
                    "  f.seek(s*512)\n"
                    "  if f.read(512).count(0)<512: continue\n"
                    "  f.seek(s*512); f.write(bytes([s&0xff|1])*512)\n",
-                   shell_quote(image) + " " + std::to_string(SECTORS)) != 0)
+                   shell_quote(image) + " " + std::to_string(IMAGE_SECTORS)) != 0)
         return false;
     temp_dir dir;
     for (const auto& [first, count] : swaps) {
@@ -77,12 +79,6 @@ std::vector<std::string> schedule_lines(const std::string& out) {
     return lines;
 }
 
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 // A catalogue text filled with the arguments, as the program shows it; empty without the catalogue.
 std::string catalogue(int number, const icu::Formattable* args = nullptr, int32_t count = 0) {
     static const bool loaded = load_message_catalogue() == catalogue_status::ok;
@@ -95,7 +91,7 @@ std::string catalogue(int number, const icu::Formattable* args = nullptr, int32_
 // on_loop, over a loop device attached to it for the run (detached again also when the test fails).
 std::string wipe_and_format(const std::string& dir, const std::string& image, uint64_t at, bool on_loop,
                             int& status) {
-    write_file(dir + "/alg.ini", algorithms);
+    write_file(dir + "/alg.ini", check_algorithm);
     const std::string root = dir + "/root";
     run_command("rm -rf " + shell_quote(root));
     const std::string arguments = "wipe --disk 1 --at " + std::to_string(at) + " --algorithms " +
@@ -129,7 +125,7 @@ struct format_case {
 void formats_again_where_it_lies(bool on_loop) {
     const std::vector<format_case> cases = {
         {"first primary, at 2048", swap_layout, 4000, 2048, 8192, 2048, 10240},
-        {"last primary, at 22528", swap_layout, 23000, 22528, SECTORS - 22528, 22528, SECTORS},
+        {"last primary, at 22528", swap_layout, 23000, 22528, IMAGE_SECTORS - 22528, 22528, IMAGE_SECTORS},
         // From the end of the free region the model lists before it to the next logical's table.
         {"logical, at 14336", logical_layout, 15000, 14336, 8192, 14112, 22528},
     };
@@ -164,7 +160,7 @@ void formats_again_where_it_lies(bool on_loop) {
 
         const std::string after = read_file(image), before = read_file(copy);
         ASSERT_EQ(after.size(), before.size());
-        for (uint64_t s = 0; s < SECTORS; ++s) {
+        for (uint64_t s = 0; s < IMAGE_SECTORS; ++s) {
             const std::string got = after.substr(s * 512, 512);
             if (s < c.wiped || s >= c.end) {
                 ASSERT_EQ(got, before.substr(s * 512, 512)) << "sector " << s << " outside the range changed";
@@ -223,7 +219,7 @@ TEST(wipe_after_format, a_partition_whose_file_system_is_not_known_gets_no_forma
     EXPECT_EQ(sfdisk_partitions(image), table_before);
     const std::string after = read_file(image), before = read_file(copy);
     ASSERT_EQ(after.size(), before.size());
-    for (uint64_t s = 0; s < SECTORS; ++s) {
+    for (uint64_t s = 0; s < IMAGE_SECTORS; ++s) {
         const std::string got = after.substr(s * 512, 512);
         if (s >= 2048 && s < 10240)
             ASSERT_EQ(got, std::string(512, char(PATTERN))) << "sector " << s << " was not wiped";
@@ -309,7 +305,7 @@ void formats_ext3_again_where_it_lies(bool on_loop) {
 
     const std::string after = read_file(image), before = read_file(copy);
     ASSERT_EQ(after.size(), before.size());
-    for (uint64_t s = 0; s < SECTORS; ++s) {
+    for (uint64_t s = 0; s < IMAGE_SECTORS; ++s) {
         if (s < first || s >= first + count) {
             ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512)) << "sector " << s << " changed";
         }
@@ -367,7 +363,7 @@ TEST(wipe_after_format, a_wiped_ntfs_partition_is_formatted_again_as_ntfs_where_
 
     const std::string after = read_file(image), before = read_file(copy);
     ASSERT_EQ(after.size(), before.size());
-    for (uint64_t s = 0; s < SECTORS; ++s) {
+    for (uint64_t s = 0; s < IMAGE_SECTORS; ++s) {
         if (s < first || s >= first + count) {
             ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512)) << "sector " << s << " changed";
         }

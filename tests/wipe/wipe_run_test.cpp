@@ -31,6 +31,7 @@
 #include "wipe/wipe_queue.h"
 #include "wipe/wipe_run_report.h"
 
+#include "tests/support/text_support.h"
 #include "tests/wipe/engine_on_memory_disk.h"
 
 namespace {
@@ -94,16 +95,6 @@ TEST(wipe_widening, a_whole_disk_wipe_takes_every_sector_and_a_sector_outside_an
     EXPECT_FALSE(none.valid());
 }
 
-namespace {
-
-std::string utf8(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
-} // namespace
-
 TEST(schedule_texts, queued_wipes_are_described_with_the_range_that_will_really_be_written) {
     ENGINE_OR_SKIP(e, standard_layout);
     const wipe_choice free = e.choice_at(10300);
@@ -130,7 +121,6 @@ TEST(schedule_texts, queued_wipes_are_described_with_the_range_that_will_really_
         EXPECT_EQ(t.find('{'), std::string::npos) << "an unfilled placeholder: " << t;
     EXPECT_EQ(scheduleDisplayState().steps, 2u);
 }
-
 
 namespace {
 
