@@ -42,6 +42,8 @@ inline const char* const algorithm_text = "[COMMON]\r\nCP = windows-1252\r\n[Zer
 // back when it goes.
 class engine_on_memory_disk {
 public:
+    static constexpr uint64_t rate_of_memory_disks = 50000000;
+
     explicit engine_on_memory_disk(const std::string& layout, uint64_t sectors = SECTORS) {
         temp_dir dir;
         const std::string image = dir / "layout.img";
@@ -60,7 +62,9 @@ public:
         pristine = disk->data;
         auto* computer = new local_computer;
         computer->appendDisk(disk);
-        // What da_init does after its device scan.
+        // What da_init does after its device scan, but with a transfer rate given: measuring a memory
+        // disk only copies memory for half a second a disk, and no test here is about the rate.
+        da_set_rate_preset(rate_of_memory_disks);
         readTables(computer);
         saveMadeIdCounter();
         analyse_all_partitions(true, nullptr);
@@ -72,6 +76,7 @@ public:
         wipe_run_records().clear();
     }
     ~engine_on_memory_disk() {
+        da_set_rate_preset(0);
         if (!pristine.empty()) da_done();
         deleteAllOperations();
         wipe_run_records().clear();
