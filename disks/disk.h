@@ -232,7 +232,8 @@ private:
     stddisk* previous_ = nullptr;
     bool present_ = false;
     std::string device_path_;
-    bool written_since_flush_ = false;
+    // Written by whichever thread does I/O (several at once when a run writes from more than one).
+    std::atomic<bool> written_since_flush_{false};
     uint8_t bios_number_ = 0;
     bool bios_known_ = false;
     bool measuring_ = false;
@@ -240,10 +241,10 @@ private:
     uint64_t speed_time_ = 0;
     uint64_t speed_sectors_ = 0;
     da_computer* computer_ = nullptr;
-    uint64_t sectors_read_ = 0;
-    uint64_t read_in_measurement_ = 0;
-    uint64_t sectors_written_ = 0;
-    uint64_t written_in_measurement_ = 0;
+    std::atomic<uint64_t> sectors_read_{0};
+    std::atomic<uint64_t> read_in_measurement_{0};
+    std::atomic<uint64_t> sectors_written_{0};
+    std::atomic<uint64_t> written_in_measurement_{0};
     std::atomic<bool> ignore_all_{false};
     std::atomic<uint64_t> skipped_read_{0}, skipped_write_{0}, skipped_verify_{0}, skipped_flush_{0};
     uint32_t id_;
