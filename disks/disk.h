@@ -82,8 +82,11 @@ public:
     // One attempt, no retries; each device class does its own.
     virtual bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) = 0;
     // Called by io before every write: false when the disk must not be written now (another part
-    // of the system holds the device), and the write is refused without asking anyone.
+    // of the system holds the device, or it could not be opened for writing), and the write is
+    // refused without asking anyone.
     virtual bool prepareWrite() { return true; }
+    // Why prepareWrite last turned a write down, in words for the user; empty when it never did.
+    virtual std::string writeRefusal() const { return {}; }
 
     // What to do about a failed sector of this disk: IO_ABORT, IO_RETRY or IO_IGNORE. While ignore
     // all is set the answer is IO_IGNORE without asking; the hook's IO_IGNORE_ALL sets it. Every
@@ -91,7 +94,7 @@ public:
     // mismatches too.
     int answer_io_error(int op, uint64_t sector);
     // Starts a new run of queued operations: clears ignore all and the skipped-sector counts.
-    void begin_io_run();
+    virtual void begin_io_run();
     bool ignoring_all_errors() const { return ignore_all_.load(); }
     io_skip_counts skipped_sectors() const;
 
@@ -229,7 +232,8 @@ private:
     stddisk* previous_ = nullptr;
     bool present_ = false;
     std::string device_path_;
-    bool written_since_flush_ = false;
+    // Written by whichever thread does I/O (several at once when a run writes from more than one).
+    std::atomic<bool> written_since_flush_{false};
     uint8_t bios_number_ = 0;
     bool bios_known_ = false;
     bool measuring_ = false;
@@ -237,10 +241,10 @@ private:
     uint64_t speed_time_ = 0;
     uint64_t speed_sectors_ = 0;
     da_computer* computer_ = nullptr;
-    uint64_t sectors_read_ = 0;
-    uint64_t read_in_measurement_ = 0;
-    uint64_t sectors_written_ = 0;
-    uint64_t written_in_measurement_ = 0;
+    std::atomic<uint64_t> sectors_read_{0};
+    std::atomic<uint64_t> read_in_measurement_{0};
+    std::atomic<uint64_t> sectors_written_{0};
+    std::atomic<uint64_t> written_in_measurement_{0};
     std::atomic<bool> ignore_all_{false};
     std::atomic<uint64_t> skipped_read_{0}, skipped_write_{0}, skipped_verify_{0}, skipped_flush_{0};
     uint32_t id_;

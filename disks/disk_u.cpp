@@ -28,6 +28,24 @@ int open_retrying(const char* path, int flags) {
     return fd;
 }
 
+// Whether we may open the entry for writing, asked without opening it so: the checks of an open for
+// writing (our rights with the effective ids, a read-only file system, an immutable file).
+bool may_write(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The same device, or the same image file.
+bool same_object(const struct stat& a, const struct stat& b) {
+    if ((a.st_mode & S_IFMT) != (b.st_mode & S_IFMT)) return false;
+    if (S_ISBLK(a.st_mode)) return a.st_rdev == b.st_rdev;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool has_direct(int fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_DIRECT);
+}
+
 } // namespace
 
 disk_u* disk_u::open(const std::string& path) {
@@ -44,7 +62,7 @@ disk_u* disk_u::open(const std::string& path) {
     // The entry may have changed between the look and the open: what was opened must be what was
     // looked at, so that an image is never sent a device request.
     struct stat opened;
-    if (::fstat(disk->fd_, &opened) != 0 || (opened.st_mode & S_IFMT) != (st.st_mode & S_IFMT))
+    if (::fstat(disk->read_fd_, &opened) != 0 || (opened.st_mode & S_IFMT) != (st.st_mode & S_IFMT))
         return nullptr;
 
     disk->recomputeCylinders();
@@ -55,14 +73,12 @@ disk_u* disk_u::open(const std::string& path) {
 
 bool disk_u::openImage(const std::string& path) {
     image_ = true;
-    fd_ = open_retrying(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) {
-        fd_ = open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC);
-        setWritable(false);
-    }
-    if (fd_ < 0) return false;
+    read_fd_ = open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (read_fd_ < 0) return false;
+    fd_.store(read_fd_);
+    setWritable(may_write(path));
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstat(read_fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     uint64_t sectors = uint64_t(st.st_size) / 512; // a partial last sector is not part of the disk
     if (sectors == 0) return false;
     setLastSector(sectors - 1);
@@ -70,32 +86,29 @@ bool disk_u::openImage(const std::string& path) {
 }
 
 bool disk_u::openBlockDevice(const std::string& path) {
-    // Not O_SYNC: a wipe streams with direct transfers and flushes once per pass, which O_SYNC would
-    // turn into a cache flush per block. Buffered writes are made synchronous in raw_io instead.
-    fd_ = open_retrying(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
-        fd_ = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        setWritable(false);
-    }
-    if (fd_ < 0) return false;
+    // O_NONBLOCK lets a drive without a medium be opened, so that it can be asked what it is.
+    read_fd_ = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (read_fd_ < 0) return false;
+    fd_.store(read_fd_);
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISBLK(st.st_mode)) return false;
+    if (::fstat(read_fd_, &st) != 0 || !S_ISBLK(st.st_mode)) return false;
 
     // The kernel lets a read-only device (write-protected, or attached read-only) be opened for
     // writing and then fails every write; such a disk is read-only from the start.
+    setWritable(may_write(path));
     int read_only = 0;
-    if (writable() && ioctl(fd_, BLKROGET, &read_only) == 0 && read_only) setWritable(false);
+    if (writable() && ioctl(read_fd_, BLKROGET, &read_only) == 0 && read_only) setWritable(false);
 
     if (!inquire()) return false;
 
-    int flags = fcntl(fd_, F_GETFL);
-    if (flags < 0 || fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+    int flags = fcntl(read_fd_, F_GETFL);
+    if (flags < 0 || fcntl(read_fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
 
     uint64_t bytes = 0;
-    if (ioctl(fd_, BLKGETSIZE64, &bytes) != 0 || bytes < 512) return false;
+    if (ioctl(read_fd_, BLKGETSIZE64, &bytes) != 0 || bytes < 512) return false;
     uint32_t sector_size = 512;
     int logical = 0;
-    if (kernelVersion() >= ((2u << 24) | (3u << 16) | 3u) && ioctl(fd_, BLKSSZGET, &logical) == 0 &&
+    if (kernelVersion() >= ((2u << 24) | (3u << 16) | 3u) && ioctl(read_fd_, BLKSSZGET, &logical) == 0 &&
         logical > 512 && logical <= 32768) {
         if (!setSectorSize(uint32_t(logical))) return false;
         sector_size = uint32_t(logical);
@@ -106,7 +119,7 @@ bool disk_u::openBlockDevice(const std::string& path) {
 
     struct hd_geometry geo;
     std::memset(&geo, 0, sizeof geo);
-    if (ioctl(fd_, HDIO_GETGEO, &geo) == 0 && geo.sectors != 0 && geo.heads != 0) {
+    if (ioctl(read_fd_, HDIO_GETGEO, &geo) == 0 && geo.sectors != 0 && geo.heads != 0) {
         disk_geometry g = geometry();
         g.sectors_per_track = geo.sectors;
         g.max_head = uint8_t(geo.heads - 1);
@@ -114,7 +127,7 @@ bool disk_u::openBlockDevice(const std::string& path) {
     }
 
     std::array<uint8_t, 512> identity{};
-    if (ioctl(fd_, HDIO_GET_IDENTITY, identity.data()) == 0) {
+    if (ioctl(read_fd_, HDIO_GET_IDENTITY, identity.data()) == 0) {
         identify_ = identity;
         setName(std::string(reinterpret_cast<const char*>(identity.data() + 54), 40));
     }
@@ -128,7 +141,7 @@ bool disk_u::inquire() {
     std::memcpy(request + 4, &out_length, 4);
     const uint8_t inquiry[6] = {0x12, 0x00, 0x00, 0x00, 0xFF, 0x00};
     std::memcpy(request + 8, inquiry, sizeof inquiry);
-    if (ioctl(fd_, SCSI_SEND_COMMAND, request) != 0) return true; // not a SCSI device: no name from here
+    if (ioctl(read_fd_, SCSI_SEND_COMMAND, request) != 0) return true; // not a SCSI device: no name from here
 
     uint8_t* answer = request + 8;
     if (answer[1] & 0x80) return false; // removable medium
@@ -143,18 +156,88 @@ bool disk_u::inquire() {
 
 disk_u::~disk_u() {
     if (claim_fd_ >= 0) ::close(claim_fd_);
-    if (fd_ >= 0) ::close(fd_);
+    if (write_fd_ >= 0) ::close(write_fd_);
+    if (read_fd_ >= 0) ::close(read_fd_);
 }
 
 bool disk_u::prepareWrite() {
-    if (image_ || claim_fd_ >= 0) return true;
-    // O_EXCL on a block device claims it: the open fails with EBUSY while a file system is mounted
-    // from the device or one of its partitions, or another program holds it so.
-    claim_fd_ = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
-    return claim_fd_ >= 0;
+    // Every write passes here, on whichever thread makes it: the lock makes the first of several
+    // concurrent writers the one that opens the disk, and the others wait for its answer.
+    std::lock_guard<std::mutex> lock(write_lock_);
+    if (!image_ && claim_fd_ < 0) {
+        // O_EXCL on a block device claims it: the open fails with EBUSY while a file system is
+        // mounted from the device or one of its partitions, or another program holds it so.
+        claim_fd_ = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
+        if (claim_fd_ < 0) {
+            refusal_ = errno == EBUSY ? "the disk is in use by another part of the system (a mounted file system?)"
+                                      : std::string("the disk could not be claimed for writing (") +
+                                            std::strerror(errno) + ")";
+            return false;
+        }
+    }
+    if (!openForWritingLocked()) return false;
+    refusal_.clear();
+    return true;
+}
+
+bool disk_u::openForWritingLocked() {
+    if (write_fd_ >= 0) return true;
+    // Not O_SYNC: a wipe streams with direct transfers and flushes once per pass, which O_SYNC would
+    // turn into a cache flush per block. Buffered writes are made synchronous in raw_io instead.
+    const int fd = open_retrying(devicePath().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        refusal_ = std::string("the disk could not be opened for writing (") + std::strerror(errno) + ")";
+        return false;
+    }
+    // The entry may name something else by now: only what was looked at when the disk was found
+    // may be written.
+    struct stat found, opened;
+    if (::fstat(read_fd_, &found) != 0 || ::fstat(fd, &opened) != 0 || !same_object(found, opened)) {
+        ::close(fd);
+        refusal_ = "the disk could not be opened for writing (its entry names another device now)";
+        return false;
+    }
+    if (direct_) {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_DIRECT);
+    }
+    write_fd_ = fd;
+    fd_.store(fd);
+    write_open_.store(true);
+    return true;
+}
+
+void disk_u::begin_io_run() {
+    stddisk::begin_io_run();
+    std::lock_guard<std::mutex> lock(write_lock_);
+    refusal_.clear();
+}
+
+std::string disk_u::writeRefusal() const {
+    std::lock_guard<std::mutex> lock(write_lock_);
+    return refusal_;
+}
+
+bool disk_u::beginDirectTransfers() {
+    std::lock_guard<std::mutex> lock(write_lock_);
+    const int fd = fd_.load();
+    int flags = ::fcntl(fd, F_GETFL);
+    if (direct_ || flags < 0 || (flags & O_DIRECT) || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0) return false;
+    direct_ = true;
+    return true;
+}
+
+void disk_u::endDirectTransfers() {
+    std::lock_guard<std::mutex> lock(write_lock_);
+    direct_ = false;
+    for (int fd : {read_fd_, write_fd_}) {
+        int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+        if (flags >= 0 && (flags & O_DIRECT)) ::fcntl(fd, F_SETFL, flags & ~O_DIRECT);
+    }
 }
 
 bool disk_u::heldElsewhere() const {
+    std::lock_guard<std::mutex> lock(write_lock_);
     if (image_ || claim_fd_ >= 0) return false;
     int fd = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
     if (fd >= 0) {
@@ -166,12 +249,14 @@ bool disk_u::heldElsewhere() const {
 
 bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) {
     if (op == DISK_FLUSH) {
+        std::lock_guard<std::mutex> lock(write_lock_);
+        const int fd = fd_.load();
         if (writtenSinceFlush()) {
             // Written tables become the kernel's only when it reads them again; an image file has
             // no kernel view, only data to put on the medium. The request goes through the claim,
             // since the kernel refuses a re-read to anyone but the holder of an exclusive claim.
-            ::fdatasync(fd_);
-            if (!image_) reread_result_ = ioctl(claim_fd_ >= 0 ? claim_fd_ : fd_, BLKRRPART) == 0 ? 0 : errno;
+            ::fdatasync(fd);
+            if (!image_) reread_result_ = ioctl(claim_fd_ >= 0 ? claim_fd_ : fd, BLKRRPART) == 0 ? 0 : errno;
             clearWrittenSinceFlush();
         }
         if (claim_fd_ >= 0) {
@@ -180,7 +265,10 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
         }
         return true;
     }
-    if ((op != DISK_READ && op != DISK_WRITE) || fd_ < 0) return false;
+    // Read once: the disk may be opened for writing by another thread meanwhile, and the descriptor
+    // read here stays open in any case.
+    const int fd = fd_.load();
+    if ((op != DISK_READ && op != DISK_WRITE) || fd < 0) return false;
 
     const uint64_t size = sectorSize();
     if (first > uint64_t(INT64_MAX) / size || count > SIZE_MAX / size) return false;
@@ -191,18 +279,18 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
     auto* bytes = static_cast<uint8_t*>(buffer);
     uint64_t moved = 0;
     while (moved < total) {
-        ssize_t n = op == DISK_READ ? ::pread(fd_, bytes + moved, total - moved, off_t(offset + moved))
-                                    : ::pwrite(fd_, bytes + moved, total - moved, off_t(offset + moved));
+        ssize_t n = op == DISK_READ ? ::pread(fd, bytes + moved, total - moved, off_t(offset + moved))
+                                    : ::pwrite(fd, bytes + moved, total - moved, off_t(offset + moved));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         moved += uint64_t(n);
     }
-    if (moved == total && op == DISK_WRITE && !image_ && !direct_transfers()) {
+    if (moved == total && op == DISK_WRITE && !image_ && !has_direct(fd)) {
         // A buffered write counts only once it is on the device, so that a failing sector is found
         // by the request that wrote it and the retry protocol can ask about it.
         int result;
         do
-            result = ::fdatasync(fd_);
+            result = ::fdatasync(fd);
         while (result != 0 && errno == EINTR);
         if (result != 0) moved = 0;
     }
@@ -211,6 +299,5 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
 }
 
 bool disk_u::direct_transfers() const {
-    int flags = ::fcntl(fd_, F_GETFL);
-    return flags >= 0 && (flags & O_DIRECT);
+    return has_direct(fd_.load());
 }

@@ -1,16 +1,27 @@
 // A disk of this machine reached through Linux: a block device, or an image file that stands in for
 // one (tests, and disks handed to the program as files).
 //
-// Block devices are opened read-write when they can be. Before the first write after a flush the
-// disk claims the device exclusively (O_EXCL) and keeps the claim until the next flush: a device
-// that another part of the system holds exclusively (a mounted file system) cannot be claimed and is
-// never written, and nothing can mount it while our writes are under way. Between runs the claim is
-// let go, so the drive mounter can still mount the disk's partitions. Image files
-// are sized from the file, have 512-byte sectors, and are never sent a device request: a request
-// meant for a block device can succeed on a regular file and answer garbage.
+// Discovery opens every disk read-only: looking at a disk the user never chose must not leave a way
+// to write it open, nor tell the kernel (and whoever watches the device) that it was opened for
+// writing. Whether the disk could be written is found out without opening it so: the device's
+// read-only flag and our right to write the entry. The disk is opened for writing by the first write
+// that is let through (prepareWrite, which every write of the disk layer passes), so only a disk
+// something is really written to is ever opened that way; from then on every transfer goes through
+// the read-write descriptor. The read-only one stays open until the disk goes, since another thread
+// may be reading through it at the moment of the switch.
+//
+// Before the first write after a flush a block device is claimed exclusively (O_EXCL) and the claim
+// is kept until the next flush: a device that another part of the system holds exclusively (a
+// mounted file system) cannot be claimed and is never written (nor opened for writing), and nothing
+// can mount it while our writes are under way. Between runs the claim is let go, so the drive
+// mounter can still mount the disk's partitions. Image files are sized from the file, have 512-byte
+// sectors, and are never sent a device request: a request meant for a block device can succeed on a
+// regular file and answer garbage.
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,13 +35,25 @@ public:
     ~disk_u() override;
 
     bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override;
+    // Claims a block device (see above) and opens the disk for writing if it is not yet; safe to
+    // call from several threads at once.
     bool prepareWrite() override;
+    std::string writeRefusal() const override;
+    // Also forgets why a write of an earlier run was turned down.
+    void begin_io_run() override;
     const uint8_t* identifyData() const override { return identify_ ? identify_->data() : nullptr; }
 
     bool isImage() const { return image_; }
-    int descriptor() const { return fd_; }
+    // The descriptor transfers go through now: the read-only one until the disk is opened for
+    // writing, the read-write one after.
+    int descriptor() const { return fd_.load(); }
+    bool openedForWriting() const { return write_open_.load(); }
     // Whether transfers bypass the page cache (O_DIRECT, set by the wipe for its passes).
     bool direct_transfers() const;
+    // Transfers bypass the page cache from now on, also through a descriptor opened for writing
+    // later; false (nothing changed) when the device does not allow it. end... goes back.
+    bool beginDirectTransfers();
+    void endDirectTransfers();
     // The device is held exclusively by someone else right now (a mounted file system, say).
     bool heldElsewhere() const;
     bool holdsWriteClaim() const { return claim_fd_ >= 0; }
@@ -45,7 +68,17 @@ private:
     // False when the device is a removable-medium device (no disk).
     bool inquire();
 
-    int fd_ = -1;
+    // False with the reason kept when the disk cannot be opened for writing. Caller holds write_lock_.
+    bool openForWritingLocked();
+
+    std::atomic<int> fd_{-1};
+    int read_fd_ = -1;  // opened at discovery, read-only
+    int write_fd_ = -1; // opened by the first write
+    std::atomic<bool> write_open_{false};
+    bool direct_ = false;
+    std::string refusal_;
+    // Guards the claim, the opening for writing, the direct-transfer setting and the refusal.
+    mutable std::mutex write_lock_;
     int claim_fd_ = -1; // exclusive descriptor held from the first write to the next flush
     int reread_result_ = -1;
     bool image_ = false;

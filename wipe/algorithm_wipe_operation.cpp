@@ -365,6 +365,8 @@ bool AlgorithmWipeOperation::execute() {
                     std::to_string(record.failure_sector);
             if (record.failure_operation == DISK_READ || record.failure_operation == DISK_VERIFY)
                 code = resizer::FS_CODE_READ_ERROR;
+        } else if (const std::string why = disk->writeRefusal(); !why.empty()) {
+            text += ": " + why;
         }
         da_report_user_operation_message(code, text + ".", disk_id_, partition_id);
         break;

@@ -47,6 +47,9 @@ bool SimpleWipeOperation::execute() {
     if (wipe.run(first_, count_)) return true;
     if (wipe.outcome() == wipe_outcome::cancelled)
         da_report_user_operation_message(resizer::FS_CODE_CANCELLED, "The wipe was cancelled.", disk_id_, 0);
+    else if (const std::string why = disk->writeRefusal(); !why.empty())
+        da_report_user_operation_message(resizer::FS_CODE_WRITE_ERROR, "The wipe was aborted: " + why + ".", disk_id_,
+                                         0);
     else
         da_report_user_operation_message(resizer::FS_CODE_WRITE_ERROR, "The wipe was aborted.", disk_id_, 0);
     return false;

@@ -12,21 +12,21 @@
 medium_transfers::medium_transfers(stddisk* disk, uint64_t first, uint64_t count) {
     auto* linux_disk = dynamic_cast<disk_u*>(disk);
     if (!linux_disk || linux_disk->descriptor() < 0) return;
-    fd_ = linux_disk->descriptor();
-    // Pages still dirty cannot be dropped: they go to the device first.
-    ::fdatasync(fd_);
+    // Either descriptor of the disk reaches the same cached pages. Pages still dirty cannot be
+    // dropped: they go to the device first.
+    const int fd = linux_disk->descriptor();
+    ::fdatasync(fd);
     const uint64_t size = disk->sectorSize();
-    ::posix_fadvise(fd_, off_t(first * size), off_t(count * size), POSIX_FADV_DONTNEED);
+    ::posix_fadvise(fd, off_t(first * size), off_t(count * size), POSIX_FADV_DONTNEED);
     // An image file's sectors need not match the alignment its file system wants for direct
-    // transfers; only block devices, whose sector is their logical block, go direct.
+    // transfers; only block devices, whose sector is their logical block, go direct. The disk keeps
+    // the setting itself, since its first write may open another descriptor in the middle of a pass.
     if (linux_disk->isImage()) return;
-    int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || (flags & O_DIRECT)) return;
-    if (::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0) restore_flags_ = flags;
+    if (linux_disk->beginDirectTransfers()) direct_disk_ = linux_disk;
 }
 
 medium_transfers::~medium_transfers() {
-    if (restore_flags_ >= 0) ::fcntl(fd_, F_SETFL, restore_flags_);
+    if (direct_disk_) direct_disk_->endDirectTransfers();
 }
 
 bool flush_to_medium(stddisk* disk, uint64_t sector) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class stddisk;
+class disk_u;
 
 // While it lives, transfers of a Linux disk bypass the page cache (O_DIRECT on its descriptor)
 // where the device allows, and the cached pages of the range are dropped in any case, so every
@@ -19,11 +20,10 @@ public:
     medium_transfers(const medium_transfers&) = delete;
     medium_transfers& operator=(const medium_transfers&) = delete;
 
-    bool direct() const { return restore_flags_ >= 0; }
+    bool direct() const { return direct_disk_ != nullptr; }
 
 private:
-    int fd_ = -1;
-    int restore_flags_ = -1;
+    disk_u* direct_disk_ = nullptr; // the disk whose transfers this switched to direct
 };
 
 // Ends a pass: everything written reaches the device (fdatasync for a Linux disk, the disk's flush

@@ -60,6 +60,13 @@ void replay(journal_record* r) {
 
 // Errors after which carrying on would act on disks in a state nobody planned: a step on the real disk
 // failed, was cancelled, or a user operation reported failure.
+// A step that failed because a disk could not be written at all says why, unless the step told
+// something itself.
+void report_write_refusal() {
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
+        if (da_note_write_refusal(d)) return;
+}
+
 bool stops_commit(uint32_t error) {
     return error == DA_ERR_LOCK_FAILED || error == DA_ERR_USER_OPERATION || error == DA_ERR_WRITE_FAILED ||
            error == DA_ERR_BACKUP_FAILED || error == DA_ERR_LABEL;
@@ -207,6 +214,7 @@ void da_commit() {
 
     uint32_t kept = 0;
     bool cancelled = false;
+    const char* const message_before = e.last_message;
     if (!released && journal_first()) {
         kept = DA_ERR_LOCK_FAILED;
         da_report_user_operation_message(resizer::FS_CODE_WRITE_ERROR,
@@ -241,6 +249,7 @@ void da_commit() {
     // A marker the run changed lives in the MBR of whichever disk carries it, not only the disks the
     // steps wrote.
     if (kept == 0 && !writePendingMarkers()) kept = DA_ERR_LOCK_FAILED;
+    if (kept != 0 && e.last_message == message_before) report_write_refusal();
 
     journal_clear();
     clear_schedule();

@@ -10,6 +10,7 @@
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
 #include "disks/engine/pending_operation.h"
+#include "disks/engine/user_operation.h"
 #include "disks/entry_ops.h"
 #include "disks/layout.h"
 #include "disks/partition_types.h"
@@ -45,7 +46,7 @@ bool write_tables_of(stddisk* disk) {
     if (!ok) {
         // The walk answers false only when a table could not be written: the run says so.
         set_error(DA_ERR_LOCK_FAILED);
-        engine().last_message = resizer::FS_MSG_WRITE_ERROR;
+        if (!da_note_write_refusal(disk)) engine().last_message = resizer::FS_MSG_WRITE_ERROR;
     }
     rebuildDisplayList();
     return ok;

@@ -105,6 +105,15 @@ void da_report_user_operation_message(uint8_t code, const std::string& text, uin
         da_invoke_message(disk_id, partition_id, 0, code, m.c_str() + 1, 0);
 }
 
+bool da_note_write_refusal(const stddisk* disk) {
+    const std::string why = disk ? disk->writeRefusal() : std::string();
+    if (why.empty()) return false;
+    std::string& m = user_operation_messages().emplace_back(1, char(resizer::FS_CODE_WRITE_ERROR));
+    m += "Disk " + std::to_string(disk->position()) + " was not written: " + why + ".";
+    engine().last_message = m.c_str();
+    return true;
+}
+
 user_operation_hooks::user_operation_hooks()
     : run_(da_set_run_user_operation_hook(user_operation_run_hook)),
       work_(da_set_user_operation_work_hook(user_operation_work_hook)),

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "disks/disk.h"
 #include "disks/engine/hooks.h"
 #include "toolkit/FXWString.h"
 
@@ -70,6 +71,11 @@ void user_operation_delete_hook(uint64_t serial);
 std::list<std::string>& user_operation_messages();
 void da_report_user_operation_message(uint8_t code, const std::string& text, uint32_t disk_id,
                                       uint32_t partition_id);
+// A step that failed because the disk turned its write down before anything reached the device (it
+// could not be opened for writing, or another part of the system holds it) says so: the engine's
+// last message becomes a write error (code 4) naming the disk and the reason. False, and nothing
+// set, when the disk turned nothing down.
+bool da_note_write_refusal(const stddisk* disk);
 
 // Installs the three targets above as the engine's hooks while it lives and puts back what was
 // installed before when it goes.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "disks/disk.h"
@@ -25,6 +26,10 @@ public:
     explicit memory_disk(uint64_t sectors, uint32_t sector_size = 512);
 
     bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override;
+    // While refusal is set, every write is turned down before the device with it as the reason, as a
+    // disk that cannot be opened for writing does.
+    bool prepareWrite() override { return refusal.empty(); }
+    std::string writeRefusal() const override { return refusal; }
 
     // The sector's bytes as stored.
     uint8_t* sector(uint64_t n) { return data.data() + n * sectorSize(); }
@@ -43,6 +48,7 @@ public:
 
     std::vector<transfer> transfers; // every raw_io call, in order
     std::set<uint64_t> written;      // every sector a write reached
+    std::string refusal;
     int flushes = 0;                 // flushes that reached the device
     int reads = 0, writes = 0;       // read and write calls that succeeded
     // Called after every successful read or write (to raise a cancel flag mid-run, say).

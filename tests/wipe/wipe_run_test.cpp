@@ -175,6 +175,12 @@ TEST(wipe_runs, the_result_tells_failures_skips_and_mismatches_apart_and_none_is
          run_result::incomplete, 0, "", {0, 0, 1, 0}, true},
         {"verify cannot read, abort", 2, IO_ABORT, [](memory_disk& d) { d.fail_read(4000); }, run_result::failure,
          resizer::FS_CODE_READ_ERROR, "read failed at sector 4000", {}},
+        // The disk turns the first write down before the device (it could not be opened for
+        // writing): nothing is asked, nothing written, and the report says why.
+        {"disk cannot be opened for writing", 1, IO_IGNORE,
+         [](memory_disk& d) { d.refusal = "the disk could not be opened for writing (Permission denied)"; },
+         run_result::failure, resizer::FS_CODE_WRITE_ERROR,
+         "The wipe was aborted: the disk could not be opened for writing (Permission denied).", {}},
     };
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     for (const outcome_case& c : cases) {

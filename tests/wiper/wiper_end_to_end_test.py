@@ -8,12 +8,13 @@ outside tools and by the bytes:
            sector of it as before), formatted again at the same place (fsck.fat clean, blkid vfat, sfdisk's entry as
            before); nothing else on disk 1 changed; the finish dialog shown; exit status 0.
   delete   the second partition of disk 1 with "delete them": sfdisk lists exactly that entry
-           gone; the partition's bytes zero; nothing else but the table's sector changed.
+           gone; the partition's bytes zero; nothing else but the table's sector changed; disk 2,
+           not chosen, never opened for writing (the kernel's inotify: no IN_CLOSE_WRITE).
   cancel   a slow disk's partition, "delete them" and seven passes; the run cancelled from the
            pending dialog and the question confirmed: a wiped prefix only, the partition still in
            the table (no after-action), no congratulation.
   verify   a verified zero wipe of a disk that reads one sector back wrong: the question comes,
-           Abort ends in the failure report, not the congratulation.
+           Abort ends in the failure report, not the congratulation; disk 2 never opened for writing.
 
 An input script cannot wait for a window, so the windows that come when a run has got so far are
 clicked at their buttons again and again, at points where nothing acts in any other window. That
@@ -21,6 +22,7 @@ makes the ending an oracle of its own: a success run ends only through the finis
 button, a failed or cancelled run only through the report's OK, where the finish dialog has none;
 any other ending leaves the program waiting, and the run times out."""
 
+import ctypes
 import os
 import random
 import re
@@ -162,6 +164,36 @@ def remove_scratch_of(work):
                 break
 
 
+class CloseWatch:
+    """Which files were closed after being open for writing: the kernel's inotify says
+    IN_CLOSE_WRITE only for a descriptor that was open for writing, IN_CLOSE_NOWRITE otherwise."""
+    CLOSE_WRITE, CLOSE_NOWRITE, NONBLOCK = 0x8, 0x10, 0o4000
+
+    def __init__(self, *paths):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(self.NONBLOCK)
+        self.watches = {self.libc.inotify_add_watch(self.fd, p.encode(), self.CLOSE_WRITE | self.CLOSE_NOWRITE): p
+                        for p in paths}
+
+    def closes(self):
+        """{path: (closes after writing, closes read-only)} since the watch began; ends the watch."""
+        seen = {p: [0, 0] for p in self.watches.values()}
+        while True:
+            try:
+                data = os.read(self.fd, 4096)
+            except BlockingIOError:
+                break
+            at = 0
+            while at + 16 <= len(data):
+                wd, mask, _, length = struct.unpack_from("iIII", data, at)
+                if wd in self.watches:
+                    seen[self.watches[wd]][0] += bool(mask & self.CLOSE_WRITE)
+                    seen[self.watches[wd]][1] += bool(mask & self.CLOSE_NOWRITE)
+                at += 16 + length
+        os.close(self.fd)
+        return seen
+
+
 def run_wiper(work, name, script, images, env=None):
     """The wiper over the images with the script; its exit status and the screenshot folder."""
     shots = os.path.join(work, name + "-shots")
@@ -240,7 +272,12 @@ def scenario_delete(work):
     before1, before2, table1 = read(disk1), read(disk2), entries(disk1)
     s = to_summary(Script(), P2_TILE, after=AFTER_DELETE)
     s.click(*NEXT).clicks([FINISH_CLOSE], 40)
+    watch = CloseWatch(disk1, disk2)
     status, shots = run_wiper(work, "delete", s, [disk1, disk2])
+    closes = watch.closes()
+    check(closes[disk1][0] >= 1, "delete: disk 1 was never opened for writing: %s" % closes[disk1])
+    check(closes[disk2][0] == 0 and closes[disk2][1] >= 1,
+          "delete: disk 2, not chosen, was opened for writing (or never looked at): %s" % closes[disk2])
     check(status == 0, "delete: exit status %d, not 0 (or the finish dialog never came)" % status)
     after1 = read(disk1)
     check(entries(disk1) == [e for e in table1 if e[0] != P2], "delete: sfdisk lists %s" % entries(disk1))
@@ -278,6 +315,7 @@ def scenario_verify(work):
     bad = P2 + 1000
     s = to_summary(Script(), P2_TILE, after=False, algorithm="zeros verified")
     s.click(*NEXT).clicks([IO_ABORT, OUTCOME_OK], 40)
+    watch = CloseWatch(disk2)
     status, shots = run_wiper(work, "verify", s, [disk1, disk2],
                               {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk1),
                                "WIPER_TEST_BAD_SECTOR": str(bad), "WIPER_TEST_BAD_MARK": mark})
@@ -285,6 +323,8 @@ def scenario_verify(work):
     check(os.path.exists(mark), "verify: the spoiled sector was never read back")
     check(entries(disk1) == table1, "verify: the table changed")
     check(read(disk2) == before2, "verify: disk 2 changed")
+    closes = watch.closes()[disk2]
+    check(closes[0] == 0 and closes[1] >= 1, "verify: disk 2, not chosen, was opened for writing: %s" % closes)
     return shots
 
 
