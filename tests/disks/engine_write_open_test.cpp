@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* layout = "label: dos\nstart=2048,size=2048,type=83\nstart=4096,type=83\n";
+const char* small_two_partitions = "label: dos\nstart=2048,size=2048,type=83\nstart=4096,type=83\n";
 
 std::string last_message() {
     const auto* text = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT));
@@ -49,7 +49,7 @@ TEST(engine_write_open, a_step_whose_disk_cannot_be_opened_for_writing_fails_and
         SCOPED_TRACE(c.name);
         temp_dir dir;
         const std::string image = dir / "disk.img", kept = dir / "kept.img", root = dir / "root";
-        ASSERT_TRUE(make_sfdisk_image(image, 8192 * 512, layout));
+        ASSERT_TRUE(make_sfdisk_image(image, 8192 * 512, small_two_partitions));
         const std::string before = read_file(image);
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         {
