@@ -25,6 +25,7 @@
 // bar). Finish dialog queries: `pictures` (the widths of the banner, the mark and the
 // congratulation pictures, "120,120,240"; 0 for none), `text` (the mark-up's plain text).
 #include "files/catalogue.h"
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_query.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXButton.h"
@@ -42,12 +43,6 @@
 #include "widgets/FXQTextView.h"
 
 namespace {
-
-std::string utf8_of(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 std::string run_catalogue(TkScript&, const TkArgs& args) {
     if (!args.empty()) return "wrong arguments";
@@ -113,14 +108,14 @@ const TkClassMembers<FXQPasswordDialog> password_members{
       }}},
     {{"getUserName",
       [](FXQPasswordDialog& d, const TkCallArgs&, TkValue& v) -> std::string {
-          v = utf8_of(d.getUserName());
+          v = utf8(d.getUserName());
           return {};
       }},
      {"getPassword",
       [](FXQPasswordDialog& d, const TkCallArgs&, TkValue& v) -> std::string {
           FXSecretString password;
           d.getPassword(password);
-          v = utf8_of(password);
+          v = utf8(password);
           return {};
       }},
      {"focus", [](FXQPasswordDialog& d, const TkCallArgs&, TkValue& v) -> std::string {
@@ -150,7 +145,7 @@ const TkClassMembers<FXQMessageBox> message_box_members{
       [](FXQMessageBox& b, const TkCallArgs&, TkValue& v) -> std::string {
           std::string out;
           for (auto& [bit, button] : box_buttons(b))
-              out += (out.empty() ? "" : "|") + utf8_of(button->getText());
+              out += (out.empty() ? "" : "|") + utf8(button->getText());
           v = out;
           return {};
       }},
@@ -164,7 +159,7 @@ const TkClassMembers<FXQMessageBox> message_box_members{
       }},
      {"caption",
       [](FXQMessageBox& b, const TkCallArgs&, TkValue& v) -> std::string {
-          v = utf8_of(b.getTitle());
+          v = utf8(b.getTitle());
           return {};
       }},
      {"icon",
@@ -217,7 +212,7 @@ PendingQuery pending_value(FXlong (*read)(FXQPendingDialog&)) {
 
 PendingQuery pending_label(FXLabel* (FXQPendingDialog::*label)() const) {
     return [label](FXQPendingDialog& d, const TkCallArgs&, TkValue& v) -> std::string {
-        v = utf8_of((d.*label)()->getText());
+        v = utf8((d.*label)()->getText());
         return {};
     };
 }
@@ -245,7 +240,7 @@ const TkClassMembers<FXQPendingDialog> pending_members{
      {"phase", pending_label(&FXQPendingDialog::getPhaseLabel)},
      {"operation",
       [](FXQPendingDialog& d, const TkCallArgs&, TkValue& v) -> std::string {
-          v = utf8_of(d.getOperationText()->getText());
+          v = utf8(d.getOperationText()->getText());
           return {};
       }},
      {"panel", pending_value([](FXQPendingDialog& d) { return FXlong(d.getSwitcher()->getCurrent()); })},
@@ -272,7 +267,7 @@ const TkClassMembers<FXQProgressDialog> progress_members{
       }}},
     {{"text",
       [](FXQProgressDialog& d, const TkCallArgs&, TkValue& v) -> std::string {
-          v = utf8_of(d.getLabel()->getText());
+          v = utf8(d.getLabel()->getText());
           return {};
       }},
      {"progress", [](FXQProgressDialog& d, const TkCallArgs&, TkValue& v) -> std::string {
@@ -299,7 +294,7 @@ const TkClassMembers<FXQFinishDialog> finish_members{
      {"text", [](FXQFinishDialog& d, const TkCallArgs&, TkValue& v) -> std::string {
           FXQTextView* view = first_child<FXQTextView>(&d);
           if (!view) return "no text view";
-          v = utf8_of(view->getText());
+          v = utf8(view->getText());
           return {};
       }}}};
 

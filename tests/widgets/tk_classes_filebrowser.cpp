@@ -18,9 +18,11 @@
 // line's text, "" while it is hidden), iconIndex (the shared icon the name shows, -1 for another
 // picture or none).
 #include "files/posix_dir.h"
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_query.h"
+#include "tests/widgets/tk_file_views.h"
 #include "toolkit/FXLabel.h"
 #include "widgets/FXQFileBrowser.h"
 #include "widgets/FXQFilePreview.h"
@@ -28,12 +30,6 @@
 #include <memory>
 
 namespace {
-
-std::string utf8_of(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 // As after an event that a view handled: the update pass runs through, and the views apply the
 // browser's changes (the panel starts its fill's delay there).
@@ -91,18 +87,7 @@ std::string run_browse(TkScript& script, const TkArgs& args) {
 }
 const TkScriptRegistration browse_command{"browse", "NAME select|cd|typed \"TEXT\" | clear | current", run_browse};
 
-FXWindow* make_preview_panel(TkNew& n) {
-    FXComposite* parent = n.composite();
-    if (!parent) return nullptr;
-    auto* browser = dynamic_cast<FXQFileBrowser*>(n.params.object("browser"));
-    if (!browser) {
-        n.error = "needs browser=NAME of a file browser";
-        return nullptr;
-    }
-    const TkFrame f = tk_frame(n.params);
-    return tk_make<FXQFilePreviewPanel>(n, parent, browser, f.opts, f.x, f.y, f.w, f.h);
-}
-const TkWindowClass preview_panel_class{"FXQFilePreviewPanel", make_preview_panel};
+const TkWindowClass preview_panel_class{"FXQFilePreviewPanel", tk_make_file_view<FXQFilePreviewPanel>};
 
 // The pane's label of that part; null without a pane or such a label.
 FXLabel* pane_label(FXQFilePreviewPanel& panel, int part) {
@@ -127,7 +112,7 @@ PanelQuery plain(std::function<TkValue(FXQFilePreviewPanel&)> get) {
 PanelQuery label_text(int part) {
     return plain([part](FXQFilePreviewPanel& p) -> TkValue {
         FXLabel* label = pane_label(p, part);
-        return label && label->shown() ? utf8_of(label->getText()) : std::string();
+        return label && label->shown() ? utf8(label->getText()) : std::string();
     });
 }
 

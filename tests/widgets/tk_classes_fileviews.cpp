@@ -22,8 +22,10 @@
 //   query F text           the field's text
 //   query F listMode       0 nothing yet, 1 completion candidates, 2 history
 //   query F items          the drop-down list's texts, joined by ','
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_query.h"
+#include "tests/widgets/tk_file_views.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXTextField.h"
 #include "widgets/FXQDirTreeList.h"
@@ -35,14 +37,8 @@
 
 namespace {
 
-std::string utf8_of(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 std::string name_of(FXQFileBrowserItem* item) {
-    return item ? utf8_of(item->getName()) : std::string();
+    return item ? utf8(item->getName()) : std::string();
 }
 
 // As after an event that a view handled.
@@ -53,21 +49,10 @@ void update_pass(FXWindow& window) {
     }
 }
 
-template <typename T> FXWindow* make_view(TkNew& n) {
-    FXComposite* parent = n.composite();
-    if (!parent) return nullptr;
-    auto* browser = dynamic_cast<FXQFileBrowser*>(n.params.object("browser"));
-    if (!browser) {
-        n.error = "needs browser=NAME of a file browser";
-        return nullptr;
-    }
-    const TkFrame f = tk_frame(n.params);
-    return tk_make<T>(n, parent, browser, f.opts, f.x, f.y, f.w, f.h);
-}
-const TkWindowClass tree_class{"FXQDirTreeList", make_view<FXQDirTreeList>};
-const TkWindowClass list_class{"FXQFileList", make_view<FXQFileList>};
-const TkWindowClass field_class{"FXQFileNameField", make_view<FXQFileNameField>};
-const TkWindowClass filter_class{"FXQFileNameFilter", make_view<FXQFileNameFilter>};
+const TkWindowClass tree_class{"FXQDirTreeList", tk_make_file_view<FXQDirTreeList>};
+const TkWindowClass list_class{"FXQFileList", tk_make_file_view<FXQFileList>};
+const TkWindowClass field_class{"FXQFileNameField", tk_make_file_view<FXQFileNameField>};
+const TkWindowClass filter_class{"FXQFileNameFilter", tk_make_file_view<FXQFileNameFilter>};
 
 // ---- the tree ----
 
@@ -181,7 +166,7 @@ const TkClassMembers<FXQFileList> list_members{
           if (a.size() != 1) return "one quoted name";
           auto* row = dynamic_cast<FXQFileListItem*>(l.retrieveItem(row_named(l, a.text(0))));
           if (!row) return "no row " + a.text(0);
-          value = utf8_of(row->getDetails());
+          value = utf8(row->getDetails());
           return {};
       }}}};
 
@@ -208,7 +193,7 @@ const TkClassMembers<FXQFileNameField> field_members{
     {{"text",
       [](FXQFileNameField& f, const TkCallArgs& a, TkValue& value) -> std::string {
           if (a.size() != 0) return "no arguments";
-          value = utf8_of(f.getText());
+          value = utf8(f.getText());
           return {};
       }},
      {"listMode",
@@ -221,7 +206,7 @@ const TkClassMembers<FXQFileNameField> field_members{
           if (a.size() != 0) return "no arguments";
           std::string texts;
           for (FXint i = 0; i < f.getNumItems(); i++)
-              texts += (i ? "," : "") + utf8_of(f.retrieveItem(i));
+              texts += (i ? "," : "") + utf8(f.retrieveItem(i));
           value = texts;
           return {};
       }}}};

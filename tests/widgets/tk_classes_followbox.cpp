@@ -9,6 +9,7 @@
 // trackWidth, dragPart, partAt X Y.
 // `call` members of the sizer: setRange LO HI, setValue V, setLeftPattern "P", setRightPattern "P".
 // `query` getters: value, leftText, rightText, lastPercent.
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_query.h"
 #include "widgets/FXQFollowBox.h"
@@ -49,12 +50,6 @@ template <class T> typename TkClassMembers<T>::Query plain(std::function<TkValue
         value = get(object);
         return {};
     };
-}
-
-std::string utf8_of(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
 }
 
 using Box = FXQFollowBox;
@@ -104,8 +99,8 @@ const TkClassMembers<FXQSizer> sizer_members{
     },
     {
         {"value", plain<FXQSizer>([](FXQSizer& s) { return TkValue(FXlong(s.getValue())); })},
-        {"leftText", plain<FXQSizer>([](FXQSizer& s) { return TkValue(utf8_of(s.getLeftText())); })},
-        {"rightText", plain<FXQSizer>([](FXQSizer& s) { return TkValue(utf8_of(s.getRightText())); })},
+        {"leftText", plain<FXQSizer>([](FXQSizer& s) { return TkValue(utf8(s.getLeftText())); })},
+        {"rightText", plain<FXQSizer>([](FXQSizer& s) { return TkValue(utf8(s.getRightText())); })},
         {"lastPercent", plain<FXQSizer>([](FXQSizer& s) { return TkValue(FXlong(s.getLastPercent())); })},
     }};
 

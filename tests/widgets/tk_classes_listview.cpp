@@ -17,6 +17,7 @@
 // `query` getters: getColumnSize INDEX, getNaturalWidth INDEX, getArrowDir INDEX, getSortColumn,
 // getDirection ID, getNumItems, getRowText ROW, getCurrentItem, getNextSelected INDEX,
 // getRowHeight, tipShown, tipText, tipX, tipY, menuEntries.
+#include "tests/support/text_support.h"
 #include "tests/toolkit/tk_classes.h"
 #include "tests/toolkit/tk_query.h"
 #include "toolkit/FXMenuPane.h"
@@ -119,12 +120,6 @@ TkClassMembers<FXQListView>::Query plain(std::function<TkValue(FXQListView&)> ge
     };
 }
 
-std::string utf8_of(const FXWString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 const TkClassMembers<FXQListView> list_view_members{
     {
         {"addColumn", [](FXQListView& v, const TkCallArgs& a) -> std::string {
@@ -199,7 +194,7 @@ const TkClassMembers<FXQListView> list_view_members{
              auto* row = dynamic_cast<TkListRow*>(v.retrieveItem(i));
              if (!row) return "no row " + std::to_string(i);
              std::string text;
-             for (FXint f = 0; !row->field(f).isEmpty(); f++) text += (f ? "|" : "") + utf8_of(row->field(f));
+             for (FXint f = 0; !row->field(f).isEmpty(); f++) text += (f ? "|" : "") + utf8(row->field(f));
              value = text;
              return {};
          }},
@@ -208,7 +203,7 @@ const TkClassMembers<FXQListView> list_view_members{
         {"getCurrentItem", plain([](FXQListView& v) { return TkValue(FXlong(v.getList()->getCurrentItem())); })},
         {"getRowHeight", plain([](FXQListView& v) { return TkValue(FXlong(v.getRowHeight())); })},
         {"tipShown", plain([](FXQListView& v) { return TkValue(FXlong(v.getTooltip()->shown())); })},
-        {"tipText", plain([](FXQListView& v) { return TkValue(utf8_of(v.getTooltip()->getText())); })},
+        {"tipText", plain([](FXQListView& v) { return TkValue(utf8(v.getTooltip()->getText())); })},
         {"tipX", plain([](FXQListView& v) { return TkValue(FXlong(v.getTooltip()->getX())); })},
         {"tipY", plain([](FXQListView& v) { return TkValue(FXlong(v.getTooltip()->getY())); })},
         {"menuEntries", plain([](FXQListView& v) {
