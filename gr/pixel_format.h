@@ -6,10 +6,57 @@
 
 #include "files/byte_order.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 // ---- surfaces: pixels of N bytes, little-endian ----
+//
+// Fills are the bulk of what the user interface draws (every window background, every exposure), so
+// they copy a block of repeated pixels over the span: memcpy's speed at every pixel size, not a byte
+// at a time.
+
+namespace gr_pixels {
+// A 16- or 32-bit pixel in the byte order the surface keeps (little-endian) as a host word.
+template <class Word> inline Word storedWord(uint32_t v) {
+    Word w = Word(v);
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof(Word) == 2)
+            w = Word((w >> 8) | (w << 8));
+        else
+            w = Word(__builtin_bswap32(uint32_t(w)));
+    }
+    return w;
+}
+// Repeats the `first` bytes at `pixel` over `total` bytes at p. The pattern is kept in a block of
+// its own (made again only when the pixel changes, so the rows of one fill reuse it) and copied from
+// there: the destination is only written, never read, as screen memory is slow to read.
+inline void fillRepeated(uint8_t* p, const uint8_t* pixel, std::size_t first, std::size_t total) {
+    constexpr std::size_t block = 3072; // a whole number of 2-, 3- and 4-byte pixels
+    struct Pattern {
+        uint8_t bytes[block];
+        uint8_t pixel[4];
+        std::size_t first = 0;
+    };
+    thread_local Pattern pattern;
+    if (pattern.first != first || std::memcmp(pattern.pixel, pixel, first) != 0) {
+        std::memcpy(pattern.bytes, pixel, first);
+        for (std::size_t done = first; done < block;) {
+            const std::size_t step = std::min(done, block - done);
+            std::memcpy(pattern.bytes + done, pattern.bytes, step);
+            done += step;
+        }
+        std::memcpy(pattern.pixel, pixel, first);
+        pattern.first = first;
+    }
+    std::size_t at = 0;
+    for (; at + block <= total; at += block)
+        std::memcpy(p + at, pattern.bytes, block);
+    std::memcpy(p + at, pattern.bytes, total - at);
+}
+} // namespace gr_pixels
 
 struct GrSurface8 {
     static constexpr int bytes = 1;
@@ -21,10 +68,15 @@ struct GrSurface8 {
 struct GrSurface16 {
     static constexpr int bytes = 2;
     static uint32_t read(const uint8_t* p) { return get_le16(p); }
-    static void write(uint8_t* p, uint32_t v) { put_le16(p, uint16_t(v)); }
+    static void write(uint8_t* p, uint32_t v) {
+        const uint16_t w = gr_pixels::storedWord<uint16_t>(v);
+        std::memcpy(p, &w, 2);
+    }
     static void fill(uint8_t* p, int n, uint32_t v) {
-        for (int i = 0; i < n; ++i)
-            put_le16(p + 2 * i, uint16_t(v));
+        if (n <= 0) return;
+        uint8_t pixel[2];
+        write(pixel, v);
+        gr_pixels::fillRepeated(p, pixel, 2, 2 * std::size_t(n));
     }
 };
 
@@ -37,18 +89,25 @@ struct GrSurface24 {
         p[2] = uint8_t(v >> 16);
     }
     static void fill(uint8_t* p, int n, uint32_t v) {
-        for (int i = 0; i < n; ++i)
-            write(p + 3 * i, v);
+        if (n <= 0) return;
+        uint8_t pixel[3];
+        write(pixel, v);
+        gr_pixels::fillRepeated(p, pixel, 3, 3 * std::size_t(n));
     }
 };
 
 struct GrSurface32 {
     static constexpr int bytes = 4;
     static uint32_t read(const uint8_t* p) { return get_le32(p); }
-    static void write(uint8_t* p, uint32_t v) { put_le32(p, v); }
+    static void write(uint8_t* p, uint32_t v) {
+        const uint32_t w = gr_pixels::storedWord<uint32_t>(v);
+        std::memcpy(p, &w, 4);
+    }
     static void fill(uint8_t* p, int n, uint32_t v) {
-        for (int i = 0; i < n; ++i)
-            put_le32(p + 4 * i, v);
+        if (n <= 0) return;
+        uint8_t pixel[4];
+        write(pixel, v);
+        gr_pixels::fillRepeated(p, pixel, 4, 4 * std::size_t(n));
     }
 };
 

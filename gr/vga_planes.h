@@ -4,7 +4,9 @@
 // latches and answers the plane of the read-map select), write mode 2 with the replace, AND, OR and
 // XOR functions and the bit mask. Anything else the context might do (another write mode, a read
 // mode 1, a register the planar screen has no business with, a byte past the memory) is recorded as a
-// fault instead of being guessed at.
+// fault instead of being guessed at. Only what the hardware holds is kept (planes, latches,
+// registers, the first fault): the log of memory writes is for tests that ask for it, since a display
+// that runs for hours writes without end.
 #pragma once
 
 #include "gr/vga_ports.h"
@@ -34,7 +36,7 @@ public:
     void write(std::size_t offset, uint8_t value) override {
         if (offset >= size()) return fault("write past the memory");
         if ((reg[GrVgaMode] & 3) != 2) return fault("write outside write mode 2");
-        writes.push_back({offset, reg[GrVgaBitMask]});
+        if (record_writes) writes.push_back({offset, reg[GrVgaBitMask]});
         const uint8_t mask = reg[GrVgaBitMask];
         for (int p = 0; p < 4; ++p) {
             uint8_t d = (value >> p & 1) ? 0xFF : 0x00;
@@ -71,7 +73,8 @@ public:
         std::size_t offset;
         uint8_t mask;
     };
-    std::vector<Write> writes; // every memory write with the bit mask in force
+    bool record_writes = false; // keep `writes`
+    std::vector<Write> writes;  // while record_writes: every memory write with the bit mask in force
     std::string faults;        // empty while the context has done only what the hardware supports
     uint8_t reg[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
 

@@ -102,17 +102,29 @@ void FXPopup::popup(FXWindow* grabto, FXint x, FXint y, FXint w, FXint h) {
     position(x, y, w, h);
     show();
     // The owner's shell comes up too, but under the popup: all windows share one stacking order
-    // here, so the popup is raised last.
+    // here, so the popup is raised last. A submenu opens over a menu that already brought the shell
+    // up: raising the shell again would bury that menu under it.
     if (FXWindow* o = ownerRef.get())
         if (FXWindow* shell = o->getShell()) {
             shell->setPopupOpen(TRUE);
-            shell->raise();
+            if (!chainOpen(grabto)) shell->raise();
         }
     raise();
     if (!grabto) {
         grab();
         grabKeyboard();
     }
+}
+
+FXbool FXPopup::chainOpen(FXWindow* grabto) const {
+    if (!grabto) return FALSE;
+    const FXWindow* root = getRoot();
+    for (FXWindow* w = root ? root->getFirst() : nullptr; w; w = w->getNext()) {
+        if (w == this || !w->shown()) continue;
+        if (FXPopup* other = dynamic_cast<FXPopup*>(w))
+            if (other->getGrabOwner() == grabto) return TRUE;
+    }
+    return FALSE;
 }
 
 void FXPopup::popdown() {

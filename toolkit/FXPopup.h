@@ -121,6 +121,8 @@ private:
     void closeForGood();
     // The owner, its shell and the grab owner exist and are in sight.
     FXbool anchorVisible() const;
+    // Another popup of the chain that `grabto` owns is open (this one opens as its submenu).
+    FXbool chainOpen(FXWindow* grabto) const;
     // Moves the active mark to the next (forward) or previous entry that accepts it.
     long moveActive(FXbool forward, void* data);
     void layoutColumn();

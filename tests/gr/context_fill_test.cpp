@@ -26,6 +26,21 @@ TEST_P(Fill, SolidFillWritesTheForegroundInsideTheRegionOnly) {
             EXPECT_EQ(words[y * 20 + x], region.contains(x, y) ? rt(0x3366CC) : 0u) << x << "," << y;
 }
 
+// Spans of every length up to a few vector widths, from several starting columns: whole-word and
+// repeated-copy fills must end exactly at the span's last pixel.
+TEST_P(Fill, SpansOfEveryLengthEndExactly) {
+    constexpr int w = 80;
+    for (int x0 = 0; x0 < 4; ++x0)
+        for (int n = 1; x0 + n <= w; n += n < 40 ? 1 : 13) {
+            Canvas canvas(depth(), w, 1);
+            canvas.c->setForeground(0x3366CC);
+            canvas.c->fillRegion(GrRegion(GrRect{x0, 0, x0 + n, 1}));
+            auto words = canvas.words();
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(words[x], x >= x0 && x < x0 + n ? rt(0x3366CC) : 0u) << x0 << "+" << n << " at " << x;
+        }
+}
+
 TEST_P(Fill, StippleRuleAnchoredAtItsOffset) {
     std::mt19937 rng(depth());
     for (int round = 0; round < 8; ++round) {

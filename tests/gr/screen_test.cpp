@@ -161,6 +161,7 @@ TEST(PlanarScreen, SpanMasks) {
                           Case{0, 3, {0xE0}}, Case{7, 1, {0x01}}}) {
         Surfaces s(4);
         s.vga->writes.clear();
+        s.vga->record_writes = true;
         s.screen->setForeground(0xFFFFFF);
         s.screen->fillRegion(GrRegion(GrRect{c.x, 1, c.x + c.n, 2}));
         std::vector<uint8_t> masks;
@@ -172,6 +173,19 @@ TEST(PlanarScreen, SpanMasks) {
         for (int x = 0; x < ScreenW; ++x) // the span white, the rest of its bytes kept from the latches
             ASSERT_EQ(s.vga->index(s.line + x / 8, x % 8), x >= c.x && x < c.x + c.n ? 15 : 0) << x;
     }
+}
+
+// The emulated controller keeps only what the hardware keeps: a display drawn for hours does not
+// grow. Only a test that asks for the log of memory writes gets one.
+TEST(PlanarScreen, ManyFillsKeepNoRecordOfWrites) {
+    Surfaces s(4);
+    for (int i = 0; i < 50; ++i) {
+        s.screen->setForeground(i % 2 ? 0xFFFFFFu : 0x0000FFu);
+        s.screen->fillRegion(GrRegion(GrRect{0, 0, ScreenW, ScreenH}));
+    }
+    EXPECT_EQ(s.vga->writes.capacity(), 0u);
+    EXPECT_EQ(s.vga->faults, "");
+    EXPECT_EQ(s.screen->readPixel(5, 5), 0xFFFFFFu); // the last fill is on the planes
 }
 
 TEST(PlanarScreen, ColoursInversionAndReadBack) {

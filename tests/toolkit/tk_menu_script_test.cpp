@@ -4,9 +4,11 @@
 // ImageMagick's compare (tests/toolkit/expected; WIPER_UPDATE_EXPECTED=1 writes them again on
 // purpose).
 #include "tests/toolkit/tk_run.h"
+#include "tests/toolkit/tk_screenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -159,6 +161,39 @@ TEST(MenuScreenshot, AnOpenMenuInBothLooksIsDrawnAsStored) {
         command_output("compare -metric AE " + shell_quote(std::string(TK_EXPECTED_DIR) + "/menu_plain.png") +
                        " " + shell_quote(std::string(TK_EXPECTED_DIR) + "/menu_image.png") + " null: 2>&1");
     EXPECT_NE(between, "0");
+}
+
+// The parent menu stays on the screen while its submenu is open and after the submenu closes: the
+// rows of "Open" and "Save As", which the submenu does not cover, look as they did before it opened.
+TEST(MenuScreenshot, AParentMenuStaysDrawnUnderAndAfterItsCascade) {
+    const std::vector<std::string> steps = {"", "key file Up\nkey file Right\nprocess\n",
+                                            "key file Up\nkey file Right\nprocess\nkey file Left\nprocess\n"};
+    std::vector<std::vector<png_byte>> shots;
+    png_uint_32 w = 0, h = 0;
+    for (const std::string& step : steps) {
+        temp_dir dir;
+        const std::string shot = dir / "shot.png";
+        ASSERT_EQ(screenshot(menu_script + "popup file 20 20\nprocess\n" + step + "screenshot\n", "160x140x16", dir,
+                             shot),
+                  0);
+        shots.push_back(read_png(shot, w, h));
+        ASSERT_FALSE(shots.back().empty());
+    }
+    // The pane's two upper rows, left of where the submenu is pushed back onto the small screen.
+    auto rows = [&](const std::vector<png_byte>& px) {
+        std::vector<png_byte> part;
+        for (png_uint_32 y = 21; y < 56; ++y)
+            part.insert(part.end(), px.begin() + 4 * (y * w + 21), px.begin() + 4 * (y * w + 86));
+        return part;
+    };
+    const std::vector<png_byte> before = rows(shots[0]);
+    // The pane was drawn at all: its rows are not one flat colour.
+    bool varied = false;
+    for (std::size_t i = 4; i < before.size() && !varied; i += 4)
+        varied = !std::equal(before.begin() + std::ptrdiff_t(i), before.begin() + std::ptrdiff_t(i) + 4, before.begin());
+    EXPECT_TRUE(varied) << "no menu text in the rows looked at";
+    EXPECT_TRUE(rows(shots[1]) == before) << "the parent menu is not drawn while its submenu is open";
+    EXPECT_TRUE(rows(shots[2]) == before) << "the parent menu is not drawn after its submenu closed";
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Peak memory of the memory display after many full-screen fills, at 4 bits (the 16-colour planar
+screen, drawn through the emulated graphics controller) beside 32 bits, measured in one run.
+
+    bench/display_memory.py [--build DIR] [--fills N]
+
+Each depth runs `gr-driver play` on WIPER_DISPLAY=memory:1024x768xD with one window that N fill
+lines draw into; the figure is the process's peak resident size. The two should be close: the
+planar display keeps its four planes, not a record of what was written.
+
+A benchmark, never a test: nothing here asserts a size.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def peak_kib(driver, depth, fills):
+    script = ["open", "window 1 0 0 1024 768", "show 1", "wait"]
+    for i in range(fills):
+        script.append("draw 1 setForeground #%02x%02x%02x" % (i % 256, (3 * i) % 256, (7 * i) % 256))
+        script.append("draw 1 fillRegion 0,0,1024,768")
+    script += ["wait", "close"]
+    with tempfile.NamedTemporaryFile("w", suffix=".play", delete=False) as f:
+        f.write("\n".join(script) + "\n")
+        path = f.name
+    try:
+        env = dict(os.environ, WIPER_DISPLAY="memory:1024x768x%d" % depth)
+        env.pop("WIPER_INPUT", None)
+        proc = subprocess.Popen([driver, "play", path], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(proc.pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit("gr-driver play failed at depth %d: %s" % (depth, proc.stderr.read().decode()))
+        return usage.ru_maxrss
+    finally:
+        os.unlink(path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--fills", type=int, default=400)
+    args = parser.parse_args()
+    driver = os.path.join(args.build, "bin", "gr-driver")
+    if not os.access(driver, os.X_OK):
+        sys.exit("no %s: build the tests first (scripts/setup)" % driver)
+    planar = peak_kib(driver, 4, args.fills)
+    direct = peak_kib(driver, 32, args.fills)
+    print("%-38s %10s" % ("memory display, %d full-screen fills" % args.fills, "peak MiB"))
+    print("%-38s %10.1f" % ("4 bits (planar)", planar / 1024))
+    print("%-38s %10.1f" % ("32 bits", direct / 1024))
+    print("%-38s %10.2f" % ("ratio 4 / 32 bits", planar / direct))
+
+
+if __name__ == "__main__":
+    main()
