@@ -18,7 +18,8 @@ FXLOADABLE(FXComboBox)
 namespace {
 
 // The list of the pane: browse selection, no horizontal bar, filling the pane.
-constexpr FXuint PANE_LIST_OPTIONS = LIST_BROWSESELECT | HSCROLLER_NEVER | LAYOUT_FILL_X | LAYOUT_FILL_Y;
+constexpr FXuint PANE_LIST_OPTIONS =
+    FXuint(LIST_BROWSESELECT) | FXuint(HSCROLLER_NEVER) | LAYOUT_FILL_X | LAYOUT_FILL_Y;
 // Scroll styles of the list: a static combo box's list never scrolls sideways at all.
 constexpr FXuint STATIC_LIST_SCROLL = HSCROLLER_ALWAYS | HSCROLLER_NEVER;
 constexpr FXuint LIST_SCROLL = HSCROLLER_NEVER;

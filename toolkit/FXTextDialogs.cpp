@@ -66,7 +66,8 @@ long FXText::onCmdSearchSel(FXObject*, FXSelector sel, void*) {
         beep();
         return 1;
     }
-    const FXuint flags = SEARCH_WRAP | (FXSELID(sel) == ID_SEARCH_BACKWARD_SEL ? SEARCH_BACKWARD : 0);
+    const FXuint flags =
+        SEARCH_WRAP | (FXSELID(sel) == ID_SEARCH_BACKWARD_SEL ? FXuint(SEARCH_BACKWARD) : 0u);
     const FXint p = searchText(selected, searchStart(flags), flags);
     // Finding only the selection itself is no further match.
     if (p < 0 || (hasSelection() && p == selStart && p + selected.length() == selEnd)) {

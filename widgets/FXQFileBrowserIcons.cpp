@@ -13,7 +13,10 @@ struct Picture {
     unsigned size;
 };
 
-#define PICTURE(name) Picture{name##_png, name##_png_size}
+#define PICTURE(name)                                                                                        \
+    Picture {                                                                                                \
+        name##_png, unsigned(name##_png_size)                                                                \
+    }
 
 // The picture of each shared icon, by index; the open pictures follow their closed ones.
 Picture pictureOf(FXint index) {

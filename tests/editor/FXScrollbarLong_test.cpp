@@ -28,7 +28,8 @@ protected:
     void SetUp() override {
         open("320x240x32");
         shell = new FXTopWindow(app.get(), w("bar"), nullptr, nullptr, 0, 0, 0, 40, 215);
-        bar = new FXScrollbarLong(shell, &target, 7, SCROLLBAR_VERTICAL | LAYOUT_FIX_WIDTH | LAYOUT_FILL_Y, 0, 0, 15, 0);
+        bar = new FXScrollbarLong(shell, &target, 7,
+                                  FXuint(SCROLLBAR_VERTICAL) | LAYOUT_FIX_WIDTH | LAYOUT_FILL_Y, 0, 0, 15, 0);
         shell->create();
         shell->show();
         settle();

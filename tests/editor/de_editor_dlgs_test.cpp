@@ -184,7 +184,9 @@ TEST_F(EditorDialogs, FillValuesAcceptedAndRefused) {
         EXPECT_EQ(bool(dialog.okButton()->isEnabled()), c.ok) << c.typed;
         uint8_t v = 0;
         EXPECT_EQ(dialog.getFillValue(v), c.ok) << c.typed;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.typed;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.typed;
+        }
     }
 }
 

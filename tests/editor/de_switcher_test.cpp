@@ -315,7 +315,7 @@ TEST_F(Switcher, ChoosesTheNtfsViewForAnMkntfsBootSector) {
     make(disk, 0, disk->lastSector() + 1, 0);
     EXPECT_EQ(switcher->chooseView(), DE_VIEW_NTFS);
     EXPECT_EQ(switcher->viewIndex(), DE_VIEW_NTFS);
-    EXPECT_TRUE(checked(de_switcher::ID_VIEW_FIRST + DE_VIEW_NTFS));
+    EXPECT_TRUE(checked(de_switcher::ID_VIEW_FIRST + int(DE_VIEW_NTFS)));
 }
 
 TEST_F(Switcher, AnExtendedEntryOpensItsTableAndTheTargetsStayInTheRange) {

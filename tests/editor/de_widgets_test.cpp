@@ -111,7 +111,9 @@ TEST_F(Widgets, GridsFramesAndRows) {
         EXPECT_EQ(c.packer->getTarget(), c.target);
         EXPECT_EQ(c.packer->getSelector(), c.message);
         // The forms with a target report to it, so they are enabled.
-        if (c.target) EXPECT_TRUE(c.packer->isEnabled());
+        if (c.target) {
+            EXPECT_TRUE(c.packer->isEnabled());
+        }
     }
     auto* matrix = dynamic_cast<FXMatrix*>(cases[0].packer);
     ASSERT_NE(matrix, nullptr);
@@ -202,7 +204,9 @@ TEST_F(Widgets, SelectionOwnershipFollowsOwnerLinksAndOffsetsAddUp) {
     // The focused leaf: from the active top window down its focus links.
     field->setFocus();
     shell->setFocus();
-    if (app->getActiveWindow() == shell) EXPECT_EQ(de_focused_leaf(app.get()), field);
+    if (app->getActiveWindow() == shell) {
+        EXPECT_EQ(de_focused_leaf(app.get()), field);
+    }
     EXPECT_EQ(de_focused_leaf(nullptr), nullptr);
 }
 

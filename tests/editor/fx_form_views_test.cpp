@@ -284,7 +284,9 @@ TEST_F(FormViews, ChoosingATypeNameWritesItsCodeIntoTheHexFieldOnly) {
     // A code without a name.
     type->hexField()->setText(w("0F3h"));
     type->handle(type->hexField(), FXSEL(SEL_CHANGED, de_number::ID_FIELD), nullptr);
-    if (!partition_type_name(0xF3)) EXPECT_EQ(utf8(type->typeBox()->getText()), "Unknown");
+    if (!partition_type_name(0xF3)) {
+        EXPECT_EQ(utf8(type->typeBox()->getText()), "Unknown");
+    }
 }
 
 TEST_F(FormViews, TheBootManagersMarkerShowsAsTheDiskLayerWroteIt) {
@@ -428,9 +430,10 @@ TEST_F(FormViews, FatBootSectorsShowWhatMinfoAndFsckReport) {
         ASSERT_EQ(serial.size(), 8u);
         EXPECT_EQ(shownAt(view, ext + 5), hexText(std::stoul(serial.substr(0, 4), nullptr, 16)));
         EXPECT_EQ(shownAt(view, ext + 3), hexText(std::stoul(serial.substr(4), nullptr, 16)));
-        if (have_tool("blkid"))
+        if (have_tool("blkid")) {
             EXPECT_EQ(command_output("blkid -p -o value -s UUID " + shell_quote(image)),
                       serial.substr(0, 4) + "-" + serial.substr(4) + "\n");
+        }
         EXPECT_EQ("\"" + shownAt(view, ext + 7) + "\"", info["disk label"]);
         EXPECT_EQ("\"" + shownAt(view, ext + 18) + "\"", info["disk type"]);
         EXPECT_EQ(shownAt(view, 510), "0AA55h");
@@ -746,7 +749,9 @@ TEST_F(FormViews, RandomAndUnreadableSectorsInEveryViewReadOnlyInsideTheSector) 
         }
         // The unreadable sector: every field shows "?".
         view->forEachField([&](de_form* f) {
-            if (auto* t = dynamic_cast<FXTextField*>(f); t && f->size() != 0) EXPECT_EQ(utf8(t->getText()), "?");
+            if (auto* t = dynamic_cast<FXTextField*>(f); t && f->size() != 0) {
+                EXPECT_EQ(utf8(t->getText()), "?");
+            }
         });
     }
 }

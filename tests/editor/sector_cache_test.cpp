@@ -127,8 +127,9 @@ TEST(SectorCache, ChangesLeaveUndoRecordsAndUndoingEveryOneRestoresTheSector) {
         while (s->hasChanges()) s->undoLast(cursor);
         for (uint32_t i = 0; i < 512; ++i) ASSERT_EQ(s->data()[i], 0) << c.name << " byte " << i;
         for (uint32_t i = 0; i < 512; ++i) EXPECT_FALSE(s->isChanged(i)) << c.name;
-        if (c.records && c.changes.front().what != op::undo)
+        if (c.records && c.changes.front().what != op::undo) {
             EXPECT_EQ(cursor.offset, c.changes.front().position) << c.name;
+        }
         EXPECT_EQ(writes_of(disk), 0) << c.name << ": changes stay in the cache until written back";
     }
 }

@@ -199,7 +199,9 @@ TEST(NtfsTools, ResizeMoveAndCopyKeepEveryFile) {
         ASSERT_EQ(run.status, 0) << run.json;
         EXPECT_EQ(run.number("start"), c.to_first);
         EXPECT_EQ(run.number("size"), c.to_count);
-        if (c.other_image) EXPECT_EQ(digest(image), before) << "the source changed";
+        if (c.other_image) {
+            EXPECT_EQ(digest(image), before) << "the source changed";
+        }
         const std::string area = extract_area(c.other_image ? other : image, c.to_first, c.to_count, dir / "area.img");
         expect_consistent(area, c.name);
         EXPECT_EQ(file_sums(area, dir.path()), v.sums);

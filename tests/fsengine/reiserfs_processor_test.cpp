@@ -451,6 +451,7 @@ TEST(ReiserfsProcessor, AMoveThatPutsABitmapOnADataBlockMovesThatBlock) {
     const std::string result = dir / "result.img";
     write_file(result, std::string(reinterpret_cast<const char*>(block(d, x - 32768)), sectors * 512));
     EXPECT_EQ(command_output(script + " verify " + shell_quote(result) + " 0"), files);
-    if (have_tool("reiserfsck"))
+    if (have_tool("reiserfsck")) {
         EXPECT_EQ(run_command("reiserfsck --check -y " + shell_quote(result) + " >/dev/null 2>&1"), 0);
+    }
 }

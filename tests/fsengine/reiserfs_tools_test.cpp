@@ -57,16 +57,6 @@ uint64_t debug_figure(const std::string& out, const std::string& name) {
     return std::stoull(out.substr(i));
 }
 
-std::string debug_text(const std::string& out, const std::string& name) {
-    const size_t at = out.find(name);
-    if (at == std::string::npos) return "<missing>";
-    const size_t end = out.find('\n', at);
-    std::string value = out.substr(at + name.size(), end - at - name.size());
-    while (!value.empty() && value.front() == ' ')
-        value.erase(0, 1);
-    return value;
-}
-
 struct fsck_result {
     int status = -1;
     std::string out;

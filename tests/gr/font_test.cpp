@@ -44,7 +44,9 @@ TEST(FontFile, GlyphsAgreeWithTheirSources) {
         // Latin-1 and more.
         EXPECT_GT(compared, 300);
         for (uint32_t c = 0x20; c <= 0xFF; ++c)
-            if (c < 0x7F || c >= 0xA0) EXPECT_NE(font->ownGlyph(c), nullptr) << c;
+            if (c < 0x7F || c >= 0xA0) {
+                EXPECT_NE(font->ownGlyph(c), nullptr) << c;
+            }
     }
 }
 

@@ -83,7 +83,9 @@ TEST_F(ColorWellTest, ClicksOfEachCountTellTheTarget) {
         click(w, c.count, c.moved);
         EXPECT_EQ(types(), c.told) << c.count << " " << c.moved;
         for (const ControlTarget::Message& m : target.got)
-            if (m.type >= SEL_CLICKED && m.type <= SEL_TRIPLECLICKED) EXPECT_EQ(FXColor(m.data), FXRGB(0, 0, 255));
+            if (m.type >= SEL_CLICKED && m.type <= SEL_TRIPLECLICKED) {
+                EXPECT_EQ(FXColor(m.data), FXRGB(0, 0, 255));
+            }
     }
     EXPECT_TRUE(w->hasSelection());
 }

@@ -149,7 +149,9 @@ TEST_F(ComboTest, DownDropsTheListOfAStaticComboOrWithControlOrAlt) {
         target.got.clear();
         arrow(box, SEL_FOCUS_DOWN, c.state);
         EXPECT_EQ(box->isPaneShown(), c.drops) << std::hex << c.opts << " " << c.state;
-        if (c.drops) EXPECT_TRUE(target.got.empty());
+        if (c.drops) {
+            EXPECT_TRUE(target.got.empty());
+        }
         delete box;
         EXPECT_EQ(app->getMouseGrabWindow(), nullptr);
         EXPECT_EQ(app->getKeyboardGrabWindow(), nullptr);

@@ -296,16 +296,22 @@ TEST_F(HeaderTest, InterruptedPressEndsCleanly) {
                 target.got.clear();
                 press(h, at, 5);
                 motion(h, at + 12, 5);
-                if (at == 38 && !(opts & HEADER_LIVE_RESIZE)) EXPECT_NE(shellRow(35), before) << c.what;
+                if (at == 38 && !(opts & HEADER_LIVE_RESIZE)) {
+                    EXPECT_NE(shellRow(35), before) << c.what;
+                }
                 c.end(*this, h);
                 EXPECT_EQ(shellRow(35), before) << c.what << " " << at;
                 EXPECT_FALSE(h->isResizing()) << c.what;
                 EXPECT_FALSE(h->isItemPressed(0)) << c.what;
-                if (c.grabGone) EXPECT_FALSE(h->grabbed()) << c.what;
+                if (c.grabGone) {
+                    EXPECT_FALSE(h->grabbed()) << c.what;
+                }
                 EXPECT_EQ(h->getFlags() & (FLAG_PRESSED | FLAG_DRAGGING), 0u) << c.what;
                 release(h, at + 12, 5);
                 EXPECT_TRUE(got(SEL_COMMAND).empty()) << c.what << " " << at;
-                if (!(opts & HEADER_LIVE_RESIZE)) EXPECT_TRUE(got(SEL_CHANGED).empty()) << c.what << " " << at;
+                if (!(opts & HEADER_LIVE_RESIZE)) {
+                    EXPECT_TRUE(got(SEL_CHANGED).empty()) << c.what << " " << at;
+                }
                 delete h;
             }
         }

@@ -612,7 +612,7 @@ TEST_F(Lists, ItemSizesAndHits) {
 }
 
 TEST_F(Lists, ListStyleKeepsTheOtherOptions) {
-    FXList* list = make(LIST_SELECT_SINGLE | LAYOUT_FILL_X);
+    FXList* list = make(FXuint(LIST_SELECT_SINGLE) | LAYOUT_FILL_X);
     list->setListStyle(LIST_SELECT_MULTIPLE | LIST_AUTOSELECT | LAYOUT_FILL_Y);
     EXPECT_EQ(list->getListStyle(), FXuint(LIST_SELECT_MULTIPLE | LIST_AUTOSELECT));
     EXPECT_EQ(list->getOptions() & LAYOUT_MASK, FXuint(LAYOUT_FILL_X));
@@ -828,8 +828,12 @@ TEST_F(Lists, TipShowsTheRowUnderThePointerAfterThePause) {
         const long answer = list->handle(&sink, FXSEL(SEL_UPDATE, FXWindow::ID_QUERY_TIP), nullptr);
         EXPECT_EQ(answer != 0, c.shown) << c.name;
         EXPECT_EQ(sink.count, c.shown ? 1 : 0) << c.name;
-        if (c.shown) EXPECT_EQ(sink.text, FXWString(u"c")) << c.name;
-        if (!(c.opts & LIST_AUTOSELECT)) EXPECT_EQ(list->getCursorItem(), 2) << c.name;
+        if (c.shown) {
+            EXPECT_EQ(sink.text, FXWString(u"c")) << c.name;
+        }
+        if (!(c.opts & LIST_AUTOSELECT)) {
+            EXPECT_EQ(list->getCursorItem(), 2) << c.name;
+        }
         delete list;
     }
 }

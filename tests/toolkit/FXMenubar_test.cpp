@@ -89,7 +89,8 @@ protected:
 
     // Alt released alone carries the tap bit.
     void tap(FXuint keysym, FXuint state = 0, FXint text = 0) {
-        LiveApp::tap(keysym, state, text, keysym == KEY_ALT_L ? ALTMASK | MODIFIERTAPMASK : 0);
+        LiveApp::tap(keysym, state, text,
+                     keysym == KEY_ALT_L ? FXuint(ALTMASK) | FXuint(MODIFIERTAPMASK) : 0);
     }
     // Nothing open, nothing lit, no grab: the state before the menus were used.
     void expectIdle() {

@@ -168,9 +168,13 @@ TEST_F(Popups, ACommandSplitsItsTextIntoLabelHotKeyAcceleratorAndHelp) {
         EXPECT_EQ(command->getAccelText(), FXWString(c.accel));
         EXPECT_EQ(command->getHelpText(), FXWString(c.help));
         EXPECT_EQ(command->getAccel(), fxparseaccel(FXWString(c.accel)));
-        if (c.hotkey) EXPECT_EQ(pane->getAccelTable()->targetOfAccel(c.hotkey), command);
+        if (c.hotkey) {
+            EXPECT_EQ(pane->getAccelTable()->targetOfAccel(c.hotkey), command);
+        }
         delete command;
-        if (c.hotkey) EXPECT_FALSE(pane->getAccelTable()->hasAccel(c.hotkey));
+        if (c.hotkey) {
+            EXPECT_FALSE(pane->getAccelTable()->hasAccel(c.hotkey));
+        }
     }
 }
 

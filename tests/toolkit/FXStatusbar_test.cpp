@@ -146,7 +146,9 @@ TEST_F(Statuslines, SizeIgnoresTheTextAndEachThemeFramesItsOwnWay) {
         EXPECT_EQ(status->getFrameStyle(), c.frame);
         // The border's room stays when the frame goes.
         EXPECT_EQ(status->getBorderWidth(), 1);
-        if (c.shadowBorder) EXPECT_EQ(status->getBorderColor(), app->getShadowColor());
+        if (c.shadowBorder) {
+            EXPECT_EQ(status->getBorderColor(), app->getShadowColor());
+        }
         EXPECT_EQ(status->getDefaultWidth(), 4 + 4 + 2 + 8);
         EXPECT_EQ(status->getDefaultHeight(), status->getFont()->getFontHeight() + 2 + 2 + 2);
         EXPECT_EQ(status->getTextMode(), LABEL_ONELINE | LABEL_ELLIPSIS);

@@ -180,7 +180,9 @@ TEST(fxcolornames, ParsingTellsWhetherATextNamesAColour) {
         FXColor got = 0x12345678u;
         EXPECT_EQ(fxparsecolor(w(r.text), got), r.known) << r.text;
         EXPECT_EQ(got, r.known ? r.color : 0x12345678u) << r.text;
-        if (r.known) EXPECT_EQ(fxcolorfromname(w(r.text)), r.color) << r.text;
+        if (r.known) {
+            EXPECT_EQ(fxcolorfromname(w(r.text)), r.color) << r.text;
+        }
     }
     // The transparent entry's own name.
     FXColor got = 1;

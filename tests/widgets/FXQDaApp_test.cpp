@@ -122,7 +122,9 @@ TEST_F(AfterScan, TheUserHearsOnceWhyNoDiskCanBeUsed) {
             // create scans and checks; the check is asked again to see its answer.
             da->create();
             EXPECT_EQ(answerer.texts().size(), c.message ? 1u : 0u);
-            if (c.message && !answerer.texts().empty()) EXPECT_EQ(answerer.texts()[0], catalogue(c.message));
+            if (c.message && !answerer.texts().empty()) {
+                EXPECT_EQ(answerer.texts()[0], catalogue(c.message));
+            }
         }
         if (c.usable) {
             BoxAnswerer answerer(da.get(), {MBOX_OK});

@@ -169,7 +169,9 @@ TEST_F(DaBrowser, PartitionTextsIconsAndColours) {
         ASSERT_NE(h, nullptr);
         h->load();
         EXPECT_EQ(h->kind(), r.kind);
-        if (r.name) EXPECT_EQ(text(h, DACOL_NAME), r.name);
+        if (r.name) {
+            EXPECT_EQ(text(h, DACOL_NAME), r.name);
+        }
         EXPECT_EQ(text(h, DACOL_NAME), utf8(partitionTypeFsText(uint8_t(*h->getTypeByte()), int32_t(*h->getFsKind()))));
         EXPECT_EQ(text(h, DACOL_TYPE_HEX), r.hex);
         EXPECT_EQ(text(h, DACOL_FS_NAME), r.fs);

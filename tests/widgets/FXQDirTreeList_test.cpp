@@ -228,8 +228,9 @@ TEST_F(DirTree, TheCurrentNodeFollowsTheBrowsersCurrentItem) {
         browser->setCurrentItem(item.get(), TRUE);
         settle();
         EXPECT_EQ(currentName(), c.current);
-        if (auto* node = dynamic_cast<FXQDirTreeItem*>(tree->getCurrentItem()))
+        if (auto* node = dynamic_cast<FXQDirTreeItem*>(tree->getCurrentItem())) {
             EXPECT_EQ(node->isExpanded(), c.expanded);
+        }
     }
     // An entry that could not be reached is not followed.
     auto unreachable = itemAt("beta");

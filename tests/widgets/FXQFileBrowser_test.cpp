@@ -404,7 +404,9 @@ TEST_F(FileBrowser, ExistingDirectoriesAndHostileNamesAreRefusedWithoutTouchingA
         browser->setCurrentItem(&typed, FALSE);
         EXPECT_FALSE(browser->checkSaveTarget(nullptr)) << utf8(FXWString(c.name.data(), FXint(c.name.size())));
         EXPECT_EQ(browser->shown.size(), c.message ? 1u : 0u);
-        if (c.message && !browser->shown.empty()) EXPECT_NE(browser->shown[0].kind, FXuint(MBOX_QUESTION));
+        if (c.message && !browser->shown.empty()) {
+            EXPECT_NE(browser->shown[0].kind, FXuint(MBOX_QUESTION));
+        }
     }
     EXPECT_EQ(entries(tmp.path()), before);
     EXPECT_EQ(read_file(tmp / "a/b"), "keep");

@@ -177,7 +177,9 @@ TEST_F(NameField, CompletionOffersMatchingEntriesInTheirOwnCaseAndDirectoriesWit
     EXPECT_EQ(got, (std::vector<std::string>{"Cand1.alg", "CandDir/", "cand2.alg"}));
     EXPECT_EQ(field->getListMode(), FXQFileNameField::LIST_CANDIDATES);
     EXPECT_FALSE(field->isCompletionRunning());
-    if (field->hasFocus()) EXPECT_TRUE(field->isPaneShown());
+    if (field->hasFocus()) {
+        EXPECT_TRUE(field->isPaneShown());
+    }
     // The name is resolved 200 ms after completion started: nothing of that name yet.
     EXPECT_EQ(current(), "");
     wait(FXQFileNameField::COMPLETE_DELAY);

@@ -432,14 +432,16 @@ TEST_F(IconListTest, EachModeSizesAndPlacesItsItems) {
         EXPECT_EQ(b->getY(), c.by) << c.mode;
         EXPECT_EQ(a->getParent()->getY(), c.groupY) << c.mode;
         EXPECT_EQ(l->getHeader()->shown(), c.header) << c.mode;
-        if (c.mode != ICONLIST_MODE_LIST) EXPECT_EQ(a->getWidth(), c.width) << c.mode;
+        if (c.mode != ICONLIST_MODE_LIST) {
+            EXPECT_EQ(a->getWidth(), c.width) << c.mode;
+        }
         EXPECT_EQ(a->getHeight(), c.height) << c.mode;
     }
     // Mode 4 again from another mode, and modes out of range refused.
     l->setMode(7);
     l->setMode(-1);
     EXPECT_EQ(l->getMode(), ICONLIST_MODE_DETAILS);
-    l->handle(app, FXSEL(SEL_COMMAND, FXQIconList::ID_MODE_FIRST + ICONLIST_MODE_LIST), nullptr);
+    l->handle(app, FXSEL(SEL_COMMAND, FXQIconList::ID_MODE_FIRST + int(ICONLIST_MODE_LIST)), nullptr);
     EXPECT_EQ(l->getMode(), ICONLIST_MODE_LIST);
 }
 
@@ -535,12 +537,16 @@ TEST_F(IconListTest, ColumnsFitTheWidthButNeverShrinkBelowTheirNaturalWidth) {
             const FXQColumnDescriptor* c = l->getColumn(i);
             const FXint size = l->getHeader()->getColumnSize(i);
             total += size;
-            if (!(c->flags & COLUMN_HIDDEN)) EXPECT_GE(size, c->naturalWidth) << width << " column " << i;
+            if (!(c->flags & COLUMN_HIDDEN)) {
+                EXPECT_GE(size, c->naturalWidth) << width << " column " << i;
+            }
         }
         const FXint target = l->getFitWidth();
         EXPECT_EQ(l->getFittedWidth(), target) << width;
         // Wide enough: the columns take the width exactly.
-        if (width >= 200) EXPECT_EQ(total, target) << width;
+        if (width >= 200) {
+            EXPECT_EQ(total, target) << width;
+        }
     }
 }
 

@@ -137,7 +137,9 @@ TEST_F(PendingDialog, TheCancelButtonAndEscapeComeWithTheCloseBoxOnly) {
         FXQPendingDialog base(app->getRootWindow(), w("base"), opts);
         EXPECT_EQ(base.getCancelButton() != nullptr, closable);
         base.setCancelEnabled(FALSE);
-        if (closable) EXPECT_FALSE(base.getCancelButton()->isEnabled());
+        if (closable) {
+            EXPECT_FALSE(base.getCancelButton()->isEnabled());
+        }
         base.create();
         FXEvent escape;
         escape.code = 0xFF1B;

@@ -61,8 +61,7 @@ TEST_F(FileViewsScript, TheViewsFollowOneBrowser) {
 }
 
 TEST_F(FileViewsScript, ANodeOrRowThatIsNotThereFailsTheLine) {
-    for (const std::string& line :
-         {"call T expand \"nowhere\"", "call L choose \"nothing.alg\"", "call T choose"}) {
+    for (const char* line : {"call T expand \"nowhere\"", "call L choose \"nothing.alg\"", "call T choose"}) {
         ScriptRun run = run_tk_script(views() + line + "\n");
         EXPECT_NE(run.status, 0) << line;
     }

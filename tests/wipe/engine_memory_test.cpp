@@ -50,8 +50,9 @@ TEST(save_stack, every_code_it_accepts_goes_on_and_comes_off_and_the_others_are_
         EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
         EXPECT_EQ(da_query(DA_SAVED_COUNT), 0u);
         // A plain value comes back as it was (labels and texts are the engine's copies: new addresses).
-        if (row.value == value_kind::number && row.query == query_kind::engine && row.code != DA_LAST_ERROR)
+        if (row.value == value_kind::number && row.query == query_kind::engine && row.code != DA_LAST_ERROR) {
             EXPECT_EQ(da_query(row.code), before);
+        }
         da_execute(DA_END_OPERATION, 0);
         da_execute(DA_NO_JOURNAL, 1);
     }

@@ -87,7 +87,9 @@ TEST_F(PatternField, TypedLettersTurnUpperCaseAndOthersAreRefused) {
         SCOPED_TRACE(c.proposed);
         std::u16string buffer = reinterpret_cast<const char16_t*>(w(c.proposed).text());
         EXPECT_EQ(field->handle(field, FXSEL(SEL_VERIFY, 0), buffer.data()), c.answer);
-        if (c.taken) EXPECT_EQ(utf8(FXWString(reinterpret_cast<const UChar*>(buffer.c_str()))), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(utf8(FXWString(reinterpret_cast<const UChar*>(buffer.c_str()))), c.taken);
+        }
     }
     delete shell;
 }
@@ -341,9 +343,11 @@ TEST_F(AlgorithmPages, PassEditorShowsWhatTheSelectedPassesShare) {
         ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
         EXPECT_EQ(editor->passKindValue(), c.kind);
         EXPECT_EQ(editor->isFirstPassSelected(), c.firstSelected);
-        if (c.kind == Editor::PASS_RANDOM)
-            EXPECT_TRUE(find<FXQTextView>(wizard, [](FXQTextView* v) { return v->getText() == fxqtext(254); }))
-                << "the description tells what the chosen kind does";
+        if (c.kind == Editor::PASS_RANDOM) {
+            EXPECT_TRUE(find<FXQTextView>(wizard, [](FXQTextView* v) {
+                return v->getText() == fxqtext(254);
+            })) << "the description tells what the chosen kind does";
+        }
         wizard->handle(wizard, FXSEL(SEL_UPDATE, Editor::PAGE_PASS_EDITOR + WIZARD_PAGE_MESSAGE_BASE), nullptr);
         EXPECT_EQ(wizard->getNextButton()->isEnabled(), c.kind != Editor::PASS_MIXED)
             << "passes of different kinds need a choice first";

@@ -53,7 +53,9 @@ protected:
     void TearDown() override {
         if (!IsSkipped()) {
             de_done();
-            if (!HasFatalFailure()) EXPECT_EQ(read_file(m.disk) + read_file(m.empty), before) << "an image changed";
+            if (!HasFatalFailure()) {
+                EXPECT_EQ(read_file(m.disk) + read_file(m.empty), before) << "an image changed";
+            }
         }
         WidgetApp::TearDown();
     }

@@ -106,8 +106,9 @@ protected:
             wizard->destroy();
             delete wizard;
         }
-        if (!HasFatalFailure() && !IsSkipped()) EXPECT_EQ(fileBytes(m.disk) + fileBytes(m.empty), before)
-            << "the wizard wrote to an image";
+        if (!HasFatalFailure() && !IsSkipped()) {
+            EXPECT_EQ(fileBytes(m.disk) + fileBytes(m.empty), before) << "the wizard wrote to an image";
+        }
         WidgetApp::TearDown();
     }
     void press(FXint id) { wizard->handle(wizard, FXSEL(SEL_COMMAND, id), nullptr); }
@@ -328,7 +329,9 @@ TEST_F(WiperAlgorithmList, SaysWhatIsMissingOrLeftOutAndKeepsTheRest) {
             at = note.find(piece, at);
             ASSERT_NE(at, std::string::npos) << piece << " in: " << note;
         }
-        if (c.said.empty()) EXPECT_EQ(note, "");
+        if (c.said.empty()) {
+            EXPECT_EQ(note, "");
+        }
         std::vector<std::string> kept;
         for (size_t i = 0; i < algorithms.count(); ++i) {
             WAlgorithm* a = algorithms.findAlgorithm(int(i) + 1);
