@@ -44,6 +44,7 @@ void FAT16Processor::Open() {
     root_sectors = root_entries / 16;
     sectors_per_fat = get_le16(s + BPB_SECTORS_PER_FAT16);
     if (sectors_per_fat == 0) throw InvalidFileSystem(); // FAT32 keeps 0 here
+    CheckClusterSize();
     first_data_sector = FirstDataSector();
     // From 65525 clusters on a volume is FAT32, whatever its boot sector looks like.
     CountDataArea(FAT16_CLUSTER_LIMIT - 1);

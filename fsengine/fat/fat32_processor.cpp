@@ -45,6 +45,7 @@ void FAT32Processor::Open() {
     if (get_le16(s + BPB_SECTORS_PER_FAT16) != 0) throw InvalidFileSystem();
     sectors_per_fat = get_le32(s + BPB_SECTORS_PER_FAT32);
     if (sectors_per_fat == 0) throw InvalidFileSystem();
+    CheckClusterSize();
     const uint64_t data = uint64_t(reserved_sectors) + uint64_t(fat_count) * sectors_per_fat;
     if (data >= fs_size) throw InvalidFileSystem();
     first_data_sector = uint32_t(data);

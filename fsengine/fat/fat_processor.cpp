@@ -23,9 +23,9 @@ void FATProcessor::OpenCommon(const uint8_t* sector) {
     // Every sector count below is in 512-byte sectors; a volume made for other sectors is not read
     // as if it were one.
     if (get_le16(sector + 11) != 512) throw InvalidFileSystem();
-    const uint32_t cluster = sector[13];
-    if (cluster == 0 || cluster > 128 || (cluster & (cluster - 1))) throw InvalidFileSystem();
-    block_size = cluster;
+    // Whether the cluster size is possible is asked once the boot sector is known to be this
+    // kind's (CheckClusterSize).
+    block_size = sector[13];
     reserved_sectors = get_le16(sector + 14);
     if (reserved_sectors == 0) throw InvalidFileSystem();
     fat_count = sector[16];
@@ -34,6 +34,14 @@ void FATProcessor::OpenCommon(const uint8_t* sector) {
     if (total == 0) total = get_le32(sector + 32);
     if (total == 0) throw InvalidFileSystem();
     fs_size = total;
+}
+
+void FATProcessor::CheckClusterSize() const {
+    // A boot sector of this kind whose cluster size is no power of two up to 128 describes a damaged
+    // volume, not raw sectors: it is refused as such, with the kind kept, and no other file system
+    // is looked for.
+    if (block_size == 0 || block_size > 128 || (block_size & (block_size - 1)))
+        throw ErrorInSuperblock(FS_MSG_INVALID_FORMAT);
 }
 
 void FATProcessor::CountDataArea(uint32_t max_clusters) {

@@ -211,6 +211,9 @@ protected:
     // Checks shared by both boot-sector layouts; fills block_size, reserved_sectors, fat_count and
     // fs_size (from the 16-bit total, else the 32-bit one). "Invalid format" when they fail.
     void OpenCommon(const uint8_t* sector);
+    // The sectors per cluster of the boot sector are a power of two up to 128; called before
+    // anything divides by them.
+    void CheckClusterSize() const;
     // After first_data_sector is known: block_count, fs_size cut to the clusters, and the checks
     // that the FAT holds them; clusters beyond max_clusters are not this kind.
     void CountDataArea(uint32_t max_clusters);

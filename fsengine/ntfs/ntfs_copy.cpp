@@ -97,7 +97,7 @@ uint32_t NTFSProcessor::RemapBlock(uint32_t cluster) const {
     return MapPackedIndex(ranked.Rank(window_end, cluster) + used_before_window);
 }
 
-bool NTFSProcessor::ChooseWindow(uint32_t& marked) {
+bool NTFSProcessor::ChooseWindow(uint64_t marked) {
     NTFSProcessor& to = *target;
     const int64_t c = block_size;
     int64_t d = int64_t(start % c) - int64_t(to.start % c);
@@ -116,7 +116,10 @@ bool NTFSProcessor::ChooseWindow(uint32_t& marked) {
     const uint64_t u = ranked.Rank(a, std::min<uint64_t>(e, cluster_bitmap.Bits()));
     if (u * c <= uint64_t(marked) * record_sectors) return false;
 
-    // Taken; undone below when the MFT or a record would not survive it.
+    // Taken; undone below when the MFT or a record would not survive it. The trial drops the records
+    // the window leaves alone, which a copy without the window must still rewrite: the marks come
+    // back with the rest.
+    const Bitmap marks = record_bitmap;
     const uint32_t saved[] = {to.start, to.hidden_sectors, to.size, to.fs_size, to.block_count, to.free_blocks};
     window_first = a;
     window_end = e;
@@ -142,9 +145,7 @@ bool NTFSProcessor::ChooseWindow(uint32_t& marked) {
         };
         contiguous(mft_lcn, first_extent_records);
         contiguous(mftmirr_lcn, mirror_count);
-        uint32_t trial = marked;
-        TrialPass(trial);
-        marked = trial;
+        TrialPass();
         return true;
     } catch (const FullCopyingRequired&) {
         window_first = window_end = used_before_window = free_in_window = 0;
@@ -152,11 +153,12 @@ bool NTFSProcessor::ChooseWindow(uint32_t& marked) {
         uint32_t* restored[] = {&to.start, &to.hidden_sectors, &to.size, &to.fs_size, &to.block_count, &to.free_blocks};
         for (size_t i = 0; i < std::size(saved); ++i)
             *restored[i] = saved[i];
+        record_bitmap = marks;
         return false;
     }
 }
 
-void NTFSProcessor::TrialPass(uint32_t& marked) {
+void NTFSProcessor::TrialPass() {
     // Every record that will be rewritten is rewritten here first, in memory: one that does not fit
     // is found while nothing is written. Records that would not change are dropped from the copy.
     FileRecord record(*this);
@@ -165,10 +167,7 @@ void NTFSProcessor::TrialPass(uint32_t& marked) {
         CheckCancel();
         record.Invalidate();
         record.Load(uint32_t(n));
-        if (!record.InUse() || !UpdateFileRecord(record)) {
-            record_bitmap.Clear(n);
-            --marked;
-        }
+        if (!record.InUse() || !UpdateFileRecord(record)) record_bitmap.Clear(n);
         record.Invalidate();
     }
 }
@@ -178,16 +177,17 @@ void NTFSProcessor::CopyInto(NTFSProcessor& to) {
     if (Hibernated()) throw Error(NTFS_MSG_HIBERNATED_NO_RESIZE);
     target = &to;
     ranked.Build(cluster_bitmap);
-    uint32_t marked = uint32_t(record_bitmap.CountSet(0, record_count));
     bool window = false;
-    if (disk == to.disk) window = ChooseWindow(marked);
+    if (disk == to.disk) window = ChooseWindow(record_bitmap.CountSet(0, record_count));
     if (!window) {
         try {
-            TrialPass(marked);
+            TrialPass();
         } catch (const FullCopyingRequired&) {
             throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
         }
     }
+    // Every record still marked is written once, by the data pass or the record pass.
+    const uint64_t marked = record_bitmap.CountSet(0, record_count);
 
     // A new label that has no place is dropped before the copy (as the source has no volume name
     // to carry it); one that does not fit is refused while nothing is written.
@@ -203,8 +203,11 @@ void NTFSProcessor::CopyInto(NTFSProcessor& to) {
     to.mftmirr_lcn = RemapBlock(mftmirr_lcn);
     to.written = 0;
     const uint64_t new_files = (uint64_t(to.block_count) - 1) / 4096 / block_size + to.log_clusters + 1;
-    to.total_to_write =
-        new_files * block_size + (uint64_t(marked) + mirror_count) * record_sectors + 1 + to.BackupBootSectors().size();
+    // Everything the copy will write is counted, and every cluster's move checked, before the first
+    // write: a fault found here leaves both areas as they were.
+    const uint64_t moving = CountMovingClusters();
+    to.total_to_write = new_files * block_size + (marked + mirror_count) * record_sectors + 1 +
+                        to.BackupBootSectors().size() + moving * block_size;
     progress(0, to.total_to_write);
     to.progress(0, to.total_to_write);
 
@@ -237,11 +240,8 @@ void NTFSProcessor::MoveData() {
         list.clear();
     };
 
-    const bool overlap = disk == to.disk && uint64_t(to.start) < uint64_t(start) + fs_size &&
-                         uint64_t(start) < uint64_t(to.start) + to.fs_size;
-    if (!overlap) {
+    if (!OverlapsTarget()) {
         for (uint64_t c = cluster_bitmap.Find(0, 0, end); c != Bitmap::NOT_FOUND; c = cluster_bitmap.Find(c + 1, 0, end)) {
-            to.total_to_write += block_size;
             list.push_back(uint32_t(c));
             if (list.size() == batch) flush();
         }
@@ -250,17 +250,8 @@ void NTFSProcessor::MoveData() {
     }
 
     // On one disk the clusters that move up are copied from the top down and those that move down
-    // from the bottom up, so no cluster is overwritten before it was read. m is the first cluster
-    // that moves down; every moving cluster after it must move down too.
-    uint64_t m = end;
-    for (uint64_t c = cluster_bitmap.Find(0, 0, end); c != Bitmap::NOT_FOUND; c = cluster_bitmap.Find(c + 1, 0, end)) {
-        const uint64_t from = c * block_size + start;
-        const uint64_t dest = uint64_t(RemapBlock(uint32_t(c))) * block_size + to.start;
-        if (dest == from) continue;
-        if (m == end && dest < from) m = c;
-        if (m != end && dest > from) throw Error(NTFS_MSG_REMAP_INCORRECT);
-        to.total_to_write += block_size;
-    }
+    // from the bottom up, so no cluster is overwritten before it was read.
+    const uint64_t m = first_moving_down;
     // Below m by rank among the used clusters: batches from the highest down, each one ascending.
     for (uint64_t rank_end = ranked.Rank(0, m); rank_end > 0;) {
         const uint64_t rank_first = rank_end > batch ? rank_end - batch : 0;
@@ -277,6 +268,35 @@ void NTFSProcessor::MoveData() {
             if (list.size() == batch) flush();
         }
     flush();
+}
+
+bool NTFSProcessor::OverlapsTarget() const {
+    const NTFSProcessor& to = *target;
+    return disk == to.disk && uint64_t(to.start) < uint64_t(start) + fs_size &&
+           uint64_t(start) < uint64_t(to.start) + to.fs_size;
+}
+
+uint64_t NTFSProcessor::CountMovingClusters() {
+    const NTFSProcessor& to = *target;
+    const uint64_t end = block_count;
+    first_moving_down = end;
+    uint64_t moving = 0;
+    const bool overlap = OverlapsTarget();
+    for (uint64_t c = cluster_bitmap.Find(0, 0, end); c != Bitmap::NOT_FOUND; c = cluster_bitmap.Find(c + 1, 0, end)) {
+        const uint64_t dest = uint64_t(RemapBlock(uint32_t(c))) * block_size + to.start;
+        if (!overlap) {
+            ++moving;
+            continue;
+        }
+        // In place, m is the first cluster that moves down; every moving cluster after it must
+        // move down too, or one would overwrite another before it was read.
+        const uint64_t from = c * block_size + start;
+        if (dest == from) continue;
+        if (first_moving_down == end && dest < from) first_moving_down = c;
+        if (first_moving_down != end && dest > from) throw Error(NTFS_MSG_REMAP_INCORRECT);
+        ++moving;
+    }
+    return moving;
 }
 
 void NTFSProcessor::CopyClusters(uint32_t* clusters, uint32_t count, uint8_t* buffer) {

@@ -84,6 +84,8 @@ public:
     uint32_t window_first = 0, window_end = 0;
     uint32_t used_before_window = 0;
     uint32_t free_in_window = 0;
+    // During an in-place copy: the first used cluster that moves down (the cluster count: none).
+    uint64_t first_moving_down = 0;
     uint32_t boot_clusters = 0;
     uint32_t first_extent_records = 0;
     bool keep_start = true;
@@ -137,8 +139,10 @@ private:
 
     // The copy, run by the source processor with target set (ntfs_copy.cpp).
     void CopyInto(NTFSProcessor& destination);
-    bool ChooseWindow(uint32_t& marked);
-    void TrialPass(uint32_t& marked);
+    bool ChooseWindow(uint64_t marked);
+    void TrialPass();
+    bool OverlapsTarget() const;
+    uint64_t CountMovingClusters();
     void MoveData();
     void CopyClusters(uint32_t* clusters, uint32_t count, uint8_t* buffer);
     void RewriteBootSectors();

@@ -410,16 +410,24 @@ TEST(FsExt2Tools, VolumesTheKernelWroteToPassTheCheck) {
         SCOPED_TRACE(type);
         temp_dir dir;
         const std::string image = dir / "vol.img", at = dir / "mnt", tree = dir / "tree";
+        std::string directories;
         ASSERT_TRUE(make_volume(image, type, block, 48 * MiB, "-"));
         ASSERT_EQ(run_command("mkdir " + shell_quote(at)), 0);
         ASSERT_EQ(run_command(fixtures() + " tree " + shell_quote(tree) + " 21"), 0);
         {
             mounted_image mount(image, at);
             if (!mount.mounted()) GTEST_SKIP() << "this kernel does not mount " << type << " images";
+            // A chain of 40 directories, one inside the other, as well.
+            std::string chain = at;
+            for (int depth = 0; depth < 40; ++depth)
+                chain += "/level" + std::to_string(depth);
             ASSERT_EQ(run_command("cp -a " + shell_quote(tree + "/.") + " " + shell_quote(at) + " && rm -f " +
                                   shell_quote(at + "/crowded") + "/*-00? && rm -rf " + shell_quote(at + "/dir1") +
-                                  " && mknod " + shell_quote(at + "/null") + " c 1 3"),
+                                  " && mknod " + shell_quote(at + "/null") + " c 1 3 && mkdir -p " +
+                                  shell_quote(chain)),
                       0);
+            // Every directory e2fsck counts: the root and lost+found are directories too.
+            directories = command_output("find " + shell_quote(at) + " -type d | wc -l");
             ASSERT_TRUE(mount.unmount());
         }
         const e2fsck_result fsck = e2fsck(image);
@@ -432,5 +440,6 @@ TEST(FsExt2Tools, VolumesTheKernelWroteToPassTheCheck) {
         EXPECT_EQ(k.field("free_records"), dump["Free inodes"]);
         EXPECT_EQ(k.field("file_count"), fsck.count("regular files"));
         EXPECT_EQ(k.field("directory_count"), fsck.count("directories"));
+        EXPECT_EQ(k.field("directory_count") + "\n", directories);
     }
 }

@@ -251,6 +251,25 @@ TEST_P(FatDamage, IntactVolumeCountsItsContents) {
     EXPECT_EQ(bad.info.block_count - bad.info.free_blocks, used + 1);
 }
 
+// A boot sector of FAT whose cluster size is no power of two up to 128 is a damaged FAT volume, also
+// when nothing suggests the kind and every processor is tried: never raw sectors that check as sound.
+TEST_P(FatDamage, ImpossibleClusterSizeIsDamageNotRawSectors) {
+    const int bits = GetParam();
+    const fat_test_volume* base = fat_volume(bits);
+    if (!base) GTEST_SKIP() << "needs mkfs.fat and mtools";
+    const uint64_t sectors = base->bytes.size() / 512;
+    for (const uint8_t per_cluster : {0, 3, 6, 129, 255}) {
+        SCOPED_TRACE(int(per_cluster));
+        std::vector<uint8_t> img = base->head();
+        img[13] = per_cluster;
+        for (const bool check : {false, true}) {
+            const outcome o = run(*base, img, sectors, check, FS_KIND_NONE);
+            EXPECT_EQ(o.message, "Invalid format") << (check ? "check" : "analysis");
+            EXPECT_EQ(o.info.kind, kind_of(bits)) << (check ? "check" : "analysis");
+        }
+    }
+}
+
 // Random bytes of the boot sector, the FATs and the root directory changed: the engine answers with
 // a message or a description every time, and never with an internal error of its own.
 TEST_P(FatDamage, RandomFlipsEndInAMessage) {

@@ -341,3 +341,65 @@ TEST(NtfsSystemFiles, BootSectorCodingsOfRecordAndIndexSizes) {
     EXPECT_EQ(NTFSProcessor::PadTo(8, 16), 8u);
     EXPECT_EQ(NTFSProcessor::PadTo(32, 128), 96u);
 }
+
+// A move of a volume over itself: every refusal comes before the first write, a write that fails
+// after the data began to move says so and tells the caller the disk changed, and a move that ends
+// leaves a volume our check accepts.
+TEST(NtfsMoveInMemory, RefusalsWriteNothingAndAFailedMoveSaysTheDiskChanged) {
+    written_volume v(20000, 20000, 8, "Moving");
+    ASSERT_EQ(v.message, "");
+    partition_info src;
+    ClearPartitionInfo(src);
+    src.disk = &v.disk;
+    src.sector_size = 512;
+    src.start = v.first;
+    src.size = v.count;
+    src.kind = FS_KIND_NTFS;
+    ASSERT_EQ(AnalyseFileSystem(src), nullptr);
+    auto move = [&](uint64_t to_first, uint64_t to_count, uint8_t cluster, uint8_t& changed) {
+        fs_parameters params = new_ntfs(cluster);
+        params.keep_start = 1;
+        partition_info dst = src;
+        dst.start = to_first;
+        dst.size = to_count;
+        v.disk.written.clear();
+        changed = 9;
+        const coded_message m = ResizeFileSystem(dst, src, params, changed);
+        return m ? std::string(MessageText(m)) : std::string();
+    };
+    const uint64_t down = v.first - 1003;
+    uint8_t changed = 0;
+
+    struct refusal {
+        const char* why;
+        uint64_t to_count;
+        uint8_t cluster;
+    };
+    for (const refusal& r : {refusal{"no room for the new log", 3000, 0}, refusal{"another cluster size", v.count, 4}}) {
+        SCOPED_TRACE(r.why);
+        EXPECT_EQ(move(down, r.to_count, r.cluster, changed), "Resize impossible");
+        EXPECT_EQ(changed, 0);
+        EXPECT_TRUE(v.disk.written.empty()) << "a refused move wrote " << v.disk.written.size() << " sectors";
+    }
+
+    // The backup boot sector in the destination's last sector is written after the data moved.
+    v.disk.fail_write(down + v.count - 1);
+    EXPECT_EQ(move(down, v.count, 0, changed), "Write error");
+    EXPECT_EQ(changed, 1);
+    EXPECT_FALSE(v.disk.written.empty());
+
+    // A fresh volume moved the same way ends whole.
+    written_volume again(20000, 20000, 8, "Moving");
+    ASSERT_EQ(again.message, "");
+    src.disk = &again.disk;
+    partition_info dst = src;
+    dst.start = down;
+    fs_parameters params = new_ntfs();
+    params.keep_start = 1;
+    ASSERT_EQ(AnalyseFileSystem(src), nullptr);
+    ASSERT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
+    partition_info checked = dst;
+    checked.checked = 0;
+    EXPECT_EQ(CheckFileSystem(checked), nullptr);
+    EXPECT_EQ(get_le16(checked.label), 'M');
+}

@@ -489,3 +489,54 @@ TEST(NtfsTools, UnalignedMoveLinesUpTheClusterGridUnlessTheStartIsKept) {
         EXPECT_EQ(file_sums(area, dir.path()), v.sums);
     }
 }
+
+// Moved down a little and shrunk, the clusters past the new end fill the kept window's free clusters:
+// here the one-cluster gaps left by every other deleted file, so the runlist of the file at the end
+// no longer fits its record and the copy packs everything instead. The files the window would have
+// left alone then move too and must still be rewritten, and all of it is counted before the first
+// write.
+TEST(NtfsTools, AWindowGivenUpStillRewritesEveryRecordThatMoves) {
+    SKIP_UNLESS_NTFS_TOOLS();
+    temp_dir dir;
+    const ntfs_volume v = [&] {
+        ntfs_volume made = make_volume(dir.path(), "volume.img", 32 * MiB, 4096, 0);
+        {
+            ntfs_mount m(made.image, dir / "rw", false);
+            EXPECT_TRUE(m.mounted());
+            EXPECT_EQ(run_python(R"(
+import os, random, sys
+root = sys.argv[1]
+r = random.Random(1)
+gaps = os.path.join(root, 'gaps')
+os.makedirs(gaps)
+for i in range(3000):
+    with open(os.path.join(gaps, 'f%d' % i), 'wb') as fh:
+        fh.write(r.randbytes(4096))
+try:
+    with open(os.path.join(root, 'to the end'), 'wb', buffering=0) as fh:
+        while True:
+            fh.write(r.randbytes(65536))
+except OSError:
+    pass
+for i in range(0, 3000, 2):
+    os.unlink(os.path.join(gaps, 'f%d' % i))
+)", shell_quote(dir / "rw")),
+                      0);
+        }
+        made.sums = file_sums(made.image, dir.path());
+        return made;
+    }();
+    ASSERT_NE(v.sums.find("to the end"), std::string::npos) << v.sums;
+    const uint64_t from_first = 20000, to_first = from_first - 64, to_count = v.sectors - 11200;
+    const std::string image = dir / "work.img";
+    run_command("truncate -s " + std::to_string(512 * (from_first + v.sectors + 2048)) + " " + shell_quote(image));
+    place_area(v.image, image, from_first, v.sectors);
+    const ntfs_run run = fs_driver("resize " + shell_quote(image) + area_arguments(from_first, v.sectors) +
+                                   " --to-first " + std::to_string(to_first) + " --to-count " +
+                                   std::to_string(to_count));
+    ASSERT_EQ(run.status, 0) << run.json;
+    EXPECT_EQ(run["changed"], "0");
+    const std::string area = extract_area(image, to_first, to_count, dir / "area.img");
+    expect_consistent(area, "moved down and shrunk");
+    EXPECT_EQ(file_sums(area, dir.path()), v.sums);
+}
