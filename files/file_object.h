@@ -157,6 +157,12 @@ public:
     virtual ro_file* open_file_w(const char16_t* name) = 0;
     // Creates the file, or empties an existing one.
     virtual ro_file* create_file(const char16_t* name) = 0;
+    // Creates the file only where no entry of that name exists (a link, even a dangling one,
+    // counts): FO_CREATE otherwise, and nothing there is touched. For a file meant to be new.
+    virtual ro_file* create_new_file(const char16_t* name) {
+        error = FO_UNSUPPORTED;
+        return nullptr;
+    }
     // Each sets the error to the outcome and answers whether it succeeded.
     virtual bool remove_file(const char16_t* name) = 0;
     virtual bool rename(const char16_t* old_name, const char16_t* new_name) = 0;

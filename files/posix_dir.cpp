@@ -1,10 +1,12 @@
 #include "files/posix_dir.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -26,6 +28,25 @@ void split_path(const std::string& full, std::string& directory, std::string& la
     }
     directory = slash == 0 ? "/" : full.substr(0, slash);
     last = full.substr(slash + 1);
+}
+
+// Whether a new entry can be made in the directory: one is made under a name nobody holds and
+// removed again at once.
+bool can_make_entries(const std::string& directory) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string probe = posix_dir::join(directory, ".wiper-write-check-" + std::to_string(::getpid()) +
+                                                                 "-" + std::to_string(counter++));
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -138,6 +159,11 @@ ro_file* posix_dir::create_file(const char16_t* name) {
     return open_named(name, O_WRONLY | O_CREAT | O_TRUNC, FO_CREATE);
 }
 
+ro_file* posix_dir::create_new_file(const char16_t* name) {
+    // O_EXCL also refuses a symbolic link, dangling or not, instead of following it.
+    return open_named(name, O_WRONLY | O_CREAT | O_EXCL, FO_CREATE);
+}
+
 si_dir* posix_dir::new_dir(const std::optional<std::string>& path, int32_t failure) {
     if (!path) {
         error = failure;
@@ -170,7 +196,7 @@ si_dir* posix_dir::open_parent(const char16_t*& path) {
 }
 
 o_dir* posix_dir::openWritable() {
-    if (::access(path_.c_str(), W_OK | X_OK) != 0) {
+    if (!can_make_entries(path_)) {
         error = FO_NOT_WRITABLE;
         return nullptr;
     }

@@ -26,7 +26,8 @@ public:
     si_dir* open_dir(const char16_t* name) override;
     si_dir* open_dir(i_dir::iterator* it) override;
     si_dir* open_parent(const char16_t*& path) override;
-    // Null when the directory cannot be written.
+    // Null when the directory cannot be written: found out by making (and removing) a new entry
+    // there, since permission bits say yes to root where the file system or the server says no.
     o_dir* openWritable() override;
     i_dir::iterator* iterate() override;
     i_dir::iterator* find(const char16_t* name) override;
@@ -44,6 +45,7 @@ public:
     rio_file* open_file_rw(const char16_t* name) override;
     rio_file* open_file_rw(i_dir::iterator* it) override;
     ro_file* create_file(const char16_t* name) override;
+    ro_file* create_new_file(const char16_t* name) override;
     bool remove_file(const char16_t* name) override;
     bool rename(const char16_t* old_name, const char16_t* new_name) override;
     bool make_dir(const char16_t* name) override;

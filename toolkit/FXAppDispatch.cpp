@@ -27,6 +27,23 @@ FXbool inside(const FXWindow* w, FXint x, FXint y) {
     return 0 <= x && x < w->getWidth() && 0 <= y && y < w->getHeight();
 }
 
+// The window the last button press of an application went to: a press on another window starts
+// a new count of clicks, however close in place and time. Only the GUI thread dispatches.
+struct PressWindow {
+    const FXApp* app = nullptr;
+    FXLiveRef<FXWindow> window;
+};
+PressWindow last_press;
+
+bool last_press_went_to(const FXApp* app, FXWindow* window) {
+    return last_press.app == app && last_press.window.get() == window;
+}
+
+void note_press_window(const FXApp* app, FXWindow* window) {
+    last_press.app = app;
+    last_press.window = FXLiveRef<FXWindow>(window);
+}
+
 } // namespace
 
 FXWindow* FXApp::findWindowWithId(void* grWindow) const {
@@ -179,9 +196,12 @@ long FXApp::dispatchButton(FXRawEvent& raw) {
     FXint ox = 0, oy = 0;
     if (receiver) windowOrigin(receiver, ox, oy);
     // The button bits follow every press and release, also those that reach nobody.
-    if (is_press(raw.type))
+    if (is_press(raw.type)) {
+        // Clicks on two windows are two single clicks (no button has code 0).
+        if (!receiver || !last_press_went_to(this, receiver)) event_.click_button = 0;
+        note_press_window(this, receiver);
         fxtranslatepress(event_, raw, ox, oy, settings_.clickSpeed);
-    else
+    } else
         fxtranslaterelease(event_, raw, ox, oy);
     if (!receiver) return 0;
     if (!grab && !isInputAllowed(receiver)) {

@@ -4,9 +4,11 @@
 
 #include "toolkit/FXRootWindow.h"
 #include "toolkit/FXWindow.h"
+#include "toolkit/fxsecret.h"
 
 #include "toolkit/fxutils.h"
 
+#include <cstring>
 #include <ctime>
 
 FXClock& FXClock::monotonic() {
@@ -188,12 +190,50 @@ void FXApp::forceRefresh() {
     if (rootWindow_) rootWindow_->forceRefresh();
 }
 
+namespace {
+
+// The outer handler's event record kept over a nested dispatch and put back after it, as
+// FXEventSave does, but a key's text (maybe a typed secret) is kept in a buffer of the copy's own
+// and no copy of it stays behind: the nested record's text and the copy are wiped on the way back.
+class KeyTextSafeEventSave {
+public:
+    KeyTextSafeEventSave(FXEvent& event, FXbool active) : event_(active ? &event : nullptr) {
+        if (!event_) return;
+        copy_ = event;
+        copy_.text = fxdeepcopy(event.text);
+    }
+    ~KeyTextSafeEventSave() {
+        if (!event_) return;
+        fxwipe(event_->text);
+        FXWString outer = fxdeepcopy(copy_.text);
+        fxwipe(copy_.text);
+        *event_ = copy_;
+        fxsetsecret(event_->text, outer.getBuffer(), outer.length());
+        fxwipe(outer);
+    }
+    KeyTextSafeEventSave(const KeyTextSafeEventSave&) = delete;
+    KeyTextSafeEventSave& operator=(const KeyTextSafeEventSave&) = delete;
+
+private:
+    FXEvent* event_;
+    FXEvent copy_;
+};
+
+} // namespace
+
 long FXApp::dispatchEvent(FXRawEvent& event) {
     // A dispatch inside another message's handler (a window event the display reports from inside
     // a window call, a nested loop) must not leave its event in the record the outer handler reads.
-    FXEventSave outer(event_, handling_ > 0);
+    KeyTextSafeEventSave outer(event_, handling_ > 0);
     Handling handling(*this);
-    return routeEvent(event);
+    const long handled = routeEvent(event);
+    if (event.type == RAW_KEY_PRESS || event.type == RAW_KEY_RELEASE) {
+        // The characters were for the handlers only (a password is typed this way): neither the
+        // record nor the raw event keeps them. The key's code and state stay.
+        fxwipe(event_.text);
+        explicit_bzero(event.text, sizeof event.text);
+    }
+    return handled;
 }
 
 FXbool FXApp::windowShown(FXWindow* window) const {

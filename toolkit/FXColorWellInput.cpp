@@ -93,9 +93,8 @@ FXbool FXColorWell::pastedColor(FXColor& clr) {
     if (received_block(this, FROM_SELECTION, colorType, clr)) return TRUE;
     FXWString text;
     if (!getDNDData(FROM_SELECTION, stringType, text)) return FALSE;
-    // A text that names no colour pastes colour 0.
-    clr = fxcolorfromtext(text);
-    return TRUE;
+    // A text that names no colour is refused: the well keeps its colour.
+    return fxparsecolortext(text, clr);
 }
 
 // ------------------------------------------------------------------------------------ drop target
@@ -120,8 +119,7 @@ FXbool FXColorWell::draggedColor(FXColor& clr) {
     // A name: as the plain-text type drags offer, else as this process's own text.
     FXWString text;
     if (!getDNDData(FROM_DRAGNDROP, textType, text) && !getDNDData(FROM_DRAGNDROP, stringType, text)) return FALSE;
-    clr = fxcolorfromtext(text);
-    return clr != 0;
+    return fxparsecolortext(text, clr);
 }
 
 long FXColorWell::onDNDMotion(FXObject* sender, FXSelector sel, void* ptr) {

@@ -1,5 +1,9 @@
 #include "toolkit/FXEventTranslation.h"
 
+#include "toolkit/fxsecret.h"
+
+#include <cstring>
+
 #include <cstdlib>
 
 namespace {
@@ -134,16 +138,23 @@ void fxtranslatekey(FXEvent& event, const FXRawEvent& raw) {
     event.time = raw.time;
     event.win_x = event.win_y = event.root_x = event.root_y = 0;
     event.code = FXint(raw.keysym);
-    event.text.remove();
+    // The previous key's characters go before the new ones come (they may be typed secrets).
+    fxwipe(event.text);
     FXint count = raw.textCount < 0 ? 0 : raw.textCount > 2 ? 2 : raw.textCount;
     if (count > 0 && raw.text[0] < 0) {
         char bytes[3] = {0, 0, 0};
         for (FXint i = 0; i < count; ++i)
             bytes[i] = char(raw.text[i] & 0xFF);
-        event.text = FXWString(bytes);
+        FXWString decoded(bytes);
+        fxsetsecret(event.text, decoded.getBuffer(), decoded.length());
+        fxwipe(decoded);
+        explicit_bzero(bytes, sizeof bytes);
     } else {
+        UChar units[2] = {0, 0};
         for (FXint i = 0; i < count; ++i)
-            event.text.append(UChar(raw.text[i] & 0xFFFF));
+            units[i] = UChar(raw.text[i] & 0xFFFF);
+        fxsetsecret(event.text, units, count);
+        fxwipe(units, 2);
     }
     event.type = raw.type == RAW_KEY_RELEASE ? SEL_KEYRELEASE : SEL_KEYPRESS;
 }

@@ -11,6 +11,7 @@
 #include "gr/window.h"
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -98,6 +99,9 @@ FXbool FXGrDisplay::waitEvent(FXRawEvent& event, FXTime timeout, FXGuiLock& lock
     GrEvent record;
     if (!GrWaitEvent(&record, timeout < 0 ? nullptr : &limit, &section)) return FALSE;
     copy_event(record, event);
+    // A typed character stays only in the caller's record, which dispatch wipes once handled.
+    explicit_bzero(&record.text1, sizeof record.text1);
+    explicit_bzero(&record.text2, sizeof record.text2);
     return TRUE;
 }
 

@@ -380,7 +380,10 @@ FXdouble FXSettings::readRealEntry(const FXWString& section, const FXWString& ke
 
 FXColor FXSettings::readColorEntry(const FXWString& section, const FXWString& key, FXColor def) {
     FX_SETTINGS_LOOKUP("readColorEntry")
-    return stored ? fxcolorfromname(FXWString(stored)) : def;
+    // A stored text that names no colour (damage, a typing slip) is refused: the default stays.
+    FXColor color = def;
+    if (stored && !fxparsecolor(FXWString(stored), color)) return def;
+    return color;
 }
 
 #undef FX_SETTINGS_LOOKUP

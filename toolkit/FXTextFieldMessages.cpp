@@ -82,6 +82,15 @@ enum : FXint {
     KEY_DELETE = 0xffff,
 };
 
+// The last Return was used by the target's command: the field holds FLAG_ENTER as well until the
+// next key or the loss of the focus, so that the shell's default button does not act on the same
+// Return (press or release) too.
+constexpr FXuint FLAG_TOOK_RETURN = 0x40000000;
+
+void forget_return(FXuint& flags) {
+    if (flags & FLAG_TOOK_RETURN) flags &= ~(FLAG_TOOK_RETURN | FLAG_ENTER);
+}
+
 // The length of a terminated UTF-16 text; 0 for null.
 FXint terminated_length(const UChar* text) {
     if (!text) return 0;
@@ -334,6 +343,7 @@ long FXTextField::onMiddleBtnRelease(FXObject*, FXSelector, void* ptr) {
 long FXTextField::onKeyPress(FXObject*, FXSelector, void* ptr) {
     auto* event = static_cast<FXEvent*>(ptr);
     flags &= ~FLAG_TIP;
+    forget_return(flags);
     if (!isEnabled()) return 0;
     if (target && target->handle(this, FXSEL(SEL_KEYPRESS, message), ptr)) return 1;
     flags &= ~FLAG_UPDATE;
@@ -372,13 +382,19 @@ long FXTextField::onKeyPress(FXObject*, FXSelector, void* ptr) {
         if (editableOrBeep()) command(hasSelection() ? ID_DELETE_SEL : ID_BACKSPACE);
         return 1;
     case KEY_RETURN:
-    case KEY_KP_ENTER:
-        if (editableOrBeep()) {
-            flags |= FLAG_UPDATE;
-            flags &= ~FLAG_CHANGED;
-            notifyText(SEL_COMMAND);
-        }
+    case KEY_KP_ENTER: {
+        if (!editableOrBeep()) return 1;
+        flags |= FLAG_UPDATE;
+        flags &= ~FLAG_CHANGED;
+        // One Return, one action: when the target acts on the field's command, the shell's default
+        // button does not act as well; when nobody does, Return is left to the default button.
+        const FXLiveRef<FXTextField> self(this);
+        const long taken = notifyText(SEL_COMMAND);
+        if (!self.get()) return 1;
+        if (!taken) return 0;
+        flags |= FLAG_ENTER | FLAG_TOOK_RETURN;
         return 1;
+    }
     case KEY_INSERT:
     case KEY_KP_INSERT:
         if (control)
@@ -421,7 +437,10 @@ long FXTextField::onKeyPress(FXObject*, FXSelector, void* ptr) {
 
 long FXTextField::onKeyRelease(FXObject*, FXSelector, void* ptr) {
     if (!isEnabled()) return 0;
-    return target && target->handle(this, FXSEL(SEL_KEYRELEASE, message), ptr) ? 1 : 0;
+    if (target && target->handle(this, FXSEL(SEL_KEYRELEASE, message), ptr)) return 1;
+    // The release of a Return the field used is the field's too.
+    const auto* event = static_cast<const FXEvent*>(ptr);
+    return (flags & FLAG_TOOK_RETURN) && event && (event->code == KEY_RETURN || event->code == KEY_KP_ENTER) ? 1 : 0;
 }
 
 long FXTextField::onVerify(FXObject*, FXSelector, void* ptr) {
@@ -445,6 +464,7 @@ long FXTextField::onFocusIn(FXObject* sender, FXSelector sel, void* ptr) {
 
 long FXTextField::onFocusOut(FXObject* sender, FXSelector sel, void* ptr) {
     FXFrame::onFocusOut(sender, sel, ptr);
+    forget_return(flags);
     stopBlinking();
     drawCursor(0);
     if (hasSelection()) updateInside();

@@ -62,6 +62,8 @@ FXWindow::FXWindow(FXWindow* p, FXuint opts, FXint x, FXint y, FXint w, FXint h)
     defaultCursor = dragCursor = app->getDefaultCursor(DEF_ARROW_CURSOR);
     backColor = app->getBaseColor();
     append();
+    // A child added to a window laid out already is laid out with the next pass.
+    if (!(p->getFlags() & FLAG_DIRTY)) p->recalc();
 }
 
 FXWindow::~FXWindow() {
@@ -416,7 +418,14 @@ void FXWindow::raise() {
 }
 
 void FXWindow::lower() {
-    if (GrWindow* window = getGrWindow()) window->lower();
+    GrWindow* window = getGrWindow();
+    if (!window) return;
+    window->lower();
+    // A top-level window goes to the bottom of the others, never under the desktop that covers
+    // the whole screen (it would be out of sight for good).
+    FXWindow* desktop = app ? static_cast<FXWindow*>(app->getRootMDIClient()) : nullptr;
+    if (desktop && desktop != this && parent && parent == desktop->getParent())
+        if (GrWindow* below = desktop->getGrWindow()) below->lower();
 }
 
 void FXWindow::reparent(FXWindow* newparent) {

@@ -92,7 +92,9 @@ FXWString fxcolorname(FXint i) {
 
 FXColor fxcolorfromname(const FXWString& name) {
     bool known = false;
-    return parse_color(name, known);
+    const FXColor parsed = parse_color(name, known);
+    // A "#" form with a digit that is not one names no colour: not black.
+    return known ? parsed : 0;
 }
 
 FXbool fxparsecolor(const FXWString& name, FXColor& clr) {

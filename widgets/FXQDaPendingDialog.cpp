@@ -70,7 +70,10 @@ long FXQDaPendingDialog::onCmdCancel(FXObject*, FXSelector, void*) {
     if (!button || !button->isEnabled()) return 0;
     if (question && question->shown()) return 0;
     if (!question) {
-        question = createMessageBox(this, MBOX_QUESTION, fxqtext(155), fxqtext(156), 0);
+        // No is the default: a stray Return, or two (one on the cancel button, one here), keeps
+        // the run going; only a deliberate Yes stops it.
+        question = createMessageBox(this, MBOX_QUESTION, fxqtext(155), fxqtext(156),
+                                    MBOX_YES | MBOX_NO | mboxDefault(1));
         question->create();
         question->setTarget(this);
         question->setSelector(ID_QUESTION_ANSWER);

@@ -566,11 +566,12 @@ FXbool FXQFileBrowser::probeWritable(i_dir* directory) {
         const std::string probe =
             ".wiper-write-check-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         const FXWString wide(probe.c_str());
-        // Only a name that exists nowhere is made, so nothing of anybody's is emptied.
+        // Only a name that exists nowhere is made (the creation itself refuses any other), so
+        // nothing of anybody's is emptied, not even one made between a look and the creation.
         std::unique_ptr<i_dir::iterator> existing(directory->find(wide.text()));
         directory->error = FO_OK;
         if (existing && existing->error == FO_OK) continue;
-        std::unique_ptr<ro_file> file(writable->create_file(wide.text()));
+        std::unique_ptr<ro_file> file(writable->create_new_file(wide.text()));
         if (!file) return FALSE;
         file.reset();
         writable->remove_file(wide.text());

@@ -103,7 +103,7 @@ void FXQWizardBaseItem::forgetWidgets() {
 
 void FXQWizardBaseItem::saveWidgets() {
     for (FXQWizardBaseSubitem* subitem = firstSubitem; subitem; subitem = subitem->getNext())
-        if (subitem->getWidget()) subitem->readWidget(nullptr);
+        if (subitem->getWidget()) subitem->saveWidget();
 }
 
 void FXQWizardBaseItem::enableItem() {

@@ -80,15 +80,29 @@ FXbool FXQWizardChoose::readWidget(void*) {
     if (!widget || !value()) return FALSE;
     FXint now = *value();
     widget->handle(nullptr, FXSEL(SEL_COMMAND, FXWindow::ID_GETINTVALUE), &now);
-    if (now == *value()) return FALSE;
+    const FXbool changed = now != *value();
     *value() = now;
-    return TRUE;
+    noteAgreed();
+    return changed;
 }
 
 void FXQWizardChoose::writeWidget() {
     if (!widget || !value()) return;
     FXint now = *value();
     widget->handle(nullptr, FXSEL(SEL_COMMAND, FXWindow::ID_SETINTVALUE), &now);
+    noteAgreed();
+}
+
+void FXQWizardChoose::noteAgreed() {
+    if (!value()) return;
+    agreed = *value();
+    agreedKnown = TRUE;
+}
+
+void FXQWizardChoose::saveWidget() {
+    // The program set the variable after the widget last showed it: that value is the newer.
+    if (!value() || (agreedKnown && *value() != agreed)) return;
+    readWidget(nullptr);
 }
 
 FXComposite* FXQWizardRadio::createCaption(FXComposite* parent) {
@@ -105,17 +119,17 @@ FXbool FXQWizardRadio::readWidget(void*) {
     FXint checked = 0;
     widget->handle(nullptr, FXSEL(SEL_COMMAND, FXWindow::ID_GETINTVALUE), &checked);
     // An unchecked button says nothing about the group's value.
-    if (!checked) return FALSE;
-    const FXint now = checked * id;
-    if (now == *value()) return FALSE;
-    *value() = now;
-    return TRUE;
+    const FXbool changed = checked && checked * id != *value();
+    if (changed) *value() = checked * id;
+    noteAgreed();
+    return changed;
 }
 
 void FXQWizardRadio::writeWidget() {
     if (!widget || !value()) return;
     widget->handle(nullptr, FXSEL(SEL_COMMAND, *value() == id ? FXWindow::ID_CHECK : FXWindow::ID_UNCHECK),
                    nullptr);
+    noteAgreed();
 }
 
 FXComposite* FXQWizardCheck::createCaption(FXComposite* parent) {
@@ -156,9 +170,10 @@ FXbool FXQWizardSlider::readWidget(void*) {
     if (!slider || !value()) return FALSE;
     FXint now = *value();
     slider->handle(nullptr, FXSEL(SEL_COMMAND, FXWindow::ID_GETINTVALUE), &now);
-    if (now == *value()) return FALSE;
+    const FXbool changed = now != *value();
     *value() = now;
-    return TRUE;
+    noteAgreed();
+    return changed;
 }
 
 void FXQWizardSlider::writeWidget() {
@@ -166,6 +181,7 @@ void FXQWizardSlider::writeWidget() {
     if (!slider || !value()) return;
     FXint now = *value();
     slider->handle(nullptr, FXSEL(SEL_COMMAND, FXWindow::ID_SETINTVALUE), &now);
+    noteAgreed();
 }
 
 void FXQWizardSlider::enableWidget() {
@@ -219,17 +235,26 @@ FXbool FXQWizardComboBox::readWidget(void*) {
     auto* box = dynamic_cast<FXComboBox*>(widget);
     if (!box || !value()) return FALSE;
     const FXint now = box->getCurrentItem();
-    if (now == *value()) return FALSE;
+    const FXbool changed = now != *value();
     *value() = now;
-    return TRUE;
+    agreedEntry = now;
+    agreedKnown = TRUE;
+    return changed;
 }
 
 void FXQWizardComboBox::writeWidget() {
     auto* box = dynamic_cast<FXComboBox*>(widget);
     if (!box || !value()) return;
     const FXint want = *value();
-    if (want == box->getCurrentItem() || want >= box->getNumItems() || want < -1) return;
-    box->setCurrentItem(want);
+    if (want != box->getCurrentItem() && want < box->getNumItems() && want >= -1) box->setCurrentItem(want);
+    agreedEntry = want;
+    agreedKnown = TRUE;
+}
+
+void FXQWizardComboBox::saveWidget() {
+    // The program set the variable after the box last showed it: that value is the newer.
+    if (!value() || (agreedKnown && *value() != agreedEntry)) return;
+    readWidget(nullptr);
 }
 
 // ----------------------------------------------------------------------------------- text field
@@ -246,15 +271,25 @@ FXbool FXQWizardTextField::readWidget(void*) {
     if (!field || !value()) return FALSE;
     // A copy: the variable never shares the field's buffer.
     const FXWString now(field->getText());
-    if (now == *value()) return FALSE;
-    *value() = now;
-    return TRUE;
+    const FXbool changed = now != *value();
+    if (changed) *value() = now;
+    agreedText = now;
+    agreedKnown = TRUE;
+    return changed;
 }
 
 void FXQWizardTextField::writeWidget() {
     auto* field = dynamic_cast<FXTextField*>(widget);
     if (!field || !value()) return;
     if (field->getText() != *value()) field->setText(*value());
+    agreedText = *value();
+    agreedKnown = TRUE;
+}
+
+void FXQWizardTextField::saveWidget() {
+    // The program set the variable after the field last showed it: that text is the newer.
+    if (!value() || (agreedKnown && *value() != agreedText)) return;
+    readWidget(nullptr);
 }
 
 // ---------------------------------------------------------------------------------- description

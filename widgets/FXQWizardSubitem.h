@@ -33,6 +33,10 @@ public:
     // Reads the widget into the variable; true when the variable changed.
     virtual FXbool readWidget(void* data) { return FALSE; }
     virtual void writeWidget() {}
+    // Called when the page is left: what the widget shows (a change without a notice, a value it
+    // could not take) goes into the variable; a kind that can tell leaves alone a variable the
+    // program changed since the widget was last written or read, so the newer value stays.
+    virtual void saveWidget() { readWidget(nullptr); }
     // Called when the page is entered, before writeWidget.
     virtual void refresh() { writeWidget(); }
     virtual void enableWidget();
@@ -77,9 +81,14 @@ public:
     FXQWizardChoose(FXint id, const FXWString& caption, const FXWString& text, FXuint opts, FXint* data);
     FXbool readWidget(void* data) override;
     void writeWidget() override;
+    void saveWidget() override;
 
 protected:
     FXint* value() const { return static_cast<FXint*>(data); }
+    // The widget and the variable agree now: remembers the variable's value.
+    void noteAgreed();
+    FXint agreed = 0;
+    FXbool agreedKnown = FALSE;
 };
 
 // One choice of a group sharing an FXint: checked when the variable equals the subitem id.
@@ -164,9 +173,13 @@ public:
     FXbool readWidget(void* data) override;
     // An index below -1 or past the entries leaves the box as it is; -1 clears it.
     void writeWidget() override;
+    void saveWidget() override;
 
 protected:
     FXint* value() const { return static_cast<FXint*>(data); }
+    // The variable's value when the box and it last agreed.
+    FXint agreedEntry = 0;
+    FXbool agreedKnown = FALSE;
     FXint columns = 0;
     FXint visible = 0;
 };
@@ -178,9 +191,13 @@ public:
     void createWidget(FXComposite* parent, FXObject* target, FXSelector id) override;
     FXbool readWidget(void* data) override;
     void writeWidget() override;
+    void saveWidget() override;
 
 protected:
     FXWString* value() const { return static_cast<FXWString*>(data); }
+    // The variable's text when the field and it last agreed.
+    FXWString agreedText;
+    FXbool agreedKnown = FALSE;
     FXint columns = 0;
 };
 

@@ -50,6 +50,9 @@ public:
     FXint onPageChange(FXint id) override;
     FXbool canGoBack(FXint id) override;
     void beforeEnter(FXint id) override;
+    // On the summary, whose Next starts the wipe, Next is neither the default button nor focused:
+    // a stray Return starts nothing; elsewhere Next is the default again.
+    void afterEnter(FXint id) override;
     void onFinish() override;
     FXbool confirmClose() override;
     // The application's about box, unless one is open already.

@@ -142,6 +142,25 @@ void FXWiperWizard::beforeEnter(FXint id) {
     algorithmEditor->beforeEnter(id);
 }
 
+void FXWiperWizard::afterEnter(FXint id) {
+    if (!nextButton) return;
+    if (id == PAGE_SUMMARY) {
+        // Only a click on Next, or Space or Return on it once the user has moved the focus there,
+        // starts the wipe.
+        if (nextButton->hasFocus()) nextButton->killFocus();
+        nextButton->setButtonStyle(nextButton->getButtonStyle() & ~(BUTTON_DEFAULT | BUTTON_INITIAL));
+        nextButton->setDefault(FALSE);
+        nextButton->setInitial(FALSE);
+        if (getDefaultWidget() == nextButton) setDefaultWidget(nullptr);
+        return;
+    }
+    if (nextButton->getButtonStyle() & BUTTON_DEFAULT) return;
+    nextButton->setButtonStyle(nextButton->getButtonStyle() | BUTTON_DEFAULT | BUTTON_INITIAL);
+    nextButton->setInitial(TRUE);
+    nextButton->setDefault(TRUE);
+    setDefaultWidget(nextButton);
+}
+
 long FXWiperWizard::onUpdateControl(FXObject* sender, FXint pageId, void* data) {
     algorithmEditor->updateControls(pageId);
     return FXQWizardDialog::onUpdateControl(sender, pageId, data);

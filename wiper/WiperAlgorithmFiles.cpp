@@ -170,12 +170,15 @@ FXint WiperAlgorithmEditor::saveAlgorithmFile() {
     applyExtensionRule();
     if (!fileBrowser->checkSaveTarget(wizard)) return 0;
     FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
+    // Only a file the user agreed to replace is emptied; a new name gets a new file, and a file
+    // that appeared under it since the check is left alone (the save fails).
+    const FXbool replacing = item->exists();
     i_dir* directory = item->getHoldingDirectory();
     // A place that cannot be written is a failed save, never a quiet success.
     std::unique_ptr<o_dir> writable(directory ? directory->openWritable() : nullptr);
     if (!writable) return -PAGE_SAVE_FAILED;
     const FXWString name = item->getName();
-    std::unique_ptr<ro_file> file(writable->create_file(wide(name)));
+    std::unique_ptr<ro_file> file(replacing ? writable->create_file(wide(name)) : writable->create_new_file(wide(name)));
     if (!file) return -PAGE_SAVE_FAILED;
     bool saved = fileAlgorithms->save(file.get());
     file->flush();

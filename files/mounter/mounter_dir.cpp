@@ -447,6 +447,16 @@ ro_file* mounter_dir::create_file(const char16_t* name) {
     });
 }
 
+ro_file* mounter_dir::create_new_file(const char16_t* name) {
+    return memory_guard(*this, static_cast<ro_file*>(nullptr), [&]() -> ro_file* {
+        std::u16string path;
+        if (!prepare_file(name, true, FO_CREATE, path)) return nullptr;
+        ro_file* f = wrapped_->create_new_file(path.c_str());
+        take_error();
+        return f;
+    });
+}
+
 template <typename Call>
 bool mounter_dir::change(const char16_t* name, int32_t failure, Call&& call) {
     return memory_guard(*this, false, [&]() -> bool {

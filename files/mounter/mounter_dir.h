@@ -56,6 +56,7 @@ public:
     rio_file* open_file_rw(const char16_t* name) override;
     rio_file* open_file_rw(i_dir::iterator* it) override;
     ro_file* create_file(const char16_t* name) override;
+    ro_file* create_new_file(const char16_t* name) override;
     bool remove_file(const char16_t* name) override;
     bool rename(const char16_t* old_name, const char16_t* new_name) override;
     bool make_dir(const char16_t* name) override;

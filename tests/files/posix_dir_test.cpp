@@ -5,6 +5,7 @@
 
 #include "tests/support/test_support.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -416,6 +417,46 @@ TEST_F(PosixDirTest, WritableHandle) {
     posix_dir missing(tmp / "missing");
     EXPECT_EQ(missing.openWritable(), nullptr);
     EXPECT_NE(missing.error, FO_OK);
+}
+
+TEST_F(PosixDirTest, ANewFileIsMadeOnlyWhereNothingIsYet) {
+    std::unique_ptr<o_dir> w(dir->openWritable());
+    ASSERT_TRUE(w);
+    std::unique_ptr<ro_file> made(w->create_new_file(u"fresh.alg"));
+    ASSERT_TRUE(made);
+    uint32_t done = 0;
+    made->write("kept", 4, done);
+    made.reset();
+    // A file, a link to one, and a dangling link are each something already there: nothing is
+    // emptied, and nothing is made at the link's target.
+    ASSERT_EQ(::symlink((tmp / "fresh.alg").c_str(), (tmp / "link.alg").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp / "nowhere.alg").c_str(), (tmp / "dangling.alg").c_str()), 0);
+    for (const char16_t* name : {u"fresh.alg", u"link.alg", u"dangling.alg"}) {
+        w->error = FO_OK;
+        EXPECT_EQ(w->create_new_file(name), nullptr);
+        EXPECT_EQ(w->error, FO_CREATE);
+    }
+    EXPECT_EQ(read_file(tmp / "fresh.alg"), "kept");
+    EXPECT_NE(::access((tmp / "nowhere.alg").c_str(), F_OK), 0);
+}
+
+TEST_F(PosixDirTest, WritabilityIsFoundOutByWritingNotByPermissionBits) {
+    // Permission bits let root write anywhere; these refuse every new entry all the same.
+    for (const char* path : {"/proc", "/sys"}) {
+        SCOPED_TRACE(path);
+        posix_dir refusing(path);
+        std::unique_ptr<o_dir> w(refusing.openWritable());
+        EXPECT_EQ(w, nullptr);
+        EXPECT_EQ(refusing.error, FO_NOT_WRITABLE);
+    }
+    // A writable directory answers so and keeps nothing of the test.
+    const size_t before = std::distance(std::filesystem::directory_iterator(tmp.path()),
+                                        std::filesystem::directory_iterator());
+    std::unique_ptr<o_dir> w(dir->openWritable());
+    EXPECT_TRUE(w);
+    EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(tmp.path()),
+                                   std::filesystem::directory_iterator())),
+              before);
 }
 
 TEST_F(PosixDirTest, VolumeSpaceMatchesStatvfs) {

@@ -7,6 +7,7 @@
 #include "gr/pointer.h"
 #include "gr/window.h"
 #include "tests/toolkit/fake_display.h"
+#include "tests/toolkit/tk_text.h"
 #include "toolkit/FXAccelTable.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXCursor.h"
@@ -191,6 +192,20 @@ TEST_F(Dispatch, PressesCountClicksByTimeDistanceAndButton) {
     EXPECT_EQ(counts, expected);
 }
 
+TEST_F(Dispatch, PressesOnTwoWindowsAreTwoSingleClicks) {
+    // l at (30, 30) and m at (70, 30) on the screen: the same place in each, quickly, with no
+    // motion reported between (a jump of the pointer).
+    send(pointer(RAW_LEFT_PRESS, 35, 35, 1000));
+    send(pointer(RAW_LEFT_RELEASE, 35, 35, 1010));
+    send(pointer(RAW_LEFT_PRESS, 75, 35, 1020));
+    send(pointer(RAW_LEFT_RELEASE, 75, 35, 1030));
+    send(pointer(RAW_LEFT_PRESS, 75, 35, 1040));
+    std::vector<std::pair<std::string, FXint>> presses;
+    for (const Got& got : log)
+        if (got.type == SEL_LEFTBUTTONPRESS) presses.emplace_back(got.who, got.click_count);
+    EXPECT_EQ(presses, (std::vector<std::pair<std::string, FXint>>{{"l", 1}, {"m", 1}, {"m", 2}}));
+}
+
 TEST_F(Dispatch, ANestedDispatchLeavesTheOuterHandlerItsOwnEvent) {
     // Creating a window inside the press handler makes the display report it at once, and those
     // reports go through dispatch inside the press's own dispatch.
@@ -243,6 +258,54 @@ TEST_F(Dispatch, KeysGoToTheGrabTheActiveWindowOrTheFallbackWhichFirstTakesTheFo
     ASSERT_EQ(log.size(), 6u);
     EXPECT_TRUE(log[1].state & MODIFIERTAPMASK);
     EXPECT_FALSE(log[5].state & MODIFIERTAPMASK);
+}
+
+// Whether any of the first count units at p is not zero.
+bool dispatchUnitsLeft(const UChar* p, int count) {
+    if (!p) return false;
+    for (int i = 0; i < count; ++i)
+        if (p[i] != 0) return true;
+    return false;
+}
+
+TEST_F(Dispatch, TypedCharactersAreWipedFromTheEventRecordsOnceHandled) {
+    app->setActiveWindow(s);
+    std::string seenOuter, seenInner, restored;
+    // A press whose handler dispatches another key inside its own dispatch, as a nested loop does.
+    int depth = 0;
+    s->actionType = SEL_KEYPRESS;
+    s->action = [&] {
+        if (depth++ > 0) {
+            seenInner = utf8(app->getEvent().text);
+            return;
+        }
+        seenOuter = utf8(app->getEvent().text);
+        FXRawEvent inner;
+        inner.type = RAW_KEY_PRESS;
+        inner.keysym = 'q';
+        inner.textCount = 1;
+        inner.text[0] = 'q';
+        app->dispatchEvent(inner);
+        EXPECT_EQ(inner.text[0], 0) << "the nested key's raw record is wiped";
+        // The outer handler reads its own key again; the nested key's character is gone.
+        restored = utf8(app->getEvent().text);
+    };
+    FXRawEvent raw;
+    raw.type = RAW_KEY_PRESS;
+    raw.keysym = 'p';
+    raw.textCount = 2;
+    raw.text[0] = 'p';
+    raw.text[1] = 'w';
+    app->dispatchEvent(raw);
+    EXPECT_EQ(seenOuter, "pw");
+    EXPECT_EQ(seenInner, "q");
+    EXPECT_EQ(restored, "pw");
+    EXPECT_EQ(raw.text[0], 0) << "the raw record is wiped";
+    EXPECT_EQ(raw.text[1], 0);
+    const FXWString& text = app->getEvent().text;
+    EXPECT_TRUE(text.isEmpty()) << "the application's record no longer holds the characters";
+    EXPECT_FALSE(dispatchUnitsLeft(text.getBuffer(), 2)) << "nor does the memory under it";
+    EXPECT_EQ(app->getEvent().code, 'p') << "what is no secret stays for later readers";
 }
 
 TEST_F(Dispatch, AModalLoopRefusesInputOutsideItsWindowButNotToOwnedShellsOrTheRoot) {

@@ -56,6 +56,27 @@ TEST_F(Packers, GeometrySettersLayOutAgainOnlyOnAChange) {
     delete shell;
 }
 
+TEST_F(Packers, AChildAddedAfterALayoutIsLaidOutWithTheNext) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    auto* packer = new FXPacker(shell, 0, 0, 0, 100, 100, 0, 0, 0, 0, 0, 0);
+    new Leaf(packer, "a", nullptr, 0, 10, 10);
+    auto* b = new Leaf(packer, "b", nullptr, 0, 10, 10);
+    // The layout pass reaches the packer as the GUI update does: when it needs one.
+    auto layOut = [&] {
+        if (packer->getFlags() & FLAG_DIRTY) packer->layout();
+    };
+    layOut();
+    ASSERT_FALSE(packer->getFlags() & FLAG_DIRTY);
+    ASSERT_EQ(b->getY(), 10);
+    auto* c = new Leaf(packer, "c", nullptr, 0, 10, 10);
+    EXPECT_TRUE(packer->getFlags() & FLAG_DIRTY) << "the packer lays out again for the new child";
+    EXPECT_TRUE(shell->getFlags() & FLAG_DIRTY) << "and its shell asks for the pass";
+    layOut();
+    EXPECT_EQ(c->getY(), 20);
+    EXPECT_EQ(c->getHeight(), 10);
+    delete shell;
+}
+
 TEST_F(Packers, NestedPackersAskTheirChildrenAtTheWidthTheyWillGive) {
     auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
     auto* outer = new FXPacker(shell, FRAME_SUNKEN, 0, 0, 0, 0, 2, 2, 2, 2, 0, 0);

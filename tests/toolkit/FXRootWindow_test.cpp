@@ -173,3 +173,21 @@ TEST_F(Desktop, ARootWhoseDesktopWasDeletedStillCreatesAndDestroys) {
     app->destroy();
     EXPECT_FALSE(root->isCreated());
 }
+
+TEST_F(Desktop, ALoweredShellStaysAboveTheDesktop) {
+    open("320x200x32");
+    auto* upper = new FXShell(app.get(), 0, 10, 10, 50, 50);
+    auto* lowered = new FXShell(app.get(), 0, 20, 20, 50, 50);
+    app->create();
+    upper->show();
+    lowered->show();
+    lowered->lower();
+    // The graphics layer's stacking: the desktop stays the bottommost of the root's windows, the
+    // lowered shell right above it.
+    GrWindow* bottom = root->getGrWindow()->lastChild;
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(bottom, desktop->getGrWindow()) << "the desktop is still the lowest";
+    EXPECT_EQ(bottom->previous, lowered->getGrWindow()) << "the lowered shell is just above it";
+    delete lowered;
+    delete upper;
+}

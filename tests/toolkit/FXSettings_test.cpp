@@ -184,6 +184,11 @@ TEST(FXSettings, TypedEntries) {
     s.writeColorEntry(w("N"), w("color"), FXRGB(3, 2, 1));
     EXPECT_EQ(s.readColorEntry(w("N"), w("color"), 1), FXRGB(3, 2, 1));
     EXPECT_EQ(s.readColorEntry(w("N"), w("nothing"), 1), FXColor(1));
+    // A stored text that names no colour is refused for the default, never read as black.
+    for (const char* bad : {"#zzzzzz", "#12345", "no such colour", ""}) {
+        s.writeStringEntry(w("N"), w("damaged"), w(bad));
+        EXPECT_EQ(s.readColorEntry(w("N"), w("damaged"), FXRGB(1, 2, 3)), FXRGB(1, 2, 3)) << bad;
+    }
 }
 
 TEST(FXSettings, ModifiedAndMarks) {

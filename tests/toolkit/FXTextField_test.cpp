@@ -6,6 +6,7 @@
 #include "tests/toolkit/text_field_fixture.h"
 
 #include "gr/image.h"
+#include "toolkit/FXButton.h"
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXTheme.h"
 #include "toolkit/fxsecret.h"
@@ -154,6 +155,59 @@ TEST_F(Texts, ChangesAndCommitsReachTheTarget) {
     // Programmatic text tells nobody.
     f->setText(FXWString(u"quiet"));
     EXPECT_TRUE(target.take().empty());
+}
+
+// Counts the commands it is sent and answers as told.
+class ReturnCounter : public FXObject {
+public:
+    explicit ReturnCounter(long answer = 1) : answer_(answer) {}
+    long handle(FXObject*, FXSelector sel, void*) override {
+        if (FXSELTYPE(sel) != SEL_COMMAND) return 0;
+        ++commands;
+        return answer_;
+    }
+    int commands = 0;
+
+private:
+    long answer_;
+};
+
+TEST_F(Texts, ReturnInAFieldActsOnceEitherInTheFieldOrOnTheDefaultButton) {
+    const struct {
+        const char* what;
+        bool fieldHasTarget;
+        long fieldTargetAnswer;
+        int fieldCommands, buttonCommands;
+    } cases[] = {
+        {"the field's target takes it", true, 1, 1, 0},
+        {"the field's target leaves it", true, 0, 1, 1},
+        {"a field without a target", false, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReturnCounter fieldTarget(c.fieldTargetAnswer), buttonTarget;
+        auto* f = new FXTextField(shell, 10, c.fieldHasTarget ? &fieldTarget : nullptr, 1, TEXTFIELD_NORMAL);
+        auto* b = new FXButton(shell, FXWString(u"OK"), nullptr, &buttonTarget, 2, BUTTON_DEFAULT | FRAME_RAISED);
+        f->create();
+        b->create();
+        ASSERT_EQ(shell->getDefaultWidget(), b);
+        // The shell is the active window, the field has the keyboard focus.
+        shell->setFocus();
+        shell->handle(shell, FXSEL(SEL_FOCUSIN, 0), nullptr);
+        f->setFocus();
+        ASSERT_EQ(shell->getFocusWindow(), f);
+        for (FXuint type : {FXuint(SEL_KEYPRESS), FXuint(SEL_KEYRELEASE)}) {
+            FXEvent& event = app->getEvent();
+            event = FXEvent{};
+            event.type = type;
+            event.code = K_RETURN;
+            shell->handle(app.get(), FXSEL(type, 0), &event);
+        }
+        EXPECT_EQ(fieldTarget.commands, c.fieldCommands);
+        EXPECT_EQ(buttonTarget.commands, c.buttonCommands);
+        delete b;
+        delete f;
+    }
 }
 
 TEST_F(Texts, ReadOnlyFieldRefusesEveryEditingCommand) {

@@ -304,7 +304,8 @@ TEST_F(WindowTree, RaiseAndLowerRestackTheLayersWindows) {
     a->raise();
     EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{a, c, b, desktop}));
     c->lower();
-    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{a, b, desktop, c}));
+    // Lowest of the top-level windows, but never under the desktop (out of sight).
+    EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{a, b, c, desktop}));
     // Raising a window through its command does the same.
     c->handle(nullptr, FXSEL(SEL_COMMAND, FXWindow::ID_RAISE), nullptr);
     EXPECT_EQ(gr_stack(root), (std::vector<FXWindow*>{c, a, b, desktop}));

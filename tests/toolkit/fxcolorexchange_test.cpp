@@ -83,10 +83,16 @@ TEST(ColorExchange, TextsAreReadUpToTheirFirstZero) {
         {u"not a colour", -1, 0},
         {u"#12345", -1, 0},
         {u"#", -1, 0},
+        {u"#zzzzzz", -1, 0},
     };
     for (const Case& c : cases) {
         const FXWString text(reinterpret_cast<const UChar*>(c.text), c.length);
         EXPECT_EQ(fxcolorfromtext(text), c.color) << text.length() << " " << c.length;
+        // The text is a colour exactly when it parses; a refused one leaves the colour alone.
+        FXColor parsed = 0x12345678u;
+        const FXbool known = fxparsecolortext(text, parsed);
+        EXPECT_EQ(known, c.color != 0) << text.length() << " " << c.length;
+        EXPECT_EQ(parsed, known ? c.color : 0x12345678u);
     }
     // A very long text is no colour either.
     EXPECT_EQ(fxcolorfromtext(FXWString(std::string(100000, '#').c_str())), 0u);

@@ -116,7 +116,9 @@ TEST(fxcolornames, NamesAndHexForms) {
         {"#ff00", FXRGBA(255, 255, 0, 0)},
         {"#12345", 0},
         {"#", 0},
-        {"#zz0000", FXRGBA(0, 0, 0, 255)},
+        {"#zz0000", 0},
+        {"#zzzzzz", 0},
+        {"#00000g", 0},
         {"AliceBlue", FXRGBA(240, 248, 255, 255)},
         {"ALICEBLUE", FXRGBA(240, 248, 255, 255)},
         {"A l i c e B l u e", FXRGBA(240, 248, 255, 255)},
@@ -148,7 +150,7 @@ TEST(fxcolornames, WithoutTheCatalogueEveryColourStillReadsBack) {
 }
 
 // Telling a text that names a colour from one that does not: both give 0 from fxcolorfromname
-// for the transparent colour and for nonsense, and a "#" form with a stray digit reads as black.
+// for the transparent colour and for nonsense, a "#" form with a stray digit included.
 TEST(fxcolornames, ParsingTellsWhetherATextNamesAColour) {
     colour_catalogue catalogue;
     struct row {

@@ -5,6 +5,8 @@
 
 #include "disks/engine/da.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXComposite.h"
+#include "toolkit/FXEvent.h"
 #include "toolkit/FXRootWindow.h"
 #include "toolkit/fxplacement.h"
 #include "widgets/FXQDaApp.h"
@@ -216,6 +218,40 @@ TEST_F(PendingDialog, AClosedQuestionComesBackOnTheNextPress) {
     EXPECT_EQ(app->getModalWindow(), question);
     question->handle(question, FXSEL(SEL_COMMAND, 61 + MBOX_NO), nullptr);
     EXPECT_FALSE(dialog->isCancelled());
+}
+
+// A key pressed and released on a shell, as the display delivers it.
+void strokeKeyOn(FXWindow* shell, FXuint code) {
+    FXEvent event;
+    event.code = FXint(code);
+    event.type = SEL_KEYPRESS;
+    shell->handle(shell, FXSEL(SEL_KEYPRESS, 0), &event);
+    event.type = SEL_KEYRELEASE;
+    shell->handle(shell, FXSEL(SEL_KEYRELEASE, 0), &event);
+}
+
+TEST_F(PendingDialog, StrayReturnsOnTheStopQuestionKeepTheRunGoing) {
+    pressCancel();
+    FXQMessageBox* question = dialog->getQuestion();
+    ASSERT_NE(question, nullptr);
+    // The answer that stops the run is never the one Return gives.
+    const std::vector<FXButton*> buttons = buttonsOf(question);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(utf8(buttons[0]->getText()), "Yes");
+    EXPECT_FALSE(buttons[0]->isDefault()) << "Yes is not the default";
+    EXPECT_TRUE(buttons[1]->isDefault()) << "No is";
+    EXPECT_NE(question->getFocusWindow(), buttons[0]) << "Yes does not have the focus either";
+    strokeKeyOn(question, KEY_Return);
+    EXPECT_EQ(dialog->getQuestion(), nullptr) << "Return answered the question";
+    EXPECT_FALSE(dialog->isCancelled());
+    EXPECT_EQ(da_query(DA_CANCEL), 0u);
+    EXPECT_EQ(app->getModalWindow(), dialog.get());
+    // A second question answered by Return again: still nothing stops.
+    pressCancel();
+    ASSERT_NE(dialog->getQuestion(), nullptr);
+    strokeKeyOn(dialog->getQuestion(), KEY_Return);
+    EXPECT_FALSE(dialog->isCancelled());
+    EXPECT_EQ(da_query(DA_CANCEL), 0u);
 }
 
 TEST_F(PendingDialog, TheClockMovesTheBarsByTimeAndLeavesPausesOut) {

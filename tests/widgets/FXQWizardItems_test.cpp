@@ -387,6 +387,38 @@ TEST_F(WizardItems, LeavingThePageWritesBackAndForgetsEveryWidget) {
     leave();
 }
 
+TEST_F(WizardItems, AVariableTheProgramSetsWhileThePageIsShownOutlivesLeavingIt) {
+    FXint agreed = 0, passes = 1, count = 3, method = 0, kind = 1;
+    FXWString label = w("old");
+    auto* first = new FXQWizardVerticalItem(nullptr, nullptr, w("Caption"));
+    first->addSubitem(new FXQWizardCheck(0, w("agree"), FXWString(), 0, &agreed));
+    first->addSubitem(new FXQWizardSlider(1, w("passes"), FXWString(), 0, &passes, 0, 5, 1));
+    first->addSubitem(new FXQWizardSpinner(2, w("count"), FXWString(), 0, &count, 1, 99, 4));
+    first->addSubitem(new ThreeEntries(&method));
+    first->addSubitem(new FXQWizardTextField(&label, 10, w("label"), 0));
+    auto* group = new FXQWizardVerticalItem(first, &kind, FXWString());
+    for (FXint id = 1; id <= 3; ++id)
+        group->addSubitem(new FXQWizardRadio(id, w("choice"), FXWString(), 0, nullptr));
+    build(first);
+    // The program moves every variable on; the widgets still show the values written on entry.
+    agreed = 1, passes = 4, count = 42, method = 2, kind = 3;
+    label = w("newer");
+    leave();
+    EXPECT_EQ(agreed, 1);
+    EXPECT_EQ(passes, 4);
+    EXPECT_EQ(count, 42);
+    EXPECT_EQ(method, 2);
+    EXPECT_EQ(utf8(label), "newer");
+    EXPECT_EQ(kind, 3) << "the radio button checked on entry does not take the group back";
+    // What the user changes without a notice still counts, beside a variable the program set.
+    build(first);
+    static_cast<FXSpinner*>(first->findSubitem(2)->getWidget())->setValue(7);
+    agreed = 0;
+    leave();
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(agreed, 0);
+}
+
 TEST_F(WizardItems, ASizerShowsTheShareOfTheValueItIsGiven) {
     struct Case {
         FXint variable;

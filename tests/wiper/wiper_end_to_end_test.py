@@ -291,8 +291,10 @@ def scenario_cancel(work):
     disk1, disk2 = make_disk(work, DISK1, 5), make_disk(work, DISK2, 6)
     before1, before2, table2 = read(disk1), read(disk2), entries(disk2)
     s = to_summary(Script(), DISK2_P1_TILE, after=AFTER_DELETE, algorithm="seven passes")
-    # Finish; the cancel button (Escape) asks, Return says yes; the outcome box closes with Return.
-    s.click(*NEXT).idle().key("esc").idle().screenshot("question.png").key("return")
+    # Finish; the cancel button (Escape) asks. A stray Return keeps the run going (No is the
+    # default); asked again, Tab moves to Yes and Space presses it. The outcome box closes with OK.
+    s.click(*NEXT).idle().key("esc").idle().key("return").idle()
+    s.key("esc").idle().screenshot("question.png").key("tab").key("space")
     s.clicks([OUTCOME_OK], 40)
     status, shots = run_wiper(work, "cancel", s, [disk1, disk2],
                               {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk2),

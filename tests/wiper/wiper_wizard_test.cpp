@@ -6,9 +6,15 @@
 #include "tests/widgets/da_machine.h"
 #include "disks/engine/schedule_text.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXComposite.h"
+#include "toolkit/FXEvent.h"
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXRootWindow.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/FXQWizardDialog.h"
+#include "widgets/FXQWizardItem.h"
+#include "widgets/FXQWizardPage.h"
+#include "widgets/FXQWizardSubitem.h"
 #include "widgets/FXQDaBrowser.h"
 #include "wipe/w_container.h"
 #include "wiper/FXWiperWizard.h"
@@ -21,6 +27,7 @@
 #include "wiper/WiperAlgorithmEditor.h"
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -207,6 +214,92 @@ TEST_F(WiperWizard, TheSummaryQueuesWhatTheDriverQueuesOnceAcrossBackAndNext) {
         back();
         EXPECT_TRUE(journalLines().empty());
     }
+}
+
+// A key pressed and released on the wizard, as the display delivers it to the active window.
+void strokeOnWizard(FXWindow* shell, FXuint code) {
+    FXEvent event;
+    event.code = FXint(code);
+    event.type = SEL_KEYPRESS;
+    shell->handle(shell, FXSEL(SEL_KEYPRESS, 0), &event);
+    event.type = SEL_KEYRELEASE;
+    shell->handle(shell, FXSEL(SEL_KEYRELEASE, 0), &event);
+}
+
+TEST_F(WiperWizard, AStrayReturnOnTheSummaryStartsNoWipe) {
+    next();
+    auto whole = disk(2);
+    ASSERT_TRUE(whole);
+    tick(whole.get());
+    // Next clicked all the way: the button has the focus when the summary comes.
+    FXButton* nextButton = wizard->getNextButton();
+    nextButton->setFocus();
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+    EXPECT_TRUE(nextButton->isDefault()) << "Return goes on through the choosing pages";
+    wizard->setSelectedAlgorithm(0);
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    // Asserted before any Return: today's Return here would start the wipe on the images.
+    ASSERT_FALSE(nextButton->isDefault()) << "Next starts the wipe here: it is not the default";
+    ASSERT_NE(wizard->getDefaultWidget(), nextButton);
+    ASSERT_NE(wizard->getFocusWindow(), nextButton) << "nor does it keep the focus";
+    strokeOnWizard(wizard, KEY_Return);
+    EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    EXPECT_TRUE(nextButton->isEnabled()) << "a click still starts it";
+    // Back on a choosing page, Return goes on again.
+    back();
+    EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+    EXPECT_TRUE(nextButton->isDefault());
+    EXPECT_EQ(wizard->getDefaultWidget(), nextButton);
+}
+
+TEST_F(WiperWizard, ASettingChangedWhileItsPageIsShownOutlivesThePage) {
+    next();
+    auto partition = holderAt(2048);
+    ASSERT_TRUE(partition);
+    tick(partition.get());
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    const FXint shown = wizard->getAfterWipeAction();
+    const FXint newer = shown == 1 ? 2 : 1;
+    // Set by the program while the page's radio buttons still show the older value.
+    wizard->setAfterWipeAction(newer);
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+    EXPECT_EQ(wizard->getAfterWipeAction(), newer) << "leaving the page kept the newer value";
+}
+
+// Every widget of every page gets an id that leads its messages back to its own item and
+// subitem, and the radio buttons of one variable stand for different values.
+TEST_F(WiperWizard, EveryPageWidgetIdLeadsBackToItsOwnSubitem) {
+    int pages = 0;
+    for (const FXQWizardPageInfo* info = wizard->getPages(); info; info = info->next, ++pages) {
+        SCOPED_TRACE("page " + std::to_string(info->id));
+        std::map<void*, std::map<FXint, int>> radioValues; // variable -> value -> buttons
+        FXint index = 0;
+        for (FXQWizardBaseItem* item = info->items; item; item = item->getNext(), ++index) {
+            if (item->getKind() != WIZARD_ITEM_PLAIN) continue;
+            // Numbered as the page numbers them: after the item's highest id.
+            FXint highest = 0;
+            for (FXQWizardBaseSubitem* s = item->getFirstSubitem(); s; s = s->getNext())
+                highest = std::max(highest, s->getId());
+            for (FXQWizardBaseSubitem* s = item->getFirstSubitem(); s; s = s->getNext()) {
+                const FXint id = s->getId() == -1 ? ++highest : s->getId();
+                const FXint widget = wizardWidgetId(index, id);
+                EXPECT_LE(widget, WIZARD_WIDGET_ID_LAST) << "item " << index << " subitem " << id;
+                EXPECT_EQ(wizardItemIndex(widget), index);
+                EXPECT_EQ(wizardSubitemId(widget), id);
+                if (dynamic_cast<FXQWizardRadio*>(s)) {
+                    EXPECT_NE(s->getId(), -1) << "a radio button stands for a value of its own choosing";
+                    ++radioValues[s->getData() ? s->getData() : item->getData()][id];
+                }
+            }
+        }
+        for (const auto& [variable, values] : radioValues)
+            for (const auto& [value, buttons] : values) EXPECT_EQ(buttons, 1) << "value " << value;
+    }
+    EXPECT_GE(pages, 5);
 }
 
 TEST_F(WiperWizard, CheckMarksFollowDisksAndTheirPartitions) {
