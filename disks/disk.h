@@ -85,6 +85,11 @@ public:
     // the attempt went through, so a caller that makes a failed request again through io (which
     // asks about what fails) counts it once. Safe from several threads at once where raw_io is.
     bool io_once(int op, uint64_t first, void* buffer, uint64_t count);
+    // The two halves of io_once around the attempt, for a caller that makes the attempt through the
+    // device's own queue: whether the request may be made (false: not made, as io_once answers), and
+    // the count of a request that went through.
+    bool may_transfer(int op, uint64_t first, const void* buffer, uint64_t count);
+    void count_transferred(int op, uint64_t count);
     // One attempt, no retries; each device class does its own.
     virtual bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) = 0;
     // Called by io before every write: false when the disk must not be written now (another part

@@ -27,6 +27,7 @@ std::atomic<bool> stopping{false};
 constexpr uint64_t BUFFER_BYTES = 0x40000;
 // Longer than any disk needs that answers at all: a slow or failing one gives up here.
 constexpr uint64_t GIVE_UP_MS = 3000;
+constexpr unsigned FAILURES_BEFORE_GIVING_UP = 16;
 
 void measure(stddisk* disk) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[BUFFER_BYTES]);
@@ -41,12 +42,18 @@ void measure(stddisk* disk) {
     const uint64_t began = stddisk::monotonic_ms();
     std::minstd_rand pick{uint32_t(began)};
     disk->startSpeedMeasurement();
+    bool read_any = false;
+    unsigned failed = 0;
     for (;;) {
         if (stopping.load()) break;
         if (stddisk::monotonic_ms() - began > GIVE_UP_MS) break;
         const uint64_t start = 1 + uint64_t((unsigned __int128)(pick() & 0x7FFFFFFF) * (starts - 1) / 0x7FFFFFFF);
-        // A block that fails is passed over: the next one is somewhere else.
-        disk->io_once(DISK_READ, start, buffer.get(), block);
+        // A block that fails is passed over: the next one is somewhere else. A disk none of whose
+        // first blocks can be read gives no rate at all; it is not read on for nothing.
+        if (disk->io_once(DISK_READ, start, buffer.get(), block))
+            read_any = true;
+        else if (!read_any && ++failed >= FAILURES_BEFORE_GIVING_UP)
+            break;
         if (disk->updateSpeed(false)) break;
     }
     disk->updateSpeed(true);

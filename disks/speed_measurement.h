@@ -3,9 +3,10 @@
 // disks and showing them waits for none of it and several disks are measured at the same time.
 //
 // The measurement only looks at the disk: a block that cannot be read is passed over without a
-// word, and it gives up after a few seconds in any case, so a slow or failing disk cannot hold
-// anything up. Whoever needs a rate waits for the disk's measurement first; a disk is never deleted
-// while its measurement runs (the computer's disk list waits for it).
+// word; it gives up when none of its first blocks can be read, and after a few seconds in any
+// case, so a slow or failing disk cannot hold anything up. Whoever needs a rate waits for the
+// disk's measurement first; a disk is never deleted while its measurement runs (the computer's disk
+// list waits for it).
 #pragma once
 
 class stddisk;

@@ -127,23 +127,34 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
     return true;
 }
 
-bool stddisk::io_once(int op, uint64_t first, void* buffer, uint64_t count) {
+bool stddisk::may_transfer(int op, uint64_t first, const void* buffer, uint64_t count) {
     if (op != DISK_READ && op != DISK_WRITE) return false;
-    if (count == 0) return true;
-    if (!inRange(first, count) || !buffer || count > SIZE_MAX / sector_size_) return false;
+    if (count == 0 || !inRange(first, count) || !buffer || count > SIZE_MAX / sector_size_) return false;
     if (first == 0 && sectorZeroRemapped()) return false;
-    if (op == DISK_WRITE && (!writable_ || !prepareWrite())) return false;
-    // Set before the attempt: a flush after a write that failed part-way still goes to the device.
-    if (op == DISK_WRITE) written_since_flush_ = true;
-    uint64_t done = 0;
-    if (!raw_io(op, first, buffer, count, done)) return false;
+    if (op == DISK_WRITE) {
+        if (!writable_ || !prepareWrite()) return false;
+        // Set before the attempt: a flush after a write that failed part-way still goes to the device.
+        written_since_flush_ = true;
+    }
+    return true;
+}
+
+void stddisk::count_transferred(int op, uint64_t count) {
     if (op == DISK_READ) {
         sectors_read_ += count;
         read_in_measurement_ += count;
-    } else {
+    } else if (op == DISK_WRITE) {
         sectors_written_ += count;
         written_in_measurement_ += count;
     }
+}
+
+bool stddisk::io_once(int op, uint64_t first, void* buffer, uint64_t count) {
+    if (count == 0 && (op == DISK_READ || op == DISK_WRITE)) return true;
+    if (!may_transfer(op, first, buffer, count)) return false;
+    uint64_t done = 0;
+    if (!raw_io(op, first, buffer, count, done)) return false;
+    count_transferred(op, count);
     return true;
 }
 

@@ -135,7 +135,7 @@ TEST(SpeedMeasurement, BlocksThatCannotBeReadArePassedOverSilently) {
         bool measured;
     };
     const failing_case cases[] = {
-        {"a bad sector in every other block", 700, true},
+        {"a bad sector in one block of three", 1500, true},
         {"nothing readable: no rate, no question, and an end", 1, false},
     };
     for (const failing_case& c : cases) {

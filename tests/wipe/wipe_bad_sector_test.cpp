@@ -61,6 +61,7 @@ struct bad_sector_case {
     uint64_t at;                // a sector of the partition wiped
     uint64_t first, count;      // the partition
     std::vector<uint64_t> bad;  // sectors whose reads fail
+    std::vector<uint64_t> bad_writes;
     int status;                 // da-driver's exit
     std::vector<std::pair<int, uint64_t>> questions;
 };
@@ -72,10 +73,15 @@ TEST(wipe_bad_sectors, only_the_runs_own_reads_ask_and_only_about_the_sectors_th
     const bad_sector_case cases[] = {
         // The other partition's first page cannot be read: the analyses meet it before and after the
         // run, and nobody is asked; the run itself went well.
-        {"a bad sector in the partition beside the target", 3000, 2048, 8192, {10243}, 0, {}},
+        {"a bad sector in the partition beside the target", 3000, 2048, 8192, {10243}, {}, 0, {}},
         // The verify meets the bad sector: one question about it, none about the seven readable
         // sectors of its page, none from the analyses.
-        {"a bad sector in the target", 12000, 10240, BAD_SECTOR_IMAGE_SECTORS - 10240, {10243}, 4, {{DISK_READ, 10243}}},
+        {"a bad sector in the target", 12000, 10240, BAD_SECTOR_IMAGE_SECTORS - 10240, {10243}, {}, 4,
+         {{DISK_READ, 10243}}},
+        // Writes in flight behind it: the failed write is asked about in its place, and the verify
+        // finds the sector as it was.
+        {"a sector of the target that cannot be written", 12000, 10240, BAD_SECTOR_IMAGE_SECTORS - 10240, {},
+         {12345}, 4, {{DISK_WRITE, 12345}, {DISK_VERIFY, 12345}}},
     };
     for (const bad_sector_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +93,7 @@ TEST(wipe_bad_sectors, only_the_runs_own_reads_ask_and_only_about_the_sectors_th
         std::string out;
         int status = -1;
         {
-            failing_file served(image, dir / "mnt", c.bad);
+            failing_file served(image, dir / "mnt", c.bad, c.bad_writes);
             ASSERT_TRUE(served.mounted()) << served.reason();
             {
                 loop_device loop(served.path());
@@ -105,7 +111,9 @@ TEST(wipe_bad_sectors, only_the_runs_own_reads_ask_and_only_about_the_sectors_th
         // Only the partition changed, and all of it.
         const std::string after = read_file(image), before = read_file(copy);
         ASSERT_EQ(after.size(), before.size());
-        const std::string wiped(before.size(), '\x55');
+        std::string wiped(before.size(), '\x55');
+        for (uint64_t s : c.bad_writes)
+            wiped.replace(s * 512, 512, before, s * 512, 512);
         EXPECT_EQ(first_differing_sector(after, before, 0, c.first), -1);
         EXPECT_EQ(first_differing_sector(after, before, c.first + c.count, BAD_SECTOR_IMAGE_SECTORS), -1);
         EXPECT_EQ(first_differing_sector(after, wiped, c.first, c.first + c.count), -1);
