@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Size and start-up time of the boot environment's wiper, printed as a small table.
 
-    bench/startup_size.py [--build DIR] [--rounds N] [--boot]
+    bench/startup_size.py [--build DIR] [--rounds N] [--disks 1,4,8] [--boot]
 
 Sizes: the static wiper (build/boot/bin/wiper, made by `cmake --build build --target wiper-static`),
 its resource archive wiper.dat, and the boot image's kernel and initramfs (scripts/boot-image) where
@@ -14,6 +14,10 @@ writes two screenshots in a row and closes the wiper. The first screenshot's fil
 the first window was drawn plus one screenshot's writing; the second screenshot's writing, timed
 between the two files' modification times, stands for that writing and is taken off. Each figure
 is the median of ROUNDS runs (7 by default) after one run that warms the caches.
+
+Start-up with more disks: the normal build's wiper to its first window over 1, 4 and 8 image-file
+disks (copies of the two scratch disks, taken in turn; --disks changes the counts, --disks '' leaves
+the rows out), each as the median of ROUNDS runs, and its ratio to the time with the first count.
 
 --boot adds one boot of the boot image in QEMU (`scripts/run --check`): the seconds from QEMU's
 start to the wiper's first window on its screen (with KVM where /dev/kvm can be opened, else
@@ -72,6 +76,36 @@ def start_up(staged, sysroot, folder):
     return (os.stat(first).st_mtime_ns - started - writing) / 1e6, writing / 1e6
 
 
+def disks_for(work, count):
+    """count image-file disks in a folder of their own: the scratch disks, copied in turn."""
+    folder = os.path.join(work, "disks-%d" % count)
+    os.makedirs(folder)
+    originals = run.make_scratch_disks(folder)
+    disks = []
+    for i in range(count):
+        source = originals[i % len(originals)]
+        target = os.path.join(folder, "disk-%d.img" % i)
+        shutil.copyfile(source, target)
+        disks.append(target)
+    return disks
+
+
+def start_up_by_disks(wiper, data, work, counts, rounds):
+    """Rows of the median start-up over each count of disks, and its ratio to the first count's."""
+    rows, first = [], None
+    for count in counts:
+        sysroot = run.make_sysroot(os.path.join(work, "disks-%d" % count), disks_for(work, count))
+        folder = os.path.join(work, "by-disks-%d" % count)
+        os.makedirs(folder)
+        staged = run.staged_wiper(wiper, folder, data)
+        start_up(staged, sysroot, folder)  # warms the caches
+        median = statistics.median(start_up(staged, sysroot, folder)[0] for _ in range(rounds))
+        first = first or median
+        rows.append(("start-up to first window, %d disk%s" % (count, "" if count == 1 else "s"),
+                     "%.0f ms median of %d, %.2f x the time with %d" % (median, rounds, median / first, counts[0])))
+    return rows
+
+
 def boot_time(build):
     done = subprocess.run([os.path.join(ROOT, "scripts", "run"), "--check", "--build", build],
                           capture_output=True, text=True)
@@ -85,6 +119,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--disks", default="1,4,8", help="disk counts for the start-up rows ('' for none)")
     parser.add_argument("--boot", action="store_true", help="also one boot in QEMU to the first window")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -111,6 +146,10 @@ def main():
                          "%.0f ms median of %d (%.0f..%.0f; screenshot writing %.0f ms taken off)"
                          % (statistics.median(t for t, _ in times), len(times), min(t for t, _ in times),
                             max(t for t, _ in times), statistics.median(w for _, w in times))))
+        counts = [int(c) for c in args.disks.split(",") if c.strip()]
+        normal = os.path.join(build, "bin", "wiper")
+        if counts and os.access(normal, os.X_OK):
+            rows += start_up_by_disks(normal, data, work, counts, args.rounds)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if args.boot:

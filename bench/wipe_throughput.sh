@@ -8,9 +8,10 @@
 # before to the report of its own end; a write repetition reports its end only after the flush that
 # puts it on the medium, so the flush is in its time. Beside them, in the same round: dd writing
 # zeros with O_DIRECT at the engine's block size (64 KiB) and a flush at the end (conv=fsync, as the
-# engine's pass), and dd reading the device the same way (the verify's counterpart). Each figure is
-# taken ROUNDS times (3 by default), each engine figure right after its dd figure; printed are the
-# median MB/s and the median of the per-round ratios.
+# engine's pass) and at 1 MiB, and dd reading the device at 1 MiB with O_DIRECT (the verify's
+# counterpart). Each figure is taken ROUNDS times (3 by default), each engine figure right after its
+# dd figure; printed are the median MB/s and the median of the per-round ratios, the zero pass both
+# against dd at 1 MiB and at 64 KiB.
 #
 # Only dd serves as the reference here; no other wiping program is run.
 # Never part of the test suite. Needs root for the loop device; the device is detached and the file
@@ -60,28 +61,32 @@ mbps() { echo "scale=1; $bytes / 1000000 / $1" | bc -l; }
 ratio() { echo "scale=3; $2 / $1" | bc -l; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-declare -a dd_write dd_read zero random verify r_zero r_random r_verify all
+declare -a dd_write dd_write_big dd_read zero random verify r_zero r_zero_64k r_random r_verify all
 for ((round = 1; round <= rounds; round++)); do
   sync
   w=$(timed dd if=/dev/zero of="$loop" bs=64K oflag=direct conv=fsync)
+  wb=$(timed dd if=/dev/zero of="$loop" bs=1M oflag=direct conv=fsync)
   z=$(engine 'write = 0x00' 1)
-  w2=$(timed dd if=/dev/zero of="$loop" bs=64K oflag=direct conv=fsync)
+  wb2=$(timed dd if=/dev/zero of="$loop" bs=1M oflag=direct conv=fsync)
   x=$(engine 'write = random, 512' 1)
-  r=$(timed dd if="$loop" of=/dev/null bs=64K iflag=direct)
+  r=$(timed dd if="$loop" of=/dev/null bs=1M iflag=direct)
   v=$(engine 'write = 0x00|verify = previous' 2)
-  dd_write+=("$w" "$w2") dd_read+=("$r") zero+=("$z") random+=("$x") verify+=("$v")
-  r_zero+=("$(ratio "$z" "$w")") r_random+=("$(ratio "$x" "$w2")") r_verify+=("$(ratio "$v" "$r")")
-  all+=("$(printf 'round %d: dd write %.2f s, zeros %.2f s, dd write %.2f s, random %.2f s, dd read %.2f s, verify %.2f s' \
-    "$round" "$w" "$z" "$w2" "$x" "$r" "$v")")
+  dd_write+=("$w") dd_write_big+=("$wb" "$wb2") dd_read+=("$r") zero+=("$z") random+=("$x") verify+=("$v")
+  r_zero+=("$(ratio "$z" "$wb")") r_zero_64k+=("$(ratio "$z" "$w")") r_random+=("$(ratio "$x" "$wb2")")
+  r_verify+=("$(ratio "$v" "$r")")
+  all+=("$(printf 'round %d: dd 64K %.2f s, dd 1M %.2f s, zeros %.2f s, dd 1M %.2f s, random %.2f s, dd read 1M %.2f s, verify %.2f s' \
+    "$round" "$w" "$wb" "$z" "$wb2" "$x" "$r" "$v")")
 done
 
 printf '\n%s MiB on %s over %s, %d rounds\n' "$size_mib" "$loop" "$image" "$rounds"
 printf '%s\n' "${all[@]}"
-printf '\n%-44s %10s %14s\n' "run (median of the rounds)" "MB/s" "vs dd"
-printf '%-44s %10s %14s\n' "dd write, 64 KiB, O_DIRECT, fsync at the end" "$(mbps "$(median "${dd_write[@]}")")" "1.00"
-printf '%-44s %10s %14s\n' "dd read, 64 KiB, O_DIRECT" "$(mbps "$(median "${dd_read[@]}")")" "1.00"
-printf '%-44s %10s %14s\n' "engine: one pass of zeros" "$(mbps "$(median "${zero[@]}")")" "$(median "${r_zero[@]}")"
-printf '%-44s %10s %14s\n' "engine: one pass of random data" "$(mbps "$(median "${random[@]}")")" "$(median "${r_random[@]}")"
-printf '%-44s %10s %14s\n' "engine: verify of the zero pass" "$(mbps "$(median "${verify[@]}")")" "$(median "${r_verify[@]}")"
-printf '\nvs dd: the median over the rounds of dd time / engine time, each engine figure against the\n'
-printf 'dd figure taken just before it (write rows against dd write, the verify against dd read).\n'
+printf '\n%-48s %10s %14s\n' "run (median of the rounds)" "MB/s" "vs dd 1 MiB"
+printf '%-48s %10s %14s\n' "dd write, 1 MiB, O_DIRECT, fsync at the end" "$(mbps "$(median "${dd_write_big[@]}")")" "1.00"
+printf '%-48s %10s %14s\n' "dd write, 64 KiB, O_DIRECT, fsync at the end" "$(mbps "$(median "${dd_write[@]}")")" ""
+printf '%-48s %10s %14s\n' "dd read, 1 MiB, O_DIRECT" "$(mbps "$(median "${dd_read[@]}")")" "1.00"
+printf '%-48s %10s %14s\n' "engine: one pass of zeros" "$(mbps "$(median "${zero[@]}")")" "$(median "${r_zero[@]}")"
+printf '%-48s %10s %14s\n' "engine: one pass of zeros, vs dd at 64 KiB" "" "$(median "${r_zero_64k[@]}")"
+printf '%-48s %10s %14s\n' "engine: one pass of random data" "$(mbps "$(median "${random[@]}")")" "$(median "${r_random[@]}")"
+printf '%-48s %10s %14s\n' "engine: verify of the zero pass (vs dd read)" "$(mbps "$(median "${verify[@]}")")" "$(median "${r_verify[@]}")"
+printf '\nvs dd: the median over the rounds of dd time / engine time, each engine figure against a dd\n'
+printf 'figure of the same round (write rows against dd write, the verify against dd read at 1 MiB).\n'

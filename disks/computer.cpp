@@ -5,6 +5,7 @@
 
 #include "disks/device_scan.h"
 #include "disks/disk.h"
+#include "disks/speed_measurement.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void da_computer::deleteDisks() {
     while (stddisk* disk = first_disk_) {
         disk->clearHolders();
         removeDisk(disk);
+        await_speed_measurement(disk);
         delete disk;
     }
 }

@@ -79,12 +79,27 @@ public:
     // is given: a caller that compares what it read can leave out what was never read.
     bool io_noting_skips(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done,
                          std::vector<uint64_t>* skipped);
+    // One attempt at a read or write of the whole request that never asks anyone: true when every
+    // sector went through. The checks of io apply (false, nothing touched); a request for sector 0
+    // of a disk whose sector 0 is remapped is not attempted (false). Sectors are counted only when
+    // the attempt went through, so a caller that makes a failed request again through io (which
+    // asks about what fails) counts it once. Safe from several threads at once where raw_io is.
+    bool io_once(int op, uint64_t first, void* buffer, uint64_t count);
+    // The two halves of io_once around the attempt, for a caller that makes the attempt through the
+    // device's own queue: whether the request may be made (false: not made, as io_once answers), and
+    // the count of a request that went through.
+    bool may_transfer(int op, uint64_t first, const void* buffer, uint64_t count);
+    void count_transferred(int op, uint64_t count);
     // One attempt, no retries; each device class does its own.
     virtual bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) = 0;
     // Called by io before every write: false when the disk must not be written now (another part
     // of the system holds the device, or it could not be opened for writing), and the write is
     // refused without asking anyone.
     virtual bool prepareWrite() { return true; }
+    // How many transfers of a pass the disk is given at once (a wipe keeps that many blocks in
+    // flight); 1: one after another. Above 1, raw_io and prepareWrite must be safe from several
+    // threads at once.
+    virtual unsigned concurrentTransfers() const { return 1; }
     // Why prepareWrite last turned a write down, in words for the user; empty when it never did.
     virtual std::string writeRefusal() const { return {}; }
 
@@ -153,7 +168,7 @@ public:
     void startSpeedMeasurementAt(uint64_t now_ms);
     // False while the measurement is too short to tell (550 ms, 100 sectors read).
     bool updateSpeedAt(uint64_t now_ms, bool stop);
-    uint64_t speed() const { return speed_; } // bytes per second; 1 until measured
+    uint64_t speed() const { return speed_.load(); } // bytes per second; 1 until measured
     static uint64_t monotonic_ms();
 
     // Size and geometry.
@@ -252,7 +267,24 @@ private:
     uint32_t kind_ = DISK_KIND_NONE;
     std::string name_;
     bool writable_ = true;
-    uint64_t speed_ = 1;
+    // Measured on a thread of its own while others read what it says.
+    std::atomic<uint64_t> speed_{1};
+};
+
+// Reads that look at a disk rather than carry out what the user asked for (an analysis, a rate
+// measurement) never put a question to the user: while one of these lives, a read made by the same
+// thread that fails is answered false at once, nothing skipped and nothing counted as skipped, and
+// the caller reports what it could not read in its own way.
+class quiet_reads {
+public:
+    quiet_reads() { ++depth_; }
+    ~quiet_reads() { --depth_; }
+    quiet_reads(const quiet_reads&) = delete;
+    quiet_reads& operator=(const quiet_reads&) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    static inline thread_local int depth_ = 0;
 };
 
 class plain_disk : public stddisk {

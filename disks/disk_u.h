@@ -39,6 +39,11 @@ public:
     // call from several threads at once.
     bool prepareWrite() override;
     std::string writeRefusal() const override;
+    // Transfers are single positioned reads and writes of a descriptor that stays open: a device
+    // (or a file) takes several at once and runs at its own speed only so. 32 blocks of 64 KiB, sent
+    // half at a time, make the megabyte requests a device runs fastest with.
+    static constexpr unsigned TRANSFERS_IN_FLIGHT = 32;
+    unsigned concurrentTransfers() const override { return TRANSFERS_IN_FLIGHT; }
     // Also forgets why a write of an earlier run was turned down.
     void begin_io_run() override;
     const uint8_t* identifyData() const override { return identify_ ? identify_->data() : nullptr; }

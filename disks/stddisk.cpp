@@ -103,6 +103,8 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
         done = count;
         return true;
     }
+    // Nobody is asked about a read that only looks at the disk: it fails as a whole.
+    if (op == DISK_READ && quiet_reads::active()) return false;
 
     // The device did not take the whole request: go through it one sector at a time, so that only
     // the sectors that really fail are offered to the user.
@@ -122,6 +124,37 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
         }
         done = i + 1;
     }
+    return true;
+}
+
+bool stddisk::may_transfer(int op, uint64_t first, const void* buffer, uint64_t count) {
+    if (op != DISK_READ && op != DISK_WRITE) return false;
+    if (count == 0 || !inRange(first, count) || !buffer || count > SIZE_MAX / sector_size_) return false;
+    if (first == 0 && sectorZeroRemapped()) return false;
+    if (op == DISK_WRITE) {
+        if (!writable_ || !prepareWrite()) return false;
+        // Set before the attempt: a flush after a write that failed part-way still goes to the device.
+        written_since_flush_ = true;
+    }
+    return true;
+}
+
+void stddisk::count_transferred(int op, uint64_t count) {
+    if (op == DISK_READ) {
+        sectors_read_ += count;
+        read_in_measurement_ += count;
+    } else if (op == DISK_WRITE) {
+        sectors_written_ += count;
+        written_in_measurement_ += count;
+    }
+}
+
+bool stddisk::io_once(int op, uint64_t first, void* buffer, uint64_t count) {
+    if (count == 0 && (op == DISK_READ || op == DISK_WRITE)) return true;
+    if (!may_transfer(op, first, buffer, count)) return false;
+    uint64_t done = 0;
+    if (!raw_io(op, first, buffer, count, done)) return false;
+    count_transferred(op, count);
     return true;
 }
 
@@ -242,8 +275,8 @@ bool stddisk::updateSpeedAt(uint64_t now_ms, bool stop) {
     speed_start_ = now_ms;
     read_in_measurement_ = 0;
     unsigned __int128 bytes = (unsigned __int128)speed_sectors_ * sector_size_ * 1000;
-    speed_ = uint64_t(bytes / speed_time_);
-    if (speed_ == 0) speed_ = 1;
+    const uint64_t measured = uint64_t(bytes / speed_time_);
+    speed_ = measured ? measured : 1;
     return true;
 }
 

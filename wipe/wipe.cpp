@@ -6,6 +6,7 @@
 
 #include "disks/disk.h"
 #include "disks/physical_sector_zero.h"
+#include "wipe/transfer_queue.h"
 #include "wipe/w_algorithm.h"
 #include "wipe/wipe_medium.h"
 
@@ -15,6 +16,7 @@ constexpr uint64_t MAX_BLOCK_BYTES = 65536;
 // A verify reads this much at once: one request per 64 KiB block leaves the device idle while each
 // block is compared. The pattern still restarts with every block, as the write laid it down.
 constexpr uint64_t VERIFY_READ_BYTES = 1 << 20;
+constexpr unsigned VERIFY_READS_IN_FLIGHT = 4;
 
 // byte k of the block is pattern byte k mod size: every block starts the pattern afresh.
 void fill_block(uint8_t* block, size_t bytes, const uint8_t* pattern, int size) {
@@ -117,26 +119,33 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
     // Filled once; every block of the range carries the same bytes.
     fill_block(block.get(), block_bytes, pattern, size);
 
+    // Every block carries the same bytes, so the blocks in flight share the one buffer.
     const uint64_t end = first + count;
-    uint64_t current = first;
+    transfer_queue queue(disk_, DISK_WRITE, disk_->concurrentTransfers());
+    uint64_t submitted = first; // the first sector no request was made for
     uint64_t done = 0;
-    while (end - current > per_block) {
-        if (!disk_->io(DISK_WRITE, current, block.get(), per_block, done)) {
+    for (;;) {
+        while (submitted < end && !queue.full()) {
+            const uint64_t sectors = std::min(per_block, end - submitted);
+            queue.submit({submitted, block.get(), sectors});
+            submitted += sectors;
+        }
+        // Blocks count in order: a block that failed is settled (and asked about) before any block
+        // after it is reported, whatever is already written behind it.
+        transfer_queue::request r;
+        if (!queue.collect(r) && !disk_->io(DISK_WRITE, r.first, r.buffer, r.count, done)) {
             abort_seen_ = true;
             return false;
         }
-        current += per_block;
+        const uint64_t current = r.first + r.count;
+        // The last block, full or partial, completes the range only once it is on the medium: the
+        // range's end is reported after the flush.
+        if (current == end) break;
         progress(current - first, count);
         if (cancelled()) {
             cancel_seen_ = true;
             return false;
         }
-    }
-    // The last block, full or partial. Only a write that went through completes the range, and
-    // only once it is on the medium: the range's end is reported after the flush.
-    if (!disk_->io(DISK_WRITE, current, block.get(), end - current, done)) {
-        abort_seen_ = true;
-        return false;
     }
     if (!flushPass(first)) return false;
     progress(count, count);
@@ -212,9 +221,19 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
     const uint64_t per_block = blockSectors(count, sector_size);
     const size_t block_bytes = size_t(per_block * sector_size);
     const uint64_t blocks_per_read = std::max<uint64_t>(1, VERIFY_READ_BYTES / block_bytes);
+    // Reads in flight at once, each into a buffer of its own: the next reads are under way while a
+    // read is compared.
+    const unsigned depth = std::max(1u, std::min(disk_->concurrentTransfers(), VERIFY_READS_IN_FLIGHT));
     aligned_block expected = make_aligned_block(block_bytes);
-    aligned_block read = make_aligned_block(block_bytes * blocks_per_read);
-    if (!expected || !read) {
+    std::vector<aligned_block> buffers;
+    for (unsigned i = 0; i < depth && expected; ++i) {
+        buffers.push_back(make_aligned_block(block_bytes * blocks_per_read));
+        if (!buffers.back()) {
+            buffers.pop_back();
+            break;
+        }
+    }
+    if (!expected || buffers.empty()) {
         abort_seen_ = true;
         return false;
     }
@@ -237,19 +256,33 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
     };
 
     const uint64_t end = first + count;
+    transfer_queue queue(disk_, DISK_READ, unsigned(buffers.size()));
+    uint64_t submitted = first; // the first sector no read was asked for
+    size_t next_buffer = 0;     // buffers go round in the order of the reads
     uint64_t current = first;
     for (;;) {
-        const uint64_t read_start = current;
-        const uint64_t read_sectors = std::min(per_block * blocks_per_read, end - current);
-        if (!read_blocks(read_start, read.get(), read_sectors)) {
+        // Only here, with no read being compared, since the next buffer is the one compared last.
+        while (submitted < end && !queue.full()) {
+            const uint64_t sectors = std::min(per_block * blocks_per_read, end - submitted);
+            queue.submit({submitted, buffers[next_buffer].get(), sectors});
+            next_buffer = (next_buffer + 1) % buffers.size();
+            submitted += sectors;
+        }
+        // A read that did not go through in one attempt is made again here, asking about each
+        // sector that fails, before anything after it is compared.
+        transfer_queue::request r;
+        if (!queue.collect(r) && !read_blocks(r.first, r.buffer, r.count)) {
             abort_seen_ = true;
             return false;
         }
+        const uint64_t read_start = r.first;
+        const uint64_t read_sectors = r.count;
+        uint8_t* const read = r.buffer;
         // Each block of what was read, compared, reported and open to cancel on its own.
         while (current < read_start + read_sectors) {
             const uint64_t sectors = std::min(per_block, end - current);
             const bool last = end - current <= per_block;
-            uint8_t* data = read.get() + (current - read_start) * sector_size;
+            uint8_t* data = read + (current - read_start) * sector_size;
             const size_t bytes = size_t(sectors * sector_size);
             if (std::memcmp(data, expected.get(), bytes) != 0) {
                 uint64_t differing = 0, first_bad = 0;

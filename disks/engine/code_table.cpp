@@ -3,6 +3,8 @@
 // (disks/engine/code_handlers.h).
 #include "disks/engine/code_table.h"
 
+#include "disks/speed_measurement.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -16,6 +18,7 @@
 #include "disks/engine/journal.h"
 #include "disks/engine/pending_operation.h"
 #include "disks/engine/wipe_disk.h"
+#include "disks/speed_measurement.h"
 #include "disks/vol_handler.h"
 #include "fsengine/generic/kinds.h"
 
@@ -99,7 +102,9 @@ uint64_t disk_name(stddisk* d) {
 // computer was given.
 uint64_t disk_rate(stddisk* d) {
     const auto* stored = dynamic_cast<const archive_disk*>(d);
-    return stored && stored->rate ? stored->rate : d->speed();
+    if (stored && stored->rate) return stored->rate;
+    await_speed_measurement(d);
+    return d->speed();
 }
 
 uint64_t bios_cylinders(stddisk* d) {

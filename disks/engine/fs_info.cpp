@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <list>
-#include <random>
 #include <vector>
 
 #include "disks/boot_marker.h"
@@ -13,6 +12,7 @@
 #include "disks/drive_letters.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/hooks.h"
+#include "disks/speed_measurement.h"
 #include "disks/vol_handler.h"
 #include "fsengine/generic/iface.h"
 #include "fsengine/generic/kinds.h"
@@ -34,35 +34,6 @@ uint32_t tables_on(const stddisk* disk) {
         for (holder* h = disk->holders.head; h; h = h->next)
             if (h->isTable()) ++n;
     return n;
-}
-
-// Reads random blocks until the disk has a transfer-rate figure. Stops early when a read fails or the
-// run is cancelled, and in any case after a few seconds, so a slow or failing disk cannot hold the
-// engine's start.
-void measure_speed(stddisk* disk, resizer::cancel_byte* cancel) {
-    constexpr uint64_t buffer_bytes = 0x40000;
-    std::vector<uint8_t> buffer;
-    try {
-        buffer.resize(buffer_bytes);
-    } catch (...) {
-        return; // without the buffer the disk stays unmeasured
-    }
-    const uint64_t last = disk->lastSector();
-    const uint64_t block = std::max<uint64_t>(1, std::min<uint64_t>(buffer_bytes / disk->sectorSize(), last));
-    if (block == 0 || last == 0) return;
-    const uint64_t now = stddisk::monotonic_ms();
-    std::minstd_rand pick{uint32_t(now)};
-    disk->startSpeedMeasurement();
-    for (;;) {
-        if (cancel && cancel->load()) break;
-        if (stddisk::monotonic_ms() - now > 3000) break;
-        const uint64_t span = last > block ? last - block : 0;
-        const uint64_t start = uint64_t((unsigned __int128)(pick() & 0x7FFFFFFF) * span / 0x7FFFFFFF);
-        uint64_t done = 0;
-        if (!disk->io(DISK_READ, start, buffer.data(), block, done) || done != block) break;
-        if (disk->updateSpeed(false)) break;
-    }
-    disk->updateSpeed(true);
 }
 
 uint64_t used_sectors(const resizer::partition_info& info, bool raw) {
@@ -140,7 +111,12 @@ fs_cache_record* analyse_holder(holder* h, bool keep_identity, resizer::cancel_b
     vol_handler* handler = h->volumeHandler();
     const bool hold = handler && (handler->flags & VOLUME_LOCK_FORCED) == 0;
     if (hold) ::lockVolume(handler, VOLUME_LOCK_QUIET, nullptr, true);
-    resizer::coded_message message = resizer::AnalyseFileSystem(info);
+    resizer::coded_message message;
+    {
+        // An analysis only looks: a volume it cannot read is shown as such, nobody is asked.
+        quiet_reads looking;
+        message = resizer::AnalyseFileSystem(info);
+    }
     if (hold) ::unlockVolume(handler, VOLUME_LOCK_QUIET);
     if (message) info.message = message;
     info.cancel_flag = cancel;
@@ -194,7 +170,9 @@ uint64_t analyse_all_partitions(bool keep_identity, resizer::cancel_byte* cancel
                 record->boot_partition = isBootPartition(h) ? 1 : 0;
                 attach_fs_info(h, std::move(record));
             }
-            if (d->speed() < 2 && rate_preset == 0) measure_speed(d, cancel);
+            // Measured beside what follows (the next disk's analysis, the first window); whoever
+            // needs the rate waits for it (disk_rate).
+            if (d->speed() < 2 && rate_preset == 0) start_speed_measurement(d);
         }
     }
     if (analysed > 0) {
@@ -261,6 +239,7 @@ uint64_t da_rate_preset() {
 
 uint64_t disk_rate(const stddisk* disk) {
     if (!disk) return rate_preset ? rate_preset : 1;
+    await_speed_measurement(disk);
     uint64_t r = disk->speed();
     if (r < 2 && rate_preset) r = rate_preset;
     return r ? r : 1;

@@ -1,12 +1,11 @@
 // The engine's start and end, undo and redo, rebuilding the model from the journal, and da_commit.
-#include <map>
-#include <tuple>
 
 #include "disks/boot_marker.h"
 #include "disks/computer.h"
 #include "disks/disk.h"
 #include "disks/disk_hooks.h"
 #include "disks/display_list.h"
+#include "disks/speed_measurement.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/journal.h"
 #include "disks/engine/pending_operation.h"
@@ -25,24 +24,6 @@ template <typename Fn> void for_each_volume(Fn fn) {
         for (holder* h = d->holders.head; h; h = h->next)
             if (h->isPartition() && h->volumeHandler()) fn(h);
 }
-
-// While a commit analyses the disks, each unreadable sector is put to the user once: every analysis
-// (and every processor's probe within one) reads the same sectors again, and the answer given the
-// first time stands for the rest of the run. A retry is asked again, since it asks for another try.
-struct remembered_io_answers {
-    static inline std::map<std::tuple<uint32_t, int, uint64_t>, int> answers;
-    static inline io_error_hook_fn asker = nullptr;
-    static int answer(uint32_t disk_id, int operation, uint64_t sector) {
-        const auto key = std::make_tuple(disk_id, operation, sector);
-        if (auto it = answers.find(key); it != answers.end()) return it->second;
-        const int given = asker ? asker(disk_id, operation, sector) : IO_ABORT;
-        if (given != IO_RETRY) answers[key] = given == IO_IGNORE_ALL ? IO_IGNORE : given;
-        return given;
-    }
-    // Installed around one analysis; the answers themselves last the whole commit.
-    remembered_io_answers() { asker = set_io_error_hook(answer); }
-    ~remembered_io_answers() { set_io_error_hook(asker); }
-};
 
 // Back to what the disks held when last read or committed, with every partition's file system known.
 uint64_t return_to_saved_state() {
@@ -198,11 +179,7 @@ void da_commit() {
     clear_schedule();
     e.schedule_view = 0;
     backup_settings().plan = 0;
-    remembered_io_answers::answers.clear();
-    {
-        remembered_io_answers once;
-        call_volume_changed_hook(return_to_saved_state());
-    }
+    call_volume_changed_hook(return_to_saved_state());
 
     // The one place where a run clears the cancel flag: commands replayed below leave it alone.
     e.committing = true;
@@ -269,11 +246,7 @@ void da_commit() {
         for (holder* h = d->present() ? d->holders.head : nullptr; h; h = h->next)
             if (h->isPartition()) attach_fs_info(h, nullptr);
     reset_engine(true, false, false);
-    {
-        remembered_io_answers once;
-        analyse_all_partitions(true, &e.cancel);
-    }
-    remembered_io_answers::answers.clear();
+    analyse_all_partitions(true, &e.cancel);
     unlockAllVolumes(VOLUME_LOCK_STOP_ON_FAILURE | VOLUME_LOCK_QUIET);
 
     if (!e.quiet_commit) {
@@ -302,6 +275,7 @@ void da_done() {
     e.current = nullptr;
     e.computer = nullptr;
     e.wide_names.clear();
+    stop_speed_measurements();
     destroyComputers();
     e.last_error = 0;
     e.last_message = nullptr;

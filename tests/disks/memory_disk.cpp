@@ -23,6 +23,8 @@ bool memory_disk::fails(std::map<uint64_t, int>& failures, uint64_t s) {
 }
 
 bool memory_disk::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) {
+    if (before_io) before_io(op, first, count);
+    std::lock_guard<std::recursive_mutex> hold(lock);
     done = 0;
     bool ok = true;
     if (op == DISK_FLUSH) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     // disk that cannot be opened for writing does.
     bool prepareWrite() override { return refusal.empty(); }
     std::string writeRefusal() const override { return refusal; }
+    // Transfers a wipe may keep in flight on this disk (1: one after another, as a plain disk).
+    unsigned concurrentTransfers() const override { return in_flight; }
 
     // The sector's bytes as stored.
     uint8_t* sector(uint64_t n) { return data.data() + n * sectorSize(); }
@@ -46,6 +49,9 @@ public:
     int flush_failures = 0;
     std::map<uint64_t, std::vector<uint8_t>> lies;
 
+    // Transfers come from several threads at once (a rate measurement beside the engine, a wipe
+    // with several blocks in flight): one at a time passes this.
+    std::recursive_mutex lock;
     std::vector<transfer> transfers; // every raw_io call, in order
     std::set<uint64_t> written;      // every sector a write reached
     std::string refusal;
@@ -53,6 +59,10 @@ public:
     int reads = 0, writes = 0;       // read and write calls that succeeded
     // Called after every successful read or write (to raise a cancel flag mid-run, say).
     std::function<void(int op, uint64_t first, uint64_t count)> after_io;
+    // Called before every transfer, on the thread that makes it and before the disk's lock is
+    // taken, so it may hold one transfer back while others go on.
+    std::function<void(int op, uint64_t first, uint64_t count)> before_io;
+    unsigned in_flight = 1;
 
 private:
     bool fails(std::map<uint64_t, int>& failures, uint64_t sector);

@@ -1,6 +1,6 @@
 // The engine in this process over a memory disk: the save stack with every code it accepts and the
-// engine's own copies of labels and texts, questions about unreadable sectors during a commit,
-// messages that stay readable, a wipe of a read-only disk, and the simple wipe operation.
+// engine's own copies of labels and texts, volumes the analysis cannot read, messages that stay
+// readable, a wipe of a read-only disk, and the simple wipe operation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,7 +129,7 @@ struct unreadable_case {
     std::vector<uint64_t> bad;
 };
 
-TEST(commit_analysis, an_unreadable_sector_is_asked_about_once_per_run) {
+TEST(commit_analysis, an_unreadable_volume_is_shown_as_such_and_nobody_is_asked) {
     const unreadable_case cases[] = {
         {"the swap area's first page", {14336, 14337, 14338, 14343}},
         {"the first Linux partition's first sectors", {2048, 2049, 2050, 2051}},
@@ -142,14 +142,22 @@ TEST(commit_analysis, an_unreadable_sector_is_asked_about_once_per_run) {
         const io_error_hook_fn previous = set_io_error_hook(count_question);
         for (uint64_t s : c.bad)
             e.disk->fail_read(s);
+        const size_t reads_before = e.disk->transfers.size();
         // A wipe of the swap area formatted afterwards: the commit analyses it again and again.
         queueWipeOperations({e.choice_at(14400)}, e.algorithm(1), after_wipe::format);
         da_commit();
         set_io_error_hook(previous);
-        EXPECT_FALSE(questions.empty()) << "the analysis after the commit reads the partition";
-        for (const auto& [sector, asked] : questions)
-            EXPECT_EQ(asked, 1) << "sector " << sector;
+        EXPECT_GT(e.disk->transfers.size(), reads_before);
+        // The analyses only look at the disk: the run wrote without trouble, and none of its
+        // questions is about a sector it did not ask for.
+        EXPECT_TRUE(questions.empty()) << questions.size() << " questions, the first about sector "
+                                       << questions.begin()->first;
         EXPECT_EQ(da_query(DA_LAST_ERROR), 0u);
+        da_execute(DA_DISK_NUMBER, 1);
+        da_execute(DA_SELECT_AT_SECTOR, c.bad.front());
+        EXPECT_EQ(da_query(DA_FS_MESSAGE_CODE), uint64_t(resizer::FS_CODE_READ_ERROR))
+            << "the map says the volume cannot be read";
+        EXPECT_EQ(e.disk->skipped_sectors().total(), 0u);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "disks/disk_u.h"
 #include "disks/engine/da.h"
 #include "disks/engine/user_operation.h"
 #include "tests/disks/driver_run.h"
@@ -371,11 +372,22 @@ TEST(wipe_operations, sigint_cancels_a_da_driver_wipe_after_a_prefix_and_skips_t
             starts.push_back(p.start);
         EXPECT_EQ(starts, (std::vector<uint64_t>{first, end}));
     }
-    // Exactly the sectors the progress line counted are zero; every other sector is as it was.
+    // The sectors the progress line counted are zero, and so are those of the blocks that were
+    // already on their way to the device when the cancel came (a pass keeps several blocks of
+    // 64 KiB in flight, and a cancel waits for them): a prefix of the range, written whole, with
+    // every sector after it as it was.
     ASSERT_GT(wiped, 0u);
     ASSERT_LT(wiped, end - first);
     const std::string after = read_file(image), before = read_file(copy);
     ASSERT_EQ(after.size(), before.size());
+    const uint64_t in_flight_window = disk_u::TRANSFERS_IN_FLIGHT * 128;
+    uint64_t zero_prefix = 0;
+    while (first + zero_prefix < end && after.compare((first + zero_prefix) * 512, 512, std::string(512, '\0')) == 0)
+        ++zero_prefix;
+    EXPECT_GE(zero_prefix, wiped);
+    EXPECT_LE(zero_prefix, wiped + in_flight_window);
+    EXPECT_EQ(zero_prefix % 128, 0u) << "blocks are written whole";
+    wiped = zero_prefix;
     for (uint64_t s = 0; s < sectors; ++s) {
         if (s >= first && s < first + wiped) {
             ASSERT_EQ(after.compare(s * 512, 512, std::string(512, '\0')), 0) << "sector " << s << " not wiped";

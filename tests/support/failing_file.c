@@ -1,0 +1,169 @@
+/* A file system of one file whose chosen sectors cannot be read (or written): the bytes of an image
+ * held in memory, served as MOUNTPOINT/disk, every request that touches a chosen 512-byte sector
+ * answered EIO. A loop device over that file is a disk with bad sectors for the tests.
+ *
+ *   failing-file MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]
+ *
+ * The sector lists are comma-separated numbers ("-" for none). The file is opened with direct I/O,
+ * so the kernel hands every request to us as it was made (no page of the file cache rounds a read
+ * of one sector up to its page), and what the loop device asks is what fails. Runs in the
+ * foreground, one request at a time, until it is unmounted (fusermount3 -u MOUNTPOINT). On exit the bytes are written back
+ * to IMAGE, so a test can compare what reached the disk.
+ */
+#define FUSE_USE_VERSION 31
+#include <errno.h>
+#include <fuse.h>
+#include <pthread.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+enum { SECTOR = 512 };
+
+static const char* image_path;
+static uint8_t* bytes;
+static uint64_t length;
+static uint64_t* bad_reads;
+static size_t bad_read_count;
+static uint64_t* bad_writes;
+static size_t bad_write_count;
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+
+static int parse_sectors(const char* text, uint64_t** out, size_t* count) {
+    *out = NULL;
+    *count = 0;
+    if (strcmp(text, "-") == 0) return 0;
+    size_t capacity = 1;
+    for (const char* p = text; *p; ++p)
+        if (*p == ',') ++capacity;
+    *out = calloc(capacity, sizeof **out);
+    if (!*out) return -1;
+    const char* p = text;
+    while (*p) {
+        char* end;
+        (*out)[(*count)++] = strtoull(p, &end, 0);
+        if (end == p) return -1;
+        p = *end == ',' ? end + 1 : end;
+    }
+    return 0;
+}
+
+static int touches(const uint64_t* sectors, size_t count, uint64_t offset, uint64_t size) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t start = sectors[i] * SECTOR;
+        if (size > 0 && start < offset + size && offset < start + SECTOR) return 1;
+    }
+    return 0;
+}
+
+static int fs_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
+    (void)fi;
+    memset(st, 0, sizeof *st);
+    if (strcmp(path, "/") == 0) {
+        st->st_mode = S_IFDIR | 0755;
+        st->st_nlink = 2;
+        return 0;
+    }
+    if (strcmp(path, "/disk") != 0) return -ENOENT;
+    st->st_mode = S_IFREG | 0600;
+    st->st_nlink = 1;
+    st->st_size = (off_t)length;
+    return 0;
+}
+
+static int fs_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
+                      struct fuse_file_info* fi, enum fuse_readdir_flags flags) {
+    (void)offset, (void)fi, (void)flags;
+    if (strcmp(path, "/") != 0) return -ENOENT;
+    fill(buffer, ".", NULL, 0, 0);
+    fill(buffer, "..", NULL, 0, 0);
+    fill(buffer, "disk", NULL, 0, 0);
+    return 0;
+}
+
+static int fs_open(const char* path, struct fuse_file_info* fi) {
+    if (strcmp(path, "/disk") != 0) return -ENOENT;
+    fi->direct_io = 1;
+    return 0;
+}
+
+static int fs_read(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
+    (void)path, (void)fi;
+    if ((uint64_t)offset >= length) return 0;
+    if ((uint64_t)offset + size > length) size = (size_t)(length - (uint64_t)offset);
+    if (touches(bad_reads, bad_read_count, (uint64_t)offset, size)) return -EIO;
+    pthread_mutex_lock(&lock);
+    memcpy(buffer, bytes + offset, size);
+    pthread_mutex_unlock(&lock);
+    return (int)size;
+}
+
+static int fs_write(const char* path, const char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
+    (void)path, (void)fi;
+    if ((uint64_t)offset >= length) return -ENOSPC;
+    if ((uint64_t)offset + size > length) size = (size_t)(length - (uint64_t)offset);
+    if (touches(bad_writes, bad_write_count, (uint64_t)offset, size)) return -EIO;
+    pthread_mutex_lock(&lock);
+    memcpy(bytes + offset, buffer, size);
+    pthread_mutex_unlock(&lock);
+    return (int)size;
+}
+
+static int fs_fsync(const char* path, int datasync, struct fuse_file_info* fi) {
+    (void)path, (void)datasync, (void)fi;
+    return 0;
+}
+
+static int fs_truncate(const char* path, off_t size, struct fuse_file_info* fi) {
+    (void)path, (void)fi;
+    return (uint64_t)size == length ? 0 : -EPERM;
+}
+
+static void fs_destroy(void* data) {
+    (void)data;
+    FILE* f = fopen(image_path, "r+b");
+    if (!f) return;
+    fwrite(bytes, 1, length, f);
+    fclose(f);
+}
+
+static const struct fuse_operations operations = {
+    .getattr = fs_getattr,
+    .truncate = fs_truncate,
+    .open = fs_open,
+    .read = fs_read,
+    .write = fs_write,
+    .fsync = fs_fsync,
+    .readdir = fs_readdir,
+    .destroy = fs_destroy,
+};
+
+int main(int argc, char** argv) {
+    if (argc != 4 && argc != 5) {
+        fprintf(stderr, "usage: %s MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]\n", argv[0]);
+        return 2;
+    }
+    image_path = argv[2];
+    if (parse_sectors(argv[3], &bad_reads, &bad_read_count) != 0 ||
+        parse_sectors(argc == 5 ? argv[4] : "-", &bad_writes, &bad_write_count) != 0) {
+        fprintf(stderr, "%s: bad sector list\n", argv[0]);
+        return 2;
+    }
+    FILE* f = fopen(image_path, "rb");
+    if (!f || fseek(f, 0, SEEK_END) != 0) {
+        perror(image_path);
+        return 1;
+    }
+    length = (uint64_t)ftell(f);
+    rewind(f);
+    bytes = malloc(length ? length : 1);
+    if (!bytes || fread(bytes, 1, length, f) != length) {
+        fprintf(stderr, "%s: cannot read %s\n", argv[0], image_path);
+        return 1;
+    }
+    fclose(f);
+    char* fuse_argv[] = {argv[0], "-f", "-s", "-o", "default_permissions", argv[1], NULL};
+    return fuse_main(6, fuse_argv, &operations, NULL);
+}

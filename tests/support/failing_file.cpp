@@ -1,0 +1,96 @@
+#include "tests/support/failing_file.h"
+
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string sector_list(const std::vector<uint64_t>& sectors) {
+    if (sectors.empty()) return "-";
+    std::string out;
+    for (uint64_t s : sectors)
+        out += (out.empty() ? "" : ",") + std::to_string(s);
+    return out;
+}
+
+const char* program() {
+#ifdef WIPER_FAILING_FILE
+    return WIPER_FAILING_FILE;
+#else
+    return nullptr;
+#endif
+}
+
+} // namespace
+
+std::string failing_file::unavailable() {
+    if (!program()) return "the failing-file program was not built (libfuse3-dev is missing)";
+    if (!running_as_root()) return "needs root to mount a FUSE file and attach a loop device to it";
+    if (access("/dev/fuse", R_OK | W_OK) != 0) return "/dev/fuse cannot be opened";
+    if (!have_tool("fusermount3")) return "needs fusermount3 on the PATH";
+    return {};
+}
+
+failing_file::failing_file(const std::string& image, const std::string& mount_point,
+                           const std::vector<uint64_t>& bad_reads, const std::vector<uint64_t>& bad_writes)
+    : mount_point_(mount_point) {
+    reason_ = unavailable();
+    if (!reason_.empty()) return;
+    ::mkdir(mount_point.c_str(), 0700);
+    const std::string reads = sector_list(bad_reads), writes = sector_list(bad_writes);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::execl(program(), program(), mount_point.c_str(), image.c_str(), reads.c_str(), writes.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid_ < 0) {
+        reason_ = "fork failed";
+        return;
+    }
+    // The file shows once the mount is there; a program that ended cannot mount any more. The limit
+    // is a watchdog, far beyond what a mount takes.
+    const std::string file = mount_point + "/disk";
+    for (int i = 0; i < 3000; ++i) {
+        struct stat st;
+        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            path_ = file;
+            return;
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            reason_ = "failing-file ended without mounting (status " + std::to_string(status) + ")";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reason_ = "failing-file did not mount in time";
+    unmount();
+}
+
+void failing_file::unmount() {
+    if (pid_ < 0) return;
+    run_command("fusermount3 -u " + shell_quote(mount_point_) + " 2>/dev/null");
+    int status = 0;
+    // A program that could not be unmounted is ended: nothing of a test may stay behind.
+    for (int i = 0; i < 1000 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (::waitpid(pid_, &status, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        run_command("fusermount3 -uz " + shell_quote(mount_point_) + " 2>/dev/null");
+    }
+    pid_ = -1;
+    path_.clear();
+}
+
+failing_file::~failing_file() {
+    unmount();
+}

@@ -1,0 +1,38 @@
+// A disk image served through FUSE with chosen sectors that fail (tests/support/failing_file.c),
+// for a loop device with bad sectors. The file system is mounted while the guard lives and
+// unmounted when it goes, also when the test fails; the image then holds what was written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class failing_file {
+public:
+    // Serves image as mount_point/disk; reads (writes) touching the given sectors fail with EIO.
+    failing_file(const std::string& image, const std::string& mount_point, const std::vector<uint64_t>& bad_reads,
+                 const std::vector<uint64_t>& bad_writes = {});
+    ~failing_file();
+    failing_file(const failing_file&) = delete;
+    failing_file& operator=(const failing_file&) = delete;
+
+    bool mounted() const { return !path_.empty(); }
+    const std::string& path() const { return path_; } // the file to attach, empty when not mounted
+    const std::string& reason() const { return reason_; }
+    // Unmounts now (the image then holds every byte written); later calls do nothing.
+    void unmount();
+
+    // Why such files cannot be had here (no root, no FUSE, the program not built), empty when they can.
+    static std::string unavailable();
+
+private:
+    std::string mount_point_;
+    std::string path_;
+    std::string reason_;
+    int pid_ = -1;
+};
+
+#define SKIP_UNLESS_FAILING_FILES()                                                                          \
+    do {                                                                                                     \
+        std::string why = failing_file::unavailable();                                                       \
+        if (!why.empty()) GTEST_SKIP() << why;                                                               \
+    } while (0)
