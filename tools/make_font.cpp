@@ -1,10 +1,14 @@
 // Makes the bitmap font file "quorcode.qgf" from BDF fonts.
 //
-//   make_font OUT.qgf ID:WEIGHT:FIXED:FILE.bdf ...
+//   make_font OUT.qgf ID:WEIGHT:FIXED:FILE.bdf[,MORE.bdf ...] ...
 //
 // Fonts are written in the order given; the program meets the last one first, so the normal face
-// (id 1) goes last. Every glyph of the basic multilingual plane becomes part of a set of at most
-// 255 consecutive code points of its page; the default glyph is U+FFFD when the font has it, else '?'.
+// (id 1) goes last. A font's first file gives its look and metrics; the files after the comma lend
+// the characters it lacks (scripts the face was never drawn for, the spaces and signs that number
+// and time formats put in), first file first. Every glyph of the basic multilingual plane becomes
+// part of a set of at most 255 consecutive code points of its page. The default glyph, drawn for
+// any character no file has, is a hollow box at U+FFFF (a code point no text holds), so that a
+// missing character never passes for a real one such as '?'.
 #include "files/byte_order.h"
 #include "tools/bdf.h"
 
@@ -81,6 +85,38 @@ std::vector<uint8_t> set_chunk(int id, uint32_t first, int count, const BdfFont&
     return c;
 }
 
+// The glyphs of `more` that `font` lacks, as they are: the pen and the baseline are the same in
+// every font, so a borrowed glyph stands on the line like the face's own.
+void borrow(BdfFont& font, const BdfFont& more) {
+    for (const auto& [code, glyph] : more.glyphs)
+        if (glyph.advance > 0) font.glyphs.emplace(code, glyph);
+}
+
+constexpr uint32_t BOX_CODE = 0xFFFF;
+
+// A hollow box standing on the baseline, as tall as a capital; in a fixed-pitch font as wide as
+// every other cell.
+BdfGlyph box_glyph(const BdfFont& font, bool fixed) {
+    BdfGlyph g;
+    g.height = font.ascent > 4 ? font.ascent - 2 : font.ascent;
+    g.width = (2 * g.height + 2) / 3;
+    g.xoff = 1;
+    g.advance = g.width + 2;
+    if (fixed) {
+        auto m = font.glyphs.find('M');
+        const int cell = m != font.glyphs.end() ? m->second.advance : g.advance;
+        g.width = cell - 1;
+        g.xoff = 0;
+        g.advance = cell;
+    }
+    g.yoff = 0;
+    g.pixels.assign(std::size_t(g.width) * g.height, 0);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (y == 0 || y == g.height - 1 || x == 0 || x == g.width - 1) g.pixels[std::size_t(y) * g.width + x] = 1;
+    return g;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,19 +132,33 @@ int main(int argc, char** argv) {
             return 2;
         }
         BdfFont font;
-        if (!read_bdf(argv[a] + used, font) || font.glyphs.empty()) {
-            std::cerr << "make_font: cannot read " << (argv[a] + used) << "\n";
-            return 1;
+        std::string files = argv[a] + used;
+        for (bool first = true; !files.empty(); first = false) {
+            const std::size_t comma = files.find(',');
+            const std::string path = files.substr(0, comma);
+            files = comma == std::string::npos ? std::string() : files.substr(comma + 1);
+            BdfFont read;
+            if (!read_bdf(path, read) || read.glyphs.empty()) {
+                std::cerr << "make_font: cannot read " << path << "\n";
+                return 1;
+            }
+            if (first) font = std::move(read);
+            else borrow(font, read);
         }
-        const uint32_t default_code = font.glyphs.count(0xFFFD) ? 0xFFFD : '?';
+        font.glyphs[BOX_CODE] = box_glyph(font, fixed != 0);
+        const uint32_t default_code = BOX_CODE;
         chunks.push_back(font_chunk(id, weight, fixed != 0, font, default_code));
         for (uint32_t page = 0; page < 256; ++page) {
             auto lo = font.glyphs.lower_bound(page << 8), hi = font.glyphs.lower_bound((page + 1) << 8);
             if (lo == hi) continue;
             uint32_t first = lo->first, last = std::prev(hi)->first;
-            // 255 glyphs at most: a full page leaves out its code 0 (a control code in every page
-            // the interface uses).
-            if (last - first + 1 > 255) first = last - 254;
+            // 255 glyphs at most: a full page leaves out one end. Page 0 loses its code 0 (a
+            // control code) and page 0xFF its first code (no character); any other page its last
+            // code, so that the line drawing signs from U+2500 on stay whole.
+            if (last - first + 1 > 255) {
+                if (page == 0 || page == 0xFF) first = last - 254;
+                else last = first + 254;
+            }
             chunks.push_back(set_chunk(id, first, int(last - first + 1), font));
         }
     }

@@ -5,7 +5,10 @@
 #include "tests/gr/test_font.h"
 #include "tools/bdf.h"
 
+#include <fstream>
+#include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -25,9 +28,20 @@ TEST(FontFile, GlyphsAgreeWithTheirSources) {
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->ascent, bdf.ascent);
         EXPECT_EQ(font->lineHeight, bdf.ascent + bdf.descent);
+        // A page whose glyphs span all 256 codes keeps 255: page 0 and 0xFF lose their first code,
+        // the others their last.
+        std::map<uint32_t, std::pair<uint32_t, uint32_t>> span;
+        for (const auto& entry : bdf.glyphs) {
+            auto [it, added] = span.emplace(entry.first >> 8, std::make_pair(entry.first, entry.first));
+            it->second.first = std::min(it->second.first, entry.first);
+            it->second.second = std::max(it->second.second, entry.first);
+        }
         int compared = 0;
         for (const auto& [code, g] : bdf.glyphs) {
-            if (code > 0xFFFF || (code & 0xFF) == 0 || g.advance == 0) continue; // not kept
+            const uint32_t page = code >> 8;
+            const bool full = span[page].second - span[page].first + 1 > 255;
+            const bool dropped = full && (code & 0xFF) == ((page == 0 || page == 0xFF) ? 0 : 0xFF);
+            if (code > 0xFFFF || dropped || g.advance == 0) continue; // not kept
             const QGF_Glyph* q = font->ownGlyph(code);
             ASSERT_NE(q, nullptr) << code;
             ASSERT_EQ(q->advance, g.advance) << code;
@@ -81,6 +95,85 @@ TEST(FontFile, HandlesAndWidths) {
     ASSERT_NE(missing, nullptr);
     GrFontHandle invalid;
     EXPECT_EQ(GrTextWidth(invalid, text, 5), 5);
+}
+
+// The characters of the catalogue's texts, UTF-8 decoded (comment lines included: they cost nothing).
+std::set<uint32_t> catalogueCharacters() {
+    std::ifstream in(GR_MESSAGES_FILE, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<uint32_t> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const uint8_t b = uint8_t(text[i]);
+        const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        uint32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            c = c << 6 | (uint8_t(text[i + k]) & 0x3F);
+        i += std::size_t(extra) + 1;
+        if (c >= 0x20) out.insert(c);
+    }
+    return out;
+}
+
+TEST(FontFile, EveryFaceDrawsWhatTheProgramWrites) {
+    ASSERT_TRUE(load_test_font());
+    // Beside the catalogue's own characters: what ICU's number and time formats put in (the
+    // narrow no-break space before "AM", thin and no-break spaces, dashes, the ellipsis), the
+    // password field's dot, names in Cyrillic and Greek, and the code pages' line drawing.
+    std::set<uint32_t> wanted = catalogueCharacters();
+    ASSERT_GT(wanted.size(), 60u);
+    for (uint32_t c : {0x202F, 0x2009, 0x00A0, 0x2013, 0x2026, 0x2212, 0x25CF, 0x0414, 0x0436, 0x044F, 0x0401,
+                       0x0391, 0x03A9, 0x03BB, 0x03C9, 0x2500, 0x2502, 0x2588, 0x00AB, 0x20AC})
+        wanted.insert(c);
+    for (int id : {1, 2, 3}) {
+        const QGF_Font* font = GrFontContainer().findFontById(id);
+        ASSERT_NE(font, nullptr);
+        for (uint32_t c : wanted) {
+            const QGF_Glyph* g = font->ownGlyph(c);
+            EXPECT_TRUE(g && g->advance > 0) << "font " << id << " has no U+" << std::hex << c;
+        }
+    }
+}
+
+TEST(FontFile, ACharacterNoFaceHasIsDrawnAsABox) {
+    ASSERT_TRUE(load_test_font());
+    for (bool fixed : {false, true})
+        for (int weight : {400, 700}) {
+            SCOPED_TRACE(std::string(fixed ? "fixed " : "") + std::to_string(weight));
+            GrFontHandle font;
+            GrOpenFont(font, "", fixed, weight, false);
+            ASSERT_TRUE(font.valid);
+            // A CJK ideograph and a Yi syllable: no face has either.
+            for (uint16_t missing : {uint16_t(0x4E00), uint16_t(0xA000)}) {
+                Canvas canvas(32, 40, 20);
+                canvas.c->setForeground(0xFFFFFF);
+                canvas.c->fillRegion(GrRegion(GrRect{0, 0, 40, 20}));
+                const uint32_t white = canvas.word(0, 0);
+                canvas.c->setForeground(0);
+                canvas.c->drawText16(2, 15, &missing, 1, &font, true);
+                // The ink's bounding box, then its rim and inside.
+                int x0 = 40, y0 = 20, x1 = -1, y1 = -1;
+                for (int y = 0; y < 20; ++y)
+                    for (int x = 0; x < 40; ++x)
+                        if (canvas.word(x, y) != white)
+                            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                ASSERT_GE(x1 - x0, 3) << "no box drawn for U+" << std::hex << missing;
+                ASSERT_GE(y1 - y0, 6);
+                EXPECT_EQ(y1, 14) << "the box stands on the baseline";
+                // A closed rim (two pixels thick under synthetic bold) round an empty middle.
+                for (int x = x0; x <= x1; ++x) {
+                    EXPECT_NE(canvas.word(x, y0), white) << x;
+                    EXPECT_NE(canvas.word(x, y1), white) << x;
+                }
+                for (int y = y0; y <= y1; ++y) {
+                    EXPECT_NE(canvas.word(x0, y), white) << y;
+                    EXPECT_NE(canvas.word(x1, y), white) << y;
+                }
+                for (int y = y0 + 2; y <= y1 - 2; ++y)
+                    EXPECT_EQ(canvas.word((x0 + x1) / 2, y), white) << "inside at " << y;
+                // And the width measured for it is the box's advance, not one pixel.
+                EXPECT_GT(GrTextWidth(font, &missing, 1), x1 - x0);
+            }
+        }
 }
 
 // A small file: font 1 (default '?') with one set of page 0 ('?' and 'A').
