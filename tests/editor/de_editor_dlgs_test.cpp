@@ -25,6 +25,8 @@
 #include "widgets/fxqtext.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXLabel.h"
+#include "gr/display.h"
+#include "tests/gr/png_io.h"
 #include "toolkit/FXCheckButton.h"
 #include "toolkit/FXComboBox.h"
 #include "toolkit/FXMenuCommand.h"
@@ -294,6 +296,20 @@ TEST_F(EditorDialogs, EachLabelStandsOnItsFieldsRow) {
     const dialog_box_on_screen hex = dialog_rect_of(dialog.hexField()->getParent());
     const dialog_box_on_screen box = dialog_rect_of(dialog.encodingBox());
     EXPECT_LE(hex.y + hex.h, box.y);
+    // On the screen, the encoding box's row right of the box, down to the check box below, is the
+    // dialog's own background: nothing of the editor behind it shows through.
+    const std::string shot = dir / "search.png";
+    ASSERT_TRUE(GrScreenshotTo(shot.c_str()));
+    RgbImage screen;
+    ASSERT_TRUE(read_png(shot, screen));
+    const dialog_box_on_screen whole = dialog_rect_of(&dialog);
+    const FXColor back = dialog.getBackColor();
+    const uint32_t expected = FXREDVAL(back) | (FXGREENVAL(back) << 8) | (uint32_t(FXBLUEVAL(back)) << 16);
+    int differing = 0;
+    for (FXint y = box.y; y < box.y + box.h + 4; y += 2)
+        for (FXint x = box.x + box.w + 2; x < whole.x + whole.w - 12; x += 5)
+            if (screen.word(x, y) != expected) ++differing;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(EditorDialogs, SearchDialogKeepsTextAndHexTogether) {
