@@ -104,13 +104,18 @@ de_goto_dlg::de_goto_dlg(FXWindow* owner, const de_cursor& cursor, uint64_t firs
     const uint64_t lastCylinder = g.sectors_per_track ? lba_to_chs(lastSector, g).cylinder : 0;
     FXVerticalFrame* frame = dialog_frame(this);
     FXMatrix* grid = de_make_matrix(frame, 2);
-    new FXLabel(grid, fxqformat(TEXT_GOTO_SECTOR, {icu::Formattable(int64_t(firstSector)),
-                                                   icu::Formattable(int64_t(lastSector))}));
-    new FXLabel(grid, fxqformat(TEXT_GOTO_CYLINDER, {icu::Formattable(int64_t(firstCylinder)),
-                                                     icu::Formattable(int64_t(lastCylinder))}));
-    new FXLabel(grid, fxqformat(TEXT_GOTO_HEAD, {icu::Formattable(int64_t(g.max_head))}));
-    new FXLabel(grid, fxqformat(TEXT_GOTO_TRACK_SECTOR, {icu::Formattable(int64_t(g.sectors_per_track))}));
-    for (int i = 0; i < 4; ++i) fields_[i] = de_make_text_field(grid, 10, this, ID_SECTOR + FXuint(i), FIELD_OPTIONS);
+    // The matrix fills row by row: each label is followed by its own field.
+    const FXWString labels[4] = {
+        fxqformat(TEXT_GOTO_SECTOR, {icu::Formattable(int64_t(firstSector)), icu::Formattable(int64_t(lastSector))}),
+        fxqformat(TEXT_GOTO_CYLINDER,
+                  {icu::Formattable(int64_t(firstCylinder)), icu::Formattable(int64_t(lastCylinder))}),
+        fxqformat(TEXT_GOTO_HEAD, {icu::Formattable(int64_t(g.max_head))}),
+        fxqformat(TEXT_GOTO_TRACK_SECTOR, {icu::Formattable(int64_t(g.sectors_per_track))}),
+    };
+    for (int i = 0; i < 4; ++i) {
+        new FXLabel(grid, labels[i]);
+        fields_[i] = de_make_text_field(grid, 10, this, ID_SECTOR + FXuint(i), FIELD_OPTIONS);
+    }
     ok_ = de_make_ok_cancel_help(frame, this, 4, ID_HELP_GOTO, 0);
     fields_[0]->setText(decimal(cursor.sector));
     onSectorChanged(this, FXSEL(SEL_CHANGED, ID_SECTOR), nullptr);

@@ -3,6 +3,7 @@
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/uchar.h>
 
 #include <memory>
 
@@ -33,6 +34,10 @@ FXWString format_with(icu::DateFormat* format, int32_t year, int32_t month, int3
     const UDate when = calendar->getTime(status);
     icu::UnicodeString text;
     format->format(when, text);
+    // ICU's patterns separate with narrow and no-break spaces (12:00:00 AM with U+202F) that the
+    // editor's fonts need not have: a plain space reads the same and parses back.
+    for (int32_t i = 0; i < text.length(); ++i)
+        if (text[i] != u' ' && u_isUWhiteSpace(text[i])) text.setCharAt(i, u' ');
     return FXWString(text);
 }
 
@@ -41,7 +46,17 @@ bool parse_with(icu::DateFormat* format, const FXWString& text) {
     icu::Calendar* calendar = de_calendar();
     if (!format || !calendar) return false;
     UErrorCode status = U_ZERO_ERROR;
-    const UDate when = format->parse(text, status);
+    UDate when = format->parse(text, status);
+    if (U_FAILURE(status)) {
+        // The text as shown has plain spaces where the pattern may have others.
+        icu::UnicodeString spaced(text);
+        icu::UnicodeString pattern;
+        if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format)) simple->toPattern(pattern);
+        for (int32_t i = 0; i < pattern.length(); ++i)
+            if (pattern[i] != u' ' && u_isUWhiteSpace(pattern[i])) spaced.findAndReplace(u" ", icu::UnicodeString(pattern[i]));
+        status = U_ZERO_ERROR;
+        when = format->parse(spaced, status);
+    }
     if (U_FAILURE(status)) return false;
     calendar->clear();
     status = U_ZERO_ERROR;

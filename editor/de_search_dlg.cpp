@@ -68,12 +68,13 @@ de_search_dlg::de_search_dlg(FXWindow* owner, FXFont* font, FXint charWidth, de_
     if (charWidth <= 0) charWidth = 8;
     auto* frame = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
     FXMatrix* grid = de_make_matrix(frame, 2);
+    // The matrix fills row by row: each label is followed by its own field.
     de_make_label(grid, TEXT_SEARCH_FOR);
-    de_make_label(grid, TEXT_HEXADECIMAL);
-    de_make_label(grid, TEXT_ENCODING);
     text_ = de_make_text_field(grid, 48, this, ID_TEXT, TEXTFIELD_NORMAL);
+    de_make_label(grid, TEXT_HEXADECIMAL);
     auto* sunken = new FXVerticalFrame(grid, FRAME_SUNKEN | FRAME_THICK, 0, 0, 0, 0, 0, 0, 0, 0);
     hex_ = new de_hex_field(sunken, this, ID_HEX, params.pattern, font, charWidth, 3);
+    de_make_label(grid, TEXT_ENCODING);
     encoding_ = new FXComboBox(grid, 20, 8, this, ID_ENCODING);
     for (int32_t i = 0; i < de_encoding_count(); ++i) {
         if (!de_converter(i)) continue;

@@ -7,6 +7,7 @@
 #include "editor/de_encodings.h"
 #include "editor/de_specimen.h"
 #include "editor/de_switcher.h"
+#include "editor/de_views.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXComboBox.h"
@@ -32,6 +33,16 @@ int32_t de_open_dialog_count = 0;
 namespace {
 
 constexpr FXuint TOOL_BUTTON = 0x2002000;
+constexpr FXuint KEY_ESCAPE = 0xFF1B;
+constexpr FXuint KEY_F4 = 0xFFC1;
+
+// The keys that close a top-level window: Escape alone, or Alt+F4.
+bool is_close_key(const FXEvent* event) {
+    if (!event) return false;
+    const FXuint code = FXuint(event->code);
+    const FXuint modifiers = event->state & (SHIFTMASK | CONTROLMASK | ALTMASK);
+    return (code == KEY_ESCAPE && modifiers == 0) || (code == KEY_F4 && modifiers == ALTMASK);
+}
 
 // One entry of a menu or the tool bar: catalogue text, command id, picture (none: no picture), and
 // whether it changes data (offered only when the write gate is open).
@@ -90,6 +101,8 @@ FXIcon* de_icon(const char* name, FXuint opts) {
 FXDEFMAP(fx_de_window) fx_de_windowMap[] = {
     FXMAPFUNC(SEL_CLOSE, 0, fx_de_window::onClose),
     FXMAPFUNC(SEL_COMMAND, fx_de_window::ID_CLOSE_WINDOW, fx_de_window::onClose),
+    FXMAPFUNC(SEL_KEYPRESS, 0, fx_de_window::onKeyPress),
+    FXMAPFUNC(SEL_KEYRELEASE, 0, fx_de_window::onKeyRelease),
     FXMAPFUNCS(SEL_COMMAND, fx_de_window::ID_MAIN_TOOLBAR, fx_de_window::ID_STATUS_BAR, fx_de_window::onCmdShowBar),
     FXMAPFUNCS(SEL_UPDATE, fx_de_window::ID_MAIN_TOOLBAR, fx_de_window::ID_STATUS_BAR, fx_de_window::onUpdShowBar),
 };
@@ -247,11 +260,24 @@ void fx_de_window::create() {
         show();
         return;
     }
-    FXint charWidth = 8;
-    if (FXFont* font = getApp()->getNormalFont()) charWidth = font->getTextWidth(FXWString("W"));
+    // Wide enough for the hex view's 16 bytes a row in the editor's fixed font (72 of its cells)
+    // inside the switcher's sunken frame.
     const FXint extra = switcher && switcher->view() ? switcher->view()->extraWidth() : 0;
-    setWidth(extra + 72 * charWidth + 2);
+    const FXint frame = switcher ? 2 * switcher->getBorderWidth() + switcher->getPadLeft() + switcher->getPadRight() : 2;
+    setWidth(extra + 72 * de_char_width() + frame);
     showPlaced(PLACEMENT_SCREEN);
+}
+
+long fx_de_window::onKeyPress(FXObject* sender, FXSelector sel, void* data) {
+    if (FXTopWindow::onKeyPress(sender, sel, data)) return 1;
+    if (!is_close_key(static_cast<FXEvent*>(data))) return 0;
+    handle(this, FXSEL(SEL_CLOSE, 0), nullptr);
+    return 1;
+}
+
+long fx_de_window::onKeyRelease(FXObject* sender, FXSelector sel, void* data) {
+    if (FXTopWindow::onKeyRelease(sender, sel, data)) return 1;
+    return is_close_key(static_cast<FXEvent*>(data)) ? 1 : 0;
 }
 
 void fx_de_window::destroy() {

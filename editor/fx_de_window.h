@@ -53,6 +53,9 @@ public:
     void setKeepSize(bool keep) { keepSize = keep; }
 
     long onClose(FXObject*, FXSelector, void*);
+    // Escape and Alt+F4 that no window inside took close the window as its close box does.
+    long onKeyPress(FXObject*, FXSelector, void*);
+    long onKeyRelease(FXObject*, FXSelector, void*);
     long onCmdShowBar(FXObject*, FXSelector, void*);
     long onUpdShowBar(FXObject*, FXSelector, void*);
 

@@ -19,6 +19,8 @@
 
 FXDEFMAP(DAViewer) DAViewerMap[] = {
     FXMAPFUNC(SEL_CLICKED, DAViewer::ID_DISK_MAP, DAViewer::onClickedDisk),
+    FXMAPFUNC(SEL_KEYPRESS, 0, DAViewer::onKeyPress),
+    FXMAPFUNC(SEL_KEYRELEASE, 0, DAViewer::onKeyRelease),
 };
 FXIMPLEMENT(DAViewer, FXDialogBox, DAViewerMap, ARRAYNUMBER(DAViewerMap))
 
@@ -26,6 +28,15 @@ namespace {
 
 constexpr FXint EDITOR_HEIGHT = 450;
 constexpr FXuint EDITOR_OPTIONS = 0xFE0000;
+constexpr FXuint KEY_SPACE_CODE = 0x20;
+constexpr FXuint KEY_RETURN_CODE = 0xFF0D;
+constexpr FXuint KEY_KP_ENTER_CODE = 0xFF8D;
+
+bool is_open_key(const FXEvent* event) {
+    if (!event || (event->state & (SHIFTMASK | CONTROLMASK | ALTMASK))) return false;
+    const FXuint code = FXuint(event->code);
+    return code == KEY_SPACE_CODE || code == KEY_RETURN_CODE || code == KEY_KP_ENTER_CODE;
+}
 
 
 // The disk's last sector, read with the engine's current disk put back afterwards.
@@ -103,6 +114,22 @@ long DAViewer::onClickedDisk(FXObject*, FXSelector, void* data) {
     show();
     if (app) app->installEngineHooks();
     return 0;
+}
+
+long DAViewer::onKeyPress(FXObject* sender, FXSelector sel, void* data) {
+    auto* event = static_cast<FXEvent*>(data);
+    FXQBrowserViewItem* tile = diskMap ? diskMap->getCurrentItem() : nullptr;
+    if (tile && diskMap->hasFocus() && is_open_key(event)) {
+        onClickedDisk(diskMap, FXSEL(SEL_CLICKED, ID_DISK_MAP), tile);
+        return 1;
+    }
+    return FXDialogBox::onKeyPress(sender, sel, data);
+}
+
+long DAViewer::onKeyRelease(FXObject* sender, FXSelector sel, void* data) {
+    auto* event = static_cast<FXEvent*>(data);
+    if (diskMap && diskMap->hasFocus() && diskMap->getCurrentItem() && is_open_key(event)) return 1;
+    return FXDialogBox::onKeyRelease(sender, sel, data);
 }
 
 void DAViewer::runEditor(const viewer_range& range) {

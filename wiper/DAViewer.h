@@ -41,6 +41,10 @@ public:
     // A click on the map (data: the map item): the editor over its range, with the application's
     // engine hooks away while it runs. Items without a range do nothing.
     long onClickedDisk(FXObject* sender, FXSelector sel, void* data);
+    // Return or Space on the map's current tile opens it as a click does (before the dialog's
+    // default button could take Return).
+    long onKeyPress(FXObject* sender, FXSelector sel, void* data);
+    long onKeyRelease(FXObject* sender, FXSelector sel, void* data);
 
 protected:
     DAViewer() = default;

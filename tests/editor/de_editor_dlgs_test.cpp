@@ -24,7 +24,11 @@
 #include "tests/toolkit/tk_text.h"
 #include "widgets/fxqtext.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXLabel.h"
+#include "gr/display.h"
+#include "tests/gr/png_io.h"
 #include "toolkit/FXCheckButton.h"
+#include "toolkit/FXComboBox.h"
 #include "toolkit/FXMenuCommand.h"
 #include "toolkit/FXText.h"
 #include "toolkit/FXTextField.h"
@@ -232,6 +236,82 @@ TEST_F(EditorDialogs, TheFileDialogsOkNeedsANameACountAndAReadableFile) {
         settle();
         EXPECT_FALSE(dialog.okButton()->isEnabled());
     }
+}
+
+// Where a window lies on the screen.
+struct dialog_box_on_screen {
+    FXint x, y, w, h;
+};
+dialog_box_on_screen dialog_rect_of(FXWindow* window) {
+    FXint x = 0, y = 0;
+    window->translateCoordinatesTo(x, y, window->getRoot(), 0, 0);
+    return {x, y, window->getWidth(), window->getHeight()};
+}
+
+// The plain labels of the dialog whose middle lies on the field's row, left of it.
+std::vector<std::string> dialog_labels_beside(FXWindow* dialog, FXWindow* field) {
+    const dialog_box_on_screen f = dialog_rect_of(field);
+    std::vector<std::string> found;
+    std::function<void(FXWindow*)> walk = [&](FXWindow* w) {
+        for (FXWindow* child = w->getFirst(); child; child = child->getNext()) {
+            if (child->getMetaClass() == &FXLabel::metaClass && child->shown()) {
+                const dialog_box_on_screen l = dialog_rect_of(child);
+                const FXint middle = l.y + l.h / 2;
+                if (middle >= f.y && middle < f.y + f.h && l.x + l.w <= f.x)
+                    found.push_back(utf8(static_cast<FXLabel*>(child)->getText()));
+            }
+            walk(child);
+        }
+    };
+    walk(dialog);
+    return found;
+}
+
+// Each label of the go-to and the search dialog stands on its own field's row, and the search
+// dialog's encoding box has nothing of the hex field beside or under it.
+TEST_F(EditorDialogs, EachLabelStandsOnItsFieldsRow) {
+    make(smallDisk(), 0, 80, 5);
+    {
+        de_goto_dlg dialog(shell, switcher->cursor(), 0, 79);
+        dialog.create();
+        dialog.show();
+        settle();
+        const std::string expected[4] = {"Sector (0 to 79):", "Cylinder (0 to 9):", "Head (0 to 1):",
+                                         "Sector in the track (1 to 4):"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(dialog_labels_beside(&dialog, dialog.field(i)), std::vector<std::string>{expected[i]})
+                << "field " << i;
+    }
+    de_search_params params;
+    de_search_dlg dialog(shell, nullptr, 8, params, 512);
+    dialog.create();
+    dialog.show();
+    settle();
+    const struct {
+        FXWindow* field;
+        int text;
+    } rows[] = {{dialog.textField(), 15}, {dialog.hexField()->getParent(), 754}, {dialog.encodingBox(), 409}};
+    for (const auto& row : rows)
+        EXPECT_EQ(dialog_labels_beside(&dialog, row.field), std::vector<std::string>{utf8(fxqtext(row.text))})
+            << utf8(fxqtext(row.text));
+    // The hex field's sunken frame ends above the encoding box.
+    const dialog_box_on_screen hex = dialog_rect_of(dialog.hexField()->getParent());
+    const dialog_box_on_screen box = dialog_rect_of(dialog.encodingBox());
+    EXPECT_LE(hex.y + hex.h, box.y);
+    // On the screen, the encoding box's row right of the box, down to the check box below, is the
+    // dialog's own background: nothing of the editor behind it shows through.
+    const std::string shot = dir / "search.png";
+    ASSERT_TRUE(GrScreenshotTo(shot.c_str()));
+    RgbImage screen;
+    ASSERT_TRUE(read_png(shot, screen));
+    const dialog_box_on_screen whole = dialog_rect_of(&dialog);
+    const FXColor back = dialog.getBackColor();
+    const uint32_t expected = FXREDVAL(back) | (FXGREENVAL(back) << 8) | (uint32_t(FXBLUEVAL(back)) << 16);
+    int differing = 0;
+    for (FXint y = box.y; y < box.y + box.h + 4; y += 2)
+        for (FXint x = box.x + box.w + 2; x < whole.x + whole.w - 12; x += 5)
+            if (screen.word(x, y) != expected) ++differing;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(EditorDialogs, SearchDialogKeepsTextAndHexTogether) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+
 #include <gtest/gtest.h>
 
 #include "editor/de_boot_layouts.h"
@@ -192,6 +195,27 @@ TEST_F(FatDateTimeText, ShownTextParsesBackToTheSameWord) {
     EXPECT_EQ(de_format_fat_date(uint16_t(5 << 9)), de_format_fat_date(uint16_t((1 << 5) | 1)));
     EXPECT_EQ(de_parse_fat_date(FXWString("no date")), std::nullopt);
     EXPECT_EQ(de_parse_fat_time(FXWString("25:99")), std::nullopt);
+}
+
+// ICU's formats put narrow and no-break spaces into times ("12:00:00\u202FAM"), which a bitmap
+// font may lack: the shown dates and times use plain spaces, and what they show still reads back.
+TEST(FatDateTimeInLocale, ShownTextHasOnlyPlainSpaces) {
+    const icu::Locale before = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    de_init(nullptr, nullptr);
+    const uint16_t times[] = {0, uint16_t((12 << 11) | (34 << 5) | 28), uint16_t((23 << 11) | (59 << 5) | 29)};
+    for (uint16_t t : times) {
+        const FXWString text = de_format_fat_time(t);
+        for (FXint i = 0; i < text.length(); ++i)
+            EXPECT_FALSE(u_isUWhiteSpace(UChar32(text[i])) && text[i] != u' ') << "time " << t << " at " << i;
+        EXPECT_EQ(de_parse_fat_time(text), t);
+    }
+    const FXWString date = de_format_fat_date(uint16_t((44 << 9) | (1 << 5) | 5));
+    for (FXint i = 0; i < date.length(); ++i) EXPECT_FALSE(u_isUWhiteSpace(UChar32(date[i])) && date[i] != u' ');
+    de_done();
+    icu::Locale::setDefault(before, status);
 }
 
 TEST(BootLayouts, EveryFieldLiesInsideA512ByteSectorAndRowsAreOrdered) {

@@ -22,8 +22,12 @@
 
 namespace {
 
-// A catalogue number that holds no text.
-constexpr int NO_TEXT = 0;
+// A catalogue number that holds no text (the first such; the catalogue is loaded by then).
+int widgets_test_empty_text() {
+    for (int n = 0; n < MESSAGE_COUNT; ++n)
+        if (fxqtext(n).isEmpty()) return n;
+    return -1;
+}
 
 // A catalogue text as a label shows it: the hot-key mark taken out.
 std::string shown(int n) {
@@ -55,13 +59,13 @@ protected:
 };
 
 TEST_F(Widgets, LabelsFieldsAndButtons) {
-    ASSERT_TRUE(fxqtext(NO_TEXT).isEmpty());
+    ASSERT_GE(widgets_test_empty_text(), 0);
     FXLabel* label = de_make_label(shell, 996);
     EXPECT_EQ(utf8(label->getText()), shown(996));
     EXPECT_EQ(label->getIcon(), nullptr);
     EXPECT_EQ(label->getOptions(), 0x100000u);
     expectPads(label, 2, 2, 2, 2);
-    EXPECT_TRUE(de_make_label(shell, NO_TEXT)->getText().isEmpty());
+    EXPECT_TRUE(de_make_label(shell, widgets_test_empty_text())->getText().isEmpty());
 
     FXLabel* targetLabel = de_make_target_label(shell, 97, &target, 56, LAYOUT_RIGHT);
     EXPECT_EQ(targetLabel->getTarget(), &target);
@@ -81,7 +85,7 @@ TEST_F(Widgets, LabelsFieldsAndButtons) {
     EXPECT_EQ(button->getOptions(), 0x106000u);
     expectPads(button, 30, 30, 2, 2);
 
-    FXButton* tool = de_make_tool_button(shell, NO_TEXT, nullptr, &target, 75);
+    FXButton* tool = de_make_tool_button(shell, widgets_test_empty_text(), nullptr, &target, 75);
     EXPECT_TRUE(tool->getText().isEmpty());
     EXPECT_EQ(tool->getOptions(), 0x2002000u);
     expectPads(tool, 2, 2, 2, 2);
@@ -117,7 +121,7 @@ TEST_F(Widgets, GridsFramesAndRows) {
     }
     auto* matrix = dynamic_cast<FXMatrix*>(cases[0].packer);
     ASSERT_NE(matrix, nullptr);
-    for (int i = 0; i < 26; ++i) de_make_label(matrix, NO_TEXT);
+    for (int i = 0; i < 26; ++i) de_make_label(matrix, widgets_test_empty_text());
     EXPECT_EQ(matrix->getNumColumns(), 13);
 }
 
@@ -168,7 +172,7 @@ TEST_F(Widgets, MenuTitlesAndCommands) {
     EXPECT_EQ(utf8(title->getText()), shown(98));
     EXPECT_EQ(title->getMenu(), pane);
     EXPECT_EQ(title->getIcon(), nullptr);
-    FXMenuCommand* command = de_make_menu_command(pane, NO_TEXT, nullptr, &target, 68);
+    FXMenuCommand* command = de_make_menu_command(pane, widgets_test_empty_text(), nullptr, &target, 68);
     EXPECT_TRUE(command->getText().isEmpty());
     EXPECT_EQ(command->getTarget(), &target);
     EXPECT_EQ(command->getSelector(), 68u);

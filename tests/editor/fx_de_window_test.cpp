@@ -22,7 +22,9 @@
 #include "tests/disks/memory_disk.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/toolkit/app_idle.h"
 #include "tests/widgets/app_fixture.h"
+#include "tests/widgets/modal_answer.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXComboBox.h"
 #include "toolkit/FXSettings.h"
@@ -30,12 +32,16 @@
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXMenuCommand.h"
+#include "toolkit/FXMenuTitle.h"
+#include "toolkit/FXMenubar.h"
+#include "toolkit/fxplacement.h"
 #include "toolkit/FXMenuPane.h"
 #include "toolkit/FXToolbar.h"
 #include "widgets/FXQDaBrowser.h"
 #include "widgets/FXQDaGraphView.h"
 #include "widgets/fxqtext.h"
 #include "wiper/wiper_de_specimen.h"
+#include "wiper/wiper_de_window.h"
 
 namespace {
 
@@ -108,6 +114,19 @@ protected:
         window = dialog->getOpened();
     }
 
+    // The window the wiper's disk viewer opens over the whole disk (in place of any open one).
+    void openAsTheWiperDoes() {
+        openWholeDisk();
+        ASSERT_NE(window, nullptr);
+        const uint32_t disk = window->getSwitcher()->diskId();
+        window->destroy();
+        delete window;
+        dialog->destroy();
+        delete dialog;
+        dialog = nullptr;
+        window = new wiper_de_window(app.get(), disk, 0, SECTORS, 0, 0, 0xFE0000, 0, 0, 0, 450);
+    }
+
     temp_dir dir;
     std::string image = dir / "disk.img", root = dir / "root";
     std::string before;
@@ -177,6 +196,95 @@ TEST_F(EditorWindow, WithTheWipersPolicyTheWindowOffersNoChange) {
     EXPECT_EQ(ids(window->getMainToolbar()),
               (std::vector<FXuint>{de_switcher::ID_COPY, de_switcher::ID_SEARCH, de_switcher::ID_SEARCH_AGAIN,
                                    de_switcher::ID_GOTO, de_switcher::ID_BACK, de_switcher::ID_LINK}));
+}
+
+// What a user sees of the words: every menu title has its text and width, every menu entry and
+// the view in the status bar are named, every tool-bar button but the link has a tip.
+TEST_F(EditorWindow, MenusStatusAndToolBarAreWorded) {
+    openWholeDisk();
+    ASSERT_NE(window, nullptr);
+    run_until_idle(*app);
+    auto* menubar = find<FXMenubar>(window);
+    ASSERT_NE(menubar, nullptr);
+    int titles = 0;
+    for (FXWindow* child = menubar->getFirst(); child; child = child->getNext())
+        if (auto* title = dynamic_cast<FXMenuTitle*>(child)) {
+            ++titles;
+            EXPECT_FALSE(title->getText().isEmpty()) << "title " << titles;
+            EXPECT_GT(title->getWidth(), 8) << "title " << titles << " " << utf8(title->getText());
+        }
+    EXPECT_EQ(titles, 5);
+    for (int m = 0; m < 5; ++m) {
+        FXMenuPane* pane = window->getMenu(m);
+        ASSERT_NE(pane, nullptr);
+        int entries = 0;
+        for (FXWindow* child = pane->getFirst(); child; child = child->getNext())
+            if (auto* entry = dynamic_cast<FXMenuCommand*>(child)) {
+                ++entries;
+                EXPECT_FALSE(entry->getText().isEmpty()) << "menu " << m << " entry " << entries;
+            }
+        EXPECT_GT(entries, 0) << "menu " << m;
+        // An open menu is as wide as its widest entry's words, not a bare strip.
+        EXPECT_GT(pane->getDefaultWidth(), 60) << "menu " << m;
+    }
+    const std::string view = utf8(window->getSwitcher()->viewLabel()->getText());
+    EXPECT_GT(view.size(), utf8(fxqtext(1472)).size() + 2) << view;
+    int buttons = 0;
+    for (FXWindow* child = window->getMainToolbar()->getFirst(); child; child = child->getNext())
+        if (auto* button = dynamic_cast<FXButton*>(child); button && button->getSelector() != de_switcher::ID_LINK) {
+            ++buttons;
+            EXPECT_FALSE(button->getTipText().isEmpty()) << "button for " << button->getSelector();
+        }
+    EXPECT_EQ(buttons, 5);
+}
+
+// The wiper's window (450 high, its width from the editor's fixed font) lies wholly on a 640x480
+// screen, and its hex view shows 16 bytes a row: the second row starts at offset 0010.
+TEST_F(EditorWindow, TheWipersWindowFitsA640x480ScreenWithSixteenBytesARow) {
+    openAsTheWiperDoes();
+    window->create();
+    run_until_idle(*app);
+    ASSERT_TRUE(window->shown());
+    EXPECT_GE(window->getX(), 0);
+    EXPECT_GE(window->getY(), 0);
+    EXPECT_LE(window->getX() + window->getWidth(), 640) << "width " << window->getWidth();
+    EXPECT_LE(window->getY() + window->getHeight(), 480) << "height " << window->getHeight();
+    auto* hex = dynamic_cast<fx_de_hex*>(window->getSwitcher()->view()->window());
+    ASSERT_NE(hex, nullptr);
+    EXPECT_EQ(hex->bytesPerRow(), 16);
+    // The rows' cells: 7 for the offset, 3 a byte, a gap of 2 and a text column: all inside the view.
+    EXPECT_LE(hex->getContentWidth(), hex->getViewportWidth());
+}
+
+// Escape and Alt+F4 end the editor's modal loop as its close box does; other keys do not.
+TEST_F(EditorWindow, EscapeAndAltF4CloseTheWindow) {
+    constexpr FXuint ESCAPE = 0xFF1B, F4 = 0xFFC1;
+    struct {
+        const char* what;
+        FXuint code, state;
+        bool closes;
+    } cases[] = {
+        {"Escape", ESCAPE, 0, true},
+        {"Alt+F4", F4, ALTMASK, true},
+        {"F4 alone", F4, 0, false},
+        {"Ctrl+Escape", ESCAPE, CONTROLMASK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openAsTheWiperDoes();
+        bool closedByKey = false;
+        ModalAnswer<wiper_de_window> user(app.get(), [&](wiper_de_window* editor) {
+            key(editor, c.code, "", c.state);
+            closedByKey = !editor->shown();
+            if (!closedByKey) editor->handle(nullptr, FXSEL(SEL_CLOSE, 0), nullptr);
+            return true;
+        });
+        EXPECT_EQ(window->execute(PLACEMENT_SCREEN), 1u);
+        EXPECT_EQ(user.answered(), 1);
+        EXPECT_EQ(closedByKey, c.closes);
+        delete window;
+        window = nullptr;
+    }
 }
 
 TEST_F(EditorWindow, TypingPastingUndoingAndWritingBackLeaveTheImageByteIdentical) {

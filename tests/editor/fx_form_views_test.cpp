@@ -247,6 +247,61 @@ TEST_F(FormViews, PartitionTablesShowWhatSfdiskWrote) {
     EXPECT_EQ(number(shownAt(ebr2, 446 + 12)), dump[4].size);
 }
 
+// The text of the column header that stands over a field of a grid: the nearest plain label above
+// it whose width spans the field's middle.
+std::string form_header_over(FXWindow* field) {
+    FXWindow* grid = field;
+    while (grid && !dynamic_cast<FXMatrix*>(grid)) grid = grid->getParent();
+    if (!grid) return "<no grid>";
+    FXint fx = 0, fy = 0;
+    field->translateCoordinatesTo(fx, fy, field->getRoot(), 0, 0);
+    const FXint middle = fx + field->getWidth() / 2;
+    std::string best = "<none>";
+    FXint bestY = -1;
+    for (FXWindow* child = grid->getFirst(); child; child = child->getNext()) {
+        if (child->getMetaClass() != &FXLabel::metaClass) continue;
+        FXint lx = 0, ly = 0;
+        child->translateCoordinatesTo(lx, ly, child->getRoot(), 0, 0);
+        if (ly + child->getHeight() <= fy && lx <= middle && middle < lx + child->getWidth() && ly > bestY) {
+            bestY = ly;
+            best = utf8(static_cast<FXLabel*>(child)->getText());
+        }
+    }
+    return best;
+}
+
+// Each column header of the partition table and of the FAT directory stands over the values it
+// names, as the user reads them.
+TEST_F(FormViews, ColumnHeadersStandOverTheirValues) {
+    memory_disk* disk = memoryDisk(8);
+    auto* mbr = show<fx_de_mbr>(disk, 0, DE_VIEW_PART_TABLE);
+    ASSERT_NE(mbr, nullptr);
+    const uint32_t e = 446 + 16;
+    const struct {
+        de_form* field;
+        const char* header;
+    } entries[] = {
+        {field<full_partition_type>(mbr, e + 4), "Type"},     {field<fx_logic>(mbr, e), "Boot"},
+        {field<fx_pack_chs>(mbr, e, 0), "Start cylinder"},    {field<fx_pack_chs>(mbr, e, 1), "Start head"},
+        {field<fx_pack_chs>(mbr, e, 2), "Start sector"},      {field<fx_pack_chs>(mbr, e + 4, 0), "End cylinder"},
+        {field<fx_pack_chs>(mbr, e + 4, 1), "End head"},      {field<fx_pack_chs>(mbr, e + 4, 2), "End sector"},
+        {field<fx_dword_field>(mbr, e + 8), "First sector"}, {field<fx_dword_field>(mbr, e + 12), "Sectors"},
+    };
+    for (const auto& c : entries) {
+        ASSERT_NE(c.field, nullptr) << c.header;
+        EXPECT_EQ(form_header_over(c.field->widget()), c.header);
+    }
+    auto* dir = show<fx_de_dir>(disk, 1, DE_VIEW_FAT_DIR);
+    ASSERT_NE(dir, nullptr);
+    const char* columns[] = {"Name",     "Ext.",        "Attributes",       "Size",     "First cluster", "Modified",
+                             "Modified at", "Created", "Created at", "Created, 1/100 s", "Accessed",  "Reserved"};
+    for (int c = 0; c < 12; ++c) {
+        if (c == 2) continue; // the attributes' header is a frame of its own over the six bits
+        ASSERT_NE(dir->cell(2, c), nullptr) << c;
+        EXPECT_EQ(form_header_over(dir->cell(2, c)->widget()), columns[c]) << "column " << c + 1;
+    }
+}
+
 TEST_F(FormViews, TheParameterBlockChecksumFollowsItsBytes) {
     memory_disk* disk = memoryDisk(4);
     uint8_t* s = disk->sector(0);

@@ -10,6 +10,7 @@
 #include "editor/de_init.h"
 #include "editor/de_specimen.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXEvent.h"
 #include "toolkit/FXRootWindow.h"
 #include "toolkit/FXVerticalFrame.h"
 #include "toolkit/fxplacement.h"
@@ -17,6 +18,7 @@
 #include "widgets/FXQDaBrowser.h"
 #include "widgets/FXQDaBrowserItem.h"
 #include "widgets/FXQDaGraphView.h"
+#include "widgets/FXQTextView.h"
 #include "widgets/fxqtext.h"
 #include "wiper/Congratulation.h"
 #include "wiper/DAViewer.h"
@@ -196,6 +198,53 @@ TEST_F(FinishDialogs, AClickOpensTheReadOnlyEditorOverExactlyThatDiskOrPartition
     }
     EXPECT_EQ(diskSizes, (std::multiset<uint64_t>{DISK_SECTORS, uint64_t(4 << 20) / 512}));
     EXPECT_EQ(opened, partitions);
+}
+
+// A key as the viewer gets it while it has the keyboard.
+void finish_key(FXWindow* to, FXuint code, FXuint state = 0) {
+    FXEvent ev;
+    ev.code = FXint(code);
+    ev.state = state;
+    if (code < 0x100) ev.text = FXWString(std::u16string(1, char16_t(code)).c_str());
+    to->handle(nullptr, FXSEL(SEL_KEYPRESS, 0), &ev);
+    to->handle(nullptr, FXSEL(SEL_KEYRELEASE, 0), &ev);
+}
+
+// On the map's current tile Return, Enter and Space open the editor as a click does; Return does
+// not press the viewer's Close button.
+TEST_F(FinishDialogs, ReturnOrSpaceOnATileOpensTheEditor) {
+    constexpr FXuint RETURN = 0xFF0D, KP_ENTER = 0xFF8D, SPACE = 0x20, RIGHT = 0xFF53;
+    NotingViewer viewer(app->getRootWindow());
+    ModalAnswer<wiper_de_window> editorUser(app.get(), [&](wiper_de_window* editor) {
+        editor->handle(nullptr, FXSEL(SEL_CLOSE, 0), nullptr);
+        return true;
+    });
+    bool stillRunning = true;
+    std::string title, text;
+    ModalAnswer<DAViewer> user(app.get(), [&](DAViewer* v) {
+        FXQDaGraphView* map = v->getDiskMap();
+        if (map->getNumLines() == 0) return false; // the map fills in at its first layout
+        title = utf8(v->getTitle());
+        if (auto* view = find<FXQTextView>(v)) text = utf8(view->getText());
+        map->setFocus();
+        finish_key(v, RIGHT); // a tile chosen by keys
+        if (!map->getCurrentItem()) return true;
+        for (FXuint code : {RETURN, KP_ENTER, SPACE}) {
+            finish_key(v, code);
+            stillRunning = stillRunning && app->isModalRunning(v) && v->shown();
+        }
+        finish_key(v, SPACE, CONTROLMASK); // not a plain Space: nothing opens
+        press(buttonFor(v, FXDialogBox::ID_ACCEPT));
+        return true;
+    });
+    viewer.execute(PLACEMENT_SCREEN);
+    ASSERT_EQ(user.answered(), 1);
+    EXPECT_EQ(viewer.opened.size(), 3u) << "Return, Enter and Space each opened the editor";
+    EXPECT_EQ(editorUser.answered(), 3);
+    EXPECT_TRUE(stillRunning) << "the viewer stayed open behind the editors";
+    // Its own words: titled as the button that opens it, telling that a tile opens the editor.
+    EXPECT_EQ(title, utf8(fxqtext(86)));
+    EXPECT_NE(text.find("sector editor"), std::string::npos) << text;
 }
 
 } // namespace
