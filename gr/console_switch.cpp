@@ -83,6 +83,10 @@ void GrUnlockDrawing() {
     try_answer_release();
 }
 
+bool GrInsideDrawGuard() {
+    return guard_depth > 0;
+}
+
 void GrBeginDraw(const GrRegion& region) {
     if (guard_depth++ == 0) GrLockDrawing();
     const GrInputHooks& hooks = GrGetInputHooks();

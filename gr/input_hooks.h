@@ -78,6 +78,8 @@ void GrUnlockDrawing();
 // The draw guards every screen context calls around its pixel work (nested guards take the lock once).
 void GrBeginDraw(const GrRegion& region);
 void GrEndDraw();
+// True while the calling thread is inside a draw guard, and so holds the drawing lock already.
+bool GrInsideDrawGuard();
 
 // Wakes the GUI thread's event wait: one byte through the wake-up pipe, so a wake-up that comes
 // between the unlock and the wait is not lost. The mouse calls it once a burst; any thread may.

@@ -24,6 +24,13 @@ namespace {
 
 class InputScript {
 public:
+    InputScript() = default;
+    // A program may end with its script still being read (a failure before the display closes):
+    // the reader is stopped and joined, never left running into the end of the process.
+    ~InputScript() { stop(); }
+    InputScript(const InputScript&) = delete;
+    InputScript& operator=(const InputScript&) = delete;
+
     bool start(const char* path) {
         if (thread_.joinable()) return true;
         source_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -253,6 +260,10 @@ private:
 };
 
 InputScript& script() {
+    // The reader waits on the mouse: the mouse is made first, so that it is still there while
+    // the script's reader is stopped at the end of the program.
+    static GrMouse& mouse = GrTheMouse();
+    (void)mouse;
     static InputScript s;
     return s;
 }

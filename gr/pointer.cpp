@@ -50,7 +50,7 @@ GrCursor::GrCursor(GrImage* image, GrBitmap* mask, int hot_x, int hot_y)
 
 GrCursor::~GrCursor() {
     PointerScreen& s = screen();
-    const bool take = s.hide.load() == 0;
+    const bool take = s.hide.load() == 0 && !GrInsideDrawGuard();
     if (take) GrLockDrawing();
     if (s.current == this) s.current = nullptr;
     if (take) GrUnlockDrawing();
@@ -145,7 +145,10 @@ GrCursor* GrCurrentCursor() {
 
 void GrSetCursor(GrCursor* cursor) {
     PointerScreen& s = screen();
-    GrLockDrawing();
+    // Inside a draw guard this thread holds the drawing lock already (a cursor chosen while a
+    // window paints): the lock is not taken twice, and the hidden pointer is only exchanged.
+    const bool take = !GrInsideDrawGuard();
+    if (take) GrLockDrawing();
     if (cursor != s.current) {
         GrCursor* old = s.current;
         const int x = old ? old->x_ : s.width / 2, y = old ? old->y_ : s.height / 2;
@@ -166,7 +169,7 @@ void GrSetCursor(GrCursor* cursor) {
         }
         s.hide.fetch_sub(1);
     }
-    GrUnlockDrawing();
+    if (take) GrUnlockDrawing();
 }
 
 void GrPointerMove(int x, int y) {

@@ -103,8 +103,10 @@ long FXApp::routeEvent(FXRawEvent& raw) {
     if (!window) return 0;
     if (raw.type == RAW_EXPOSE) {
         fxtranslateexpose(event_, raw);
-        // A window waiting for its layout paints once it is laid out.
-        if (window->getFlags() & FLAG_DIRTY)
+        // A window waiting for its layout paints once it is laid out; one too small ever to be
+        // laid out paints as it is (exposing it again would only bring the exposure back, for ever).
+        const FXbool laidOutLater = window->getWidth() > 1 && window->getHeight() > 0;
+        if ((window->getFlags() & FLAG_DIRTY) && laidOutLater)
             window->update(event_.rect.x, event_.rect.y, event_.rect.w, event_.rect.h);
         else
             window->drawExposed(event_.rect, nullptr);

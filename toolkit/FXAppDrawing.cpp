@@ -129,6 +129,9 @@ void FXApp::beginWaitCursor() {
 
 void FXApp::endWaitCursor(FXbool all) {
     if (!isDisplayOpen()) fxerror("%s::endWaitCursor: should open display first.\n", getClassName());
+    // Nothing begun, nothing to end: code that ends its wait on every way out (also where it never
+    // began one) must not stop the program.
+    if (waitCount_ == 0) return;
     if (all)
         waitCount_ = 0;
     else if (waitCount_ > 0)

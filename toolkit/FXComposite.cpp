@@ -192,17 +192,27 @@ FXbool focus_wants_return(const FXWindow* composite) {
 } // namespace
 
 long FXComposite::routeKey(FXObject* sender, FXSelector sel, FXEvent* event, FXbool press) {
-    FXWindow* d = getDefaultWidget();
+    // A key may answer a dialog whose handler deletes it, this container and the default widget
+    // with it: after each hand-over the key goes on only through windows that still exist, and a
+    // key that deleted this container counts as used.
+    const FXLiveRef<FXComposite> self(this);
+    const FXLiveRef<FXWindow> defaultWidget(getDefaultWidget());
     FXbool isReturn = event && FXuint(event->code) == KEY_Return;
     if (focus && focus->handle(sender, sel, event)) {
+        if (!self) return 1;
         // The focused widget had it; Return also reaches the default widget unless the focused
         // widget takes Return itself.
+        FXWindow* d = defaultWidget.get();
         if (isReturn && d && (!press || isShell()) && !focus_wants_return(this)) d->handle(sender, sel, event);
         return 1;
     }
+    if (!self) return 1;
+    FXWindow* d = defaultWidget.get();
     if (isReturn && d && d->handle(sender, sel, event)) return 1;
+    if (!self) return 1;
     if (isEnabled() && target && target->handle(this, FXSEL(press ? SEL_KEYPRESS : SEL_KEYRELEASE, message), event))
         return 1;
+    if (!self) return 1;
     if (accelTable && accelTable->handle(this, sel, event)) return 1;
     return 0;
 }

@@ -69,6 +69,10 @@ FXbool fxloadPNG(FXStream& store, FXuchar*& pixels, FXColor&, FXint& width, FXin
     png_set_user_limits(png, fxpngmaxside, fxpngmaxside);
     png_set_chunk_cache_max(png, 128);
     png_set_chunk_malloc_max(png, 1 << 20);
+    // Past that limit libpng only warns and still allocates what a chunk claims (a few bytes of
+    // file can claim a gigabyte). Nothing here reads text, palettes, profiles or unknown chunks:
+    // every ancillary chunk but tRNS is skipped unread, so memory follows the picture's own size.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_fn(png, &store, read_from_stream);
     png_read_info(png, info);
 

@@ -38,7 +38,10 @@ Played play(const std::string& display, const std::string& script, bool screensh
         env += "WIPER_SCREENSHOT=" + shell_quote(shot) + " ";
     else
         env += "env -u WIPER_SCREENSHOT ";
-    p.output = command_output(env + GR_DRIVER + std::string(" play ") + shell_quote(dir / "script") + " 2>&1",
+    // A driver that never ends (a reader thread left waiting at exit) is stopped by a watchdog
+    // and reads as status 124.
+    p.output = command_output(env + "timeout -s KILL 60 " + GR_DRIVER + std::string(" play ") +
+                                  shell_quote(dir / "script") + " 2>&1",
                               &p.status);
     if (screenshot && p.status == 0) read_png(shot, p.screen);
     return p;
@@ -219,6 +222,7 @@ struct BadScript {
     const char* script;
     const char* message;
     bool screenshot;
+    const char* input = nullptr; // an input script (WIPER_INPUT), whose reader runs when the line fails
 };
 void PrintTo(const BadScript& c, std::ostream* os) {
     *os << c.name;
@@ -239,13 +243,17 @@ const BadScript bad_scripts[] = {
     {"until_without_input", "memory:64x64x32", "open\nuntil 4\n", "line 2: until needs input devices", true},
     {"console_after_open", "memory:64x64x32", "open\nconsole\n", "line 2: console comes before open", true},
     {"mark_without_a_name", "memory:64x64x32", "open\nmark\n", "line 2: mark takes 1 arguments", true},
+    {"unknown_command_with_input", "memory:64x64x32", "open\nexplode\n", "line 2: unknown command", true,
+     "keys 21 149\n"},
+    {"unknown_command_while_the_input_waits_for_idle", "memory:64x64x32", "open\nlayout 0\nexplode\n",
+     "line 3: unknown command", true, "idle\nkeys 21 149\nidle\n"},
 };
 
 class GrDriverPlayErrors : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(GrDriverPlayErrors, NameTheLineAndExitWithOne) {
     const BadScript& b = GetParam();
-    Played p = play(b.display, b.script, b.screenshot);
+    Played p = play(b.display, b.script, b.screenshot, b.input ? b.input : "");
     EXPECT_EQ(p.status, 1) << p.output;
     EXPECT_NE(p.output.find(b.message), std::string::npos) << p.output;
 }

@@ -12,6 +12,7 @@
 #include "gr/pointer.h"
 #include "gr/screen_context.h"
 #include "tests/gr/vga_emulator.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,29 @@ TEST(Pointer, NestedGuardsRedrawOnceAtTheEnd) {
     // A pointer whose place lies off the screen is not drawn at all.
     GrPointerMove(PointerW + 20, PointerH + 20);
     EXPECT_EQ(screen.snapshot(), reference.snapshot());
+    GrSetCursor(nullptr);
+}
+
+TEST(Pointer, APointerChosenWhileDrawingShowsWhenTheDrawingEnds) {
+    // A window that picks its pointer while it paints (inside the guards, with the drawing lock
+    // held); a pointer made and dropped there too.
+    Scene scene(16, 8);
+    auto& [reference, screen, shape, cursor] = scene;
+    GrPointerShow();
+    PointerShape other_shape(9);
+    std::unique_ptr<GrCursor> other(GrCreateCursor(other_shape.image, other_shape.mask, HotX, HotY));
+    {
+        hang_watchdog watchdog(std::chrono::seconds(20), "setting the pointer inside a draw guard");
+        GrBeginDraw(GrRegion(GrRect{0, 0, PointerW, PointerH}));
+        GrSetCursor(other.get());
+        PointerShape passing_shape(3);
+        std::unique_ptr<GrCursor> passing(GrCreateCursor(passing_shape.image, passing_shape.mask, 0, 0));
+        passing.reset();
+        EXPECT_EQ(screen.snapshot(), reference.snapshot()) << "nothing of a pointer shows while drawing";
+        GrEndDraw();
+    }
+    expect_screen(screen, expected_screen(reference, other_shape, PointerW / 2, PointerH / 2),
+                  "the new pointer after the drawing");
     GrSetCursor(nullptr);
 }
 

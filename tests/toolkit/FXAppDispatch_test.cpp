@@ -6,6 +6,8 @@
 #include "gr/input_hooks.h"
 #include "gr/pointer.h"
 #include "gr/window.h"
+#include "tests/support/watchdog.h"
+#include "tests/toolkit/app_idle.h"
 #include "tests/toolkit/fake_display.h"
 #include "tests/toolkit/tk_text.h"
 #include "toolkit/FXAccelTable.h"
@@ -525,6 +527,23 @@ TEST_F(Dispatch, HotKeysGoIntoTheNearestAcceleratorTable) {
     EXPECT_EQ(table->targetOfAccel(0x40061), l);
     l->remHotKey(0x40061);
     EXPECT_FALSE(table->hasAccel(0x40061));
+}
+
+TEST_F(Dispatch, AnExposedWindowWaitingForALayoutItCannotHaveIsPaintedOnce) {
+    // A window one pixel wide is never laid out; exposed while it waits for its layout, it is
+    // painted as it is rather than exposed again and again.
+    run_until_idle(*app);
+    for (const auto [w, h] : {std::pair{1, 20}, std::pair{1, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        hang_watchdog watchdog(std::chrono::seconds(20), "the loop after exposing a window that cannot be laid out");
+        l->resize(w, h);
+        l->recalc();
+        run_until_idle(*app);
+        log.clear();
+        l->update(0, 0, 1, 1);
+        run_until_idle(*app);
+        EXPECT_LE(names(log, SEL_PAINT).size(), 1u);
+    }
 }
 
 TEST_F(Dispatch, ThePointerShowsTheCursorOfTheWindowItEntersOfTheGrabOrTheWaitCursor) {

@@ -212,6 +212,18 @@ TEST(FXApp, DragTypesAreRegisteredOnceAndTheTableHoldsAHundredAndTwentyEight) {
     EXPECT_EQ(utf8(app.getDragTypeName(500)), "");
 }
 
+TEST(FXApp, EndingAWaitCursorThatWasNeverBegunChangesNothing) {
+    // Code that ends its wait cursor on every way out, also on one where it never began it, and
+    // before the application's cursors are made.
+    FakeDisplay display;
+    FXApp app;
+    app.setDisplay(&display);
+    app.openDisplay();
+    app.endWaitCursor();
+    app.endWaitCursor(TRUE);
+    EXPECT_EQ(app.getWaitCount(), 0u);
+}
+
 TEST(FXApp, QuitStopsTheLoopsAndTheBellRingsOnTheDisplay) {
     FakeDisplay display;
     FXApp app;

@@ -324,6 +324,47 @@ TEST_F(Composites, KeypadEnterAndAShellWithoutItsDefaultRecordedFallBackToTheDef
     delete d.shell;
 }
 
+// A button whose answer deletes its whole dialog as the key that pressed it comes up (a question
+// closed by its answer).
+class ClosingLeaf : public Leaf {
+public:
+    using Leaf::Leaf;
+    long handle(FXObject* sender, FXSelector sel, void* data) override {
+        if (FXSELTYPE(sel) != SEL_KEYRELEASE || !closes) return Leaf::handle(sender, sel, data);
+        Leaf::handle(sender, sel, data);
+        delete closes;
+        return 1;
+    }
+    FXWindow* closes = nullptr;
+};
+
+TEST_F(Composites, AKeyWhoseAnswerDeletesTheDialogGoesNoFurtherThroughIt) {
+    // Each key ends at the focused widget when that widget's answer deletes the dialog: the
+    // containers it came through and the default widget are gone with it.
+    for (FXuint keysym : {KEY_Return, FXuint(0x20) /* space */, KEY_Tab}) {
+        SCOPED_TRACE(keysym);
+        std::vector<std::string> log;
+        auto* shell = new FXShell(&app, 0, 0, 0, 200, 100);
+        auto* body = new FXPacker(shell);
+        auto* inner = new FXPacker(body);
+        auto* yes = new Leaf(inner, "yes", &log);
+        auto* no = new ClosingLeaf(inner, "no", &log);
+        yes->takesKeys = 1;
+        no->takesKeys = 1;
+        yes->setDefault(TRUE);
+        shell->setDefaultWidget(FXWindow::findDefault(shell));
+        activate(shell);
+        no->setFocus();
+        const FXLiveRef<FXShell> kept(shell);
+        press(shell, keysym);
+        no->closes = shell;
+        log.clear();
+        EXPECT_EQ(release(shell, keysym), 1);
+        EXPECT_FALSE(kept) << "the answer deleted the dialog";
+        EXPECT_EQ(log, (std::vector<std::string>{"no:release"}));
+    }
+}
+
 TEST_F(Composites, KeysNobodyTakesGoToTheTargetThenTheAcceleratorTable) {
     std::vector<Received> got;
     Recorder target("target", got);

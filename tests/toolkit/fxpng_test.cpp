@@ -12,8 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -247,6 +253,77 @@ TEST(fxpng, SaveStopsWhenTheStreamIsFull) {
     const std::string rgba = random_rgba(8, 8, 3);
     EXPECT_FALSE(fxsavePNG(out, reinterpret_cast<const FXuchar*>(rgba.data()), 0, 8, 8));
     out.close();
+}
+
+// ------------------------------------------------------------------- chunks that claim too much
+
+std::string png_chunk(const std::string& type, const std::string& data, uint32_t claimed) {
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const std::string body = type + data;
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+    return be32(claimed) + body + be32(crc);
+}
+
+// A 1 x 1 picture's signature and header, then a chunk that says it holds `claimed` bytes and
+// holds a few: 79 bytes with its text.
+std::string png_claiming(const std::string& type, uint32_t claimed) {
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    const std::string header("\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 13);
+    return signature + png_chunk("IHDR", header, 13) + png_chunk(type, std::string(34, 'a'), claimed);
+}
+
+// The largest resident size the process reached, in KiB.
+long peak_resident_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(fxpng, AChunkClaimingMoreThanThePictureNeedsCostsNoMemory) {
+    // Ancillary chunks the decoder never uses, and one nobody knows (all of which a decoder may
+    // skip), each claiming 1 GiB and 16 MiB: refused as data that ends early, without the memory
+    // they claim. Measured in a child of its own, whose peak resident size starts with the test's.
+    const char* const types[] = {"sPLT", "zTXt", "iTXt", "tEXt", "iCCP", "eXIf", "pCAL", "sCAL", "hIST", "abCd"};
+    const uint32_t claims[] = {1u << 30, 16u << 20};
+    ASSERT_EQ(png_claiming("sPLT", 1u << 30).size(), 79u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const long before = peak_resident_kib();
+        int refused = 0, cases = 0;
+        for (const char* type : types)
+            for (uint32_t claimed : claims) {
+                FXuchar* pixels = nullptr;
+                FXColor transparent = 0;
+                FXint w = 0, h = 0;
+                ++cases;
+                const std::string png = png_claiming(type, claimed);
+                if (!fxdecodePNG(png.data(), png.size(), pixels, transparent, w, h)) ++refused;
+                fxfree(&pixels);
+            }
+        const long grown = peak_resident_kib() - before;
+        std::fprintf(stderr, "refused %d of %d, the peak grew by %ld KiB\n", refused, cases, grown);
+        std::_Exit(refused == cases && grown < 32 * 1024 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST(fxpng, LargeTextChunksThatAreThereAreSkippedNotRefused) {
+    // A real 2 MiB text chunk (twice libpng's chunk limit here) between the header and the data:
+    // the picture still decodes.
+    const std::string rgba = random_rgba(5, 3, 11);
+    const std::string plain = png_bytes(rgba, 5, 3);
+    const std::string text = std::string("Comment") + '\0' + std::string(2u << 20, 'x');
+    for (const char* type : {"tEXt", "abCd"}) {
+        const std::string png = plain.substr(0, 33) + png_chunk(type, text, uint32_t(text.size())) + plain.substr(33);
+        Picture got;
+        ASSERT_TRUE(decode(png, got)) << type;
+        EXPECT_TRUE(got.rgba == rgba) << type;
+    }
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include "disks/disk_hooks.h"
 #include "disks/engine/da.h"
 #include "fsengine/generic/coded_message.h"
+#include "gr/window.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
+#include "tests/support/watchdog.h"
 #include "tests/wipe/engine_on_memory_disk.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXRootWindow.h"
@@ -313,6 +315,168 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
             EXPECT_EQ(da()->lastRunSummary().result, run_result::success);
             EXPECT_EQ(changed.back(), end - 1) << "the wipe ran to its end";
         }
+        da_execute(DA_CANCEL, 0);
+    }
+}
+
+// The user's hand on the keyboard and the mouse of the memory display: raw events through the
+// application's dispatch, as the event loop hands them over.
+class RunUser {
+public:
+    explicit RunUser(FXApp* app) : app_(app) {}
+    void tap(FXuint keysym, FXint text = 0) {
+        key(RAW_KEY_PRESS, keysym, text);
+        key(RAW_KEY_RELEASE, keysym, text);
+    }
+    void click(FXWindow* w) {
+        FXint rx = 0, ry = 0;
+        app_->getRootWindow()->translateCoordinatesFrom(rx, ry, w, w->getWidth() / 2, w->getHeight() / 2);
+        for (FXuint type : {FXuint(RAW_MOTION), FXuint(RAW_LEFT_PRESS), FXuint(RAW_LEFT_RELEASE)}) {
+            FXRawEvent raw;
+            raw.type = type;
+            raw.rootX = rx;
+            raw.rootY = ry;
+            raw.window = GrWindowAtPoint(rx, ry, false);
+            raw.time = clock_ += 1000;
+            app_->dispatchEvent(raw);
+        }
+    }
+
+private:
+    void key(FXuint type, FXuint keysym, FXint text) {
+        FXRawEvent raw;
+        raw.type = type;
+        raw.keysym = keysym;
+        if (text) {
+            raw.textCount = 1;
+            raw.text[0] = text;
+        }
+        raw.time = clock_ += 1000;
+        app_->dispatchEvent(raw);
+    }
+    FXApp* app_;
+    FXuint clock_ = 0;
+};
+
+// The answer a key gives in a message box: Space presses the focused button; Return the focused
+// button, else the default one. ~0u: no answer.
+FXuint answer_of_key(FXWindow* box, bool isReturn) {
+    FXWindow* w = box;
+    while (w->getFocus())
+        w = w->getFocus();
+    auto* button = dynamic_cast<FXButton*>(w);
+    if (!button && isReturn) button = dynamic_cast<FXButton*>(box->getDefaultWidget());
+    return button ? FXuint(button->getSelector()) - 61 : ~0u;
+}
+
+FXButton* button_of(FXWindow* root, FXuint answer) {
+    if (auto* b = dynamic_cast<FXButton*>(root); b && FXuint(b->getSelector()) == 61 + answer) return b;
+    for (FXWindow* c = root->getFirst(); c; c = c->getNext())
+        if (FXButton* found = button_of(c, answer)) return found;
+    return nullptr;
+}
+
+constexpr FXuint RUN_KEY_RETURN = 0xFF0D, RUN_KEY_ESCAPE = 0xFF1B, RUN_KEY_TAB = 0xFF09, RUN_KEY_LEFT = 0xFF51,
+                 RUN_KEY_RIGHT = 0xFF53, RUN_KEY_SPACE = 0x20;
+
+TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive) {
+    // Each path starts with Escape on the run's dialog, which opens the question; then its keys in
+    // turn. A path ending in a click clicks that answer's button. Whatever answers the question,
+    // the program goes on, the question is gone, and the run stops exactly when the answer is yes.
+    struct Path {
+        const char* what;
+        std::vector<FXuint> keys;
+        FXuint click; // 0: none
+    } paths[] = {
+        {"Return", {RUN_KEY_RETURN}, 0},
+        {"Space", {RUN_KEY_SPACE}, 0},
+        {"Right, Return", {RUN_KEY_RIGHT, RUN_KEY_RETURN}, 0},
+        {"Left, Return", {RUN_KEY_LEFT, RUN_KEY_RETURN}, 0},
+        {"Tab, Return", {RUN_KEY_TAB, RUN_KEY_RETURN}, 0},
+        {"Right, Space", {RUN_KEY_RIGHT, RUN_KEY_SPACE}, 0},
+        {"Tab, Tab, Return", {RUN_KEY_TAB, RUN_KEY_TAB, RUN_KEY_RETURN}, 0},
+        {"Right, Left, Return", {RUN_KEY_RIGHT, RUN_KEY_LEFT, RUN_KEY_RETURN}, 0},
+        {"Escape", {RUN_KEY_ESCAPE}, 0},
+        {"a click on yes", {}, MBOX_YES},
+        {"a click on no", {}, MBOX_NO},
+        {"Right, then a click on yes", {RUN_KEY_RIGHT}, MBOX_YES},
+    };
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.what);
+        engine_on_memory_disk e(run_layout, RUN_SECTORS);
+        ASSERT_TRUE(e.ok());
+        da_execute(DA_CANCEL, 0);
+        queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
+        const auto [first, end] = wipe_range(e);
+        // A slow disk: after its fifth block the worker waits until the user is through.
+        std::atomic<int> blocks{0};
+        std::atomic<bool> reached{false}, released{false};
+        e.disk->after_io = [&](int op, uint64_t at, uint64_t) {
+            if (op != DISK_WRITE || at < 2048 || ++blocks != 5) return;
+            reached = true;
+            while (!released) std::this_thread::yield();
+        };
+        RunUser user(app.get());
+        FXuint answer = ~0u;
+        bool opened = false;
+        size_t step = 0;
+        FXCall look;
+        FXTimer timer;
+        look.function = [&] {
+            timer = nullptr;
+            auto* dialog = dynamic_cast<FXQDaPendingDialog*>(da()->getPendingDialog());
+            if (reached && !released && dialog) {
+                FXQMessageBox* question = dialog->getQuestion();
+                if (!opened) {
+                    user.tap(RUN_KEY_ESCAPE);
+                    opened = dialog->getQuestion() != nullptr;
+                    EXPECT_TRUE(opened) << "Escape on the run's dialog asks";
+                    if (!opened) released = true;
+                } else if (question && step < path.keys.size()) {
+                    const FXuint keysym = path.keys[step++];
+                    if (keysym == RUN_KEY_ESCAPE) answer = MBOX_CANCEL;
+                    if (keysym == RUN_KEY_RETURN || keysym == RUN_KEY_SPACE)
+                        answer = answer_of_key(question, keysym == RUN_KEY_RETURN);
+                    user.tap(keysym, keysym == RUN_KEY_SPACE ? ' ' : 0);
+                } else if (question && path.click) {
+                    answer = path.click;
+                    FXButton* button = button_of(question, path.click);
+                    ASSERT_NE(button, nullptr);
+                    user.click(button);
+                } else if (question) {
+                    // A path that pressed nothing (Space with no button focused): closed by Escape.
+                    EXPECT_EQ(answer, ~0u) << "the answer " << answer << " left the question open";
+                    answer = MBOX_CANCEL;
+                    user.tap(RUN_KEY_ESCAPE);
+                    EXPECT_EQ(dialog->getQuestion(), nullptr) << "Escape closes the question";
+                } else {
+                    // The question is answered: the wipe goes on.
+                    released = true;
+                }
+            }
+            timer = app->addTimeout(1, &look);
+        };
+        timer = app->addTimeout(1, &look);
+        {
+            hang_watchdog watchdog(std::chrono::seconds(60), std::string("the run answered by ") + path.what);
+            da()->runScheduledOperations(false);
+        }
+        app->removeTimeout(timer);
+        e.disk->after_io = nullptr;
+        EXPECT_TRUE(opened);
+        EXPECT_NE(answer, ~0u) << "the path answered";
+        EXPECT_EQ(app->getModalWindow(), nullptr) << "no session of the run or its question is left";
+        const bool stopped = answer == MBOX_YES;
+        EXPECT_EQ(da()->lastRunSummary().result, stopped ? run_result::cancelled : run_result::success)
+            << "answer " << answer;
+        const std::vector<uint64_t> changed = e.changed();
+        ASSERT_FALSE(changed.empty());
+        if (stopped)
+            EXPECT_LT(changed.back(), end - 1) << "the wipe went on after the cancel";
+        else
+            EXPECT_EQ(changed.back(), end - 1) << "the wipe ran to its end";
+        (void)first;
         da_execute(DA_CANCEL, 0);
     }
 }

@@ -13,6 +13,8 @@ outside tools and by the bytes:
   cancel   a slow disk's partition, "delete them" and seven passes; the run cancelled from the
            pending dialog and the question confirmed: a wiped prefix only, the partition still in
            the table (no after-action), no congratulation.
+  answered_by_keys  the same, but the question is first answered with the keys to its other
+           button (Right, then Return), which keeps the run going, before it is asked again.
   verify   a verified zero wipe of a disk that reads one sector back wrong: the question comes,
            Abort ends in the failure report, not the congratulation; disk 2 never opened for writing.
 
@@ -287,27 +289,40 @@ def scenario_delete(work):
     check(read(disk2) == before2, "delete: disk 2 changed")
 
 
-def scenario_cancel(work):
+def scenario_cancel(work, name="cancel", before_yes=()):
+    """`before_yes`: keys pressed on a first question, which its answer closes without stopping the
+    run, before the question is asked again and answered yes."""
     disk1, disk2 = make_disk(work, DISK1, 5), make_disk(work, DISK2, 6)
     before1, before2, table2 = read(disk1), read(disk2), entries(disk2)
     s = to_summary(Script(), DISK2_P1_TILE, after=AFTER_DELETE, algorithm="seven passes")
+    s.click(*NEXT).idle()
+    if before_yes:
+        s.key("esc").idle()
+        for key in before_yes:
+            s.key(key).idle()
     # Finish; the cancel button (Escape) asks. A stray Return keeps the run going (No is the
     # default); asked again, Tab moves to Yes and Space presses it. The outcome box closes with OK.
-    s.click(*NEXT).idle().key("esc").idle().key("return").idle()
+    s.key("esc").idle().key("return").idle()
     s.key("esc").idle().screenshot("question.png").key("tab").key("space")
     s.clicks([OUTCOME_OK], 40)
-    status, shots = run_wiper(work, "cancel", s, [disk1, disk2],
+    status, shots = run_wiper(work, name, s, [disk1, disk2],
                               {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk2),
                                "WIPER_TEST_SLOW_WRITES": "20"})
-    check(status == 0, "cancel: exit status %d, not 0" % status)
+    check(status == 0, "%s: exit status %d, not 0" % (name, status))
     moved = changed_sectors(before2, read(disk2))
     start = 2048
     check(moved and moved[0] == start and moved == list(range(start, moved[-1] + 1)),
-          "cancel: the changed sectors are not a prefix of the partition: %s" % (moved[:3] + moved[-3:]))
-    check(moved and moved[-1] < len(before2) // SECTOR - 1, "cancel: the wipe ran to the partition's end")
-    check(entries(disk2) == table2, "cancel: the after-action ran: %s" % entries(disk2))
-    check(read(disk1) == before1, "cancel: disk 1 changed")
-    check(colour_count(os.path.join(shots, "question.png"), PANEL) > 2000, "cancel: the run's dialog was not shown")
+          "%s: the changed sectors are not a prefix of the partition: %s" % (name, moved[:3] + moved[-3:]))
+    check(moved and moved[-1] < len(before2) // SECTOR - 1, name + ": the wipe ran to the partition's end")
+    check(entries(disk2) == table2, "%s: the after-action ran: %s" % (name, entries(disk2)))
+    check(read(disk1) == before1, name + ": disk 1 changed")
+    check(colour_count(os.path.join(shots, "question.png"), PANEL) > 2000, name + ": the run's dialog was not shown")
+
+
+def scenario_answered_by_keys(work):
+    # The question answered no after the focus went over to Yes and back (Right, Left, then
+    # Return): the question goes, the run goes on, and it can still be stopped.
+    scenario_cancel(work, "answered_by_keys", ("right", "left", "return"))
 
 
 def scenario_verify(work):
@@ -333,7 +348,7 @@ def scenario_verify(work):
 work = tempfile.mkdtemp(prefix="wiper-e2e-")
 keep = os.environ.get("WIPER_E2E_KEEP")
 try:
-    chosen = sys.argv[4:] or ["format", "delete", "cancel", "verify"]
+    chosen = sys.argv[4:] or ["format", "delete", "cancel", "answered_by_keys", "verify"]
     for name in chosen:
         folder = os.path.join(work, name)
         os.makedirs(folder)
