@@ -20,11 +20,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "disks/disk_hooks.h"
+#include "disks/mbr_entry.h"
 
 class da_computer;
 class holder;
@@ -112,6 +114,9 @@ public:
     virtual void begin_io_run();
     bool ignoring_all_errors() const { return ignore_all_.load(); }
     io_skip_counts skipped_sectors() const;
+    // The skipped sectors of the current run that lie in [first, first + count): a run's result
+    // speaks of the sectors it was asked to work on, not of those another reader met on the way.
+    io_skip_counts skipped_sectors_in(uint64_t first, uint64_t count) const;
 
     // Table-state operations; the plain disk carries the state.
     virtual void commitTableState() {}
@@ -133,6 +138,9 @@ public:
     // 1-based place in the computer's disk list; 0 without a computer.
     virtual uint32_t position() const;
     virtual uint8_t overlayType() const { return 0; }
+    // What claims the whole disk, so that none of it is ours to lay out (DISK_CLAIM_*).
+    virtual uint8_t claim() const { return 0; }
+    virtual void setClaim(uint8_t) {}
     virtual uint8_t tableMode() const { return 0; }
     virtual bool sizeFromBios() const { return true; }
     virtual bool hasTables() const { return false; }
@@ -262,6 +270,13 @@ private:
     std::atomic<uint64_t> written_in_measurement_{0};
     std::atomic<bool> ignore_all_{false};
     std::atomic<uint64_t> skipped_read_{0}, skipped_write_{0}, skipped_verify_{0}, skipped_flush_{0};
+    // Where the run's skips lie: runs of neighbouring sectors skipped by the same operation.
+    struct skip_run {
+        int op;
+        uint64_t first, count;
+    };
+    mutable std::mutex skip_runs_mutex_;
+    std::vector<skip_run> skip_runs_;
     uint32_t id_;
     uint32_t bus_ = 0, host_ = 0, target_ = 0;
     uint32_t kind_ = DISK_KIND_NONE;
@@ -310,6 +325,8 @@ public:
     table_holder** savedRootTableRef() override { return &saved_root_table_; }
     uint32_t diskSignature() const override { return disk_signature_; }
     uint8_t overlayType() const override { return overlay_type_; }
+    uint8_t claim() const override { return claim_; }
+    void setClaim(uint8_t claim) override { claim_ = claim; }
     uint8_t tableMode() const override { return table_mode_; }
     bool sizeFromBios() const override { return size_from_bios_; }
     bool hasTables() const override { return true; }
@@ -361,6 +378,7 @@ private:
     uint32_t disk_signature_ = 0;
     uint8_t saved_overlay_type_ = OVERLAY_UNKNOWN, saved_table_mode_ = 2;
     uint8_t overlay_type_ = OVERLAY_UNKNOWN;
+    uint8_t claim_ = 0, saved_claim_ = 0;
     uint8_t table_mode_ = 2;
 };
 

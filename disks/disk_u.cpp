@@ -1,5 +1,7 @@
 #include "disks/disk_u.h"
 
+#include "disks/device_users.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -164,6 +166,18 @@ bool disk_u::prepareWrite() {
     // Every write passes here, on whichever thread makes it: the lock makes the first of several
     // concurrent writers the one that opens the disk, and the others wait for its answer.
     std::lock_guard<std::mutex> lock(write_lock_);
+    if (!users_checked_) {
+        // Not every use holds the device exclusively (a loop device over it with an offset does
+        // not): what the system lists as using the disk is looked up before the first write of each
+        // stretch of writes, and the disk is not written while anything does.
+        struct stat found;
+        const std::string users = ::fstat(read_fd_, &found) == 0 ? deviceUsersText(found) : std::string();
+        if (!users.empty()) {
+            refusal_ = "the disk is in use (" + users + ")";
+            return false;
+        }
+        users_checked_ = true;
+    }
     if (!image_ && claim_fd_ < 0) {
         // O_EXCL on a block device claims it: the open fails with EBUSY while a file system is
         // mounted from the device or one of its partitions, or another program holds it so.
@@ -211,6 +225,12 @@ void disk_u::begin_io_run() {
     stddisk::begin_io_run();
     std::lock_guard<std::mutex> lock(write_lock_);
     refusal_.clear();
+    users_checked_ = false;
+}
+
+std::string disk_u::usersText() const {
+    struct stat found;
+    return ::fstat(read_fd_, &found) == 0 ? deviceUsersText(found) : std::string();
 }
 
 std::string disk_u::writeRefusal() const {
@@ -259,6 +279,7 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
             if (!image_) reread_result_ = ioctl(claim_fd_ >= 0 ? claim_fd_ : fd, BLKRRPART) == 0 ? 0 : errno;
             clearWrittenSinceFlush();
         }
+        users_checked_ = false;
         if (claim_fd_ >= 0) {
             ::close(claim_fd_);
             claim_fd_ = -1;

@@ -44,6 +44,9 @@ public:
     // half at a time, make the megabyte requests a device runs fastest with.
     static constexpr unsigned TRANSFERS_IN_FLIGHT = 32;
     unsigned concurrentTransfers() const override { return TRANSFERS_IN_FLIGHT; }
+    // What else in the system uses the disk now (mounted, swap, holders, loop devices), in words for
+    // the user (disks/device_users.h); empty when nothing does.
+    std::string usersText() const;
     // Also forgets why a write of an earlier run was turned down.
     void begin_io_run() override;
     const uint8_t* identifyData() const override { return identify_ ? identify_->data() : nullptr; }
@@ -85,6 +88,7 @@ private:
     // Guards the claim, the opening for writing, the direct-transfer setting and the refusal.
     mutable std::mutex write_lock_;
     int claim_fd_ = -1; // exclusive descriptor held from the first write to the next flush
+    bool users_checked_ = false; // no other use was found since the last flush
     int reread_result_ = -1;
     bool image_ = false;
     std::optional<std::array<uint8_t, 512>> identify_;

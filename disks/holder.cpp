@@ -83,6 +83,11 @@ partition_holder::partition_holder(stddisk* d, uint64_t first, uint64_t count, u
 
 partition_holder::~partition_holder() = default;
 
+claimed_holder::claimed_holder(stddisk* d, uint64_t first, uint64_t count, uint8_t claim_kind)
+    : holder(d, first, count), claim(claim_kind) {}
+
+claimed_holder::~claimed_holder() = default;
+
 void partition_holder::removeEntry(bool update, bool release, removed_partition* out) {
     if (update) clearMarkerOf(this);
     stddisk* d = disk;

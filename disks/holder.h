@@ -168,6 +168,24 @@ public:
     void assignNumber(int scheme, uint32_t* counters) override;
 };
 
+// The one area of a disk that something else claims whole (stddisk::claim): a GUID partition table
+// or a volume without a table. Like free space it lives only in the holder list and is made anew
+// with it; unlike free space nothing may be made in it, and it is neither a partition nor a table,
+// so nothing is offered on it but the wipe of the whole disk.
+class claimed_holder : public holder {
+public:
+    claimed_holder(stddisk* disk, uint64_t first, uint64_t count, uint8_t claim);
+    ~claimed_holder() override;
+
+    const uint8_t claim;
+    // The engine's record of the volume that claims the disk.
+    std::shared_ptr<::fs_info> fs_record;
+
+    // What a GUID partition table's protective entry carries.
+    uint8_t typeByte() const override { return claim == DISK_CLAIM_GPT ? MBR_PROTECTIVE_TYPE : 0; }
+    bool isFreeSpace() const override { return false; }
+};
+
 // An entry of a table: the on-disk bytes and what the model keeps with them.
 struct table_entry {
     mbr_entry entry;

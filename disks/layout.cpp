@@ -51,6 +51,12 @@ void number_entry(numbering& n, const walk_step& s) {
 void find_free_space(stddisk* disk) {
     if (disk->sectorCount() == 0) return;
     const uint64_t disk_last = disk->lastSector();
+    if (const uint8_t claim = disk->claim()) {
+        // One area over all of the disk that its MBR does not take: nothing of it is free.
+        const uint64_t first = claim == DISK_CLAIM_GPT ? 1 : 0;
+        if (first <= disk_last) linkHolderSorted(disk, new claimed_holder(disk, first, disk_last - first + 1, claim));
+        return;
+    }
     std::vector<std::pair<uint64_t, uint64_t>> extents; // first, last
     for (holder* h = disk->holders.head; h; h = h->next)
         if (h->sector_count && h->first_sector <= disk_last)
@@ -68,12 +74,22 @@ void find_free_space(stddisk* disk) {
     const disk_geometry& g = disk->geometry();
     for (size_t i = 0; i < joined.size(); ++i) {
         if (joined[i].second >= disk_last) break;
-        uint64_t start = joined[i].second + 1;
-        uint64_t end = i + 1 < joined.size() ? joined[i + 1].first - 1 : disk_last;
-        if (start > end) continue;
-        if (!chsStep(5, start, g) || !chsStep(3, end, g) || start > end) continue;
-        auto* free = new holder(disk, start, end - start + 1);
-        linkHolderSorted(disk, free);
+        const uint64_t gap_start = joined[i].second + 1;
+        const uint64_t gap_end = i + 1 < joined.size() ? joined[i + 1].first - 1 : disk_last;
+        // A gap across the first sector an entry cannot start at is two regions: what a table can
+        // still describe, and what lies past its reach, shown but never taken for a partition.
+        std::vector<std::pair<uint64_t, uint64_t>> parts;
+        if (gap_start < MBR_REACH && gap_end >= MBR_REACH) {
+            parts.emplace_back(gap_start, MBR_REACH - 1);
+            parts.emplace_back(MBR_REACH, gap_end);
+        } else {
+            parts.emplace_back(gap_start, gap_end);
+        }
+        for (auto [start, end] : parts) {
+            if (start > end) continue;
+            if (!chsStep(5, start, g) || !chsStep(3, end, g) || start > end) continue;
+            linkHolderSorted(disk, new holder(disk, start, end - start + 1));
+        }
     }
 }
 

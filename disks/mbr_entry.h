@@ -26,6 +26,19 @@ constexpr unsigned MBR_ENTRY_SIZE = 16;
 constexpr unsigned MBR_MAGIC_OFFSET = 510;
 constexpr unsigned MBR_SECTOR_SIZE = 512;
 
+// The first sector no MBR entry can start at (its first-sector field is 32 bits wide).
+constexpr uint64_t MBR_REACH = uint64_t(1) << 32;
+
+// The type of the MBR entry that protects a GUID partition table.
+constexpr uint8_t MBR_PROTECTIVE_TYPE = 0xEE;
+
+// What claims a whole disk, so that it shows as one area and nothing on it is free space, offered
+// for a new partition, deleted or formatted; only the whole disk can still be wiped. The values are
+// what the engine reports as the disk's table state beside the overlay types.
+constexpr uint8_t DISK_CLAIM_NONE = 0;
+constexpr uint8_t DISK_CLAIM_GPT = 0x47;    // a GUID partition table behind a protective MBR entry
+constexpr uint8_t DISK_CLAIM_VOLUME = 0x56; // a file system from sector 0 on, without a table
+
 inline bool has_table_magic(const uint8_t* sector) {
     return get_le16(sector + MBR_MAGIC_OFFSET) == 0xAA55;
 }

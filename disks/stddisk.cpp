@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -164,6 +165,14 @@ int stddisk::answer_io_error(int op, uint64_t sector) {
         if (answer == IO_ABORT || answer == IO_RETRY) return answer;
         if (answer == IO_IGNORE_ALL) ignore_all_.store(true);
     }
+    {
+        std::lock_guard<std::mutex> lock(skip_runs_mutex_);
+        if (!skip_runs_.empty() && skip_runs_.back().op == op &&
+            skip_runs_.back().first + skip_runs_.back().count == sector)
+            ++skip_runs_.back().count;
+        else
+            skip_runs_.push_back({op, sector, 1});
+    }
     switch (op) {
     case DISK_READ:
         ++skipped_read_;
@@ -187,6 +196,25 @@ void stddisk::begin_io_run() {
     skipped_write_.store(0);
     skipped_verify_.store(0);
     skipped_flush_.store(0);
+    std::lock_guard<std::mutex> lock(skip_runs_mutex_);
+    skip_runs_.clear();
+}
+
+io_skip_counts stddisk::skipped_sectors_in(uint64_t first, uint64_t count) const {
+    io_skip_counts counts;
+    if (count == 0) return counts;
+    const uint64_t end = count > UINT64_MAX - first ? UINT64_MAX : first + count;
+    std::lock_guard<std::mutex> lock(skip_runs_mutex_);
+    for (const skip_run& r : skip_runs_) {
+        const uint64_t r_end = r.first + r.count;
+        const uint64_t from = std::max(first, r.first), to = std::min(end, r_end);
+        if (from >= to) continue;
+        uint64_t& n = r.op == DISK_READ ? counts.read : r.op == DISK_WRITE ? counts.write
+                                                      : r.op == DISK_VERIFY ? counts.verify
+                                                                            : counts.flush;
+        n += to - from;
+    }
+    return counts;
 }
 
 io_skip_counts stddisk::skipped_sectors() const {
@@ -324,6 +352,7 @@ plain_disk::~plain_disk() {
 
 void plain_disk::commitTableState() {
     saved_overlay_type_ = overlay_type_;
+    saved_claim_ = claim_;
     saved_table_mode_ = table_mode_;
     saved_marker_first_sector_ = marker_first_sector_;
     saved_marker_flags_ = marker_flags_;
@@ -332,6 +361,7 @@ void plain_disk::commitTableState() {
 
 void plain_disk::revertTableState() {
     overlay_type_ = saved_overlay_type_;
+    claim_ = saved_claim_;
     table_mode_ = saved_table_mode_;
     marker_first_sector_ = saved_marker_first_sector_;
     marker_flags_ = saved_marker_flags_;

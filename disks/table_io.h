@@ -61,6 +61,16 @@ bool walkTables(stddisk* disk, uint32_t mode, const walk_visitor& visitor = {});
 // could not be read or a chain is damaged (the holders' flags say which).
 bool readTables(da_computer* computer);
 bool readTables(stddisk* disk);
+// Sector 0 holds a partition table: a signature, at least one entry and every boot flag 0 or 0x80,
+// and it is not a FAT or NTFS boot sector (whose boot code and texts fill the table's place). A
+// disk whose MBR cannot be read or has an overlay counts as having one.
+bool rootHoldsTable(stddisk* disk);
+// Asked by the table reading about a disk without a table: does a volume the file-system engine
+// knows start at sector 0? Then the disk is claimed by it (DISK_CLAIM_VOLUME). Installed by the
+// engine, which knows the file systems; answers the previous probe.
+using whole_disk_volume_probe = bool (*)(stddisk*);
+whole_disk_volume_probe setWholeDiskVolumeProbe(whole_disk_volume_probe probe);
+
 // After the engine wrote the disks: the saved trees become copies of the current ones.
 void commitTables();
 // Back to what is on the disks: the current trees become copies of the saved ones.

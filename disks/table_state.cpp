@@ -41,6 +41,19 @@ bool tables_intact(stddisk* d) {
     return intact;
 }
 
+whole_disk_volume_probe volume_probe = nullptr;
+
+// A FAT or NTFS boot sector: a jump, a sector size the BIOS parameter block may give and a cluster
+// of a power of two sectors. What such a sector holds at the table's place is boot code or text.
+bool looks_like_boot_sector(const uint8_t* s) {
+    if (!(s[0] == 0xEB && s[2] == 0x90) && s[0] != 0xE9) return false;
+    const uint16_t bytes_per_sector = get_le16(s + 11);
+    const uint8_t per_cluster = s[13];
+    const bool sector_size_ok = bytes_per_sector == 512 || bytes_per_sector == 1024 ||
+                                bytes_per_sector == 2048 || bytes_per_sector == 4096;
+    return sector_size_ok && per_cluster && (per_cluster & (per_cluster - 1)) == 0;
+}
+
 bool read_one(stddisk* d) {
     table_holder** root = d->rootTableRef();
     table_holder** saved = d->savedRootTableRef();
@@ -48,6 +61,14 @@ bool read_one(stddisk* d) {
     d->clearHolders();
     replace_tree(root, nullptr);
     walkTables(d, WALK_VISIT_ONLY);
+    if (d->claim() == DISK_CLAIM_NONE && volume_probe && !rootHoldsTable(d) && volume_probe(d)) {
+        // What the boot sector's bytes at the table's place seemed to say is no partition.
+        d->setClaim(DISK_CLAIM_VOLUME);
+        for (table_entry& e : (*root)->slots) {
+            delete e.child;
+            e.clear();
+        }
+    }
     replace_tree(saved, copyTree(*root, d));
     d->commitTableState();
     return tables_intact(d);
@@ -91,6 +112,31 @@ table_holder* copy_table(const table_holder* src, stddisk* disk, bool same_disk)
 table_holder* copyTree(const table_holder* source, stddisk* disk) {
     if (!source) return nullptr;
     return copy_table(source, disk, source->disk == disk);
+}
+
+whole_disk_volume_probe setWholeDiskVolumeProbe(whole_disk_volume_probe probe) {
+    std::swap(volume_probe, probe);
+    return probe;
+}
+
+bool rootHoldsTable(stddisk* d) {
+    table_holder* root = d ? d->rootTable() : nullptr;
+    // Nothing read, an overlay's MBR or one that cannot be read: nothing here says "no table".
+    if (!root || d->overlayType() != 0 || (root->flags & HOLDER_READ_FAILED) || !root->read_from_disk) return true;
+    if (d->claim() == DISK_CLAIM_GPT) return true;
+    if (root->flags & HOLDER_NO_SIGNATURE) return false;
+    std::vector<uint8_t> sector(d->sectorSize());
+    uint64_t done = 0;
+    if (sector.size() < MBR_SECTOR_SIZE || !d->io(DISK_READ, 0, sector.data(), 1, done) || done != 1) return true;
+    if (looks_like_boot_sector(sector.data())) return false;
+    bool used = false;
+    for (unsigned i = 0; i < 4; ++i) {
+        mbr_entry e;
+        e.load(sector.data(), i);
+        if (e.boot() != 0 && e.boot() != 0x80) return false;
+        used |= e.used();
+    }
+    return used;
 }
 
 bool readTables(da_computer* computer) {
@@ -269,7 +315,7 @@ void plain_disk::clearHolders() {
         holder* next = h->next;
         h->next = h->previous = nullptr;
         h->order_link = nullptr;
-        if (h->isFreeSpace()) delete h; // the others belong to the table tree
+        if (!h->isPartition() && !h->isTable()) delete h; // the others belong to the table tree
         h = next;
     }
     holders.head = holders.tail = nullptr;

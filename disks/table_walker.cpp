@@ -79,6 +79,7 @@ void walker::readTable(table_holder* t) {
     for (table_entry& e : t->slots)
         e.clear();
     checkBeyondDisk(t);
+    if (t->isRoot()) disk_->setClaim(DISK_CLAIM_NONE);
     // A disk overlay keeps its own idea of the disk: its MBR is not ours to parse.
     if (t->isRoot() && disk_->detectOverlay()) return;
     // An extended table that cannot be read or carries no signature still stands for everything
@@ -95,6 +96,20 @@ void walker::readTable(table_holder* t) {
         t->flags |= HOLDER_NO_SIGNATURE;
         if (!t->isRoot()) t->flags |= HOLDER_CHAIN_DAMAGED;
         return;
+    }
+    if (t->isRoot()) {
+        // A protective entry says that a GUID partition table describes the disk: what the MBR's
+        // entries say of it is not the layout, and nothing of the disk is ours to lay out.
+        disk_->setClaim(DISK_CLAIM_NONE);
+        for (unsigned i = 0; i < 4; ++i) {
+            mbr_entry e;
+            e.load(s, i);
+            if (e.type() == MBR_PROTECTIVE_TYPE) {
+                disk_->setClaim(DISK_CLAIM_GPT);
+                disk_->setDiskSignature(get_le32(s + MBR_SIGNATURE_OFFSET));
+                return;
+            }
+        }
     }
     marker_area area = read_marker_area(s, disk_->geometry());
     if (t->isRoot()) {

@@ -358,6 +358,13 @@ void FXQDaHolder::load() const {
         if (daQueryFlag(DA_DISK_WRITABLE)) itemFlags |= DAFLAG_WRITABLE;
         if (daQueryFlag(DA_LETTERS_ACTIVE)) itemFlags |= DAFLAG_LETTERS;
 
+        tableState = daQueryChecked(DA_DISK_MBR_STATE);
+        if (claimedVolume()) {
+            const std::optional<uint64_t> bytes = daQueryChecked(DA_VOLUME_LABEL);
+            if (bytes && fsKind)
+                label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind))
+                               : FXWString();
+        }
         if (kindCode == DAITEM_PRIMARY || kindCode == DAITEM_LOGICAL || pending) {
             if (pending) {
                 firstSector = daQueryChecked(DA_NEW_START);
@@ -371,7 +378,6 @@ void FXQDaHolder::load() const {
                                : FXWString();
             fsMessageCode = daQueryChecked(DA_FS_MESSAGE_CODE);
         }
-        tableState = daQueryChecked(DA_DISK_MBR_STATE);
     }
     itemFlags |= DAFLAG_LOADED;
 }

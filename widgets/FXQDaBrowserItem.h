@@ -12,6 +12,7 @@
 // Items are used on the GUI thread only; every engine call they make is synchronous.
 #pragma once
 
+#include "disks/mbr_entry.h"
 #include "toolkit/FXWString.h"
 #include "widgets/FXQBrowserItem.h"
 
@@ -221,6 +222,10 @@ public:
     std::optional<uint64_t> getBoundB() const { return boundB; }
     std::optional<uint64_t> getFsMessageCode() const { return fsMessageCode; }
     std::optional<uint64_t> getTableState() const { return tableState; }
+    // The area a GUID partition table or a volume without a table claims: the disk's only area,
+    // which stands for the whole disk (after load).
+    bool claimsDisk() const { return kindCode == DAITEM_UNUSABLE && (tableState == DISK_CLAIM_GPT || tableState == DISK_CLAIM_VOLUME); }
+    bool claimedVolume() const { return kindCode == DAITEM_UNUSABLE && tableState == DISK_CLAIM_VOLUME; }
     // The volume label; empty without one (also when unknown).
     FXWString getLabel() const { return label.value_or(FXWString()); }
     int getSizeUnit() const;

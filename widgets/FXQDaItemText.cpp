@@ -3,6 +3,7 @@
 #include "widgets/FXQDaBrowserItem.h"
 
 #include "disks/engine/schedule_text.h"
+#include "disks/mbr_entry.h"
 #include "files/formatting.h"
 
 #include <string>
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr int TEXT_UNKNOWN = 1463;
+// A disk that a GUID partition table describes: one area, which this program leaves as it is.
+constexpr int TEXT_GUID_TABLE = 1504;
 
 bool unknown(FXWString& out) {
     out = catalogueText(TEXT_UNKNOWN);
@@ -125,6 +128,7 @@ bool FXQDaHolder::nameText(FXWString& out) const {
         case 'D': text = 525; break;
         case 'T': text = 997; break;
         case 'U': text = 445; break;
+        case DISK_CLAIM_GPT: text = TEXT_GUID_TABLE; break;
         default: break;
         }
         if (text) {
@@ -137,6 +141,8 @@ bool FXQDaHolder::nameText(FXWString& out) const {
         out = catalogueText(1441);
         return true;
     case DAITEM_UNUSABLE:
+        // A volume that holds the disk without a table is named by its file system.
+        if (claimedVolume()) return fsKind ? (out = fsKindText(*fsKind), true) : unknown(out);
         if (!typeByte || *typeByte > 0xFF) return unknown(out);
         out = partitionTypeText(uint8_t(*typeByte));
         return true;
@@ -212,7 +218,7 @@ bool FXQDaHolder::getText(int column, FXWString& out) const {
         return true;
     }
     case DACOL_FS_NAME:
-        if (!partition) return true;
+        if (!partition && !claimedVolume()) return true;
         if (!fsKind) return unknown(out);
         out = fsKindText(*fsKind);
         return true;

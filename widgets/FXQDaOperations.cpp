@@ -197,8 +197,13 @@ bool enabledFor(FXSelector id, const FXQDaBrowserItem& item) {
         return isWritablePartition(item) && kind == uint64_t(FS_KIND_FAT16);
     case FXQDaBrowser::ID_DAOP_INODES:
         return isWritablePartition(item) && kind == uint64_t(FS_KIND_EXT3);
-    case FXQDaBrowser::ID_DAOP_CREATE:
-        return item.kind() == DAITEM_FREE && !(flags & DAFLAG_GONE);
+    case FXQDaBrowser::ID_DAOP_CREATE: {
+        if (item.kind() != DAITEM_FREE || (flags & DAFLAG_GONE)) return false;
+        // A region the table cannot reach (past 2^32 sectors) is shown but takes no partition.
+        FXQDaEngineBracket bracket{DA_COMPUTER_ID, DA_DISK_ID, DA_ORDER_DISK_ID, DA_HOLDER};
+        item.selectInEngine();
+        return daQuery(DA_HOLDER) != 0 && daQueryFlag(DA_CAN_CREATE);
+    }
     case FXQDaBrowser::ID_DAOP_ORIGINAL_PLACE: {
         // Asked of the current item's own holder, not of whatever the engine has selected.
         if (item.kind() < DAITEM_HOLDER || (flags & DAFLAG_GONE)) return false;

@@ -295,6 +295,12 @@ const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
         return "the area to wipe is not on the disk";
     const char* why = nullptr;
     const uint64_t end = first_ + count_;
+    // A GUID partition table, or a volume without a table, holds the disk as one whole that this
+    // program does not lay out: a part of it is nobody's free space, and only the whole disk goes.
+    if (partition_only_ && disk->claim() != DISK_CLAIM_NONE)
+        return disk->claim() == DISK_CLAIM_GPT ? "the disk holds a GUID partition table: only the whole disk can be wiped"
+                                               : "the disk holds a volume without a partition table: only the whole "
+                                                 "disk can be wiped";
     if (table_holder* root = disk->rootTable())
         forEachHolder(root, [&](holder* h) {
             if (why) return;

@@ -1,5 +1,8 @@
 #include "wipe/wipe_run_report.h"
 
+#include <algorithm>
+#include <map>
+
 #include "disks/computer.h"
 #include "disks/engine/da.h"
 #include "fsengine/generic/coded_message.h"
@@ -42,12 +45,40 @@ run_summary summarize_run() {
         default: short_of_done = true; break;
         }
     }
-    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
-        const io_skip_counts k = d->skipped_sectors();
+    auto add = [&s](const io_skip_counts& k) {
         s.skipped.read += k.read;
         s.skipped.write += k.write;
         s.skipped.verify += k.verify;
-        s.skipped.flush += k.flush;
+    };
+    if (wipe_run_records().empty()) {
+        for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
+            add(d->skipped_sectors());
+            s.skipped.flush += d->skipped_sectors().flush;
+        }
+    } else {
+        // Only the sectors the wipes were asked to work on count: a sector another partition's
+        // analysis could not read is no part of what the user chose, and the answer given to that
+        // question must not turn a clean wipe into an incomplete one. Each sector counts once,
+        // however many wipes of the run went over it.
+        std::map<uint32_t, std::vector<std::pair<uint64_t, uint64_t>>> ranges; // disk id -> first, end
+        for (const wipe_run_record& r : wipe_run_records())
+            if (r.count) ranges[r.disk_id].emplace_back(r.first, r.first + r.count);
+        for (auto& [disk_id, list] : ranges) {
+            stddisk* d = find_disk_by_id(disk_id);
+            if (!d) continue;
+            // A flush stands for everything written to the disk, not for one sector.
+            s.skipped.flush += d->skipped_sectors().flush;
+            std::sort(list.begin(), list.end());
+            uint64_t first = list.front().first, end = list.front().second;
+            for (const auto& [f, e] : list) {
+                if (f > end) {
+                    add(d->skipped_sectors_in(first, end - first));
+                    first = f;
+                }
+                end = std::max(end, e);
+            }
+            add(d->skipped_sectors_in(first, end - first));
+        }
     }
     if (s.counts.skipped_writes || s.counts.skipped_flushes || s.counts.unverified || s.counts.mismatched ||
         s.skipped.total())

@@ -2,6 +2,8 @@
 // queued on entering the summary and taken out again on leaving it backwards, and the run.
 #include "wiper/FXWiperWizard.h"
 
+#include "disks/computer.h"
+#include "disks/disk_u.h"
 #include "disks/engine/da.h"
 #include "toolkit/FXButton.h"
 #include "widgets/FXQDaApp.h"
@@ -20,6 +22,15 @@ namespace {
 
 // The summary's note on a disk all of whose holders are chosen ({0} the disk's number).
 constexpr int WHOLE_DISK_NOTE = 1539;
+
+// The message when a disk in use is ticked: "Disks and partitions that are in use:" and its title.
+constexpr int DISK_IN_USE_TEXT = 164, DISK_IN_USE_TITLE = 331;
+
+// What else in the system uses the disk, in words; empty when nothing does.
+std::string usersOfDisk(uint32_t diskId) {
+    const auto* disk = dynamic_cast<const disk_u*>(find_disk_by_id(diskId));
+    return disk ? disk->usersText() : std::string();
+}
 
 bool isPartition(int kind) {
     return kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL;
@@ -225,6 +236,19 @@ long FXWiperWizard::onDiskBrowserChanged(FXObject*, FXSelector, void* data) {
         std::unique_ptr<FXQBrowserItem> hold(item->copy());
         item = static_cast<const FXQDaBrowserItem*>(hold.get());
         const bool checked = diskBrowser->isChecked(item);
+        if (checked && !propagating) {
+            // A disk that something else in the system uses (a mounted file system, swap, a loop
+            // device over it) is never written: the user hears so now, not when the run starts.
+            const std::string users = usersOfDisk(uint32_t(item->getDiskId()));
+            if (!users.empty()) {
+                diskBrowser->uncheckItem(item);
+                FXQMessageBox::showFromAnyThread(this, MBOX_ERROR,
+                                                 fxqtext(DISK_IN_USE_TEXT) + FXWString("\n") + FXWString(users.c_str()),
+                                                 fxqtext(DISK_IN_USE_TITLE));
+                if (currentPage == PAGE_DISKS) updateNextForDisks();
+                return 1;
+            }
+        }
         if (item->getKind() == DAITEM_DISK) {
             if (!propagating) {
                 propagating = TRUE;
@@ -237,7 +261,13 @@ long FXWiperWizard::onDiskBrowserChanged(FXObject*, FXSelector, void* data) {
             }
         } else if (const FXQDaBrowserItem* parent = item->getParent(); parent && !propagating) {
             propagating = TRUE;
-            if (checked) {
+            const auto* holder = dynamic_cast<const FXQDaHolder*>(item);
+            if (holder) holder->load();
+            if (checked && holder && holder->claimsDisk()) {
+                // A GUID partition table or a volume without a table holds the disk as one whole:
+                // its area stands for the disk, and only the whole disk can be wiped.
+                diskBrowser->checkItem(parent, FXQDaBrowser::DISK_CHECKED_WHOLE);
+            } else if (checked) {
                 bool all = true;
                 std::unique_ptr<FXQBrowser::iterator> it(diskBrowser->createIterator(parent));
                 for (; it && it->isValid() && all; it->next()) all = diskBrowser->isChecked(it->getItem());

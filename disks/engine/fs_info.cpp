@@ -49,13 +49,57 @@ uint64_t saturate(unsigned __int128 v) {
 
 } // namespace
 
+namespace {
+
+// The area of a disk that a volume without a table claims: it has a file system like a partition.
+claimed_holder* claimed_volume(holder* h) {
+    auto* c = dynamic_cast<claimed_holder*>(h);
+    return c && c->claim == DISK_CLAIM_VOLUME ? c : nullptr;
+}
+
+} // namespace
+
 fs_info* fs_info_of(holder* h) {
+    if (claimed_holder* c = claimed_volume(h)) {
+        // The area is made anew with every layout rebuild: the volume's analysis stays in the cache.
+        if (!c->fs_record)
+            for (auto& cached : cache)
+                if (cached->info.disk == c->disk && cached->info.start == c->first_sector &&
+                    cached->info.size <= c->sector_count && !cancelled(cached->info.message)) {
+                    auto record = std::make_shared<fs_info>();
+                    record->analysed = cached.get();
+                    record->info = cached->info;
+                    c->fs_record = std::move(record);
+                    break;
+                }
+        return c->fs_record.get();
+    }
     if (!h || !h->isPartition()) return nullptr;
     return static_cast<partition_holder*>(h)->fs_record.get();
 }
 
 void attach_fs_info(holder* h, std::shared_ptr<fs_info> record) {
+    if (claimed_holder* c = claimed_volume(h)) c->fs_record = std::move(record);
     if (h && h->isPartition()) static_cast<partition_holder*>(h)->fs_record = std::move(record);
+}
+
+bool holds_file_system(holder* h) {
+    return h && (h->isPartition() || claimed_volume(h));
+}
+
+bool probe_whole_disk_volume(stddisk* disk) {
+    if (!disk || disk->sectorCount() == 0) return false;
+    resizer::partition_info info;
+    resizer::ClearPartitionInfo(info);
+    info.disk = disk;
+    info.sector_size = disk->sectorSize();
+    info.start = 0;
+    info.size = disk->sectorCount();
+    info.kind = resizer::FS_KIND_NONE;
+    info.probe = 1;
+    // Opening is enough to tell the kind; the analysis proper comes with the area's record.
+    resizer::OpenFileSystem(info);
+    return info.kind != resizer::FS_KIND_NONE;
 }
 
 bool holds_fat12(const holder* h) {
@@ -145,7 +189,7 @@ uint64_t analyse_all_partitions(bool keep_identity, resizer::cancel_byte* cancel
 
     uint64_t count = 0;
     for (holder* h = next_partition(nullptr); h; h = next_partition(h))
-        if (h->isPartition() && h->disk->present() && !fs_info_of(h) &&
+        if (holds_file_system(h) && h->disk->present() && !fs_info_of(h) &&
             !fs_cache_find(h->disk, h->first_sector, h->sector_count))
             ++count;
 
@@ -155,7 +199,7 @@ uint64_t analyse_all_partitions(bool keep_identity, resizer::cancel_byte* cancel
         for (stddisk* d = c->firstDisk(); d; d = d->nextInComputer()) {
             if (!d->present()) continue;
             for (holder* h = d->holders.head; h; h = h->next) {
-                if (!h->isPartition() || fs_info_of(h)) continue;
+                if (!holds_file_system(h) || fs_info_of(h)) continue;
                 if (!fs_cache_find(d, h->first_sector, h->sector_count)) {
                     da_invoke_operation_start(h->id(), 1, analysed, count);
                     ++analysed;

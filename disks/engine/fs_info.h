@@ -45,6 +45,11 @@ struct fs_info {
 // The holder's record; null for a holder that is not a partition or has none yet.
 fs_info* fs_info_of(holder* h);
 void attach_fs_info(holder* h, std::shared_ptr<fs_info> record);
+// A partition, or the area a volume without a table claims: what carries a file-system record.
+bool holds_file_system(holder* h);
+// Whether a volume the file-system engine knows starts at sector 0 of the disk (the table reading's
+// probe for disks without a table).
+bool probe_whole_disk_volume(stddisk* disk);
 // The partition's record says FAT12 (what convertTypes asks to choose type 0x01).
 bool holds_fat12(const holder* h);
 

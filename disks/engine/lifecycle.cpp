@@ -148,6 +148,8 @@ uint64_t da_undo_redo_description(bool redo) {
 
 void da_register_file_systems() {
     resizer::RegisterFileSystems();
+    // With the file systems known, a disk without a table can be seen to hold a volume.
+    setWholeDiskVolumeProbe(probe_whole_disk_volume);
 }
 
 uint64_t da_init(uint32_t flags) {
@@ -244,7 +246,7 @@ void da_commit() {
     fs_cache_clear(true);
     for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
         for (holder* h = d->present() ? d->holders.head : nullptr; h; h = h->next)
-            if (h->isPartition()) attach_fs_info(h, nullptr);
+            if (holds_file_system(h)) attach_fs_info(h, nullptr);
     reset_engine(true, false, false);
     analyse_all_partitions(true, &e.cancel);
     unlockAllVolumes(VOLUME_LOCK_STOP_ON_FAILURE | VOLUME_LOCK_QUIET);

@@ -39,14 +39,19 @@ table_holder* main_table(stddisk* d) {
 bool write_tables_of(stddisk* disk) {
     if (!disk) return false;
     bool ok = rebuildLayoutOf(disk, WALK_COLLAPSE | WALK_WRITE);
+    const holder* failed = nullptr;
     if (table_holder* root = disk->rootTable())
         forEachHolder(root, [&](holder* h) {
-            if (h->isTable() && (h->flags & HOLDER_WRITE_FAILED)) ok = false;
+            if (h->isTable() && (h->flags & HOLDER_WRITE_FAILED)) {
+                ok = false;
+                if (!failed) failed = h;
+            }
         });
     if (!ok) {
-        // The walk answers false only when a table could not be written: the run says so.
+        // The walk answers false only when a table could not be written: the run says so, and
+        // which table of which disk, so that the user knows what the disk now holds.
         set_error(DA_ERR_LOCK_FAILED);
-        if (!da_note_write_refusal(disk)) engine().last_message = resizer::FS_MSG_WRITE_ERROR;
+        if (!da_note_write_refusal(disk)) da_note_table_write_failure(disk, failed ? failed->first_sector : 0);
     }
     rebuildDisplayList();
     return ok;

@@ -55,15 +55,20 @@ bool disk_takes_primary(stddisk* d) {
 
 namespace {
 
+// A region past what a table entry can describe is shown, but nothing is made in it.
+bool within_table_reach(const holder* h) {
+    return h->first_sector < MBR_REACH;
+}
+
 bool can_create_primary(holder* h) {
-    if (!h->isFreeSpace() || !h->disk->writable()) return false;
+    if (!h->isFreeSpace() || !h->disk->writable() || !within_table_reach(h)) return false;
     auto [x0, x1] = extended_span(h->disk);
     if (h->first_sector >= x0 && h->first_sector < x1) return false;
     return disk_takes_primary(h->disk);
 }
 
 bool can_create_logical(holder* h) {
-    if (!h->isFreeSpace() || !h->disk->writable()) return false;
+    if (!h->isFreeSpace() || !h->disk->writable() || !within_table_reach(h)) return false;
     const uint64_t track = h->disk->geometry().sectors_per_track ? h->disk->geometry().sectors_per_track : 1;
     if (h->sector_count <= track) return false;
     auto [x0, x1] = extended_span(h->disk);

@@ -114,6 +114,13 @@ bool da_note_write_refusal(const stddisk* disk) {
     return true;
 }
 
+void da_note_table_write_failure(const stddisk* disk, uint64_t sector) {
+    std::string& m = user_operation_messages().emplace_back(1, char(resizer::FS_CODE_WRITE_ERROR));
+    m += "The partition table at sector " + std::to_string(sector) + " of disk " +
+         std::to_string(disk ? disk->position() : 0) + " could not be written.";
+    engine().last_message = m.c_str();
+}
+
 user_operation_hooks::user_operation_hooks()
     : run_(da_set_run_user_operation_hook(user_operation_run_hook)),
       work_(da_set_user_operation_work_hook(user_operation_work_hook)),

@@ -76,6 +76,8 @@ void da_report_user_operation_message(uint8_t code, const std::string& text, uin
 // last message becomes a write error (code 4) naming the disk and the reason. False, and nothing
 // set, when the disk turned nothing down.
 bool da_note_write_refusal(const stddisk* disk);
+// Makes the engine's last message say that the table at that sector of the disk was not written.
+void da_note_table_write_failure(const stddisk* disk, uint64_t sector);
 
 // Installs the three targets above as the engine's hooks while it lives and puts back what was
 // installed before when it goes.

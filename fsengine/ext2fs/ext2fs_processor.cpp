@@ -199,15 +199,18 @@ void Ext2fsProcessor::Open() {
     fs_size = uint32_t(sectors_needed);
 
     const uint32_t ro_compat = get_le32(sb + SB_RO_COMPAT);
-    if (first_data_block != (B == 1024 ? 1u : 0u) || get_le32(sb + SB_LOG_FRAG_SIZE) != log_block ||
+    // Features and layouts this engine does not handle (today's mke2fs sets several by default): the
+    // superblock is still read for the read side, and the refusal comes at the end of Open.
+    const bool unsupported =
+        first_data_block != (B == 1024 ? 1u : 0u) || get_le32(sb + SB_LOG_FRAG_SIZE) != log_block ||
         get_le32(sb + SB_FRAGS_PER_GROUP) != blocks_per_group || revision > 1 || inode_size != INODE_BYTES ||
         (compat & ~(COMPAT_HAS_JOURNAL | COMPAT_EXT_ATTR)) || (incompat & ~(INCOMPAT_FILETYPE | INCOMPAT_RECOVER)) ||
-        (ro_compat & ~(RO_COMPAT_SPARSE_SUPER | RO_COMPAT_LARGE_FILE)) || get_le32(sb + SB_CREATOR_OS) != 0)
-        throw ErrorInSuperblock(FS_MSG_UNSUPPORTED_VERSION);
-    // The check keeps the reserved inodes' table blocks in memory; they must lie in the first group's
-    // table, as in every file system Linux tools make, so a damaged count cannot size that buffer.
-    if (reserved_inodes > inodes_per_group) throw ErrorInSuperblock(FS_MSG_UNSUPPORTED_VERSION);
-    if (incompat & INCOMPAT_RECOVER) throw ErrorInSuperblock(FS_MSG_JOURNAL_UNFINISHED);
+        (ro_compat & ~(RO_COMPAT_SPARSE_SUPER | RO_COMPAT_LARGE_FILE)) || get_le32(sb + SB_CREATOR_OS) != 0 ||
+        // The check keeps the reserved inodes' table blocks in memory; they must lie in the first
+        // group's table, as in every file system Linux tools make, so a damaged count cannot size
+        // that buffer.
+        reserved_inodes > inodes_per_group;
+    if (!unsupported && (incompat & INCOMPAT_RECOVER)) throw ErrorInSuperblock(FS_MSG_JOURNAL_UNFINISHED);
 
     features = 0;
     if (ro_compat & RO_COMPAT_SPARSE_SUPER) features |= FEAT_SPARSE_SUPER;
@@ -222,8 +225,14 @@ void Ext2fsProcessor::Open() {
     std::memset(label, 0, sizeof label);
     std::memcpy(label, sb + SB_VOLUME_NAME, LABEL_BYTES);
     std::memcpy(volume_id, sb + SB_UUID, sizeof volume_id);
-    const uint64_t metadata = MetadataBlocks();
     const uint64_t used = uint64_t(block_count) - free_blocks;
+    if (unsupported) {
+        // Label, kind, block size and counts are what the superblock says; nothing else is known.
+        used_data_blocks = uint32_t(used);
+        read_despite_refusal = true;
+        throw ErrorInSuperblock(FS_MSG_UNSUPPORTED_VERSION);
+    }
+    const uint64_t metadata = MetadataBlocks();
     used_data_blocks = used > metadata ? uint32_t(used - metadata) : 0;
 }
 

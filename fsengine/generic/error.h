@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "fsengine/generic/coded_message.h"
 
@@ -27,14 +28,21 @@ public:
 
 // The file system was recognised but a value of its superblock is impossible; the kind is filled
 // in on the way out of the opening so the record can name what was found.
+struct partition_info;
+
 class ErrorInSuperblock : public Error {
 public:
     explicit ErrorInSuperblock(coded_message message, int32_t kind = 0) : Error(message), kind_(kind) {}
     int32_t Kind() const { return kind_; }
     void SetKind(int32_t kind) { kind_ = kind; }
+    // What could still be read of a file system this engine does not handle (its label, sizes and
+    // counts), for the read side to show; null when nothing could.
+    const std::shared_ptr<const partition_info>& ReadInfo() const { return read_info_; }
+    void SetReadInfo(std::shared_ptr<const partition_info> info) { read_info_ = std::move(info); }
 
 private:
     int32_t kind_;
+    std::shared_ptr<const partition_info> read_info_;
 };
 
 // Writing the label needs room the file system does not have; the driver retries as a resize.

@@ -18,6 +18,11 @@ std::unique_ptr<FSProcessor> OpenProcessor(const partition_info& info, int32_t k
         processor->Open();
     } catch (ErrorInSuperblock& e) {
         e.SetKind(processor->Kind());
+        if (processor->read_despite_refusal) {
+            auto read = std::make_shared<partition_info>();
+            processor->GetInfo(*read);
+            e.SetReadInfo(std::move(read));
+        }
         throw;
     }
     return processor;

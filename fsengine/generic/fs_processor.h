@@ -32,6 +32,9 @@ public:
     virtual int32_t Kind() const = 0;
     // Reads and validates the superblock or boot sector of the area.
     virtual void Open() = 0;
+    // Set by an Open that refused the file system with ErrorInSuperblock after reading what the read
+    // side shows (label, sizes, counts): GetInfo then tells those, though nothing may be written.
+    bool read_despite_refusal = false;
     // Walks the metadata and counts; checked_info, when given, already passed a full check.
     virtual void Examine(bool quick, bool skip_fat_compare, const partition_info* checked_info) = 0;
     // Computes the file system to write here: new (source null) or the source's, moved or resized.

@@ -93,7 +93,11 @@ void PerformOperation(uint32_t ops, const fs_parameters* params, const partition
                 S = ProbeProcessor(*src, src->kind);
             }
         } catch (const ErrorInSuperblock& e) {
-            if (copy_info) dst->kind = e.Kind();
+            if (copy_info) {
+                // The read side shows what could be read; whatever writes opens anew and is refused.
+                if (e.ReadInfo()) *dst = *e.ReadInfo();
+                dst->kind = e.Kind();
+            }
             throw;
         }
         const bool same_kind = S->Kind() == src->kind;

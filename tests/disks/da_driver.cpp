@@ -6,6 +6,8 @@
 //                     {"disk":N,"kind":"primary"|"logical"|"extended"|"free","first":S,"count":C,
 //                      "type":T,"number":K,"active":true|false,"state":E,"flags":F}
 //                     free regions have no type; an extended table's count is what its entry spans;
+//                     a disk claimed whole (a GUID partition table, a volume without a table) lists
+//                     one area of kind "claimed" with "claim":"gpt"|"volume" and no free region;
 //                     type is the byte as the table writer puts it on the disk.
 //
 //   da-driver run FILE|-   runs engine commands, one a line, and prints one JSON object for each:
@@ -104,7 +106,7 @@ std::string json_text(const std::string& text) {
 // kept in the boot-manager area.
 unsigned on_disk_type(const holder* h) {
     const table_entry* e = h->parentEntry();
-    if (!e) return 0;
+    if (!e) return h->typeByte();
     uint8_t type = e->entry.type();
     if (e->state == ENTRY_HIDDEN && is_hideable_type(type & ~0x10)) return type | 0x10;
     const bool marker_form = !h->parent_table->isRoot() || h->disk->bootMarkerPresent();
@@ -114,16 +116,19 @@ unsigned on_disk_type(const holder* h) {
 
 void list_holders(stddisk* disk) {
     for (holder* h = disk->holders.head; h; h = h->next) {
-        const char* kind = h->isFreeSpace() ? "free"
-                           : h->isTable()   ? "extended"
-                           : h->isPrimary() ? "primary"
-                                            : "logical";
+        const char* kind = h->isFreeSpace()  ? "free"
+                           : h->isTable()    ? "extended"
+                           : !h->isPartition() ? "claimed"
+                           : h->isPrimary()  ? "primary"
+                                             : "logical";
         if (h->isTable() && static_cast<table_holder*>(h)->isRoot()) continue;
         uint64_t count = h->sector_count;
         if (h->isTable()) count = h->parentEntry()->entry.count();
         std::printf("{\"disk\":%u,\"kind\":\"%s\",\"first\":%llu,\"count\":%llu,", disk->position(), kind,
                     (unsigned long long)h->first_sector, (unsigned long long)count);
         if (!h->isFreeSpace()) std::printf("\"type\":%u,", on_disk_type(h));
+        if (!h->isFreeSpace() && !h->isTable() && !h->isPartition())
+            std::printf("\"claim\":\"%s\",", h->disk->claim() == DISK_CLAIM_GPT ? "gpt" : "volume");
         std::printf("\"number\":%u,\"active\":%s,\"state\":%u,\"flags\":%u}\n",
                     h->isPartition() ? h->number(0)
                     : h->isTable()   ? h->number(0)
@@ -133,6 +138,8 @@ void list_holders(stddisk* disk) {
 }
 
 int list() {
+    // The file systems are known, so that a disk without a table is seen to hold a volume.
+    da_register_file_systems();
     local_computer* computer = getLocalComputer();
     readTables(computer);
     for (stddisk* disk = computer->firstDisk(); disk; disk = disk->nextInComputer()) {

@@ -282,6 +282,56 @@ TEST(FsExt2Tools, DefaultExt4VolumeIsRefused) {
     }
 }
 
+// Volumes of today's mke2fs with its default features: the read side shows what their superblock
+// says (label, kind, block size, counts, as dumpe2fs reads them), and everything that writes is
+// refused with the unsupported message, leaving every byte as it was.
+TEST(FsExt2Tools, TodaysVolumesAreReadButNeverWritten) {
+    SKIP_UNLESS_E2FSPROGS();
+    struct row {
+        const char* type;
+        const char* kind; // what the engine calls it
+    };
+    for (auto [type, kind] : {row{"ext2", "3"}, row{"ext3", "2"}, row{"ext4", "2"}}) {
+        SCOPED_TRACE(type);
+        temp_dir dir;
+        const std::string image = dir / "today.img", copy = dir / "copy.img";
+        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && mke2fs -q -F -t " + type +
+                              " -L TODAYVOL " + shell_quote(image) + " >/dev/null 2>&1"),
+                  0);
+        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(copy)), 0);
+        const std::string dump = command_output("dumpe2fs -h " + shell_quote(image) + " 2>/dev/null");
+        auto dumped = [&](const std::string& name) {
+            std::smatch m;
+            const std::regex re(name + ":\\s+(\\d+)");
+            return std::regex_search(dump, m, re) ? m[1].str() : std::string("<missing>");
+        };
+        const driver_result a = run_driver("analyse " + area(image));
+        EXPECT_EQ(a.status, 1) << a.json;
+        EXPECT_EQ(a.field("message"), "Unsupported FS version") << a.json;
+        EXPECT_EQ(a.field("kind"), kind) << a.json;
+        EXPECT_EQ(a.field("label"), "TODAYVOL") << a.json;
+        EXPECT_EQ(std::to_string(std::stoul(a.field("block_size")) * 512), dumped("Block size")) << a.json;
+        EXPECT_EQ(a.field("block_count"), dumped("Block count")) << a.json;
+        EXPECT_EQ(a.field("free_blocks"), dumped("Free blocks")) << a.json;
+        EXPECT_EQ(a.field("record_count"), dumped("Inode count")) << a.json;
+
+        const std::string before = read_file(image);
+        for (const std::string& write :
+             {"label " + area(image) + " --label OTHER", "check " + area(image),
+              "resize " + area(image) + " --count 131072 --to-first 0 --to-count 120000",
+              "resize " + area(image) + " --count 131072 --to-first 2048 --to-count 129024",
+              "copy " + area(image) + " --count 131072 --dest " + shell_quote(copy) + " --to-first 0 --to-count 131072"}) {
+            SCOPED_TRACE(write);
+            const driver_result w = run_driver(write);
+            EXPECT_EQ(w.status, 1) << w.json;
+            EXPECT_EQ(w.field("message"), "Unsupported FS version") << w.json;
+            EXPECT_TRUE(read_file(image) == before) << "the volume was written";
+        }
+        EXPECT_EQ(read_file(copy), std::string(64 << 20, '\0')) << "the copy wrote its destination";
+        EXPECT_EQ(command_output("e2label " + shell_quote(image) + " 2>/dev/null"), "TODAYVOL\n");
+    }
+}
+
 // Our own volumes: every block size, with and without a journal, sizes at and just past group
 // boundaries. e2fsck accepts them, debugfs writes a tree into them that rdump gives back byte for
 // byte, and e2label reads our label.

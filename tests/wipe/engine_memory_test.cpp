@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -406,3 +407,39 @@ TEST(pending_letters, a_letter_for_the_pending_new_partition_comes_from_the_free
 }
 
 } // namespace
+
+namespace {
+
+struct table_write_case {
+    const char* name;
+    uint64_t select;      // a sector of the partition changed
+    uint32_t code;        // the change
+    uint64_t table;       // the table sector it rewrites, which the disk refuses
+};
+
+} // namespace
+
+TEST(table_writes, a_table_that_cannot_be_written_is_named_by_disk_and_sector) {
+    const std::vector<table_write_case> cases = {
+        {"active flag in the MBR", 10000, DA_ACTIVE, 0},
+        {"hidden logical partition", 14400, DA_HIDE_STATE, 12288},
+    };
+    for (const table_write_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ENGINE_OR_SKIP(e, standard_layout);
+        da_execute(DA_OPERATION_MARK, 1);
+        da_execute(DA_DISK_NUMBER, 1);
+        da_execute(DA_SELECT_AT_SECTOR, c.select);
+        da_execute(c.code, 1);
+        ASSERT_EQ(da_query(DA_LAST_ERROR), 0u);
+        da_execute(DA_END_OPERATION, 0);
+        e.disk->fail_write(c.table);
+        da_commit();
+        EXPECT_NE(da_query(DA_LAST_ERROR), 0u);
+        const auto* text = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT));
+        const std::string message = text ? text : "";
+        EXPECT_NE(message.find("disk 1"), std::string::npos) << message;
+        EXPECT_NE(message.find("sector " + std::to_string(c.table)), std::string::npos) << message;
+        EXPECT_EQ(std::memcmp(e.disk->sector(c.table), e.pristine.data() + c.table * 512, 512), 0);
+    }
+}

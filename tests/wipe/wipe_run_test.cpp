@@ -212,6 +212,29 @@ TEST(wipe_runs, the_result_tells_failures_skips_and_mismatches_apart_and_none_is
     }
 }
 
+TEST(wipe_runs, a_sector_skipped_outside_the_wiped_range_does_not_change_the_result) {
+    // The run wipes the primary at 2048; the swap partition's first page cannot be read, and what
+    // reads it (the analysis before and after the run) is answered "ignore". The wipe itself wrote
+    // and verified every sector it was asked to: the run is a clean success whatever the answer.
+    for (const int answer : {IO_IGNORE, IO_IGNORE_ALL}) {
+        SCOPED_TRACE(answer);
+        ENGINE_OR_SKIP(e, standard_layout);
+        queueWipeOperations({e.choice_at(2100)}, e.algorithm(2), after_wipe::nothing);
+        for (uint64_t s = 14336; s < 14344; ++s)
+            e.disk->fail_read(s);
+        io_policy policy(answer);
+        da_commit();
+        // The engine's own look at the other partition, which the run does not touch.
+        uint8_t page[512];
+        uint64_t done = 0;
+        EXPECT_TRUE(e.disk->io(DISK_READ, 14336, page, 1, done));
+        EXPECT_GT(e.disk->skipped_sectors().read, 0u) << "no read outside the range was skipped: the case shows nothing";
+        const run_summary s = summarize_run();
+        EXPECT_EQ(s.result, run_result::success) << run_result_name(s.result) << " " << s.message;
+        EXPECT_EQ(s.skipped.total(), 0u);
+    }
+}
+
 TEST(wipe_runs, a_cancel_leaves_a_wiped_prefix_and_neither_the_rest_nor_the_after_action_done) {
     ENGINE_OR_SKIP(e, standard_layout);
     // The primary at 2048 with two passes, then deleted: the cancel comes after the 5th block.

@@ -15,6 +15,7 @@
 #include "widgets/FXQWizardItem.h"
 #include "widgets/FXQWizardPage.h"
 #include "widgets/FXQWizardSubitem.h"
+#include "widgets/FXQTextView.h"
 #include "widgets/FXQDaBrowser.h"
 #include "wipe/w_container.h"
 #include "wiper/FXWiperWizard.h"
@@ -97,7 +98,7 @@ protected:
         WidgetApp::SetUp();
         if (const char* tool = da_machine_missing_tool()) GTEST_SKIP() << "needs " << tool;
         std::string why;
-        ASSERT_TRUE(m.build(why)) << why;
+        ASSERT_TRUE(m.build(why, firstImage)) << why;
         da_execute(DA_PUSH, DA_NO_JOURNAL); // the journal starts empty, as in the program
         da_execute(DA_POP, DA_NO_JOURNAL);
         const std::string text = fileBytes(algorithmFile);
@@ -151,9 +152,21 @@ protected:
     void tick(const FXQBrowserItem* item) { wizard->getDiskBrowser()->toggleCheck(item, 0, TRUE); }
 
     machine m;
+    std::string firstImage; // disk 1 when set: an image of the test's own instead of the machine's
     WContainer algorithms;
     std::string before;
     FXWiperWizard* wizard = nullptr;
+};
+
+// Disk 1 carries a GUID partition table with two partitions.
+class WiperWizardGpt : public WiperWizard {
+protected:
+    void SetUp() override {
+        firstImage = m.dir / "gpt.img";
+        if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk";
+        ASSERT_TRUE(make_sfdisk_image(firstImage, 8 << 20, "label: gpt\nstart=2048,size=4096\nstart=8192,size=4096\n"));
+        WiperWizard::SetUp();
+    }
 };
 
 struct WipeCase {
@@ -527,3 +540,54 @@ TEST_F(WiperWizard, AnAlgorithmDefinedSavedAndLoadedBackWipesAPartition) {
 }
 
 } // namespace
+
+TEST_F(WiperWizardGpt, TheAreaOfAGuidPartitionTableStandsForTheWholeDisk) {
+    next();
+    FXQDaBrowser* browser = wizard->getDiskBrowser();
+    auto d = disk(1);
+    ASSERT_TRUE(d);
+    std::vector<std::unique_ptr<FXQBrowserItem>> areas;
+    std::unique_ptr<FXQBrowser::iterator> it(browser->createIterator(d.get()));
+    for (; it->isValid(); it->next()) areas.emplace_back(it->getItem()->copy());
+    ASSERT_EQ(areas.size(), 1u) << "one area, nothing free";
+    auto* area = dynamic_cast<FXQDaHolder*>(areas[0].get());
+    ASSERT_TRUE(area);
+    area->load();
+    EXPECT_TRUE(area->claimsDisk());
+    FXWString name;
+    area->getText(0, name);
+    EXPECT_EQ(utf8(name), "GUID partition table (not changed by this program)");
+    tick(area);
+    EXPECT_EQ(browser->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_WHOLE)
+        << "the area is not wiped alone: the disk goes whole";
+    int disks = 0;
+    for (const wipe_choice& c : wizard->checkedChoices()) disks += c.kind == DAITEM_DISK;
+    EXPECT_EQ(disks, 1);
+    EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM);
+}
+
+TEST_F(WiperWizard, ADiskInUseIsNotTickedAndTheUserIsToldWhatUsesIt) {
+    // The kernel lists the empty disk as swap.
+    ASSERT_EQ(run_command("mkdir -p " + shell_quote(m.root + "/proc")), 0);
+    write_file(m.root + "/proc/swaps", "Filename Type Size Used Priority\n" + m.empty + " file 4096 0 -2\n");
+    next();
+    std::string text;
+    FXCall answerer;
+    answerer.function = [&] {
+        FXQMessageBox* box = find<FXQMessageBox>(app->getRootWindow());
+        if (!box || !app->isModalRunning(box)) {
+            app->addTimeout(1, &answerer);
+            return;
+        }
+        FXQTextView* view = find<FXQTextView>(box);
+        text = view ? utf8(view->getText()) : std::string();
+        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+    };
+    app->addTimeout(1, &answerer);
+    auto d = disk(2);
+    ASSERT_TRUE(d);
+    tick(d.get());
+    EXPECT_FALSE(wizard->getDiskBrowser()->isChecked(d.get())) << "a disk in use stays unticked";
+    EXPECT_NE(text.find("the disk is used as swap"), std::string::npos) << text;
+    EXPECT_TRUE(wizard->checkedChoices().empty());
+}

@@ -1,0 +1,192 @@
+#include "disks/device_users.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "files/sysroot.h"
+
+namespace {
+
+// A small kernel file's text; empty when it cannot be read.
+std::string read_small(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || text.size() > (1u << 22)) break;
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+std::vector<std::string> entries_of(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return names;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string first_line(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// The kernel writes a space in a path as \040 (and a few others so) in mountinfo and swaps.
+std::string unescape(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::all_of(field.begin() + long(i) + 1, field.begin() + long(i) + 4,
+                        [](char c) { return c >= '0' && c <= '7'; })) {
+            out += char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// The disk or one of its partitions as the kernel names it.
+struct block_node {
+    std::string name;
+    std::string sys;    // its directory under /sys/block
+    std::string number; // "MAJOR:MINOR"
+};
+
+std::string number_of(dev_t device) {
+    return std::to_string(major(device)) + ":" + std::to_string(minor(device));
+}
+
+// The device and its partitions: the /sys/block entry whose dev file names the device (or whose
+// partition's does: then that partition alone).
+std::vector<block_node> nodes_of(dev_t device) {
+    const std::string wanted = number_of(device);
+    const std::string root = sysroot_path("/sys/block");
+    for (const std::string& disk : entries_of(root)) {
+        const std::string sys = root + "/" + disk;
+        std::vector<block_node> parts;
+        for (const std::string& sub : entries_of(sys)) {
+            if (sub.compare(0, disk.size(), disk) != 0) continue;
+            const std::string number = first_line(read_small(sys + "/" + sub + "/dev"));
+            if (number.empty()) continue;
+            if (number == wanted) return {{sub, sys + "/" + sub, number}};
+            parts.push_back({sub, sys + "/" + sub, number});
+        }
+        if (first_line(read_small(sys + "/dev")) != wanted) continue;
+        parts.insert(parts.begin(), {disk, sys, wanted});
+        return parts;
+    }
+    return {};
+}
+
+const block_node* node_numbered(const std::vector<block_node>& nodes, const std::string& number) {
+    for (const block_node& n : nodes)
+        if (n.number == number) return &n;
+    return nullptr;
+}
+
+const block_node* node_named_path(const std::vector<block_node>& nodes, const std::string& path) {
+    for (const block_node& n : nodes)
+        if (path == "/dev/" + n.name) return &n;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<std::string> deviceUsers(const struct stat& device) {
+    std::vector<std::string> uses;
+    const bool block = S_ISBLK(device.st_mode);
+    const std::vector<block_node> nodes = block ? nodes_of(device.st_rdev) : std::vector<block_node>{};
+    auto same_file = [&](const struct stat& s) {
+        return !block && S_ISREG(s.st_mode) && s.st_dev == device.st_dev && s.st_ino == device.st_ino;
+    };
+    // Which of ours a path names: a node's phrase, "it" for the device itself, or nothing.
+    auto named = [&](const std::string& file, std::string& who) {
+        if (const block_node* n = node_named_path(nodes, file)) {
+            who = n->name;
+            return true;
+        }
+        struct stat s;
+        if (::stat(file.c_str(), &s) != 0) return false;
+        if (block && S_ISBLK(s.st_mode)) {
+            if (const block_node* n = node_numbered(nodes, number_of(s.st_rdev))) {
+                who = n->name;
+                return true;
+            }
+        }
+        if (same_file(s)) {
+            who = "the disk";
+            return true;
+        }
+        return false;
+    };
+
+    for (const block_node& n : nodes)
+        for (const std::string& holder : entries_of(n.sys + "/holders"))
+            uses.push_back(n.name + " is held by " + holder);
+
+    std::istringstream mounts(read_small(sysroot_path("/proc/self/mountinfo")));
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, number, root, point;
+        if (!(fields >> id >> parent >> number >> root >> point)) continue;
+        if (const block_node* n = node_numbered(nodes, number))
+            uses.push_back(n->name + " is mounted at " + unescape(point));
+    }
+
+    std::istringstream swaps(read_small(sysroot_path("/proc/swaps")));
+    std::string line;
+    std::getline(swaps, line); // the heading
+    while (std::getline(swaps, line)) {
+        std::istringstream fields(line);
+        std::string file;
+        std::string who;
+        if (fields >> file && named(unescape(file), who)) uses.push_back(who + " is used as swap");
+    }
+
+    const std::string sys_block = sysroot_path("/sys/block");
+    for (const std::string& loop : entries_of(sys_block)) {
+        if (loop.compare(0, 4, "loop") != 0) continue;
+        std::string backing = first_line(read_small(sys_block + "/" + loop + "/loop/backing_file"));
+        if (backing.empty()) continue;
+        const std::string deleted = " (deleted)";
+        if (backing.size() > deleted.size() &&
+            backing.compare(backing.size() - deleted.size(), deleted.size(), deleted) == 0)
+            backing.resize(backing.size() - deleted.size());
+        std::string who;
+        if (named(backing, who)) {
+            uses.push_back(loop + " uses " + who);
+            continue;
+        }
+        // A backing file that lies in a file system of the disk.
+        struct stat s;
+        if (block && ::stat(backing.c_str(), &s) == 0)
+            if (const block_node* n = node_numbered(nodes, number_of(s.st_dev)))
+                uses.push_back(loop + " uses the file " + backing + " on " + n->name);
+    }
+    return uses;
+}
+
+std::string deviceUsersText(const struct stat& device) {
+    std::string text;
+    for (const std::string& use : deviceUsers(device)) {
+        if (!text.empty()) text += "; ";
+        text += use;
+    }
+    return text;
+}

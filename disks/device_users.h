@@ -1,0 +1,18 @@
+// Who else in the running system uses a disk: a file system mounted from it or from one of its
+// partitions, swap on it, a holder the kernel lists (device-mapper, md, ...), or a loop device whose
+// backing file is the disk or lies on it. A disk in use is never written: the kernel would write its
+// own view back over what a wipe put there. Such a use does not always hold the device exclusively
+// (a loop device over the disk with an offset does not), so it is looked up, not only tried.
+//
+// Everything is read under WIPER_SYSROOT: "/sys/block", "/proc/self/mountinfo", "/proc/swaps".
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// The uses of the disk that `device` (stat of the disk: a block device or an image file) describes,
+// one phrase each ("sdb1 is mounted at /mnt", "loop0 uses the disk"); empty when none.
+std::vector<std::string> deviceUsers(const struct stat& device);
+// The phrases joined for a message: "sdb1 is mounted at /mnt; loop0 uses sdb"; empty when none.
+std::string deviceUsersText(const struct stat& device);

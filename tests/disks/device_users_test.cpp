@@ -1,0 +1,182 @@
+// What else uses a disk, read from made-up /sys and /proc trees under WIPER_SYSROOT, and once with a
+// real loop device mounted (root only): a disk in use is named with what holds it and never written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <string>
+#include <vector>
+
+#include "disks/device_users.h"
+#include "tests/disks/driver_run.h"
+#include "tests/disks/loop_device.h"
+#include "tests/disks/sysroot_scope.h"
+#include "tests/disks/table_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A file of the made-up tree, with the directories above it.
+void users_test_put(const std::string& root, const std::string& path, const std::string& text) {
+    ASSERT_EQ(run_command("mkdir -p " + shell_quote(root + path.substr(0, path.rfind('/')))), 0);
+    write_file(root + path, text);
+}
+
+// sdb (8:16) with partitions sdb1 (8:17) and sdb2 (8:18), as /sys/block shows them.
+void users_test_sdb(const std::string& root) {
+    users_test_put(root, "/sys/block/sdb/dev", "8:16\n");
+    users_test_put(root, "/sys/block/sdb/sdb1/dev", "8:17\n");
+    users_test_put(root, "/sys/block/sdb/sdb2/dev", "8:18\n");
+    users_test_put(root, "/sys/block/sdb/queue/logical_block_size", "512\n");
+    users_test_put(root, "/sys/block/sda/dev", "8:0\n");
+    users_test_put(root, "/sys/block/sda/sda1/dev", "8:1\n");
+}
+
+struct stat users_test_block(unsigned major_number, unsigned minor_number) {
+    struct stat s {};
+    s.st_mode = S_IFBLK | 0660;
+    s.st_rdev = makedev(major_number, minor_number);
+    return s;
+}
+
+struct users_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files; // besides sdb's own
+    std::vector<std::string> uses;                          // for sdb
+};
+
+} // namespace
+
+TEST(device_users, each_kind_of_use_is_found_and_named_and_other_disks_uses_are_not) {
+    const std::string mountinfo_head = "22 1 0:21 / /proc rw - proc proc rw\n";
+    const std::vector<users_case> cases = {
+        {"nothing", {{"/proc/self/mountinfo", mountinfo_head + "30 1 8:1 / / rw - ext4 /dev/sda1 rw\n"}}, {}},
+        {"a partition mounted",
+         {{"/proc/self/mountinfo",
+           mountinfo_head + "31 1 8:17 / /media/my\\040stick rw - vfat /dev/sdb1 rw\n"}},
+         {"sdb1 is mounted at /media/my stick"}},
+        {"the whole disk mounted",
+         {{"/proc/self/mountinfo", "40 1 8:16 / /mnt rw - ext2 /dev/sdb rw\n"}},
+         {"sdb is mounted at /mnt"}},
+        {"swap on a partition",
+         {{"/proc/swaps", "Filename\tType\tSize\tUsed\tPriority\n/dev/sdb2  partition\t1024\t0\t-2\n"}},
+         {"sdb2 is used as swap"}},
+        {"device-mapper over a partition",
+         {{"/sys/block/sdb/sdb1/holders/dm-0", ""}},
+         {"sdb1 is held by dm-0"}},
+        {"md over the disk", {{"/sys/block/sdb/holders/md127", ""}}, {"sdb is held by md127"}},
+        {"a loop device over the disk with an offset",
+         {{"/sys/block/loop3/dev", "7:3\n"}, {"/sys/block/loop3/loop/backing_file", "/dev/sdb\n"}},
+         {"loop3 uses sdb"}},
+        {"a loop device over another disk", {{"/sys/block/loop4/loop/backing_file", "/dev/sda\n"}}, {}},
+        {"several at once",
+         {{"/proc/self/mountinfo", "31 1 8:17 / /a rw - vfat /dev/sdb1 rw\n"},
+          {"/proc/swaps", "Filename Type Size Used Priority\n/dev/sdb2 partition 1 0 -2\n"}},
+         {"sdb1 is mounted at /a", "sdb2 is used as swap"}},
+    };
+    for (const users_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string root = dir / "root";
+        users_test_sdb(root);
+        for (const auto& [path, text] : c.files)
+            users_test_put(root, path, text);
+        sysroot_scope scope(root);
+        EXPECT_EQ(deviceUsers(users_test_block(8, 16)), c.uses);
+    }
+}
+
+TEST(device_users, an_image_file_is_in_use_through_a_loop_device_or_as_swap) {
+    temp_dir dir;
+    const std::string root = dir / "root", image = dir / "disk.img";
+    write_file(image, std::string(4096, '\0'));
+    struct stat s {};
+    ASSERT_EQ(::stat(image.c_str(), &s), 0);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    {
+        sysroot_scope scope(root);
+        EXPECT_EQ(deviceUsersText(s), "");
+    }
+    users_test_put(root, "/sys/block/loop7/loop/backing_file", image + "\n");
+    users_test_put(root, "/proc/swaps", "Filename Type Size Used Priority\n" + image + " file 4 0 -2\n");
+    sysroot_scope scope(root);
+    EXPECT_EQ(deviceUsersText(s), "the disk is used as swap; loop7 uses the disk");
+}
+
+TEST(device_users, a_corrupt_or_missing_kernel_file_finds_nothing_and_never_crashes) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"/proc/self/mountinfo", "garbage\n\n1\n1 2\n1 2 8:17\n1 2 3 4\n"},
+        {"/proc/swaps", ""},
+        {"/proc/swaps", "only a heading"},
+        {"/sys/block/sdb/sdb1/dev", "not a number"},
+        {"/sys/block/loop1/loop/backing_file", ""},
+        {"/sys/block/loop1/loop/backing_file", std::string(5000, 'x')},
+        {"/proc/self/mountinfo", "1 2 8:17 / /x\\0 rest\n"},
+    };
+    for (const auto& [path, text] : files) {
+        SCOPED_TRACE(path + ": " + text.substr(0, 40));
+        temp_dir dir;
+        const std::string root = dir / "root";
+        users_test_sdb(root);
+        users_test_put(root, path, text);
+        sysroot_scope scope(root);
+        const std::vector<std::string> uses = deviceUsers(users_test_block(8, 16));
+        for (const std::string& use : uses)
+            EXPECT_NE(use.find("sdb1 is mounted at /x"), std::string::npos) << use;
+    }
+}
+
+// A real disk (a loop device with a partition table) whose partition is mounted through a second
+// loop device with an offset: the kernel does not hold the disk exclusively, yet a wipe of it is
+// refused, names the loop device, and writes nothing.
+TEST(device_users, a_partition_mounted_through_a_loop_device_with_an_offset_stops_a_wipe) {
+    SKIP_UNLESS_ROOT();
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mke2fs");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root", mount_point = dir / "mnt";
+    ASSERT_TRUE(make_sfdisk_image(image, 16 << 20, "label: dos\nstart=2048,size=8192,type=83\n"));
+    loop_device disk(image);
+    ATTACH_OR_SKIP(disk);
+    // The partition as a device of its own, through a loop device over the disk at its offset.
+    const std::string part =
+        command_output("losetup -f --show -o " + std::to_string(2048 * 512) + " --sizelimit " +
+                       std::to_string(8192 * 512) + " " + shell_quote(disk.path()) + " 2>&1");
+    const std::string part_path = part.substr(0, part.find('\n'));
+    ASSERT_EQ(part_path.rfind("/dev/loop", 0), 0u) << part;
+    struct detach_part {
+        std::string path;
+        ~detach_part() { run_command("losetup -d " + shell_quote(path) + " 2>/dev/null"); }
+    } detach{part_path};
+    ASSERT_EQ(run_command("mke2fs -q -F -t ext2 " + shell_quote(part_path) + " >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run_command("mkdir -p " + shell_quote(mount_point)), 0);
+    if (run_command("mount -t ext2 " + shell_quote(part_path) + " " + shell_quote(mount_point) +
+                    " 2>/dev/null") != 0)
+        GTEST_SKIP() << "this kernel cannot mount ext2 here";
+    struct unmount {
+        std::string point;
+        ~unmount() { run_command("umount " + shell_quote(point) + " 2>/dev/null"); }
+    } unmount_later{mount_point};
+    ASSERT_EQ(run_command("sync"), 0);
+    const std::string before = command_output("cat " + shell_quote(disk.path()) + " | sha256sum");
+
+    // The device tree names the disk; the kernel's own lists are the real ones.
+    ASSERT_TRUE(make_sysroot(root, plain_entry(disk.path())));
+    ASSERT_EQ(run_command("mkdir -p " + shell_quote(root + "/proc/self") + " && ln -s /sys " +
+                          shell_quote(root + "/sys") + " && ln -s /proc/self/mountinfo " +
+                          shell_quote(root + "/proc/self/mountinfo") + " && ln -s /proc/swaps " +
+                          shell_quote(root + "/proc/swaps")),
+              0);
+    write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+    int status = -1;
+    const std::string out = run_da_driver(
+        root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"), &status);
+    EXPECT_EQ(status, 2) << out;
+    const std::string loop_name = part_path.substr(part_path.rfind('/') + 1);
+    const std::string disk_name = disk.path().substr(disk.path().rfind('/') + 1);
+    EXPECT_NE(out.find(loop_name + " uses " + disk_name), std::string::npos) << out;
+    EXPECT_EQ(command_output("cat " + shell_quote(disk.path()) + " | sha256sum"), before)
+        << "the disk was written";
+}
