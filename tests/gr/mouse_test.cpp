@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <random>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -83,6 +84,23 @@ TEST(MousePacket, DecoderFramesPacketsByPositionAndTheReadsLength) {
             if (d.take(read.data(), int(read.size()), out)) got.emplace_back(out, out + 5);
         }
         EXPECT_EQ(got, c.packets);
+    }
+}
+
+// Whatever the source sends, in reads of any length the decoder allows: every packet it gives starts
+// with a sync byte, and each read asks for 1 to 5 bytes.
+TEST(MousePacket, DecoderTakesAnyBytesSafely) {
+    std::mt19937 random(20261215);
+    GrMousePacketDecoder d;
+    for (int round = 0; round < 20000; ++round) {
+        const int wanted = d.wanted();
+        ASSERT_GE(wanted, 1);
+        ASSERT_LE(wanted, 5);
+        std::vector<uint8_t> read(std::uniform_int_distribution<int>(1, wanted)(random));
+        for (uint8_t& b : read)
+            b = uint8_t(random() % 3 == 0 ? 0x80 | (random() & 7) : random());
+        uint8_t out[5] = {};
+        if (d.take(read.data(), int(read.size()), out)) EXPECT_EQ(out[0] & 0xF8, 0x80);
     }
 }
 
