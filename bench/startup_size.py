@@ -4,8 +4,9 @@
     bench/startup_size.py [--build DIR] [--rounds N] [--disks 1,4,8] [--boot]
 
 Sizes: the static wiper (build/boot/bin/wiper, made by `cmake --build build --target wiper-static`),
-its resource archive wiper.dat, and the boot image's kernel and initramfs (scripts/boot-image) where
-they are built.
+its resource archive wiper.dat, the boot image's kernel and initramfs files (scripts/boot-image:
+the real-use one compressed and unpacked, and the tests' one) and the bootable medium
+(build/boot/wiper-boot.iso, scripts/boot-medium) where they are built.
 
 Start-up: the time from exec to the first window drawn, on the memory display over two scratch
 disks (the ones scripts/run makes), for the static wiper and, beside it, the normal build's
@@ -19,9 +20,10 @@ Start-up with more disks: the normal build's wiper to its first window over 1, 4
 disks (copies of the two scratch disks, taken in turn; --disks changes the counts, --disks '' leaves
 the rows out), each as the median of ROUNDS runs, and its ratio to the time with the first count.
 
---boot adds one boot of the boot image in QEMU (`scripts/run --check`): the seconds from QEMU's
-start to the wiper's first window on its screen (with KVM where /dev/kvm can be opened, else
-software emulation).
+--boot adds one boot in QEMU of the bootable medium from the CD drive, through its boot loader,
+over the two scratch disks (`scripts/run --check --medium`), and one of the boot image's kernel
+and initramfs (`scripts/run --check`): the seconds from QEMU's start to the wiper's first window
+on its screen (with KVM where /dev/kvm can be opened, else software emulation).
 
 A benchmark, never a test: nothing here asserts a time.
 """
@@ -106,8 +108,17 @@ def start_up_by_disks(wiper, data, work, counts, rounds):
     return rows
 
 
-def boot_time(build):
-    done = subprocess.run([os.path.join(ROOT, "scripts", "run"), "--check", "--build", build],
+def unpacked_size(path):
+    """The size of a zstd-compressed file unpacked."""
+    if not os.path.exists(path) or not shutil.which("zstd"):
+        return "not built"
+    with open(path, "rb") as f:
+        unpacked = subprocess.run(["zstd", "-dc"], stdin=f, capture_output=True).stdout
+    return "%.2f MiB (%d bytes)" % (len(unpacked) / (1 << 20), len(unpacked))
+
+
+def boot_time(build, *extra):
+    done = subprocess.run([os.path.join(ROOT, "scripts", "run"), "--check", "--build", build] + list(extra),
                           capture_output=True, text=True)
     for line in done.stdout.splitlines():
         if "first window is on the screen" in line:
@@ -124,11 +135,16 @@ def main():
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     static, data = os.path.join(build, "boot", "bin", "wiper"), os.path.join(build, "bin", "wiper.dat")
+    medium = os.path.join(build, "boot", "wiper-boot.iso")
 
     rows = [("static wiper (boot/bin/wiper)", size(static)),
             ("resource archive (bin/wiper.dat)", size(data)),
             ("boot image kernel (boot/vmlinuz)", size(os.path.join(build, "boot", "vmlinuz"))),
-            ("boot image initramfs (boot/initramfs.cpio)", size(os.path.join(build, "boot", "initramfs.cpio")))]
+            ("boot image initramfs, real use (boot/initramfs.img)", size(os.path.join(build, "boot", "initramfs.img"))),
+            ("  the same unpacked", unpacked_size(os.path.join(build, "boot", "initramfs.img"))),
+            ("boot image initramfs, tests (boot/initramfs-test.img)",
+             size(os.path.join(build, "boot", "initramfs-test.img"))),
+            ("bootable medium (boot/wiper-boot.iso)", size(medium))]
 
     work = tempfile.mkdtemp(prefix="wiper-bench-")
     try:
@@ -153,7 +169,9 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if args.boot:
-        rows.append(("boot in QEMU to first window (scripts/run --check)", boot_time(build)))
+        rows.append(("medium booted in QEMU to first window (scripts/run --check --medium)",
+                     boot_time(build, "--medium", medium) if os.path.exists(medium) else "not built"))
+        rows.append(("boot image in QEMU to first window (scripts/run --check)", boot_time(build)))
 
     width = max(len(name) for name, _ in rows)
     for name, value in rows:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -38,24 +39,29 @@ void close_pair(int fds[2]) {
 
 } // namespace
 
-bool GrMousePacketDecoder::feed(uint8_t byte, uint8_t packet[5]) {
-    if (is_sync(byte)) {
-        // A sync byte inside a packet means the packet before it lost bytes: start again here.
-        have_ = 0;
-    } else if (have_ == 0) {
-        return false;
+bool GrMousePacketDecoder::take(const uint8_t* bytes, int count, uint8_t packet[5]) {
+    const bool torn = count < wanted();
+    for (int i = 0; i < count && have_ < 5; ++i) {
+        if (have_ == 0 && !is_sync(bytes[i])) continue;
+        bytes_[have_++] = bytes[i];
     }
-    bytes_[have_++] = byte;
-    if (have_ < 5) return false;
-    std::memcpy(packet, bytes_, 5);
-    have_ = 0;
-    return true;
+    if (have_ == 5) {
+        std::memcpy(packet, bytes_, 5);
+        have_ = 0;
+        return true;
+    }
+    if (torn) have_ = 0;
+    return false;
 }
 
-GrMouseStep GrDecodeMousePacket(const uint8_t packet[5], uint8_t previous) {
+GrMouseStep GrDecodeMousePacket(const uint8_t packet[5], uint8_t previous, bool accelerate) {
     GrMouseStep step;
-    step.dx = movement(int8_t(packet[1]) + int8_t(packet[3]));
-    step.dy = movement(-(int8_t(packet[2]) + int8_t(packet[4])));
+    step.dx = int8_t(packet[1]) + int8_t(packet[3]);
+    step.dy = -(int8_t(packet[2]) + int8_t(packet[4]));
+    if (accelerate) {
+        step.dx = movement(step.dx);
+        step.dy = movement(step.dy);
+    }
     if (step.dx || step.dy) step.flags |= GrPointerMotion;
     const uint8_t now = packet[0], changed = uint8_t(now ^ previous);
     if (changed & 4) step.flags |= (now & 4) ? GrLeftReleased : GrLeftPressed;
@@ -114,7 +120,6 @@ void GrMouse::stop() {
 
 void GrMouse::run() {
     GrMousePacketDecoder decoder;
-    uint8_t buffer[64];
     for (;;) {
         pollfd fds[2] = {{stop_[0], POLLIN, 0}, {data_fd_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
@@ -122,11 +127,12 @@ void GrMouse::run() {
             return;
         }
         if (fds[0].revents) return;
-        const ssize_t n = ::read(data_fd_, buffer, sizeof buffer);
+        // One packet (or the rest of one) a read: the read's length is what tells a torn packet.
+        uint8_t buffer[5];
+        const ssize_t n = ::read(data_fd_, buffer, size_t(decoder.wanted()));
         if (n > 0) {
             uint8_t packet[5];
-            for (ssize_t i = 0; i < n; ++i)
-                if (decoder.feed(buffer[i], packet)) handlePacket(packet);
+            if (decoder.take(buffer, int(n), packet)) handlePacket(packet);
             bytes_read_ += uint64_t(n);
             continue;
         }
@@ -138,7 +144,7 @@ void GrMouse::run() {
 }
 
 void GrMouse::handlePacket(const uint8_t packet[5]) {
-    const GrMouseStep step = GrDecodeMousePacket(packet, previous_buttons_);
+    const GrMouseStep step = GrDecodeMousePacket(packet, previous_buttons_, accelerate_);
     previous_buttons_ = packet[0];
     int x, y;
     {
@@ -261,6 +267,8 @@ bool GrStartMouse(int width, int height) {
     GrMouse& mouse = GrTheMouse();
     GrPointerSetMousePosition(width / 2, height / 2);
     mouse.setMoveHook(GrPointerMove);
+    const char* kind = std::getenv("WIPER_MOUSE");
+    mouse.setAcceleration(!(kind && std::strcmp(kind, "tablet") == 0));
     if (!mouse.start(fd, width, height)) return false;
     GrPointerShow();
     return true;

@@ -27,14 +27,18 @@ struct GrPointerEvent {
     int buttons = 0;
 };
 
-// Cuts a byte stream into packets. A packet starts only at a byte whose top five bits are 0x80;
-// bytes before one are dropped. A movement byte with that pattern (movements of -128 to -121, which
-// the repeater does not send) is taken as the start of a new packet, so a packet torn by a lost
-// byte costs only itself.
+// Cuts the bytes of the source's reads into packets, five bytes each. A packet starts only at a byte
+// whose top five bits are 0x80 (bytes before one are dropped); the four movement bytes after it are
+// taken whatever their value: a fast move fills them with anything from -128 to 127, the sync
+// pattern's values -128 to -121 included. The source writes each packet whole, so a read that
+// brings fewer bytes than the packet still needs has met a torn packet: its bytes are dropped.
 class GrMousePacketDecoder {
 public:
-    // True when `byte` completes a packet, then in `packet`.
-    bool feed(uint8_t byte, uint8_t packet[5]);
+    // How many bytes the next read asks for: what the packet begun still needs.
+    int wanted() const { return 5 - have_; }
+    // The bytes one read brought (at most wanted()); true when they complete a packet, then in
+    // `packet`.
+    bool take(const uint8_t* bytes, int count, uint8_t packet[5]);
 
 private:
     uint8_t bytes_[5] = {};
@@ -46,9 +50,10 @@ struct GrMouseStep {
     int flags = 0; // GrPointerMotion and transition flags
     int dx = 0, dy = 0;
 };
-// Sums the two movements (y turned to grow downwards), doubles a movement above 5 in size, and
-// finds the button transitions against the previous button byte.
-GrMouseStep GrDecodeMousePacket(const uint8_t packet[5], uint8_t previous_buttons);
+// Sums the two movements (y turned to grow downwards), doubles a movement above 5 in size (the
+// acceleration a hand-moved mouse wants; `accelerate` false leaves it out), and finds the button
+// transitions against the previous button byte.
+GrMouseStep GrDecodeMousePacket(const uint8_t packet[5], uint8_t previous_buttons, bool accelerate = true);
 
 class GrMouse {
 public:
@@ -61,6 +66,9 @@ public:
     // script) and starts the reader; the pointer starts at the centre of a width x height screen.
     // The mutex and the wake-up pipe exist before the thread starts.
     bool start(int data_fd, int width, int height);
+    // Motion taken 1:1, without the acceleration: for a pointing device that reports where it
+    // points (a tablet, QEMU's usb-tablet), whose moves the server hands on in screen pixels.
+    void setAcceleration(bool on) { accelerate_ = on; }
     // Stops the reader through its stop pipe, joins it and closes the descriptors.
     void stop();
     bool running() const { return running_; }
@@ -93,6 +101,7 @@ private:
     int stop_[2] = {-1, -1};
     int wake_[2] = {-1, -1};
     std::atomic<bool> running_{false};
+    std::atomic<bool> accelerate_{true};
     bool wake_flag_ = false;
     int width_ = 0, height_ = 0;
     int x_ = 0, y_ = 0;
@@ -110,6 +119,9 @@ private:
 
 // The display's mouse: probes gpm's control socket and reads its repeater device, or reads the
 // mouse lines of the input script when WIPER_INPUT is set. Without either there is no mouse.
+// WIPER_MOUSE=tablet (set by the boot environment's init when the pointing device reports
+// positions, scaled by the kernel to the screen's pixels) takes motion without acceleration, so
+// that the pointer stays where the device points.
 bool GrStartMouse(int width, int height);
 void GrStopMouse();
 bool GrMousePending();

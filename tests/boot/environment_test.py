@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The boot environment's checks (tests/boot/guest/environment.sh) on the host, against made-up
-/sys, /dev and /proc trees: which block devices are whole disks, the /dev/discs tree made of them,
-whether a keyboard is among the input devices, whether a framebuffer is there.
+/sys, /dev and /proc trees: which block devices are whole disks, the /dev/discs tree made of them
+without the boot medium's disk, whether a keyboard or a pointing device that reports positions is
+among the input devices, whether a framebuffer is there and its size.
 
     environment_test.py [SHELL...]       (default: sh; the image runs them with busybox's ash,
                                           e.g. `environment_test.py busybox sh`)
@@ -113,6 +114,88 @@ for name, nodes, expected in [("fb0", ["fb0"], True), ("fb1 only", ["fb1"], True
             open(os.path.join(work, node), "w").close()
         status, _ = run('framebuffer_present "$1"', work)
         check((status == 0) == expected, "%s: framebuffer_present answered %d" % (name, status))
+
+# The boot medium's disk: a whole disk whose ISO 9660 primary descriptor has the stamp as its
+# creation time. The same volume under another stamp (another build) and a disk of the same size
+# without one are disks like any other.
+STAMP = "2026121517225500"
+
+
+def iso_head(stamp, magic=b"CD001"):
+    descriptor = bytearray(2048)
+    descriptor[0:7] = b"\x01" + magic + b"\x01"
+    descriptor[40:72] = b"WIPER".ljust(32)
+    descriptor[813:830] = stamp.encode() + b"\0"
+    descriptor[830:847] = b"2000010100000000\0"  # the modification time is not the stamp
+    return bytes(32768) + bytes(descriptor) + bytes(4096)
+
+
+MEDIUM_CASES = [
+    ("the stick holding the medium", {"sda": iso_head(STAMP), "vda": bytes(40960)}, STAMP, ["sda"], ["vda"]),
+    ("the medium on the second of two disks", {"vda": bytes(40960), "sdb": iso_head(STAMP)}, STAMP, ["sdb"], ["vda"]),
+    ("another build's medium is a disk like any other", {"sda": iso_head("2025010100000000"), "vda": bytes(40960)},
+     STAMP, [], ["sda", "vda"]),
+    ("a volume that is not ISO 9660", {"sda": iso_head(STAMP, b"CD002")}, STAMP, [], ["sda"]),
+    ("no stamp on the command line", {"sda": iso_head(STAMP)}, "", [], ["sda"]),
+    ("a stamp that is no number", {"sda": iso_head(STAMP)}, "*", [], ["sda"]),
+    ("a disk too short to hold a descriptor", {"sda": bytes(512)}, STAMP, [], ["sda"]),
+]
+
+for name, disks, stamp, medium, offered in MEDIUM_CASES:
+    with tempfile.TemporaryDirectory() as work:
+        sys_dir, dev = os.path.join(work, "sys"), os.path.join(work, "dev")
+        make_sys(sys_dir, [(disk, len(data) // 512) for disk, data in disks.items()])
+        os.makedirs(dev)
+        for disk, data in disks.items():
+            with open(os.path.join(dev, disk), "wb") as f:
+                f.write(data)
+        status, out = run('medium_disks "$1" "$2" "$3"', dev, sys_dir, stamp)
+        check(status == 0 and out.split() == medium, "%s: medium_disks said %r, not %r" % (name, out.split(), medium))
+        status, out = run('make_disc_tree "$1" "$2" $3', dev, sys_dir, " ".join(medium))
+        check(out.strip() == str(len(offered)), "%s: make_disc_tree said %r" % (name, out))
+        links = sorted(os.listdir(os.path.join(dev, "discs")))
+        targets = [os.path.basename(os.readlink(os.path.join(dev, "discs", link, "disc"))) for link in links]
+        check(targets == offered, "%s: the tree offers %r, not %r" % (name, targets, offered))
+
+
+def pointer_device(name, handlers, key_bitmap, abs_bitmap=None):
+    return ("I: Bus=0003 Vendor=0627 Product=0001 Version=0001\nN: Name=\"%s\"\nH: Handlers=%s\n"
+            "B: PROP=0\nB: EV=1f\nB: KEY=%s\n%s\n" % (name, handlers, key_bitmap,
+                                                    "B: ABS=%s\n" % abs_bitmap if abs_bitmap else ""))
+
+
+TABLET = pointer_device("QEMU QEMU USB Tablet", "mouse1 event3", "70000 0 0 0 0", "3")
+TOUCHPAD = pointer_device("SynPS/2 Synaptics TouchPad", "mouse0 event4", "e520 10000 0 0 0 0", "660800011000003")
+TOUCHSCREEN = pointer_device("Touchscreen", "mouse2 event5", "400 0 0 0 0 0", "3")
+JOYSTICK = pointer_device("Joystick", "js0 event6", "ffff 0 0 0 0 0", "3")
+
+POINTER_CASES = [
+    ("QEMU's usb-tablet beside the PS/2 mouse", MOUSE + TABLET, True),
+    ("a tablet listed first", TABLET + KEYBOARD, True),
+    ("a touch screen", TOUCHSCREEN, True),
+    ("a PS/2 mouse alone", KEYBOARD + MOUSE, False),
+    ("a touchpad moves relatively", TOUCHPAD + MOUSE, False),
+    ("a joystick is no pointer", JOYSTICK, False),
+    ("no input device at all", "", False),
+]
+
+for name, devices, expected in POINTER_CASES:
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "devices")
+        with open(path, "w") as f:
+            f.write(devices)
+        status, _ = run('absolute_pointer "$1"', path)
+        check((status == 0) == expected, "%s: absolute_pointer answered %d" % (name, status))
+
+for name, size, expected in [("800x600", "800,600\n", "800 600"), ("1024x768", "1024,768", "1024 768"),
+                             ("no framebuffer", None, ""), ("garbage", "x\n", "")]:
+    with tempfile.TemporaryDirectory() as work:
+        if size is not None:
+            os.makedirs(os.path.join(work, "class", "graphics", "fb0"))
+            with open(os.path.join(work, "class", "graphics", "fb0", "virtual_size"), "w") as f:
+                f.write(size)
+        status, out = run('screen_size "$1"', work)
+        check(out.strip() == expected, "%s: screen_size said %r" % (name, out))
 
 for failure in failures:
     print("FAILED: " + failure)

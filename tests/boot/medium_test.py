@@ -6,9 +6,12 @@ bare: a machine with neither a graphics card (-vga none) nor a disk. The init sa
 that there is no framebuffer and no disk and what the user can do, starts no wiper and offers its
 menu; the console's keyboard types there: a shell answers a command, `exit` comes back to the menu,
 and its power-off choice ends the machine.
-wiper: a machine with a graphics card and one disk. The init starts the wiper by itself on the
-screen (and nothing else); leaving it (Escape, then Return for "yes") brings the console back with
-the end said and the menu, where the keyboard types lines again; the disk is unchanged.
+wiper: a machine with a graphics card and one disk, booted from the medium written to a USB stick
+that does not say it is removable (usb-storage under qemu-xhci), as many sticks and USB disks do.
+The init finds the stick by the medium's stamp, says that it is left out, and offers only the
+disk; it starts the wiper by itself on the screen (and nothing else); leaving it (Escape, then
+Return for "yes") brings the console back with the end said and the menu, where the keyboard types
+lines again; the disk and the stick are unchanged.
 
     medium_test.py bare|wiper IMAGE_DIR        (IMAGE_DIR/wiper-boot.iso, made by the medium's fixture)
 
@@ -28,12 +31,18 @@ from qemu_machine import QEMU, BootFailure, Machine, pixel  # noqa: E402
 
 
 class MediumMachine(Machine):
-    """A Machine that boots a CD image through its boot loader instead of a kernel given to QEMU."""
+    """A Machine that boots the medium through its boot loader instead of a kernel given to QEMU:
+    from the CD drive, or from a USB stick (`stick`, an image file of the test's own) that the
+    firmware boots first."""
 
-    def __init__(self, iso, work_dir, vga="none", disks=(), boot_limit=420):
+    def __init__(self, iso, work_dir, vga="none", disks=(), boot_limit=420, stick=None):
+        self.stick = stick
         super().__init__(iso, work_dir, None, disks=disks, boot_limit=boot_limit, vga=vga)
 
     def boot_arguments(self, iso, run):
+        if self.stick:
+            return ["-device", "qemu-xhci,id=usb", "-drive", "if=none,id=stick,format=raw,file=%s" % self.stick,
+                    "-device", "usb-storage,bus=usb.0,drive=stick,removable=off,bootindex=0"]
         return ["-drive", "file=%s,format=raw,media=cdrom,readonly=on" % iso, "-boot", "d"]
 
     def type_line(self, text):
@@ -57,9 +66,9 @@ def check(condition, why):
 
 
 def boot_default_entry(machine):
-    # GRUB's menu, on the serial console too; Return boots its default entry without the wait.
+    # GRUB's menu, on the serial console too, boots its default entry after its short countdown (a
+    # key typed for it could come late and reach the wiper instead).
     machine.wait_for("Disk wiper")
-    machine.keys("ret")
     machine.wait_for("@@ real use")
 
 
@@ -112,10 +121,13 @@ def settled(machine, good, tries=60):
     return None
 
 
-def wiper(machine, disk):
+def wiper(machine, disk, stick, iso):
     boot_default_entry(machine)
     said = "\n".join(machine.wait_for("@@ wiper start"))
+    check("@@ medium sda" in said and "(sda) is left out: it is not offered for wiping" in said,
+          "the stick holding the medium was not found and said to be left out:\n" + said)
     check("@@ discs 1" in said and "@@ missing" not in said, "the start was not plain:\n" + said)
+    print("ok: the stick holding the medium is left out (said on the console); only the disk is offered")
     # The wizard is on the screen once its root window's blue fills the corner: the keyboard is
     # read from then on.
     def painted(screen):
@@ -137,7 +149,8 @@ def wiper(machine, disk):
     power_off(machine)
     with open(disk, "rb") as f:
         check(f.read().count(0) == DISK_SIZE, "the disk was written to")
-    print("ok: the disk is unchanged")
+    check(subprocess.run(["cmp", "-s", iso, stick]).returncode == 0, "the stick was written to")
+    print("ok: the disk and the stick are unchanged")
 
 
 def main():
@@ -164,11 +177,12 @@ def main():
             with MediumMachine(iso, work) as machine:
                 bare(machine)
         else:
-            disk = os.path.join(work, "disk.img")
+            disk, stick = os.path.join(work, "disk.img"), os.path.join(work, "stick.img")
             with open(disk, "wb") as f:
                 f.truncate(DISK_SIZE)
-            with MediumMachine(iso, work, vga="std", disks=[disk]) as machine:
-                wiper(machine, disk)
+            shutil.copyfile(iso, stick)
+            with MediumMachine(iso, work, vga="std", disks=[disk], stick=stick) as machine:
+                wiper(machine, disk, stick, iso)
     except (Failed, BootFailure) as e:
         print("FAILED: %s" % e)
         print("(the test's files are kept in %s)" % work)

@@ -7,7 +7,7 @@
 set -u
 here=$(cd "$(dirname "$0")/../.." && pwd)
 rm -f "$1/medium-unavailable"
-[ -f "$1/initramfs.cpio" ] || exit 0 # no boot image: its own reason is in OUT_DIR/unavailable
+[ -f "$1/initramfs.img" ] || exit 0 # no boot image: its own reason is in OUT_DIR/unavailable
 "$here/scripts/boot-medium" --image "$1" "$1/wiper-boot.iso" "$2" 2> "$1/medium-errors"
 status=$?
 cat "$1/medium-errors" >&2

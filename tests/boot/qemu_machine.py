@@ -5,6 +5,7 @@ when the boot is left, whatever happened; every wait is bounded and fails with t
 """
 
 import ctypes
+import json
 import os
 import shutil
 import signal
@@ -55,7 +56,7 @@ def cannot_boot(image_dir):
     if os.path.exists(reason):
         with open(reason) as f:
             return 77, "SKIPPED: the boot image could not be built: " + f.read().strip()
-    if not os.path.exists(os.path.join(image_dir, "initramfs.cpio")):
+    if not os.path.exists(os.path.join(image_dir, "initramfs-test.img")):
         return 1, "FAILED: no boot image in %s" % image_dir
     return None
 
@@ -72,10 +73,13 @@ def _terminate(signal_number, frame):
 
 
 class Machine:
-    def __init__(self, image_dir, work_dir, run, disks=(), boot_limit=420, vga="std"):
+    def __init__(self, image_dir, work_dir, run, disks=(), boot_limit=420, vga="std", tablet=False):
+        """`tablet`: a usb-tablet under an xHCI controller beside the PS/2 mouse, moved to screen
+        positions by `point` (QMP's absolute input events)."""
         self.work = work_dir
         self.serial = os.path.join(work_dir, "serial.log")
         self.monitor_path = os.path.join(work_dir, "monitor.sock")
+        self.qmp_path = os.path.join(work_dir, "qmp.sock")
         self.deadline = time.monotonic() + boot_limit
         for disk in disks:
             # Only image files of the test's own, never a device of the host.
@@ -87,7 +91,10 @@ class Machine:
             "-display", "none", "-no-reboot", "-device", "isa-debug-exit",
             "-serial", "file:" + self.serial,
             "-monitor", "unix:%s,server=on,wait=off" % self.monitor_path,
+            "-qmp", "unix:%s,server=on,wait=off" % self.qmp_path,
         ] + self.boot_arguments(image_dir, run)
+        if tablet:
+            command += ["-device", "qemu-xhci,id=tablet-bus", "-device", "usb-tablet,bus=tablet-bus.0"]
         for disk in disks:
             command += ["-drive", "file=%s,format=raw,if=virtio" % disk]
         for stop in (signal.SIGTERM, signal.SIGINT):
@@ -98,12 +105,13 @@ class Machine:
                                             stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
         self.read_at = 0
         self.monitor = None
+        self.qmp = None
         self.screens = 0
 
     def boot_arguments(self, image_dir, run):
         """QEMU's arguments for what it boots: the image's kernel and initramfs, with the kernel
         command line of the run (a machine booting another medium changes only these)."""
-        return ["-kernel", os.path.join(image_dir, "vmlinuz"), "-initrd", os.path.join(image_dir, "initramfs.cpio"),
+        return ["-kernel", os.path.join(image_dir, "vmlinuz"), "-initrd", os.path.join(image_dir, "initramfs-test.img"),
                 "-append", kernel_command_line(run)]
 
     def __enter__(self):
@@ -114,9 +122,10 @@ class Machine:
         return False
 
     def close(self):
-        if self.monitor:
-            self.monitor.close()
-            self.monitor = None
+        for channel in (self.monitor, self.qmp):
+            if channel:
+                channel.close()
+        self.monitor = self.qmp = None
         if self.process.poll() is None:
             os.kill(self.process.pid, 9)
         self.process.wait()
@@ -154,21 +163,23 @@ class Machine:
     # The monitor.
     def command(self, line):
         if not self.monitor:
-            while True:
-                try:
-                    self.monitor = socket.socket(socket.AF_UNIX)
-                    self.monitor.connect(self.monitor_path)
-                    break
-                except OSError:
-                    self.monitor.close()
-                    self.monitor = None
-                    if self.process.poll() is not None or time.monotonic() > self.deadline:
-                        self.fail("no monitor")
-                    time.sleep(0.1)
-            self.monitor.settimeout(60)
+            self.monitor = self._connect(self.monitor_path)
             self._prompt()
         self.monitor.sendall((line + "\n").encode())
         return self._prompt()
+
+    def _connect(self, path):
+        while True:
+            channel = socket.socket(socket.AF_UNIX)
+            try:
+                channel.connect(path)
+                channel.settimeout(60)
+                return channel
+            except OSError:
+                channel.close()
+                if self.process.poll() is not None or time.monotonic() > self.deadline:
+                    self.fail("no monitor at %s" % path)
+                time.sleep(0.1)
 
     def _prompt(self):
         data = b""
@@ -178,6 +189,40 @@ class Machine:
                 self.fail("the monitor closed")
             data += chunk
         return data.decode("utf-8", "replace")
+
+    # QMP, for what the human monitor cannot send: absolute pointer positions.
+    def qmp_command(self, name, **arguments):
+        if not self.qmp:
+            self.qmp = self._connect(self.qmp_path)
+            self.qmp_reader = self.qmp.makefile("rb")
+            self._qmp_reply()  # the greeting
+            self.qmp_command("qmp_capabilities")
+        self.qmp.sendall(json.dumps({"execute": name, "arguments": arguments}).encode() + b"\n")
+        reply = self._qmp_reply()
+        if "error" in reply:
+            self.fail("QMP %s failed: %s" % (name, reply["error"]))
+        return reply
+
+    def _qmp_reply(self):
+        while True:
+            line = self.qmp_reader.readline()
+            if not line:
+                self.fail("QMP closed")
+            message = json.loads(line)
+            if "event" not in message:
+                return message
+
+    def point(self, x, y, screen=SCREEN):
+        """The tablet to the screen pixel (x, y). QEMU's tablet spans 0..32767 over the screen; the
+        guest's mouse device scales that back to the screen's pixels, rounding down: the least
+        value that lands on the pixel is sent."""
+        def axis(name, pixel, size):
+            return {"type": "abs", "data": {"axis": name, "value": -(-pixel * 32767 // size)}}
+        self.qmp_command("input-send-event", events=[axis("x", x, screen[0]), axis("y", y, screen[1])])
+
+    def tablet_click(self):
+        for down in (True, False):
+            self.qmp_command("input-send-event", events=[{"type": "btn", "data": {"down": down, "button": "left"}}])
 
     def keys(self, *names):
         for name in names:

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""The wiper in the boot image, driven only through QEMU's monitor (keys, screendumps), over two
-small virtio disks of the test's own, in one boot. The guest's run (wiper-scenarios) starts the
+"""The wiper in the boot image, driven only through QEMU (keys and screendumps on its monitor, a USB
+tablet's positions and clicks through QMP), over two small virtio disks of the test's own, in one
+boot. The guest's run (wiper-scenarios) starts the
 wiper once for each scenario and prints its exit status when everything is on the disks; between
 the runs the host reads the image files.
 
-  whole    disk 1 wiped whole with one pass of zeros: every byte of it zero; disk 2 unchanged.
+  whole    disk 1 wiped whole with one pass of zeros, chosen by the mouse alone: the pointer moved
+           onto the buttons and disk 1's tile and clicked there (each click must change the
+           screen); every byte of disk 1 zero; disk 2 unchanged.
   format   disk 2's FAT partition wiped with zeros and formatted again: its data area zero in
            every byte, fsck.fat clean and blkid "vfat" at the same place, the table as before,
            nothing outside the partition changed, disk 1 as the first run left it.
@@ -14,13 +17,15 @@ the runs the host reads the image files.
            the stopped run instead of the congratulation; nothing outside the partition and
            nothing of disk 1 changed.
 
-Every step is typed on the keyboard: the wizard's pages, the disk map (Tab to it, arrows, Space)
-and the algorithm box (Down drops the list) all take keys, and keys arrive one by one, in order,
-each taken before the next is typed (the screen has settled). The mouse is left alone: QEMU's
-moves are relative and reach the wiper through the PS/2 mouse, the kernel and gpm's repeater, each
-of which may merge and scale them, and a large move was seen to leave the pointer where it was.
-Each screen the test waits for is known by colours only its windows have; the pointer, which
-may be anywhere, is too small to matter to them.
+The other scenarios are typed on the keyboard: the wizard's pages, the disk map (Tab to it, arrows,
+Space) and the algorithm box (Down drops the list) all take keys, and keys arrive one by one, in
+order, each taken before the next is typed (the screen has settled). The mouse is QEMU's
+usb-tablet, as scripts/run gives it: a position sent to it reaches the wiper through the kernel's
+mouse device (scaled to the screen's pixels by the init) and gpm's repeater as moves that put the
+wiper's pointer on that pixel; the jumps between the buttons and the tile are long, left and down
+as well as right and up, so the moves come in the repeater's largest packets. Each screen the test
+waits for is known by colours only its windows have; the pointer, which may be anywhere, is too
+small to matter to them.
 
     wiper_boot_test.py IMAGE_DIR
 
@@ -39,7 +44,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from qemu_machine import BootFailure, Machine, cannot_boot, in_scratch_folder  # noqa: E402
+from qemu_machine import SCREEN, BootFailure, Machine, cannot_boot, in_scratch_folder  # noqa: E402
 
 SECTOR = 512
 MIB = 1 << 20
@@ -64,10 +69,19 @@ THREE_PASSES = [(b"\x55", b"\0"), (b"\xaa", b"\x55"), (None, b"\xaa")]
 # go down it, Return takes the entry: five Downs for the fourth, "Three passes, verified".
 MAP = ["ret", "tab", "tab", "tab"]
 KEYS = {
-    "whole": MAP + ["spc", "ret", "ret", "ret"],
     "format": MAP + ["down", "right", "right", "spc", "ret", "ret", "ret", "ret"],
     "cancel": MAP + ["down", "right", "right", "right", "spc", "ret", "ret",
                      "down", "down", "down", "down", "down", "ret", "ret", "ret"],
+}
+
+# The clicks of the mouse's scenario, as screen pixels (800x600): the wizard's Next button (Finish on
+# the summary) and disk 1's tile on the disk map. The pages in between: the disks, the algorithm
+# (its first entry, one pass of zeros, is chosen), the summary.
+NEXT = (575, 504)
+DISK1_TILE = (137, 195)
+CLICKS = {
+    "whole": [("Next on the welcome page", NEXT), ("disk 1's tile", DISK1_TILE), ("Next on the disk map", NEXT),
+              ("Next on the algorithm page", NEXT), ("Finish", NEXT)],
 }
 
 # Colours (RGB) that tell the screens apart, each with how many pixels of it make the screen there.
@@ -197,11 +211,19 @@ def table(path):
 
 
 def run_scenario(machine, screen, name):
-    """The wiper's start in the guest, its welcome page, the scenario's keys, each taken before the
-    next is typed; the last one starts the run."""
+    """The wiper's start in the guest, its welcome page, the scenario's keys or clicks, each taken
+    before the next comes; the last one starts the run."""
     machine.wait_for("@@ wiper start " + name)
     screen.wait("the welcome page", is_welcome)
     screen.settled()
+    if name in CLICKS:
+        for number, (what, (x, y)) in enumerate(CLICKS[name], 1):
+            machine.point(x, y)
+            pointed = screen.settled()
+            machine.tablet_click()
+            if number < len(CLICKS[name]):
+                check(screen.settled() != pointed, "%s: the click on %s at %d,%d changed nothing" % (name, what, x, y))
+        return
     for key in KEYS[name][:-1]:
         machine.keys(key)
         screen.settled()
@@ -225,7 +247,7 @@ def whole(machine, screen, disk1, disk2):
     check(after1 == bytes(len(after1)), "whole: disk 1 is not zero in every byte")
     check(table(disk1) is None, "whole: sfdisk still finds a table on disk 1")
     check(digest(disk2) == before2, "whole: disk 2 changed")
-    print("ok: whole: disk 1 zero in every byte, disk 2 unchanged, the finish dialog shown")
+    print("ok: whole, by the mouse: disk 1 zero in every byte, disk 2 unchanged, the finish dialog shown")
 
 
 def format_after(machine, screen, disk1, disk2, work):
@@ -322,8 +344,10 @@ def main():
         disk1, disk2 = make_disk(work, DISK1, 1), make_disk(work, DISK2, 2)
         subprocess.run(["mkfs.fat", "--offset", str(FAT), disk2, str(FAT_SIZE // 2)], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with Machine(image, work, "wiper-scenarios", disks=[disk1, disk2]) as machine:
+        with Machine(image, work, "wiper-scenarios", disks=[disk1, disk2], tablet=True) as machine:
             screen = Screen(machine, work)
+            # The init found the tablet and scaled it to the screen.
+            machine.wait_for("@@ pointer tablet %dx%d" % SCREEN)
             whole(machine, screen, disk1, disk2)
             format_after(machine, screen, disk1, disk2, work)
             cancel(machine, screen, disk1, disk2)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <random>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -52,41 +53,54 @@ TEST(MousePacket, MovementAndTransitions) {
     }
 }
 
-TEST(MousePacket, DecoderResynchronisesOnTheSyncPattern) {
+// The decoder fed read by read: each read asks for what the packet begun still needs.
+TEST(MousePacket, DecoderFramesPacketsByPositionAndTheReadsLength) {
     struct Case {
         const char* name;
-        std::vector<uint8_t> bytes;
-        int packets;
-        uint8_t last_first, last_dx;
+        std::vector<std::vector<uint8_t>> reads; // what each read brings (at most what it asked)
+        std::vector<std::vector<uint8_t>> packets;
     };
-    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
-        std::vector<uint8_t> out;
-        for (const auto& p : parts)
-            out.insert(out.end(), p.begin(), p.end());
-        return out;
-    };
+    const std::vector<uint8_t> fast_left = packet(7, -128, 0, -121, 0), fast_down = packet(3, 0, -127, 0, -122);
     const Case cases[] = {
-        {"two whole packets", join({packet(7, 1, 0), packet(3, 2, 0)}), 2, 0x83, 2},
-        {"noise before the first", join({{0x01, 0x7F, 0x20}, packet(7, 4, 0)}), 1, 0x87, 4},
-        {"torn packet then whole ones", join({{0x87, 0x05}, packet(3, 9, 0), packet(7, 1, 0)}), 2, 0x87, 1},
-        {"torn after four bytes", join({{0x86, 1, 2, 3}, packet(5, 7, 0)}), 1, 0x85, 7},
-        {"only a fragment", {0x87, 1, 2}, 0, 0, 0},
+        {"two whole packets", {packet(7, 1, 0), packet(3, 2, 0)}, {packet(7, 1, 0), packet(3, 2, 0)}},
+        // Movements of -128 to -121 carry the sync pattern: they are movements all the same.
+        {"fast left move", {fast_left, packet(7, 1, 0)}, {fast_left, packet(7, 1, 0)}},
+        {"fast down move with the left button", {fast_down}, {fast_down}},
+        {"every movement byte a sync value", {{0x87, 0x80, 0x81, 0x86, 0x87}}, {{0x87, 0x80, 0x81, 0x86, 0x87}}},
+        // Bytes before a sync byte are dropped; the packet begun there is completed by the next read.
+        {"noise before the first", {{0x01, 0x7F, 0x20, 0x87, 0x04}, {0, 0, 0}}, {{0x87, 0x04, 0, 0, 0}}},
+        // A read that brings less than it asked for met a torn packet: dropped, the next is whole.
+        {"torn packet alone", {{0x87, 0x05}, packet(3, 9, 0)}, {packet(3, 9, 0)}},
+        {"torn in its second read", {{0x01, 0x02, 0x86, 0x01, 0x02}, {0x03}, packet(5, 7, 0)}, {packet(5, 7, 0)}},
+        {"only a fragment", {{0x87, 1, 2}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GrMousePacketDecoder d;
-        int count = 0;
-        uint8_t out[5] = {}, last[5] = {};
-        for (uint8_t b : c.bytes)
-            if (d.feed(b, out)) {
-                ++count;
-                std::copy(out, out + 5, last);
-            }
-        EXPECT_EQ(count, c.packets);
-        if (count) {
-            EXPECT_EQ(last[0], c.last_first);
-            EXPECT_EQ(last[1], c.last_dx);
+        std::vector<std::vector<uint8_t>> got;
+        for (const auto& read : c.reads) {
+            ASSERT_LE(int(read.size()), d.wanted());
+            uint8_t out[5] = {};
+            if (d.take(read.data(), int(read.size()), out)) got.emplace_back(out, out + 5);
         }
+        EXPECT_EQ(got, c.packets);
+    }
+}
+
+// Whatever the source sends, in reads of any length the decoder allows: every packet it gives starts
+// with a sync byte, and each read asks for 1 to 5 bytes.
+TEST(MousePacket, DecoderTakesAnyBytesSafely) {
+    std::mt19937 random(20261215);
+    GrMousePacketDecoder d;
+    for (int round = 0; round < 20000; ++round) {
+        const int wanted = d.wanted();
+        ASSERT_GE(wanted, 1);
+        ASSERT_LE(wanted, 5);
+        std::vector<uint8_t> read(std::uniform_int_distribution<int>(1, wanted)(random));
+        for (uint8_t& b : read)
+            b = uint8_t(random() % 3 == 0 ? 0x80 | (random() & 7) : random());
+        uint8_t out[5] = {};
+        if (d.take(read.data(), int(read.size()), out)) EXPECT_EQ(out[0] & 0xF8, 0x80);
     }
 }
 
@@ -201,10 +215,33 @@ TEST(MouseReader, PointerStaysOnTheScreen) {
 
 TEST(MouseReader, TornPacketCostsOnlyItself) {
     PipeMouse m(100, 80);
-    m.send({0x83, 0x10}); // left down, torn after two bytes
+    m.send({0x83, 0x10}); // left down, torn after two bytes, read before the next packet comes
+    m.settle();
     m.send(packet(7, 2, 0));
     m.send(packet(3, 0, 0));
     expect_events(m.events(), {{1, 52, 40}, {2, 52, 40}});
+}
+
+// Fast moves left and down put -128 to -121 into the movement bytes: the pointer still moves by them
+// (doubled, being above 5), and the click after them lands there.
+TEST(MouseReader, FastLeftAndDownMovesArriveWhole) {
+    PipeMouse m(2000, 1600);
+    m.send(packet(7, -128, 0, -121, 0));
+    m.send(packet(7, 0, -127, 0, -122));
+    m.send(packet(3, 0, 0));
+    expect_events(m.events(), {{1, 1000 - 2 * 249, 800 + 2 * 249}, {2, 502, 1298}});
+}
+
+// A tablet's moves come in screen pixels: taken as they are, large or small.
+TEST(MouseReader, WithoutAccelerationMotionIsTakenOneToOne) {
+    PipeMouse m(2000, 1600);
+    m.mouse.setAcceleration(false);
+    m.send(packet(7, -128, 0, -121, 0));
+    m.send(packet(7, 3, -100));
+    m.send(packet(3, 0, 0));
+    expect_events(m.events(), {{1, 1000 - 249 + 3, 800 + 100}, {2, 754, 900}});
+    EXPECT_EQ(GrDecodeMousePacket(packet(7, 6, -6).data(), 7, false).dx, 6);
+    EXPECT_EQ(GrDecodeMousePacket(packet(7, 6, -6).data(), 7, false).dy, 6);
 }
 
 TEST(MouseReader, FullRingDropsTransitionsButNeverMotion) {

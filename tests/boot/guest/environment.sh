@@ -3,14 +3,16 @@
 # can run it against a made-up /sys, /dev and /proc. scripts/boot-image reads the module lists
 # from here to put the modules and their dependencies into the image.
 
-# The modules of the boot tests' QEMU machine: display, virtio disks, PS/2 mouse.
-test_modules="bochs virtio_pci virtio_blk psmouse"
-# Real use: disk controllers and disks (SATA/AHCI, old IDE ports, NVMe, virtio, SCSI disks), USB
+# The modules of the boot tests' QEMU machines: display, virtio disks, PS/2 mouse, and the USB host
+# and HID drivers of QEMU's usb-tablet.
+test_modules="bochs virtio_pci virtio_blk psmouse xhci_pci usbhid hid_generic"
+# Real use: disk controllers and disks (SATA/AHCI, old IDE ports, NVMe, virtio, SCSI disks, CD drives:
+# the boot medium may be there), USB
 # host controllers, storage, keyboards and mice, SD/MMC cards, the PS/2 mouse, and the display:
 # bochs in QEMU; elsewhere the firmware's framebuffer the boot loader leaves set up (simplefb and
 # vesafb are built into the kernel). A module without its hardware costs nothing but its loading.
 real_use_modules="ahci ata_piix ata_generic sd_mod nvme virtio_pci virtio_blk virtio_scsi
-    xhci_pci ehci_pci ohci_pci uhci_hcd usb_storage uas usbhid hid_generic
+    sr_mod xhci_pci ehci_pci ohci_pci uhci_hcd usb_storage uas usbhid hid_generic
     sdhci_pci sdhci_acpi mmc_block psmouse bochs"
 
 # The machine's whole disks by kernel name, one a line: SATA, SCSI and USB disks (sd*), virtio
@@ -33,16 +35,43 @@ whole_disks() { # SYS
     done
 }
 
-# The device tree disk discovery reads: DEV/discs/discN/disc, a link to DEV/NAME for each whole
-# disk, numbered from 0 in the order above. Made afresh each time (a disk plugged in since the last
-# time gets its place). Prints the number of disks.
-make_disc_tree() { # DEV SYS
-    rm -rf "$1/discs"
-    mkdir -p "$1/discs"
-    count=0
+# The whole disks that hold the bootable medium this environment was started from: those whose ISO
+# 9660 volume (its primary descriptor in the 2048-byte sector 16) has the medium's stamp, the
+# 16 digits of its creation time that the boot loader puts on the kernel command line. Nothing
+# without a stamp. (By the volume's own identity, not by size or bus: a USB stick that says it is
+# fixed, a disk image written to a hard disk, a second stick of another build all look alike.)
+medium_disks() { # DEV SYS STAMP
+    case $3 in
+        "" | *[!0-9]*) return 0 ;;
+    esac
     for name in $(whole_disks "$2"); do
-        mkdir -p "$1/discs/disc$count"
-        ln -s "$1/$name" "$1/discs/disc$count/disc"
+        holds_medium "$1/$name" "$3" && echo "$name"
+    done
+    return 0
+}
+
+# Whether the device (a disk or a CD drive) holds the ISO 9660 volume of that stamp.
+holds_medium() { # DEVICE STAMP
+    [ "$(dd if="$1" bs=1 skip=32769 count=5 2>/dev/null)" = CD001 ] &&
+        [ "$(dd if="$1" bs=1 skip=33581 count=16 2>/dev/null)" = "$2" ]
+}
+
+# The device tree disk discovery reads: DEV/discs/discN/disc, a link to DEV/NAME for each whole
+# disk, numbered from 0 in the order above, but for the disks named after SYS (the boot medium's),
+# which are never offered. Made afresh each time (a disk plugged in since the last time gets its
+# place). Prints the number of disks.
+make_disc_tree() { # DEV SYS [LEFT_OUT...]
+    dev=$1
+    sys=$2
+    shift 2
+    left_out=" $* "
+    rm -rf "$dev/discs"
+    mkdir -p "$dev/discs"
+    count=0
+    for name in $(whole_disks "$sys"); do
+        case $left_out in *" $name "*) continue ;; esac
+        mkdir -p "$dev/discs/disc$count"
+        ln -s "$dev/$name" "$dev/discs/disc$count/disc"
         count=$((count + 1))
     done
     echo "$count"
@@ -71,4 +100,40 @@ framebuffer_present() { # DEV
         [ -e "$fb" ] && return 0
     done
     return 1
+}
+
+# Whether a pointing device that reports positions is there (a tablet, a touch screen, QEMU's
+# usb-tablet): in the input layer's devices list, one read through the mouse handler with the ABS
+# bitmap's X and Y bits (0 and 1) set and no BTN_TOOL_FINGER (key 325, bit 5 of the KEY bitmap's
+# sixth word from the right), which the kernel's mouse device turns into relative moves of a
+# touchpad instead.
+absolute_pointer() { # DEVICES_FILE
+    awk '
+        /^I:/ { abs = 0; finger = 0; mouse = 0 }
+        /^H:/ && /[= ]mouse[0-9]/ { mouse = 1 }
+        /^B: ABS=/ {
+            n = split(substr($0, 8), words, " ")
+            digit = index("0123456789abcdef", tolower(substr(words[n], length(words[n]), 1))) - 1
+            if (digit % 4 == 3) abs = 1
+        }
+        /^B: KEY=/ {
+            n = split(substr($0, 8), words, " ")
+            if (n >= 6) {
+                word = words[n - 5]
+                digit = index("0123456789abcdef", tolower(substr(word, length(word) - 1, 1))) - 1
+                if (length(word) >= 2 && int(digit / 2) % 2 == 1) finger = 1
+            }
+        }
+        /^$/ { if (abs && mouse && !finger) found = 1; abs = 0; mouse = 0; finger = 0 }
+        END { if (abs && mouse && !finger) found = 1; exit found ? 0 : 1 }
+    ' "$1" 2>/dev/null
+}
+
+# The screen's width and height in pixels ("W H") as the framebuffer's driver gives them, empty
+# without a framebuffer.
+screen_size() { # SYS
+    size=$(cat "$1/class/graphics/fb0/virtual_size" 2>/dev/null)
+    case $size in
+        [0-9]*,[0-9]*) echo "${size%,*} ${size#*,}" ;;
+    esac
 }
