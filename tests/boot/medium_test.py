@@ -9,8 +9,10 @@ and its power-off choice ends the machine.
 wiper: a machine with a graphics card and one disk, booted from the medium written to a USB stick
 that does not say it is removable (usb-storage under qemu-xhci), as many sticks and USB disks do.
 The init finds the stick by the medium's stamp, says that it is left out, and offers only the
-disk; it starts the wiper by itself on the screen (and nothing else); leaving it (Escape, then
-Return for "yes") brings the console back with the end said and the menu, where the keyboard types
+disk; it starts the wiper by itself on the screen (and nothing else). The machine's pointer is a
+usb-tablet: scaled by the init to the screen the boot loader chose, it puts the wiper's pointer
+where it points, so a click on the welcome page's Cancel asks whether to leave; Return says yes,
+which brings the console back with the end said and the menu, where the keyboard types
 lines again; the disk and the stick are unchanged.
 
     medium_test.py bare|wiper IMAGE_DIR        (IMAGE_DIR/wiper-boot.iso, made by the medium's fixture)
@@ -35,9 +37,9 @@ class MediumMachine(Machine):
     from the CD drive, or from a USB stick (`stick`, an image file of the test's own) that the
     firmware boots first."""
 
-    def __init__(self, iso, work_dir, vga="none", disks=(), boot_limit=420, stick=None):
+    def __init__(self, iso, work_dir, vga="none", disks=(), boot_limit=420, stick=None, tablet=False):
         self.stick = stick
-        super().__init__(iso, work_dir, None, disks=disks, boot_limit=boot_limit, vga=vga)
+        super().__init__(iso, work_dir, None, disks=disks, boot_limit=boot_limit, vga=vga, tablet=tablet)
 
     def boot_arguments(self, iso, run):
         if self.stick:
@@ -136,9 +138,20 @@ def wiper(machine, disk, stick, iso):
     check(shown, "the wiper's window did not come on the screen")
     print("ok: the init starts the wiper on the screen (%dx%d) with the disk linked" % shown[:2])
 
-    # Escape asks whether to leave the wiper; Return answers with its default, yes.
-    machine.keys("esc")
-    check(settled(machine, lambda screen: screen != shown), "Escape brought no question")
+    # Cancel (where the wizard, centred, has it) asks whether to leave the wiper; Return answers
+    # with its default, yes.
+    width, height = shown[:2]
+    machine.point(655 + (width - 800) // 2, 504 + (height - 600) // 2, screen=(width, height))
+    # The screen once the pointer has come there and nothing moves (two dumps alike).
+    previous = [None]
+
+    def still(screen):
+        alike, previous[0] = screen == previous[0], screen
+        return alike
+    pointed = settled(machine, still)
+    check(pointed, "the screen did not settle with the pointer on Cancel")
+    machine.tablet_click()
+    check(settled(machine, lambda screen: screen != pointed), "a click on Cancel brought no question")
     machine.keys("ret")
     said = "\n".join(machine.wait_for("@@ menu"))
     check("@@ wiper end 0" in said and "The wiper has ended." in said,
@@ -181,7 +194,7 @@ def main():
             with open(disk, "wb") as f:
                 f.truncate(DISK_SIZE)
             shutil.copyfile(iso, stick)
-            with MediumMachine(iso, work, vga="std", disks=[disk], stick=stick) as machine:
+            with MediumMachine(iso, work, vga="std", disks=[disk], stick=stick, tablet=True) as machine:
                 wiper(machine, disk, stick, iso)
     except (Failed, BootFailure) as e:
         print("FAILED: %s" % e)
