@@ -120,7 +120,7 @@ TEST(claimed_disks, the_whole_of_a_gpt_disk_is_wiped_and_then_it_has_room_again)
 
 namespace {
 
-struct volume_case {
+struct claimed_volume_case {
     const char* name;
     const char* tool;
     const char* command; // formats IMAGE whole
@@ -152,14 +152,14 @@ bool claimed_test_engine_label(const std::string& root, std::string& label, uint
 } // namespace
 
 TEST(claimed_disks, a_volume_made_on_the_whole_disk_is_one_area_with_its_kind_and_label_and_never_free) {
-    const std::vector<volume_case> cases = {
+    const std::vector<claimed_volume_case> cases = {
         {"FAT", "mkfs.vfat", "mkfs.vfat -n STICK IMAGE", 5, "STICK"},
         {"ext2", "mke2fs", "mke2fs -q -F -t ext2 -L LINUXVOL IMAGE", 3, "LINUXVOL"},
         {"NTFS", "mkntfs", "mkntfs -q -F -L WINVOL IMAGE", 4, "WINVOL"},
         {"swap", "mkswap", "mkswap -L SWAPVOL IMAGE", 7, "SWAPVOL"},
         {"ReiserFS", "mkreiserfs", "mkreiserfs -q -f -l REISVOL IMAGE", 1, "REISVOL"},
     };
-    for (const volume_case& c : cases) {
+    for (const claimed_volume_case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!have_tool(c.tool)) {
             std::printf("skipped %s: %s is not on the PATH\n", c.name, c.tool);
@@ -257,4 +257,22 @@ TEST(claimed_disks,
         EXPECT_LE(query_value(beyond, "DA_NEW_START") + query_value(beyond, "DA_NEW_SIZE"), 4294967296u)
             << beyond;
     }
+}
+
+TEST(claimed_disks, the_whole_of_a_disk_a_volume_claims_is_wiped_and_blkid_finds_nothing_after) {
+    SKIP_UNLESS_TOOL("mkfs.vfat");
+    SKIP_UNLESS_TOOL("blkid");
+    temp_dir dir;
+    const std::string image = dir / "stick.img", root = dir / "root";
+    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && mkfs.vfat -n STICK " +
+                          shell_quote(image) + " >/dev/null 2>&1"),
+              0);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    write_file(dir / "alg.ini", claimed_test_zero_algorithm);
+    int status = -1;
+    const std::string wipe = run_da_driver(
+        root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"), &status);
+    EXPECT_EQ(status, 0) << wipe;
+    EXPECT_EQ(read_file(image), std::string(64 << 20, '\0'));
+    EXPECT_EQ(command_output("blkid -p " + shell_quote(image) + " 2>/dev/null"), "");
 }

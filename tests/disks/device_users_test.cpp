@@ -40,7 +40,7 @@ struct stat users_test_block(unsigned major_number, unsigned minor_number) {
     return s;
 }
 
-struct users_case {
+struct users_test_case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files; // besides sdb's own
     std::vector<std::string> uses;                          // for sdb
@@ -50,7 +50,7 @@ struct users_case {
 
 TEST(device_users, each_kind_of_use_is_found_and_named_and_other_disks_uses_are_not) {
     const std::string mountinfo_head = "22 1 0:21 / /proc rw - proc proc rw\n";
-    const std::vector<users_case> cases = {
+    const std::vector<users_test_case> cases = {
         {"nothing", {{"/proc/self/mountinfo", mountinfo_head + "30 1 8:1 / / rw - ext4 /dev/sda1 rw\n"}}, {}},
         {"a partition mounted",
          {{"/proc/self/mountinfo",
@@ -75,7 +75,7 @@ TEST(device_users, each_kind_of_use_is_found_and_named_and_other_disks_uses_are_
           {"/proc/swaps", "Filename Type Size Used Priority\n/dev/sdb2 partition 1 0 -2\n"}},
          {"sdb1 is mounted at /a", "sdb2 is used as swap"}},
     };
-    for (const users_case& c : cases) {
+    for (const users_test_case& c : cases) {
         SCOPED_TRACE(c.name);
         temp_dir dir;
         const std::string root = dir / "root";
