@@ -33,9 +33,6 @@ COMPUTED = {
     # Engine operation codes mapped to texts by a table the engine tests check.
     ("widgets/FXQDaApp.cpp", "textForOperationCode"),
 }
-# Texts of the multiple-document windows' title buttons and window menu, whose lines come with the
-# change that gives those windows their words; absent until then, and tolerated only while absent.
-AWAITED = set(range(1505, 1516))
 MESSAGE_COUNT = 1571
 IDENT = r"[A-Za-z_]\w*"
 
@@ -440,7 +437,7 @@ def main():
         print("readers:", " ".join(sorted(readers)))
     known = catalogue_numbers(root)
     failures = 0
-    missing = sorted(n for n in used if 0 <= n < MESSAGE_COUNT and n not in known and n not in AWAITED)
+    missing = sorted(n for n in used if 0 <= n < MESSAGE_COUNT and n not in known)
     outside = sorted(n for n in used if not 0 <= n < MESSAGE_COUNT)
     for n in outside:
         print("text number %d, used at %s, lies outside the catalogue" % (n, used[n]))
