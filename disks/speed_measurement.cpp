@@ -78,6 +78,12 @@ void reap(std::unique_lock<std::mutex>& lock, const stddisk* disk) {
     }
 }
 
+// A program that ends without ending the engine first still ends its measurements before the list
+// above goes (a thread still running there would end the program abnormally).
+struct stop_at_exit {
+    ~stop_at_exit() { stop_speed_measurements(); }
+} stop_measurements_at_exit;
+
 } // namespace
 
 void start_speed_measurement(stddisk* disk) {

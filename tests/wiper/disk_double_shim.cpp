@@ -1,8 +1,8 @@
 // A test double for the end-to-end wipes, loaded into the wiper with LD_PRELOAD: one image file
 // becomes a disk that stores other bytes than it was given in one sector (reads of it come back
-// with their first byte inverted), or a slow disk (every write to it takes a while longer), so that
-// a user's cancel lands in the middle of a wipe however fast the machine. Everything else passes
-// through unchanged.
+// with their first byte inverted), or a slow disk (every write to it takes a while longer, one
+// write at a time), so that a user's cancel lands in the middle of a wipe however fast the machine.
+// Everything else passes through unchanged.
 //
 //   WIPER_TEST_BAD_IMAGE   the image file's full path
 //   WIPER_TEST_BAD_SECTOR  the sector (512 bytes) whose reads are spoiled
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -77,8 +78,13 @@ ssize_t shim_pread64(int fd, void* buffer, size_t count, off_t offset) {
 }
 
 ssize_t shim_pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-    if (const char* slow = getenv("WIPER_TEST_SLOW_WRITES"); slow && is_bad_image(fd))
+    if (const char* slow = getenv("WIPER_TEST_SLOW_WRITES"); slow && is_bad_image(fd)) {
+        // A slow disk takes its writes one after another, however many are in flight.
+        static std::mutex one_at_a_time;
+        std::lock_guard<std::mutex> hold(one_at_a_time);
         usleep(useconds_t(strtoul(slow, nullptr, 10) * 1000));
+        return real_pwrite()(fd, buffer, count, offset);
+    }
     return real_pwrite()(fd, buffer, count, offset);
 }
 
