@@ -196,13 +196,15 @@ si_dir* posix_dir::open_parent(const char16_t*& path) {
 }
 
 o_dir* posix_dir::openWritable() {
-    if (!can_make_entries(path_)) {
-        error = FO_NOT_WRITABLE;
-        return nullptr;
-    }
-    auto* dir = new_or_null<posix_dir>(path_);
-    error = dir ? FO_OK : FO_MEMORY;
-    return dir;
+    return memory_guard(*this, static_cast<o_dir*>(nullptr), [&]() -> o_dir* {
+        if (!can_make_entries(path_)) {
+            error = FO_NOT_WRITABLE;
+            return nullptr;
+        }
+        auto* dir = new_or_null<posix_dir>(path_);
+        error = dir ? FO_OK : FO_MEMORY;
+        return dir;
+    });
 }
 
 i_dir::iterator* posix_dir::iterate() {

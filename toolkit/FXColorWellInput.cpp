@@ -93,8 +93,9 @@ FXbool FXColorWell::pastedColor(FXColor& clr) {
     if (received_block(this, FROM_SELECTION, colorType, clr)) return TRUE;
     FXWString text;
     if (!getDNDData(FROM_SELECTION, stringType, text)) return FALSE;
-    // A text that names no colour is refused: the well keeps its colour.
-    return fxparsecolortext(text, clr);
+    // A text that names no colour pastes colour 0.
+    clr = fxcolorfromtext(text);
+    return TRUE;
 }
 
 // ------------------------------------------------------------------------------------ drop target
@@ -119,7 +120,8 @@ FXbool FXColorWell::draggedColor(FXColor& clr) {
     // A name: as the plain-text type drags offer, else as this process's own text.
     FXWString text;
     if (!getDNDData(FROM_DRAGNDROP, textType, text) && !getDNDData(FROM_DRAGNDROP, stringType, text)) return FALSE;
-    return fxparsecolortext(text, clr);
+    clr = fxcolorfromtext(text);
+    return clr != 0;
 }
 
 long FXColorWell::onDNDMotion(FXObject* sender, FXSelector sel, void* ptr) {

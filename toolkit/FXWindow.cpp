@@ -35,6 +35,17 @@ GrWindow* gr(const FXWindow* w) {
 
 constexpr FXuint CHILD_FLAGS = FLAG_UPDATE | FLAG_DIRTY | FLAG_RECALC;
 
+// Set while a child window is hidden after its parent's layout gave it room: showing it again
+// lays the parent out again, as hiding it did.
+constexpr FXuint FLAG_LEFTLAYOUT = 0x10000;
+
+// A child window hidden, or shown again: its parent lays out again, unless that layout is due
+// anyway (a window shown or hidden by its parent's own layout, as a scroll bar is).
+void relayout_parent(FXWindow* window) {
+    FXWindow* parent = window->getParent();
+    if (parent && !window->isShell() && !(parent->getFlags() & FLAG_DIRTY)) parent->recalc();
+}
+
 } // namespace
 
 FXWindow::FXWindow() : flags(CHILD_FLAGS) {}
@@ -394,6 +405,11 @@ FXbool FXWindow::isMapped() const {
 void FXWindow::show() {
     if (flags & FLAG_SHOWN) return;
     flags |= FLAG_SHOWN;
+    // Back among its siblings: the parent makes room again.
+    if (flags & FLAG_LEFTLAYOUT) {
+        flags &= ~FLAG_LEFTLAYOUT;
+        relayout_parent(this);
+    }
     GrWindow* window = getGrWindow();
     if (!window) return;
     // A window waiting for layout is mapped by the GUI-update pass once it is laid out.
@@ -411,6 +427,11 @@ void FXWindow::hide() {
     killFocus();
     flags &= ~FLAG_SHOWN;
     if (GrWindow* window = getGrWindow()) window->unmap();
+    // The siblings take up the room the window leaves.
+    if (!isShell()) {
+        flags |= FLAG_LEFTLAYOUT;
+        relayout_parent(this);
+    }
 }
 
 void FXWindow::raise() {

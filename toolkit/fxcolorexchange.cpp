@@ -28,11 +28,6 @@ FXColor fxcolorfromtext(const FXWString& text) {
     return fxcolorfromname(end < 0 ? text : FXWString(text.tempSubString(0, end)));
 }
 
-FXbool fxparsecolortext(const FXWString& text, FXColor& color) {
-    const FXint end = text.findf(0);
-    return fxparsecolor(end < 0 ? text : FXWString(text.tempSubString(0, end)), color);
-}
-
 namespace {
 FXuint over_white(FXuint c, FXuint a) {
     return (c * a + 255 * (255 - a) + 127) / 255;

@@ -17,8 +17,6 @@ FXbool fxcolorfromexchange(const FXuchar* block, FXuint size, FXColor& color);
 FXuchar fxchannelbyte(FXuint value);
 // The colour a received text names, read up to its first zero unit; 0 when it names none.
 FXColor fxcolorfromtext(const FXWString& text);
-// The same, telling whether the text names a colour at all (color untouched when not).
-FXbool fxparsecolortext(const FXWString& text, FXColor& color);
 
 // The colour blended over white and over black, each opaque: what a colour well shows in its two
 // halves, so that transparency is visible.

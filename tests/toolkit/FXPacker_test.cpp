@@ -77,6 +77,30 @@ TEST_F(Packers, AChildAddedAfterALayoutIsLaidOutWithTheNext) {
     delete shell;
 }
 
+TEST_F(Packers, AChildHiddenOrShownAgainAfterALayoutIsLaidOutWithTheNext) {
+    auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
+    auto* packer = new FXPacker(shell, 0, 0, 0, 100, 100, 0, 0, 0, 0, 0, 0);
+    auto* a = new Leaf(packer, "a", nullptr, 0, 10, 10);
+    auto* b = new Leaf(packer, "b", nullptr, 0, 10, 10);
+    auto layOut = [&] {
+        if (packer->getFlags() & FLAG_DIRTY) packer->layout();
+    };
+    layOut();
+    ASSERT_EQ(b->getY(), 10);
+    // Hidden: the others take its room.
+    a->hide();
+    EXPECT_TRUE(packer->getFlags() & FLAG_DIRTY);
+    layOut();
+    EXPECT_EQ(b->getY(), 0);
+    // Shown again: back in its place.
+    a->show();
+    EXPECT_TRUE(packer->getFlags() & FLAG_DIRTY);
+    layOut();
+    EXPECT_EQ(a->getY(), 0);
+    EXPECT_EQ(b->getY(), 10);
+    delete shell;
+}
+
 TEST_F(Packers, NestedPackersAskTheirChildrenAtTheWidthTheyWillGive) {
     auto* shell = new FXShell(&app, 0, 0, 0, 100, 100);
     auto* outer = new FXPacker(shell, FRAME_SUNKEN, 0, 0, 0, 0, 2, 2, 2, 2, 0, 0);

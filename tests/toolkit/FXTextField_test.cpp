@@ -157,10 +157,12 @@ TEST_F(Texts, ChangesAndCommitsReachTheTarget) {
     EXPECT_TRUE(target.take().empty());
 }
 
+namespace {
+
 // Counts the commands it is sent and answers as told.
-class ReturnCounter : public FXObject {
+class FieldReturnCounter : public FXObject {
 public:
-    explicit ReturnCounter(long answer = 1) : answer_(answer) {}
+    explicit FieldReturnCounter(long answer = 1) : answer_(answer) {}
     long handle(FXObject*, FXSelector sel, void*) override {
         if (FXSELTYPE(sel) != SEL_COMMAND) return 0;
         ++commands;
@@ -171,6 +173,8 @@ public:
 private:
     long answer_;
 };
+
+} // namespace
 
 TEST_F(Texts, ReturnInAFieldActsOnceEitherInTheFieldOrOnTheDefaultButton) {
     const struct {
@@ -185,7 +189,7 @@ TEST_F(Texts, ReturnInAFieldActsOnceEitherInTheFieldOrOnTheDefaultButton) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ReturnCounter fieldTarget(c.fieldTargetAnswer), buttonTarget;
+        FieldReturnCounter fieldTarget(c.fieldTargetAnswer), buttonTarget;
         auto* f = new FXTextField(shell, 10, c.fieldHasTarget ? &fieldTarget : nullptr, 1, TEXTFIELD_NORMAL);
         auto* b = new FXButton(shell, FXWString(u"OK"), nullptr, &buttonTarget, 2, BUTTON_DEFAULT | FRAME_RAISED);
         f->create();

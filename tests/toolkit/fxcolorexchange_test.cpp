@@ -88,11 +88,6 @@ TEST(ColorExchange, TextsAreReadUpToTheirFirstZero) {
     for (const Case& c : cases) {
         const FXWString text(reinterpret_cast<const UChar*>(c.text), c.length);
         EXPECT_EQ(fxcolorfromtext(text), c.color) << text.length() << " " << c.length;
-        // The text is a colour exactly when it parses; a refused one leaves the colour alone.
-        FXColor parsed = 0x12345678u;
-        const FXbool known = fxparsecolortext(text, parsed);
-        EXPECT_EQ(known, c.color != 0) << text.length() << " " << c.length;
-        EXPECT_EQ(parsed, known ? c.color : 0x12345678u);
     }
     // A very long text is no colour either.
     EXPECT_EQ(fxcolorfromtext(FXWString(std::string(100000, '#').c_str())), 0u);

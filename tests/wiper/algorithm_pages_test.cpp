@@ -436,6 +436,12 @@ public:
         posix_dir dev("/dev");
         return dev.open_file_w(u"full");
     }
+    // A new file is made the same way, on the full disk.
+    ro_file* create_new_file(const char16_t* name) override {
+        if (name[0] == u'.') return posix_dir::create_new_file(name);
+        posix_dir dev("/dev");
+        return dev.open_file_w(u"full");
+    }
 
 private:
     std::string path;
@@ -458,6 +464,41 @@ TEST_F(AlgorithmPages, ASaveThatCannotWriteIsReportedAndNeverTakenForSuccess) {
         << "the failure page shows the stop picture";
     EXPECT_FALSE(wizard->getNextButton()->isEnabled());
     EXPECT_TRUE(editor->getFileBrowser()->getHistory().empty()) << "a failed save is not remembered";
+}
+
+// A directory where another program makes the file the user named just after the wiper has looked
+// for it and found nothing there.
+class RacedDir : public posix_dir {
+public:
+    explicit RacedDir(const std::string& p) : posix_dir(p), path(p) {}
+    si_dir* open_dir(const char16_t* name) override {
+        if (std::u16string(name) == u".") return new RacedDir(path);
+        return posix_dir::open_dir(name);
+    }
+    using posix_dir::open_dir;
+    o_dir* openWritable() override { return new RacedDir(path); }
+    ro_file* create_new_file(const char16_t* name) override {
+        if (name[0] != u'.') write_file(path + "/raced.alg", "theirs");
+        return posix_dir::create_new_file(name);
+    }
+
+private:
+    std::string path;
+};
+
+TEST_F(AlgorithmPages, ASaveUnderANewNameNeverEmptiesAFileMadeMeanwhile) {
+    defineThreePasses();
+    next();
+    editor->saveChoiceValue() = 1;
+    shown();
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    RacedDir raced(tmp.path());
+    FXQFileBrowserItem item(&raced, w("raced.alg"), TRUE);
+    editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+    next();
+    EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
+    EXPECT_EQ(read_file(tmp / "raced.alg"), "theirs") << "the other program's file is left as it was";
 }
 
 // ---------------------------------------------------------------------------------------------
