@@ -100,7 +100,9 @@ TEST(MousePacket, DecoderTakesAnyBytesSafely) {
         for (uint8_t& b : read)
             b = uint8_t(random() % 3 == 0 ? 0x80 | (random() & 7) : random());
         uint8_t out[5] = {};
-        if (d.take(read.data(), int(read.size()), out)) EXPECT_EQ(out[0] & 0xF8, 0x80);
+        if (d.take(read.data(), int(read.size()), out)) {
+            EXPECT_EQ(out[0] & 0xF8, 0x80);
+        }
     }
 }
 

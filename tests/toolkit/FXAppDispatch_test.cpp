@@ -533,7 +533,7 @@ TEST_F(Dispatch, AnExposedWindowWaitingForALayoutItCannotHaveIsPaintedOnce) {
     // A window one pixel wide is never laid out; exposed while it waits for its layout, it is
     // painted as it is rather than exposed again and again.
     run_until_idle(*app);
-    for (const auto [w, h] : {std::pair{1, 20}, std::pair{1, 1}}) {
+    for (const auto& [w, h] : {std::pair{1, 20}, std::pair{1, 1}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         hang_watchdog watchdog(std::chrono::seconds(20), "the loop after exposing a window that cannot be laid out");
         l->resize(w, h);
