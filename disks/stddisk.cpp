@@ -90,14 +90,8 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
         }
     }
 
-    if (op == DISK_READ) {
-        sectors_read_ += count;
-        read_in_measurement_ += count;
-    } else if (op == DISK_WRITE) {
-        sectors_written_ += count;
-        written_in_measurement_ += count;
-        written_since_flush_ = true;
-    }
+    count_transferred(op, count);
+    if (op == DISK_WRITE) written_since_flush_ = true;
 
     uint64_t bulk = 0;
     if (raw_io(op, first, bytes, count, bulk)) {
