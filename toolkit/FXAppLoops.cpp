@@ -310,10 +310,23 @@ FXint FXApp::runPopup(FXWindow* window) {
 }
 
 FXuint FXApp::runUntil(FXuint& condition) {
+    auto onStack = [this](const FXInvocation* invocation) {
+        for (const FXInvocation* inv = invocation_; inv; inv = inv->upper)
+            if (inv == invocation) return true;
+        return false;
+    };
     if (invocation_ && invocation_->window && invocation_->modality == MODAL_FOR_WINDOW) {
-        FXInvocation& running = *invocation_;
-        while (!condition && !running.done)
+        // A session begun for a window is run by no loop of its own, so a stop it got earlier
+        // stays set: the short loop clears it for its own run (what it waits for, a worker's end,
+        // has not come) and leaves it as it found it. Only a stop while it runs ends it early.
+        FXInvocation* running = invocation_;
+        const FXbool stoppedBefore = running->done;
+        running->done = FALSE;
+        while (!condition && onStack(running) && !running->done)
             runOneEvent();
+        // Ended while the short loop ran in it: the condition is still waited for, outside it.
+        if (!onStack(running)) return runUntil(condition);
+        if (stoppedBefore) running->done = TRUE;
         return condition;
     }
     FXInvocation invocation(&invocation_, nullptr, MODAL_NONE);

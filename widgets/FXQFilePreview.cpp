@@ -140,18 +140,24 @@ void FXQFilePreviewPanel::removeTimer() {
     timer = nullptr;
 }
 
+FXbool FXQFilePreviewPanel::isPreviewType(const FXQFileType* type) const {
+    if (!type || !hasPreviewType) return !type && !hasPreviewType;
+    return type->pattern == previewType.pattern && type->flags == previewType.flags &&
+           type->previewFactory == previewType.previewFactory;
+}
+
 FXbool FXQFilePreviewPanel::isFillPending() const {
     return timer && getApp() && getApp()->hasTimeout(timer);
 }
 
 void FXQFilePreviewPanel::create() {
-    if (browser) browser->handle(this, FXSEL(SEL_PAINT, 0), nullptr);
+    if (FXQFileBrowser* b = browser.get()) b->handle(this, FXSEL(SEL_PAINT, 0), nullptr);
     FXComposite::create();
 }
 
 void FXQFilePreviewPanel::destroy() {
     removeTimer();
-    if (browser) browser->handle(this, FXSEL(SEL_DESTROY, 0), nullptr);
+    if (FXQFileBrowser* b = browser.get()) b->handle(this, FXSEL(SEL_DESTROY, 0), nullptr);
     FXComposite::destroy();
 }
 
@@ -162,6 +168,7 @@ void FXQFilePreviewPanel::layout() {
 
 void FXQFilePreviewPanel::applyPendingChanges(FXuint) {
     removeTimer();
+    FXQFileBrowser* browser = this->browser.get();
     FXQFileBrowserItem* current = browser ? browser->getCurrentItem() : nullptr;
     FXQFileBrowserItem* target = current ? current->getLinkTarget() : nullptr;
     if (!target) {
@@ -176,7 +183,7 @@ void FXQFilePreviewPanel::applyPendingChanges(FXuint) {
         FXQFileBrowserItem holder(parent);
         type = browser->findFileType(&holder);
     }
-    if (type != previewType) {
+    if (!isPreviewType(type)) {
         if (preview) {
             preview->destroy();
             delete preview;
@@ -187,13 +194,15 @@ void FXQFilePreviewPanel::applyPendingChanges(FXuint) {
             preview->create();
             recalc();
         }
-        previewType = type;
+        hasPreviewType = type != nullptr;
+        previewType = type ? *type : FXQFileType();
     }
     if (preview) timer = getApp()->addTimeout(FILL_DELAY, this, ID_PREVIEW);
 }
 
 long FXQFilePreviewPanel::onPreviewTimer(FXObject*, FXSelector, void*) {
     timer = nullptr;
+    FXQFileBrowser* browser = this->browser.get();
     FXQFileBrowserItem* current = browser ? browser->getCurrentItem() : nullptr;
     if (!preview || !current) return 0;
     FXQFileBrowserItem* target = current->getLinkTarget();

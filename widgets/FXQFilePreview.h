@@ -89,8 +89,14 @@ protected:
 private:
     void removeTimer();
 
+    // Whether the type is the one the pane was made for. The type is remembered by value: the
+    // browser's record of it may be removed (and its memory reused by another type) meanwhile.
+    FXbool isPreviewType(const FXQFileType* type) const;
+
     FXQFilePreview* preview = nullptr;
-    const FXQFileType* previewType = nullptr;
+    FXbool hasPreviewType = FALSE;
+    FXQFileType previewType;
     FXTimer timer;
-    FXQFileBrowser* browser = nullptr;
+    // The browser may go before the panel.
+    FXLiveRef<FXQFileBrowser> browser;
 };

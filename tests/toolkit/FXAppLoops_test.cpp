@@ -303,6 +303,37 @@ TEST_F(LoopFixture, ShortLoopsRunInsideAModalLoopForAWindow) {
     EXPECT_EQ(app.endModalSession(dialog), 3);
 }
 
+TEST_F(LoopFixture, AShortLoopInsideASessionStoppedBeforeItRunsUntilItsCondition) {
+    // A session is never run by a loop of its own, so a stop it got earlier stays; a short loop
+    // in it still runs until its condition (the end of a worker it waits for), and the earlier
+    // stop stays for whoever ends the session. The same when the session is ended while the short
+    // loop runs in it.
+    for (const bool endedMeanwhile : {false, true}) {
+        SCOPED_TRACE(endedMeanwhile ? "the session ended meanwhile" : "stopped before");
+        FXWindow* dialog = window_named(1);
+        FXInvocation* session = app.beginModalSession(dialog);
+        app.stopModal(dialog, 3);
+        FXuint condition = 0;
+        int events = 0;
+        for (FXuint i = 0; i < 4; ++i)
+            display.push(key_event(i));
+        app.on_dispatch = [&](FXRawEvent&) {
+            if (++events == 2 && endedMeanwhile) app.endModalSession(dialog);
+            if (events == 3) condition = 1;
+        };
+        EXPECT_EQ(app.runUntil(condition), 1u);
+        EXPECT_EQ(events, 3);
+        if (!endedMeanwhile) {
+            EXPECT_TRUE(session->done);
+            EXPECT_EQ(app.endModalSession(dialog), 3);
+        }
+        EXPECT_EQ(app.getModalWindow(), nullptr);
+        app.on_dispatch = nullptr;
+        while (display.eventsPending())
+            app.runOneEvent();
+    }
+}
+
 TEST_F(LoopFixture, SuspendParksTimersAndChoresAndResumeBringsThemBack) {
     Recorder t("t", log), ch("chore", log);
     FXTimer removed = app.addTimeout(0, &t, 1);

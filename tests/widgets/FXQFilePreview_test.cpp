@@ -243,6 +243,33 @@ TEST_F(FilePreview, ADriveShowsItsNameTypeAndSpace) {
     EXPECT_NE(utf8(pane->getSpaceLabel()->getText()).find(" free of "), std::string::npos);
 }
 
+TEST_F(FilePreview, ATypeReplacedWhileItsPaneShowsGetsThePaneOfTheNewType) {
+    // The files' type is removed and another one for the same names comes in its place (its
+    // record may well take the removed one's memory): the next item gets the new type's pane.
+    select(u"b.txt");
+    ASSERT_TRUE(dynamic_cast<FXQFileDefaultPreview*>(panel->getPreview()));
+    ASSERT_FALSE(dynamic_cast<FXQFileDirPreview*>(panel->getPreview()));
+    browser->removeFileType(FXWString(u"*"));
+    browser->removeFileType(FXWString(u"*"));
+    FXQFileType files;
+    files.pattern = FXWString(u"*");
+    files.previewFactory = makeDirPreview;
+    files.flags = FILETYPE_FILES | FILETYPE_DIRECTORIES | FILETYPE_DRIVES;
+    browser->addFileType(files);
+    select(u"c.doc");
+    EXPECT_TRUE(dynamic_cast<FXQFileDirPreview*>(panel->getPreview())) << "the pane of the type now in force";
+}
+
+TEST_F(FilePreview, ABrowserThatGoesFirstLeavesThePanelNothingToReach) {
+    select(u"b.txt");
+    ASSERT_TRUE(panel->isFillPending());
+    browser.reset();
+    fire();
+    panel->applyPendingChanges(~0u);
+    shell->destroy();
+    EXPECT_FALSE(panel->isFillPending());
+}
+
 TEST_F(FilePreview, DestroyingThePanelStopsItsFillAndLeavesTheBrowser) {
     select(u"b.txt");
     ASSERT_TRUE(panel->isFillPending());
