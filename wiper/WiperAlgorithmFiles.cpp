@@ -118,7 +118,7 @@ FXint WiperAlgorithmEditor::loadAlgorithmFile() {
     std::unique_ptr<si_file> file(directory ? directory->open_file(wide(name)) : nullptr);
     if (directory) directory->error = FO_OK;
     if (!file) {
-        FXQMessageBox::showFromAnyThread(wizard, MBOX_INFORMATION, fxqformat(TEXT_CANNOT_OPEN, {icu::Formattable(name)}));
+        FXQMessageBox::showFromAnyThread(wizard, MBOX_ERROR, fxqformat(TEXT_CANNOT_OPEN, {icu::Formattable(name)}));
         return 0;
     }
     // Read into a container of its own: the algorithm being edited and everything shown of it stay
