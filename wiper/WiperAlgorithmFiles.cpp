@@ -7,6 +7,7 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXRegistry.h"
 #include "widgets/FXQFileBrowser.h"
+#include "widgets/FXQFileNameField.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardDialog.h"
@@ -163,7 +164,29 @@ void WiperAlgorithmEditor::proposeFileName() {
     }
 }
 
+FXWString WiperAlgorithmEditor::pendingTypedName() const {
+    auto* field = nameFieldItem ? dynamic_cast<FXQFileNameField*>(nameFieldItem->getWidget()) : nullptr;
+    if (!field) return FXWString();
+    const FXWString typed = field->getText();
+    if (typed.isEmpty()) return FXWString();
+    FXQFileBrowserItem* current = fileBrowser->getCurrentItem();
+    if (current && (current->getName() == typed || current->getName() == typed + extension())) return FXWString();
+    return typed;
+}
+
+void WiperAlgorithmEditor::takeTypedName() {
+    const FXWString typed = pendingTypedName();
+    i_dir* directory = fileBrowser->getDirectory(FALSE);
+    if (typed.isEmpty() || !directory) return;
+    FXQFileBrowserItem named(directory, typed, FALSE);
+    named.refresh();
+    if (!named.exists()) named.setFlags(named.getFlags() | ITEM_MISSING | ITEM_TYPED);
+    fileBrowser->setCurrentItem(&named, TRUE);
+}
+
 FXint WiperAlgorithmEditor::saveAlgorithmFile() {
+    // Next may come before the field has looked the typed name up: the name is taken as typed.
+    takeTypedName();
     if (!editedAlgorithm || !fileBrowser->getCurrentItem()) return 0;
     editedAlgorithm->setName(toCodePage(algorithmName));
     editedAlgorithm->setDescription(toCodePage(algorithmDescription));
