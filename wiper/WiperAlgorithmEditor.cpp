@@ -233,11 +233,9 @@ void WiperAlgorithmEditor::beforeEnter(int id) {
 
 void WiperAlgorithmEditor::updateControls(int id) {
     if (id == PAGE_SAVE) {
-        // Next follows the name as it is typed: a name not looked up yet is one to save under,
-        // unless it ends in a separator (a directory, not a file).
-        const FXWString typed = pendingTypedName();
-        if (typed.isEmpty()) fileBrowserChanged(PAGE_SAVE);
-        else setNextEnabled(typed.charAt(typed.length() - 1) != u'/');
+        // Next follows the name as it is typed: a name not looked up yet is one to save under.
+        if (pendingTypedName().isEmpty()) fileBrowserChanged(PAGE_SAVE);
+        else setNextEnabled(true);
         return;
     }
     if (id != PAGE_PASS_EDITOR) return;

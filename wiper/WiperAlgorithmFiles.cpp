@@ -169,6 +169,10 @@ FXWString WiperAlgorithmEditor::pendingTypedName() const {
     if (!field) return FXWString();
     const FXWString typed = field->getText();
     if (typed.isEmpty()) return FXWString();
+    // Only a bare name is taken here; a path (the field shows the entry it found as one) is the
+    // field's own to look up.
+    for (FXint i = 0; i < typed.length(); ++i)
+        if (typed.charAt(i) == u'/' || typed.charAt(i) == u'\\' || typed.charAt(i) == u':') return FXWString();
     FXQFileBrowserItem* current = fileBrowser->getCurrentItem();
     if (current && (current->getName() == typed || current->getName() == typed + extension())) return FXWString();
     return typed;
