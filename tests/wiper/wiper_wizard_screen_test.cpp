@@ -264,12 +264,20 @@ TEST_P(WizardScreen, TilesAreDrawnWhole) {
         // Rounded corners show what lies behind the card, never black.
         for (auto [cx, cy] : {std::pair{x, y}, {x + W - 1, y}, {x, y + H - 1}, {x + W - 1, y + H - 1}})
             EXPECT_GT(bright(shot.at(cx, cy)), 300) << "corner " << cx << "," << cy;
-        // The card's bottom band is one colour across the tile, its middle included.
-        const FXColor band = shot.at(x + 8, y + H - 2);
-        for (FXint i = x + 8; i < x + W - 8; ++i) ASSERT_EQ(shot.at(i, y + H - 2), band) << "column " << i;
-        // Cream stays cream (no pink) in every mode: red and green alike, blue below them.
-        EXPECT_LT(std::abs(int(FXREDVAL(band)) - int(FXGREENVAL(band))), 40) << std::hex << band;
-        EXPECT_LE(FXBLUEVAL(band), FXGREENVAL(band)) << std::hex << band;
+        // The card's band just above its white field (free space has no free-space bar there)
+        // is one colour across the tile, its middle included, and cream stays cream in every mode
+        // (no pink): red and green alike, blue below them.
+        const int tileKind = tile->getDaItem() ? tile->getDaItem()->getKind() : 0;
+        if (tileKind > 3 && tileKind != DAITEM_PRIMARY && tileKind != DAITEM_LOGICAL) {
+            FXint field = 1;
+            while (field < H / 2 && bright(shot.at(x + W / 2, y + field)) < 735) ++field;
+            ASSERT_LT(field, H / 2) << "no white field";
+            const FXint row = y + field - 1;
+            const FXColor band = shot.at(x + 8, row);
+            for (FXint i = x + 8; i < x + W - 8; ++i) ASSERT_EQ(shot.at(i, row), band) << "column " << i;
+            EXPECT_LT(std::abs(int(FXREDVAL(band)) - int(FXGREENVAL(band))), 40) << std::hex << band;
+            EXPECT_LE(FXBLUEVAL(band), FXGREENVAL(band)) << std::hex << band;
+        }
         // A partition that tells what it uses, nearly empty: its free-space bar fills the card,
         // grey in its middle.
         auto* holder = dynamic_cast<const FXQDaHolder*>(tile->getDaItem());
