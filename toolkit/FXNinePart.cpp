@@ -14,6 +14,25 @@ Corner corner(FXint w, FXint h, const FXNinePartSprite& sprite, FXint sw, FXint 
 
 }  // namespace
 
+// The sprite's piece (sx, sy, w, h) at (dx, dy), each pixel laid over `back`: a corner's
+// transparent pixels take the destination's background instead of showing the colour they hide.
+// One line for each run of equal colours in a row.
+void fxCopySpriteOver(FXNinePartTarget& dc, const FXNinePartSprite& sprite, FXint sx, FXint sy, FXint dx, FXint dy, FXint w,
+              FXint h, FXColor back) {
+    for (FXint r = 0; r < h; ++r) {
+        const FXint py = std::clamp(sy + r, 0, sprite.height() - 1);
+        for (FXint c = 0; c < w;) {
+            const FXColor color = sprite.colorOver(std::clamp(sx + c, 0, sprite.width() - 1), py, back);
+            FXint end = c + 1;
+            while (end < w && sprite.colorOver(std::clamp(sx + end, 0, sprite.width() - 1), py, back) == color)
+                ++end;
+            dc.setForeground(color);
+            dc.drawLine(dx + c, dy + r, dx + end - 1, dy + r);
+            c = end;
+        }
+    }
+}
+
 void fxDrawStretchedImage(FXNinePartTarget& dc, FXint x, FXint y, FXint w, FXint h,
                           const FXNinePartSprite& sprite, FXint sx, FXint sy, FXint sw, FXint sh) {
     const auto [cw, ch] = corner(w, h, sprite, sw, sh);
@@ -73,28 +92,28 @@ void fxDrawStretchedImageParts(FXNinePartTarget& dc, FXint x, FXint y, FXint w, 
             dc.setForeground(color(p, sy + ch));
             dc.drawLine(c, y + ch, c, B - ch);
         }
-        if (parts & NINEPART_TOP) dc.copySprite(sprite, sx, sy, x, y, cw, ch, false);
+        if (parts & NINEPART_TOP) fxCopySpriteOver(dc, sprite, sx, sy, x, y, cw, ch, back);
     }
     if (parts & NINEPART_RIGHT) {
         for (FXint c = R - cw, p = sx + sw - cw; c <= R - 1; ++c, ++p) {
             dc.setForeground(color(p, sy + sh - ch));
             dc.drawLine(c, y + ch, c, B - ch);
         }
-        if (parts & NINEPART_BOTTOM) dc.copySprite(sprite, sx + sw - cw, sy + sh - ch, R - cw, B - ch, cw, ch, false);
+        if (parts & NINEPART_BOTTOM) fxCopySpriteOver(dc, sprite, sx + sw - cw, sy + sh - ch, R - cw, B - ch, cw, ch, back);
     }
     if (parts & NINEPART_TOP) {
         for (FXint r = y + ch, p = sy + ch; r >= y; --r, --p) {
             dc.setForeground(color(sx + cw, p));
             dc.drawLine(x + cw, r, R - cw, r);
         }
-        if (parts & NINEPART_RIGHT) dc.copySprite(sprite, sx + sw - cw, sy, R - cw, y, cw, ch, false);
+        if (parts & NINEPART_RIGHT) fxCopySpriteOver(dc, sprite, sx + sw - cw, sy, R - cw, y, cw, ch, back);
     }
     if (parts & NINEPART_BOTTOM) {
         for (FXint r = B - ch, p = sy + sh - ch; r <= B - 1; ++r, ++p) {
             dc.setForeground(color(sx + sw - cw, p));
             dc.drawLine(x + cw, r, R - cw, r);
         }
-        if (parts & NINEPART_LEFT) dc.copySprite(sprite, sx, sy + sh - ch, x, B - ch, cw, ch, false);
+        if (parts & NINEPART_LEFT) fxCopySpriteOver(dc, sprite, sx, sy + sh - ch, x, B - ch, cw, ch, back);
     }
     if (parts & NINEPART_MIDDLE) {
         dc.setForeground(color(sx + cw, sy + ch));

@@ -49,6 +49,11 @@ enum : FXuint {
     NINEPART_ALL = 31,
 };
 
+// The sprite's piece (sx, sy, w, h) copied to (dx, dy) with each pixel laid over `back`: its
+// transparent pixels take that colour instead of showing the colour they hide.
+void fxCopySpriteOver(FXNinePartTarget& dc, const FXNinePartSprite& sprite, FXint sx, FXint sy, FXint dx, FXint dy,
+                      FXint w, FXint h, FXColor back);
+
 // Blended form: corners are copied, edges and middle extend colours read back from the
 // destination. Nothing is drawn when a corner would be less than a pixel.
 void fxDrawStretchedImage(FXNinePartTarget& dc, FXint x, FXint y, FXint w, FXint h,

@@ -19,9 +19,13 @@ class ImageSprite : public FXNinePartSprite {
     bool opaque() const override { return image_->getOptions() & IMAGE_OPAQUE; }
     FXColor colorOver(FXint x, FXint y, FXColor back) const override {
         const FXuchar* px = image_->getData();
-        if (!px || !(image_->getOptions() & IMAGE_ALPHA)) return back;
-        const FXuchar* p = px + (size_t(y) * width() + x) * 4;
-        auto mix = [&](FXuint c, FXuint b) { return (c * p[3] + b * (255 - p[3]) + 127) / 255; };
+        if (!px) return back;
+        // The pixels' own layout decides, not the option word: a picture may keep four channels
+        // under options that no longer name the alpha.
+        const FXint channels = image_->getChannels();
+        const FXuchar* p = px + (size_t(y) * width() + x) * size_t(channels);
+        const FXuint alpha = channels == 4 ? p[3] : 255;
+        auto mix = [&](FXuint c, FXuint b) { return (c * alpha + b * (255 - alpha) + 127) / 255; };
         return FXRGB(mix(p[0], FXREDVAL(back)), mix(p[1], FXGREENVAL(back)), mix(p[2], FXBLUEVAL(back)));
     }
 
@@ -51,6 +55,11 @@ class DCTarget : public FXNinePartTarget {
         if (blend) {
             static const FXuchar over[4] = {1, 0, 0, 0};
             dc_.drawImageRectBlended(r, image, sx, sy, over);
+        } else if (image->getData() && image->getChannels() == 4) {
+            // An opaque sprite's transparent pixels take the background, not the colour they hide.
+            const FXColor fore = dc_.getForeground();
+            fxCopySpriteOver(*this, sprite, sx, sy, dx, dy, w, h, dc_.getBackground());
+            dc_.setForeground(fore);
         } else {
             dc_.drawImageRect(r, image, sx, sy);
         }

@@ -381,6 +381,10 @@ bool encode(const Canvas& c, FXSpriteFormat format, std::vector<unsigned char>& 
             for (int x = 0; x < w; ++x) {
                 RGBA p = c.get(x, y);
                 bool clear = transparent ? p.a < 128 : false;
+                // An opaque palette has no clear pixel: the rounded corners of the scroll bar's
+                // buttons and thumbs take the trough's colour they stand on, not the black their
+                // empty pixels hold.
+                if (!transparent && p.a < 128) p = RGBA{243, 241, 236, 255};
                 uint32_t key = clear ? 0xFF000000u : uint32_t(p.r | p.g << 8 | p.b << 16);
                 if (!index.count(key)) {
                     if (index.size() == 256) {

@@ -175,7 +175,9 @@ def main():
     disk(16).save(os.path.join(out, "main16.png"), True)
     algorithm_file().save(os.path.join(out, "icon_file_algorithm_16.png"), True)
     welcome(60).save(os.path.join(out, "aboutico.png"), True)
-    cream = ((235, 225, 195, 255), WHITE)
+    # Cream whose nearest colour in the 8-bit colour cube is a pale yellow (255, 255, 204): a
+    # redder cream would round to pink there.
+    cream = ((238, 232, 205, 255), WHITE)
     grey = ((190, 190, 190, 255), (235, 235, 235, 255))
     beige = ((215, 200, 165, 255), WHITE)
     light = ((215, 215, 220, 255), WHITE)

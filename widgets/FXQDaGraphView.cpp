@@ -273,6 +273,9 @@ long FXQDaGraphView::onKeyPress(FXObject*, FXSelector, void* ptr) {
     if (code == KEY_SPACE) {
         if (!currentItem || (event->state & (CONTROLMASK | ALTMASK)) || !doc) return 0;
         std::unique_ptr<FXQBrowserItem> hold(currentItem->getBrowserItem()->copy());
+        // The tile the key acts on comes into view first (the view may have been scrolled away
+        // from it): nothing is ticked where the user cannot see it.
+        makeItemVisible(currentItem);
         if (doc->getSelectMode() & FXQBrowser::SELECT_CHECKS)
             doc->toggleCheck(hold.get(), event->state, TRUE);
         else

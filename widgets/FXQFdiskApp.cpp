@@ -98,8 +98,9 @@ int FXQFdiskApp::showEngineMessage(uint32_t diskId, int operation, uint64_t sect
         owner = getKeyWindow() ? getKeyWindow() : static_cast<FXWindow*>(getRootWindow());
     }
     // Asked without the GUI lock: on a worker the GUI thread shows the box and this thread waits.
+    // A failed sector is an error, and the box is titled and marked as one.
     const FXuint button = FXQMessageBox::showFromAnyThread(
-        owner, MBOX_INFORMATION, text, FXWString(), MBOX_ABORT | MBOX_RETRY | MBOX_IGNORE | MBOX_IGNORE_ALL);
+        owner, MBOX_ERROR, text, FXWString(), MBOX_ABORT | MBOX_RETRY | MBOX_IGNORE | MBOX_IGNORE_ALL);
     resumeWaitCursor(waited);
     processPendingEvents();
     return ioErrorAnswerForButton(button);

@@ -585,7 +585,7 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
     FXWindow* window = owner ? owner : (app ? static_cast<FXWindow*>(app->getRootWindow()) : nullptr);
     // A hostile name could reach another directory or a device: refused before it is looked up.
     if (!isSafeFileName(currentItem->getName())) {
-        showMessage(window, MBOX_INFORMATION, fxqformat(TEXT_CANNOT_WRITE_FILE, {icu::Formattable(currentItem->getPath())}));
+        showMessage(window, MBOX_ERROR, fxqformat(TEXT_CANNOT_WRITE_FILE, {icu::Formattable(currentItem->getPath())}));
         return FALSE;
     }
     // What is on the disk now decides, not what was read when the item was made: an entry
@@ -605,12 +605,12 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
             FXQFileBrowserItem self(directory);
             shown = getDisplayName(&self);
         }
-        showMessage(window, MBOX_INFORMATION, fxqformat(TEXT_CANNOT_WRITE_DIR, {icu::Formattable(shown)}));
+        showMessage(window, MBOX_ERROR, fxqformat(TEXT_CANNOT_WRITE_DIR, {icu::Formattable(shown)}));
         return FALSE;
     }
     writable.reset();
     if (!probeWritable(directory)) {
-        showMessage(window, MBOX_INFORMATION, fxqformat(TEXT_CANNOT_WRITE_FILE, {icu::Formattable(currentItem->getPath())}));
+        showMessage(window, MBOX_ERROR, fxqformat(TEXT_CANNOT_WRITE_FILE, {icu::Formattable(currentItem->getPath())}));
         return FALSE;
     }
     return TRUE;

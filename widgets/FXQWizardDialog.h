@@ -244,6 +244,8 @@ private:
     // Hides, or destroys and deletes, a page's container and object.
     void leavePage(FXQWizardPageInfo* info, FXint id);
     void enterPage(FXQWizardPageInfo* info, FXint id);
+    // Puts the keyboard focus on the entered page.
+    void focusPage(FXQWizardPageInfo* info);
     // Destroys and deletes a description's page container and object.
     void dropPage(FXQWizardPageInfo* info);
     // Ends the wizard as Next after the last page does (accept with an owner, else a close).

@@ -26,6 +26,17 @@ FXWindow* initialWindowIn(FXWindow* root) {
     return nullptr;
 }
 
+// The first window under root (root excluded) that takes the keyboard: shown, enabled and able
+// to hold the focus.
+FXWindow* firstFocusableIn(FXWindow* root) {
+    for (FXWindow* child = root->getFirst(); child; child = child->getNext()) {
+        if (!child->shown()) continue;
+        if (child->isEnabled() && child->canFocus()) return child;
+        if (FXWindow* found = firstFocusableIn(child)) return found;
+    }
+    return nullptr;
+}
+
 void deleteItems(FXQWizardBaseItem* item) {
     while (item) {
         FXQWizardBaseItem* following = item->getNext();
@@ -312,4 +323,18 @@ void FXQWizardDialog::enterPage(FXQWizardPageInfo* info, FXint id) {
     }
     afterEnter(id);
     if (info->packer) info->packer->recalc();
+    focusPage(info);
+}
+
+void FXQWizardDialog::focusPage(FXQWizardPageInfo* info) {
+    // A page opens with the keyboard on it: on the window its items marked initial, else on the
+    // first one that takes keys, else on Next (or Cancel when Next is off). The window the keys
+    // were on before may have gone with the page left, and nothing would show where they go.
+    FXWindow* focus = nullptr;
+    if (info->packer) focus = initialWindowIn(info->packer);
+    if (focus && !(focus->shown() && focus->isEnabled() && focus->canFocus())) focus = nullptr;
+    if (!focus && info->packer) focus = firstFocusableIn(info->packer);
+    if (!focus && nextButton && nextButton->isEnabled()) focus = nextButton;
+    if (!focus && cancelButton) focus = cancelButton;
+    if (focus) focus->setFocus();
 }

@@ -153,7 +153,21 @@ FXbool FXQWizardChoosePage::initPage(FXQWizardPageSetup* setup) {
         }
         item->finishComposite(frame);
     }
+    if (!(pageFlags & WIZARD_PAGE_VERTICAL)) fitToPage(topFrame);
     return TRUE;
+}
+
+void FXQWizardChoosePage::fitToPage(FXComposite* matrix) {
+    // The page is the matrix's one column: it spans the page's width, so that whatever fills
+    // its width (a disk map, a list) gets the page's width and not only its own default. A row
+    // whose window fills its height shares the page's height with the others like it: content
+    // taller than the page (a map of many disks) then scrolls in its own window instead of
+    // pushing the rows below it, and the buttons' row, off the page.
+    for (FXWindow* child = matrix->getFirst(); child; child = child->getNext()) {
+        FXuint hints = child->getLayoutHints() | LAYOUT_FILL_COLUMN;
+        if (hints & LAYOUT_FILL_Y) hints |= LAYOUT_FILL_ROW;
+        child->setLayoutHints(hints);
+    }
 }
 
 void FXQWizardChoosePage::dropWidgets() {

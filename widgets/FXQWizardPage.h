@@ -108,6 +108,8 @@ public:
 
 protected:
     FXQWizardChoosePage() = default;
+    // The one-column matrix's column as wide as the page, rows that fill their height shared.
+    static void fitToPage(FXComposite* matrix);
 
     FXQWizardBaseItem* items = nullptr;
     FXComposite* topFrame = nullptr;

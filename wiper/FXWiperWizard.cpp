@@ -70,8 +70,10 @@ FXQWizardPageInfo FXWiperWizard::pageInfo(FXint id, int titleText, int descripti
 }
 
 FXWiperWizard::FXWiperWizard(FXApp* app, WContainer* algorithmList, const FXWString& notes)
-    : FXQWizardDialog(app, FXWString(), nullptr, nullptr, nullptr, FXWString(), FXWString(), 0, 0xE0B20000, 10,
-                      10, 600, 440, 4, 4),
+    // The frame's pictures come from the application's picture cache, which keeps them.
+    : FXQWizardDialog(app, FXWString(), fxqNamedIcon(app, "banner.png"), fxqNamedIcon(app, "smallico.png"),
+                      fxqNamedIcon(app, "quorvel.png"), FXWString(), FXWString(), 0, 0xE0B20000, 10, 10, 600, 440,
+                      4, 4),
       algorithms(algorithmList), algorithmNotes(notes) {
     scheduleFont = new FXFont(app, FXWString("courier"), 8, 400, 1, 0, 0, 1);
     welcomeIcon = picture(app, "welcome.png");

@@ -140,6 +140,7 @@ void WiperAlgorithmEditor::addFilePages(FXIcon* stopPicture) {
     names->addSubitem(new FXQWizardStatic(fxqtext(60), nullptr, STOP_PICTURE_OPTIONS));
     auto* nameField = new FXQWizardFileNameField(fileBrowser, 0x80001401);
     nameField->setInitial();
+    nameFieldItem = nameField;
     names->addSubitem(nameField);
     names->addSubitem(new FXQWizardStatic(fxqtext(61), nullptr, STOP_PICTURE_OPTIONS));
     names->addSubitem(new FXQWizardFileNameFilter(fileBrowser, 0x101401));
@@ -231,6 +232,12 @@ void WiperAlgorithmEditor::beforeEnter(int id) {
 }
 
 void WiperAlgorithmEditor::updateControls(int id) {
+    if (id == PAGE_SAVE) {
+        // Next follows the name as it is typed: a name not looked up yet is one to save under.
+        if (pendingTypedName().isEmpty()) fileBrowserChanged(PAGE_SAVE);
+        else setNextEnabled(true);
+        return;
+    }
     if (id != PAGE_PASS_EDITOR) return;
     setNextEnabled(passKind >= PASS_FIXED && passKind <= PASS_VERIFY);
     auto follow = [](FXQWizardBaseSubitem* subitem, bool enabled) {

@@ -129,6 +129,11 @@ private:
     // An 8-bit text in the code page of fileAlgorithms.
     std::string toCodePage(const FXWString& text) const;
     void refusePattern();
+    // The text of the save page's name field when it names another entry than the browser's
+    // current one (typed, not yet looked up); empty otherwise.
+    FXWString pendingTypedName() const;
+    // Makes a typed name that the field has not looked up yet the browser's current entry.
+    void takeTypedName();
 
     FXQWizardDialog* wizard;
     FXApp* app;
@@ -155,4 +160,5 @@ private:
     FXQWizardBaseSubitem* verifyChoice = nullptr;
     FXQWizardTextView* descriptionView = nullptr;
     FXQWizardTextView* loadFailureView = nullptr;
+    FXQWizardBaseSubitem* nameFieldItem = nullptr;
 };

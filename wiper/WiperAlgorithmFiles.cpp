@@ -7,6 +7,7 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXRegistry.h"
 #include "widgets/FXQFileBrowser.h"
+#include "widgets/FXQFileNameField.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardDialog.h"
@@ -118,7 +119,7 @@ FXint WiperAlgorithmEditor::loadAlgorithmFile() {
     std::unique_ptr<si_file> file(directory ? directory->open_file(wide(name)) : nullptr);
     if (directory) directory->error = FO_OK;
     if (!file) {
-        FXQMessageBox::showFromAnyThread(wizard, MBOX_INFORMATION, fxqformat(TEXT_CANNOT_OPEN, {icu::Formattable(name)}));
+        FXQMessageBox::showFromAnyThread(wizard, MBOX_ERROR, fxqformat(TEXT_CANNOT_OPEN, {icu::Formattable(name)}));
         return 0;
     }
     // Read into a container of its own: the algorithm being edited and everything shown of it stay
@@ -163,7 +164,33 @@ void WiperAlgorithmEditor::proposeFileName() {
     }
 }
 
+FXWString WiperAlgorithmEditor::pendingTypedName() const {
+    auto* field = nameFieldItem ? dynamic_cast<FXQFileNameField*>(nameFieldItem->getWidget()) : nullptr;
+    if (!field) return FXWString();
+    const FXWString typed = field->getText();
+    if (typed.isEmpty()) return FXWString();
+    // Only a bare name is taken here; a path (the field shows the entry it found as one) is the
+    // field's own to look up.
+    for (FXint i = 0; i < typed.length(); ++i)
+        if (typed.charAt(i) == u'/' || typed.charAt(i) == u'\\' || typed.charAt(i) == u':') return FXWString();
+    FXQFileBrowserItem* current = fileBrowser->getCurrentItem();
+    if (current && (current->getName() == typed || current->getName() == typed + extension())) return FXWString();
+    return typed;
+}
+
+void WiperAlgorithmEditor::takeTypedName() {
+    const FXWString typed = pendingTypedName();
+    i_dir* directory = fileBrowser->getDirectory(FALSE);
+    if (typed.isEmpty() || !directory) return;
+    FXQFileBrowserItem named(directory, typed, FALSE);
+    named.refresh();
+    if (!named.exists()) named.setFlags(named.getFlags() | ITEM_MISSING | ITEM_TYPED);
+    fileBrowser->setCurrentItem(&named, TRUE);
+}
+
 FXint WiperAlgorithmEditor::saveAlgorithmFile() {
+    // Next may come before the field has looked the typed name up: the name is taken as typed.
+    takeTypedName();
     if (!editedAlgorithm || !fileBrowser->getCurrentItem()) return 0;
     editedAlgorithm->setName(toCodePage(algorithmName));
     editedAlgorithm->setDescription(toCodePage(algorithmDescription));

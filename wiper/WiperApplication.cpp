@@ -46,7 +46,7 @@ void WiperApplication::reportError(uint64_t, int code, const char* text) {
     endWaitCursor(TRUE);
     runWhileEvents();
     const FXWString message = fxqformat(158, {icu::Formattable(int32_t(code)), icu::Formattable(text ? text : "")});
-    FXQMessageBox::showFromAnyThread(wizard, MBOX_INFORMATION, message, fxqtext(159));
+    FXQMessageBox::showFromAnyThread(wizard, MBOX_ERROR, message, fxqtext(159));
     runWhileEvents();
     lastError_ = code;
 }

@@ -200,11 +200,11 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
          },
          {MBOX_IGNORE_ALL}, 1, run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "2 sectors could not be written"},
         {"a write fails, ignore", 1, [](memory_disk& d) { d.fail_write(3000); }, {MBOX_IGNORE}, 1,
-         run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sectors could not be written"},
+         run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sector could not be written"},
         {"verify finds other bytes, ignore", 2, [](memory_disk& d) { d.lie(4000, std::vector<uint8_t>(512, 0)); },
          {MBOX_IGNORE}, 1, run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 read back different"},
         {"verify cannot read, ignore", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_IGNORE}, 1,
-         run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sectors were not verified"},
+         run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sector was not verified"},
         {"verify cannot read, the box closed", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_CANCEL}, 1,
          run_result::failure, resizer::FS_CODE_READ_ERROR, {1244}, ""},
     };
@@ -238,6 +238,9 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
         }
         for (int text : c.outcome) EXPECT_TRUE(contains(outcome, catalogue(text))) << outcome;
         EXPECT_TRUE(contains(outcome, c.counts)) << outcome;
+        // Counts of one read in the singular.
+        for (const char* plural : {"\n1 sectors", " 1 sectors", " 1 flushes", " 1 failing sectors"})
+            EXPECT_FALSE(contains(outcome, plural)) << outcome;
         // What the user is finally shown: nothing after a plain success, the outcome otherwise.
         BoxAnswerer closer(app.get(), {MBOX_OK});
         EXPECT_EQ(da()->showRunOutcome(nullptr), c.result == run_result::success);

@@ -7,6 +7,7 @@
 #include "toolkit/FXRootWindow.h"
 #include "widgets/FXQDaApp.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/fxqtext.h"
 
 #include <atomic>
 #include <thread>
@@ -29,6 +30,7 @@ protected:
             }
             shownOnGuiThread = app->isGuiThread();
             shown = true;
+            shownTitle = utf8(box->getTitle());
             box->handle(nullptr, message, nullptr);
         };
         app->addTimeout(1, &answerer);
@@ -40,6 +42,7 @@ protected:
     FXCall answerer;
     bool shownOnGuiThread = false;
     bool shown = false;
+    std::string shownTitle;
 };
 
 FXSelector button(FXuint bit) {
@@ -73,6 +76,13 @@ TEST_F(IoErrorQuestion, AnOperationWithoutAPatternStillAsks) {
     answerWith(button(MBOX_IGNORE));
     EXPECT_EQ(askFromWorker(6, 1), IO_IGNORE);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(IoErrorQuestion, IsTitledAsTheErrorItReports) {
+    answerWith(button(MBOX_ABORT));
+    EXPECT_EQ(askFromWorker(DISK_WRITE, 7), IO_ABORT);
+    EXPECT_EQ(shownTitle, utf8(fxqtext(926)));
+    EXPECT_NE(shownTitle, utf8(fxqtext(924)));
 }
 
 TEST_F(IoErrorQuestion, WithoutTheApplicationTheDiskLayerAborts) {

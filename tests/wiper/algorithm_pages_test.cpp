@@ -9,6 +9,7 @@
 #include "toolkit/FXRootWindow.h"
 #include "toolkit/FXTopWindow.h"
 #include "widgets/FXQFileBrowser.h"
+#include "widgets/FXQFileNameField.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQTextView.h"
 #include "wipe/w_container.h"
@@ -300,6 +301,33 @@ TEST_F(AlgorithmPages, DefinedPassesAreSavedAndLoadedBackInASecondRun) {
     EXPECT_EQ(wizard->chosenAlgorithm(), editor->getEditedAlgorithm());
     next();
     EXPECT_EQ(page(), FXWiperWizard::PAGE_SUMMARY);
+}
+
+TEST_F(AlgorithmPages, NextFollowsTheNameAsItIsTypedAndSavesUnderIt) {
+    defineThreePasses();
+    next();
+    editor->saveChoiceValue() = 1;
+    shown();
+    editor->getFileBrowser()->setDirectory(directory.get(), FALSE);
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    auto* field = find<FXQFileNameField>(wizard);
+    ASSERT_NE(field, nullptr);
+    // The field emptied (the browser's entry becomes the directory), then a new name typed: no
+    // Return, no pause for the look-up.
+    field->setText(FXWString());
+    field->handle(field, FXSEL(SEL_CHANGED, 0), nullptr);
+    editor->updateControls(Editor::PAGE_SAVE);
+    EXPECT_FALSE(wizard->getNextButton()->isEnabled()) << "Next on with no name";
+    for (const char* text : {"t", "ty", "typed"}) {
+        field->setText(w(text));
+        field->handle(field, FXSEL(SEL_CHANGED, 0), nullptr);
+        editor->updateControls(Editor::PAGE_SAVE);
+        EXPECT_TRUE(wizard->getNextButton()->isEnabled()) << "after typing " << text;
+    }
+    next();
+    ASSERT_EQ(page(), FXWiperWizard::PAGE_SUMMARY);
+    EXPECT_EQ(filesInTemp(), (std::set<std::string>{"typed.alg"}));
 }
 
 TEST_F(AlgorithmPages, PassCountTrimsOrAppendsZeroPasses) {

@@ -186,7 +186,7 @@ def main():
 # Where things are on the 800 x 600 screen (the wizard is centred).
 NEXT, CANCEL = (575, 504), (655, 504)
 FINISH_CLOSE = (415, 451)
-TARGET_TILE = (430, 205)
+TARGET_TILE = (590, 205)
 LEAVE = (153, 190)
 ALGORITHM_BOX = (682, 177)
 DEFINE, LOAD = (177, 286), (177, 304)

@@ -58,7 +58,7 @@ P2, P2_SIZE = 10240, 6144
 # Where things are on the 800 x 600 memory display.
 DISK2_TILE = (135, 245)   # disk 2's own tile: the whole disk
 P1_TILE = (300, 200)      # disk 1's FAT partition
-P2_TILE = (430, 200)      # disk 1's Linux partition
+P2_TILE = (590, 200)      # disk 1's Linux partition
 DISK2_P1_TILE = (380, 245)
 NEXT = (575, 504)         # Next, and Finish on the summary page
 # Buttons of the windows that come during and after a run; each lands on nothing that acts in the
