@@ -329,12 +329,19 @@ void FXQWizardDialog::enterPage(FXQWizardPageInfo* info, FXint id) {
 void FXQWizardDialog::focusPage(FXQWizardPageInfo* info) {
     // A page opens with the keyboard on it: on the window its items marked initial, else on the
     // first one that takes keys, else on Next (or Cancel when Next is off). The window the keys
-    // were on before may have gone with the page left, and nothing would show where they go.
+    // were on before may have gone with the page left, and nothing would show where they go. A Next
+    // that the page took the default role from (one that starts what cannot be undone) is not
+    // given the keys either: a stray Return must not press it, so they go to Back.
     FXWindow* focus = nullptr;
     if (info->packer) focus = initialWindowIn(info->packer);
     if (focus && !(focus->shown() && focus->isEnabled() && focus->canFocus())) focus = nullptr;
     if (!focus && info->packer) focus = firstFocusableIn(info->packer);
-    if (!focus && nextButton && nextButton->isEnabled()) focus = nextButton;
+    if (!focus && nextButton && nextButton->isEnabled()) {
+        if (nextButton->isDefault())
+            focus = nextButton;
+        else if (backButton && backButton->isEnabled())
+            focus = backButton;
+    }
     if (!focus && cancelButton) focus = cancelButton;
     if (focus) focus->setFocus();
 }

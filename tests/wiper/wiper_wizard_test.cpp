@@ -257,11 +257,11 @@ TEST_F(WiperWizard, AStrayReturnOnTheSummaryStartsNoWipe) {
     ASSERT_FALSE(nextButton->isDefault()) << "Next starts the wipe here: it is not the default";
     ASSERT_NE(wizard->getDefaultWidget(), nextButton);
     ASSERT_NE(wizard->getFocusWindow(), nextButton) << "nor does it keep the focus";
-    strokeOnWizard(wizard, KEY_Return);
-    EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    // The keys are on Back, where they can be seen: a stray Return only goes back a page.
+    EXPECT_EQ(wizard->getFocusWindow(), wizard->getBackButton());
     EXPECT_TRUE(nextButton->isEnabled()) << "a click still starts it";
+    strokeOnWizard(wizard, KEY_Return);
     // Back on a choosing page, Return goes on again.
-    back();
     EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
     EXPECT_TRUE(nextButton->isDefault());
     EXPECT_EQ(wizard->getDefaultWidget(), nextButton);
