@@ -138,10 +138,11 @@ FXTreeItem* FXTreeList::addChild(FXTreeItem* father, FXTreeItem* item, FXbool at
     item->x = item->y = 0;
     FXTreeItem* old = currentItem;
     if (!currentItem && item == firstItem && item == lastItem) currentItem = item;
+    const FXLiveRef<FXTreeItem> alive(item);
     if (notify) notifyTarget(SEL_INSERTED, item);
     if (notify && old != currentItem) notifySelf(SEL_CHANGED, currentItem);
     // The target may have removed the item when it was told.
-    if (!ownsItem(item)) return nullptr;
+    if (!alive || !ownsItem(item)) return nullptr;
     if (item == currentItem) adoptCurrent(item, notify);
     recalc();
     return item;
@@ -150,7 +151,7 @@ FXTreeItem* FXTreeList::addChild(FXTreeItem* father, FXTreeItem* item, FXbool at
 FXTreeItem* FXTreeList::addSibling(FXTreeItem* other, FXTreeItem* item, FXbool after, FXbool notify,
                                    const char* member) {
     if (!item) fxerror("%s::%s: item is NULL.\n", getClassName(), member);
-    if (!other) fxerror("%s::%s: other item is NULL.\n", getClassName(), member);
+    if (!other) return nullptr;
     if (!checkFree(item, member) || !checkOwned(other, member)) return nullptr;
     linkItem(other->parent, after ? other->next : other, item);
     item->first = item->last = nullptr;
@@ -185,13 +186,11 @@ FXTreeItem* FXTreeList::addItemLast(FXTreeItem* father, const FXWString& text, F
 }
 FXTreeItem* FXTreeList::addItemAfter(FXTreeItem* other, const FXWString& text, FXIcon* oi, FXIcon* ci, void* ptr,
                                      FXbool notify) {
-    if (!other) fxerror("%s::addItemAfter: other item is NULL.\n", getClassName());
     FXTreeItem* made = createItem(text, oi, ci, ptr);
     return keepOrDelete(made, addItemAfter(other, made, notify));
 }
 FXTreeItem* FXTreeList::addItemBefore(FXTreeItem* other, const FXWString& text, FXIcon* oi, FXIcon* ci, void* ptr,
                                       FXbool notify) {
-    if (!other) fxerror("%s::addItemBefore: other item is NULL.\n", getClassName());
     FXTreeItem* made = createItem(text, oi, ci, ptr);
     return keepOrDelete(made, addItemBefore(other, made, notify));
 }
@@ -199,7 +198,7 @@ FXTreeItem* FXTreeList::addItemBefore(FXTreeItem* other, const FXWString& text, 
 // ------------------------------------------------------------------------------------- moving, removing
 
 FXbool FXTreeList::reparentItem(FXTreeItem* item, FXTreeItem* father) {
-    if (!item) fxerror("%s::reparentItem: item is NULL.\n", getClassName());
+    if (!item) return FALSE;
     if (!checkOwned(item, "reparentItem") || (father && !checkOwned(father, "reparentItem"))) return FALSE;
     if (item->parent == father) return TRUE;
     // Into its own subtree the item would be cut off from the tree with its descendants.
@@ -218,9 +217,10 @@ void FXTreeList::removeItem(FXTreeItem* item, FXbool notify) {
     removeItems(item->first, item->last, notify);
     // Remembered after the subtree is gone: each child's removal has reported its own change.
     FXTreeItem* old = currentItem;
+    const FXLiveRef<FXTreeItem> alive(item);
     if (notify) notifyTarget(SEL_DELETED, item);
     // The target may have removed the item itself meanwhile.
-    if (!ownsItem(item)) return;
+    if (!alive || !ownsItem(item)) return;
     FXTreeItem* heir = item->next ? item->next : item->prev;
     if (anchorItem == item) anchorItem = heir;
     if (extentItem == item) extentItem = heir;
@@ -246,9 +246,10 @@ void FXTreeList::removeItems(FXTreeItem* fm, FXTreeItem* to, FXbool notify) {
     // while it is told of a deletion never makes this loop follow a freed item.
     for (;;) {
         FXTreeItem* next = fm->next;
+        const FXLiveRef<FXTreeItem> nextAlive(next);
         const bool last = fm == to;
         removeItem(fm, notify);
-        if (last || !next || !ownsItem(next)) break;
+        if (last || !nextAlive || !ownsItem(next)) break;
         fm = next;
     }
 }
@@ -272,95 +273,97 @@ void FXTreeList::setNumVisible(FXint nvis) {
     recalc();
 }
 
-#define TREE_ITEM_CHECK(member)                                                                               \
-    if (!item) fxerror("%s::" member ": item is NULL.\n", getClassName())
+// No item (an empty list's current item, one just removed) asks nothing and changes nothing: a
+// caller passing on what the list answered must never end the program.
+#define TREE_ITEM_OR(value)                                                                                   \
+    if (!item) return value
 
 void FXTreeList::setItemText(FXTreeItem* item, const FXWString& text) {
-    TREE_ITEM_CHECK("setItemText");
+    TREE_ITEM_OR();
     if (!checkOwned(item, "setItemText")) return;
     item->setText(text);
     recalc();
 }
 FXWString FXTreeList::getItemText(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("getItemText");
+    TREE_ITEM_OR(FXWString());
     return item->label;
 }
 void FXTreeList::setItemOpenIcon(FXTreeItem* item, FXIcon* icon) {
-    TREE_ITEM_CHECK("setItemOpenIcon");
+    TREE_ITEM_OR();
     if (!checkOwned(item, "setItemOpenIcon")) return;
     item->setOpenIcon(icon);
     recalc();
 }
 FXIcon* FXTreeList::getItemOpenIcon(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("getItemOpenIcon");
+    TREE_ITEM_OR(nullptr);
     return item->openIcon;
 }
 void FXTreeList::setItemClosedIcon(FXTreeItem* item, FXIcon* icon) {
-    TREE_ITEM_CHECK("setItemClosedIcon");
+    TREE_ITEM_OR();
     if (!checkOwned(item, "setItemClosedIcon")) return;
     item->setClosedIcon(icon);
     recalc();
 }
 FXIcon* FXTreeList::getItemClosedIcon(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("getItemClosedIcon");
+    TREE_ITEM_OR(nullptr);
     return item->closedIcon;
 }
 void FXTreeList::setItemData(FXTreeItem* item, void* ptr) {
-    TREE_ITEM_CHECK("setItemData");
+    TREE_ITEM_OR();
     if (!checkOwned(item, "setItemData")) return;
     item->data = ptr;
 }
 void* FXTreeList::getItemData(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("getItemData");
+    TREE_ITEM_OR(nullptr);
     return item->data;
 }
 FXbool FXTreeList::isItemSelected(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("isItemSelected");
+    TREE_ITEM_OR(FALSE);
     return item->isSelected();
 }
 FXbool FXTreeList::isItemCurrent(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("isItemCurrent");
+    TREE_ITEM_OR(FALSE);
     return item == currentItem;
 }
 FXbool FXTreeList::isItemExpanded(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("isItemExpanded");
+    TREE_ITEM_OR(FALSE);
     return (options & TREELIST_AUTOSELECT) || item->isExpanded();
 }
 FXbool FXTreeList::isItemLeaf(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("isItemLeaf");
+    TREE_ITEM_OR(FALSE);
     return item->first == nullptr;
 }
 FXbool FXTreeList::isItemEnabled(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("isItemEnabled");
+    TREE_ITEM_OR(FALSE);
     return item->isEnabled();
 }
 FXbool FXTreeList::isItemOpen(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("isItemOpen");
+    TREE_ITEM_OR(FALSE);
     return item->isOpened();
 }
 FXbool FXTreeList::isItemVisible(const FXTreeItem* item) const {
-    TREE_ITEM_CHECK("isItemVisible");
+    TREE_ITEM_OR(FALSE);
     // Strictly below the top edge: an item whose top is at the edge counts as not visible, so a
     // release on it scrolls it into view again (which leaves it where it is).
     const FXint t = item->y + posY;
     return 0 < t && t < viewportHeight;
 }
 FXbool FXTreeList::enableItem(FXTreeItem* item) {
-    TREE_ITEM_CHECK("enableItem");
+    TREE_ITEM_OR(FALSE);
     if (!checkOwned(item, "enableItem") || item->isEnabled()) return FALSE;
     item->setEnabled(TRUE);
     updateItem(item);
     return TRUE;
 }
 FXbool FXTreeList::disableItem(FXTreeItem* item) {
-    TREE_ITEM_CHECK("disableItem");
+    TREE_ITEM_OR(FALSE);
     if (!checkOwned(item, "disableItem") || !item->isEnabled()) return FALSE;
     item->setEnabled(FALSE);
     updateItem(item);
     return TRUE;
 }
 
-#undef TREE_ITEM_CHECK
+#undef TREE_ITEM_OR
 
 void FXTreeList::setFont(FXFont* fnt) {
     if (!fnt) fxerror("%s::setFont: NULL font specified.\n", getClassName());

@@ -6,7 +6,9 @@
 // Every item pointer a member takes must be an item of this list (the add operations take a new,
 // unlinked item instead); an item of another list, a free one where a linked one is wanted, or a
 // move of an item into its own subtree is refused with a warning and changes nothing. A null item
-// where one is required is a programming error that ends the program.
+// (what an empty list answers as its current item) changes nothing and answers FALSE, null or an
+// empty text; only a null new item given to an add operation is a programming error that ends the
+// program.
 //
 // Where the bodies live:
 //   FXTreeList.cpp           construction, fields, adding, removing, moving, sorting, search,

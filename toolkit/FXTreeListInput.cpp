@@ -140,10 +140,12 @@ void FXTreeList::extendOrSelect(FXTreeItem* item) {
 
 long FXTreeList::moveTo(FXTreeItem* item, FXuint state) {
     lookup = FXWString();
-    if (item) {
-        setCurrentItem(item, TRUE);
+    // The target told of the change may remove the item.
+    const FXLiveRef<FXTreeItem> alive(item);
+    if (item) setCurrentItem(item, TRUE);
+    if (alive) {
         makeItemVisible(item);
-        if (selectMode() == TREELIST_SELECT_EXTENDED && item->isEnabled() && ownsItem(item)) {
+        if (selectMode() == TREELIST_SELECT_EXTENDED && item->isEnabled()) {
             if (state & SHIFTMASK) {
                 extendOrSelect(item);
             } else if (!(state & CONTROLMASK)) {
@@ -162,8 +164,10 @@ long FXTreeList::typeAhead(const FXEvent* event) {
     lookup.append(event->text);
     if (lookupTimer) app->removeTimeout(lookupTimer);
     lookupTimer = app->addTimeout(FXint(app->getTypingSpeed()), this, ID_LOOKUPTIMER);
-    if (FXTreeItem* found = findItem(lookup, currentItem, SEARCH_WRAP | SEARCH_PREFIX)) {
-        setCurrentItem(found, TRUE);
+    FXTreeItem* found = findItem(lookup, currentItem, SEARCH_WRAP | SEARCH_PREFIX);
+    const FXLiveRef<FXTreeItem> alive(found);
+    if (found) setCurrentItem(found, TRUE);
+    if (alive) {
         makeItemVisible(found);
         if (selectMode() == TREELIST_SELECT_EXTENDED && found->isEnabled()) {
             killSelection(TRUE);
@@ -339,9 +343,10 @@ long FXTreeList::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
         return 1;
     }
     flags |= FLAG_PRESSED;
+    const FXLiveRef<FXTreeItem> alive(item);
     setCurrentItem(item, TRUE);
     // The target may have removed the item when it was told of the change.
-    if (!ownsItem(item)) return 1;
+    if (!alive || !ownsItem(item)) return 1;
     wasSelected = item->isSelected();
     const FXbool unselectedEnabled = item->isEnabled() && !wasSelected;
     switch (selectMode()) {

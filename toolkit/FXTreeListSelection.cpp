@@ -9,7 +9,7 @@
 #include <vector>
 
 FXbool FXTreeList::selectItem(FXTreeItem* item, FXbool notify) {
-    if (!item) fxerror("%s::selectItem: item is NULL.\n", getClassName());
+    if (!item) return FALSE;
     if (!checkOwned(item, "selectItem") || item->isSelected()) return FALSE;
     switch (selectMode()) {
     case TREELIST_SELECT_SINGLE:
@@ -29,7 +29,7 @@ FXbool FXTreeList::selectItem(FXTreeItem* item, FXbool notify) {
 }
 
 FXbool FXTreeList::deselectItem(FXTreeItem* item, FXbool notify) {
-    if (!item) fxerror("%s::deselectItem: item is NULL.\n", getClassName());
+    if (!item) return FALSE;
     if (!checkOwned(item, "deselectItem") || !item->isSelected()) return FALSE;
     switch (selectMode()) {
     case TREELIST_SELECT_EXTENDED:
@@ -47,7 +47,7 @@ FXbool FXTreeList::deselectItem(FXTreeItem* item, FXbool notify) {
 }
 
 FXbool FXTreeList::toggleItem(FXTreeItem* item, FXbool notify) {
-    if (!item) fxerror("%s::toggleItem: item is NULL.\n", getClassName());
+    if (!item) return FALSE;
     if (!checkOwned(item, "toggleItem")) return FALSE;
     auto set = [&](FXbool on) {
         item->setSelected(on);
@@ -130,7 +130,7 @@ FXbool FXTreeList::extendSelection(FXTreeItem* item, FXbool notify) {
 }
 
 FXbool FXTreeList::setOpening(FXTreeItem* item, FXbool open, FXbool notify, const char* member) {
-    if (!item) fxerror("%s::%s: item is NULL.\n", getClassName(), member);
+    if (!item) return FALSE;
     if (!checkOwned(item, member) || item->isOpened() == open) return FALSE;
     item->setOpened(open);
     updateItem(item);
@@ -147,7 +147,7 @@ FXbool FXTreeList::closeItem(FXTreeItem* item, FXbool notify) {
 }
 
 FXbool FXTreeList::setExpansion(FXTreeItem* tree, FXbool expand, FXbool notify, const char* member) {
-    if (!tree) fxerror("%s::%s: tree is NULL.\n", getClassName(), member);
+    if (!tree) return FALSE;
     if (!checkOwned(tree, member) || tree->isExpanded() == expand) return FALSE;
     tree->setExpanded(expand);
     // With autoselect every level is shown already; a childless item only changes its box.
@@ -185,7 +185,10 @@ void FXTreeList::setCurrentItem(FXTreeItem* item, FXbool notify) {
                 old->setFocus(FALSE);
                 updateItem(old);
             }
+            // The target told of the closing may remove the new item: then nothing more changes.
+            const FXLiveRef<FXTreeItem> coming(item);
             closeItem(old, notify);
+            if (item && !coming) return;
         }
         currentItem = item;
         if (item) {

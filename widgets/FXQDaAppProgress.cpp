@@ -47,6 +47,9 @@ void FXQDaApp::operationStarted(uint32_t partitionId, uint8_t, uint64_t step, ui
 void FXQDaApp::reportStep(int pattern, uint32_t partitionId, uint64_t position, uint64_t total) {
     if (da_query(DA_CANCEL)) return;
     const FXWString text = fxqformat(pattern, {describePartition(partitionId, true)});
+    // The worker asks whether the dialog is shown under the GUI lock: the GUI thread changes the
+    // window's flags while it lays the dialog out.
+    GuiScope gui(this);
     if (pendingDialog && pendingDialog->shown()) {
         FXuint barPosition = 0, barTotal = 0;
         toBar(position, total, barPosition, barTotal);
@@ -56,7 +59,6 @@ void FXQDaApp::reportStep(int pattern, uint32_t partitionId, uint64_t position, 
         if (done) processPendingEvents();
         return;
     }
-    GuiScope gui(this);
     if (position < total) {
         showProgress(text, percentOf(position, total));
     } else if (progressDialog) {
@@ -139,6 +141,8 @@ void FXQDaApp::operationProgress(uint64_t position, uint64_t total) {
 }
 
 void FXQDaApp::refreshPendingDialog() {
+    // Also the worker's, when a step ends: the shown flag is read under the GUI lock.
+    GuiScope gui(this);
     if (!pendingDialog || !pendingDialog->shown()) return;
     pendingDialog->showProgressBar();
     if (da_query(DA_CANCEL)) pendingDialog->setOperationText(fxqtext(1129));

@@ -5,6 +5,7 @@
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXTreeList.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,58 @@ TEST_F(TreeTest, MembersRefuseItemsOfAnotherListAndItemsAlreadyLinked) {
     EXPECT_EQ(outline(), "a .a0 ..a00 .a1 b .b0 .loose ");
 }
 
+// What an emptied list answers as its current item goes back into every member that takes an item:
+// each answers FALSE, null or an empty text and changes nothing, instead of ending the program.
+TEST_F(TreeTest, TheCurrentItemOfAnEmptiedListIsSafeToPassBack) {
+    build();
+    tree->clearItems(TRUE);
+    target.got.clear();
+    FXTreeItem* none = tree->getCurrentItem();
+    ASSERT_EQ(none, nullptr);
+    struct Call {
+        const char* member;
+        std::function<FXbool(FXTreeList*, FXTreeItem*)> call;
+    };
+    const std::vector<Call> calls = {
+        {"selectItem", [](FXTreeList* t, FXTreeItem* i) { return t->selectItem(i, TRUE); }},
+        {"deselectItem", [](FXTreeList* t, FXTreeItem* i) { return t->deselectItem(i, TRUE); }},
+        {"toggleItem", [](FXTreeList* t, FXTreeItem* i) { return t->toggleItem(i, TRUE); }},
+        {"openItem", [](FXTreeList* t, FXTreeItem* i) { return t->openItem(i, TRUE); }},
+        {"closeItem", [](FXTreeList* t, FXTreeItem* i) { return t->closeItem(i, TRUE); }},
+        {"expandTree", [](FXTreeList* t, FXTreeItem* i) { return t->expandTree(i, TRUE); }},
+        {"collapseTree", [](FXTreeList* t, FXTreeItem* i) { return t->collapseTree(i, TRUE); }},
+        {"enableItem", [](FXTreeList* t, FXTreeItem* i) { return t->enableItem(i); }},
+        {"disableItem", [](FXTreeList* t, FXTreeItem* i) { return t->disableItem(i); }},
+        {"reparentItem", [](FXTreeList* t, FXTreeItem* i) { return t->reparentItem(i, nullptr); }},
+        {"isItemSelected", [](FXTreeList* t, FXTreeItem* i) { return t->isItemSelected(i); }},
+        {"isItemCurrent", [](FXTreeList* t, FXTreeItem* i) { return t->isItemCurrent(i); }},
+        {"isItemExpanded", [](FXTreeList* t, FXTreeItem* i) { return t->isItemExpanded(i); }},
+        {"isItemLeaf", [](FXTreeList* t, FXTreeItem* i) { return t->isItemLeaf(i); }},
+        {"isItemEnabled", [](FXTreeList* t, FXTreeItem* i) { return t->isItemEnabled(i); }},
+        {"isItemOpen", [](FXTreeList* t, FXTreeItem* i) { return t->isItemOpen(i); }},
+        {"isItemVisible", [](FXTreeList* t, FXTreeItem* i) { return t->isItemVisible(i); }},
+        {"getItemText", [](FXTreeList* t, FXTreeItem* i) { return FXbool(!t->getItemText(i).isEmpty()); }},
+        {"getItemOpenIcon", [](FXTreeList* t, FXTreeItem* i) { return FXbool(t->getItemOpenIcon(i) != nullptr); }},
+        {"getItemClosedIcon",
+         [](FXTreeList* t, FXTreeItem* i) { return FXbool(t->getItemClosedIcon(i) != nullptr); }},
+        {"getItemData", [](FXTreeList* t, FXTreeItem* i) { return FXbool(t->getItemData(i) != nullptr); }},
+        {"addItemAfter",
+         [](FXTreeList* t, FXTreeItem* i) { return FXbool(t->addItemAfter(i, FXWString("x")) != nullptr); }},
+        {"addItemBefore",
+         [](FXTreeList* t, FXTreeItem* i) { return FXbool(t->addItemBefore(i, FXWString("x")) != nullptr); }},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.member);
+        EXPECT_FALSE(c.call(tree, none));
+    }
+    tree->setItemText(none, FXWString("x"));
+    tree->setItemOpenIcon(none, nullptr);
+    tree->setItemClosedIcon(none, nullptr);
+    tree->setItemData(none, &target);
+    EXPECT_EQ(tree->getFirstItem(), nullptr);
+    EXPECT_EQ(got(), "");
+}
+
 TEST_F(TreeTest, ReplacingTextOrIconsKeepsTheRestOfTheItem) {
     int cookie = 0;
     FXTreeItem* x = tree->addItemLast(nullptr, FXWString("Disk"), nullptr, nullptr, &cookie);
@@ -321,6 +374,36 @@ TEST_F(TreeTest, TheCurrentItemIsOpenedAndTheOldOneClosed) {
     target.got.clear();
     tree->setCurrentItem(b, TRUE);  // the same item again: nothing
     EXPECT_EQ(got(), "");
+}
+
+// Removes one item of its list when the list reports the old current item closed.
+class TreeRemoverOnClose : public FXObject {
+public:
+    long handle(FXObject*, FXSelector sel, void*) override {
+        if (FXSELTYPE(sel) == SEL_CLOSED && victim) {
+            FXTreeItem* gone = victim;
+            victim = nullptr;
+            list->removeItem(gone, FALSE);
+        }
+        return 0;
+    }
+    FXTreeList* list = nullptr;
+    FXTreeItem* victim = nullptr;
+};
+
+TEST_F(TreeTest, ANewCurrentItemRemovedWhileTheOldOneClosesIsNotTaken) {
+    build();
+    TreeRemoverOnClose remover;
+    remover.list = tree;
+    tree->setTarget(&remover);
+    tree->setCurrentItem(a0, FALSE);
+    remover.victim = b0;
+    FXTreeItem* removed = b0;
+    tree->setCurrentItem(b0, TRUE);
+    EXPECT_NE(tree->getCurrentItem(), removed);
+    EXPECT_EQ(tree->getCurrentItem(), a0);
+    EXPECT_EQ(outline(), "a .a0 ..a00 .a1 b ");
+    tree->setTarget(&target);
 }
 
 TEST_F(TreeTest, FindSearchesOnlyTheSiblingsOfTheStartAndWraps) {
