@@ -61,17 +61,19 @@ SLOW = 10240
 # one pass's bytes over a prefix and the pass before's behind it.
 THREE_PASSES = [(b"\x55", b"\0"), (b"\xaa", b"\x55"), (None, b"\xaa")]
 
-# The keys of each scenario from the welcome page to the run's start (QEMU's key names). Tab three
-# times puts the focus on the disk map with disk 1's tile current; Down goes to disk 2's tile, Right
-# through its free space to its partitions; Space ticks. Return is Next on every page (a partition
-# has the after-wipe page, a whole disk not), and Finish on the summary. On the algorithm page the
-# first Down changes nothing to be seen, the second drops the list on its first entry, the next ones
-# go down it, Return takes the entry: five Downs for the fourth, "Three passes, verified".
-MAP = ["ret", "tab", "tab", "tab"]
+# The keys of each scenario from the welcome page to the run's start (QEMU's key names). The disk
+# page opens with the keys on the disk map, disk 1's tile current; Down goes to disk 2's tile, Right
+# through its free space to its partitions; Space ticks. Return is Next on every choosing page (a
+# partition has the after-wipe page, a whole disk not). On the algorithm page the keys are on the
+# list: each Down goes one entry further, four for the fourth, "Three passes, verified", and Return
+# takes it. The summary opens with the keys on Back, as Finish starts what cannot be undone: Tab
+# goes on to Finish and Space presses it.
+MAP = ["ret"]
+FINISH = ["tab", "spc"]
 KEYS = {
-    "format": MAP + ["down", "right", "right", "spc", "ret", "ret", "ret", "ret"],
+    "format": MAP + ["down", "right", "right", "spc", "ret", "ret", "ret"] + FINISH,
     "cancel": MAP + ["down", "right", "right", "right", "spc", "ret", "ret",
-                     "down", "down", "down", "down", "down", "ret", "ret", "ret"],
+                     "down", "down", "down", "down", "ret", "ret"] + FINISH,
 }
 
 # The clicks of the mouse's scenario, as screen pixels (800x600): the wizard's Next button (Finish on
@@ -310,7 +312,9 @@ def cancel(machine, screen, disk1, disk2):
     screen.wait("the pending dialog", is_pending, bad=is_finished, pause=0.1)
     machine.keys("esc")  # the pending dialog's Cancel asks first
     screen.wait("the question whether to stop", lambda s: has(s, QUESTION), bad=is_finished, pause=0.1)
-    machine.keys("ret")  # Yes
+    # No is the question's default: Tab goes over to Yes and Space presses it.
+    machine.keys("tab")
+    machine.keys("spc")
     screen.wait("the report of the stopped run", is_report, bad=is_finished)
     machine.keys("ret")  # OK
     wiper_ended(machine, "cancel")
