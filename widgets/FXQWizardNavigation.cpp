@@ -4,6 +4,7 @@
 #include "toolkit/FXButton.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXPacker.h"
+#include "toolkit/FXRadioButton.h"
 #include "toolkit/FXVerticalFrame.h"
 #include "widgets/FXQWizardDialog.h"
 #include "widgets/FXQWizardItem.h"
@@ -336,6 +337,15 @@ void FXQWizardDialog::focusPage(FXQWizardPageInfo* info) {
     if (info->packer) focus = initialWindowIn(info->packer);
     if (focus && !(focus->shown() && focus->isEnabled() && focus->canFocus())) focus = nullptr;
     if (!focus && info->packer) focus = firstFocusableIn(info->packer);
+    // In a group of choices the keys go to the one chosen: Return on a choice chooses it, and the
+    // first of the group is not always the one the page holds.
+    if (auto* radio = dynamic_cast<FXRadioButton*>(focus); radio && !radio->getCheck() && radio->getParent())
+        for (FXWindow* w = radio->getParent()->getFirst(); w; w = w->getNext())
+            if (auto* other = dynamic_cast<FXRadioButton*>(w);
+                other && other->getCheck() && other->shown() && other->isEnabled() && other->canFocus()) {
+                focus = other;
+                break;
+            }
     if (!focus && nextButton && nextButton->isEnabled()) {
         if (nextButton->isDefault())
             focus = nextButton;

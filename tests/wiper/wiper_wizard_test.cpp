@@ -9,6 +9,7 @@
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXIcon.h"
+#include "toolkit/FXRadioButton.h"
 #include "toolkit/FXRootWindow.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQWizardDialog.h"
@@ -281,6 +282,24 @@ TEST_F(WiperWizard, ASettingChangedWhileItsPageIsShownOutlivesThePage) {
     next();
     ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
     EXPECT_EQ(wizard->getAfterWipeAction(), newer) << "leaving the page kept the newer value";
+}
+
+// The after-wipe page opens with the keys on the choice it holds, not on the first of the group:
+// Return on a choice chooses it, so Return there must go on with the choice the page showed.
+TEST_F(WiperWizard, ReturnOnTheAfterWipePageKeepsTheChoiceItShows) {
+    next();
+    auto partition = holderAt(2048);
+    ASSERT_TRUE(partition);
+    tick(partition.get());
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    const FXint shown = wizard->getAfterWipeAction();
+    auto* focus = dynamic_cast<FXRadioButton*>(wizard->getFocusWindow());
+    ASSERT_NE(focus, nullptr) << "the keys are on the page's choices";
+    EXPECT_TRUE(focus->getCheck()) << "the keys are on the choice the page holds";
+    strokeOnWizard(wizard, KEY_Return);
+    EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+    EXPECT_EQ(wizard->getAfterWipeAction(), shown);
 }
 
 // Every widget of every page gets an id that leads its messages back to its own item and
