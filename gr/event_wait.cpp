@@ -73,6 +73,25 @@ void report_idle(const fd_set& watched, int top) {
     GrInputScriptIdleReached(request);
 }
 
+// Takes this layer's GUI lock back after the wait, and with it the caller's lock (given up around
+// the select when `entered`, kept through a poll). A worker may hold the two in either order (the
+// layer's lock for a dialog's progress, the toolkit's for its own changes, one inside the other), so
+// the waiting thread never waits for one of them while it holds the other: when the layer's lock is
+// taken it gives the caller's back, waits for the layer's lock alone and tries again.
+void take_back_after_wait(GrBlockingSection* section, bool entered) {
+    if (!section) {
+        gui_lock.lock();
+        return;
+    }
+    if (entered) section->leave();
+    while (!gui_lock.try_lock()) {
+        section->enter();
+        gui_lock.lock();
+        gui_lock.unlock();
+        section->leave();
+    }
+}
+
 } // namespace
 
 int GrWakeDescriptor() {
@@ -169,8 +188,7 @@ bool GrWaitEvent(GrEvent* event, const timeval* timeout, GrBlockingSection* sect
         GrBlockingSection* blocking = polling ? nullptr : section;
         if (blocking) blocking->enter();
         const int n = select(top + 1, &ready, nullptr, nullptr, timeout ? &limit : nullptr);
-        if (blocking) blocking->leave();
-        GrTakeGuiLockAfterWait();
+        take_back_after_wait(section, blocking != nullptr);
         if (n <= 0) return false;
         GrSettleConsoleSwitch();
         if (usable(mouse) && FD_ISSET(mouse, &ready)) {

@@ -13,8 +13,10 @@
 // limit; zero: only a poll) or the wait was woken.
 bool GrWaitEvent(GrEvent* event, const timeval* timeout);
 
-// A caller's own lock, given up only while the wait blocks in select (entered after this layer's
-// GUI lock is given up, left before it is taken back).
+// A caller's own lock, given up while the wait blocks in select (entered after this layer's GUI lock
+// is given up) and, on the way back, whenever this layer's lock is taken by another thread: the wait
+// takes its lock back only while it holds the caller's, and waits for it with neither held. So enter
+// and leave may come more than once in one wait, also in a poll, and always in pairs.
 class GrBlockingSection {
 public:
     virtual ~GrBlockingSection() = default;

@@ -47,7 +47,7 @@ void report_window_event(GrEvent* event) {
     callback(raw);
 }
 
-// Gives the toolkit's GUI lock up for exactly the time the layer blocks.
+// Gives the toolkit's GUI lock up for the time the layer blocks, and while it waits for its own lock.
 class ReleasedWhileBlocking final : public GrBlockingSection {
 public:
     explicit ReleasedWhileBlocking(FXGuiLock& lock) : lock_(lock) {}

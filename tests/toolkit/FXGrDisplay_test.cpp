@@ -5,12 +5,15 @@
 #include "files/resource.h"
 #include "gr/console_keyboard.h"
 #include "gr/display.h"
+#include "gr/event_wait.h"
 #include "gr/input_devices.h"
 #include "gr/input_script.h"
 #include "gr/keyboard.h"
 #include "gr/window.h"
 #include "tests/gr/built_layouts.h"
+#include "tests/support/latch.h"
 #include "tests/support/test_support.h"
+#include "tests/support/watchdog.h"
 #include "tests/toolkit/recorder.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXGrDisplay.h"
@@ -18,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -231,6 +236,50 @@ TEST_F(GrApp, AWakeFromAnotherThreadEndsABlockingWait) {
     // No limit: only the wake can end it.
     EXPECT_FALSE(app.getDisplay()->waitEvent(event, -1, app.getGuiLock()));
     worker.join();
+    EXPECT_TRUE(app.getGuiLock().heldByCaller());
+}
+
+// The toolkit's own section around the layer's wait, which also says when the toolkit's lock is
+// taken back.
+class GrAppLockBackSection final : public GrBlockingSection {
+public:
+    GrAppLockBackSection(FXGuiLock& lock, test_latch& taken) : lock_(lock), taken_(taken) {}
+    void enter() override { released_.emplace(lock_); }
+    void leave() override {
+        released_.reset();
+        taken_.open();
+    }
+
+private:
+    FXGuiLock& lock_;
+    test_latch& taken_;
+    std::optional<FXGuiLock::Released> released_;
+};
+
+TEST_F(GrApp, AWaitEndingWhileAWorkerHoldsTheLayersLockLetsTheWorkerTakeTheAppsLock) {
+    start(nullptr);
+    FXRawEvent event;
+    while (app.getDisplay()->waitEvent(event, 0, app.getGuiLock())) {
+    }
+    hang_watchdog watchdog(std::chrono::seconds(10), "the wait against a worker holding the layer's lock");
+    test_latch appLockBack;
+    FXbool workerHadBoth = FALSE;
+    // The worker holds the layer's lock and then wants the toolkit's, which the ending wait takes
+    // back first.
+    std::thread worker([&] {
+        GrLockDisplay(); // free only while the GUI thread blocks
+        GrWakeEventLoop();
+        EXPECT_TRUE(appLockBack.wait());
+        app.lockGui();
+        workerHadBoth = app.getGuiLock().heldByCaller();
+        app.unlockGui();
+        GrUnlockDisplay(false);
+    });
+    GrAppLockBackSection section(app.getGuiLock(), appLockBack);
+    GrEvent record;
+    EXPECT_FALSE(GrWaitEvent(&record, nullptr, &section));
+    worker.join();
+    EXPECT_TRUE(workerHadBoth);
     EXPECT_TRUE(app.getGuiLock().heldByCaller());
 }
 
