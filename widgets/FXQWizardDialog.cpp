@@ -215,10 +215,6 @@ void FXQWizardDialog::endBusy() {
 
 // -------------------------------------------------------------------------------------- header
 
-void FXQWizardDialog::showPageDescription(const FXWString& description) {
-    if (descriptionView) descriptionView->setText(FXWString("<indent value=3>") + description + FXWString("</indent>"));
-}
-
 void FXQWizardDialog::updatePageHeader(FXQWizardPageInfo* info) {
     if (!info) return;
     FXWString title = info->title;
@@ -226,7 +222,7 @@ void FXQWizardDialog::updatePageHeader(FXQWizardPageInfo* info) {
     FXWString description = info->description;
     if (description.isEmpty()) handle(this, FXSEL(SEL_COMMAND, ID_PAGE_DESCRIPTION), &description);
     titleView->setText(FXWString("<bold>") + title);
-    showPageDescription(description);
+    descriptionView->setText(FXWString("<indent value=3>") + description + FXWString("</indent>"));
     const FXbool banner = (info->flags & WIZARD_PAGE_BANNER) != 0;
     if (banner) {
         for (FXWindow* w : {static_cast<FXWindow*>(bannerLabel), static_cast<FXWindow*>(logoLabel),

@@ -28,7 +28,6 @@ constexpr int TEXT_CANNOT_OPEN = 455;  // {0} the file name
 constexpr int TEXT_BAD_LINE = 816;    // {0} line number, {1} its text
 constexpr int TEXT_DEFAULT_NAME = 812;
 constexpr int TEXT_DEFAULT_DESCRIPTION = 1465;
-constexpr int TEXT_SAVE_DESCRIPTION = 1282;
 constexpr int MAX_PROPOSALS = 1000;
 const FXWString SETTINGS(u"SETTINGS");
 const FXWString WORK_DIRECTORY(u"WorkDirectory");
@@ -90,42 +89,8 @@ void WiperAlgorithmEditor::fileBrowserChanged(int id) {
     if (id == PAGE_LOAD)
         setNextEnabled(item && item->exists() && item->isFile() &&
                        !(item->getFlags() & FXQWiperFilePreview::ITEM_UNREADABLE_DIRECTORY));
-    else if (id == PAGE_SAVE) {
-        judgeSavePlace();
-        setNextEnabled(savePlaceRefusal.isEmpty() && item && (!item->exists() || item->isFile()));
-        showSavePlace(false);
-    }
-}
-
-i_dir* WiperAlgorithmEditor::savePlace() const {
-    FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
-    if (pendingTypedName().isEmpty() && item && (!item->exists() || item->isFile()))
-        if (i_dir* holding = item->getHoldingDirectory()) return holding;
-    return fileBrowser->getDirectory(FALSE);
-}
-
-void WiperAlgorithmEditor::judgeSavePlace() {
-    i_dir* directory = savePlace();
-    FXWString place;
-    if (directory) {
-        FXQFileBrowserItem self(directory);
-        place = self.getPath();
-    }
-    // The probe makes and removes a file: not again for every change of the entry.
-    if (savePlaceKnown && place == savePlaceJudged) return;
-    savePlaceRefusal = fileBrowser->newFileRefusal(directory);
-    savePlaceJudged = place;
-    savePlaceKnown = true;
-}
-
-void WiperAlgorithmEditor::showSavePlace(bool force) {
-    // Entering the page (force) comes before the wizard counts it as the current one.
-    if (!force && wizard->getCurrentPage() != PAGE_SAVE) return;
-    FXWString description = fxqtext(TEXT_SAVE_DESCRIPTION);
-    if (!savePlaceRefusal.isEmpty()) description += FXWString(u"\n") + escapeMarkup(savePlaceRefusal);
-    if (!force && description == savePlaceShown) return;
-    savePlaceShown = description;
-    wizard->showPageDescription(description);
+    else if (id == PAGE_SAVE)
+        setNextEnabled(item && (!item->exists() || item->isFile()));
 }
 
 void WiperAlgorithmEditor::applyExtensionRule() {

@@ -330,39 +330,6 @@ TEST_F(AlgorithmPages, NextFollowsTheNameAsItIsTypedAndSavesUnderIt) {
     EXPECT_EQ(filesInTemp(), (std::set<std::string>{"typed.alg"}));
 }
 
-TEST_F(AlgorithmPages, AtTheDriveListTheSavePageSaysWhyAndNextWaitsForAWritableFolder) {
-    defineThreePasses();
-    next();
-    editor->saveChoiceValue() = 1;
-    shown();
-    next();
-    ASSERT_EQ(page(), Editor::PAGE_SAVE);
-    FXQTextView* header = wizard->getDescriptionView();
-    ASSERT_TRUE(header);
-    const std::string refusal = "Files cannot be written in";
-    // The browser starts on the list of drives: no file can be made there, whatever its name.
-    EXPECT_NE(utf8(header->getText()).find(refusal), std::string::npos) << utf8(header->getText());
-    editor->updateControls(Editor::PAGE_SAVE);
-    EXPECT_FALSE(wizard->getNextButton()->isEnabled()) << "Next on at the drive list";
-    auto* field = find<FXQFileNameField>(wizard);
-    ASSERT_NE(field, nullptr);
-    field->setText(w("typed"));
-    field->handle(field, FXSEL(SEL_CHANGED, 0), nullptr);
-    editor->updateControls(Editor::PAGE_SAVE);
-    EXPECT_FALSE(wizard->getNextButton()->isEnabled()) << "a typed name does not make the drive list writable";
-
-    editor->getFileBrowser()->setDirectory(directory.get(), TRUE);
-    field->setText(w("kept"));
-    field->handle(field, FXSEL(SEL_CHANGED, 0), nullptr);
-    editor->updateControls(Editor::PAGE_SAVE);
-    EXPECT_TRUE(wizard->getNextButton()->isEnabled()) << "a writable folder and a name";
-    EXPECT_EQ(utf8(header->getText()).find(refusal), std::string::npos) << utf8(header->getText());
-    EXPECT_TRUE(filesInTemp().empty()) << "looking at the folder leaves nothing in it";
-    next();
-    ASSERT_EQ(page(), FXWiperWizard::PAGE_SUMMARY);
-    EXPECT_EQ(filesInTemp(), (std::set<std::string>{"kept.alg"}));
-}
-
 TEST_F(AlgorithmPages, PassCountTrimsOrAppendsZeroPasses) {
     chooseExtra(0);
     for (int count : {3, 2, 5}) {
