@@ -220,16 +220,6 @@ TEST_F(PendingDialog, AClosedQuestionComesBackOnTheNextPress) {
     EXPECT_FALSE(dialog->isCancelled());
 }
 
-// A key pressed and released on a shell, as the display delivers it.
-void strokeKeyOn(FXWindow* shell, FXuint code) {
-    FXEvent event;
-    event.code = FXint(code);
-    event.type = SEL_KEYPRESS;
-    shell->handle(shell, FXSEL(SEL_KEYPRESS, 0), &event);
-    event.type = SEL_KEYRELEASE;
-    shell->handle(shell, FXSEL(SEL_KEYRELEASE, 0), &event);
-}
-
 TEST_F(PendingDialog, StrayReturnsOnTheStopQuestionKeepTheRunGoing) {
     pressCancel();
     FXQMessageBox* question = dialog->getQuestion();

@@ -7,6 +7,7 @@
 #include "gr/input_hooks.h"
 #include "tests/gr/test_font.h"
 #include "tests/toolkit/tk_text.h"
+#include "toolkit/FXEvent.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXWindow.h"
 #include "widgets/FXQuorvelApp.h"
@@ -88,3 +89,13 @@ protected:
 
     std::unique_ptr<FXQuorvelApp> app;
 };
+
+// A key pressed and released on a shell, as the display delivers it to the active window.
+inline void strokeKeyOn(FXWindow* shell, FXuint code) {
+    FXEvent event;
+    event.code = FXint(code);
+    event.type = SEL_KEYPRESS;
+    shell->handle(shell, FXSEL(SEL_KEYPRESS, 0), &event);
+    event.type = SEL_KEYRELEASE;
+    shell->handle(shell, FXSEL(SEL_KEYRELEASE, 0), &event);
+}

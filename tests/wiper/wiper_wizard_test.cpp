@@ -121,6 +121,15 @@ protected:
         WidgetApp::TearDown();
     }
     void press(FXint id) { wizard->handle(wizard, FXSEL(SEL_COMMAND, id), nullptr); }
+    // The welcome page left, the first partition of disk 1 ticked, its after-wipe page shown.
+    void toAfterWipePage() {
+        next();
+        auto partition = holderAt(2048);
+        ASSERT_TRUE(partition);
+        tick(partition.get());
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    }
     void next() { press(FXQWizardDialog::ID_NEXT); }
     void back() { press(FXQWizardDialog::ID_BACK); }
     // The disk item of the engine's disk number n (1 the partitioned one, 2 the empty one).
@@ -230,16 +239,6 @@ TEST_F(WiperWizard, TheSummaryQueuesWhatTheDriverQueuesOnceAcrossBackAndNext) {
     }
 }
 
-// A key pressed and released on the wizard, as the display delivers it to the active window.
-void strokeOnWizard(FXWindow* shell, FXuint code) {
-    FXEvent event;
-    event.code = FXint(code);
-    event.type = SEL_KEYPRESS;
-    shell->handle(shell, FXSEL(SEL_KEYPRESS, 0), &event);
-    event.type = SEL_KEYRELEASE;
-    shell->handle(shell, FXSEL(SEL_KEYRELEASE, 0), &event);
-}
-
 TEST_F(WiperWizard, AStrayReturnOnTheSummaryStartsNoWipe) {
     next();
     auto whole = disk(2);
@@ -261,7 +260,7 @@ TEST_F(WiperWizard, AStrayReturnOnTheSummaryStartsNoWipe) {
     // The keys are on Back, where they can be seen: a stray Return only goes back a page.
     EXPECT_EQ(wizard->getFocusWindow(), wizard->getBackButton());
     EXPECT_TRUE(nextButton->isEnabled()) << "a click still starts it";
-    strokeOnWizard(wizard, KEY_Return);
+    strokeKeyOn(wizard, KEY_Return);
     // Back on a choosing page, Return goes on again.
     EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
     EXPECT_TRUE(nextButton->isDefault());
@@ -269,12 +268,7 @@ TEST_F(WiperWizard, AStrayReturnOnTheSummaryStartsNoWipe) {
 }
 
 TEST_F(WiperWizard, ASettingChangedWhileItsPageIsShownOutlivesThePage) {
-    next();
-    auto partition = holderAt(2048);
-    ASSERT_TRUE(partition);
-    tick(partition.get());
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    ASSERT_NO_FATAL_FAILURE(toAfterWipePage());
     const FXint shown = wizard->getAfterWipeAction();
     const FXint newer = shown == 1 ? 2 : 1;
     // Set by the program while the page's radio buttons still show the older value.
@@ -287,17 +281,12 @@ TEST_F(WiperWizard, ASettingChangedWhileItsPageIsShownOutlivesThePage) {
 // The after-wipe page opens with the keys on the choice it holds, not on the first of the group:
 // Return on a choice chooses it, so Return there must go on with the choice the page showed.
 TEST_F(WiperWizard, ReturnOnTheAfterWipePageKeepsTheChoiceItShows) {
-    next();
-    auto partition = holderAt(2048);
-    ASSERT_TRUE(partition);
-    tick(partition.get());
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    ASSERT_NO_FATAL_FAILURE(toAfterWipePage());
     const FXint shown = wizard->getAfterWipeAction();
     auto* focus = dynamic_cast<FXRadioButton*>(wizard->getFocusWindow());
     ASSERT_NE(focus, nullptr) << "the keys are on the page's choices";
     EXPECT_TRUE(focus->getCheck()) << "the keys are on the choice the page holds";
-    strokeOnWizard(wizard, KEY_Return);
+    strokeKeyOn(wizard, KEY_Return);
     EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
     EXPECT_EQ(wizard->getAfterWipeAction(), shown);
 }
@@ -521,12 +510,7 @@ TEST_F(WiperWizard, AnAlgorithmDefinedSavedAndLoadedBackWipesAPartition) {
     wizard->create();
     wizard->show();
     editor = wizard->getAlgorithmEditor();
-    next();
-    auto partition = holderAt(2048);
-    ASSERT_TRUE(partition);
-    tick(partition.get());
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    ASSERT_NO_FATAL_FAILURE(toAfterWipePage());
     wizard->setAfterWipeAction(0);
     wizard->notifyCurrentPage();
     next();
