@@ -615,3 +615,24 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
     }
     return TRUE;
 }
+
+FXWString FXQFileBrowser::newFileRefusal(i_dir* directory) {
+    if (!directory) directory = getDirectory(FALSE);
+    if (!directory) return fxqformat(TEXT_CANNOT_WRITE_DIR, {icu::Formattable(FXWString())});
+    FXQFileBrowserItem self(directory);
+    const FXint kind = self.getKind();
+    const int32_t volume = directory->volume_kind();
+    directory->error = FO_OK;
+    bool refused = kind == KIND_DRIVE_ROOT || kind == KIND_NETWORK_ROOT || kind == KIND_WORKGROUP ||
+                   kind == KIND_HOST || volume == KIND_CDROM;
+    // A drive or share would have to be mounted for writing to be asked: the save itself does
+    // that, once the user has chosen the place.
+    const bool onVolume = volume != KIND_UNKNOWN_VOLUME;
+    if (!refused && !onVolume && kind == KIND_DIRECTORY) {
+        std::unique_ptr<o_dir> writable(directory->openWritable());
+        directory->error = FO_OK;
+        refused = !writable;
+    }
+    if (!refused) return FXWString();
+    return fxqformat(TEXT_CANNOT_WRITE_DIR, {icu::Formattable(getDisplayName(&self))});
+}

@@ -122,6 +122,11 @@ public:
     // Whether the current item may be written as a file. Asks before an existing file is
     // overwritten; never creates, empties or removes the target itself.
     virtual FXbool checkSaveTarget(FXWindow* owner);
+    // Why the directory (the current one when none is given) cannot take a new file, as a text
+    // for the user; empty where it may. Mounts nothing for writing: the drive list and the
+    // network's lists never hold files, a CD never takes one, a folder of a drive or share is left
+    // to the save itself, and only a local folder is probed.
+    virtual FXWString newFileRefusal(i_dir* directory = nullptr);
     virtual FXint zeroQueryC() { return 0; }
     virtual FXint zeroQueryD() { return 0; }
     // Fills the item's display name and type text.

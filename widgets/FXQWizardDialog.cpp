@@ -215,6 +215,10 @@ void FXQWizardDialog::endBusy() {
 
 // -------------------------------------------------------------------------------------- header
 
+void FXQWizardDialog::showPageDescription(const FXWString& description) {
+    if (descriptionView) descriptionView->setText(FXWString("<indent value=3>") + description + FXWString("</indent>"));
+}
+
 void FXQWizardDialog::updatePageHeader(FXQWizardPageInfo* info) {
     if (!info) return;
     FXWString title = info->title;
@@ -222,7 +226,7 @@ void FXQWizardDialog::updatePageHeader(FXQWizardPageInfo* info) {
     FXWString description = info->description;
     if (description.isEmpty()) handle(this, FXSEL(SEL_COMMAND, ID_PAGE_DESCRIPTION), &description);
     titleView->setText(FXWString("<bold>") + title);
-    descriptionView->setText(FXWString("<indent value=3>") + description + FXWString("</indent>"));
+    showPageDescription(description);
     const FXbool banner = (info->flags & WIZARD_PAGE_BANNER) != 0;
     if (banner) {
         for (FXWindow* w : {static_cast<FXWindow*>(bannerLabel), static_cast<FXWindow*>(logoLabel),

@@ -188,6 +188,9 @@ public:
     FXSwitcher* getPanelSwitcher() const { return switcher; }
     FXQTextView* getTitleView() const { return titleView; }
     FXQTextView* getDescriptionView() const { return descriptionView; }
+    // Shows a description (mark-up) in the header, as a page's own is shown; for a page that
+    // adds to its description while it is shown.
+    void showPageDescription(const FXWString& description);
     FXHorizontalFrame* getHeaderStrip() const { return headerStrip; }
     FXVerticalFrame* getSideFrame() const { return sideFrame; }
 

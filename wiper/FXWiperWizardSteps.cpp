@@ -154,6 +154,7 @@ void FXWiperWizard::beforeEnter(FXint id) {
 }
 
 void FXWiperWizard::afterEnter(FXint id) {
+    algorithmEditor->afterEnter(id);
     if (!nextButton) return;
     if (id == PAGE_SUMMARY) {
         // Only a click on Next, or Space or Return on it once the user has moved the focus there,

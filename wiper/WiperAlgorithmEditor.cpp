@@ -225,17 +225,28 @@ void WiperAlgorithmEditor::setNextEnabled(bool enabled) {
 }
 
 void WiperAlgorithmEditor::beforeEnter(int id) {
+    // What was writable when the page was last shown may not be now.
+    if (id == PAGE_SAVE) savePlaceKnown = false;
     if (id == PAGE_LOAD || id == PAGE_SAVE) fileBrowserChanged(id);
     if (id == PAGE_LOAD_FAILED || id == PAGE_SAVE_FAILED) setNextEnabled(false);
     if (id == PAGE_LOAD_FAILED && loadFailureView) loadFailureView->setText(loadFailureText());
     if (id == PAGE_NAME && descriptionView) descriptionView->setText(escapeMarkup(algorithmDescription));
 }
 
+void WiperAlgorithmEditor::afterEnter(int id) {
+    if (id == PAGE_SAVE) showSavePlace(true);
+}
+
 void WiperAlgorithmEditor::updateControls(int id) {
     if (id == PAGE_SAVE) {
         // Next follows the name as it is typed: a name not looked up yet is one to save under.
-        if (pendingTypedName().isEmpty()) fileBrowserChanged(PAGE_SAVE);
-        else setNextEnabled(true);
+        if (pendingTypedName().isEmpty()) {
+            fileBrowserChanged(PAGE_SAVE);
+        } else {
+            judgeSavePlace();
+            setNextEnabled(savePlaceRefusal.isEmpty());
+            showSavePlace(false);
+        }
         return;
     }
     if (id != PAGE_PASS_EDITOR) return;

@@ -30,6 +30,7 @@ class FXQWizardBaseSubitem;
 class FXQWizardDialog;
 class FXQWizardSpinner;
 class FXQWizardTextView;
+class i_dir;
 class WAlgorithm;
 class WizardAlgorithmList;
 class WizardPatternField;
@@ -79,6 +80,8 @@ public:
     // page n instead.
     FXint pageChange(int current, int next);
     void beforeEnter(int id);
+    // After the page's header is shown: the save page adds why its place cannot take the file.
+    void afterEnter(int id);
     // Page 9 while shown: Next and the choices follow passKind.
     void updateControls(int id);
     // The file browser's current entry changed.
@@ -134,6 +137,13 @@ private:
     FXWString pendingTypedName() const;
     // Makes a typed name that the field has not looked up yet the browser's current entry.
     void takeTypedName();
+    // The save page: whether the browser's directory can take a new file, judged once per
+    // directory shown (a fresh look each time the page is entered), and said in the header.
+    void judgeSavePlace();
+    void showSavePlace(bool force);
+    // Where the save page's file would be made: the chosen entry's directory, or the browser's
+    // own for a name typed there.
+    i_dir* savePlace() const;
 
     FXQWizardDialog* wizard;
     FXApp* app;
@@ -152,6 +162,11 @@ private:
     FXWString algorithmName;
     FXWString algorithmDescription;
     FXWString loadFailure;
+    // Why the save page's directory cannot take a new file (empty: it may), and of which one.
+    FXWString savePlaceRefusal;
+    FXWString savePlaceJudged;
+    bool savePlaceKnown = false;
+    FXWString savePlaceShown;
     // Page widgets' subitems (the pages' items own them).
     WizardAlgorithmList* passList = nullptr;
     WizardPatternField* patternField = nullptr;

@@ -28,6 +28,7 @@ constexpr int TEXT_CANNOT_OPEN = 455;  // {0} the file name
 constexpr int TEXT_BAD_LINE = 816;    // {0} line number, {1} its text
 constexpr int TEXT_DEFAULT_NAME = 812;
 constexpr int TEXT_DEFAULT_DESCRIPTION = 1465;
+constexpr int TEXT_SAVE_DESCRIPTION = 1282;
 constexpr int MAX_PROPOSALS = 1000;
 const FXWString SETTINGS(u"SETTINGS");
 const FXWString WORK_DIRECTORY(u"WorkDirectory");
@@ -89,8 +90,45 @@ void WiperAlgorithmEditor::fileBrowserChanged(int id) {
     if (id == PAGE_LOAD)
         setNextEnabled(item && item->exists() && item->isFile() &&
                        !(item->getFlags() & FXQWiperFilePreview::ITEM_UNREADABLE_DIRECTORY));
-    else if (id == PAGE_SAVE)
-        setNextEnabled(item && (!item->exists() || item->isFile()));
+    else if (id == PAGE_SAVE) {
+        judgeSavePlace();
+        setNextEnabled(savePlaceRefusal.isEmpty() && item && (!item->exists() || item->isFile()));
+        showSavePlace(false);
+    }
+}
+
+i_dir* WiperAlgorithmEditor::savePlace() const {
+    FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
+    if (pendingTypedName().isEmpty() && item && (!item->exists() || item->isFile()))
+        if (i_dir* holding = item->getHoldingDirectory()) return holding;
+    return fileBrowser->getDirectory(FALSE);
+}
+
+void WiperAlgorithmEditor::judgeSavePlace() {
+    i_dir* directory = savePlace();
+    FXWString place;
+    if (directory) {
+        FXQFileBrowserItem self(directory);
+        place = self.getPath();
+    }
+    // The probe makes and removes a file: not again for every change of the entry.
+    if (savePlaceKnown && place == savePlaceJudged) return;
+    savePlaceRefusal = fileBrowser->newFileRefusal(directory);
+    savePlaceJudged = place;
+    savePlaceKnown = true;
+}
+
+void WiperAlgorithmEditor::showSavePlace(bool force) {
+    // Entering the page (force) comes before the wizard counts it as the current one.
+    if (!force && wizard->getCurrentPage() != PAGE_SAVE) return;
+    // The reason stands in place of the page's line and on one line of its own, so the header
+    // keeps its height and the browser's rows stay under the pointer while the user moves on.
+    FXWString description = fxqtext(TEXT_SAVE_DESCRIPTION);
+    if (!savePlaceRefusal.isEmpty())
+        description = FXWString(u"<nowrap>") + escapeMarkup(savePlaceRefusal) + FXWString(u"</nowrap>");
+    if (!force && description == savePlaceShown) return;
+    savePlaceShown = description;
+    wizard->showPageDescription(description);
 }
 
 void WiperAlgorithmEditor::applyExtensionRule() {

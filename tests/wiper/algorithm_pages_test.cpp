@@ -6,8 +6,10 @@
 #include "tests/support/test_support.h"
 #include "tests/widgets/app_fixture.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXRootWindow.h"
 #include "toolkit/FXTopWindow.h"
+#include "widgets/FXQDirTreeList.h"
 #include "widgets/FXQFileBrowser.h"
 #include "widgets/FXQFileNameField.h"
 #include "widgets/FXQMessageBox.h"
@@ -172,6 +174,15 @@ protected:
     FXint page() const { return wizard->getCurrentPage(); }
     // The widgets of the page show the variables again (as after the user's own change).
     void shown() { wizard->notifyCurrentPage(); }
+    // Lets the loop lay out and paint everything that waits.
+    void settle() {
+        for (int round = 0; round < 4; ++round) {
+            app->refresh();
+            for (int i = 0; i < 100000 && app->updateStep(); ++i) {
+            }
+            app->runWhileEvents();
+        }
+    }
     // From the algorithm page, the entry after the listed algorithms (0 define, 1 load).
     void chooseExtra(int which) {
         wizard->setCurrentPage(FXWiperWizard::PAGE_ALGORITHM);
@@ -328,6 +339,50 @@ TEST_F(AlgorithmPages, NextFollowsTheNameAsItIsTypedAndSavesUnderIt) {
     next();
     ASSERT_EQ(page(), FXWiperWizard::PAGE_SUMMARY);
     EXPECT_EQ(filesInTemp(), (std::set<std::string>{"typed.alg"}));
+}
+
+TEST_F(AlgorithmPages, AtTheDriveListTheSavePageSaysWhyAndNextWaitsForAWritableFolder) {
+    defineThreePasses();
+    next();
+    editor->saveChoiceValue() = 1;
+    shown();
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    FXQTextView* header = wizard->getDescriptionView();
+    ASSERT_TRUE(header);
+    const std::string refusal = "Files cannot be written in";
+    // The browser starts on the list of drives: no file can be made there, whatever its name.
+    EXPECT_NE(utf8(header->getText()).find(refusal), std::string::npos) << utf8(header->getText());
+    // Where the tree's rows lie on the screen: the reason must not move them under the pointer.
+    auto* tree = find<FXQDirTreeList>(wizard);
+    ASSERT_NE(tree, nullptr);
+    auto treeTop = [&] {
+        settle();
+        FXint y = 0;
+        for (FXWindow* w = tree; w && w->getParent(); w = w->getParent()) y += w->getY();
+        return std::make_pair(y, wizard->getHeaderStrip()->getHeight());
+    };
+    const auto atDriveList = treeTop();
+    editor->updateControls(Editor::PAGE_SAVE);
+    EXPECT_FALSE(wizard->getNextButton()->isEnabled()) << "Next on at the drive list";
+    auto* field = find<FXQFileNameField>(wizard);
+    ASSERT_NE(field, nullptr);
+    field->setText(w("typed"));
+    field->handle(field, FXSEL(SEL_CHANGED, 0), nullptr);
+    editor->updateControls(Editor::PAGE_SAVE);
+    EXPECT_FALSE(wizard->getNextButton()->isEnabled()) << "a typed name does not make the drive list writable";
+
+    editor->getFileBrowser()->setDirectory(directory.get(), TRUE);
+    field->setText(w("kept"));
+    field->handle(field, FXSEL(SEL_CHANGED, 0), nullptr);
+    editor->updateControls(Editor::PAGE_SAVE);
+    EXPECT_TRUE(wizard->getNextButton()->isEnabled()) << "a writable folder and a name";
+    EXPECT_EQ(utf8(header->getText()).find(refusal), std::string::npos) << utf8(header->getText());
+    EXPECT_EQ(treeTop(), atDriveList) << "the tree and the header stay where they were";
+    EXPECT_TRUE(filesInTemp().empty()) << "looking at the folder leaves nothing in it";
+    next();
+    ASSERT_EQ(page(), FXWiperWizard::PAGE_SUMMARY);
+    EXPECT_EQ(filesInTemp(), (std::set<std::string>{"kept.alg"}));
 }
 
 TEST_F(AlgorithmPages, PassCountTrimsOrAppendsZeroPasses) {
