@@ -4,6 +4,7 @@
 #include "tests/widgets/app_fixture.h"
 
 #include "disks/disk_hooks.h"
+#include "files/catalogue.h"
 #include "toolkit/FXRootWindow.h"
 #include "widgets/FXQDaApp.h"
 #include "widgets/FXQMessageBox.h"
@@ -109,6 +110,18 @@ TEST(EngineTexts, OperationCodesAndComputerStatus) {
     for (const auto& c : codes) EXPECT_EQ(operationCodeTextNumber(c[0]), c[1]) << c[0];
     const uint64_t status[][2] = {{0, 0}, {1, 419}, {2, 418}, {3, 416}, {4, 186}, {~0ull, 186}};
     for (const auto& c : status) EXPECT_EQ(computerStatusTextNumber(c[0]), int(c[1])) << c[0];
+}
+
+TEST(EngineTexts, OperationTextsAreShownAsWritten) {
+    // These texts are shown as they stand, never formatted: a doubled apostrophe would show twice.
+    ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
+    for (int code = 0; code < 64; ++code) {
+        const int number = operationCodeTextNumber(code);
+        if (number <= 0) continue;
+        const std::string text = utf8(fxqtext(number));
+        EXPECT_FALSE(text.empty()) << number;
+        EXPECT_EQ(text.find("''"), std::string::npos) << number << ": " << text;
+    }
 }
 
 } // namespace
