@@ -57,7 +57,6 @@ protected:
         engine_.stop();
         WidgetApp::TearDown();
     }
-    void settle() { settle_app(*app); }
     FXQDirTreeItem* child(FXTreeItem* node, const std::string& name) {
         for (FXTreeItem* c = node ? node->getFirst() : nullptr; c; c = c->getNext()) {
             auto* n = dynamic_cast<FXQDirTreeItem*>(c);

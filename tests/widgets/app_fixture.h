@@ -32,6 +32,19 @@ public:
     std::function<void()> function;
 };
 
+// The update pass and the idle chores (and timers due) until nothing is left, as the event loop
+// runs them between two events.
+inline void settle_app(FXApp& app) {
+    for (int round = 0; round < 100000; ++round) {
+        app.refresh();
+        app.flush();
+        FXRawEvent event;
+        if (app.getNextEvent(event, FALSE)) app.dispatchEvent(event);
+        if (!app.hasChores() && !app.refreshRequested()) break;
+    }
+    app.flush();
+}
+
 class WidgetApp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,6 +84,8 @@ protected:
         worker.join();
         return answer;
     }
+    // Lets the loop lay out and paint everything that waits.
+    void settle() { settle_app(*app); }
     // WIDTHxHEIGHTxDEPTH of the memory display.
     virtual std::string mode() const { return "640x480x32"; }
 

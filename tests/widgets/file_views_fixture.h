@@ -16,19 +16,6 @@
 #include <string>
 #include <vector>
 
-// The update pass and the idle chores (and timers due) until nothing is left, as the event loop
-// runs them between two events.
-inline void settle_app(FXApp& app) {
-    for (int round = 0; round < 100000; ++round) {
-        app.refresh();
-        app.flush();
-        FXRawEvent event;
-        if (app.getNextEvent(event, FALSE)) app.dispatchEvent(event);
-        if (!app.hasChores() && !app.refreshRequested()) break;
-    }
-    app.flush();
-}
-
 class FileViews : public WidgetApp {
 protected:
     void SetUp() override {
@@ -53,7 +40,6 @@ protected:
         settle();
     }
     // The update pass and the idle chores (and timers due on the fake clock) until nothing is left.
-    void settle() { settle_app(*app); }
     // Moves the fake clock on and lets what became due run.
     void wait(FXint ms) {
         clock.advance(FXTime(ms) * 1000);

@@ -174,15 +174,6 @@ protected:
     FXint page() const { return wizard->getCurrentPage(); }
     // The widgets of the page show the variables again (as after the user's own change).
     void shown() { wizard->notifyCurrentPage(); }
-    // Lets the loop lay out and paint everything that waits.
-    void settle() {
-        for (int round = 0; round < 4; ++round) {
-            app->refresh();
-            for (int i = 0; i < 100000 && app->updateStep(); ++i) {
-            }
-            app->runWhileEvents();
-        }
-    }
     // From the algorithm page, the entry after the listed algorithms (0 define, 1 load).
     void chooseExtra(int which) {
         wizard->setCurrentPage(FXWiperWizard::PAGE_ALGORITHM);

@@ -88,15 +88,6 @@ protected:
         wizard->showPlaced(PLACEMENT_SCREEN);
         settle();
     }
-    // Lets the loop lay out and paint everything that waits.
-    void settle() {
-        for (int round = 0; round < 4; ++round) {
-            app->refresh();
-            for (int i = 0; i < 100000 && app->updateStep(); ++i) {
-            }
-            app->runWhileEvents();
-        }
-    }
     void next() {
         wizard->handle(wizard, FXSEL(SEL_COMMAND, FXQWizardDialog::ID_NEXT), nullptr);
         settle();
