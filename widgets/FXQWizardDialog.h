@@ -189,7 +189,7 @@ public:
     FXQTextView* getTitleView() const { return titleView; }
     FXQTextView* getDescriptionView() const { return descriptionView; }
     // Shows a description (mark-up) in the header, as a page's own is shown; for a page that
-    // adds to its description while it is shown.
+    // changes its description while it is shown.
     void showPageDescription(const FXWString& description);
     FXHorizontalFrame* getHeaderStrip() const { return headerStrip; }
     FXVerticalFrame* getSideFrame() const { return sideFrame; }

@@ -80,7 +80,8 @@ public:
     // page n instead.
     FXint pageChange(int current, int next);
     void beforeEnter(int id);
-    // After the page's header is shown: the save page adds why its place cannot take the file.
+    // After the page's header is shown: the save page says there why its place cannot take the
+    // file, in place of its description.
     void afterEnter(int id);
     // Page 9 while shown: Next and the choices follow passKind.
     void updateControls(int id);
