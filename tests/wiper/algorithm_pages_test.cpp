@@ -241,6 +241,17 @@ protected:
         editPasses({2}, Editor::PASS_VERIFY);
         ASSERT_EQ(page(), Editor::PAGE_PASSES);
     }
+    // The three passes defined, "save it in a file" chosen, and on to the save page, whose browser
+    // starts in `start` when one is given (else where it was left: the drive list).
+    void toSavePage(i_dir* start = nullptr) {
+        ASSERT_NO_FATAL_FAILURE(defineThreePasses());
+        next();
+        editor->saveChoiceValue() = 1;
+        shown();
+        if (start) editor->getFileBrowser()->setDirectory(start, FALSE);
+        next();
+        ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    }
 
     WContainer algorithms;
     temp_dir tmp;
@@ -306,13 +317,7 @@ TEST_F(AlgorithmPages, DefinedPassesAreSavedAndLoadedBackInASecondRun) {
 }
 
 TEST_F(AlgorithmPages, NextFollowsTheNameAsItIsTypedAndSavesUnderIt) {
-    defineThreePasses();
-    next();
-    editor->saveChoiceValue() = 1;
-    shown();
-    editor->getFileBrowser()->setDirectory(directory.get(), FALSE);
-    next();
-    ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(toSavePage(directory.get()));
     auto* field = find<FXQFileNameField>(wizard);
     ASSERT_NE(field, nullptr);
     // The field emptied (the browser's entry becomes the directory), then a new name typed: no
@@ -333,12 +338,7 @@ TEST_F(AlgorithmPages, NextFollowsTheNameAsItIsTypedAndSavesUnderIt) {
 }
 
 TEST_F(AlgorithmPages, AtTheDriveListTheSavePageSaysWhyAndNextWaitsForAWritableFolder) {
-    defineThreePasses();
-    next();
-    editor->saveChoiceValue() = 1;
-    shown();
-    next();
-    ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(toSavePage());
     FXQTextView* header = wizard->getDescriptionView();
     ASSERT_TRUE(header);
     const std::string refusal = "Files cannot be written in";
@@ -523,12 +523,7 @@ private:
 
 TEST_F(AlgorithmPages, ASaveThatCannotWriteIsReportedAndNeverTakenForSuccess) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "needs /dev/full";
-    defineThreePasses();
-    next();
-    editor->saveChoiceValue() = 1;
-    shown();
-    next();
-    ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(toSavePage());
     FullDir full(tmp.path());
     FXQFileBrowserItem item(&full, w("full.alg"), TRUE);
     editor->getFileBrowser()->setCurrentItem(&item, TRUE);
@@ -561,12 +556,7 @@ private:
 };
 
 TEST_F(AlgorithmPages, ASaveUnderANewNameNeverEmptiesAFileMadeMeanwhile) {
-    defineThreePasses();
-    next();
-    editor->saveChoiceValue() = 1;
-    shown();
-    next();
-    ASSERT_EQ(page(), Editor::PAGE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(toSavePage());
     RacedDir raced(tmp.path());
     FXQFileBrowserItem item(&raced, w("raced.alg"), TRUE);
     editor->getFileBrowser()->setCurrentItem(&item, TRUE);
