@@ -41,6 +41,11 @@ void FATProcessor::WriteClusters(const std::vector<uint32_t>& clusters, const ui
     });
 }
 
+void FATProcessor::ReadEverythingMoved() {
+    // The system area was read whole by the examination; the clusters in use are what moves.
+    ReadMarkedBlocks(used, first_data_sector, block_size);
+}
+
 void FATProcessor::CopyUsedBlocks(FSProcessor& target) {
     const uint64_t buffer_clusters = std::max<uint64_t>(3, COPY_BUFFER_LIMIT / (ClusterBytes() + 4));
     const uint64_t buffer_sectors = buffer_clusters * block_size;

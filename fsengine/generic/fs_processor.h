@@ -44,6 +44,11 @@ public:
     // Copies every used block to the same place of target (a no-file-system processor).
     virtual void CopyUsedBlocks(FSProcessor& target) = 0;
     virtual void UpdateBootSectors(const fs_parameters& params, const partition_info& info) {}
+    // Reads, after Examine and before a move over its own area writes anything, everything of the
+    // file system that the move will read, asking nobody about a sector that fails: an unreadable
+    // sector then refuses the move with the volume untouched, where found half way it would leave
+    // the volume in neither place. By default every sector of the file system.
+    virtual void ReadEverythingMoved();
     virtual void GetInfo(partition_info& info) const;
     virtual void SetInfo(const partition_info& info);
     virtual void SetLabel(const fs_parameters& params);
@@ -67,6 +72,10 @@ public:
     // The same as ReadSectors, in the shape TransferBlocks takes.
     void ReadInto(uint64_t first, uint64_t count, void* buffer) { ReadSectors(first, count, buffer); }
     void WriteFrom(uint64_t first, uint64_t count, void* buffer) { WriteSectors(first, count, buffer); }
+
+    // Reads every block the bitmap marks (block b at sector first + b x sectors_per_block) once, in
+    // runs through the copy buffer, asking nobody about what fails ("Read error").
+    void ReadMarkedBlocks(const Bitmap& blocks, uint64_t first, uint32_t sectors_per_block);
 
     void GetDiskGeometry(uint16_t& heads, uint16_t& sectors_per_track) const;
     // Seconds since 1970, taken once, so every stamp of one operation is the same.

@@ -158,6 +158,11 @@ void PerformOperation(uint32_t ops, const fs_parameters* params, const partition
         if (ops & (FSOP_FORMAT | FSOP_COPY)) {
             if (!dst->disk) throw Error(FS_MSG_NO_DESTINATION_DRIVE);
             if ((ops & FSOP_COPY) && !src) throw Error(FS_MSG_NO_SOURCE_DRIVE);
+            // The area must lie on the disk as it is now, before anything is written: the per-write
+            // bounds of the disk would stop a move only after it had overwritten its source, and an
+            // image file would simply grow.
+            const uint64_t sectors = dst->disk->sectorCount();
+            if (dst->start >= sectors || dst->size > sectors - dst->start) throw Error(FS_MSG_AREA_BEYOND_DISK);
             D->Setup(dst->disk, dst->sector_size, dst->start, dst->size,
                      (ops & FSOP_COPY) ? src->cancel_flag : dst->cancel_flag, p.progress, nullptr);
         } else {
@@ -168,6 +173,8 @@ void PerformOperation(uint32_t ops, const fs_parameters* params, const partition
         if (ops & FSOP_COPY) {
             if (!S) throw Error(FS_MSG_NO_SOURCE_DRIVE);
             if (AreasOverlap(*S, *D)) {
+                // Nothing moved may turn out unreadable once the first write is made.
+                S->ReadEverythingMoved();
                 // An in-place move cannot stop half way: the file system would be in neither place.
                 S->DetachCancel();
                 D->DetachCancel();

@@ -48,6 +48,7 @@ public:
     void CopyFrom(FSProcessor& source) override;
     void Create() override;
     void CopyUsedBlocks(FSProcessor& target) override;
+    void ReadEverythingMoved() override { ReadMarkedBlocks(cluster_bitmap, 0, block_size); }
     void UpdateBootSectors(const fs_parameters& params, const partition_info& info) override;
     void GetInfo(partition_info& info) const override;
     void SetInfo(const partition_info& info) override;
