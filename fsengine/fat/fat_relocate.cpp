@@ -543,6 +543,9 @@ void FATProcessor::CopyFrom(FSProcessor& source) {
     }
     has_label_field = true;
     Relocation(*this, from).Run();
+    // The data and directories must be on the disk before the FATs and the boot sector that point
+    // at them.
+    SyncWrites();
     carried = true;
     progress(written, total_to_write);
     WriteBootArea();

@@ -68,6 +68,10 @@ void FSProcessor::WriteSectors(uint64_t first, uint64_t count, const void* buffe
     CheckCancel();
 }
 
+void FSProcessor::SyncWrites() {
+    if (disk && !disk->syncWrites()) throw Error(FS_MSG_WRITE_ERROR);
+}
+
 void FSProcessor::TransferBlocks(FSProcessor& object, SectorOperation operation, const uint32_t* blocks,
                                  uint64_t count, void* buffer) {
     auto* bytes = static_cast<uint8_t*>(buffer);

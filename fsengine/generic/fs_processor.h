@@ -63,6 +63,10 @@ public:
     // noticed after a transfer succeeded.
     void ReadSectors(uint64_t first, uint64_t count, void* buffer);
     void WriteSectors(uint64_t first, uint64_t count, const void* buffer);
+    // Waits until every write so far is on the disk ("Write error" when one failed): the operation
+    // driver lets writes go without waiting for each (unsynced_writes), so a processor calls this
+    // where a later write must not reach the disk before the earlier ones.
+    void SyncWrites();
 
     using SectorOperation = void (FSProcessor::*)(uint64_t first, uint64_t count, void* buffer);
     // Transfers the listed blocks, one request per run of consecutive block numbers; the piece for

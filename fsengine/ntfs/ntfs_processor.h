@@ -37,6 +37,9 @@ public:
         SYSTEM_RECORDS = 16,
     };
     static constexpr uint32_t LABEL_UNITS = 32;
+    // Free room a new volume has at least: a 1 MiB file, its record and index entry and the MFT's
+    // growth fit there, as ntfs-3g writes them.
+    static constexpr uint64_t NEW_VOLUME_ROOM_BYTES = 1024 * 1024 + 64 * 1024;
 
     NTFSProcessor();
     ~NTFSProcessor() override;

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The file-system engine's relocation against the peer tools, on loop devices (root):
+#
+#   sudo bench/fs_relocation.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]
+#
+# FAT32: a SIZE_MIB volume (default 1024) in the first partition of a loop device, filled with files
+# spread over the whole volume (twice as many written, every other one deleted again), shrunk by
+# fatresize -s (60 % of the size) and, on a fresh copy, by fs-driver resize to the size fatresize
+# made. ext2 and ext3: the same fill through the kernel, shrunk by resize2fs -f and by fs-driver to
+# the same size. Every result is checked by the kind's fsck. Prints each time and the ratio ours /
+# peer per kind, the median over ROUNDS (default 3). Images live in BENCH_DIR (default /var/tmp).
+set -euo pipefail
+
+build=${1:-build}
+size_mib=${2:-1024}
+rounds=${3:-3}
+bench_dir=${BENCH_DIR:-/var/tmp}
+driver=$(readlink -f "$build/bin/fs-driver")
+[ -x "$driver" ] || { echo "fs-driver not found in $build/bin (build it first)" >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "needs root for loop devices and mounts" >&2; exit 2; }
+for tool in fatresize resize2fs mkfs.fat mke2fs fsck.fat e2fsck sfdisk losetup python3; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (Debian: fatresize, e2fsprogs, dosfstools, fdisk)" >&2; exit 2; }
+done
+
+work=$(mktemp -d "$bench_dir/fs_relocation.XXXXXX")
+loops=()
+mounted=""
+cleanup() {
+  [ -n "$mounted" ] && umount "$mounted" 2>/dev/null || true
+  for l in "${loops[@]}"; do losetup -d "$l" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+attach() { # IMAGE -> loop device with partitions scanned
+  local l
+  l=$(losetup -f --show -P "$1")
+  loops+=("$l")
+  udevadm settle 2>/dev/null || true
+  echo "$l"
+}
+detach() {
+  losetup -d "$1"
+  local kept=()
+  for l in "${loops[@]}"; do [ "$l" != "$1" ] && kept+=("$l"); done
+  loops=("${kept[@]+"${kept[@]}"}")
+}
+
+# Files of 0.3 to 1.3 MiB, twice as many as stay, every other one deleted: the rest lie all over
+# the volume, 40 % of it used.
+fill() { # MOUNT_POINT SIZE_MIB
+  python3 - "$1" "$2" <<'EOF'
+import os, random, sys
+root, size = sys.argv[1], int(sys.argv[2])
+r = random.Random(81)
+names = []
+total = 0
+while total < size * 1024 * 1024 * 0.8:
+    d = os.path.join(root, 'dir%d' % (len(names) % 16))
+    os.makedirs(d, exist_ok=True)
+    n = r.randrange(300 * 1024, 1300 * 1024)
+    p = os.path.join(d, 'file%04d.bin' % len(names))
+    with open(p, 'wb') as f:
+        f.write(r.randbytes(n))
+    names.append(p)
+    total += n
+for p in names[::2]:
+    os.remove(p)
+print(len(names) - len(names[::2]))
+EOF
+}
+
+seconds() { # COMMAND... -> elapsed seconds on stdout, the command's output to stderr
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$@" >&2
+  t1=$(date +%s.%N)
+  python3 -c "print('%.2f' % ($t1 - $t0))"
+}
+
+median() { python3 -c "import statistics, sys; print('%.2f' % statistics.median(float(x) for x in sys.argv[1:]))" "$@"; }
+
+# The partition: 1 MiB in, SIZE_MIB long, on a disk with 1 MiB to spare.
+make_disk() { # IMAGE
+  truncate -s $(( (size_mib + 2) * 1024 * 1024 )) "$1"
+  echo "start=2048,size=$(( size_mib * 2048 )),type=c" | sfdisk -q "$1"
+}
+
+total_sectors_fat() { # DEVICE -> the FAT volume's sector count from its boot sector
+  python3 -c "
+import struct, sys
+b = open(sys.argv[1], 'rb').read(512)
+print(struct.unpack_from('<H', b, 19)[0] or struct.unpack_from('<I', b, 32)[0])" "$1"
+}
+
+run_fat() {
+  local master=$work/fat.img
+  make_disk "$master"
+  local l
+  l=$(attach "$master")
+  mkfs.fat -F 32 -n BENCH "${l}p1" >/dev/null
+  mkdir -p "$work/mnt"
+  mount "${l}p1" "$work/mnt"
+  mounted=$work/mnt
+  echo "FAT32: $(fill "$work/mnt" "$size_mib") files on $size_mib MiB" >&2
+  umount "$work/mnt"
+  mounted=""
+  detach "$l"
+  local theirs=() ours=()
+  for ((i = 0; i < rounds; i++)); do
+    cp --sparse=always "$master" "$work/peer.img"
+    l=$(attach "$work/peer.img")
+    theirs+=("$(seconds fatresize -f -q -n 1 -s $(( size_mib * 6 / 10 ))Mi "$l")")
+    local to_count
+    to_count=$(total_sectors_fat "${l}p1")
+    fsck.fat -n "${l}p1" >/dev/null || { echo "fatresize left errors" >&2; exit 1; }
+    detach "$l"
+    cp --sparse=always "$master" "$work/ours.img"
+    l=$(attach "$work/ours.img")
+    ours+=("$(seconds "$driver" resize "${l}p1" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
+    fsck.fat -n "${l}p1" >/dev/null || { echo "fs-driver left errors" >&2; exit 1; }
+    detach "$l"
+  done
+  report FAT32 fatresize "${theirs[*]}" "${ours[*]}"
+}
+
+run_ext() { # ext2|ext3
+  local type=$1 master=$work/$1.img
+  truncate -s $(( size_mib * 1024 * 1024 )) "$master"
+  mke2fs -q -F -t "$type" -O ^dir_index,^resize_inode,^metadata_csum,^64bit,^flex_bg -b 4096 "$master"
+  local l
+  l=$(attach "$master")
+  mkdir -p "$work/mnt"
+  mount -t "$type" "$l" "$work/mnt"
+  mounted=$work/mnt
+  echo "$type: $(fill "$work/mnt" "$size_mib") files on $size_mib MiB" >&2
+  umount "$work/mnt"
+  mounted=""
+  detach "$l"
+  local to_count=$(( size_mib * 2048 * 6 / 10 / 8 * 8 ))
+  local theirs=() ours=()
+  for ((i = 0; i < rounds; i++)); do
+    cp --sparse=always "$master" "$work/peer.img"
+    l=$(attach "$work/peer.img")
+    theirs+=("$(seconds resize2fs -f "$l" $(( to_count / 8 )))")
+    e2fsck -fn "$l" >/dev/null || { echo "resize2fs left errors" >&2; exit 1; }
+    detach "$l"
+    cp --sparse=always "$master" "$work/ours.img"
+    l=$(attach "$work/ours.img")
+    ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
+    e2fsck -fn "$l" >/dev/null || { echo "fs-driver left errors" >&2; exit 1; }
+    detach "$l"
+  done
+  report "$type" resize2fs "${theirs[*]}" "${ours[*]}"
+}
+
+report() { # KIND PEER "PEER TIMES" "OUR TIMES"
+  local peer ours
+  # shellcheck disable=SC2086
+  peer=$(median $3)
+  # shellcheck disable=SC2086
+  ours=$(median $4)
+  printf '%-6s %-10s peer %8ss (%s)  fs-driver %8ss (%s)  ratio %s\n' "$1" "$2" "$peer" "$3" "$ours" "$4" \
+    "$(python3 -c "print('%.2f' % ($ours / $peer))")"
+}
+
+run_fat
+run_ext ext2
+run_ext ext3
