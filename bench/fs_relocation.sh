@@ -5,7 +5,7 @@
 #
 # FAT32: a SIZE_MIB volume (default 1024) in the first partition of a loop device, filled with files
 # spread over the whole volume (twice as many written, every other one deleted again), shrunk by
-# fatresize -s (60 % of the size) and, on a fresh copy, by fs-driver resize to the size fatresize
+# fatresize -s (600 MB of each GiB, as fatresize counts) and, on a fresh copy, by fs-driver resize to the size fatresize
 # made. ext2 and ext3: the same fill through the kernel, shrunk by resize2fs -f and by fs-driver to
 # the same size. Every result is checked by the kind's fsck. Prints each time and the ratio ours /
 # peer per kind, the median over ROUNDS (default 3). Images live in BENCH_DIR (default /var/tmp).
@@ -18,7 +18,7 @@ bench_dir=${BENCH_DIR:-/var/tmp}
 driver=$(readlink -f "$build/bin/fs-driver")
 [ -x "$driver" ] || { echo "fs-driver not found in $build/bin (build it first)" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for loop devices and mounts" >&2; exit 2; }
-for tool in fatresize resize2fs mkfs.fat mke2fs fsck.fat e2fsck sfdisk losetup python3; do
+for tool in fatresize resize2fs mkfs.fat mke2fs fsck.fat e2fsck sfdisk losetup mount mcopy mdel python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (Debian: fatresize, e2fsprogs, dosfstools, fdisk)" >&2; exit 2; }
 done
 
@@ -32,13 +32,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-attach() { # IMAGE -> loop device with partitions scanned
+attach() { # IMAGE [OFFSET_BYTES SIZE_BYTES] -> a loop device over the image or that part of it
   local l
-  l=$(losetup -f --show -P "$1")
+  if [ $# -gt 1 ]; then l=$(losetup -f --show -o "$2" --sizelimit "$3" "$1"); else l=$(losetup -f --show "$1"); fi
   loops+=("$l")
-  udevadm settle 2>/dev/null || true
   echo "$l"
 }
+# The partition of make_disk as a device of its own (loop devices here may scan no partitions).
+attach_part() { attach "$1" $(( 2048 * 512 )) $(( size_mib * 1024 * 1024 )); }
 detach() {
   losetup -d "$1"
   local kept=()
@@ -46,9 +47,10 @@ detach() {
   loops=("${kept[@]+"${kept[@]}"}")
 }
 
-# Files of 0.3 to 1.3 MiB, twice as many as stay, every other one deleted: the rest lie all over
-# the volume, 40 % of it used.
-fill() { # MOUNT_POINT SIZE_MIB
+# Files of 0.3 to 1.3 MiB in 16 directories under ROOT, 80 % of SIZE_MIB in all; the names of every
+# other one go to ROOT.doomed, to be deleted once they are on the volume, so that the rest lie all
+# over it, 40 % of it used.
+fill() { # ROOT SIZE_MIB
   python3 - "$1" "$2" <<'EOF'
 import os, random, sys
 root, size = sys.argv[1], int(sys.argv[2])
@@ -56,16 +58,16 @@ r = random.Random(81)
 names = []
 total = 0
 while total < size * 1024 * 1024 * 0.8:
-    d = os.path.join(root, 'dir%d' % (len(names) % 16))
-    os.makedirs(d, exist_ok=True)
+    d = 'dir%d' % (len(names) % 16)
+    os.makedirs(os.path.join(root, d), exist_ok=True)
     n = r.randrange(300 * 1024, 1300 * 1024)
     p = os.path.join(d, 'file%04d.bin' % len(names))
-    with open(p, 'wb') as f:
+    with open(os.path.join(root, p), 'wb') as f:
         f.write(r.randbytes(n))
     names.append(p)
     total += n
-for p in names[::2]:
-    os.remove(p)
+with open(root + '.doomed', 'w') as f:
+    f.write('\n'.join(names[::2]) + '\n')
 print(len(names) - len(names[::2]))
 EOF
 }
@@ -97,28 +99,30 @@ run_fat() {
   local master=$work/fat.img
   make_disk "$master"
   local l
-  l=$(attach "$master")
-  mkfs.fat -F 32 -n BENCH "${l}p1" >/dev/null
-  mkdir -p "$work/mnt"
-  mount "${l}p1" "$work/mnt"
-  mounted=$work/mnt
-  echo "FAT32: $(fill "$work/mnt" "$size_mib") files on $size_mib MiB" >&2
-  umount "$work/mnt"
-  mounted=""
+  l=$(attach_part "$master")
+  mkfs.fat -I -F 32 -n BENCH "$l" >/dev/null
   detach "$l"
+  # The kernel here may have no FAT driver: the files go in through mtools.
+  local on="$master@@$(( 2048 * 512 ))"
+  echo "FAT32: $(fill "$work/tree" "$size_mib") files on $size_mib MiB" >&2
+  (cd "$work/tree" && MTOOLS_SKIP_CHECK=1 mcopy -s -i "$on" -- * ::/)
+  sed 's|^|::/|' "$work/tree.doomed" | xargs env MTOOLS_SKIP_CHECK=1 mdel -i "$on"
+  rm -rf "$work/tree" "$work/tree.doomed"
   local theirs=() ours=()
   for ((i = 0; i < rounds; i++)); do
     cp --sparse=always "$master" "$work/peer.img"
     l=$(attach "$work/peer.img")
-    theirs+=("$(seconds fatresize -f -q -n 1 -s $(( size_mib * 6 / 10 ))Mi "$l")")
+    theirs+=("$(seconds fatresize -f -q -n 1 -s $(( size_mib * 600 / 1024 ))M "$l")")
+    detach "$l"
+    l=$(attach_part "$work/peer.img")
     local to_count
-    to_count=$(total_sectors_fat "${l}p1")
-    fsck.fat -n "${l}p1" >/dev/null || { echo "fatresize left errors" >&2; exit 1; }
+    to_count=$(total_sectors_fat "$l")
+    fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fatresize's result, as fsck.fat -n sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
     detach "$l"
     cp --sparse=always "$master" "$work/ours.img"
-    l=$(attach "$work/ours.img")
-    ours+=("$(seconds "$driver" resize "${l}p1" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
-    fsck.fat -n "${l}p1" >/dev/null || { echo "fs-driver left errors" >&2; exit 1; }
+    l=$(attach_part "$work/ours.img")
+    ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
+    fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
     detach "$l"
   done
   report FAT32 fatresize "${theirs[*]}" "${ours[*]}"
@@ -133,7 +137,9 @@ run_ext() { # ext2|ext3
   mkdir -p "$work/mnt"
   mount -t "$type" "$l" "$work/mnt"
   mounted=$work/mnt
-  echo "$type: $(fill "$work/mnt" "$size_mib") files on $size_mib MiB" >&2
+  echo "$type: $(fill "$work/mnt/tree" "$size_mib") files on $size_mib MiB" >&2
+  (cd "$work/mnt/tree" && xargs rm -f < "$work/mnt/tree.doomed")
+  rm -f "$work/mnt/tree.doomed"
   umount "$work/mnt"
   mounted=""
   detach "$l"
@@ -143,12 +149,12 @@ run_ext() { # ext2|ext3
     cp --sparse=always "$master" "$work/peer.img"
     l=$(attach "$work/peer.img")
     theirs+=("$(seconds resize2fs -f "$l" $(( to_count / 8 )))")
-    e2fsck -fn "$l" >/dev/null || { echo "resize2fs left errors" >&2; exit 1; }
+    e2fsck -fn "$l" >"$work/fsck.txt" 2>&1 || { echo "resize2fs's result, as e2fsck -fn sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
     detach "$l"
     cp --sparse=always "$master" "$work/ours.img"
     l=$(attach "$work/ours.img")
     ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
-    e2fsck -fn "$l" >/dev/null || { echo "fs-driver left errors" >&2; exit 1; }
+    e2fsck -fn "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
     detach "$l"
   done
   report "$type" resize2fs "${theirs[*]}" "${ours[*]}"

@@ -143,6 +143,8 @@ public:
     std::vector<uint32_t> ChainOf(int32_t first) const;
     // Reads the listed clusters into one buffer, runs of consecutive clusters in one transfer.
     std::vector<uint8_t> ReadClusters(const std::vector<uint32_t>& clusters);
+    // The same into out, which holds clusters.size() clusters.
+    void ReadClustersInto(const std::vector<uint32_t>& clusters, uint8_t* out);
     void WriteClusters(const std::vector<uint32_t>& clusters, const uint8_t* buffer);
     // log2 of block_size; "invalid cluster size" unless a power of two up to 128.
     uint32_t ClusterSizeShift() const;

@@ -374,16 +374,22 @@ private:
         const uint64_t cluster_bytes = uint64_t(D.block_size) * 512;
         std::vector<uint64_t> to_read, to_write; // groups and slots of the window
         uint64_t read_bytes = 0;
+        // Kept from window to window: a device-sized buffer made anew each time costs more than
+        // the copy through it.
+        std::vector<uint32_t> clusters;
+        std::vector<uint8_t> all, run;
+        run.reserve(COPY_BUFFER_LIMIT + cluster_bytes);
 
         auto read_window = [&] {
-            std::vector<uint32_t> clusters;
+            clusters.clear();
             for (const uint64_t g : to_read) {
                 const Group& group = groups[g];
                 const Chain& chain = chains[group.chain];
                 clusters.insert(clusters.end(), chain.clusters.begin() + group.cluster,
                                 chain.clusters.begin() + group.cluster + group.clusters);
             }
-            const std::vector<uint8_t> all = S.ReadClusters(clusters);
+            if (all.size() < clusters.size() * S.ClusterBytes()) all.resize(clusters.size() * S.ClusterBytes());
+            S.ReadClustersInto(clusters, all.data());
             uint64_t at = 0;
             for (const uint64_t g : to_read) {
                 const uint64_t bytes = GroupSectors(groups[g]) * 512;
@@ -402,7 +408,6 @@ private:
         auto write_window = [&] {
             std::sort(to_write.begin(), to_write.end(),
                       [&](uint64_t a, uint64_t b) { return slot_dest[a] < slot_dest[b]; });
-            std::vector<uint8_t> run;
             uint64_t run_first = 0;
             auto flush = [&] {
                 if (run.empty()) return;
@@ -422,10 +427,9 @@ private:
                 // The slot's place in what the group read: its sectors from the group's first cluster.
                 const uint64_t offset =
                     ((slot - chain.first_slot) * D.block_size - uint64_t(group.cluster) * S.block_size) * 512;
-                const size_t at = run.size();
-                run.resize(at + cluster_bytes, 0);
                 const uint64_t n = std::min<uint64_t>(cluster_bytes, data.size() - offset);
-                std::memcpy(run.data() + at, data.data() + offset, n);
+                run.insert(run.end(), data.begin() + offset, data.begin() + offset + n);
+                run.resize(run.size() + (cluster_bytes - n), 0);
                 if (--left[g] == 0) {
                     read.erase(g);
                     left.erase(g);
