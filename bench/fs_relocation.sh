@@ -5,10 +5,11 @@
 #
 # FAT32: a SIZE_MIB volume (default 1024) in the first partition of a loop device, filled with files
 # spread over the whole volume (twice as many written, every other one deleted again), shrunk by
-# fatresize -s (600 MB of each GiB, as fatresize counts) and, on a fresh copy, by fs-driver resize to the size fatresize
-# made. ext2 and ext3: the same fill through the kernel, shrunk by resize2fs -f and by fs-driver to
-# the same size. Every result is checked by the kind's fsck. Prints each time and the ratio ours /
-# peer per kind, the median over ROUNDS (default 3). Images live in BENCH_DIR (default /var/tmp).
+# fatresize -s (600 MB of each GiB, as fatresize counts) and, on a fresh copy, by fs-driver resize to
+# the size fatresize made. ext2 and ext3 (128-byte inodes): the same fill through the kernel, shrunk
+# to 70 % by resize2fs -f and by fs-driver. Every result is checked by the kind's fsck. Prints each
+# time and the ratio ours / peer per kind, the median over ROUNDS (default 3). Images live in
+# BENCH_DIR (default /var/tmp); KINDS (default "fat ext2 ext3") chooses what runs.
 set -euo pipefail
 
 build=${1:-build}
@@ -32,11 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-attach() { # IMAGE [OFFSET_BYTES SIZE_BYTES] -> a loop device over the image or that part of it
-  local l
-  if [ $# -gt 1 ]; then l=$(losetup -f --show -o "$2" --sizelimit "$3" "$1"); else l=$(losetup -f --show "$1"); fi
-  loops+=("$l")
-  echo "$l"
+attach() { # IMAGE [OFFSET_BYTES SIZE_BYTES]: a loop device over the image or that part of it, in $dev
+  if [ $# -gt 1 ]; then dev=$(losetup -f --show -o "$2" --sizelimit "$3" "$1"); else dev=$(losetup -f --show "$1"); fi
+  loops+=("$dev")
 }
 # The partition of make_disk as a device of its own (loop devices here may scan no partitions).
 attach_part() { attach "$1" $(( 2048 * 512 )) $(( size_mib * 1024 * 1024 )); }
@@ -72,10 +71,10 @@ print(len(names) - len(names[::2]))
 EOF
 }
 
-seconds() { # COMMAND... -> elapsed seconds on stdout, the command's output to stderr
+seconds() { # COMMAND... -> elapsed seconds on stdout, the command's output to stderr; fails with it
   local t0 t1
   t0=$(date +%s.%N)
-  "$@" >&2
+  "$@" >&2 || { echo "failed: $*" >&2; return 1; }
   t1=$(date +%s.%N)
   python3 -c "print('%.2f' % ($t1 - $t0))"
 }
@@ -99,7 +98,7 @@ run_fat() {
   local master=$work/fat.img
   make_disk "$master"
   local l
-  l=$(attach_part "$master")
+  attach_part "$master"; l=$dev
   mkfs.fat -I -F 32 -n BENCH "$l" >/dev/null
   detach "$l"
   # The kernel here may have no FAT driver: the files go in through mtools.
@@ -111,16 +110,16 @@ run_fat() {
   local theirs=() ours=()
   for ((i = 0; i < rounds; i++)); do
     cp --sparse=always "$master" "$work/peer.img"
-    l=$(attach "$work/peer.img")
+    attach "$work/peer.img"; l=$dev
     theirs+=("$(seconds fatresize -f -q -n 1 -s $(( size_mib * 600 / 1024 ))M "$l")")
     detach "$l"
-    l=$(attach_part "$work/peer.img")
+    attach_part "$work/peer.img"; l=$dev
     local to_count
     to_count=$(total_sectors_fat "$l")
     fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fatresize's result, as fsck.fat -n sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
     detach "$l"
     cp --sparse=always "$master" "$work/ours.img"
-    l=$(attach_part "$work/ours.img")
+    attach_part "$work/ours.img"; l=$dev
     ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
     fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
     detach "$l"
@@ -131,9 +130,10 @@ run_fat() {
 run_ext() { # ext2|ext3
   local type=$1 master=$work/$1.img
   truncate -s $(( size_mib * 1024 * 1024 )) "$master"
-  mke2fs -q -F -t "$type" -O ^dir_index,^resize_inode,^metadata_csum,^64bit,^flex_bg -b 4096 "$master"
+  # The features and inode size the engine takes.
+  mke2fs -q -F -t "$type" -O ^dir_index,^resize_inode,^metadata_csum,^64bit,^flex_bg -I 128 -b 4096 "$master"
   local l
-  l=$(attach "$master")
+  attach "$master"; l=$dev
   mkdir -p "$work/mnt"
   mount -t "$type" "$l" "$work/mnt"
   mounted=$work/mnt
@@ -143,16 +143,16 @@ run_ext() { # ext2|ext3
   umount "$work/mnt"
   mounted=""
   detach "$l"
-  local to_count=$(( size_mib * 2048 * 6 / 10 / 8 * 8 ))
+  local to_count=$(( size_mib * 2048 * 7 / 10 / 8 * 8 ))
   local theirs=() ours=()
   for ((i = 0; i < rounds; i++)); do
     cp --sparse=always "$master" "$work/peer.img"
-    l=$(attach "$work/peer.img")
+    attach "$work/peer.img"; l=$dev
     theirs+=("$(seconds resize2fs -f "$l" $(( to_count / 8 )))")
     e2fsck -fn "$l" >"$work/fsck.txt" 2>&1 || { echo "resize2fs's result, as e2fsck -fn sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
     detach "$l"
     cp --sparse=always "$master" "$work/ours.img"
-    l=$(attach "$work/ours.img")
+    attach "$work/ours.img"; l=$dev
     ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
     e2fsck -fn "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
     detach "$l"
@@ -170,6 +170,10 @@ report() { # KIND PEER "PEER TIMES" "OUR TIMES"
     "$(python3 -c "print('%.2f' % ($ours / $peer))")"
 }
 
-run_fat
-run_ext ext2
-run_ext ext3
+for kind in ${KINDS:-fat ext2 ext3}; do
+  case $kind in
+    fat) run_fat ;;
+    ext2 | ext3) run_ext "$kind" ;;
+    *) echo "unknown kind $kind (fat, ext2, ext3)" >&2; exit 2 ;;
+  esac
+done
