@@ -104,6 +104,9 @@ public:
     virtual unsigned concurrentTransfers() const { return 1; }
     // Why prepareWrite last turned a write down, in words for the user; empty when it never did.
     virtual std::string writeRefusal() const { return {}; }
+    // Waits until every write made so far is on the medium (the writes an unsynced_writes let
+    // through without waiting); false when the device failed one of them. Keeps any claim.
+    virtual bool syncWrites() { return true; }
 
     // What to do about a failed sector of this disk: IO_ABORT, IO_RETRY or IO_IGNORE. While ignore
     // all is set the answer is IO_IGNORE without asking; the hook's IO_IGNORE_ALL sets it. Every
@@ -296,6 +299,22 @@ public:
     ~quiet_reads() { --depth_; }
     quiet_reads(const quiet_reads&) = delete;
     quiet_reads& operator=(const quiet_reads&) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    static inline thread_local int depth_ = 0;
+};
+
+// Writes made by the same thread while one of these lives are not each waited for on the device:
+// a caller that keeps the order of its writes itself (the file-system engine moving a volume in large
+// runs) waits for them with stddisk::syncWrites where the order matters, and at its end. A write
+// the device fails then shows at that wait rather than at the write.
+class unsynced_writes {
+public:
+    unsynced_writes() { ++depth_; }
+    ~unsynced_writes() { --depth_; }
+    unsynced_writes(const unsynced_writes&) = delete;
+    unsynced_writes& operator=(const unsynced_writes&) = delete;
     static bool active() { return depth_ > 0; }
 
 private:

@@ -306,9 +306,11 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
         if (n <= 0) break;
         moved += uint64_t(n);
     }
-    if (moved == total && op == DISK_WRITE && !image_ && !has_direct(fd)) {
+    if (moved == total && op == DISK_WRITE && !image_ && !has_direct(fd) && !unsynced_writes::active()) {
         // A buffered write counts only once it is on the device, so that a failing sector is found
-        // by the request that wrote it and the retry protocol can ask about it.
+        // by the request that wrote it and the retry protocol can ask about it. A caller that
+        // orders its own writes waits for them itself (syncWrites): one wait per write would make
+        // a relocation of many small runs as slow as the device's cache flush.
         int result;
         do
             result = ::fdatasync(fd);
@@ -317,6 +319,15 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
     }
     done = moved / size;
     return moved == total;
+}
+
+bool disk_u::syncWrites() {
+    if (!write_open_.load()) return true;
+    int result;
+    do
+        result = ::fdatasync(fd_.load());
+    while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 bool disk_u::direct_transfers() const {

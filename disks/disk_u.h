@@ -39,6 +39,7 @@ public:
     // call from several threads at once.
     bool prepareWrite() override;
     std::string writeRefusal() const override;
+    bool syncWrites() override;
     // Transfers are single positioned reads and writes of a descriptor that stays open: a device
     // (or a file) takes several at once and runs at its own speed only so. 32 blocks of 64 KiB, sent
     // half at a time, make the megabyte requests a device runs fastest with.

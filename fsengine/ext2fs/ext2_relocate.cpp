@@ -511,6 +511,9 @@ void Ext2Relocation::Run() {
         if (list.size() == batch) MoveBlocks(list);
     }
     if (!list.empty()) MoveBlocks(list);
+    // Blocks and inodes must be on the disk before the group descriptors and superblock that
+    // describe them.
+    D.SyncWrites();
     WriteReservedTables();
     WriteGroups();
     D.FinishWrite();

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "files/byte_order.h"
+#include "fsengine/fat/fat_messages.h"
 #include "fsengine/fat/fat_processor.h"
 
 namespace resizer {
@@ -21,8 +22,11 @@ bool IsLabelEntry(const uint8_t* entry) {
 void FATProcessor::SetLabel(const fs_parameters& params) {
     if (!params.label_given) return;
     // The walk finds the root's label entries and counts the entries in use.
+    // A label FAT tools would refuse is refused before the volume is even read; the walk then reads
+    // the old label, which the new one replaces.
+    SetGivenLabel(params.label);
     Examine(true, false, nullptr);
-    SetLabelText(params.label);
+    SetGivenLabel(params.label);
     // Once the label is being written it is written whole: a half-written root is worse than either.
     DetachCancel();
     WriteLabel();
@@ -34,6 +38,25 @@ void FATProcessor::SetLabelText(const uint8_t* text) {
     // 0xE5 in the first byte would read as a deleted entry; FAT keeps such a name with 0x05.
     if (label[0] == ENTRY_DELETED) label[0] = ENTRY_E5_STORED;
     std::memset(label + LABEL_BYTES, 0, sizeof label - LABEL_BYTES);
+}
+
+void FATProcessor::SetGivenLabel(const uint8_t* text) {
+    const size_t given = strnlen(reinterpret_cast<const char*>(text), 64);
+    size_t length = given;
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    if (length > LABEL_BYTES) throw Error(FAT_MSG_LABEL_TOO_LONG);
+    if (length > 0 && text[0] == ' ') throw Error(FAT_MSG_LABEL_LEADING_SPACE);
+    uint8_t stored[LABEL_BYTES];
+    for (size_t i = 0; i < LABEL_BYTES; ++i) {
+        const uint8_t c = i < length ? text[i] : ' ';
+        // Bytes from 0x80 on are characters of the caller's OEM code page and stay as given.
+        if (c < 0x20 || c == 0x7F) throw Error(FAT_MSG_LABEL_CONTROL);
+        if (coded_message refusal = FatLabelForbidden(char(c))) throw Error(refusal);
+        // Windows and the FAT tools keep labels in capitals.
+        stored[i] = c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c;
+    }
+    SetLabelText(stored);
 }
 
 void FATProcessor::PutBootLabel(uint8_t* sector) const {

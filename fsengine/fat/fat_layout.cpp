@@ -85,9 +85,9 @@ void FATProcessor::Layout(const fs_parameters& params, FSProcessor* source) {
         if (!params.new_serial) std::memcpy(volume_id, from->volume_id, sizeof volume_id);
     }
     if (params.label_given) {
-        SetLabelText(params.label);
+        SetGivenLabel(params.label);
         // The converted root directory is written from the source's label.
-        if (from) from->SetLabelText(params.label);
+        if (from) from->SetLabelText(label);
     }
 }
 

@@ -2,6 +2,32 @@
 
 namespace resizer {
 
+const char FAT_MSG_LABEL_TOO_LONG[] = "\x09Unable to set volume label: a FAT label holds at most 11 characters";
+const char FAT_MSG_LABEL_LEADING_SPACE[] = "\x09Unable to set volume label: a FAT label cannot begin with a space";
+const char FAT_MSG_LABEL_CONTROL[] = "\x09Unable to set volume label: a FAT label cannot contain control characters";
+
+namespace {
+
+#define FORBIDDEN(c, shown) {c, "\x09Unable to set volume label: a FAT label cannot contain " shown}
+const struct {
+    char c;
+    const char* message;
+} forbidden_in_labels[] = {
+    FORBIDDEN('*', "'*'"), FORBIDDEN('?', "'?'"), FORBIDDEN('/', "'/'"),  FORBIDDEN('\\', "'\\'"),
+    FORBIDDEN('|', "'|'"), FORBIDDEN(':', "':'"), FORBIDDEN('"', "'\"'"), FORBIDDEN('<', "'<'"),
+    FORBIDDEN('>', "'>'"), FORBIDDEN('+', "'+'"), FORBIDDEN(',', "','"),  FORBIDDEN(';', "';'"),
+    FORBIDDEN('=', "'='"), FORBIDDEN('[', "'['"), FORBIDDEN(']', "']'"),  FORBIDDEN('.', "'.'"),
+};
+#undef FORBIDDEN
+
+} // namespace
+
+coded_message FatLabelForbidden(char c) {
+    for (const auto& entry : forbidden_in_labels)
+        if (entry.c == c) return entry.message;
+    return nullptr;
+}
+
 const char FAT_MSG_DIFFERENT_COPIES[] = "\x01Internal error: different FAT copies in fat/fs_fat";
 const char FAT_MSG_FREE_BLOCK_IN_QUEUE[] = "\x01Internal error: free block in directory queue in fat/fs_fat";
 const char FAT_MSG_CYCLE[] = "\x01Internal error: cycle in internal FAT in fat/fs_fat";

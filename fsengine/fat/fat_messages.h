@@ -2,7 +2,17 @@
 // invariant. The user-level findings use the engine's messages ("FAT corrupted", ...).
 #pragma once
 
+#include "fsengine/generic/coded_message.h"
+
 namespace resizer {
+
+// Labels FAT tools would not take (fsck.fat reports them invalid and removes them), refused before
+// anything is written.
+extern const char FAT_MSG_LABEL_TOO_LONG[];
+extern const char FAT_MSG_LABEL_LEADING_SPACE[];
+extern const char FAT_MSG_LABEL_CONTROL[];
+// The refusal naming c when FAT forbids it in names and labels, else null.
+coded_message FatLabelForbidden(char c);
 
 extern const char FAT_MSG_DIFFERENT_COPIES[];
 extern const char FAT_MSG_FREE_BLOCK_IN_QUEUE[];

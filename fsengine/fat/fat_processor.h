@@ -61,6 +61,7 @@ public:
     void GetInfo(partition_info& info) const override;
     void SetInfo(const partition_info& info) override;
     void SetLabel(const fs_parameters& params) override;
+    void ReadEverythingMoved() override;
     void Snapshot(CompactArray& used_map, Bitmap& used_bitmap) override;
 
     // --- what each FAT kind supplies ---
@@ -142,6 +143,8 @@ public:
     std::vector<uint32_t> ChainOf(int32_t first) const;
     // Reads the listed clusters into one buffer, runs of consecutive clusters in one transfer.
     std::vector<uint8_t> ReadClusters(const std::vector<uint32_t>& clusters);
+    // The same into out, which holds clusters.size() clusters.
+    void ReadClustersInto(const std::vector<uint32_t>& clusters, uint8_t* out);
     void WriteClusters(const std::vector<uint32_t>& clusters, const uint8_t* buffer);
     // log2 of block_size; "invalid cluster size" unless a power of two up to 128.
     uint32_t ClusterSizeShift() const;
@@ -149,6 +152,11 @@ public:
     uint32_t RootSectorsFor(uint32_t n) const;
     // The label as a FAT directory keeps it: 11 bytes, a NUL becomes a space, a first 0xE5 is 0x05.
     void SetLabelText(const uint8_t* text);
+    // A label the user gave (NUL-terminated, at most 64 bytes), upper-cased as FAT keeps labels.
+    // Refused with a message saying why when FAT tools would not take it: longer than 11
+    // characters, a leading space, a control character, or one of the characters FAT forbids in
+    // names (the message names it).
+    void SetGivenLabel(const uint8_t* text);
     // The creation time as FAT packs it.
     void DosDateTime(uint16_t& date, uint16_t& time);
     // Puts the label into a directory image of the given entries: the first label entry takes it

@@ -359,59 +359,102 @@ private:
         }
     }
 
+    // Reading earlier than the plan says and writing later are both safe: source data is only ever
+    // overwritten after it was read, and what is read is never what a write of the plan put there.
+    // So the plan's events are carried out a window at a time, its reads first, in one request per
+    // run of neighbouring source clusters, then its writes, sorted, in one request per run of
+    // neighbouring destination clusters: a device then sees large requests, not one per cluster.
     void Copy() {
         std::unordered_map<uint64_t, std::vector<uint8_t>> read; // group -> its source clusters
-        std::unordered_map<uint64_t, uint32_t> left;
+        std::unordered_map<uint64_t, uint32_t> left;             // group -> its slots not written yet
         std::vector<uint64_t> group_of(slot_dest.size(), 0);
         for (uint64_t g = 0; g < groups.size(); ++g)
             for (uint32_t k = 0; k < groups[g].slots; ++k)
                 group_of[groups[g].slot + k] = g;
         const uint64_t cluster_bytes = uint64_t(D.block_size) * 512;
-        std::vector<uint8_t> run;
-        uint64_t run_first = 0;
-        auto flush = [&] {
-            if (run.empty()) return;
-            D.WriteSectors(D.ClusterSector(uint32_t(run_first)), run.size() / 512, run.data());
-            run.clear();
-            D.progress(D.written, D.total_to_write);
-        };
-        for (const uint64_t event : events) {
-            if (!(event & 1)) {
-                flush();
-                const uint64_t g = event / 2;
+        std::vector<uint64_t> to_read, to_write; // groups and slots of the window
+        uint64_t read_bytes = 0;
+        // Kept from window to window: a device-sized buffer made anew each time costs more than
+        // the copy through it.
+        std::vector<uint32_t> clusters;
+        std::vector<uint8_t> all, run;
+        run.reserve(COPY_BUFFER_LIMIT + cluster_bytes);
+
+        auto read_window = [&] {
+            clusters.clear();
+            for (const uint64_t g : to_read) {
                 const Group& group = groups[g];
                 const Chain& chain = chains[group.chain];
-                const std::vector<uint32_t> clusters(chain.clusters.begin() + group.cluster,
-                                                     chain.clusters.begin() + group.cluster + group.clusters);
-                read[g] = S.ReadClusters(clusters);
+                clusters.insert(clusters.end(), chain.clusters.begin() + group.cluster,
+                                chain.clusters.begin() + group.cluster + group.clusters);
+            }
+            if (all.size() < clusters.size() * S.ClusterBytes()) all.resize(clusters.size() * S.ClusterBytes());
+            S.ReadClustersInto(clusters, all.data());
+            uint64_t at = 0;
+            for (const uint64_t g : to_read) {
+                const uint64_t bytes = GroupSectors(groups[g]) * 512;
                 uint32_t moving = 0;
-                for (uint32_t k = 0; k < group.slots; ++k)
-                    moving += slot_stays[group.slot + k] ? 0 : 1;
-                left[g] = moving;
+                for (uint32_t k = 0; k < groups[g].slots; ++k)
+                    moving += slot_stays[groups[g].slot + k] ? 0 : 1;
+                if (moving) {
+                    read[g].assign(all.begin() + at, all.begin() + at + bytes);
+                    left[g] = moving;
+                }
+                at += bytes;
+            }
+            to_read.clear();
+            read_bytes = 0;
+        };
+        auto write_window = [&] {
+            std::sort(to_write.begin(), to_write.end(),
+                      [&](uint64_t a, uint64_t b) { return slot_dest[a] < slot_dest[b]; });
+            uint64_t run_first = 0;
+            auto flush = [&] {
+                if (run.empty()) return;
+                D.WriteSectors(D.ClusterSector(uint32_t(run_first)), run.size() / 512, run.data());
+                run.clear();
+                D.progress(D.written, D.total_to_write);
+            };
+            for (const uint64_t slot : to_write) {
+                const uint64_t x = slot_dest[slot];
+                if (!run.empty() && (run_first + run.size() / cluster_bytes != x || run.size() >= COPY_BUFFER_LIMIT))
+                    flush();
+                if (run.empty()) run_first = x;
+                const uint64_t g = group_of[slot];
+                const Group& group = groups[g];
+                const Chain& chain = chains[group.chain];
+                const std::vector<uint8_t>& data = read.at(g);
+                // The slot's place in what the group read: its sectors from the group's first cluster.
+                const uint64_t offset =
+                    ((slot - chain.first_slot) * D.block_size - uint64_t(group.cluster) * S.block_size) * 512;
+                const uint64_t n = std::min<uint64_t>(cluster_bytes, data.size() - offset);
+                run.insert(run.end(), data.begin() + offset, data.begin() + offset + n);
+                run.resize(run.size() + (cluster_bytes - n), 0);
+                if (--left[g] == 0) {
+                    read.erase(g);
+                    left.erase(g);
+                }
+            }
+            flush();
+            to_write.clear();
+        };
+
+        for (const uint64_t event : events) {
+            if (!(event & 1)) {
+                const uint64_t g = event / 2;
+                const uint64_t bytes = GroupSectors(groups[g]) * 512;
+                if (read_bytes + bytes > COPY_BUFFER_LIMIT || to_write.size() * cluster_bytes >= COPY_BUFFER_LIMIT) {
+                    read_window();
+                    write_window();
+                }
+                to_read.push_back(g);
+                read_bytes += bytes;
                 continue;
             }
-            const uint64_t slot = event / 2;
-            const uint64_t g = group_of[slot];
-            const Group& group = groups[g];
-            const Chain& chain = chains[group.chain];
-            const uint64_t x = slot_dest[slot];
-            if (!run.empty() && (run_first + run.size() / cluster_bytes != x || run.size() >= COPY_BUFFER_LIMIT))
-                flush();
-            if (run.empty()) run_first = x;
-            const std::vector<uint8_t>& data = read[g];
-            // The slot's place in what the group read: its sectors from the group's first cluster.
-            const uint64_t offset = ((slot - chain.first_slot) * D.block_size -
-                                     uint64_t(group.cluster) * S.block_size) * 512;
-            const size_t at = run.size();
-            run.resize(at + cluster_bytes, 0);
-            const uint64_t n = std::min<uint64_t>(cluster_bytes, data.size() - offset);
-            std::memcpy(run.data() + at, data.data() + offset, n);
-            if (--left[g] == 0) {
-                read.erase(g);
-                left.erase(g);
-            }
+            to_write.push_back(event / 2);
         }
-        flush();
+        read_window();
+        write_window();
     }
 
     void WriteDirectories() {
@@ -504,6 +547,9 @@ void FATProcessor::CopyFrom(FSProcessor& source) {
     }
     has_label_field = true;
     Relocation(*this, from).Run();
+    // The data and directories must be on the disk before the FATs and the boot sector that point
+    // at them.
+    SyncWrites();
     carried = true;
     progress(written, total_to_write);
     WriteBootArea();

@@ -27,11 +27,15 @@ template <typename Run> void ForEachRun(const uint32_t* clusters, size_t count, 
 
 std::vector<uint8_t> FATProcessor::ReadClusters(const std::vector<uint32_t>& clusters) {
     std::vector<uint8_t> buffer(clusters.size() * ClusterBytes());
+    ReadClustersInto(clusters, buffer.data());
+    return buffer;
+}
+
+void FATProcessor::ReadClustersInto(const std::vector<uint32_t>& clusters, uint8_t* out) {
     ForEachRun(clusters.data(), clusters.size(), [&](size_t i, uint32_t first, size_t n) {
         if (uint64_t(first) + n > block_count) throw Error(FAT_MSG_READ_BLOCK);
-        ReadSectors(ClusterSector(first), uint64_t(n) * block_size, buffer.data() + i * ClusterBytes());
+        ReadSectors(ClusterSector(first), uint64_t(n) * block_size, out + i * ClusterBytes());
     });
-    return buffer;
 }
 
 void FATProcessor::WriteClusters(const std::vector<uint32_t>& clusters, const uint8_t* buffer) {
@@ -39,6 +43,11 @@ void FATProcessor::WriteClusters(const std::vector<uint32_t>& clusters, const ui
         if (uint64_t(first) + n > block_count) throw Error(FAT_MSG_WRITE_BLOCK);
         WriteSectors(ClusterSector(first), uint64_t(n) * block_size, buffer + i * ClusterBytes());
     });
+}
+
+void FATProcessor::ReadEverythingMoved() {
+    // The system area was read whole by the examination; the clusters in use are what moves.
+    ReadMarkedBlocks(used, first_data_sector, block_size);
 }
 
 void FATProcessor::CopyUsedBlocks(FSProcessor& target) {

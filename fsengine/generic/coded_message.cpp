@@ -9,6 +9,7 @@ const char FS_MSG_READ_ERROR[] = "\x03Read error";
 const char FS_MSG_WRITE_ERROR[] = "\x04Write error";
 const char FS_MSG_INVALID_FORMAT[] = "\x05Invalid format";
 const char FS_MSG_INVALID_PARTITION_SIZE[] = "\x06Invalid partition size";
+const char FS_MSG_AREA_BEYOND_DISK[] = "\x06Invalid partition size: the area does not fit on the disk";
 const char FS_MSG_FORMAT_IMPOSSIBLE[] = "\x07"
                                         "Format impossible";
 const char FS_MSG_RESIZE_IMPOSSIBLE[] = "\x08Resize impossible";
@@ -77,6 +78,7 @@ const message_entry all_messages[] = {
     ENTRY(FS_MSG_WRITE_ERROR),
     ENTRY(FS_MSG_INVALID_FORMAT),
     ENTRY(FS_MSG_INVALID_PARTITION_SIZE),
+    ENTRY(FS_MSG_AREA_BEYOND_DISK),
     ENTRY(FS_MSG_FORMAT_IMPOSSIBLE),
     ENTRY(FS_MSG_RESIZE_IMPOSSIBLE),
     ENTRY(FS_MSG_LABEL_FAILED),

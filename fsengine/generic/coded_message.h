@@ -37,6 +37,8 @@ extern const char FS_MSG_READ_ERROR[];
 extern const char FS_MSG_WRITE_ERROR[];
 extern const char FS_MSG_INVALID_FORMAT[];
 extern const char FS_MSG_INVALID_PARTITION_SIZE[];
+// A destination area that reaches past the end of its disk (or image file).
+extern const char FS_MSG_AREA_BEYOND_DISK[];
 extern const char FS_MSG_FORMAT_IMPOSSIBLE[];
 extern const char FS_MSG_RESIZE_IMPOSSIBLE[];
 extern const char FS_MSG_LABEL_FAILED[];

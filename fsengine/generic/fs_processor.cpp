@@ -1,10 +1,13 @@
 #include "fsengine/generic/fs_processor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "disks/disk.h"
 #include "files/process.h"
+#include "fsengine/library/bitmap.h"
 
 namespace resizer {
 
@@ -65,6 +68,10 @@ void FSProcessor::WriteSectors(uint64_t first, uint64_t count, const void* buffe
     CheckCancel();
 }
 
+void FSProcessor::SyncWrites() {
+    if (disk && !disk->syncWrites()) throw Error(FS_MSG_WRITE_ERROR);
+}
+
 void FSProcessor::TransferBlocks(FSProcessor& object, SectorOperation operation, const uint32_t* blocks,
                                  uint64_t count, void* buffer) {
     auto* bytes = static_cast<uint8_t*>(buffer);
@@ -75,6 +82,30 @@ void FSProcessor::TransferBlocks(FSProcessor& object, SectorOperation operation,
             ++n;
         (object.*operation)(uint64_t(blocks[i]) * block_size, n * block_size, bytes + i * block_bytes);
         i += n;
+    }
+}
+
+void FSProcessor::ReadEverythingMoved() {
+    Bitmap all;
+    all.Resize(fs_size);
+    all.SetRange(0, fs_size, 1);
+    ReadMarkedBlocks(all, 0, 1);
+}
+
+void FSProcessor::ReadMarkedBlocks(const Bitmap& blocks, uint64_t first, uint32_t sectors_per_block) {
+    // Only looking: a sector that fails is no question for the user but the answer.
+    quiet_reads quiet;
+    const uint64_t per_read = std::max<uint64_t>(1, COPY_BUFFER_LIMIT / (uint64_t(sectors_per_block) * sector_size));
+    std::vector<uint8_t> buffer(size_t(std::min<uint64_t>(per_read, blocks.Bits()) * sectors_per_block * sector_size));
+    for (uint64_t b = blocks.Find(0, 0, blocks.Bits()); b != Bitmap::NOT_FOUND;) {
+        uint64_t end = blocks.FindClear(b, 0, blocks.Bits());
+        if (end == Bitmap::NOT_FOUND) end = blocks.Bits();
+        for (uint64_t at = b; at < end;) {
+            const uint64_t n = std::min(per_read, end - at);
+            ReadSectors(first + at * sectors_per_block, n * sectors_per_block, buffer.data());
+            at += n;
+        }
+        b = end < blocks.Bits() ? blocks.Find(end, 0, blocks.Bits()) : Bitmap::NOT_FOUND;
     }
 }
 

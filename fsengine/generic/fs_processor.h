@@ -44,6 +44,11 @@ public:
     // Copies every used block to the same place of target (a no-file-system processor).
     virtual void CopyUsedBlocks(FSProcessor& target) = 0;
     virtual void UpdateBootSectors(const fs_parameters& params, const partition_info& info) {}
+    // Reads, after Examine and before a move over its own area writes anything, everything of the
+    // file system that the move will read, asking nobody about a sector that fails: an unreadable
+    // sector then refuses the move with the volume untouched, where found half way it would leave
+    // the volume in neither place. By default every sector of the file system.
+    virtual void ReadEverythingMoved();
     virtual void GetInfo(partition_info& info) const;
     virtual void SetInfo(const partition_info& info);
     virtual void SetLabel(const fs_parameters& params);
@@ -58,6 +63,10 @@ public:
     // noticed after a transfer succeeded.
     void ReadSectors(uint64_t first, uint64_t count, void* buffer);
     void WriteSectors(uint64_t first, uint64_t count, const void* buffer);
+    // Waits until every write so far is on the disk ("Write error" when one failed): the operation
+    // driver lets writes go without waiting for each (unsynced_writes), so a processor calls this
+    // where a later write must not reach the disk before the earlier ones.
+    void SyncWrites();
 
     using SectorOperation = void (FSProcessor::*)(uint64_t first, uint64_t count, void* buffer);
     // Transfers the listed blocks, one request per run of consecutive block numbers; the piece for
@@ -67,6 +76,10 @@ public:
     // The same as ReadSectors, in the shape TransferBlocks takes.
     void ReadInto(uint64_t first, uint64_t count, void* buffer) { ReadSectors(first, count, buffer); }
     void WriteFrom(uint64_t first, uint64_t count, void* buffer) { WriteSectors(first, count, buffer); }
+
+    // Reads every block the bitmap marks (block b at sector first + b x sectors_per_block) once, in
+    // runs through the copy buffer, asking nobody about what fails ("Read error").
+    void ReadMarkedBlocks(const Bitmap& blocks, uint64_t first, uint32_t sectors_per_block);
 
     void GetDiskGeometry(uint16_t& heads, uint16_t& sectors_per_track) const;
     // Seconds since 1970, taken once, so every stamp of one operation is the same.

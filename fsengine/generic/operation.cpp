@@ -76,6 +76,9 @@ void PerformOperation(uint32_t ops, const fs_parameters* params, const partition
                       partition_info* dst, uint8_t* changed, stddisk* backup_disk, CompactArray* used_map,
                       Bitmap* used_bitmap) {
     std::unique_ptr<FSProcessor> S;
+    // Writes are made in large runs and waited for where their order matters and at the end of
+    // each step, not one by one.
+    unsynced_writes batched;
 
     if ((ops & (FSOP_OPEN | FSOP_BACKUP | FSOP_UPDATE_BOOT)) && (!src || !src->disk))
         throw Error(FS_MSG_NO_SOURCE_DRIVE);
@@ -143,7 +146,10 @@ void PerformOperation(uint32_t ops, const fs_parameters* params, const partition
     if (ops & FSOP_SET_LABEL) {
         const fs_parameters& p = Need(params);
         if (!S || !dst) throw Error(FS_MSG_NO_SOURCE_DRIVE);
-        Writing(*S, changed, [&] { S->SetLabel(p); });
+        Writing(*S, changed, [&] {
+            S->SetLabel(p);
+            S->SyncWrites();
+        });
         partition_info scratch;
         S->GetInfo(scratch);
         std::memcpy(dst->label, scratch.label, sizeof dst->label);
@@ -158,22 +164,36 @@ void PerformOperation(uint32_t ops, const fs_parameters* params, const partition
         if (ops & (FSOP_FORMAT | FSOP_COPY)) {
             if (!dst->disk) throw Error(FS_MSG_NO_DESTINATION_DRIVE);
             if ((ops & FSOP_COPY) && !src) throw Error(FS_MSG_NO_SOURCE_DRIVE);
+            // The area must lie on the disk as it is now, before anything is written: the per-write
+            // bounds of the disk would stop a move only after it had overwritten its source, and an
+            // image file would simply grow.
             D->Setup(dst->disk, dst->sector_size, dst->start, dst->size,
                      (ops & FSOP_COPY) ? src->cancel_flag : dst->cancel_flag, p.progress, nullptr);
+            const uint64_t sectors = dst->disk->sectorCount();
+            if (dst->start >= sectors || dst->size > sectors - dst->start) throw Error(FS_MSG_AREA_BEYOND_DISK);
         } else {
             D->Setup(nullptr, dst->sector_size, 0, dst->size, nullptr, nullptr, nullptr);
         }
         D->Layout(p, S.get());
-        if (ops & FSOP_FORMAT) D->Create();
+        if (ops & FSOP_FORMAT) {
+            D->Create();
+            D->SyncWrites();
+        }
         if (ops & FSOP_COPY) {
             if (!S) throw Error(FS_MSG_NO_SOURCE_DRIVE);
             if (AreasOverlap(*S, *D)) {
+                // Nothing moved may turn out unreadable once the first write is made.
+                S->ReadEverythingMoved();
                 // An in-place move cannot stop half way: the file system would be in neither place.
                 S->DetachCancel();
                 D->DetachCancel();
-                Writing(*D, changed, [&] { D->CopyFrom(*S); });
+                Writing(*D, changed, [&] {
+                    D->CopyFrom(*S);
+                    D->SyncWrites();
+                });
             } else {
                 D->CopyFrom(*S);
+                D->SyncWrites();
             }
         }
         D->GetInfo(*dst);
@@ -187,11 +207,13 @@ void PerformOperation(uint32_t ops, const fs_parameters* params, const partition
         std::unique_ptr<FSProcessor> B = CreateProcessor(FS_KIND_NONE);
         B->Setup(backup_disk, src->sector_size, 0, src->size, src->cancel_flag, p.progress, nullptr);
         S->CopyUsedBlocks(*B);
+        B->SyncWrites();
     }
 
     if (ops & FSOP_UPDATE_BOOT) {
         if (!S) throw Error(FS_MSG_NO_SOURCE_DRIVE);
         S->UpdateBootSectors(Need(params), *src);
+        S->SyncWrites();
     }
 }
 

@@ -52,21 +52,32 @@ void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_proc
     const uint64_t b = (n - 1) / c / 4096 + 1;
     const uint64_t needed = uint64_t(used_clusters) + log_clusters;
     if (n < b || n - b < needed) throw Error(no_room);
+    // A new volume must take files: the room of a 1 MiB file and what its file record, index and
+    // the MFT's growth need on top.
+    const uint64_t room = source_processor ? 0 : (NEW_VOLUME_ROOM_BYTES + c * 512 - 1) / (c * 512);
     uint64_t free = 0;
     if (params.minimum_size) {
-        uint64_t bitmap = 1;
+        // The least size whose own layout (below) leaves the room: the bitmap and, for a new
+        // volume, the log's growth grow with the size.
+        uint64_t bitmap = 1, grow = 0;
         for (;;) {
-            const uint64_t next = (needed + bitmap - 1) / c / 4096 + 1;
-            if (next == bitmap) break;
-            bitmap = next;
+            const uint64_t total = needed + room + grow + bitmap;
+            const uint64_t next_bitmap = (total - 1) / c / 4096 + 1;
+            const uint64_t next_grow = room ? (total - 1) / 200 + 1 : 0;
+            if (next_bitmap == bitmap && next_grow == grow) break;
+            bitmap = next_bitmap;
+            grow = next_grow;
         }
-        n = needed + bitmap;
+        n = needed + room + grow + bitmap;
+        log_clusters += uint32_t(grow);
+        free = room;
         size = fs_size = uint32_t(c * n + 1);
     } else {
         free = n - needed - b;
         const uint64_t grow = std::min(free, (n - 1) / 200 + 1);
         log_clusters += uint32_t(grow);
         free -= grow;
+        if (free < room) throw Error(NTFS_MSG_NO_ROOM_FOR_FILES);
     }
     block_count = uint32_t(n);
     free_blocks = uint32_t(free);
@@ -213,6 +224,8 @@ void NTFSProcessor::CopyInto(NTFSProcessor& to) {
 
     mft_runs.BuildLcnIndex();
     MoveData();
+    // The moved data must be on the disk before the records and boot sectors that point at it.
+    to.SyncWrites();
     remap_io = true;
     RewriteBootSectors();
     RecordPass();

@@ -11,6 +11,9 @@ const char NTFS_MSG_DIRTY_NO_LABEL[] =
 const char NTFS_MSG_HIBERNATED_NO_LABEL[] =
     "\x09Unable to set volume label: the NTFS volume holds a hibernated Windows; shut Windows down fully "
     "first";
+const char NTFS_MSG_NO_ROOM_FOR_FILES[] =
+    "\x07"
+    "Format impossible: an NTFS volume needs at least 3.3 MiB to hold its system files and room for files";
 const char NTFS_MSG_LABEL_TOO_LONG[] = "\x09Unable to set volume label: the label is too long";
 
 const char NTFS_MSG_BACKUP_NOT_MARKED[] =

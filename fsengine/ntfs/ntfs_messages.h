@@ -12,6 +12,8 @@ extern const char NTFS_MSG_DIRTY_NO_RESIZE[];
 extern const char NTFS_MSG_HIBERNATED_NO_RESIZE[];
 extern const char NTFS_MSG_DIRTY_NO_LABEL[];
 extern const char NTFS_MSG_HIBERNATED_NO_LABEL[];
+// An area that holds a new volume's system files but too little room for a file of its own.
+extern const char NTFS_MSG_NO_ROOM_FOR_FILES[];
 // A label that does not fit the volume-name attribute of a file record.
 extern const char NTFS_MSG_LABEL_TOO_LONG[];
 

@@ -37,6 +37,9 @@ public:
         SYSTEM_RECORDS = 16,
     };
     static constexpr uint32_t LABEL_UNITS = 32;
+    // Free room a new volume has at least: a 1 MiB file, its record and index entry and the MFT's
+    // growth fit there, as ntfs-3g writes them.
+    static constexpr uint64_t NEW_VOLUME_ROOM_BYTES = 1024 * 1024 + 64 * 1024;
 
     NTFSProcessor();
     ~NTFSProcessor() override;
@@ -48,6 +51,7 @@ public:
     void CopyFrom(FSProcessor& source) override;
     void Create() override;
     void CopyUsedBlocks(FSProcessor& target) override;
+    void ReadEverythingMoved() override { ReadMarkedBlocks(cluster_bitmap, 0, block_size); }
     void UpdateBootSectors(const fs_parameters& params, const partition_info& info) override;
     void GetInfo(partition_info& info) const override;
     void SetInfo(const partition_info& info) override;

@@ -195,6 +195,22 @@ void ReiserFSProcessor::SetLabel(const fs_parameters& params) {
     WriteSectors(first, last - first + 1, sectors.data());
 }
 
+void ReiserFSProcessor::ReadEverythingMoved() {
+    // An examination that trusted an earlier check left no map of the blocks in use: the volume's
+    // own bitmaps tell them then.
+    Bitmap on_disk;
+    const Bitmap* blocks = &used_map;
+    if (used_map.Bits() != block_count) {
+        const uint32_t B = BlockBytes(), bpb = BitsPerBitmap();
+        on_disk.Resize(uint64_t(BitmapCount()) * bpb);
+        for (uint32_t k = 0; k < BitmapCount(); ++k)
+            ReadBlocks(BitmapBlock(k), 1, on_disk.Bytes() + uint64_t(k) * B);
+        if (on_disk.Bits() > block_count) on_disk.SetRange(block_count, on_disk.Bits(), 0);
+        blocks = &on_disk;
+    }
+    ReadMarkedBlocks(*blocks, 0, block_size);
+}
+
 void ReiserFSProcessor::CopyUsedBlocks(FSProcessor& copy) {
     const uint32_t B = BlockBytes();
     copy.total_to_write = uint64_t(block_size) * (block_count - free_blocks);

@@ -31,6 +31,7 @@ public:
     void CopyFrom(FSProcessor& source) override;
     void Create() override;
     void CopyUsedBlocks(FSProcessor& target) override;
+    void ReadEverythingMoved() override;
     void GetInfo(partition_info& info) const override;
     void SetInfo(const partition_info& info) override;
     void SetLabel(const fs_parameters& params) override;

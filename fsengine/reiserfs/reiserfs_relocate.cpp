@@ -207,7 +207,11 @@ void ReiserFSProcessor::CopyFrom(FSProcessor& from) {
         total_to_write = uint64_t(last - first + 2) * C;
         PatchSuperblock(sb.data());
         const bool shrinking = block_count < S.block_count;
-        if (shrinking) WriteBlocks(sb_block, 1, sb.data());
+        if (shrinking) {
+            // The smaller size first, then the bitmaps that leave the blocks past it.
+            WriteBlocks(sb_block, 1, sb.data());
+            SyncWrites();
+        }
         std::vector<uint8_t> bitmap(B);
         for (uint32_t k = first; k <= last; ++k) {
             const uint64_t group = uint64_t(k) * bpb;
@@ -225,7 +229,11 @@ void ReiserFSProcessor::CopyFrom(FSProcessor& from) {
             WriteBlocks(BitmapBlock(k), 1, bitmap.data());
             Progress();
         }
-        if (!shrinking) WriteBlocks(sb_block, 1, sb.data());
+        if (!shrinking) {
+            // The bitmaps of the new blocks first, then the size that takes them in.
+            SyncWrites();
+            WriteBlocks(sb_block, 1, sb.data());
+        }
         FinishWrite();
         return;
     }
@@ -297,6 +305,8 @@ void ReiserFSProcessor::CopyFrom(FSProcessor& from) {
     }
 
     PatchSuperblock(sb.data());
+    // The moved tree must be on the disk before the superblock that points at it.
+    SyncWrites();
     WriteBlocks(sb_block, 1, sb.data());
     WriteBlocks(0, sb_block, boot.data());
     Progress();

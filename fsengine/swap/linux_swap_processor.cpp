@@ -12,6 +12,12 @@
 
 namespace resizer {
 
+const char SWAP_MSG_TOO_SMALL_NEW[] = "\x07"
+                                     "Format impossible: a swap area needs at least 40 KiB (10 pages of 4 KiB)";
+const char SWAP_MSG_TOO_SMALL_RESIZED[] =
+    "\x08Resize impossible: a swap area needs at least 40 KiB (10 pages of 4 KiB)";
+static_assert(LinuxSwapProcessor::MIN_PAGES * LinuxSwapProcessor::PAGE == 40 * 1024, "the messages name the size");
+
 namespace {
 
 FSProcessor* MakeLinuxSwapProcessor() {
@@ -99,8 +105,8 @@ void LinuxSwapProcessor::Layout(const fs_parameters& params, FSProcessor* source
         throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
     block_size = PAGE / sector_size;
     uint64_t pages = std::min<uint64_t>(fs_size / block_size, MAX_PAGES);
-    if (params.minimum_size) pages = std::min<uint64_t>(pages, 2);
-    if (pages <= 1) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
+    if (params.minimum_size) pages = std::min<uint64_t>(pages, MIN_PAGES);
+    if (pages < MIN_PAGES) throw Error(source ? SWAP_MSG_TOO_SMALL_RESIZED : SWAP_MSG_TOO_SMALL_NEW);
     block_count = uint32_t(pages);
     fs_size = uint32_t(pages * block_size);
     bad_blocks = 0;

@@ -7,6 +7,10 @@
 
 namespace resizer {
 
+// A new, moved or resized swap area smaller than the smallest Linux takes.
+extern const char SWAP_MSG_TOO_SMALL_NEW[];
+extern const char SWAP_MSG_TOO_SMALL_RESIZED[];
+
 class LinuxSwapProcessor : public FSProcessor {
 public:
     static constexpr uint32_t PAGE = 4096;
@@ -14,6 +18,8 @@ public:
     static constexpr uint32_t OLD_LAYOUT_PAGES = 32688;
     static constexpr uint32_t MAX_BAD_PAGES = 637;
     static constexpr uint32_t MAX_PAGES = 0xFFFFFF;
+    // mkswap's smallest area: the kernel and blkid do not take a smaller one for swap.
+    static constexpr uint32_t MIN_PAGES = 10;
     // The header's name field; Linux tools keep it NUL-terminated, so a name has at most 15 bytes.
     static constexpr uint32_t LABEL_BYTES = 16;
     static constexpr uint32_t MAX_LABEL_LENGTH = LABEL_BYTES - 1;
@@ -25,6 +31,8 @@ public:
     void Examine(bool, bool, const partition_info*) override {}
     void Layout(const fs_parameters& params, FSProcessor* source) override;
     void CopyFrom(FSProcessor&) override { Create(); }
+    // A move writes a new header and carries nothing over.
+    void ReadEverythingMoved() override {}
     void Create() override;
     void CopyUsedBlocks(FSProcessor& target) override;
     void SetLabel(const fs_parameters& params) override;

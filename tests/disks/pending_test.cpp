@@ -115,7 +115,7 @@ TEST_F(pending_fixture, creates_a_swap_partition_in_free_space_and_moves_and_res
 }
 
 // A new NTFS partition: the planner's smallest size is the smallest volume the NTFS layout allows
-// (4482 sectors at one sector per cluster), rounded up to the disk's cylinders; a smaller request is
+// with room for a file (6692 sectors at one sector per cluster), rounded up to the disk's cylinders; a smaller request is
 // raised to it, and the volume written there passes ntfsfix and mounts.
 TEST_F(pending_fixture, plans_a_new_ntfs_partition_within_the_bounds_the_ntfs_layout_gives) {
     SKIP_UNLESS_TOOL("sfdisk");
@@ -139,8 +139,8 @@ TEST_F(pending_fixture, plans_a_new_ntfs_partition_within_the_bounds_the_ntfs_la
     ASSERT_EQ(status, 0) << out;
     const uint64_t smallest = query_value(out, "DA_NEW_SIZE_BOUND_A");
     const uint64_t largest = query_value(out, "DA_NEW_SIZE_BOUND_B");
-    EXPECT_GE(smallest, 4482u) << out;
-    EXPECT_LT(smallest, 4482u + 255 * 63) << "more than one cylinder of rounding";
+    EXPECT_GE(smallest, 6692u) << out;
+    EXPECT_LT(smallest, 6692u + 255 * 63) << "more than one cylinder of rounding";
     EXPECT_LE(largest, query_value(out, "DA_REGION_SIZE"));
     EXPECT_GT(largest, smallest);
     const uint64_t start = query_value(out, "DA_NEW_START"), size = query_value(out, "DA_NEW_SIZE");

@@ -222,6 +222,62 @@ TEST(FatLabel, BlankLabelRemovesTheEntry) {
     EXPECT_EQ(f.output.find("not valid"), std::string::npos) << f.output;
 }
 
+// The label rules of FAT: letters kept in capitals, FAT's forbidden characters, control characters,
+// a leading space and more than 11 characters refused with a message saying which, the volume left
+// byte for byte as it was; every label taken is one fsck.fat calls valid and blkid reads back.
+TEST(FatLabel, RulesOfFatToolsAreKeptAndBrokenOnesRefused) {
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    SKIP_UNLESS_TOOL("fsck.fat");
+    SKIP_UNLESS_TOOL("blkid");
+    struct label_rule {
+        std::string given;
+        std::string stored;  // as blkid reads it; empty: refused
+        std::string message; // what the refusal says
+    };
+    std::vector<label_rule> rules = {
+        {"DATA", "DATA", ""},
+        {"backup 2024", "BACKUP 2024", ""},
+        {"Mixed-Case_1", "", "at most 11 characters"},
+        {"a label of twenty ch", "", "at most 11 characters"},
+        {"ELEVEN CHAR", "ELEVEN CHAR", ""},
+        {"TRAILING   ", "TRAILING", ""},
+        {"#$%&'()-@^_", "#$%&'()-@^_", ""},
+        {"{}~!`", "{}~!`", ""},
+        {" LEADING", "", "cannot begin with a space"},
+        {"TAB\tHERE", "", "control characters"},
+    };
+    for (const char c : std::string("*?/\\|:\"<>+,;=[].")) {
+        // The message names the character; the driver's JSON escapes a quote and a backslash.
+        const std::string shown = c == '"' || c == '\\' ? std::string("'\\") + c + "'" : std::string("'") + c + "'";
+        rules.push_back({std::string("A") + c + "B", "", "cannot contain " + shown});
+    }
+    for (const width_row& w : {width_row{"-F 12 -s 1 -n OLDNAME", 1440}, fat16_and_fat32[0], fat16_and_fat32[1]}) {
+        label_volume v(w.mkfs, w.kib, {"KEEP.TXT"});
+        ASSERT_TRUE(v.made);
+        for (const label_rule& rule : rules) {
+            // The forbidden characters are one check for every width: on the smallest volume only.
+            if (rule.message.rfind("cannot contain", 0) == 0 && w.kib != 1440) continue;
+            SCOPED_TRACE(std::string(w.mkfs) + ", label \"" + rule.given + "\"");
+            const std::string before = read_file(v.image);
+            const driver_result r = v.label(rule.given);
+            if (rule.stored.empty()) {
+                EXPECT_EQ(r.status, 1) << r.json;
+                EXPECT_EQ(r.field("code"), "9") << r.json;
+                EXPECT_NE(r.json.find(rule.message), std::string::npos) << r.json;
+                EXPECT_EQ(r.field("changed"), "0") << r.json;
+                EXPECT_TRUE(read_file(v.image) == before) << "a refused label changed the volume";
+                continue;
+            }
+            EXPECT_EQ(r.status, 0) << r.json;
+            EXPECT_EQ(trimmed(r.field("label")), rule.stored) << r.json;
+            const fsck_report f = fsck(v.image);
+            EXPECT_EQ(f.status, 0) << f.output;
+            EXPECT_EQ(f.output.find("not valid"), std::string::npos) << f.output;
+            EXPECT_EQ(trimmed(command_output("blkid -p -o value -s LABEL " + shell_quote(v.image))), rule.stored);
+        }
+    }
+}
+
 // A root directory with no entry left for the label: the volume is laid out again in place with a
 // larger root (the label retry), every file kept.
 TEST(FatLabel, FullRootIsLaidOutAgainWithRoomForTheLabel) {

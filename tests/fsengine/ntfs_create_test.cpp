@@ -24,7 +24,7 @@ struct create_row {
 };
 
 const create_row create_rows[] = {
-    {"Smallest", 4482, 0, 1, 0},
+    {"Smallest", 6692, 0, 1, 0},
     {"OneSectorClusters", 32768, 0, 1, 1},
     {"FourKiBClustersOddSize", 98307, 8, 8, 2},
     {"EightKiBClusters", 81920, 16, 16, 0},
@@ -166,7 +166,10 @@ TEST(NtfsCreateRefused, AreasThatCannotHoldAVolumeAreLeftAlone) {
         unsigned cluster;
         const char* message;
     };
-    for (const row& r : {row{4481, 0, "Format impossible"}, row{8, 0, "Format impossible"},
+    const char* no_room =
+        "Format impossible: an NTFS volume needs at least 3.3 MiB to hold its system files and room for files";
+    for (const row& r : {row{4481, 0, "Format impossible"}, row{4482, 0, no_room}, row{6691, 0, no_room},
+                         row{6712, 8, no_room}, row{8, 0, "Format impossible"},
                          row{4482, 128, "Format impossible"}, row{20000, 3, "Format impossible"}}) {
         SCOPED_TRACE(std::to_string(r.sectors) + " sectors, cluster " + std::to_string(r.cluster));
         temp_dir dir;
@@ -178,6 +181,40 @@ TEST(NtfsCreateRefused, AreasThatCannotHoldAVolumeAreLeftAlone) {
         EXPECT_EQ(run.status, 1) << run.json;
         EXPECT_EQ(run["message"], r.message);
         EXPECT_EQ(read_file(image), std::string(r.sectors * 512, '\0'));
+    }
+}
+
+// The smallest new volume, with one-sector clusters and with 4 KiB ones, takes a 1 MiB file through
+// ntfs-3g and stays consistent for ntfsfix; one sector less is refused (above).
+TEST(NtfsCreate, SmallestVolumesTakeAOneMebibyteFile) {
+    SKIP_UNLESS_NTFS_TOOLS();
+    struct smallest {
+        uint64_t sectors;
+        unsigned cluster;
+    };
+    for (const smallest& v : {smallest{6692, 0}, smallest{6713, 8}}) {
+        SCOPED_TRACE(std::to_string(v.sectors) + " sectors, cluster " + std::to_string(v.cluster));
+        temp_dir dir;
+        const std::string image = dir / "smallest.img", file = dir / "one.bin";
+        write_file(image, std::string(v.sectors * 512, '\0'));
+        write_file(file, std::string(1024 * 1024, 'x'));
+        std::string arguments = "create " + shell_quote(image) + " --first 0 --kind 4";
+        if (v.cluster) arguments += " --cluster " + std::to_string(v.cluster);
+        const ntfs_run run = fs_driver(arguments);
+        ASSERT_EQ(run.status, 0) << run.json;
+        {
+            ntfs_mount m(image, dir / "rw", false);
+            ASSERT_TRUE(m.mounted());
+            EXPECT_EQ(run_command("cp " + shell_quote(file) + " " + shell_quote(dir / "rw/one.bin")), 0);
+        }
+        {
+            ntfs_mount m(image, dir / "ro", true);
+            ASSERT_TRUE(m.mounted());
+            EXPECT_TRUE(read_file(dir / "ro/one.bin") == read_file(file));
+        }
+        int status = -1;
+        const std::string fix = command_output("ntfsfix -n " + shell_quote(image) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << fix;
     }
 }
 

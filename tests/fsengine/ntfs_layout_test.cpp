@@ -129,22 +129,26 @@ TEST(NtfsLayout, ClusterSizeFollowsTheAreaUnlessGivenOrTheSmallestIsAsked) {
     }
 }
 
-TEST(NtfsLayout, SmallestAreaHoldsExactlyTheSystemFilesLogAndBitmap) {
+// A new volume has room for a file of 1 MiB (and what its record, index and the MFT's growth take):
+// the smallest area leaves exactly that free.
+TEST(NtfsLayout, SmallestAreaHoldsTheSystemFilesLogBitmapAndRoomForAFile) {
     for (uint8_t c : {1, 2, 4, 8, 16, 32, 64, 128}) {
         SCOPED_TRACE("cluster " + std::to_string(c));
+        const uint64_t room = (1024 * 1024 + 64 * 1024 + c * 512 - 1) / (c * 512);
         const plan_result smallest = plan(0x1000000, c, true);
         ASSERT_EQ(smallest.message, "");
-        EXPECT_EQ(smallest.info.free_blocks, 0u);
+        EXPECT_EQ(smallest.info.free_blocks, room);
         const uint64_t sectors = smallest.info.fs_size;
         EXPECT_EQ(sectors, uint64_t(smallest.info.block_count) * c + 1);
         const plan_result exact = plan(sectors, c);
         ASSERT_EQ(exact.message, "");
         EXPECT_EQ(exact.info.block_count, smallest.info.block_count);
-        EXPECT_EQ(exact.info.free_blocks, 0u);
-        EXPECT_EQ(plan(sectors - 1, c).message, "Format impossible");
+        EXPECT_EQ(exact.info.free_blocks, room);
+        EXPECT_NE(plan(sectors - 1, c).message.find("Format impossible"), std::string::npos);
     }
-    // 1-sector clusters: 383 clusters of system files, a 4096-cluster log and two bitmap clusters.
-    EXPECT_EQ(plan(0x1000000, 0, true).info.fs_size, 383u + 4096 + 2 + 1);
+    // 1-sector clusters: 383 clusters of system files, a 4096-cluster log grown by 34, two bitmap
+    // clusters and 2176 free.
+    EXPECT_EQ(plan(0x1000000, 0, true).info.fs_size, 383u + 4096 + 34 + 2 + 2176 + 1);
 }
 
 TEST(NtfsLayout, AreasThatCannotHoldAVolumeAreRefused) {

@@ -11,86 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/fsengine/relocation_volumes.h"
 #include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-constexpr uint64_t overlap_mib = 1024 * 1024;
-
-std::string overlap_script(const std::string& name) {
-    return python_command() + " " + shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/fsengine/" + name);
-}
-
-// The sha256 of every regular file under a directory, with its path; symbolic links as their target.
-const char overlap_sums_program[] = R"(
-import hashlib, os, sys
-root = sys.argv[1]
-for d, dirs, files in sorted(os.walk(root)):
-    dirs.sort()
-    for name in sorted(files):
-        path = os.path.join(d, name)
-        rel = os.path.relpath(path, root)
-        if os.path.islink(path):
-            print(rel, '->', os.readlink(path))
-        elif os.path.isfile(path):
-            with open(path, 'rb') as fh:
-                print(rel, hashlib.sha256(fh.read()).hexdigest())
-)";
-
-// A random tree for a FAT volume written through mtools: files of many sizes in nested directories
-// (in ROOT), a list of every other one (GAPS/doomed) to delete again once they are on the volume, so
-// that the rest lie in pieces, and larger files (in GAPS) to write into the gaps after that.
-const char overlap_fill_program[] = R"(
-import os, random, sys
-root, seed, gaps = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-r = random.Random(seed)
-os.makedirs(root)
-os.makedirs(gaps)
-dirs = [root]
-for d in range(12):
-    p = os.path.join(r.choice(dirs), 'dir%d' % d)
-    os.mkdir(p)
-    dirs.append(p)
-made = []
-for f in range(240):
-    p = os.path.join(r.choice(dirs), 'file%03d.bin' % f)
-    with open(p, 'wb') as fh:
-        fh.write(r.randbytes(r.choice([0, 1, 511, 513, 4096, 9000, 30000])))
-    made.append(p)
-with open(os.path.join(gaps, 'doomed'), 'w') as fh:
-    for p in made[::2]:
-        fh.write(os.path.relpath(p, root) + '\n')
-for f in range(20):
-    with open(os.path.join(gaps, 'gap filler %d.dat' % f), 'wb') as fh:
-        fh.write(r.randbytes(r.randrange(20000, 120000)))
-)";
-
-// A mount of an image file that is always undone; mounted() false when the kernel or the tool
-// refused it.
-class overlap_mount {
-public:
-    overlap_mount(const std::string& command, const std::string& at) : at_(at) {
-        run_command("mkdir -p " + shell_quote(at));
-        mounted_ = run_command(command + " " + shell_quote(at) + " >/dev/null 2>&1") == 0;
-    }
-    ~overlap_mount() {
-        if (mounted_) run_command("umount " + shell_quote(at_) + " 2>/dev/null");
-    }
-    overlap_mount(const overlap_mount&) = delete;
-    overlap_mount& operator=(const overlap_mount&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    std::string at_;
-    bool mounted_ = false;
-};
-
-std::string mounted_sums(const std::string& mount_command, const std::string& at) {
-    overlap_mount m(mount_command, at);
-    if (!m.mounted()) return "<not mounted>";
-    return python_output(overlap_sums_program, shell_quote(at));
-}
 
 // One file system: how to make and fill a volume of `bytes` in `image`, how to list its files as the
 // real implementation reads them, and how its fsck judges it (true: clean).
@@ -106,41 +31,15 @@ struct overlap_fs {
     std::function<bool(const std::string& image, std::string& report)> fsck;
 };
 
-bool loop_mounts_available() {
-    return geteuid() == 0 && access("/dev/loop-control", R_OK | W_OK) == 0;
-}
-
 std::vector<overlap_fs> overlap_file_systems() {
     std::vector<overlap_fs> all;
     // Written and read through mtools, which needs no kernel support for FAT.
     all.push_back(
         {"FAT16 with 2 KiB clusters", 32 * overlap_mib, 4, false, "mkfs.fat fsck.fat mcopy mdel", "",
          [](const std::string& image, const std::string& work) {
-             const std::string mtools = "MTOOLS_SKIP_CHECK=1 ";
-             const std::string on = " -i " + shell_quote(image) + " ";
-             run_command("rm -rf " + shell_quote(work + "/fill") + " " + shell_quote(work + "/gaps"));
-             if (run_command("mkfs.fat -F 16 -s 4 -n MOVED " + shell_quote(image) + " >/dev/null") != 0 ||
-                 run_python(overlap_fill_program,
-                            shell_quote(work + "/fill") + " 3 " + shell_quote(work + "/gaps")) != 0 ||
-                 run_command("cd " + shell_quote(work + "/fill") + " && " + mtools + "mcopy -s" + on +
-                             "* ::/ >/dev/null 2>&1") != 0)
-                 return false;
-             std::string doomed;
-             std::istringstream list(read_file(work + "/gaps/doomed"));
-             for (std::string path; std::getline(list, path);)
-                 doomed += " " + shell_quote("::/" + path);
-             return run_command(mtools + "mdel" + on + doomed + " >/dev/null 2>&1") == 0 &&
-                    run_command("cd " + shell_quote(work + "/gaps") + " && " + mtools + "mcopy" + on +
-                                "*.dat ::/ >/dev/null 2>&1") == 0;
+             return make_mtools_fat(image, work, "-F 16 -s 4 -n MOVED");
          },
-         [](const std::string& image, const std::string& work) {
-             const std::string read = work + "/read";
-             run_command("rm -rf " + shell_quote(read) + " && mkdir -p " + shell_quote(read));
-             if (run_command("MTOOLS_SKIP_CHECK=1 mcopy -s -n -i " + shell_quote(image) + " '::/*' " +
-                             shell_quote(read) + " >/dev/null 2>&1") != 0)
-                 return std::string("<not mounted>");
-             return python_output(overlap_sums_program, shell_quote(read));
-         },
+         fat_volume_sums,
          [](const std::string& image, std::string& report) {
              int status = -1;
              report = command_output("fsck.fat -n " + shell_quote(image) + " 2>&1", &status);

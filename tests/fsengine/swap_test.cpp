@@ -110,6 +110,7 @@ TEST(FsSwap, TooLargeForItsPartitionKeepsTheKind) {
 }
 
 TEST(FsSwap, LayoutSizes) {
+    const char* too_small = "Format impossible: a swap area needs at least 40 KiB (10 pages of 4 KiB)";
     struct row {
         uint32_t sector_size, area;
         uint8_t cluster, minimum;
@@ -120,10 +121,15 @@ TEST(FsSwap, LayoutSizes) {
         {512, 8 * 100 + 5, 0, 0, "", 100},
         {512, 800, 8, 0, "", 100},
         {512, 800, 4, 0, "Format impossible", 0},
-        {512, 800, 0, 1, "", 2},
-        {512, 8, 0, 0, "Format impossible", 0},
-        {512, 15, 0, 0, "Format impossible", 0},
-        {4096, 3, 0, 0, "", 3},
+        // The smallest area is mkswap's: ten pages.
+        {512, 800, 0, 1, "", 10},
+        {512, 8, 0, 0, too_small, 0},
+        {512, 15, 0, 0, too_small, 0},
+        {512, 79, 0, 0, too_small, 0},
+        {512, 80, 0, 0, "", 10},
+        {4096, 3, 0, 0, too_small, 0},
+        {4096, 9, 0, 0, too_small, 0},
+        {4096, 10, 0, 0, "", 10},
         {512, 0xFFFFFFFF, 0, 0, "", 0xFFFFFF},
     };
     for (const row& r : rows) {
@@ -143,7 +149,7 @@ TEST(FsSwap, LayoutSizes) {
 
 // Kernels since 2.5 accept only the current header: small and large areas both get it.
 TEST(FsSwap, CreateWritesTheCurrentLayoutWhateverTheSize) {
-    for (uint32_t pages : {2u, 32688u, 32689u}) {
+    for (uint32_t pages : {10u, 32688u, 32689u}) {
         memory_disk d(uint64_t(pages) * 8 + 7);
         std::memset(d.data.data(), 0xEE, std::min<size_t>(d.data.size(), 70000));
         LinuxSwapProcessor p;
@@ -178,10 +184,13 @@ TEST(FsSwap, ResizeRefusesOtherKindsAndTooSmallAreas) {
     LinuxSwapProcessor src;
     src.Setup(&d, 0, 0, 80, nullptr, nullptr, nullptr);
     src.Open();
-    LinuxSwapProcessor one_page;
-    one_page.Setup(nullptr, 512, 0, 8, nullptr, nullptr, nullptr);
     fs_parameters params{};
-    EXPECT_EQ(failure([&] { one_page.Layout(params, &src); }), "Format impossible");
+    for (const uint64_t sectors : {8, 79}) {
+        LinuxSwapProcessor too_small;
+        too_small.Setup(nullptr, 512, 0, sectors, nullptr, nullptr, nullptr);
+        EXPECT_EQ(failure([&] { too_small.Layout(params, &src); }),
+                  "Resize impossible: a swap area needs at least 40 KiB (10 pages of 4 KiB)");
+    }
 
     struct other : LinuxSwapProcessor {
         int32_t Kind() const override { return 3; }

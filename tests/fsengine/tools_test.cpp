@@ -133,6 +133,36 @@ TEST(FsSwapTools, KernelActivatesOurSwapArea) {
     }
 }
 
+// mkswap's smallest area is ten pages; blkid does not see a smaller one as swap. Ours are refused
+// below that, with the smallest size in the message and nothing written, and taken from it on.
+TEST(FsSwapTools, AreasUnderTenPagesAreRefusedAsMkswapRefusesThem) {
+    SKIP_UNLESS_TOOL("mkswap");
+    SKIP_UNLESS_TOOL("blkid");
+    temp_dir dir;
+    for (const uint64_t pages : {2, 5, 9, 10, 11}) {
+        SCOPED_TRACE(std::to_string(pages) + " pages");
+        const std::string image = dir / "swap.img", theirs = dir / "theirs.img";
+        const std::string before = pattern(pages * 4096);
+        write_file(image, before);
+        write_file(theirs, std::string(pages * 4096, '\0'));
+        const bool mkswap_takes =
+            run_command("mkswap -p 4096 " + shell_quote(theirs) + " >/dev/null 2>&1") == 0 &&
+            command_output("blkid -p -o value -s TYPE " + shell_quote(theirs)) == "swap\n";
+        EXPECT_EQ(mkswap_takes, pages >= 10) << "mkswap's smallest area is no longer ten pages";
+        const driver_result r = run_driver("create " + shell_quote(image) + " --first 0 --kind 7");
+        if (pages < 10) {
+            EXPECT_EQ(r.status, 1) << r.json;
+            EXPECT_EQ(r.field("code"), "7") << r.json;
+            EXPECT_NE(r.field("message").find("at least 40 KiB (10 pages of 4 KiB)"), std::string::npos) << r.json;
+            EXPECT_TRUE(read_file(image) == before) << "a refused swap area was written";
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << r.json;
+        EXPECT_EQ(r.field("block_count"), std::to_string(pages)) << r.json;
+        EXPECT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(image)), "swap\n");
+    }
+}
+
 TEST(FsRawTools, CreatingKindZeroLeavesNoSignatureBehind) {
     SKIP_UNLESS_TOOL("wipefs");
     SKIP_UNLESS_TOOL("blkid");

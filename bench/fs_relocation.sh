@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The file-system engine's relocation against the peer tools, on loop devices (root):
+#
+#   sudo bench/fs_relocation.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]
+#
+# FAT32: a SIZE_MIB volume (default 1024) in the first partition of a loop device, filled with files
+# spread over the whole volume (twice as many written, every other one deleted again), shrunk by
+# fatresize -s (600 MB of each GiB, as fatresize counts) and, on a fresh copy, by fs-driver resize to
+# the size fatresize made. ext2 and ext3 (128-byte inodes): the same fill through the kernel, shrunk
+# to 70 % by resize2fs -f and by fs-driver. Every result is checked by the kind's fsck. Prints each
+# time and the ratio ours / peer per kind, the median over ROUNDS (default 3). Images live in
+# BENCH_DIR (default /var/tmp); KINDS (default "fat ext2 ext3") chooses what runs.
+set -euo pipefail
+
+build=${1:-build}
+size_mib=${2:-1024}
+rounds=${3:-3}
+bench_dir=${BENCH_DIR:-/var/tmp}
+driver=$(readlink -f "$build/bin/fs-driver")
+[ -x "$driver" ] || { echo "fs-driver not found in $build/bin (build it first)" >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "needs root for loop devices and mounts" >&2; exit 2; }
+for tool in fatresize resize2fs mkfs.fat mke2fs fsck.fat e2fsck sfdisk losetup mount mcopy mdel python3; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (Debian: fatresize, e2fsprogs, dosfstools, fdisk)" >&2; exit 2; }
+done
+
+work=$(mktemp -d "$bench_dir/fs_relocation.XXXXXX")
+loops=()
+mounted=""
+cleanup() {
+  [ -n "$mounted" ] && umount "$mounted" 2>/dev/null || true
+  for l in "${loops[@]}"; do losetup -d "$l" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+attach() { # IMAGE [OFFSET_BYTES SIZE_BYTES]: a loop device over the image or that part of it, in $dev
+  if [ $# -gt 1 ]; then dev=$(losetup -f --show -o "$2" --sizelimit "$3" "$1"); else dev=$(losetup -f --show "$1"); fi
+  loops+=("$dev")
+}
+# The partition of make_disk as a device of its own (loop devices here may scan no partitions).
+attach_part() { attach "$1" $(( 2048 * 512 )) $(( size_mib * 1024 * 1024 )); }
+detach() {
+  losetup -d "$1"
+  local kept=()
+  for l in "${loops[@]}"; do [ "$l" != "$1" ] && kept+=("$l"); done
+  loops=("${kept[@]+"${kept[@]}"}")
+}
+
+# Files of 0.3 to 1.3 MiB in 16 directories under ROOT, 80 % of SIZE_MIB in all; the names of every
+# other one go to ROOT.doomed, to be deleted once they are on the volume, so that the rest lie all
+# over it, 40 % of it used.
+fill() { # ROOT SIZE_MIB
+  python3 - "$1" "$2" <<'EOF'
+import os, random, sys
+root, size = sys.argv[1], int(sys.argv[2])
+r = random.Random(81)
+names = []
+total = 0
+while total < size * 1024 * 1024 * 0.8:
+    d = 'dir%d' % (len(names) % 16)
+    os.makedirs(os.path.join(root, d), exist_ok=True)
+    n = r.randrange(300 * 1024, 1300 * 1024)
+    p = os.path.join(d, 'file%04d.bin' % len(names))
+    with open(os.path.join(root, p), 'wb') as f:
+        f.write(r.randbytes(n))
+    names.append(p)
+    total += n
+with open(root + '.doomed', 'w') as f:
+    f.write('\n'.join(names[::2]) + '\n')
+print(len(names) - len(names[::2]))
+EOF
+}
+
+seconds() { # COMMAND... -> elapsed seconds on stdout, the command's output to stderr; fails with it
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$@" >&2 || { echo "failed: $*" >&2; return 1; }
+  t1=$(date +%s.%N)
+  python3 -c "print('%.2f' % ($t1 - $t0))"
+}
+
+median() { python3 -c "import statistics, sys; print('%.2f' % statistics.median(float(x) for x in sys.argv[1:]))" "$@"; }
+
+# The partition: 1 MiB in, SIZE_MIB long, on a disk with 1 MiB to spare.
+make_disk() { # IMAGE
+  truncate -s $(( (size_mib + 2) * 1024 * 1024 )) "$1"
+  echo "start=2048,size=$(( size_mib * 2048 )),type=c" | sfdisk -q "$1"
+}
+
+total_sectors_fat() { # DEVICE -> the FAT volume's sector count from its boot sector
+  python3 -c "
+import struct, sys
+b = open(sys.argv[1], 'rb').read(512)
+print(struct.unpack_from('<H', b, 19)[0] or struct.unpack_from('<I', b, 32)[0])" "$1"
+}
+
+run_fat() {
+  local master=$work/fat.img
+  make_disk "$master"
+  local l
+  attach_part "$master"; l=$dev
+  mkfs.fat -I -F 32 -n BENCH "$l" >/dev/null
+  detach "$l"
+  # The kernel here may have no FAT driver: the files go in through mtools.
+  local on="$master@@$(( 2048 * 512 ))"
+  echo "FAT32: $(fill "$work/tree" "$size_mib") files on $size_mib MiB" >&2
+  (cd "$work/tree" && MTOOLS_SKIP_CHECK=1 mcopy -s -i "$on" -- * ::/)
+  sed 's|^|::/|' "$work/tree.doomed" | xargs env MTOOLS_SKIP_CHECK=1 mdel -i "$on"
+  rm -rf "$work/tree" "$work/tree.doomed"
+  local theirs=() ours=()
+  for ((i = 0; i < rounds; i++)); do
+    cp --sparse=always "$master" "$work/peer.img"
+    attach "$work/peer.img"; l=$dev
+    theirs+=("$(seconds fatresize -f -q -n 1 -s $(( size_mib * 600 / 1024 ))M "$l")")
+    detach "$l"
+    attach_part "$work/peer.img"; l=$dev
+    local to_count
+    to_count=$(total_sectors_fat "$l")
+    fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fatresize's result, as fsck.fat -n sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
+    detach "$l"
+    cp --sparse=always "$master" "$work/ours.img"
+    attach_part "$work/ours.img"; l=$dev
+    ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
+    fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
+    detach "$l"
+  done
+  report FAT32 fatresize "${theirs[*]}" "${ours[*]}"
+}
+
+run_ext() { # ext2|ext3
+  local type=$1 master=$work/$1.img
+  truncate -s $(( size_mib * 1024 * 1024 )) "$master"
+  # The features and inode size the engine takes.
+  mke2fs -q -F -t "$type" -O ^dir_index,^resize_inode,^metadata_csum,^64bit,^flex_bg -I 128 -b 4096 "$master"
+  local l
+  attach "$master"; l=$dev
+  mkdir -p "$work/mnt"
+  mount -t "$type" "$l" "$work/mnt"
+  mounted=$work/mnt
+  echo "$type: $(fill "$work/mnt/tree" "$size_mib") files on $size_mib MiB" >&2
+  (cd "$work/mnt/tree" && xargs rm -f < "$work/mnt/tree.doomed")
+  rm -f "$work/mnt/tree.doomed"
+  umount "$work/mnt"
+  mounted=""
+  detach "$l"
+  local to_count=$(( size_mib * 2048 * 7 / 10 / 8 * 8 ))
+  local theirs=() ours=()
+  for ((i = 0; i < rounds; i++)); do
+    cp --sparse=always "$master" "$work/peer.img"
+    attach "$work/peer.img"; l=$dev
+    theirs+=("$(seconds resize2fs -f "$l" $(( to_count / 8 )))")
+    e2fsck -fn "$l" >"$work/fsck.txt" 2>&1 || { echo "resize2fs's result, as e2fsck -fn sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
+    detach "$l"
+    cp --sparse=always "$master" "$work/ours.img"
+    attach "$work/ours.img"; l=$dev
+    ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
+    e2fsck -fn "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
+    detach "$l"
+  done
+  report "$type" resize2fs "${theirs[*]}" "${ours[*]}"
+}
+
+report() { # KIND PEER "PEER TIMES" "OUR TIMES"
+  local peer ours
+  # shellcheck disable=SC2086
+  peer=$(median $3)
+  # shellcheck disable=SC2086
+  ours=$(median $4)
+  printf '%-6s %-10s peer %8ss (%s)  fs-driver %8ss (%s)  ratio %s\n' "$1" "$2" "$peer" "$3" "$ours" "$4" \
+    "$(python3 -c "print('%.2f' % ($ours / $peer))")"
+}
+
+for kind in ${KINDS:-fat ext2 ext3}; do
+  case $kind in
+    fat) run_fat ;;
+    ext2 | ext3) run_ext "$kind" ;;
+    *) echo "unknown kind $kind (fat, ext2, ext3)" >&2; exit 2 ;;
+  esac
+done
