@@ -51,6 +51,10 @@ public:
     virtual void repaintOwnCursor(bool current) = 0;
     virtual void repaintCursors(bool current) = 0;
     virtual void scrollToCursor(const void* reason) = 0;
+    // The cursor was put on a position the user jumped to (Go to, a search hit, Back, a table
+    // entry): show it where the eye looks first, not merely somewhere in sight. Views of a single
+    // sector have nothing to add to scrollToCursor.
+    virtual void showTarget() {}
     virtual void commitEdit() {}
     virtual void sectorEntered() {}
     // The range to copy, fill or save: current position = last byte, second = first byte.

@@ -123,6 +123,8 @@ de_goto_dlg::de_goto_dlg(FXWindow* owner, const de_cursor& cursor, uint64_t firs
 
 void de_goto_dlg::create() {
     FXDialogBox::create();
+    // The sector shown is selected, so a number typed replaces it instead of joining it.
+    fields_[0]->selectAll();
     fields_[0]->setFocus();
 }
 
@@ -181,6 +183,7 @@ void de_fill_dlg::create() {
     FXDialogBox::create();
     value_->setText(FXWString("0"));
     onValueChanged(this, FXSEL(SEL_CHANGED, ID_VALUE), nullptr);
+    value_->selectAll();
     value_->setFocus();
 }
 

@@ -3,14 +3,16 @@
 
 #include "disks/engine/da.h"
 #include "disks/engine/da_codes.h"
+#include "editor/de_specimen.h"
 #include "editor/de_switcher_dialogs.h"
+#include "editor/de_widgets.h"
 #include "files/formatting.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXDialogBox.h"
 #include "toolkit/FXFont.h"
-#include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXLabel.h"
+#include "toolkit/FXMatrix.h"
 #include "toolkit/FXText.h"
 #include "toolkit/FXVerticalFrame.h"
 #include "toolkit/fxframedraw.h"
@@ -27,6 +29,8 @@ constexpr FXuint HELP_DECORATIONS = FXDialogBox::DIALOG_DECORATIONS | 0x80000 | 
 
 // The help text of each topic, by topic number.
 constexpr int HELP_TEXTS[] = {897, 998, 493, 1202, 1548, 1300, 526};
+// The editor's own topic where the policy allows no change: it says what such an editor does.
+constexpr int TEXT_HELP_READ_ONLY = 1556;
 
 FXButton* ok_button(FXComposite* parent, FXObject* target) {
     return new FXButton(parent, fxqtext(TEXT_OK), nullptr, target, FXDialogBox::ID_ACCEPT,
@@ -64,7 +68,7 @@ void de_show_help(FXWindow* owner, int topic) {
     auto* frame = new FXVerticalFrame(&dialog, LAYOUT_FILL_X | LAYOUT_FILL_Y | FRAME_SUNKEN | FRAME_THICK, 0, 0, 0, 0,
                                       0, 0, 0, 0);
     auto* text = new FXText(frame, nullptr, 0, TEXT_READONLY | TEXT_WORDWRAP | LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    text->setText(fxqtext(HELP_TEXTS[topic]));
+    text->setText(fxqtext(topic == 0 && !de_may_modify() ? TEXT_HELP_READ_ONLY : HELP_TEXTS[topic]));
     dialog.execute(PLACEMENT_SCREEN);
 }
 
@@ -72,12 +76,13 @@ void de_show_disk_properties(FXWindow* owner, uint32_t diskId) {
     if (!owner) return;
     da_execute(DA_DISK_ID, diskId);
     disk_prop_dlg dialog(owner);
-    auto* columns = new FXHorizontalFrame(&dialog, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
-    auto* labels = new FXVerticalFrame(columns, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
-    auto* values = new FXVerticalFrame(columns, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
+    // One row per property, label and value side by side: a row is as high as its higher cell,
+    // so an empty value (an image disk's model) keeps its row and the values below stay level
+    // with their labels.
+    FXMatrix* rows = de_make_matrix(&dialog, 2);
     auto row = [&](int label, const FXWString& value) {
-        new FXLabel(labels, fxqtext(label));
-        new FXLabel(values, value);
+        new FXLabel(rows, fxqtext(label));
+        new FXLabel(rows, value);
     };
     if (const auto* name = reinterpret_cast<const char32_t*>(uintptr_t(da_query(DA_DISK_NAME)))) {
         FXWString text;

@@ -256,6 +256,7 @@ void de_switcher::goToSector(uint64_t sector) {
     pushHistory();
     cursor_.swap();
     setView(DE_VIEW_AUTO);
+    view_->showTarget();
 }
 
 void de_switcher::pushHistory() {
@@ -596,6 +597,7 @@ void de_switcher::doSearch(bool fromSender) {
         }
     }
     view_->refresh();
+    if (found && cursor_.sector == result.sector && cursor_.offset == result.offset) view_->showTarget();
     if (cursor_.sector != left && cursor_.anchorSector == left) {
         cursor_.swap();
         pushHistory();
@@ -611,6 +613,7 @@ void de_switcher::doGoTo() {
     cursor_.moveTo(de_cursor(disk_, result.sector, std::min(result.offset, cursor_.sectorSize() - 1)));
     view_->cursorMoved(nullptr);
     view_->refresh();
+    if (cursor_.sector == result.sector) view_->showTarget();
 }
 
 void de_switcher::doBack() {
@@ -622,6 +625,7 @@ void de_switcher::doBack() {
     const int32_t view = entry->view;
     delete history_.remove(entry);
     setView(view);
+    view_->showTarget();
 }
 
 void de_switcher::doAbout() {

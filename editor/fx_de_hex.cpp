@@ -364,6 +364,21 @@ void fx_de_hex::scrollToCursor(const void*) {
     setPosition(posX, -top);
 }
 
+void fx_de_hex::showTarget() {
+    if (initialLayoutPending) return; // the first layout shows it
+    const FXint lh = de_line_height();
+    const FXlong height = visibleRowsHeight();
+    if (lh <= 0 || height <= 0) return;
+    FXint x = 0;
+    FXlong y = 0;
+    cellPosition(x, y, *cursor);
+    const FXlong caption = FXlong((cursor->sector - firstSector) * rowsPerBlock()) * lh;
+    FXlong top = caption;
+    if (y + lh - caption > height) top = y - (height / lh - 1) / 2 * lh;
+    top = std::min(top, getContentHeight() - height);
+    setPosition(posX, -std::max<FXlong>(top, 0));
+}
+
 void fx_de_hex::getSelection(de_cursor& range) {
     range = *cursor;
     range.moveTo(*cursor);

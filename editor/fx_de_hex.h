@@ -49,6 +49,9 @@ public:
     void repaintOwnCursor(bool current) override;
     void repaintCursors(bool current) override;
     void scrollToCursor(const void* reason) override;
+    // The target's sector caption on the top line, when the caption and the target's row fit in
+    // the view together; else the target's row in the view's middle.
+    void showTarget() override;
     void getSelection(de_cursor& range) override;
 
     long onMotion(FXObject*, FXSelector, void*);

@@ -66,6 +66,9 @@ void fx_de_view::layout() {
     if (initialLayoutPending) {
         initialLayoutPending = false;
         cursorMoved(nullptr);
+        // A view made for a jump (another view chosen for the target, Back) shows its cursor as
+        // a jump does.
+        showTarget();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "files/file_object.h"
 #include "files/mounter/mount_system.h"
 #include "files/mounter/mounter_state.h"
+#include "files/sysroot.h"
 
 namespace {
 
@@ -84,8 +85,47 @@ bool make_directory(const std::string& path) {
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+std::string mount_root_path() {
+    return sysroot_path(MOUNT_ROOT);
+}
+
+namespace {
+
+// The root's two names, with the '/' that follows them, as 16-bit texts.
+struct root_names {
+    std::u16string tree = u"/mnt/";
+    std::u16string machine;
+};
+
+root_names roots() {
+    root_names names;
+    auto wide = from_codepage_owned((mount_root_path() + "/").c_str());
+    names.machine = wide ? std::u16string(wide.get()) : names.tree;
+    return names;
+}
+
+// The path with the root "from" (and its '/'; a path of the root alone may lack that '/') as "to".
+std::u16string rerooted(const std::u16string& path, const std::u16string& from, const std::u16string& to) {
+    if (from == to) return path;
+    if (path.compare(0, from.size(), from) == 0) return to + path.substr(from.size());
+    if (path.size() + 1 == from.size() && from.compare(0, path.size(), path) == 0) return to.substr(0, to.size() - 1);
+    return path;
+}
+
+} // namespace
+
+std::u16string machine_path(const std::u16string& tree_path) {
+    const root_names names = roots();
+    return rerooted(tree_path, names.tree, names.machine);
+}
+
+std::u16string tree_path(const std::u16string& machine_path) {
+    const root_names names = roots();
+    return rerooted(machine_path, names.machine, names.tree);
+}
+
 std::string mount_point(char letter) {
-    return std::string(MOUNT_ROOT) + "/" + letter + ":";
+    return mount_root_path() + "/" + letter + ":";
 }
 
 int32_t mount_for_path(const char16_t* path, bool for_write) {

@@ -6,6 +6,11 @@
 // the engine gives them; floppies A and B; removable disks and CD-ROM drives the free letters after
 // that. Nothing is ever mounted, created or removed outside "/mnt".
 //
+// "/mnt" is the tree's own name for its root: every path handed to and from the mounter and its
+// directories reads "/mnt/...". On the machine that root lies under WIPER_SYSROOT when it is set
+// (mount_root_path), so a run over a test's own tree makes, mounts, removes and lists nothing in the
+// machine's own "/mnt"; without it, it is "/mnt" itself.
+//
 // Everything here runs on the GUI thread, except the engine's unmount hook, which the engine calls
 // from the thread that commits its journal.
 #pragma once
@@ -15,8 +20,14 @@
 
 class rio_dir;
 
-// The root every drive and share is mounted under.
+// The root every drive and share is mounted under, as the tree's paths name it.
 inline constexpr const char* MOUNT_ROOT = "/mnt";
+// Where that root lies on this machine: "/mnt" under WIPER_SYSROOT when it is set.
+std::string mount_root_path();
+// A path of the tree ("/mnt/..."; 16-bit) as this machine holds it, and back: the root is replaced
+// by mount_root_path(). Paths outside the root are left as they are.
+std::u16string machine_path(const std::u16string& tree_path);
+std::u16string tree_path(const std::u16string& machine_path);
 
 // File-system kinds besides the engine's 0 to 7: a CD-ROM (UDF, else ISO 9660).
 constexpr int32_t FS_KIND_CDROM = 8;
@@ -54,7 +65,7 @@ uint32_t drive_partition_id(const char16_t* path);
 int32_t drive_kind(char letter);
 // The record of a letter, or null.
 const drive_record* find_drive(char letter);
-// The directory a letter is mounted on: "/mnt/C:".
+// The directory a letter is mounted on: "/mnt/C:" (under WIPER_SYSROOT when it is set).
 std::string mount_point(char letter);
 // Whether the network helpers can be run (set by the scan).
 bool network_available();

@@ -201,7 +201,7 @@ void scan_drives() {
         return;
     }
     m.scanned = true;
-    if (mkdir(MOUNT_ROOT, 0755) != 0 && errno != EEXIST) {
+    if (mkdir(mount_root_path().c_str(), 0755) != 0 && errno != EEXIST) {
         da_execute(DA_POP, DA_PUSH_MARKER);
         return;
     }
@@ -220,7 +220,7 @@ void scan_drives() {
     for (const auto& [letter, record] : m.drives) make_directory(mount_point(letter));
     const std::string pump = sysroot_path("/bin/pump"), qsamba = sysroot_path("/bin/qsamba");
     if (access(pump.c_str(), X_OK) == 0 && access(qsamba.c_str(), X_OK) == 0 &&
-        make_directory(std::string(MOUNT_ROOT) + "/net"))
+        make_directory(mount_root_path() + "/net"))
         m.network = true;
     da_execute(DA_POP, DA_PUSH_MARKER);
 }

@@ -50,9 +50,11 @@ std::u16string location_of(const std::u16string& own) {
     return rest;
 }
 
+// The wrapped directory's path as the tree names it: its place on the machine may lie under
+// WIPER_SYSROOT.
 std::u16string own_path_of(rio_dir* wrapped) {
     const char16_t* shown = wrapped ? wrapped->display_name() : nullptr;
-    return shown ? std::u16string(shown) : std::u16string();
+    return shown ? tree_path(shown) : std::u16string();
 }
 
 std::u16string upper_ascii(std::u16string text) {
@@ -207,7 +209,7 @@ si_file* mounter_dir::open_file(const char16_t* name) {
     return memory_guard(*this, static_cast<si_file*>(nullptr), [&]() -> si_file* {
         std::u16string path;
         if (!prepare_file(name, false, FO_NOT_FOUND, path)) return nullptr;
-        si_file* f = wrapped_->open_file(path.c_str());
+        si_file* f = wrapped_->open_file(machine_path(path).c_str());
         take_error();
         return f;
     });
@@ -270,7 +272,7 @@ si_dir* mounter_dir::open_dir(const char16_t* name) {
             case translation::done: break;
             }
         }
-        si_dir* opened = wrapped_->open_dir(path.c_str());
+        si_dir* opened = wrapped_->open_dir(machine_path(path).c_str());
         if (!opened) {
             take_error();
             return nullptr;
@@ -421,7 +423,7 @@ ro_file* mounter_dir::open_file_w(const char16_t* name) {
     return memory_guard(*this, static_cast<ro_file*>(nullptr), [&]() -> ro_file* {
         std::u16string path;
         if (!prepare_file(name, true, FO_NOT_FOUND, path)) return nullptr;
-        ro_file* f = wrapped_->open_file_w(path.c_str());
+        ro_file* f = wrapped_->open_file_w(machine_path(path).c_str());
         take_error();
         return f;
     });
@@ -431,7 +433,7 @@ rio_file* mounter_dir::open_file_rw(const char16_t* name) {
     return memory_guard(*this, static_cast<rio_file*>(nullptr), [&]() -> rio_file* {
         std::u16string path;
         if (!prepare_file(name, true, FO_NOT_FOUND, path)) return nullptr;
-        rio_file* f = wrapped_->open_file_rw(path.c_str());
+        rio_file* f = wrapped_->open_file_rw(machine_path(path).c_str());
         take_error();
         return f;
     });
@@ -441,7 +443,7 @@ ro_file* mounter_dir::create_file(const char16_t* name) {
     return memory_guard(*this, static_cast<ro_file*>(nullptr), [&]() -> ro_file* {
         std::u16string path;
         if (!prepare_file(name, true, FO_CREATE, path)) return nullptr;
-        ro_file* f = wrapped_->create_file(path.c_str());
+        ro_file* f = wrapped_->create_file(machine_path(path).c_str());
         take_error();
         return f;
     });
@@ -451,7 +453,7 @@ ro_file* mounter_dir::create_new_file(const char16_t* name) {
     return memory_guard(*this, static_cast<ro_file*>(nullptr), [&]() -> ro_file* {
         std::u16string path;
         if (!prepare_file(name, true, FO_CREATE, path)) return nullptr;
-        ro_file* f = wrapped_->create_new_file(path.c_str());
+        ro_file* f = wrapped_->create_new_file(machine_path(path).c_str());
         take_error();
         return f;
     });
@@ -462,7 +464,7 @@ bool mounter_dir::change(const char16_t* name, int32_t failure, Call&& call) {
     return memory_guard(*this, false, [&]() -> bool {
         std::u16string path;
         if (!prepare_file(name, true, failure, path)) return false;
-        bool done = call(path.c_str());
+        bool done = call(machine_path(path).c_str());
         take_error();
         return done;
     });
@@ -489,7 +491,7 @@ bool mounter_dir::rename(const char16_t* old_name, const char16_t* new_name) {
             return false;
         }
         if (!mount(from, true)) return false;
-        bool done = wrapped_->rename(from.c_str(), to.c_str());
+        bool done = wrapped_->rename(machine_path(from).c_str(), machine_path(to).c_str());
         take_error();
         return done;
     });
@@ -534,7 +536,7 @@ void mounter_dir::control(const void* record) {
 }
 
 mounter_dir* mounter_root() {
-    static mounter_dir* root = mounter_dir::wrap(new posix_dir(MOUNT_ROOT));
+    static mounter_dir* root = mounter_dir::wrap(new posix_dir(mount_root_path()));
     return root;
 }
 

@@ -5,7 +5,8 @@
 // A mounter_dir speaks Windows-style paths ("C:\dir\file", "\\HOST\SHARE\file") and wraps a local
 // directory under "/mnt": each operation translates its names into paths under "/mnt", makes sure
 // the drive or share concerned is mounted (for writing when it writes), and hands the work to the
-// wrapped directory. Nothing it is given can name a place outside "/mnt".
+// wrapped directory. Nothing it is given can name a place outside "/mnt". Its paths are the tree's
+// ("/mnt/..."); the wrapped directories lie where the machine holds that root (mount_root_path).
 #pragma once
 
 #include <cstdint>
@@ -84,7 +85,8 @@ private:
     std::u16string own_path_;
 };
 
-// The one root of the tree, on "/mnt"; made on first use and never destroyed.
+// The one root of the tree, on "/mnt" (under WIPER_SYSROOT when set); made on first use and never
+// destroyed.
 mounter_dir* mounter_root();
 
 // A Windows-style name taken from dir's location, as a path under "/mnt" ending with '/'; false for

@@ -37,9 +37,9 @@ network_state& net() {
     return *state;
 }
 
-const std::string& net_root() {
-    static const std::string root = std::string(MOUNT_ROOT) + "/net";
-    return root;
+// On the machine: the sysroot's "/mnt/net" when WIPER_SYSROOT is set.
+std::string net_root() {
+    return mount_root_path() + "/net";
 }
 
 std::string pump() {

@@ -3,6 +3,8 @@
 // known geometry, and back through the history; the fill value; the file dialog's OK rules; the
 // search dialog's pattern in text and hex; the save questions under a writable test policy; and,
 // with the wiper's policy, no write path reaches the disk.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "editor/de_sector.h"
 #include "editor/de_switcher.h"
 #include "editor/de_views.h"
+#include "editor/fx_de_hex.h"
 #include "editor/sector_cache.h"
 #include "files/catalogue.h"
 #include "tests/disks/memory_disk.h"
@@ -166,6 +169,109 @@ TEST_F(EditorDialogs, GoToBySectorAndByAddressAndBackThroughTheHistory) {
         }
         EXPECT_EQ(switcher->history().size(), history);
     }
+}
+
+// A dialog opens with its field's value selected, so what is typed replaces it rather than
+// joining it ("0" and 100 typed make 100, not 1000).
+TEST_F(EditorDialogs, TheValueShownIsSelectedSoTypingReplacesIt) {
+    memory_disk* disk = smallDisk();
+    make(disk, 0, 80, 5);
+    auto whollySelected = [](FXTextField* field) {
+        const FXint length = field->getText().length();
+        return length > 0 && field->getAnchorPos() == 0 && field->getCursorPos() == length &&
+               field->isPosSelected(0) && field->isPosSelected(length - 1);
+    };
+    // Go to, from sector 5: 42 typed goes to sector 42.
+    const bool shown = commandAnswering<de_goto_dlg>(de_switcher::ID_GOTO, [&](de_goto_dlg* dialog) {
+        EXPECT_EQ(text(dialog->field(0)), "5");
+        EXPECT_TRUE(whollySelected(dialog->field(0)));
+        for (char c : std::string("42")) tap(FXuint(uint8_t(c)), 0, c);
+        EXPECT_EQ(text(dialog->field(0)), "42");
+        tap(dialog->okButton()->isEnabled() ? KEY_Return : KEY_ESCAPE);
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(switcher->cursor().sector, 42u);
+    // Fill (under this test's writable policy): 7 typed over the 0 shown.
+    de_fill_dlg fill(shell);
+    fill.create();
+    fill.show();
+    settle();
+    EXPECT_EQ(text(fill.valueField()), "0");
+    EXPECT_TRUE(whollySelected(fill.valueField()));
+    tap(FXuint('7'), 0, '7');
+    uint8_t value = 0;
+    EXPECT_TRUE(fill.getFillValue(value));
+    EXPECT_EQ(value, 7);
+}
+
+// Where a jump lands in the hex view: its sector's caption on the view's top line when the caption
+// and the target's row fit in the view together, else the target's row in the view's middle; never
+// on the view's last line (where it would stand if the view only scrolled it into sight).
+void expect_shown_from_the_top(fx_de_hex* view, const de_cursor& at, bool& fits) {
+    const FXint lh = de_line_height();
+    FXint x = 0;
+    FXlong y = 0;
+    view->cellPosition(x, y, at);
+    const FXlong caption = y - FXlong(at.offset / uint32_t(view->bytesPerRow()) + 1) * lh;
+    const FXlong top = -view->getYPosition();
+    const FXlong height = view->getVisibleHeight();
+    fits = y + lh - caption <= height;
+    if (fits) {
+        EXPECT_EQ(top, std::min(caption, view->getContentHeight() - height)) << "sector " << at.sector;
+    } else {
+        EXPECT_LE(std::abs((y - top) - (height - lh) / 2), lh) << "sector " << at.sector << " offset " << at.offset;
+    }
+    EXPECT_LE(y + 2 * lh, top + height) << "sector " << at.sector << ": the target is not on the last line";
+}
+
+TEST_F(EditorDialogs, JumpsShowTheTargetFromTheTopWithItsCaption) {
+    memory_disk* disk = smallDisk();
+    const std::string mark = "WIPE";
+    std::copy(mark.begin(), mark.end(), disk->sector(30) + 160);
+    std::copy(mark.begin(), mark.end(), disk->sector(60) + 496);
+    make(disk, 0, 80, 5);
+    // A low view: a target far into its sector cannot show with its caption.
+    shell->resize(640, 200);
+    settle();
+    auto* view = dynamic_cast<fx_de_hex*>(switcher->view());
+    ASSERT_NE(view, nullptr);
+    switcher->searchParams().pattern.assign(mark.begin(), mark.end());
+    switcher->searchParams().ignoreCase = false;
+    struct jump {
+        const char* what;
+        std::function<void()> act;
+        uint64_t sector;
+        uint32_t offset;
+    };
+    auto searchAgain = [&] { switcher->handle(sender, FXSEL(SEL_COMMAND, de_switcher::ID_SEARCH_AGAIN), nullptr); };
+    auto back = [&] { switcher->handle(sender, FXSEL(SEL_COMMAND, de_switcher::ID_BACK), nullptr); };
+    const jump jumps[] = {
+        {"a hit near a sector's start", searchAgain, 30, 160},
+        {"a hit near a sector's end", searchAgain, 60, 496},
+        {"go to 42",
+         [&] {
+             commandAnswering<de_goto_dlg>(de_switcher::ID_GOTO, [&](de_goto_dlg* dialog) {
+                 type(dialog->field(0), "42");
+                 tap(KEY_Return);
+             });
+         },
+         42, 0},
+        {"back to the second hit", back, 60, 496},
+        {"back to where the second search started", back, 30, 161},
+    };
+    int fitting = 0, centred = 0;
+    for (const jump& j : jumps) {
+        SCOPED_TRACE(j.what);
+        j.act();
+        settle();
+        ASSERT_EQ(switcher->cursor().sector, j.sector);
+        ASSERT_EQ(switcher->cursor().offset, j.offset);
+        bool fits = false;
+        expect_shown_from_the_top(view, switcher->cursor(), fits);
+        ++(fits ? fitting : centred);
+    }
+    EXPECT_GT(fitting, 0);
+    EXPECT_GT(centred, 0) << "a target too far into its sector for its caption to show with it";
 }
 
 TEST_F(EditorDialogs, FillValuesAcceptedAndRefused) {
@@ -490,10 +596,21 @@ TEST_F(EditorDialogs, HelpShowsTheTopicsTextAndOtherTopicsNothing) {
                 if (auto* t = dynamic_cast<FXText*>(c)) shown = utf8(t->getText());
         tap(KEY_Return);
     };
-    app->addTimeout(1, &responder);
-    de_show_help(shell, 6);
-    EXPECT_EQ(shown, utf8(fxqtext(526)));
-    EXPECT_FALSE(shown.empty());
+    // The editor's own topic says what the editor does under its policy: the read-only editor
+    // does not claim to change sectors.
+    const struct {
+        de_specimen* policy;
+        int topic, text;
+    } topics[] = {{&writable, 6, 526}, {&writable, 0, 897}, {&wiper_de_specimen, 0, 1556}, {&wiper_de_specimen, 5, 1300}};
+    for (const auto& t : topics) {
+        de_set_policy(t.policy);
+        shown.clear();
+        app->addTimeout(1, &responder);
+        de_show_help(shell, t.topic);
+        EXPECT_EQ(shown, utf8(fxqtext(t.text))) << "topic " << t.topic;
+        EXPECT_FALSE(shown.empty()) << "topic " << t.topic;
+    }
+    de_set_policy(&writable);
     // Unknown topics open nothing (a dialog would wait here for ever).
     responder.function = nullptr;
     de_show_help(shell, 7);

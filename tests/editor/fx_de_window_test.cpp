@@ -2,7 +2,10 @@
 // dialog picks (the whole disk, or exactly a partition's sectors, against sfdisk's layout), what
 // the window offers under the wiper's policy, the clipboard copy of a byte range, and that typing,
 // pasting, undoing and writing back leave the image byte-identical.
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "editor/de_open_dlg.h"
 #include "editor/fx_de_hex.h"
 #include "editor/de_switcher.h"
+#include "editor/de_switcher_dialogs.h"
 #include "editor/de_views.h"
 #include "editor/fx_de_window.h"
 #include "editor/sector_cache.h"
@@ -27,6 +31,7 @@
 #include "tests/widgets/modal_answer.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXComboBox.h"
+#include "toolkit/FXDialogBox.h"
 #include "toolkit/FXSettings.h"
 #include "toolkit/FXStatusline.h"
 #include "toolkit/FXEvent.h"
@@ -199,7 +204,8 @@ TEST_F(EditorWindow, WithTheWipersPolicyTheWindowOffersNoChange) {
 }
 
 // What a user sees of the words: every menu title has its text and width, every menu entry and
-// the view in the status bar are named, every tool-bar button but the link has a tip.
+// the view in the status bar are named, every tool-bar button but the link has a tip. Every title
+// and entry has its own mnemonic: no two titles of the bar, nor two entries of a pane, share one.
 TEST_F(EditorWindow, MenusStatusAndToolBarAreWorded) {
     openWholeDisk();
     ASSERT_NE(window, nullptr);
@@ -207,21 +213,28 @@ TEST_F(EditorWindow, MenusStatusAndToolBarAreWorded) {
     auto* menubar = find<FXMenubar>(window);
     ASSERT_NE(menubar, nullptr);
     int titles = 0;
+    std::set<FXHotKey> titleKeys;
     for (FXWindow* child = menubar->getFirst(); child; child = child->getNext())
         if (auto* title = dynamic_cast<FXMenuTitle*>(child)) {
             ++titles;
             EXPECT_FALSE(title->getText().isEmpty()) << "title " << titles;
             EXPECT_GT(title->getWidth(), 8) << "title " << titles << " " << utf8(title->getText());
+            EXPECT_NE(title->getHotKey(), 0u) << "no mnemonic: " << utf8(title->getText());
+            EXPECT_TRUE(titleKeys.insert(title->getHotKey()).second) << "mnemonic taken: " << utf8(title->getText());
         }
     EXPECT_EQ(titles, 5);
     for (int m = 0; m < 5; ++m) {
         FXMenuPane* pane = window->getMenu(m);
         ASSERT_NE(pane, nullptr);
         int entries = 0;
+        std::set<FXHotKey> keys;
         for (FXWindow* child = pane->getFirst(); child; child = child->getNext())
             if (auto* entry = dynamic_cast<FXMenuCommand*>(child)) {
                 ++entries;
                 EXPECT_FALSE(entry->getText().isEmpty()) << "menu " << m << " entry " << entries;
+                EXPECT_NE(entry->getHotKey(), 0u) << "menu " << m << ": no mnemonic: " << utf8(entry->getText());
+                EXPECT_TRUE(keys.insert(entry->getHotKey()).second)
+                    << "menu " << m << ": mnemonic taken: " << utf8(entry->getText());
             }
         EXPECT_GT(entries, 0) << "menu " << m;
         // An open menu is as wide as its widest entry's words, not a bare strip.
@@ -236,6 +249,67 @@ TEST_F(EditorWindow, MenusStatusAndToolBarAreWorded) {
             EXPECT_FALSE(button->getTipText().isEmpty()) << "button for " << button->getSelector();
         }
     EXPECT_EQ(buttons, 5);
+}
+
+// Disk properties over an image disk, whose model is empty: each value stands on its own label's
+// row, the empty one too (a row of its own, not a shorter one that lifts the values below it).
+TEST_F(EditorWindow, DiskPropertiesStandEachValueBesideItsLabel) {
+    openWholeDisk();
+    ASSERT_NE(window, nullptr);
+    const uint32_t disk = window->getSwitcher()->diskId();
+    da_execute(DA_DISK_ID, disk);
+    const auto* model = reinterpret_cast<const char*>(uintptr_t(da_query(DA_DISK_MODEL)));
+    ASSERT_TRUE(model && !*model) << "an image disk has a model, but an empty one";
+    std::string name;
+    for (auto* c = reinterpret_cast<const char32_t*>(uintptr_t(da_query(DA_DISK_NAME))); c && *c; ++c)
+        name.push_back(char(*c));
+    const int labelTexts[] = {1153, 1144, 1149, 1140, 1137, 1154, 1141, 1136, 1135, 1142, 1131, 1134, 1138};
+    const std::map<std::string, std::string> expected = {
+        {utf8(fxqtext(1153)), name},
+        {utf8(fxqtext(1144)), ""},
+        {utf8(fxqtext(1149)), std::to_string(da_query(DA_DISK_SECTORS_PER_TRACK))},
+        {utf8(fxqtext(1140)), std::to_string(da_query(DA_DISK_MAX_HEAD) + 1)},
+        {utf8(fxqtext(1137)), std::to_string(da_query(DA_DISK_CYLINDERS) + 1)},
+    };
+    struct placed {
+        std::string text;
+        FXint x, y, w, h;
+    };
+    std::vector<placed> labels, values;
+    ModalAnswer<FXDialogBox> user(app.get(), [&](FXDialogBox* dialog) {
+        std::function<void(FXWindow*)> walk = [&](FXWindow* w) {
+            for (FXWindow* child = w->getFirst(); child; child = child->getNext()) {
+                if (child->getMetaClass() == &FXLabel::metaClass && child->shown()) {
+                    FXint x = 0, y = 0;
+                    child->translateCoordinatesTo(x, y, dialog, 0, 0);
+                    const std::string text = utf8(static_cast<FXLabel*>(child)->getText());
+                    bool isLabel = false;
+                    for (int t : labelTexts) isLabel = isLabel || text == utf8(fxqtext(t));
+                    (isLabel ? labels : values).push_back({text, x, y, child->getWidth(), child->getHeight()});
+                }
+                walk(child);
+            }
+        };
+        walk(dialog);
+        dialog->handle(dialog, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+        return true;
+    });
+    de_show_disk_properties(window, disk);
+    ASSERT_EQ(user.answered(), 1);
+    ASSERT_GE(labels.size(), expected.size() + 1) << "name, model, geometry and size at least";
+    for (const placed& label : labels) {
+        std::vector<std::string> beside;
+        for (const placed& value : values) {
+            const FXint middle = value.y + value.h / 2;
+            if (value.x >= label.x + label.w && middle >= label.y && middle < label.y + label.h)
+                beside.push_back(value.text);
+        }
+        ASSERT_EQ(beside.size(), 1u) << label.text;
+        auto it = expected.find(label.text);
+        if (it != expected.end()) {
+            EXPECT_EQ(beside[0], it->second) << label.text;
+        }
+    }
 }
 
 // The wiper's window (450 high, its width from the editor's fixed font) lies wholly on a 640x480

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Finds every catalogue text the program's sources use and checks that the catalogue holds it.
 
-    catalogue_use.py SOURCE_ROOT [--list]
+    catalogue_use.py SOURCE_ROOT [--list]     (--list may also come first)
 
 Reads the program's C++ sources (not the tests or tools), follows every read of a catalogue text
 (fxqtext, fxqformat, message_text_narrow, message_texts[...] and every function that hands one of
@@ -429,9 +429,17 @@ def catalogue_numbers(root):
 
 
 def main():
-    root = sys.argv[1]
+    # The folder and --list in either order.
+    options = [a for a in sys.argv[1:] if a.startswith("--")]
+    folders = [a for a in sys.argv[1:] if not a.startswith("--")]
+    unknown = [o for o in options if o != "--list"]
+    if len(folders) != 1 or unknown:
+        print("usage: catalogue_use.py SOURCE_ROOT [--list]" +
+              ("" if not unknown else " (unknown option %s)" % " ".join(unknown)), file=sys.stderr)
+        return 2
+    root = folders[0]
     used, unresolved, readers = scan(root)
-    if "--list" in sys.argv:
+    if "--list" in options:
         for n in sorted(used):
             print(n, used[n])
         print("readers:", " ".join(sorted(readers)))

@@ -35,7 +35,7 @@ void build(bool flag) {
 }
 
 
-def run(catalogue_numbers, extra_source=None):
+def run(catalogue_numbers, extra_source=None, list_first=False):
     with tempfile.TemporaryDirectory() as root:
         sources = dict(SOURCES)
         if extra_source:
@@ -47,7 +47,8 @@ def run(catalogue_numbers, extra_source=None):
         os.makedirs(os.path.join(root, "resources"))
         with open(os.path.join(root, "resources", "messages.txt"), "w") as f:
             f.write("# texts\n" + "".join("%d\tText %d\n" % (n, n) for n in catalogue_numbers))
-        done = subprocess.run([sys.executable, os.path.join(HERE, "catalogue_use.py"), root, "--list"],
+        arguments = ["--list", root] if list_first else [root, "--list"]
+        done = subprocess.run([sys.executable, os.path.join(HERE, "catalogue_use.py")] + arguments,
                               capture_output=True, text=True)
         return done.returncode, done.stdout
 
@@ -59,6 +60,9 @@ def main():
     found = {int(line.split()[0]) for line in out.splitlines() if re.fullmatch(r"\d+ \S+:\d+", line)}
     if code != 0 or found != set(every):
         failures.append("complete catalogue: exit %d, found %s\n%s" % (code, sorted(found), out))
+    # --list may come before the folder as well as after it.
+    if run(every, list_first=True) != (code, out):
+        failures.append("--list before the folder: %s\n%s" % (run(every, list_first=True), out))
     # Each way of naming a text, with its line taken out of the catalogue, is reported.
     for absent in every:
         code, out = run([n for n in every if n != absent])
@@ -70,7 +74,7 @@ def main():
         failures.append("unfollowed read: exit %d\n%s" % (code, out))
     for f in failures:
         print(f)
-    print("%d passed, %d failed" % (2 + len(every) - len(failures), len(failures)))
+    print("%d passed, %d failed" % (3 + len(every) - len(failures), len(failures)))
     return 1 if failures else 0
 
 

@@ -1,8 +1,11 @@
 // The drive mounter over a recording mount system: the letters it finds, mounting on demand,
-// releasing at commit, exchanged media, CD-ROMs and removable disks.
+// releasing at commit, exchanged media, CD-ROMs and removable disks; and that under WIPER_SYSROOT
+// everything it makes, mounts and removes lies in the sysroot's "/mnt", never the machine's.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dirent.h>
+#include <set>
 
 #include "disks/engine/da.h"
 #include "files/file_object.h"
@@ -34,6 +37,8 @@ protected:
     // What a test adds to the kernel's partition list, and to the tree, before the engine starts.
     virtual std::string extra_partitions() { return {}; }
     virtual void prepare(const std::string& root) {}
+    // Where a path of the tree ("/mnt/C:") lies on the machine: inside the test's sysroot.
+    std::string onMachine(const std::string& treePath) const { return root_ + treePath; }
 
     private_mnt mnt_;
     temp_dir dir_;
@@ -55,7 +60,7 @@ TEST_F(DriveMounter, PartitionsTakeTheEngineLettersAndMountOnDemand) {
     EXPECT_EQ(d->device, root_ + "/dev/sdx3");
     EXPECT_EQ(d->fs_kind, 6);
     EXPECT_EQ(drive_kind('E'), KIND_UNKNOWN_VOLUME);
-    EXPECT_EQ(access("/mnt/C:", F_OK), 0) << "each letter has its mount point";
+    EXPECT_EQ(access(onMachine("/mnt/C:").c_str(), F_OK), 0) << "each letter has its mount point";
 
     // The drive itself needs nothing; a path inside it mounts it read-only.
     EXPECT_EQ(mount_for_path(u"/mnt/C:", false), FO_OK);
@@ -64,7 +69,7 @@ TEST_F(DriveMounter, PartitionsTakeTheEngineLettersAndMountOnDemand) {
     auto mounts = system_.of("mount");
     ASSERT_EQ(mounts.size(), 1u);
     EXPECT_EQ(mounts[0].source, root_ + "/dev/sdx1");
-    EXPECT_EQ(mounts[0].target, "/mnt/C:");
+    EXPECT_EQ(mounts[0].target, onMachine("/mnt/C:"));
     EXPECT_EQ(mounts[0].type, "vfat");
     EXPECT_EQ(mounts[0].options, "utf8");
     EXPECT_EQ(mounts[0].flags, RO);
@@ -85,6 +90,46 @@ TEST_F(DriveMounter, PartitionsTakeTheEngineLettersAndMountOnDemand) {
     system_.refuse_remount = true;
     EXPECT_EQ(mount_for_path(u"/mnt/D:/", true), FO_NOT_WRITABLE);
     EXPECT_EQ(find_drive('D')->state, MOUNT_READ_ONLY);
+}
+
+// The names in a directory, without "." and "..".
+std::set<std::string> names_in(const std::string& directory) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(directory.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// A run under WIPER_SYSROOT keeps to the sysroot's "/mnt": the mount points, the network folder,
+// the mounts and their release, and the folders removed at the end. The machine's "/mnt" (here
+// the private namespace's empty tmpfs) stays empty throughout.
+TEST_F(DriveMounter, ARunUnderASysrootLeavesTheMachinesMntAlone) {
+    write_fake_helpers(root_); // the network folder is made too
+    scan_drives();
+    EXPECT_EQ(mount_root_path(), onMachine("/mnt"));
+    EXPECT_EQ(names_in(onMachine("/mnt")), (std::set<std::string>{"C:", "D:", "net"}));
+    EXPECT_EQ(names_in("/mnt"), std::set<std::string>{}) << "after the scan";
+    ASSERT_EQ(mount_for_path(u"/mnt/C:/", false), FO_OK);
+    ASSERT_EQ(mount_for_path(u"/mnt/D:/", true), FO_OK);
+    for (const auto& call : system_.calls) {
+        if (!call.target.empty()) {
+            EXPECT_EQ(call.target.compare(0, root_.size() + 5, onMachine("/mnt/")), 0) << call.target;
+        }
+    }
+    EXPECT_EQ(system_.mounted.size(), 2u);
+    // The tree's own names stay "/mnt/..." whatever the machine's are.
+    const std::string inside = onMachine("/mnt/C:/x");
+    EXPECT_EQ(machine_path(u"/mnt/C:/x"), std::u16string(inside.begin(), inside.end()));
+    EXPECT_EQ(tree_path(machine_path(u"/mnt/net/")), u"/mnt/net/");
+    EXPECT_EQ(machine_path(u"/etc/passwd"), u"/etc/passwd") << "only the tree's paths move";
+
+    release_all_drives();
+    EXPECT_TRUE(system_.mounted.empty());
+    EXPECT_EQ(names_in(onMachine("/mnt")), std::set<std::string>{}) << "every folder made is removed";
+    EXPECT_EQ(names_in("/mnt"), std::set<std::string>{}) << "after the release";
 }
 
 TEST_F(DriveMounter, PathsThatNameNoMountableDrive) {
@@ -155,7 +200,7 @@ void plan_label_change() {
 TEST_F(DriveMounter, ADriveThatStaysMountedBlocksTheCommit) {
     scan_drives();
     ASSERT_EQ(mount_for_path(u"/mnt/D:/", true), FO_OK);
-    system_.busy.insert("/mnt/D:");
+    system_.busy.insert(onMachine("/mnt/D:"));
     const std::string before = read_file(dir_ / "disk.img");
 
     da_init(DA_INIT_JOURNAL);
@@ -186,7 +231,7 @@ TEST_F(DriveMounter, TheMountTableDecidesWhetherADriveWasReleased) {
     scan_drives();
     ASSERT_EQ(mount_for_path(u"/mnt/C:/", false), FO_OK);
     // umount answers success but the kernel still lists the mount (another mount stacked there).
-    system_.lingering.insert("/mnt/C:");
+    system_.lingering.insert(onMachine("/mnt/C:"));
     EXPECT_FALSE(unmount_other_drives(0));
 }
 
@@ -235,12 +280,12 @@ TEST_F(DriveMounterMedia, AnExchangedFloppyIsMountedAgain) {
     ASSERT_EQ(mount_for_path(u"/mnt/A:/x", false), FO_OK);
     auto unmounts = system_.of("unmount");
     ASSERT_EQ(unmounts.size(), 1u);
-    EXPECT_EQ(unmounts[0].target, "/mnt/A:");
+    EXPECT_EQ(unmounts[0].target, onMachine("/mnt/A:"));
     EXPECT_EQ(system_.of("mount").size(), 2u);
     EXPECT_EQ(system_.of("open").size(), 1u) << "the descriptor stays open";
 
     // An exchanged medium whose old mount cannot be released.
-    system_.busy.insert("/mnt/A:");
+    system_.busy.insert(onMachine("/mnt/A:"));
     EXPECT_EQ(mount_for_path(u"/mnt/A:/x", false), FO_RELEASE);
     EXPECT_EQ(find_drive('A')->state, MOUNT_CHANGED);
 }

@@ -44,7 +44,8 @@ protected:
         write_file(root_ + "/answers/hosts-10.0.0.1", "PC WORK the office pc\n");
         write_file(root_ + "/answers/shares-10.0.0.1", "DATA all files\n");
         engine_.start(root_, &system_);
-        dir_root_.reset(mounter_dir::wrap(new posix_dir("/mnt")));
+        // The tree's root as the wizard's file pages get it: the sysroot's "/mnt".
+        dir_root_.reset(mounter_dir::wrap(new posix_dir(mount_root_path())));
     }
     void TearDown() override {
         dir_root_.reset();
@@ -62,7 +63,9 @@ protected:
 
 TEST_F(MounterDir, TheRootListsDrivesAndTheNetwork) {
     scan_drives();
-    run_command("mkdir -p /mnt/stray");
+    // What lies in the sysroot's "/mnt" is listed; what lies in the machine's (here the private
+    // namespace's tmpfs) is not.
+    run_command("mkdir -p " + shell_quote(root_ + "/mnt/stray") + " /mnt/machines-own");
     EXPECT_EQ(listing(dir_root_->iterate()), (std::map<std::string, int32_t>{{"C:", KIND_HD_PARTITION},
                                                                               {"D:", KIND_HD_PARTITION},
                                                                               {"E:", KIND_CDROM},
@@ -85,14 +88,14 @@ TEST_F(MounterDir, ADriveIsMountedOnItsFirstListingAndWrittenThroughTheTree) {
     EXPECT_EQ(narrow(c->display_name()), "C:\\");
     EXPECT_EQ(c->volume_kind(), KIND_HD_PARTITION);
     EXPECT_TRUE(system_.of("mount").empty()) << "opening mounts nothing by itself";
-    write_file("/mnt/C:/algoritm.ini", "[COMMON]\n");
+    write_file(root_ + "/mnt/C:/algoritm.ini", "[COMMON]\n");
     EXPECT_EQ(listing(c->iterate()), (std::map<std::string, int32_t>{{"algoritm.ini", KIND_FILE}}));
     ASSERT_EQ(system_.of("mount").size(), 1u);
     EXPECT_EQ(system_.of("mount")[0].flags, MOUNT_MAGIC | MOUNT_READ_ONLY_FLAG);
 
     std::unique_ptr<ro_file> f(c->create_file(u"saved.ini"));
     ASSERT_TRUE(f) << c->error;
-    EXPECT_EQ(access("/mnt/C:/saved.ini", F_OK), 0);
+    EXPECT_EQ(access((root_ + "/mnt/C:/saved.ini").c_str(), F_OK), 0);
     EXPECT_EQ(system_.of("mount").back().flags, MOUNT_MAGIC | MOUNT_REMOUNT_FLAG) << "writing remounts";
 
     std::unique_ptr<si_file> in(dir_root_->open_file(u"C:\\algoritm.ini"));
@@ -198,7 +201,7 @@ TEST_F(MounterDir, TheNetworkTreeListsWorkgroupsHostsAndShares) {
     share->volume_label(label, 32);
     EXPECT_EQ(narrow(label), "all files");
     EXPECT_EQ(listing(share->iterate()).size(), 0u);
-    EXPECT_EQ(helper_log(root_).back(), "qsamba mount 10.0.0.1 PC DATA /mnt/net/WORK/PC/DATA");
+    EXPECT_EQ(helper_log(root_).back(), "qsamba mount 10.0.0.1 PC DATA " + root_ + "/mnt/net/WORK/PC/DATA");
 
     // Credentials are stored only for a host's own directories.
     mounter_password_command command;
@@ -214,7 +217,7 @@ TEST_F(MounterDir, TheNetworkTreeListsWorkgroupsHostsAndShares) {
 TEST_F(MounterDir, ACdromOpensThroughAnIteratorReadOnlyAndIgnoresRelease) {
     std::unique_ptr<mounter_dir> e(open(u"E:"));
     ASSERT_TRUE(e);
-    write_file("/mnt/E:/readme.txt", "hello");
+    write_file(root_ + "/mnt/E:/readme.txt", "hello");
     std::unique_ptr<i_dir::iterator> it(e->find(u"readme.txt"));
     ASSERT_TRUE(it) << e->error;
     std::unique_ptr<si_file> f(e->open_file(it.get()));

@@ -83,9 +83,11 @@ TEST_F(NetworkShares, BrowsingBuildsTheTreeAndRefusesHostileNames) {
     const std::string qsamba = "qsamba ";
     EXPECT_EQ(runs(), (std::vector<std::string>{"pump ", "pump -s", qsamba + "masters", qsamba + "hosts 10.0.0.1 SERVER",
                                                 qsamba + "resolve 10.0.0.5 PC", qsamba + "shares 10.0.0.2 PC",
-                                                qsamba + "mount 10.0.0.2 PC DATA /mnt/net/WORK/PC/DATA"}));
-    EXPECT_EQ(tree("/mnt"), (std::set<std::string>{"net/", "net/WORK/", "net/WORK/SERVER/", "net/WORK/PC/",
-                                                    "net/WORK/SECURE/", "net/WORK/PC/DATA/", "net/WORK/PC/C$/"}));
+                                                qsamba + "mount 10.0.0.2 PC DATA " + root_ + "/mnt/net/WORK/PC/DATA"}));
+    // Under WIPER_SYSROOT the folders are made in the sysroot's "/mnt", none in the machine's.
+    EXPECT_EQ(tree(root_ + "/mnt"), (std::set<std::string>{"net/", "net/WORK/", "net/WORK/SERVER/", "net/WORK/PC/",
+                                                            "net/WORK/SECURE/", "net/WORK/PC/DATA/", "net/WORK/PC/C$/"}));
+    EXPECT_TRUE(tree("/mnt").empty());
     // Asked again, nothing runs again.
     ASSERT_EQ(mount_for_path(u"/mnt/net/WORK/PC/DATA/other", true), FO_OK);
     EXPECT_EQ(runs().size(), 7u);
@@ -109,8 +111,8 @@ TEST_F(NetworkShares, BrowsingBuildsTheTreeAndRefusesHostileNames) {
     release_all_drives();
     auto unmounts = system_.of("unmount");
     ASSERT_EQ(unmounts.size(), 2u);
-    EXPECT_EQ(unmounts[0].target, "/mnt/net/WORK/PC/DATA");
-    EXPECT_TRUE(tree("/mnt").empty());
+    EXPECT_EQ(unmounts[0].target, root_ + "/mnt/net/WORK/PC/DATA");
+    EXPECT_TRUE(tree(root_ + "/mnt").empty());
 }
 
 bool confirm_as_alice(rio_dir* dir, const char16_t* user) {
@@ -163,7 +165,7 @@ TEST_F(NetworkShares, CredentialsAreAskedForAndTravelOnStandardInput) {
     set_mount_prompt(nullptr);
     EXPECT_EQ(mount_for_path(u"/mnt/net/WORK/SECURE/PRIVATE/", false), FO_OK);
     log = runs();
-    EXPECT_EQ(log.back(), "qsamba mount 10.0.0.3 SECURE PRIVATE /mnt/net/WORK/SECURE/PRIVATE alice -");
+    EXPECT_EQ(log.back(), "qsamba mount 10.0.0.3 SECURE PRIVATE " + root_ + "/mnt/net/WORK/SECURE/PRIVATE alice -");
 }
 
 TEST_F(NetworkShares, AHelperThatHangsFailsTheCall) {

@@ -61,11 +61,13 @@ protected:
         engine_.start(root_, system_.get());
         started_ = true;
     }
+    // Drive C:'s mount point: in the sysroot's "/mnt".
+    std::string driveC() const { return root_ + "/mnt/C:"; }
     void TearDown() override {
         if (!started_) return;
         if (held_ >= 0) close(held_);
         release_all_drives();
-        umount2("/mnt/C:", MNT_DETACH);
+        umount2(driveC().c_str(), MNT_DETACH);
         engine_.stop();
     }
 
@@ -80,12 +82,12 @@ protected:
 };
 
 TEST_F(RealMount, ADriveIsMountedReadOnlyThenWritableAndReleased) {
-    std::unique_ptr<mounter_dir> root(mounter_dir::wrap(new posix_dir("/mnt")));
+    std::unique_ptr<mounter_dir> root(mounter_dir::wrap(new posix_dir(mount_root_path())));
     std::unique_ptr<si_file> in(root->open_file(u"C:\\algoritm.ini"));
     ASSERT_TRUE(in) << root->error;
-    EXPECT_TRUE(current_mount_system().is_mount_point("/mnt/C:"));
+    EXPECT_TRUE(current_mount_system().is_mount_point(driveC()));
     EXPECT_EQ(find_drive('C')->state, MOUNT_READ_ONLY);
-    EXPECT_LT(open("/mnt/C:/probe", O_WRONLY | O_CREAT | O_CLOEXEC, 0644), 0) << "mounted read-only";
+    EXPECT_LT(open((driveC() + "/probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), 0) << "mounted read-only";
     EXPECT_EQ(errno, EROFS);
     in.reset();
 
@@ -98,7 +100,7 @@ TEST_F(RealMount, ADriveIsMountedReadOnlyThenWritableAndReleased) {
     EXPECT_EQ(find_drive('C')->state, MOUNT_READ_WRITE);
 
     EXPECT_TRUE(unmount_other_drives(0));
-    EXPECT_FALSE(current_mount_system().is_mount_point("/mnt/C:"));
+    EXPECT_FALSE(current_mount_system().is_mount_point(driveC()));
     EXPECT_EQ(find_drive('C')->state, MOUNT_NONE);
     // What was written through the tree is on the file system, as e2fsprogs reads it.
     EXPECT_EQ(command_output("debugfs -R 'cat /saved.ini' " + shell_quote(ext2_) + " 2>/dev/null"), "[SAVED]\n");
@@ -106,13 +108,13 @@ TEST_F(RealMount, ADriveIsMountedReadOnlyThenWritableAndReleased) {
 
 TEST_F(RealMount, ABusyDriveIsLeftReadOnlyAndBlocksTheCommit) {
     ASSERT_EQ(mount_for_path(u"/mnt/C:/", true), FO_OK);
-    held_ = open("/mnt/C:/algoritm.ini", O_RDONLY | O_CLOEXEC);
+    held_ = open((driveC() + "/algoritm.ini").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held_, 0);
 
     EXPECT_FALSE(unmount_other_drives(0));
-    EXPECT_TRUE(current_mount_system().is_mount_point("/mnt/C:"));
+    EXPECT_TRUE(current_mount_system().is_mount_point(driveC()));
     EXPECT_EQ(find_drive('C')->state, MOUNT_READ_ONLY) << "remounted read-only";
-    EXPECT_LT(open("/mnt/C:/probe", O_WRONLY | O_CREAT | O_CLOEXEC, 0644), 0);
+    EXPECT_LT(open((driveC() + "/probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), 0);
 
     da_init(DA_INIT_JOURNAL);
     da_execute(DA_DISK_NUMBER, 1);
@@ -129,7 +131,7 @@ TEST_F(RealMount, ABusyDriveIsLeftReadOnlyAndBlocksTheCommit) {
     close(held_);
     held_ = -1;
     EXPECT_TRUE(unmount_other_drives(0));
-    EXPECT_FALSE(current_mount_system().is_mount_point("/mnt/C:"));
+    EXPECT_FALSE(current_mount_system().is_mount_point(driveC()));
 }
 
 } // namespace

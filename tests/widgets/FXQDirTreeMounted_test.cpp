@@ -1,8 +1,9 @@
 // The directory tree, the file list and the name field over the mounter's drive-letter tree, as
-// the wizard builds them: a machine with one FAT partition scanned under WIPER_SYSROOT, a private
-// "/mnt" whose drive directory holds a small tree of the test's own (the recording mount system
-// mounts nothing), the drive opened from the tree, nodes kept across a rebuild, and a typed name
-// resolved inside the drive. Needs root for the private "/mnt" (skipped with the reason otherwise).
+// the wizard builds them: a machine with one FAT partition scanned under WIPER_SYSROOT, whose
+// "/mnt" (the sysroot's) holds in the drive's directory a small tree of the test's own (the recording
+// mount system mounts nothing), the drive opened from the tree, nodes kept across a rebuild, and a
+// typed name resolved inside the drive. Needs root for a private "/mnt" that guards the machine's
+// (skipped with the reason otherwise).
 #include "widgets/FXQDirTreeList.h"
 #include "widgets/FXQFileList.h"
 #include "widgets/FXQFileNameField.h"
@@ -35,9 +36,10 @@ protected:
         engine_.start(root_, &system_);
         scan_drives();
         // What the drive holds once it is "mounted": the test's own small tree.
-        ASSERT_EQ(run_command("mkdir -p '/mnt/C:/algs/sub/deep' '/mnt/C:/other'"), 0);
-        write_file("/mnt/C:/algs/three.alg", "x");
-        drives_.reset(mounter_dir::wrap(new posix_dir("/mnt")));
+        const std::string c = root_ + "/mnt/C:";
+        ASSERT_EQ(run_command("mkdir -p " + shell_quote(c + "/algs/sub/deep") + " " + shell_quote(c + "/other")), 0);
+        write_file(c + "/algs/three.alg", "x");
+        drives_.reset(mounter_dir::wrap(new posix_dir(mount_root_path())));
         ASSERT_TRUE(drives_);
         browser_ = std::make_unique<FXQFileBrowser>(drives_.get(), app.get());
         browser_->setDriveMask(DRIVES_FIXED); // no network places: no helpers run

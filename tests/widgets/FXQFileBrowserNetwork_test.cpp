@@ -59,7 +59,7 @@ protected:
         engine_.start(root_, &system_);
         previous_prompt_ = get_mount_prompt();
         set_mount_prompt(nullptr);
-        drives_.reset(mounter_dir::wrap(new posix_dir("/mnt")));
+        drives_.reset(mounter_dir::wrap(new posix_dir(mount_root_path())));
         ASSERT_TRUE(drives_);
         browser_ = std::make_unique<FXQFileBrowser>(drives_.get(), nullptr);
     }
@@ -129,9 +129,9 @@ TEST_F(BrowserOnNetwork, NetworkPlacesAreListedDescribedAndEntered) {
     EXPECT_EQ(listing(), (std::vector<Row>{{"DATA", KIND_SHARE, "DATA", "Shared folder", 8}}));
     EXPECT_EQ(browser_->getListError(), FO_OK);
     ASSERT_TRUE(enter("DATA"));
-    write_file("/mnt/net/WORK/PC/DATA/wipe.alg", "[COMMON]\n");
+    write_file(root_ + "/mnt/net/WORK/PC/DATA/wipe.alg", "[COMMON]\n");
     EXPECT_EQ(listing(), (std::vector<Row>{{"wipe.alg", KIND_FILE, "wipe.alg", "ALG file", 4}}));
-    EXPECT_EQ(runs().back(), "qsamba mount 10.0.0.2 PC DATA /mnt/net/WORK/PC/DATA");
+    EXPECT_EQ(runs().back(), "qsamba mount 10.0.0.2 PC DATA " + root_ + "/mnt/net/WORK/PC/DATA");
     EXPECT_EQ(utf8(browser_->getCurrentPath()), "\\\\PC\\DATA\\");
 }
 
@@ -196,7 +196,7 @@ protected:
         write_file(root_ + "/answers/masters", "10.0.0.1 PC WORK M\n");
         engine_.start(root_, &system_);
         scan_drives();
-        drives_.reset(mounter_dir::wrap(new posix_dir("/mnt")));
+        drives_.reset(mounter_dir::wrap(new posix_dir(mount_root_path())));
         ASSERT_TRUE(drives_);
     }
     void TearDown() override {
