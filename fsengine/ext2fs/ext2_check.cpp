@@ -280,8 +280,8 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         const uint32_t high = get_le32(inode + IN_SIZE_HIGH);
         if (high) large_file_seen = 1;
         const uint64_t size = size_low | (uint64_t(high) << 32);
-        // Blocks may lie past the end in the block the size ends in (or starts), never further: a
-        // block beyond is data no size covers, which a copy by size would lose.
+        // The last mapped block starts no later than where the size ends (e2fsck lets one start
+        // right there); a block further on holds data that no size covers.
         if (context.expected_next > 0 && size < (context.expected_next - 1) * BlockBytes())
             Fail(FS_MSG_INVALID_FILE_SIZE);
         if (i == journal_inode) {
