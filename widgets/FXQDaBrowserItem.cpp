@@ -314,6 +314,7 @@ void FXQDaHolder::clearCache() const {
     usedSectors.reset();
     typeByte.reset();
     fsKind.reset();
+    fsExt4 = false;
     label.reset();
     fsMessageCode.reset();
     tableState.reset();
@@ -339,6 +340,7 @@ void FXQDaHolder::load() const {
         partitionNumber = daQueryChecked(DA_PARTITION_NUMBER);
         typeByte = daQueryChecked(DA_PARTITION_TYPE);
         fsKind = daQueryChecked(DA_FS_KIND);
+        fsExt4 = fsKind && daQueryChecked(DA_FS_EXT4) == uint64_t(1);
         sectorSize = daQueryChecked(DA_DISK_SECTOR_SIZE);
         boundA = daQueryChecked(DA_NEW_SIZE_BOUND_A);
         boundB = daQueryChecked(DA_NEW_SIZE_BOUND_B);

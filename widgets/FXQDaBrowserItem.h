@@ -218,6 +218,8 @@ public:
     std::optional<uint64_t> getUsedSectors() const { return usedSectors; }
     std::optional<uint64_t> getTypeByte() const { return typeByte; }
     std::optional<uint64_t> getFsKind() const { return fsKind; }
+    // The ext2 or ext3 kind names a volume with ext4's features, shown as ext4 (DA_FS_EXT4).
+    bool fsNamedExt4() const { return fsExt4; }
     std::optional<uint64_t> getBoundA() const { return boundA; }
     std::optional<uint64_t> getBoundB() const { return boundB; }
     std::optional<uint64_t> getFsMessageCode() const { return fsMessageCode; }
@@ -251,6 +253,7 @@ private:
     mutable std::optional<uint64_t> usedSectors;
     mutable std::optional<uint64_t> typeByte;
     mutable std::optional<uint64_t> fsKind;
+    mutable bool fsExt4 = false;
     mutable std::optional<FXWString> label;
     mutable std::optional<uint64_t> fsMessageCode;
     mutable std::optional<uint64_t> tableState;

@@ -41,9 +41,8 @@ FXWString percentText(long double part, long double whole) {
     return FXWString(std::to_string(value).c_str());
 }
 
-FXWString fsKindText(uint64_t kind) {
-    static const int texts[] = {514, 516, 506, 505, 515, 508, 509, 512};
-    return catalogueText(kind < 8 ? texts[kind] : TEXT_UNKNOWN);
+FXWString fsKindText(uint64_t kind, bool ext4) {
+    return kind < 8 ? fsKindName(int32_t(kind), 16, ext4) : catalogueText(TEXT_UNKNOWN);
 }
 
 } // namespace
@@ -142,14 +141,14 @@ bool FXQDaHolder::nameText(FXWString& out) const {
         return true;
     case DAITEM_UNUSABLE:
         // A volume that holds the disk without a table is named by its file system.
-        if (claimedVolume()) return fsKind ? (out = fsKindText(*fsKind), true) : unknown(out);
+        if (claimedVolume()) return fsKind ? (out = fsKindText(*fsKind, fsExt4), true) : unknown(out);
         if (!typeByte || *typeByte > 0xFF) return unknown(out);
         out = partitionTypeText(uint8_t(*typeByte));
         return true;
     case DAITEM_PRIMARY:
     case DAITEM_LOGICAL:
         if (!typeByte || *typeByte > 0xFF || !fsKind) return unknown(out);
-        out = partitionTypeFsText(uint8_t(*typeByte), int32_t(*fsKind));
+        out = partitionTypeFsText(uint8_t(*typeByte), int32_t(*fsKind), fsExt4);
         return true;
     default:
         return unknown(out);
@@ -220,7 +219,7 @@ bool FXQDaHolder::getText(int column, FXWString& out) const {
     case DACOL_FS_NAME:
         if (!partition && !claimedVolume()) return true;
         if (!fsKind) return unknown(out);
-        out = fsKindText(*fsKind);
+        out = fsKindText(*fsKind, fsExt4);
         return true;
     case DACOL_ATTRIBUTES: {
         if (partition && !attributesKnown) return unknown(out);

@@ -28,9 +28,9 @@ FXWString catalogue_text(int n) {
     return catalogueText(n);
 }
 
-// The file-system name of a kind, as the partition lists show it.
-FXWString fs_kind_name(uint64_t kind) {
-    return fsKindName(int32_t(kind), 16);
+// The file-system name of the current partition, as the partition lists show it.
+FXWString fs_kind_name() {
+    return fsKindName(int32_t(da_query(DA_FS_KIND)), 16, da_query(DA_FS_EXT4) == 1);
 }
 
 class engine_item : public wipe_target_item {
@@ -56,8 +56,7 @@ public:
             const uint8_t type = uint8_t(da_query(DA_PARTITION_TYPE));
             const char* name = partition_type_name(type);
             column0_ = name ? FXWString(name) : catalogue_text(1463);
-            const uint64_t kind = da_query(DA_FS_KIND);
-            column5_ = fs_kind_name(kind);
+            column5_ = fs_kind_name();
             if (const auto* label = reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL))) {
                 std::string text(reinterpret_cast<const char*>(label), 64);
                 text = text.substr(0, text.find('\0'));

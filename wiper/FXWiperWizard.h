@@ -74,6 +74,9 @@ public:
     // The summary's note for every disk whose holders are all checked (the disk is not chosen
     // whole, yet all of its data goes): one line each, empty when there is none.
     FXWString wholeDiskNotes() const;
+    // The summary's note for every partition chosen alone that holds ext4 when the partitions are
+    // to be formatted again: this program formats it as ext3 (or ext2), and the summary says so.
+    FXWString ext4FormatNotes() const;
     // The algorithm the queue uses: the one numbered selectedAlgorithm + 1, or the algorithm
     // defined or loaded for the two entries after the list; null without one.
     WAlgorithm* chosenAlgorithm() const;

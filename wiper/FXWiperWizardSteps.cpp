@@ -5,6 +5,7 @@
 #include "disks/computer.h"
 #include "disks/disk_u.h"
 #include "disks/engine/da.h"
+#include "disks/engine/schedule_text.h"
 #include "toolkit/FXButton.h"
 #include "widgets/FXQDaApp.h"
 #include "widgets/FXQDaBrowser.h"
@@ -22,6 +23,9 @@ namespace {
 
 // The summary's note on a disk all of whose holders are chosen ({0} the disk's number).
 constexpr int WHOLE_DISK_NOTE = 1539;
+// The summary's note on an ext4 partition formatted again ({0} its first sector, {1} its disk's
+// number, {2} the file system it gets).
+constexpr int EXT4_FORMAT_NOTE = 1537;
 
 // The message when a disk in use is ticked: "Disks and partitions that are in use:" and its title.
 constexpr int DISK_IN_USE_TEXT = 164, DISK_IN_USE_TITLE = 331;
@@ -85,6 +89,30 @@ FXWString FXWiperWizard::wholeDiskNotes() const {
     return notes;
 }
 
+FXWString FXWiperWizard::ext4FormatNotes() const {
+    FXWString notes;
+    if (after_wipe(afterWipeAction) != after_wipe::format) return notes;
+    for (const auto& entry : diskBrowser->getChecked().entries()) {
+        const auto* holder = dynamic_cast<const FXQDaHolder*>(entry.get());
+        if (!holder || !isPartition(holder->getKind())) continue;
+        const FXQDaBrowserItem* disk = holder->getParent();
+        while (disk && disk->getKind() != DAITEM_DISK) disk = disk->getParent();
+        // A partition of a disk chosen whole goes with its table: nothing is formatted.
+        if (!disk || diskChosenWhole(disk)) continue;
+        holder->load();
+        if (!holder->fsNamedExt4() || !holder->getFsKind()) continue;
+        const auto* diskItem = dynamic_cast<const FXQDaDisk*>(disk);
+        if (diskItem) diskItem->load();
+        const int32_t number = diskItem && diskItem->getDiskNumber() ? int32_t(*diskItem->getDiskNumber()) : 0;
+        // The sector as the schedule writes sector numbers: without digit grouping.
+        const std::string first = std::to_string(holder->getFirstSector().value_or(0));
+        if (!notes.isEmpty()) notes += FXWString("\n");
+        notes += fxqformat(EXT4_FORMAT_NOTE, {icu::UnicodeString::fromUTF8(first), icu::Formattable(number),
+                                              icu::UnicodeString(fsKindName(int32_t(*holder->getFsKind()), 16))});
+    }
+    return notes;
+}
+
 WAlgorithm* FXWiperWizard::chosenAlgorithm() const {
     const size_t listed = algorithms ? algorithms->count() : 0;
     // The two entries after the list: the algorithm defined or loaded.
@@ -131,7 +159,12 @@ FXint FXWiperWizard::onPageChange(FXint id) {
             if (item && item->getKind() == DAITEM_DISK) item->selectInEngine();
         }
     }
-    if (id == PAGE_SUMMARY && summaryNote) summaryNote->setText(escapeMarkup(wholeDiskNotes()));
+    if (id == PAGE_SUMMARY && summaryNote) {
+        FXWString notes = wholeDiskNotes();
+        const FXWString formats = ext4FormatNotes();
+        if (!notes.isEmpty() && !formats.isEmpty()) notes += FXWString("\n");
+        summaryNote->setText(escapeMarkup(notes + formats));
+    }
     if (id == PAGE_SUMMARY && !queueWipeOperations()) {
         FXQMessageBox::showFromAnyThread(this, MBOX_ERROR,
                                          fxqformat(158, {icu::Formattable(int32_t(da_query(DA_LAST_ERROR))),

@@ -481,6 +481,8 @@ constexpr da_code_info table[] = {
     {CODE(DA_HOLDER_FLAGS), .query = Q::holder, READ(r.h->flags)},
     {CODE(DA_FS_DATA_BYTES_HIGH), .query = Q::fs_field, READ(r.info->data_bytes >> 32)},
     {CODE(DA_FS_DATA_BYTES_LOW), .query = Q::fs_field, READ(r.info->data_bytes & 0xFFFFFFFFu)},
+    {CODE(DA_FS_EXT4), .query = Q::fs_field,
+     READ(resizer::IsExtKind(r.info->kind) && (r.info->fs_flags & resizer::FS_FLAG_EXT4) ? 1 : 0)},
 };
 
 #undef CODE

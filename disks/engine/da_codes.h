@@ -216,6 +216,8 @@ constexpr uint32_t DA_SAVED_COUNT = 221;
 constexpr uint32_t DA_HOLDER_FLAGS = 222;
 constexpr uint32_t DA_FS_DATA_BYTES_HIGH = 223;
 constexpr uint32_t DA_FS_DATA_BYTES_LOW = 224;
+// 1 when the file system (kind ext3 or ext2) uses features of ext4 and is to be named so, else 0.
+constexpr uint32_t DA_FS_EXT4 = 225;
 
 // The last-error word (DA_LAST_ERROR). 9 and 10 are not used.
 constexpr uint32_t DA_ERR_NO_PENDING = 1;

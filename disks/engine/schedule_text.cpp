@@ -41,7 +41,7 @@ FXWString fill(int pattern, const icu::Formattable* args, int32_t count) {
 // One side (before or after) of a schedule step, as the step's snapshot answers it.
 struct side {
     uint64_t disk_id = 0, disk_number = 0, sector_size = 512;
-    bool archive = false, primary = false;
+    bool archive = false, primary = false, ext4 = false;
     uint64_t cylinders = 0, heads = 0, sectors_per_track = 0;
     uint64_t first = 0, sectors = 0, first_cylinder = 0, last_cylinder = 0;
     uint64_t entry_state = 0, type = 0, kind = 0, fat_bits = 0;
@@ -57,6 +57,7 @@ side read_side(bool after) {
     s.disk_id = da_query(DA_PARTITION_DISK_ID);
     s.kind = da_query(DA_FS_KIND);
     s.fat_bits = da_query(DA_FAT_BITS);
+    s.ext4 = da_query(DA_FS_EXT4) == 1;
     s.primary = da_query(DA_PRIMARY) != 0;
     s.first = da_query(DA_START_SECTOR);
     s.sectors = da_query(DA_SIZE_SECTORS);
@@ -83,7 +84,7 @@ side read_side(bool after) {
         }
     }
     s.type_text = partitionTypeText(uint8_t(s.type));
-    s.kind_name = fsKindName(int32_t(s.kind), uint32_t(s.fat_bits == 12 ? 12 : 16));
+    s.kind_name = fsKindName(int32_t(s.kind), uint32_t(s.fat_bits == 12 ? 12 : 16), s.ext4);
     if (is_drive_letter(s.letter)) {
         const char16_t text[] = {char16_t(s.letter), u':', 0};
         s.letter_text = FXWString(text);
@@ -276,20 +277,22 @@ FXWString typeWithCodeText(uint8_t type) {
     return partitionTypeText(type) + code;
 }
 
-FXWString fsKindName(int32_t kind, uint32_t fat_width) {
+FXWString fsKindName(int32_t kind, uint32_t fat_width, bool ext4) {
     static const int texts[] = {514, 516, 506, 505, 515, 508, 509, 512};
+    constexpr int TEXT_EXT4 = 1536;
     if (kind == resizer::FS_KIND_FAT16 && fat_width == 12) return text_of(507);
+    if (ext4 && resizer::IsExtKind(kind)) return text_of(TEXT_EXT4);
     return text_of(kind >= 0 && kind < 8 ? texts[kind] : 1463);
 }
 
-FXWString partitionTypeFsText(uint8_t type, int32_t kind) {
+FXWString partitionTypeFsText(uint8_t type, int32_t kind, bool ext4) {
     if (resizer::PartitionTypeMatchesKind(kind, type)) {
-        FXWString text = fsKindName(kind, 16);
+        FXWString text = fsKindName(kind, 16, ext4);
         if (type == 0x0C || type == 0x0E || type == 0x0F) text += FXWString(u" (LBA)");
         return text;
     }
     if (kind != 0 || resizer::FsKindOfPartitionType(type) != 0) {
-        icu::Formattable args[] = {wide(fsKindName(kind, 16)), wide(typeWithCodeText(type))};
+        icu::Formattable args[] = {wide(fsKindName(kind, 16, ext4)), wide(typeWithCodeText(type))};
         return fill(453, args, 2);
     }
     return typeWithCodeText(type);

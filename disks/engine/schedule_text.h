@@ -43,11 +43,12 @@ FXWString catalogueText(int n);
 FXWString partitionTypeText(uint8_t type);
 // The name followed by the type as " (0x..)".
 FXWString typeWithCodeText(uint8_t type);
-// The name of a file-system kind (FAT12 for kind 5 with a width of 12).
-FXWString fsKindName(int32_t kind, uint32_t fat_width);
+// The name of a file-system kind (FAT12 for kind 5 with a width of 12; ext4 for an ext2 or ext3
+// kind whose volume uses ext4's features, DA_FS_EXT4).
+FXWString fsKindName(int32_t kind, uint32_t fat_width, bool ext4 = false);
 // A partition's type and file system together: the kind's name when the type fits it (with " (LBA)"
 // for the LBA types), catalogue text 453 when they disagree, else the type with its code.
-FXWString partitionTypeFsText(uint8_t type, int32_t kind);
+FXWString partitionTypeFsText(uint8_t type, int32_t kind, bool ext4 = false);
 // A label as the user reads it: the kind's label length of the 64 bytes, trailing blanks removed,
 // converted as the kind stores labels (NTFS: UTF-16; FAT and ext2/ext3 their code pages).
 FXWString volumeLabelText(const uint8_t* label, int32_t kind);

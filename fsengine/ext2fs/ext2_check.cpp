@@ -100,6 +100,9 @@ void Ext2fsProcessor::Examine(bool quick, bool, const partition_info* checked_in
         const uint64_t used = InodeBitmap.CountSet(0, inode_count);
         free_inodes = uint32_t(inode_count - used);
         link_counts.Resize(used, MAX_LINKS);
+        file_types.Resize(used, FILE_TYPE_LAST);
+        scanned_inode = 0;
+        group_directories.assign(group_count, 0);
         min_blocks = 0;
     } else {
         free_inodes = checked_info->free_records;
@@ -113,7 +116,7 @@ void Ext2fsProcessor::Examine(bool quick, bool, const partition_info* checked_in
     bad_blocks = 0;
     extra_links = symlink_count = block_device_count = char_device_count = socket_count = fifo_count = 0;
     large_file_seen = 0;
-    problems &= ~uint32_t(0x18);
+    problems &= ~uint32_t(0x18 | EXT2_PROBLEM_GROUP_COUNTS);
 
     // Inode scan, table block by table block in index order, in batches of adjacent blocks.
     const uint32_t batch_blocks = std::max<uint32_t>(1, SCAN_BATCH_BYTES / B);
@@ -147,10 +150,12 @@ void Ext2fsProcessor::Examine(bool quick, bool, const partition_info* checked_in
          i = InodeBitmap.Find(i + 1, 0, inode_count))
         if (link_counts.Get(inode_ranks.Rank(0, i)) != MAX_LINKS) Fail(FS_MSG_LINK_COUNT);
     link_counts.Resize(0, 0);
+    file_types.Resize(0, 0);
 
     ComputeSmallestSize();
     inode_ranks = CountedBitmap();
     CheckBlockBitmaps();
+    group_directories.clear();
 }
 
 void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted) {
@@ -170,6 +175,13 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         const uint32_t seen = link_counts.Get(rank);
         if (seen > links) Fail(FS_MSG_LINK_COUNT);
         link_counts.Set(rank, seen - links + MAX_LINKS);
+        // Every directory entry that gave this inode a type must have given it the mode's. (A mode
+        // of no type is the inode's own damage, named below.)
+        const uint8_t own_type = FileTypeOfMode(mode);
+        const uint32_t told = file_types.Get(rank);
+        if (told != 0 && own_type != 0 && told != own_type) Fail(FS_MSG_DIRECTORY_CORRUPTED);
+        file_types.Set(rank, own_type);
+        scanned_inode = i;
     }
 
     const uint16_t type = mode & MODE_TYPE;
@@ -182,7 +194,12 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         if (type != wanted || links == 0) Fail(FS_MSG_INODE_CORRUPTED);
     } else if (reserved) {
         if (mode != 0 && i != BOOT_LOADER_INDEX) Fail(FS_MSG_INODE_CORRUPTED);
-        if (blocks_count == 0) return;
+        // The bad-block inode's pointers name blocks that must never hold data, whatever its
+        // blocks count says: a list a resize trusts must be a sound one.
+        const bool lists_blocks =
+            i == BAD_BLOCKS_INDEX && std::any_of(inode + IN_BLOCK, inode + IN_BLOCK + 4 * POINTERS,
+                                                 [](uint8_t byte) { return byte != 0; });
+        if (blocks_count == 0 && !lists_blocks) return;
         if (i == EXCLUDE_INDEX) Fail(FS_MSG_INODE_CORRUPTED);
         context.bad_block_list = i == BAD_BLOCKS_INDEX;
         WalkBlocks(inode, context);
@@ -203,17 +220,31 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
     case MODE_BLOCK:
     case MODE_CHAR:
     case MODE_SOCKET:
-    case MODE_FIFO:
+    case MODE_FIFO: {
         ++(type == MODE_BLOCK ? block_device_count : type == MODE_CHAR ? char_device_count
                                                 : type == MODE_SOCKET ? socket_count : fifo_count);
-        // Their pointers hold a device number, not blocks; an attribute block (a security label) is
-        // still theirs and must not be counted free.
+        // No blocks and no size: their pointers hold at most a device number, in the first ones.
+        // Flags of indexed, extent-mapped or inline files make the inode something its mode is not;
+        // so do the immutable and append-only flags (which a special file cannot honour) together
+        // with anything in the pointers past the device number.
+        const uint32_t flags = get_le32(inode + IN_FLAGS);
+        if (flags & (FLAG_INDEX | FLAG_EXTENTS | FLAG_INLINE_DATA)) Fail(FS_MSG_INODE_CORRUPTED);
+        if (flags & (FLAG_IMMUTABLE | FLAG_APPEND))
+            for (uint32_t k = DEVICE_NUMBER_POINTERS; k < POINTERS; ++k)
+                if (get_le32(inode + IN_BLOCK + 4 * k)) Fail(FS_MSG_INODE_CORRUPTED);
+        if (size_low || get_le32(inode + IN_SIZE_HIGH)) Fail(FS_MSG_INVALID_FILE_SIZE);
+        // An attribute block (a security label) is still theirs and must not be counted free; it is
+        // all their blocks count may hold.
         WalkAttributeBlock(inode, context);
+        if (blocks_count % block_units || blocks_count / block_units != context.blocks)
+            Fail(FS_MSG_INVALID_BLOCK_LIST);
         return;
+    }
     case MODE_DIR:
         if (size_low == 0 || size_low % BlockBytes() || get_le32(inode + IN_SIZE_HIGH))
             Fail(FS_MSG_INODE_CORRUPTED);
         ++directory_count;
+        if (!group_directories.empty()) ++group_directories[i / inodes_per_group];
         context.kind = KIND_DIRECTORY;
         break;
     case MODE_FILE:
@@ -249,6 +280,10 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         const uint32_t high = get_le32(inode + IN_SIZE_HIGH);
         if (high) large_file_seen = 1;
         const uint64_t size = size_low | (uint64_t(high) << 32);
+        // The last mapped block starts no later than where the size ends (e2fsck lets one start
+        // right there); a block further on holds data that no size covers.
+        if (context.expected_next > 0 && size < (context.expected_next - 1) * BlockBytes())
+            Fail(FS_MSG_INVALID_FILE_SIZE);
         if (i == journal_inode) {
             journal_size = size == 0 ? 0 : uint32_t(std::min<uint64_t>((size - 1) / BlockBytes() + 1, UINT32_MAX));
             journal_blocks = uint32_t(context.blocks);
@@ -359,16 +394,32 @@ void Ext2fsProcessor::CheckDirectoryBlock(const uint8_t* block, bool first) {
         if (record < name_length + DIR_ENTRY_HEADER || record > left || record % 4 || number > inode_count)
             Fail(FS_MSG_DIRECTORY_CORRUPTED);
         const char* name = reinterpret_cast<const char*>(entry + DIR_ENTRY_HEADER);
+        const bool dot = name_length == 1 && name[0] == '.';
+        const bool dot_dot = name_length == 2 && name[0] == '.' && name[1] == '.';
         if (number != 0) {
             if (name_length == 0 || !InodeBitmap.Test(number - 1)) Fail(FS_MSG_DIRECTORY_CORRUPTED);
             if (std::memchr(name, '/', name_length) || std::memchr(name, 0, name_length))
                 Fail(FS_MSG_DIRECTORY_CORRUPTED);
+            // "." and ".." are the first two entries of a directory and nowhere else.
+            if (state == OTHER && (dot || dot_dot)) Fail(FS_MSG_DIRECTORY_CORRUPTED);
+            // The type byte: without the file-type feature the high byte of an old 16-bit name
+            // length, always 0; with it 0 (not told) or the type of the inode's mode.
+            const uint8_t type = entry[7];
+            if (type != 0) {
+                if (!(features & FEAT_FILETYPE) || type > FILE_TYPE_LAST) Fail(FS_MSG_DIRECTORY_CORRUPTED);
+                // An inode scanned already holds its mode's type; a later one the type an earlier
+                // entry gave it, if any, which the inode's scan compares.
+                const uint64_t rank = inode_ranks.Rank(0, number - 1);
+                const uint32_t known = file_types.Get(rank);
+                if (known != 0 && known != type) Fail(FS_MSG_DIRECTORY_CORRUPTED);
+                if (number - 1 > scanned_inode) file_types.Set(rank, type);
+            }
         }
         if (state == EXPECT_DOT) {
-            if (number == 0 || name_length != 1 || name[0] != '.') Fail(FS_MSG_DIRECTORY_CORRUPTED);
+            if (number == 0 || !dot) Fail(FS_MSG_DIRECTORY_CORRUPTED);
             state = EXPECT_DOT_DOT;
         } else if (state == EXPECT_DOT_DOT) {
-            if (number == 0 || name_length != 2 || name[0] != '.' || name[1] != '.') Fail(FS_MSG_DIRECTORY_CORRUPTED);
+            if (number == 0 || !dot_dot) Fail(FS_MSG_DIRECTORY_CORRUPTED);
             state = OTHER;
         }
         if (number != 0) AddReference(number);
@@ -428,6 +479,7 @@ void Ext2fsProcessor::CheckBlockBitmaps() {
     for (uint32_t g = 0; g < group_count; ++g) {
         ReadBlocks(BlockBitmapBlock(g), 1, bitmap.data());
         const uint64_t start = GroupStart(g);
+        uint32_t clear_on_disk = 0;
         for (uint32_t bit = 0; bit < blocks_per_group; ++bit) {
             const uint64_t b = start + bit;
             const bool on_disk = bitmap[bit / 8] & (1u << (bit % 8));
@@ -435,6 +487,7 @@ void Ext2fsProcessor::CheckBlockBitmaps() {
                 if (!on_disk) Fail(FS_MSG_BLOCK_BITMAP_CORRUPTED);
                 continue;
             }
+            if (!on_disk) ++clear_on_disk;
             if (BlockBitmap.Test(b) || BlockBitmap2.Test(b)) {
                 if (!on_disk) Fail(FS_MSG_BLOCK_BITMAP_CORRUPTED);
             } else {
@@ -442,6 +495,16 @@ void Ext2fsProcessor::CheckBlockBitmaps() {
                 if (on_disk) problems |= 0x08;
             }
         }
+        // The group's descriptor keeps its counts of what the bitmaps and inodes say; wrong counts
+        // mislead whoever allocates from the group, though nothing is lost (a resize writes them anew).
+        const uint8_t* descriptor = group_descriptors.data() + size_t(g) * GD_BYTES;
+        const uint64_t first_inode = uint64_t(g) * inodes_per_group;
+        const uint64_t free_inodes_here =
+            inodes_per_group - InodeBitmap.CountSet(first_inode, first_inode + inodes_per_group);
+        if (get_le16(descriptor + GD_FREE_BLOCKS) != clear_on_disk ||
+            get_le16(descriptor + GD_FREE_INODES) != free_inodes_here ||
+            get_le16(descriptor + GD_DIRECTORIES) != group_directories[g])
+            problems |= EXT2_PROBLEM_GROUP_COUNTS;
     }
 }
 

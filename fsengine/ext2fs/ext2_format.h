@@ -40,6 +40,7 @@ enum : uint32_t {
     SB_VOLUME_NAME = 0x78,
     SB_JOURNAL_INODE = 0xE0,
     SB_JOURNAL_DEVICE = 0xE4,
+    SB_LAST_ORPHAN = 0xE8, // revision 1: the first inode of the orphan list, 0 when there is none
     SB_JOURNAL_BACKUP = 0x10C, // 17 words: the journal inode's block pointers, size high and low
     SB_JOURNAL_BACKUP_TYPE = 0xFD,
     SUPERBLOCK_BYTES = 1024,
@@ -59,7 +60,16 @@ enum : uint32_t {
     INCOMPAT_JOURNAL_DEV = 0x0008,
     RO_COMPAT_SPARSE_SUPER = 0x0001,
     RO_COMPAT_LARGE_FILE = 0x0002,
+    RO_COMPAT_BIGALLOC = 0x0200,
+    // What ext3 knows; a volume using any other incompatible or read-only compatible feature is
+    // ext4 (blkid draws the same line).
+    INCOMPAT_EXT3 = 0x0002 | 0x0004 | 0x0008 | 0x0010, // file type, recovery, journal device, meta groups
+    RO_COMPAT_EXT3 = 0x0001 | 0x0002 | 0x0004,        // sparse superblocks, large files, B-tree directories
 };
+
+// Block sizes a volume may have: 1 KiB shifted by 0 to 6. The engine writes only 1, 2 and 4 KiB.
+constexpr uint32_t MAX_LOG_BLOCK = 6;
+constexpr uint32_t MAX_WRITTEN_LOG_BLOCK = 2;
 
 // Group descriptor (32 bytes).
 enum : uint32_t {
@@ -92,6 +102,18 @@ enum : uint32_t {
     DIRECT_POINTERS = 12,
 };
 
+// Inode flags that a special file (device, FIFO, socket) may not carry with anything in its block
+// pointers past the device number, and those it may never carry.
+enum : uint32_t {
+    FLAG_IMMUTABLE = 0x10,
+    FLAG_APPEND = 0x20,
+    FLAG_INDEX = 0x1000,
+    FLAG_EXTENTS = 0x80000,
+    FLAG_INLINE_DATA = 0x10000000,
+    // A device keeps its number in the first pointers; the others must be empty.
+    DEVICE_NUMBER_POINTERS = 4,
+};
+
 enum : uint16_t {
     MODE_TYPE = 0xF000,
     MODE_FIFO = 0x1000,
@@ -115,6 +137,20 @@ enum : uint32_t {
 // Directory entry: inode (4), record length (2), name length (1), file type (1), name.
 constexpr uint32_t DIR_ENTRY_HEADER = 8;
 constexpr uint8_t FILE_TYPE_DIRECTORY = 2;
+// The file-type byte of each inode type (0: not told); the largest is 7.
+constexpr uint8_t FILE_TYPE_LAST = 7;
+inline uint8_t FileTypeOfMode(uint16_t mode) {
+    switch (mode & MODE_TYPE) {
+    case MODE_FILE: return 1;
+    case MODE_DIR: return 2;
+    case MODE_CHAR: return 3;
+    case MODE_BLOCK: return 4;
+    case MODE_FIFO: return 5;
+    case MODE_SOCKET: return 6;
+    case MODE_SYMLINK: return 7;
+    default: return 0;
+    }
+}
 
 // Extended-attribute block.
 constexpr uint32_t EA_MAGIC = 0xEA020000;

@@ -130,8 +130,10 @@ void Ext2fsProcessor::Open() {
     const uint8_t* sb = superblock.data();
 
     if (get_le16(sb + SB_MAGIC) != MAGIC) throw InvalidFileSystem();
+    // Blocks of 8 KiB and more are the format too: read (the map must not show such a volume as
+    // empty space), though never written.
     const uint32_t log_block = get_le32(sb + SB_LOG_BLOCK_SIZE);
-    if (log_block > 2) throw InvalidFileSystem();
+    if (log_block > MAX_LOG_BLOCK) throw InvalidFileSystem();
     const uint32_t B = 1024u << log_block;
     if (B % S) throw InvalidFileSystem();
     block_size = B / S;
@@ -156,7 +158,16 @@ void Ext2fsProcessor::Open() {
 
     blocks_per_group = get_le32(sb + SB_BLOCKS_PER_GROUP);
     inodes_per_group = get_le32(sb + SB_INODES_PER_GROUP);
-    if (blocks_per_group == 0 || blocks_per_group > 8 * B || inodes_per_group == 0 || inodes_per_group > 8 * B)
+    // A group's bitmap block maps one bit per block, or with bigalloc one bit per cluster of
+    // 2^(cluster log - block log) blocks (the cluster log is the fragment field's).
+    const uint32_t ro_compat = get_le32(sb + SB_RO_COMPAT);
+    uint64_t group_limit = 8ull * B;
+    if (ro_compat & RO_COMPAT_BIGALLOC) {
+        const uint32_t log_cluster = get_le32(sb + SB_LOG_FRAG_SIZE);
+        if (log_cluster < log_block || log_cluster - log_block > 16) throw InvalidFileSystem();
+        group_limit <<= log_cluster - log_block;
+    }
+    if (blocks_per_group == 0 || blocks_per_group > group_limit || inodes_per_group == 0 || inodes_per_group > 8 * B)
         throw InvalidFileSystem();
 
     const uint32_t inode_size = revision == 0 ? INODE_BYTES : get_le16(sb + SB_INODE_SIZE);
@@ -198,12 +209,11 @@ void Ext2fsProcessor::Open() {
     if (sectors_needed > size) throw ErrorInSuperblock(FS_MSG_INVALID_PARTITION_SIZE);
     fs_size = uint32_t(sectors_needed);
 
-    const uint32_t ro_compat = get_le32(sb + SB_RO_COMPAT);
     // Features and layouts this engine does not handle (today's mke2fs sets several by default): the
     // superblock is still read for the read side, and the refusal comes at the end of Open.
     const bool unsupported =
-        first_data_block != (B == 1024 ? 1u : 0u) || get_le32(sb + SB_LOG_FRAG_SIZE) != log_block ||
-        get_le32(sb + SB_FRAGS_PER_GROUP) != blocks_per_group || revision > 1 || inode_size != INODE_BYTES ||
+        log_block > MAX_WRITTEN_LOG_BLOCK || first_data_block != (B == 1024 ? 1u : 0u) ||
+        get_le32(sb + SB_LOG_FRAG_SIZE) != log_block || get_le32(sb + SB_FRAGS_PER_GROUP) != blocks_per_group || revision > 1 || inode_size != INODE_BYTES ||
         (compat & ~(COMPAT_HAS_JOURNAL | COMPAT_EXT_ATTR)) || (incompat & ~(INCOMPAT_FILETYPE | INCOMPAT_RECOVER)) ||
         (ro_compat & ~(RO_COMPAT_SPARSE_SUPER | RO_COMPAT_LARGE_FILE)) || get_le32(sb + SB_CREATOR_OS) != 0 ||
         // The check keeps the reserved inodes' table blocks in memory; they must lie in the first
@@ -211,6 +221,7 @@ void Ext2fsProcessor::Open() {
         // that buffer.
         reserved_inodes > inodes_per_group;
     if (!unsupported && (incompat & INCOMPAT_RECOVER)) throw ErrorInSuperblock(FS_MSG_JOURNAL_UNFINISHED);
+    named_ext4 = (incompat & ~uint32_t(INCOMPAT_EXT3)) || (ro_compat & ~uint32_t(RO_COMPAT_EXT3));
 
     features = 0;
     if (ro_compat & RO_COMPAT_SPARSE_SUPER) features |= FEAT_SPARSE_SUPER;
@@ -234,11 +245,19 @@ void Ext2fsProcessor::Open() {
     }
     const uint64_t metadata = MetadataBlocks();
     used_data_blocks = used > metadata ? uint32_t(used - metadata) : 0;
+    // Inodes an unclean shutdown left on the orphan list (unlinked while open, or cut short in a
+    // truncate) are released by the recovery of the system that mounts the volume next, or by
+    // e2fsck; until then they hold blocks that no directory names. Not damage, but nothing may be
+    // written before that recovery.
+    if (revision >= 1 && get_le32(sb + SB_LAST_ORPHAN) != 0) {
+        read_despite_refusal = true;
+        throw ErrorInSuperblock(FS_MSG_NOT_CLEANLY_UNMOUNTED);
+    }
 }
 
 void Ext2fsProcessor::GetInfo(partition_info& info) const {
     FSProcessor::GetInfo(info);
-    info.fs_flags = features;
+    info.fs_flags = features | (named_ext4 ? FS_FLAG_EXT4 : 0);
     info.record_size = INODE_BYTES;
     info.record_count = inode_count;
     info.bytes_per_inode = table_blocks ? uint32_t(uint64_t(blocks_per_group) * INODE_BYTES / table_blocks)
@@ -259,7 +278,8 @@ void Ext2fsProcessor::GetInfo(partition_info& info) const {
 
 void Ext2fsProcessor::SetInfo(const partition_info& info) {
     FSProcessor::SetInfo(info);
-    features = info.fs_flags;
+    features = info.fs_flags & ~uint32_t(FS_FLAG_EXT4);
+    named_ext4 = (info.fs_flags & FS_FLAG_EXT4) != 0;
     inode_count = info.record_count;
     free_inodes = info.free_records;
     extra_links = info.object_counts[COUNT_EXTRA_LINKS];

@@ -4,7 +4,10 @@
 //
 // Supported: revisions 0 and 1 with 1, 2 or 4 KiB blocks, 128-byte inodes, fragments equal to
 // blocks, made by Linux, with at most the features sparse superblocks, large files, file types in
-// directory entries, extended-attribute blocks and (ext3) an internal journal.
+// directory entries, extended-attribute blocks and (ext3) an internal journal. Other volumes of the
+// format (ext4 features, blocks up to 64 KiB, bigalloc) are read for what their superblock tells
+// and refused for everything else; a volume with ext4 features says so in the record's fs_flags
+// (FS_FLAG_EXT4), under the kind ext3 (with a journal) or ext2 (without).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,13 @@
 #include "fsengine/library/counted_bitmap.h"
 
 namespace resizer {
+
+// Problem flags of the check (partition_info::problems) beyond 0x08 (blocks marked in use that
+// nothing uses) and 0x10 (a damaged symbolic link): group descriptors whose free-block, free-inode or
+// directory counts disagree with the bitmaps and the inodes. A resize or move writes them anew.
+enum : uint32_t {
+    EXT2_PROBLEM_GROUP_COUNTS = 0x20,
+};
 
 // The processor's own feature word (what partition_info::fs_flags carries), not the on-disk bits.
 enum : uint32_t {
@@ -97,6 +107,11 @@ public:
     uint32_t pointers_per_block = 0;
     std::vector<uint8_t> reserved_table_buffer;
     CompactArray link_counts;
+    // Per used inode (by rank), during an untrusted check: the file-type byte of its mode once the
+    // inode is scanned, before that the one a directory entry gave it (0: none yet).
+    CompactArray file_types;
+    uint32_t scanned_inode = 0;                // the inode CheckInode is at
+    std::vector<uint32_t> group_directories; // directories found per group (untrusted check)
     Bitmap InodeBitmap;
     CountedBitmap inode_ranks;
     uint32_t used_data_blocks = 0;
@@ -106,6 +121,8 @@ public:
     Bitmap BlockBitmap2; // blocks that name blocks or inodes: indirect and directory blocks
     Bitmap EABitmap;     // extended-attribute blocks already counted
     uint32_t features = 0;
+    // The volume uses features only ext4 knows (GetInfo sets FS_FLAG_EXT4).
+    bool named_ext4 = false;
     uint8_t large_file_seen = 0;
     uint8_t clear_file_types = 0;
     uint32_t journal_inode = NO_INODE;

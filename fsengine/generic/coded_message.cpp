@@ -41,6 +41,8 @@ const char FS_MSG_IMAGE_CORRUPTED[] = "\x20Image corrupted";
 const char FS_MSG_CANCELLED[] = "\x22Operation canceled by user";
 const char FS_MSG_EA_CORRUPTED[] = "\x23"
                                    "Extended attributes corrupted";
+const char FS_MSG_NOT_CLEANLY_UNMOUNTED[] = "\x24"
+                                            "File system was not cleanly unmounted";
 
 const char FS_MSG_UNHANDLED_EXCEPTION[] = "\x01Internal error: unhandled exception";
 const char FS_MSG_NO_DESTINATION_DRIVE[] =
@@ -103,6 +105,7 @@ const message_entry all_messages[] = {
     ENTRY(FS_MSG_IMAGE_CORRUPTED),
     ENTRY(FS_MSG_CANCELLED),
     ENTRY(FS_MSG_EA_CORRUPTED),
+    ENTRY(FS_MSG_NOT_CLEANLY_UNMOUNTED),
     ENTRY(FS_MSG_UNHANDLED_EXCEPTION),
     ENTRY(FS_MSG_NO_DESTINATION_DRIVE),
     ENTRY(FS_MSG_BACKUP_UNCHECKED),

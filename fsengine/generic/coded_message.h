@@ -29,6 +29,9 @@ enum : uint8_t {
     FS_CODE_LABEL_FAILED = 9,
     FS_CODE_UNSUPPORTED_VERSION = 10,
     FS_CODE_CANCELLED = 34,
+    // Not damage: the volume is left as an unclean shutdown leaves it (pending orphans), and only
+    // its own system's recovery may finish that; nothing here writes it until then.
+    FS_CODE_NOT_CLEANLY_UNMOUNTED = 36,
 };
 
 // The engine's messages. Each internal-error text names the source that found the broken invariant.
@@ -63,6 +66,7 @@ extern const char FS_MSG_IMAGE_VERSION[];
 extern const char FS_MSG_IMAGE_CORRUPTED[];
 extern const char FS_MSG_CANCELLED[];
 extern const char FS_MSG_EA_CORRUPTED[];
+extern const char FS_MSG_NOT_CLEANLY_UNMOUNTED[];
 
 // Internal errors of the engine's own sources (code 1).
 extern const char FS_MSG_UNHANDLED_EXCEPTION[];

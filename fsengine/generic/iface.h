@@ -20,8 +20,12 @@ class Bitmap;
 
 // Opens and examines quickly; the record becomes the processor's description (checked clear). On
 // failure the record keeps what the opening found, with the message; a cancelled run changes nothing.
+// An ext4 volume is described under kind ext3 or ext2 with FS_FLAG_EXT4 in fs_flags
+// (fsengine/generic/partition_info.h), and refused with "Unsupported FS version".
 coded_message AnalyseFileSystem(partition_info& info);
-// As AnalyseFileSystem with a full examination; the record is marked checked.
+// As AnalyseFileSystem with a full examination; the record is marked checked. A healthy volume that
+// an unclean shutdown left with work for its recovery (ext2/ext3 orphans) is not damaged, but it is
+// refused by this and by every operation that writes, with "File system was not cleanly unmounted".
 coded_message CheckFileSystem(partition_info& info);
 coded_message OpenFileSystem(partition_info& info);
 

@@ -28,6 +28,11 @@ enum : int {
     COUNT_FIFOS = 5,
 };
 
+// fs_flags of an ext2 or ext3 record: the volume uses features that only ext4 knows. Its kind stays
+// ext3 (with a journal) or ext2 (without), the kinds the engine would format it as; it is to be named
+// ext4 wherever it is shown. The engine never writes such a volume.
+constexpr uint32_t FS_FLAG_EXT4 = 0x100;
+
 struct partition_info {
     stddisk* disk;
     uint32_t sector_size;
@@ -50,7 +55,7 @@ struct partition_info {
     uint32_t free_blocks;
     // Per-file-system fields.
     uint32_t reserved_sectors; // FAT: reserved sectors; NTFS: boot-area sectors
-    uint32_t fs_flags;         // FAT12/16: 1 = FAT12; ext2: 2, 4, 8, 16 features; ReiserFS: 32 = old format
+    uint32_t fs_flags;         // FAT12/16: 1 = FAT12; ext2: 2, 4, 8, 16 features, FS_FLAG_EXT4; ReiserFS: 32 = old format
     uint32_t sectors_per_fat;
     uint8_t fat_count;
     uint32_t root_sectors;      // FAT12/16: root-directory sectors (entries / 16)

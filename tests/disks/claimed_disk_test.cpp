@@ -155,6 +155,9 @@ TEST(claimed_disks, a_volume_made_on_the_whole_disk_is_one_area_with_its_kind_an
     const std::vector<claimed_volume_case> cases = {
         {"FAT", "mkfs.vfat", "mkfs.vfat -n STICK IMAGE", 5, "STICK"},
         {"ext2", "mke2fs", "mke2fs -q -F -t ext2 -L LINUXVOL IMAGE", 3, "LINUXVOL"},
+        // Volumes of the format that the engine reads but never writes.
+        {"ext2 with 8 KiB blocks", "mke2fs", "mke2fs -q -F -t ext2 -b 8192 -L BIGBLOCK IMAGE", 3, "BIGBLOCK"},
+        {"ext4 with bigalloc", "mke2fs", "mke2fs -q -F -t ext4 -O bigalloc -C 16384 -L BIGALLOC IMAGE", 2, "BIGALLOC"},
         {"NTFS", "mkntfs", "mkntfs -q -F -L WINVOL IMAGE", 4, "WINVOL"},
         {"swap", "mkswap", "mkswap -L SWAPVOL IMAGE", 7, "SWAPVOL"},
         {"ReiserFS", "mkreiserfs", "mkreiserfs -q -f -l REISVOL IMAGE", 1, "REISVOL"},

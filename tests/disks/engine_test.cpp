@@ -47,7 +47,7 @@ TEST_F(calling_rules, last_error_is_cleared_by_every_call_but_its_own_query) {
         {false, DA_OPERATION_KIND, 0, DA_ERR_NO_PENDING},
         {true, DA_PUSH_MARKER, 0, DA_ERR_UNKNOWN_CODE}, // not a command
         {false, DA_CAPTURE, 0, DA_ERR_UNKNOWN_CODE},    // not a query
-        {false, 225, 0, DA_ERR_UNKNOWN_CODE},
+        {false, DA_FS_EXT4 + 1, 0, DA_ERR_UNKNOWN_CODE}, // the first code past the table
         {true, DA_POP, 0, DA_ERR_NOTHING_SAVED},
         {true, DA_DELETE_PARTITION, 0, DA_ERR_NO_PARTITION},
         {true, DA_SIZE_SECTORS, 100, DA_ERR_NO_PARTITION}, // a parameter without a partition stores nothing
@@ -71,7 +71,7 @@ TEST_F(calling_rules, last_error_is_cleared_by_every_call_but_its_own_query) {
 TEST_F(calling_rules, every_code_of_the_table_is_recognised_and_none_succeeds_silently_without_objects) {
     size_t count = 0;
     const da_code_info* table = da_code_table(count);
-    ASSERT_EQ(count, 211u);
+    ASSERT_EQ(count, 212u);
     for (size_t i = 0; i < count; ++i) {
         EXPECT_EQ(da_code(table[i].code), &table[i]);
         EXPECT_EQ(da_code_by_name(table[i].name), &table[i]);

@@ -10,7 +10,8 @@
 // Without --kind, analyse, check and label probe every file system; create needs it. resize moves
 // and/or resizes the file system within the same image or device (the areas may overlap); copy puts
 // it into another one; both probe the source, write the kind --kind names (by default the source's)
-// and print the destination's record. An NTFS label is
+// and print the destination's record. "kind_name" names the kind as the program's lists do (ext4 for
+// an ext2/ext3 kind whose volume uses ext4's features). An NTFS label is
 // given as UTF-8 and stored as UTF-16. Exit status: 0 success, 1 the engine reported a failure, 2 bad
 // usage or the disk could not be opened.
 #include <cinttypes>
@@ -137,6 +138,15 @@ uint32_t hidden_base_of(disk_u& disk, uint64_t first) {
     return hidden <= first ? uint32_t(first - hidden) : 0;
 }
 
+// The kind as the program's lists name it (their English texts): FAT12 and ext4 by their flags.
+const char* kind_name(const partition_info& info) {
+    static const char* const names[] = {"No file system", "ReiserFS", "ext3", "ext2", "NTFS", "FAT16", "FAT32",
+                                        "Linux swap"};
+    if (info.kind == FS_KIND_FAT16 && (info.fs_flags & 1)) return "FAT12";
+    if (IsExtKind(info.kind) && (info.fs_flags & FS_FLAG_EXT4)) return "ext4";
+    return info.kind >= 0 && info.kind < 8 ? names[info.kind] : "Unknown";
+}
+
 void print_result(const std::string& operation, coded_message m, const partition_info& info, int changed) {
     std::printf("{\"operation\": %s, \"code\": %d, \"message\": %s, \"kind\": %d, \"sector_size\": %u, "
                 "\"start\": %" PRIu64 ", \"size\": %" PRIu64 ", \"fs_size\": %u, \"block_size\": %u, "
@@ -156,8 +166,9 @@ void print_result(const std::string& operation, coded_message m, const partition
         id += hex;
     }
     std::printf(", \"volume_id\": \"%s\", \"record_count\": %u, \"free_records\": %u, \"journal_size\": %u"
-                ", \"minimum_size_sectors\": %u}\n",
-                id.c_str(), info.record_count, info.free_records, info.journal_size, info.minimum_size_sectors);
+                ", \"minimum_size_sectors\": %u, \"kind_name\": %s}\n",
+                id.c_str(), info.record_count, info.free_records, info.journal_size, info.minimum_size_sectors,
+                json_string(kind_name(info)).c_str());
 }
 
 } // namespace

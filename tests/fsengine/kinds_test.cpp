@@ -158,6 +158,7 @@ TEST(FsCodedMessages, CodesAndTextsAreTheEnginesOwn) {
         {FS_MSG_IMAGE_CORRUPTED, 32, "Image corrupted"},
         {FS_MSG_CANCELLED, 34, "Operation canceled by user"},
         {FS_MSG_EA_CORRUPTED, 35, "Extended attributes corrupted"},
+        {FS_MSG_NOT_CLEANLY_UNMOUNTED, 36, "File system was not cleanly unmounted"},
     };
     for (const row& r : rows) {
         EXPECT_EQ(MessageCode(r.message), r.code) << r.text;

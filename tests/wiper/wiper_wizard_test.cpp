@@ -28,6 +28,7 @@
 #include "wiper/AlgorithmList.h"
 #include "wiper/WiperAlgorithmEditor.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -593,4 +594,99 @@ TEST_F(WiperWizard, ADiskInUseIsNotTickedAndTheUserIsToldWhatUsesIt) {
     EXPECT_FALSE(wizard->getDiskBrowser()->isChecked(d.get())) << "a disk in use stays unticked";
     EXPECT_NE(text.find("the disk is used as swap"), std::string::npos) << text;
     EXPECT_TRUE(wizard->checkedChoices().empty());
+}
+
+// Disk 1 holds ext4 with and without a journal, and ext3, as mke2fs makes them today.
+class WiperWizardExt4 : public WiperWizard {
+protected:
+    struct volume {
+        uint64_t first;
+        const char* mke2fs;
+        const char* shown;     // the name the lists and the map give it, blkid's type
+        const char* formatted; // what formatting it again makes of it, when not what it is
+    };
+    static constexpr uint64_t SIZE = 32768;
+    const volume volumes[3] = {
+        {2048, "-t ext4", "ext4", "ext3"},
+        {2048 + SIZE, "-t ext4 -O ^has_journal", "ext4", "ext2"},
+        {2048 + 2 * SIZE, "-t ext3", "ext3", nullptr},
+    };
+    void SetUp() override {
+        for (const char* tool : {"sfdisk", "mke2fs", "blkid"})
+            if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
+        firstImage = m.dir / "ext.img";
+        std::string layout = "label: dos\n";
+        for (const volume& v : volumes)
+            layout += "start=" + std::to_string(v.first) + ",size=" + std::to_string(SIZE) + ",type=83\n";
+        ASSERT_TRUE(make_sfdisk_image(firstImage, (2048 + 3 * SIZE) * 512, layout));
+        for (const volume& v : volumes) {
+            ASSERT_EQ(run_command(std::string("mke2fs -q -F ") + v.mke2fs + " -E offset=" + std::to_string(v.first * 512) +
+                                  " " + shell_quote(firstImage) + " " + std::to_string(SIZE / 2) + "k >/dev/null 2>&1"),
+                      0);
+            ASSERT_EQ(command_output("blkid -p -s TYPE -o value --offset " + std::to_string(v.first * 512) + " " +
+                                     shell_quote(firstImage) + " 2>/dev/null"),
+                      std::string(v.shown) + "\n");
+        }
+        WiperWizard::SetUp();
+    }
+};
+
+// ext4 is named ext4 in the lists and on the map (as blkid names it), though the engine's kind for
+// it is ext3 or ext2; when wiped partitions are formatted again, the summary says that an ext4
+// partition gets the file system this program writes instead, and only then.
+TEST_F(WiperWizardExt4, Ext4IsNamedSoAndTheSummarySaysWhatFormattingAgainMakesOfIt) {
+    next();
+    for (const volume& v : volumes) {
+        SCOPED_TRACE(v.first);
+        auto item = holderAt(v.first);
+        ASSERT_TRUE(item);
+        auto* holder = static_cast<const FXQDaHolder*>(item.get());
+        holder->load();
+        for (int column : {int(DACOL_NAME), int(DACOL_FS_NAME)}) {
+            FXWString text;
+            ASSERT_TRUE(holder->getText(column, text));
+            EXPECT_EQ(utf8(text), v.shown) << "column " << column;
+        }
+        tick(item.get());
+    }
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    wizard->setAfterWipeAction(int(after_wipe::format));
+    wizard->notifyCurrentPage();
+    next();
+    wizard->setSelectedAlgorithm(0);
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    const std::string notes = utf8(wizard->ext4FormatNotes());
+    for (const volume& v : volumes) {
+        SCOPED_TRACE(v.first);
+        const std::string sector = "sector " + std::to_string(v.first) + " on disk 1";
+        const size_t at = notes.find(sector);
+        if (!v.formatted) {
+            EXPECT_EQ(at, std::string::npos) << notes;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << notes;
+        const std::string line = notes.substr(at, notes.find('\n', at) - at);
+        EXPECT_NE(line.find("holds ext4"), std::string::npos) << line;
+        EXPECT_NE(line.find(std::string("formatted again as ") + v.formatted + "."), std::string::npos) << line;
+    }
+    // The note is on the summary page, where the user reads it.
+    const std::string first = notes.substr(0, notes.find('\n'));
+    FXQTextView* shown = find<FXQTextView>(wizard, [&](FXQTextView* view) {
+        return view->shown() && utf8(view->getText()).find(first) != std::string::npos;
+    });
+    EXPECT_NE(shown, nullptr) << "the summary does not show: " << first;
+    // The format steps queued are of the kinds the notes name.
+    const std::vector<std::string> steps = journalLines();
+    EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
+                            [](const std::string& s) { return s.find("Format the partition") != std::string::npos; }),
+              3)
+        << "every partition is formatted again";
+
+    back();
+    back();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    wizard->setAfterWipeAction(int(after_wipe::remove));
+    EXPECT_TRUE(wizard->ext4FormatNotes().isEmpty()) << "a deleted partition is not formatted";
 }

@@ -1,0 +1,332 @@
+// The ext2/ext3 check's verdicts against e2fsck's: small volumes made by mke2fs, each given one fault
+// (or one healthy oddity) with debugfs or a byte patch. Whatever e2fsck -fn finds damaged, the check
+// must not call clean; whatever e2fsck accepts, the check must not call damaged. Volumes of the
+// format the engine does not write (large blocks, bigalloc, ext4 features, pending orphans) are
+// recognised, named as blkid names them and refused for writing with their reason, unchanged.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/fsengine/driver_run.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+#define SKIP_UNLESS_E2FSPROGS_VERDICTS()                                                                     \
+    do {                                                                                                     \
+        SKIP_UNLESS_TOOL("mke2fs");                                                                          \
+        SKIP_UNLESS_TOOL("debugfs");                                                                         \
+        SKIP_UNLESS_TOOL("e2fsck");                                                                          \
+    } while (0)
+
+// debugfs -w with one command a line.
+bool debugfs_write(const std::string& image, const std::string& commands) {
+    return run_command("debugfs -w -f - " + shell_quote(image) + " >/dev/null 2>&1 <<'EOF'\n" + commands + "EOF") == 0;
+}
+
+int e2fsck_status(const std::string& image, const std::string& options, std::string* output = nullptr) {
+    int status = -1;
+    const std::string out = command_output("e2fsck " + options + " " + shell_quote(image) + " 2>&1", &status);
+    if (output) *output = out;
+    return status;
+}
+
+// The small volume every fault is made in: 1 KiB blocks, the features the engine writes, a
+// directory d with two files, a file f of 5 blocks, a FIFO and a character device.
+bool make_verdict_volume(const std::string& image, const std::string& dir, const std::string& features) {
+    write_file(dir + "/five", std::string(5000, 'v'));
+    write_file(dir + "/small", "hello");
+    return run_command("rm -f " + shell_quote(image) + " && truncate -s 4M " + shell_quote(image) +
+                       " && mke2fs -q -F -t ext2 -b 1024 -I 128 -O " + features + " " + shell_quote(image) +
+                       " >/dev/null 2>&1") == 0 &&
+           debugfs_write(image, "mkdir d\nwrite " + dir + "/small d/x\nwrite " + dir + "/small d/yy\nwrite " + dir +
+                                    "/five f\nmknod fifo p\nmknod cdev c 1 3\n");
+}
+
+// Python that patches the first data block of a directory: entry NAME gets the new name (of the
+// same length) or the file-type byte. Arguments: image, directory block, name, new name or type.
+const char* const entry_patch = R"(import struct, sys
+image, block, name, value = sys.argv[1], int(sys.argv[2]), sys.argv[3].encode(), sys.argv[4]
+b = bytearray(open(image, 'rb').read())
+o = block * 1024
+p = o
+while p < o + 1024:
+    number, record, length = struct.unpack_from('<IHB', b, p)
+    if number and b[p + 8:p + 8 + length] == name:
+        if value.isdigit():
+            b[p + 7] = int(value)
+        else:
+            assert len(value) == length
+            b[p + 8:p + 8 + length] = value.encode()
+        break
+    p += record
+else:
+    sys.exit('no entry ' + sys.argv[3])
+open(image, 'wb').write(b)
+)";
+
+std::string first_block(const std::string& image, const std::string& path) {
+    const std::string out =
+        command_output("debugfs -R " + shell_quote("bmap " + path + " 0") + " " + shell_quote(image) + " 2>/dev/null");
+    return std::to_string(std::stoul("0" + out.substr(0, out.find_first_not_of("0123456789"))));
+}
+
+bool patch_entry(const std::string& image, const std::string& directory, const std::string& name,
+                 const std::string& value) {
+    return run_python(entry_patch, shell_quote(image) + " " + first_block(image, directory) + " " + shell_quote(name) +
+                                       " " + shell_quote(value)) == 0;
+}
+
+// One fault: debugfs commands and entry patches (directory, name, new name or type byte).
+struct entry_change {
+    const char* directory;
+    const char* name;
+    const char* value;
+};
+
+struct verdict_case {
+    const char* name;
+    const char* debugfs;
+    std::vector<entry_change> entries;
+    bool damaged;        // e2fsck -fn finds something to mend
+    const char* message; // the check's, null for success
+    uint32_t problems;   // the check's problem flags
+    const char* features = "^resize_inode,^dir_index,^ext_attr,^large_file";
+};
+
+const verdict_case verdict_cases[] = {
+    {"healthy as made", "", {}, false, nullptr, 0},
+    // The bad-block inode's pointers count whatever its blocks count says.
+    {"bad-block inode points past the end", "sif <1> block[0] 99999\nsif <1> block[IND] 88888\n", {}, true,
+     "I-node corrupted", 0},
+    {"bad-block inode lists a block it does not count", "sif <1> block[0] 500\n", {}, true, "Invalid block list", 0},
+    // Other reserved inodes without blocks keep whatever their pointers hold, as e2fsck lets them.
+    {"unused reserved inode with stale pointers", "sif <6> block[0] 99999\nsif <10> block[IND] 500\n", {}, false,
+     nullptr, 0},
+    // "." and ".." entries past the first two, naming files.
+    {"second . and .. entries", "", {{"/d", "x", "."}, {"/d", "yy", ".."}}, true, "Directory corrupted", 0},
+    // File-type bytes: checked against an inode scanned later (the file) and earlier (the root).
+    {"file entry typed as a directory", "", {{"/", "f", "2"}}, true, "Directory corrupted", 0},
+    {"FIFO entry typed as a file", "", {{"/", "fifo", "1"}}, true, "Directory corrupted", 0},
+    {".. entry typed as a file", "", {{"/d", "..", "1"}}, true, "Directory corrupted", 0},
+    {"type byte beyond the types", "", {{"/", "f", "8"}}, true, "Directory corrupted", 0},
+    {"type byte not told", "", {{"/", "f", "0"}}, false, nullptr, 0},
+    {"type byte without the file-type feature", "", {{"/", "f", "1"}}, true, "Directory corrupted", 0,
+     "^resize_inode,^dir_index,^ext_attr,^large_file,^filetype"},
+    // Special files: no blocks, no size, no flags of other kinds of inode.
+    {"immutable FIFO with a pointer past the device number", "sif fifo flags 0x10\nsif fifo block[5] 7\n", {}, true,
+     "I-node corrupted", 0},
+    {"append-only device with an indirect pointer", "sif cdev flags 0x20\nsif cdev block[IND] 7\n", {}, true,
+     "I-node corrupted", 0},
+    {"device with the extents flag", "sif cdev flags 0x80000\n", {}, true, "I-node corrupted", 0},
+    {"FIFO that counts a block", "sif fifo block[0] 100\nsif fifo blocks 2\n", {}, true, "Invalid block list", 0},
+    {"device with a size", "sif cdev size 5\n", {}, true, "Invalid file size", 0},
+    {"immutable FIFO", "sif fifo flags 0x10\n", {}, false, nullptr, 0},
+    {"device number in the first pointers", "sif cdev block[1] 0x0103\nsif cdev flags 0x20\n", {}, false, nullptr, 0},
+    // A regular file's size against its last block (5 blocks, 0 to 4).
+    {"file size far below its last block", "sif f size 2048\n", {}, true, "Invalid file size", 0},
+    {"file size one byte short of its last block", "sif f size 4095\n", {}, true, "Invalid file size", 0},
+    {"file size ending where its last block starts", "sif f size 4096\n", {}, false, nullptr, 0},
+    {"file size past its blocks", "sif f size 100000\n", {}, false, nullptr, 0},
+    // Group descriptors whose counts disagree with the bitmaps: a problem, not a failure.
+    {"group free-block count", "set_bg 0 free_blocks_count 200\n", {}, true, nullptr, 0x20},
+    {"group free-inode count", "set_bg 0 free_inodes_count 3\n", {}, true, nullptr, 0x20},
+    {"group directory count", "set_bg 0 used_dirs_count 9\n", {}, true, nullptr, 0x20},
+    // The superblock's totals are counted anew by e2fsck and the check alike.
+    {"superblock free counts", "ssv free_blocks_count 100\nssv free_inodes_count 100\n", {}, false, nullptr, 0},
+};
+
+} // namespace
+
+TEST(FsExt2Verdicts, TheCheckCallsCleanWhatE2fsckCallsClean) {
+    SKIP_UNLESS_E2FSPROGS_VERDICTS();
+    temp_dir dir;
+    for (const verdict_case& c : verdict_cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = dir / "vol.img";
+        ASSERT_TRUE(make_verdict_volume(image, dir.path(), c.features));
+        if (*c.debugfs) {
+            ASSERT_TRUE(debugfs_write(image, c.debugfs));
+        }
+        for (const entry_change& e : c.entries)
+            ASSERT_TRUE(patch_entry(image, e.directory, e.name, e.value)) << e.name;
+        std::string fsck;
+        const int status = e2fsck_status(image, "-fn", &fsck);
+        ASSERT_EQ(status != 0, c.damaged) << "the oracle does not see the case as meant:\n" << fsck;
+
+        const std::string before = read_file(image);
+        const driver_result k = run_driver("check " + shell_quote(image) + " --first 0");
+        EXPECT_EQ(k.field("message"), c.message ? c.message : "null") << k.json;
+        EXPECT_EQ(k.status, c.message ? 1 : 0) << k.json;
+        EXPECT_EQ(k.field("problems"), std::to_string(c.problems)) << k.json;
+        EXPECT_EQ(k.field("kind"), "3") << k.json;
+        // Damage is never called clean: a failure or a problem flag.
+        if (c.damaged) {
+            EXPECT_TRUE(c.message || c.problems) << "the table calls a damaged volume clean";
+        }
+        EXPECT_TRUE(read_file(image) == before) << "the check wrote";
+    }
+}
+
+// A group-count problem does not stand in the way of a resize, which writes the counts anew.
+TEST(FsExt2Verdicts, AResizeMendsWrongGroupCounts) {
+    SKIP_UNLESS_E2FSPROGS_VERDICTS();
+    temp_dir dir;
+    const std::string image = dir / "vol.img";
+    ASSERT_TRUE(make_verdict_volume(image, dir.path(), "^resize_inode,^dir_index,^ext_attr,^large_file"));
+    ASSERT_TRUE(debugfs_write(image, "set_bg 0 free_blocks_count 200\nset_bg 0 used_dirs_count 9\n"));
+    ASSERT_NE(e2fsck_status(image, "-fn"), 0);
+    const driver_result r = run_driver("resize " + shell_quote(image) + " --first 0 --count 8192 --to-first 0 --to-count 7000");
+    ASSERT_EQ(r.status, 0) << r.json;
+    EXPECT_EQ(r.field("problems"), "0") << r.json;
+    std::string fsck;
+    EXPECT_EQ(e2fsck_status(image, "-fn", &fsck), 0) << fsck;
+    const driver_result k = run_driver("check " + shell_quote(image) + " --first 0");
+    EXPECT_EQ(k.status, 0) << k.json;
+    EXPECT_EQ(k.field("problems"), "0") << k.json;
+}
+
+namespace {
+
+// blkid's low-level probe of the image's type, "" when it finds none.
+std::string blkid_type(const std::string& image) {
+    return command_output("blkid -p -s TYPE -o value " + shell_quote(image) + " 2>/dev/null | tr -d '\\n'");
+}
+
+std::string dumped_field(const std::string& image, const std::string& field) {
+    const std::string dump = command_output("dumpe2fs -h " + shell_quote(image) + " 2>/dev/null");
+    std::smatch m;
+    return std::regex_search(dump, m, std::regex(field + ":\\s+(\\d+)")) ? m[1].str() : "<missing>";
+}
+
+// Everything that writes refuses with the message and leaves the volume as it was.
+void expect_writes_refused(const std::string& image, const std::string& dir, uint64_t sectors,
+                           const std::string& message) {
+    const std::string pristine = dir + "/pristine.img", copy = dir + "/copy.img";
+    const std::string bytes = std::to_string(sectors * 512);
+    ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(pristine) + " && rm -f " + shell_quote(copy) +
+                          " && truncate -s " + bytes + " " + shell_quote(copy)),
+              0);
+    const std::string area = shell_quote(image) + " --first 0";
+    const std::string count = std::to_string(sectors);
+    for (const std::string& write :
+         {"label " + area + " --label OTHER", "resize " + area + " --count " + count + " --to-first 0 --to-count " +
+                                                  std::to_string(sectors - 64),
+          "copy " + area + " --count " + count + " --dest " + shell_quote(copy) + " --to-first 0 --to-count " + count}) {
+        SCOPED_TRACE(write);
+        const driver_result w = run_driver(write);
+        EXPECT_EQ(w.status, 1) << w.json;
+        EXPECT_EQ(w.field("message"), message) << w.json;
+    }
+    EXPECT_EQ(run_command("cmp -s " + shell_quote(image) + " " + shell_quote(pristine)), 0) << "the volume was written";
+    EXPECT_EQ(run_command("cmp -s -n " + bytes + " " + shell_quote(copy) + " /dev/zero"), 0)
+        << "the copy wrote its destination";
+}
+
+struct read_only_case {
+    const char* name;
+    const char* mke2fs; // options after -q -F
+    uint64_t mib;
+    const char* kind;      // what the engine calls it
+    const char* kind_name; // what it is shown as: blkid's type
+};
+
+// Healthy volumes of the format that the engine reads but does not write.
+const read_only_case read_only_cases[] = {
+    {"ext2 with 8 KiB blocks", "-t ext2 -b 8192", 16, "3", "ext2"},
+    {"ext2 with 16 KiB blocks", "-t ext2 -b 16384", 16, "3", "ext2"},
+    {"ext2 with 64 KiB blocks", "-t ext2 -b 65536", 32, "3", "ext2"},
+    {"ext4 with bigalloc", "-t ext4 -O bigalloc -C 16384", 64, "2", "ext4"},
+    {"ext4 with 4 KiB bigalloc clusters of 64 KiB", "-t ext4 -b 4096 -O bigalloc -C 65536", 64, "2", "ext4"},
+    {"ext4", "-t ext4", 32, "2", "ext4"},
+    {"ext4 without a journal", "-t ext4 -O ^has_journal", 32, "3", "ext4"},
+    {"ext3 of today", "-t ext3", 32, "2", "ext3"},
+    {"ext2 of today", "-t ext2", 32, "3", "ext2"},
+};
+
+} // namespace
+
+TEST(FsExt2Verdicts, VolumesTheEngineDoesNotWriteAreNamedAndRefused) {
+    SKIP_UNLESS_E2FSPROGS_VERDICTS();
+    SKIP_UNLESS_TOOL("blkid");
+    SKIP_UNLESS_TOOL("dumpe2fs");
+    temp_dir dir;
+    for (const read_only_case& c : read_only_cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = dir / "vol.img";
+        ASSERT_EQ(run_command("rm -f " + shell_quote(image) + " && truncate -s " + std::to_string(c.mib) + "M " +
+                              shell_quote(image) + " && mke2fs -q -F " + c.mke2fs + " -L READONLY " +
+                              shell_quote(image) + " >/dev/null 2>&1"),
+                  0);
+        std::string fsck;
+        ASSERT_EQ(e2fsck_status(image, "-fn", &fsck), 0) << fsck;
+        ASSERT_EQ(blkid_type(image), c.kind_name);
+        for (const char* operation : {"analyse", "check"}) {
+            SCOPED_TRACE(operation);
+            const driver_result a = run_driver(std::string(operation) + " " + shell_quote(image) + " --first 0");
+            EXPECT_EQ(a.status, 1) << a.json;
+            EXPECT_EQ(a.field("message"), "Unsupported FS version") << a.json;
+            EXPECT_EQ(a.field("kind"), c.kind) << a.json;
+            EXPECT_EQ(a.field("kind_name"), c.kind_name) << a.json;
+            EXPECT_EQ(a.field("label"), "READONLY") << a.json;
+            EXPECT_EQ(std::to_string(std::stoull(a.field("block_size")) * 512), dumped_field(image, "Block size"))
+                << a.json;
+            EXPECT_EQ(a.field("block_count"), dumped_field(image, "Block count")) << a.json;
+            EXPECT_EQ(a.field("free_blocks"), dumped_field(image, "Free blocks")) << a.json;
+        }
+        expect_writes_refused(image, dir.path(), c.mib << 11, "Unsupported FS version");
+    }
+}
+
+// An unclean shutdown's orphan list (files unlinked while open, a truncate cut short): e2fsck -p
+// releases it without a word of damage; the engine says the volume was not cleanly unmounted and
+// writes nothing until that recovery has run, after which the volume checks clean.
+TEST(FsExt2Verdicts, APendingOrphanListIsNoDamageButStopsWriting) {
+    SKIP_UNLESS_E2FSPROGS_VERDICTS();
+    struct orphan_case {
+        const char* name;
+        const char* type;
+        const char* kind;
+        const char* debugfs;
+    };
+    const orphan_case cases[] = {
+        {"one orphan, unlinked", "ext2", "3", "unlink f\nsif <15> links_count 0\nssv last_orphan 15\n"},
+        {"a chain of two", "ext3", "2",
+         "unlink f\nsif <15> links_count 0\nunlink d/x\nsif <13> links_count 0\nsif <15> dtime 13\n"
+         "ssv last_orphan 15\n"},
+        {"a linked file cut short in a truncate", "ext2", "3", "ssv last_orphan 15\n"},
+    };
+    for (const orphan_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "vol.img", recovered = dir / "recovered.img";
+        write_file(dir / "five", std::string(5000, 'v'));
+        write_file(dir / "small", "hello");
+        ASSERT_EQ(run_command("truncate -s 8M " + shell_quote(image) + " && mke2fs -q -F -t " + c.type +
+                              " -b 1024 -I 128 -O ^resize_inode,^dir_index,^ext_attr,^large_file -L ORPHANS " +
+                              shell_quote(image) + " >/dev/null 2>&1"),
+                  0);
+        ASSERT_TRUE(debugfs_write(image, "mkdir d\nwrite " + dir / "small" + " d/x\nwrite " + dir / "small" +
+                                             " d/yy\nwrite " + dir / "five" + " f\n"));
+        ASSERT_EQ(command_output("debugfs -R 'ls -l /' " + shell_quote(image) + " 2>/dev/null | grep -c ' f$'"), "1\n");
+        ASSERT_TRUE(debugfs_write(image, c.debugfs));
+        // The oracle: recovery on a copy releases the orphans and ends clean.
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(recovered)), 0);
+        std::string fsck;
+        ASSERT_EQ(e2fsck_status(recovered, "-p", &fsck), 0) << fsck;
+
+        const driver_result k = run_driver("check " + shell_quote(image) + " --first 0");
+        EXPECT_EQ(k.status, 1) << k.json;
+        EXPECT_EQ(k.field("message"), "File system was not cleanly unmounted") << k.json;
+        EXPECT_EQ(k.field("code"), "36") << k.json;
+        EXPECT_EQ(k.field("kind"), c.kind) << k.json;
+        EXPECT_EQ(k.field("label"), "ORPHANS") << k.json;
+        expect_writes_refused(image, dir.path(), 16384, "File system was not cleanly unmounted");
+
+        const driver_result after = run_driver("check " + shell_quote(recovered) + " --first 0");
+        EXPECT_EQ(after.status, 0) << after.json;
+        EXPECT_EQ(after.field("problems"), "0") << after.json;
+    }
+}
