@@ -78,10 +78,19 @@ private:
 
     // False with the reason kept when the disk cannot be opened for writing. Caller holds write_lock_.
     bool openForWritingLocked();
+    // The request made again with direct I/O, which asks the device for exactly the sectors named
+    // (the page cache reads and writes whole pages of 4 KiB and more, so through it one bad sector
+    // fails every request for its neighbours); false when that fails too or cannot be made.
+    bool transferDirect(int op, uint64_t offset, void* buffer, uint64_t bytes);
+    // The descriptor for such transfers, opened on first use; -1 when it cannot be had.
+    int directDescriptor(bool for_writing);
 
     std::atomic<int> fd_{-1};
     int read_fd_ = -1;  // opened at discovery, read-only
     int write_fd_ = -1; // opened by the first write
+    // Opened with O_DIRECT for transfers the page cache failed (transferDirect); guarded by direct_lock_.
+    std::mutex direct_lock_;
+    int direct_read_fd_ = -1, direct_write_fd_ = -1;
     std::atomic<bool> write_open_{false};
     bool direct_ = false;
     std::string refusal_;

@@ -106,7 +106,9 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
             set_error(DA_ERR_WRITE_FAILED);
             return 0;
         }
-        // What sector 0 now holds is the disk's signature as far as the disk layer is concerned.
+        // What sector 0 now holds is the disk's signature as far as the disk layer is concerned. Only
+        // a look, which asks nobody: what cannot be written or read back there is the wipe's to name.
+        quiet_reads only_looking;
         d->readDiskSignature();
     }
     if (e.estimate_mode && !quiet)
