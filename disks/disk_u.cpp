@@ -50,6 +50,13 @@ bool has_direct(int fd) {
     return flags >= 0 && (flags & O_DIRECT);
 }
 
+// What holds a device exclusively when the system lists nothing that uses it: a file system still
+// mounted somewhere nobody sees (unmounted lazily, kept alive by a file open on it), or a program.
+std::string held_elsewhere_text() {
+    return "the disk is held by another part of the system (a mounted file system, or one unmounted but still in "
+           "use?)";
+}
+
 } // namespace
 
 disk_u* disk_u::open(const std::string& path) {
@@ -187,7 +194,7 @@ bool disk_u::prepareWrite() {
         // mounted from the device or one of its partitions, or another program holds it so.
         claim_fd_ = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
         if (claim_fd_ < 0) {
-            refusal_ = errno == EBUSY ? "the disk is in use by another part of the system (a mounted file system?)"
+            refusal_ = errno == EBUSY ? held_elsewhere_text()
                                       : std::string("the disk could not be claimed for writing (") +
                                             std::strerror(errno) + ")";
             return false;
@@ -235,6 +242,12 @@ void disk_u::begin_io_run() {
 std::string disk_u::usersText() const {
     struct stat found;
     return ::fstat(read_fd_, &found) == 0 ? deviceUsersText(found) : std::string();
+}
+
+std::string disk_u::inUseText() const {
+    const std::string users = usersText();
+    if (!users.empty()) return users;
+    return heldElsewhere() ? held_elsewhere_text() : std::string();
 }
 
 std::string disk_u::writeRefusal() const {

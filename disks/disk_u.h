@@ -68,6 +68,11 @@ public:
     // How the kernel answered the last request to re-read the partition table: 0 it did, an errno
     // value when it refused (a partition in use), -1 when it was never asked.
     int rereadResult() const { return reread_result_; }
+    // What keeps the disk from being written now, in words for the user: what the system lists as
+    // using it (usersText), or, when nothing is listed but the device is held exclusively all the
+    // same, that; empty when the disk is free. The wizard's tick and the run's first write ask the
+    // same.
+    std::string inUseText() const;
 
 private:
     disk_u() = default;

@@ -27,6 +27,10 @@
 #include "disks/engine/user_operation.h"
 #include "wiper/AlgorithmList.h"
 #include "wiper/WiperAlgorithmEditor.h"
+#include "tests/disks/loop_device.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -160,6 +164,27 @@ protected:
         return nullptr;
     }
     void tick(const FXQBrowserItem* item) { wizard->getDiskBrowser()->toggleCheck(item, 0, TRUE); }
+    // Ticks the item and answers the message box that comes, if one does; answers its text.
+    std::string tickAndReadRefusal(const FXQBrowserItem* item) {
+        std::string text;
+        FXCall answerer;
+        FXTimer timer = nullptr;
+        answerer.function = [&] {
+            timer = nullptr;
+            FXQMessageBox* box = find<FXQMessageBox>(app->getRootWindow());
+            if (!box || !app->isModalRunning(box)) {
+                timer = app->addTimeout(1, &answerer);
+                return;
+            }
+            FXQTextView* view = find<FXQTextView>(box);
+            text = view ? utf8(view->getText()) : std::string();
+            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+        };
+        timer = app->addTimeout(1, &answerer);
+        tick(item);
+        if (timer) app->removeTimeout(timer);
+        return text;
+    }
 
     machine m;
     std::string firstImage; // disk 1 when set: an image of the test's own instead of the machine's
@@ -574,23 +599,49 @@ TEST_F(WiperWizard, ADiskInUseIsNotTickedAndTheUserIsToldWhatUsesIt) {
     ASSERT_EQ(run_command("mkdir -p " + shell_quote(m.root + "/proc")), 0);
     write_file(m.root + "/proc/swaps", "Filename Type Size Used Priority\n" + m.empty + " file 4096 0 -2\n");
     next();
-    std::string text;
-    FXCall answerer;
-    answerer.function = [&] {
-        FXQMessageBox* box = find<FXQMessageBox>(app->getRootWindow());
-        if (!box || !app->isModalRunning(box)) {
-            app->addTimeout(1, &answerer);
-            return;
-        }
-        FXQTextView* view = find<FXQTextView>(box);
-        text = view ? utf8(view->getText()) : std::string();
-        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
-    };
-    app->addTimeout(1, &answerer);
     auto d = disk(2);
     ASSERT_TRUE(d);
-    tick(d.get());
+    const std::string text = tickAndReadRefusal(d.get());
     EXPECT_FALSE(wizard->getDiskBrowser()->isChecked(d.get())) << "a disk in use stays unticked";
     EXPECT_NE(text.find("the disk is used as swap"), std::string::npos) << text;
     EXPECT_TRUE(wizard->checkedChoices().empty());
+}
+
+namespace {
+
+// Disk 1 is a loop device over an sfdisk-made image (root only).
+class WiperWizardLoopDisk : public WiperWizard {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_LOOP_DEVICES();
+        if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk";
+        ASSERT_TRUE(make_sfdisk_image(image, 8 << 20, "label: dos\nstart=2048,size=4096,type=83\n"));
+        loop = std::make_unique<loop_device>(image);
+        ATTACH_OR_SKIP(*loop);
+        firstImage = loop->path();
+        WiperWizard::SetUp();
+    }
+    std::string image = m.dir / "loop.img";
+    std::unique_ptr<loop_device> loop;
+};
+
+} // namespace
+
+// Held exclusively by something the system does not list (here the test itself, as a file system
+// unmounted lazily but still in use holds its device): the tick asks what the run's first write
+// would ask, and the disk is refused now, with the reason, instead of failing the run later.
+TEST_F(WiperWizardLoopDisk, ADiskHeldElsewhereIsNotTickedAndTheUserIsToldSo) {
+    const int holder = ::open(loop->path().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    next();
+    auto d = disk(1);
+    ASSERT_TRUE(d);
+    const std::string text = tickAndReadRefusal(d.get());
+    ::close(holder);
+    EXPECT_FALSE(wizard->getDiskBrowser()->isChecked(d.get())) << "a held disk stays unticked";
+    EXPECT_NE(text.find("held by another part of the system"), std::string::npos) << text;
+    EXPECT_TRUE(wizard->checkedChoices().empty());
+    // Let go, the same disk can be ticked.
+    EXPECT_EQ(tickAndReadRefusal(d.get()), "");
+    EXPECT_TRUE(wizard->getDiskBrowser()->isChecked(d.get()));
 }
