@@ -17,6 +17,11 @@
 // mounter can still mount the disk's partitions. Image files are sized from the file, have 512-byte
 // sectors, and are never sent a device request: a request meant for a block device can succeed on a
 // regular file and answer garbage.
+//
+// Outside a wipe's passes a block device is read and written through the page cache, which moves
+// whole pages: one bad sector fails every request for its page's neighbours (a bad sector 3 fails
+// the MBR). A transfer of a block device that fails so is made once more with direct I/O, which
+// asks the device for exactly the sectors requested; only what fails then is the retry's to name.
 #pragma once
 
 #include <array>

@@ -176,22 +176,13 @@ protected:
     // Ticks the item and answers the message box that comes, if one does; answers its text.
     std::string tickAndReadRefusal(const FXQBrowserItem* item) {
         std::string text;
-        FXCall answerer;
-        FXTimer timer = nullptr;
-        answerer.function = [&] {
-            timer = nullptr;
-            FXQMessageBox* box = find<FXQMessageBox>(app->getRootWindow());
-            if (!box || !app->isModalRunning(box)) {
-                timer = app->addTimeout(1, &answerer);
-                return;
-            }
+        ModalAnswer<FXQMessageBox> answer(app.get(), [&](FXQMessageBox* box) {
             FXQTextView* view = find<FXQTextView>(box);
             text = view ? utf8(view->getText()) : std::string();
             box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
-        };
-        timer = app->addTimeout(1, &answerer);
+            return true;
+        });
         tick(item);
-        if (timer) app->removeTimeout(timer);
         return text;
     }
 
