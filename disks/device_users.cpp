@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/loop.h>
+#include <map>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -106,6 +109,25 @@ const block_node* node_named_path(const std::vector<block_node>& nodes, const st
     return nullptr;
 }
 
+// What a loop device's driver says of its backing file: the file's device (st_dev), inode and, for a
+// device node, the device it stands for. Asked through the device's node under the root; false where
+// that node cannot be opened or asked (a made-up tree has none).
+struct loop_backing {
+    std::string device, inode, rdev; // "MAJOR:MINOR", decimal, "MAJOR:MINOR"
+};
+bool ask_loop_device(const std::string& name, loop_backing& out) {
+    const int fd = ::open(sysroot_path("/dev/" + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    loop_info64 info{};
+    const bool ok = ::ioctl(fd, LOOP_GET_STATUS64, &info) == 0;
+    ::close(fd);
+    if (!ok) return false;
+    out.device = number_of(dev_t(info.lo_device));
+    out.inode = std::to_string(info.lo_inode);
+    out.rdev = number_of(dev_t(info.lo_rdevice));
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> deviceUsers(const struct stat& device) {
@@ -115,7 +137,7 @@ std::vector<std::string> deviceUsers(const struct stat& device) {
     auto same_file = [&](const struct stat& s) {
         return !block && S_ISREG(s.st_mode) && s.st_dev == device.st_dev && s.st_ino == device.st_ino;
     };
-    // Which of ours a path names: a node's phrase, "it" for the device itself, or nothing.
+    // Which of ours a path names: a node's phrase, "the disk" for an image file itself, or nothing.
     auto named = [&](const std::string& file, std::string& who) {
         if (const block_node* n = node_named_path(nodes, file)) {
             who = n->name;
@@ -140,13 +162,30 @@ std::vector<std::string> deviceUsers(const struct stat& device) {
         for (const std::string& holder : entries_of(n.sys + "/holders"))
             uses.push_back(n.name + " is held by " + holder);
 
+    // The file systems that live on our nodes, by the device number their files carry: a node's own,
+    // or the anonymous 0:N of a file system such as btrfs, known by its mount's source device.
+    std::map<std::string, std::string> file_systems; // number -> the node's name
+    for (const block_node& n : nodes)
+        file_systems[n.number] = n.name;
     std::istringstream mounts(read_small(sysroot_path("/proc/self/mountinfo")));
     for (std::string line; std::getline(mounts, line);) {
         std::istringstream fields(line);
         std::string id, parent, number, root, point;
         if (!(fields >> id >> parent >> number >> root >> point)) continue;
-        if (const block_node* n = node_numbered(nodes, number))
-            uses.push_back(n->name + " is mounted at " + unescape(point));
+        std::string who;
+        if (const block_node* n = node_numbered(nodes, number)) {
+            who = n->name;
+        } else {
+            // After the optional fields: "-", the file system's type and its source.
+            std::string field, type, source;
+            while (fields >> field && field != "-") {
+            }
+            if (field != "-" || !(fields >> type >> source)) continue;
+            source = unescape(source);
+            if (source.compare(0, 1, "/") != 0 || !named(source, who)) continue;
+            file_systems[number] = who;
+        }
+        uses.push_back(who + " is mounted at " + unescape(point));
     }
 
     std::istringstream swaps(read_small(sysroot_path("/proc/swaps")));
@@ -168,6 +207,20 @@ std::vector<std::string> deviceUsers(const struct stat& device) {
         if (backing.size() > deleted.size() &&
             backing.compare(backing.size() - deleted.size(), deleted.size(), deleted) == 0)
             backing.resize(backing.size() - deleted.size());
+        // The driver's own answer first: the path it shows may name nothing any more (a file
+        // system unmounted lazily while the loop device keeps it alive shows the path within it).
+        loop_backing asked;
+        if (ask_loop_device(loop, asked)) {
+            if (const block_node* n = block ? node_numbered(nodes, asked.rdev) : nullptr) {
+                uses.push_back(loop + " uses " + n->name);
+            } else if (!block && asked.device == number_of(device.st_dev) &&
+                       asked.inode == std::to_string(device.st_ino)) {
+                uses.push_back(loop + " uses the disk");
+            } else if (auto fs = file_systems.find(asked.device); block && fs != file_systems.end()) {
+                uses.push_back(loop + " uses the file " + backing + " on " + fs->second);
+            }
+            continue;
+        }
         std::string who;
         if (named(backing, who)) {
             uses.push_back(loop + " uses " + who);
@@ -176,8 +229,8 @@ std::vector<std::string> deviceUsers(const struct stat& device) {
         // A backing file that lies in a file system of the disk.
         struct stat s;
         if (block && ::stat(backing.c_str(), &s) == 0)
-            if (const block_node* n = node_numbered(nodes, number_of(s.st_dev)))
-                uses.push_back(loop + " uses the file " + backing + " on " + n->name);
+            if (auto fs = file_systems.find(number_of(s.st_dev)); fs != file_systems.end())
+                uses.push_back(loop + " uses the file " + backing + " on " + fs->second);
     }
     return uses;
 }

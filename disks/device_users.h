@@ -4,7 +4,8 @@
 // own view back over what a wipe put there. Such a use does not always hold the device exclusively
 // (a loop device over the disk with an offset does not), so it is looked up, not only tried.
 //
-// Everything is read under WIPER_SYSROOT: "/sys/block", "/proc/self/mountinfo", "/proc/swaps".
+// Everything is read under WIPER_SYSROOT: "/sys/block", "/proc/self/mountinfo", "/proc/swaps", and the
+// loop devices' nodes "/dev/loopN" that their driver is asked through about the backing file.
 #pragma once
 
 #include <string>

@@ -2,8 +2,10 @@
 
 #include "disks/device_users.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -46,6 +48,13 @@ bool same_object(const struct stat& a, const struct stat& b) {
 bool has_direct(int fd) {
     int flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && (flags & O_DIRECT);
+}
+
+// What holds a device exclusively when the system lists nothing that uses it: a file system still
+// mounted somewhere nobody sees (unmounted lazily, kept alive by a file open on it), or a program.
+std::string held_elsewhere_text() {
+    return "the disk is held by another part of the system (a mounted file system, or one unmounted but still in "
+           "use?)";
 }
 
 } // namespace
@@ -157,6 +166,8 @@ bool disk_u::inquire() {
 }
 
 disk_u::~disk_u() {
+    if (direct_read_fd_ >= 0) ::close(direct_read_fd_);
+    if (direct_write_fd_ >= 0) ::close(direct_write_fd_);
     if (claim_fd_ >= 0) ::close(claim_fd_);
     if (write_fd_ >= 0) ::close(write_fd_);
     if (read_fd_ >= 0) ::close(read_fd_);
@@ -183,7 +194,7 @@ bool disk_u::prepareWrite() {
         // mounted from the device or one of its partitions, or another program holds it so.
         claim_fd_ = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
         if (claim_fd_ < 0) {
-            refusal_ = errno == EBUSY ? "the disk is in use by another part of the system (a mounted file system?)"
+            refusal_ = errno == EBUSY ? held_elsewhere_text()
                                       : std::string("the disk could not be claimed for writing (") +
                                             std::strerror(errno) + ")";
             return false;
@@ -231,6 +242,12 @@ void disk_u::begin_io_run() {
 std::string disk_u::usersText() const {
     struct stat found;
     return ::fstat(read_fd_, &found) == 0 ? deviceUsersText(found) : std::string();
+}
+
+std::string disk_u::inUseText() const {
+    const std::string users = usersText();
+    if (!users.empty()) return users;
+    return heldElsewhere() ? held_elsewhere_text() : std::string();
 }
 
 std::string disk_u::writeRefusal() const {
@@ -299,6 +316,7 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
 
     auto* bytes = static_cast<uint8_t*>(buffer);
     uint64_t moved = 0;
+    const bool direct = has_direct(fd);
     while (moved < total) {
         ssize_t n = op == DISK_READ ? ::pread(fd, bytes + moved, total - moved, off_t(offset + moved))
                                     : ::pwrite(fd, bytes + moved, total - moved, off_t(offset + moved));
@@ -306,7 +324,7 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
         if (n <= 0) break;
         moved += uint64_t(n);
     }
-    if (moved == total && op == DISK_WRITE && !image_ && !has_direct(fd) && !unsynced_writes::active()) {
+    if (moved == total && op == DISK_WRITE && !image_ && !direct && !unsynced_writes::active()) {
         // A buffered write counts only once it is on the device, so that a failing sector is found
         // by the request that wrote it and the retry protocol can ask about it. A caller that
         // orders its own writes waits for them itself (syncWrites): one wait per write would make
@@ -317,6 +335,10 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
         while (result != 0 && errno == EINTR);
         if (result != 0) moved = 0;
     }
+    // Through the page cache a bad sector fails its whole page: a request for the MBR fails for a
+    // bad sector 3, and the sector-by-sector retry would name sector 0. The device is asked again
+    // for exactly what was requested, so that a bad sector costs only itself.
+    if (moved != total && !image_ && !direct && transferDirect(op, offset, buffer, total)) moved = total;
     done = moved / size;
     return moved == total;
 }
@@ -328,6 +350,45 @@ bool disk_u::syncWrites() {
         result = ::fdatasync(fd_.load());
     while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+int disk_u::directDescriptor(bool for_writing) {
+    std::lock_guard<std::mutex> lock(direct_lock_);
+    int& fd = for_writing ? direct_write_fd_ : direct_read_fd_;
+    if (fd >= 0) return fd;
+    // Written only once the disk was opened for writing (its claim and checks passed).
+    if (for_writing && !write_open_.load()) return -1;
+    const int opened = open_retrying(devicePath().c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_DIRECT | O_CLOEXEC);
+    if (opened < 0) return -1;
+    // Only what was looked at when the disk was found is read or written.
+    struct stat found, now;
+    if (::fstat(read_fd_, &found) != 0 || ::fstat(opened, &now) != 0 || !same_object(found, now)) {
+        ::close(opened);
+        return -1;
+    }
+    fd = opened;
+    return fd;
+}
+
+bool disk_u::transferDirect(int op, uint64_t offset, void* buffer, uint64_t bytes) {
+    const int fd = directDescriptor(op == DISK_WRITE);
+    if (fd < 0 || bytes == 0) return false;
+    // Direct transfers want a buffer aligned to the device's logical block, at least a page.
+    const size_t alignment = std::max<size_t>(4096, sectorSize());
+    void* raw = nullptr;
+    if (::posix_memalign(&raw, alignment, bytes) != 0) return false;
+    std::unique_ptr<uint8_t, decltype(&std::free)> bounce(static_cast<uint8_t*>(raw), &std::free);
+    if (op == DISK_WRITE) std::memcpy(bounce.get(), buffer, bytes);
+    uint64_t moved = 0;
+    while (moved < bytes) {
+        ssize_t n = op == DISK_READ ? ::pread(fd, bounce.get() + moved, bytes - moved, off_t(offset + moved))
+                                    : ::pwrite(fd, bounce.get() + moved, bytes - moved, off_t(offset + moved));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        moved += uint64_t(n);
+    }
+    if (op == DISK_READ) std::memcpy(buffer, bounce.get(), bytes);
+    return true;
 }
 
 bool disk_u::direct_transfers() const {

@@ -17,6 +17,11 @@
 // mounter can still mount the disk's partitions. Image files are sized from the file, have 512-byte
 // sectors, and are never sent a device request: a request meant for a block device can succeed on a
 // regular file and answer garbage.
+//
+// Outside a wipe's passes a block device is read and written through the page cache, which moves
+// whole pages: one bad sector fails every request for its page's neighbours (a bad sector 3 fails
+// the MBR). A transfer of a block device that fails so is made once more with direct I/O, which
+// asks the device for exactly the sectors requested; only what fails then is the retry's to name.
 #pragma once
 
 #include <array>
@@ -69,6 +74,11 @@ public:
     // How the kernel answered the last request to re-read the partition table: 0 it did, an errno
     // value when it refused (a partition in use), -1 when it was never asked.
     int rereadResult() const { return reread_result_; }
+    // What keeps the disk from being written now, in words for the user: what the system lists as
+    // using it (usersText), or, when nothing is listed but the device is held exclusively all the
+    // same, that; empty when the disk is free. The wizard's tick and the run's first write ask the
+    // same.
+    std::string inUseText() const;
 
 private:
     disk_u() = default;
@@ -79,10 +89,19 @@ private:
 
     // False with the reason kept when the disk cannot be opened for writing. Caller holds write_lock_.
     bool openForWritingLocked();
+    // The request made again with direct I/O, which asks the device for exactly the sectors named
+    // (the page cache reads and writes whole pages of 4 KiB and more, so through it one bad sector
+    // fails every request for its neighbours); false when that fails too or cannot be made.
+    bool transferDirect(int op, uint64_t offset, void* buffer, uint64_t bytes);
+    // The descriptor for such transfers, opened on first use; -1 when it cannot be had.
+    int directDescriptor(bool for_writing);
 
     std::atomic<int> fd_{-1};
     int read_fd_ = -1;  // opened at discovery, read-only
     int write_fd_ = -1; // opened by the first write
+    // Opened with O_DIRECT for transfers the page cache failed (transferDirect); guarded by direct_lock_.
+    std::mutex direct_lock_;
+    int direct_read_fd_ = -1, direct_write_fd_ = -1;
     std::atomic<bool> write_open_{false};
     bool direct_ = false;
     std::string refusal_;

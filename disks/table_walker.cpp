@@ -1,5 +1,6 @@
 // Walking a disk's table tree: reading tables not read yet, linking holders into the holder list,
 // collapsing emptied extended tables and, with WALK_WRITE, writing dirty tables on the way out.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -317,12 +318,24 @@ void walker::writeTable(table_holder* t) {
     const bool marker_present =
         disk_->bootMarkerPresent() && disk_->bootMarker(marker.first_sector, marker.flags);
     if (root) {
-        if (!readSector(0)) {
+        // Of the old sector only its boot code is kept. A table without entries (a disk being
+        // cleared) does without it: when sector 0 cannot be read the new table starts from the
+        // template instead of not being written, and nobody is asked about bytes not needed.
+        const bool empty = std::none_of(t->slots.begin(), t->slots.end(),
+                                        [](const table_entry& e) { return e.entry.used(); });
+        bool read;
+        if (empty) {
+            quiet_reads quiet;
+            read = readSector(0);
+        } else {
+            read = readSector(0);
+        }
+        if (!read && !empty) {
             t->flags |= HOLDER_READ_FAILED;
             ok_ = false;
             return;
         }
-        image = buffer_;
+        if (read) image = buffer_;
         if (!has_table_magic(image.data())) {
             std::fill(image.begin(), image.end(), 0);
             std::copy(mbr_template(), mbr_template() + MBR_TEMPLATE_CODE_SIZE, image.begin());

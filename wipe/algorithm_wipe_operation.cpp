@@ -340,8 +340,12 @@ bool AlgorithmWipeOperation::execute() {
                                          std::string("Nothing was wiped: ") + why + ".", disk_id_, partition_id);
         return false;
     }
-    bool completed;
-    {
+    bool completed = false;
+    if (da_query(DA_CANCEL)) {
+        // Stopped before this wipe began (while its step was announced): none of it is written. The
+        // wipe itself looks at the flag only once a block is settled, when many may have been sent.
+        record.outcome = wipe_outcome::cancelled;
+    } else {
         engine_wipe_hooks hooks;
         da_algorithm_wipe wipe(disk, algorithm_);
         completed = wipe.run(first_, count_);

@@ -30,10 +30,11 @@ constexpr int EXT4_FORMAT_NOTE = 1537;
 // The message when a disk in use is ticked: "Disks and partitions that are in use:" and its title.
 constexpr int DISK_IN_USE_TEXT = 164, DISK_IN_USE_TITLE = 331;
 
-// What else in the system uses the disk, in words; empty when nothing does.
+// What else in the system uses or holds the disk, in words; empty when nothing does. The run's first
+// write asks the same, so a disk the tick lets through is not refused later.
 std::string usersOfDisk(uint32_t diskId) {
     const auto* disk = dynamic_cast<const disk_u*>(find_disk_by_id(diskId));
-    return disk ? disk->usersText() : std::string();
+    return disk ? disk->inUseText() : std::string();
 }
 
 bool isPartition(int kind) {
@@ -271,8 +272,8 @@ long FXWiperWizard::onDiskBrowserChanged(FXObject*, FXSelector, void* data) {
         item = static_cast<const FXQDaBrowserItem*>(hold.get());
         const bool checked = diskBrowser->isChecked(item);
         if (checked && !propagating) {
-            // A disk that something else in the system uses (a mounted file system, swap, a loop
-            // device over it) is never written: the user hears so now, not when the run starts.
+            // A disk that something else in the system uses or holds (a mounted file system, swap, a
+            // loop device over it) is never written: the user hears so now, not when the run starts.
             const std::string users = usersOfDisk(uint32_t(item->getDiskId()));
             if (!users.empty()) {
                 diskBrowser->uncheckItem(item);

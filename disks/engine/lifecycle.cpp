@@ -174,6 +174,11 @@ uint64_t da_init(uint32_t flags) {
 
 void da_commit() {
     auto& e = engine();
+    // The one place where a run clears the cancel flag, before anything else: a stop asked for
+    // while the run starts (drives released, file systems looked at again) must stop it, not be
+    // cleared after the fact. Commands replayed below leave the flag alone.
+    e.committing = true;
+    e.cancel.store(0);
     // A partition the program mounted is read and written by the kernel behind the engine's back:
     // a run that wrote its disk meanwhile would damage both, so a drive that stays mounted stops
     // the run before anything is written.
@@ -183,9 +188,6 @@ void da_commit() {
     backup_settings().plan = 0;
     call_volume_changed_hook(return_to_saved_state());
 
-    // The one place where a run clears the cancel flag: commands replayed below leave it alone.
-    e.committing = true;
-    e.cancel.store(0);
     beginIoRunOnAllDisks();
     reset_engine(true, false, false);
     e.direct_mode = 0;
@@ -201,7 +203,9 @@ void da_commit() {
                                          "what is open on it and try again.",
                                          0, 0);
     }
-    while (journal_record* r = kept ? nullptr : journal_take_first()) {
+    // Stopped while the run started: no record is carried out.
+    if (e.cancel.load()) cancelled = true;
+    while (journal_record* r = kept || cancelled ? nullptr : journal_take_first()) {
         replay(r);
         journal_free_record(r);
         if (stops_commit(e.last_error)) {

@@ -88,6 +88,22 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
         execute_delete_partition(true);
         if (e.last_error) return 0;
     }
+    // The extended partitions go too. Deleting the last logical partition leaves its extended
+    // partition behind (room for new ones); here that link would be written as an extended partition
+    // of one sector, the table's only entry and so marked active: neither the table that was there
+    // nor an empty one. Entries without sectors, which stand for no holder, go as well.
+    if (table_holder* root = d->rootTable()) {
+        for (table_entry& slot : root->slots) {
+            if (!slot.entry.used() && !slot.child) continue;
+            if (slot.child && slot.child->isTable())
+                forEachHolder(static_cast<table_holder*>(slot.child), [d](holder* h) { unlinkHolder(d, h); });
+            else if (slot.child)
+                unlinkHolder(d, slot.child);
+            delete slot.child;
+            slot.clear();
+            root->setDirty(true);
+        }
+    }
     select_disk(d);
     d->setOverlayType(0);
     // Whatever claimed the disk whole goes with the rest: the disk is cleared and has a table again.
@@ -97,6 +113,12 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
 
     if (e.real_mode) {
         if (!quiet) da_invoke_operation_end(DA_WIPE_DISK);
+        // Clearing the table is the step's one change to the disk: a stop asked for before it
+        // leaves the table as it was (the run then reads the disk back), never half cleared.
+        if (!quiet && e.cancel.load()) {
+            set_error(DA_ERR_LOCK_FAILED);
+            return 0;
+        }
         if (table_holder* root = d->rootTable()) root->setDirty(true);
         if (!write_tables_of(d)) {
             set_error(DA_ERR_WRITE_FAILED);
@@ -106,7 +128,9 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
             set_error(DA_ERR_WRITE_FAILED);
             return 0;
         }
-        // What sector 0 now holds is the disk's signature as far as the disk layer is concerned.
+        // What sector 0 now holds is the disk's signature as far as the disk layer is concerned. Only
+        // a look, which asks nobody: what cannot be written or read back there is the wipe's to name.
+        quiet_reads only_looking;
         d->readDiskSignature();
     }
     if (e.estimate_mode && !quiet)

@@ -70,6 +70,16 @@ TEST(device_users, each_kind_of_use_is_found_and_named_and_other_disks_uses_are_
          {{"/sys/block/loop3/dev", "7:3\n"}, {"/sys/block/loop3/loop/backing_file", "/dev/sdb\n"}},
          {"loop3 uses sdb"}},
         {"a loop device over another disk", {{"/sys/block/loop4/loop/backing_file", "/dev/sda\n"}}, {}},
+        // A btrfs (or any file system the kernel gives an anonymous device number) is known by its
+        // mount's source.
+        {"a btrfs on a partition, by its source",
+         {{"/proc/self/mountinfo", mountinfo_head + "45 1 0:45 / /mnt/b rw,relatime shared:7 - btrfs /dev/sdb1 rw\n"}},
+         {"sdb1 is mounted at /mnt/b"}},
+        {"a btrfs over the whole disk, by its source",
+         {{"/proc/self/mountinfo", "46 1 0:46 /@ /srv rw - btrfs /dev/sdb rw,subvol=/@\n"}},
+         {"sdb is mounted at /srv"}},
+        {"a btrfs of another disk", {{"/proc/self/mountinfo", "47 1 0:47 / /x rw - btrfs /dev/sda1 rw\n"}}, {}},
+        {"a file system whose source is no device", {{"/proc/self/mountinfo", "48 1 0:48 / /t rw - tmpfs sdb1 rw\n"}}, {}},
         {"several at once",
          {{"/proc/self/mountinfo", "31 1 8:17 / /a rw - vfat /dev/sdb1 rw\n"},
           {"/proc/swaps", "Filename Type Size Used Priority\n/dev/sdb2 partition 1 0 -2\n"}},
@@ -113,6 +123,12 @@ TEST(device_users, a_corrupt_or_missing_kernel_file_finds_nothing_and_never_cras
         {"/sys/block/loop1/loop/backing_file", ""},
         {"/sys/block/loop1/loop/backing_file", std::string(5000, 'x')},
         {"/proc/self/mountinfo", "1 2 8:17 / /x\\0 rest\n"},
+        {"/proc/self/mountinfo", "1 2 0:45 / /x rw -\n"},
+        {"/proc/self/mountinfo", "1 2 0:45 / /x rw - btrfs\n"},
+        {"/proc/self/mountinfo", "1 2 0:45 / /x rw shared:1 btrfs /dev/sdb1 rw\n"},
+        {"/proc/self/mountinfo", "1 2 0:45 / /x rw - btrfs /dev/sdb1\\"},
+        {"/proc/self/mountinfo", "1 2 0:45 / /x - - - - -\n"},
+        {"/proc/self/mountinfo", "1 2 0:45 / /x rw - btrfs /" + std::string(5000, 'x') + "\n"},
     };
     for (const auto& [path, text] : files) {
         SCOPED_TRACE(path + ": " + text.substr(0, 40));
@@ -179,4 +195,90 @@ TEST(device_users, a_partition_mounted_through_a_loop_device_with_an_offset_stop
     EXPECT_NE(out.find(loop_name + " uses " + disk_name), std::string::npos) << out;
     EXPECT_EQ(command_output("cat " + shell_quote(disk.path()) + " | sha256sum"), before)
         << "the disk was written";
+}
+
+// Real file systems over a whole disk (a loop device), mounted in a private mount namespace of the
+// test's own: a btrfs, whose mount the kernel lists under an anonymous device number, and file
+// systems unmounted lazily while a loop device over a file on them keeps them alive. The wipe is
+// refused before anything is written and says what holds the disk, by name where the kernel tells.
+TEST(device_users, file_systems_on_the_disk_that_the_mount_list_hides_still_stop_a_wipe_and_are_named) {
+    SKIP_UNLESS_ROOT();
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("unshare");
+    SKIP_UNLESS_TOOL("mke2fs");
+    struct hidden_use_case {
+        const char* name;
+        const char* mkfs;    // the command that makes the file system on the disk
+        bool lazily;         // unmounted lazily with a loop device over a file on it
+        const char* named;   // what the refusal says, {DISK} and {LOOP} standing for the devices' names
+    };
+    const hidden_use_case cases[] = {
+        {"a btrfs mounted", "mkfs.btrfs -q -f", false, "the disk is in use ({DISK} is mounted at "},
+        {"an ext2 unmounted lazily, kept by a loop device", "mke2fs -q -F -t ext2", true,
+         "the disk is in use ({LOOP} uses the file /kept on {DISK})"},
+        // Its anonymous device number is in no list any more: what holds the disk is said all the same.
+        {"a btrfs unmounted lazily, kept by a loop device", "mkfs.btrfs -q -f", true,
+         "the disk is held by another part of the system"},
+    };
+    for (const hidden_use_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mkfs = c.mkfs;
+        if (!have_tool(mkfs.substr(0, mkfs.find(' ')))) {
+            std::printf("[  SKIPPED ] %s: %s is not installed\n", c.name, mkfs.substr(0, mkfs.find(' ')).c_str());
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root", mount_point = dir / "mnt";
+        ASSERT_EQ(run_command("truncate -s 128M " + shell_quote(image)), 0);
+        loop_device disk(image);
+        ATTACH_OR_SKIP(disk);
+        ASSERT_EQ(run_command(mkfs + " " + shell_quote(disk.path()) + " >/dev/null 2>&1"), 0);
+        ASSERT_EQ(run_command("mkdir -p " + shell_quote(mount_point)), 0);
+        // The file a loop device will keep open; from here on the file system is only mounted
+        // read-only, so that nothing but a wipe could change the disk's bytes.
+        ASSERT_EQ(run_command("unshare -m --propagation private sh -c " +
+                              shell_quote("mount " + shell_quote(disk.path()) + " " + shell_quote(mount_point) +
+                                          " && truncate -s 1M " + shell_quote(mount_point + "/kept") +
+                                          " && umount " + shell_quote(mount_point))),
+                  0);
+        const std::string before = command_output("sha256sum < " + shell_quote(disk.path()));
+        // The kernel's own lists, and a node for each loop device, through which its driver is asked.
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk.path())));
+        ASSERT_EQ(run_command("mkdir -p " + shell_quote(root + "/proc/self") + " " + shell_quote(root + "/dev") +
+                              " && ln -s /sys " + shell_quote(root + "/sys") + " && ln -s /proc/self/mountinfo " +
+                              shell_quote(root + "/proc/self/mountinfo") + " && ln -s /proc/swaps " +
+                              shell_quote(root + "/proc/swaps")),
+                  0);
+        write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+        // Everything mounted lives in the namespace and goes with it; the loop device over the kept
+        // file is detached on every way out of the script.
+        const std::string script =
+            "set -e\n"
+            "mount -o ro " + shell_quote(disk.path()) + " " + shell_quote(mount_point) + "\n"
+            "kept=\n"
+            "trap '[ -n \"$kept\" ] && losetup -d \"$kept\"' EXIT\n" +
+            (c.lazily ? "kept=$(losetup -r -f --show " + shell_quote(mount_point + "/kept") + ")\n"
+                        "echo \"kept=$kept\"\n"
+                        "ln -s \"$kept\" " + shell_quote(root + "/dev/") + "\n"
+                        "umount -l " + shell_quote(mount_point) + "\n"
+                      : std::string()) +
+            "WIPER_SYSROOT=" + shell_quote(root) + " " + shell_quote(da_driver_path()) +
+            " wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " || echo \"status=$?\"\n";
+        write_file(dir / "run.sh", script);
+        const std::string out =
+            command_output("unshare -m --propagation private sh " + shell_quote(dir / "run.sh") + " 2>&1");
+        EXPECT_NE(out.find("status=2"), std::string::npos) << out;
+        std::string named = c.named;
+        auto put = [&named](const std::string& mark, const std::string& text) {
+            if (const size_t at = named.find(mark); at != std::string::npos) named.replace(at, mark.size(), text);
+        };
+        put("{DISK}", disk.path().substr(disk.path().rfind('/') + 1));
+        if (named.find("{LOOP}") != std::string::npos) {
+            const size_t kept = out.find("kept=/dev/");
+            ASSERT_NE(kept, std::string::npos) << out;
+            put("{LOOP}", out.substr(kept + 10, out.find('\n', kept) - kept - 10));
+        }
+        EXPECT_NE(out.find(named), std::string::npos) << named << "\n" << out;
+        EXPECT_EQ(command_output("sha256sum < " + shell_quote(disk.path())), before) << "the disk was written";
+    }
 }

@@ -241,11 +241,16 @@ TEST_F(LoopDevice, DeviceHeldElsewhereIsNeverWritten) {
     std::unique_ptr<disk_u> disk(disk_u::open(loop.path()));
     ASSERT_TRUE(disk);
     EXPECT_TRUE(disk->heldElsewhere());
+    // Nothing the system lists uses it, yet the disk is said to be in use: a tick in the wizard asks
+    // this before the run's first write is refused with the same words.
+    const std::string in_use = disk->inUseText();
+    EXPECT_NE(in_use.find("held by another part of the system"), std::string::npos) << in_use;
     io_hook_script hook({}, IO_IGNORE);
     std::vector<uint8_t> data(8 * 512, 0x42);
     uint64_t done = 7;
     EXPECT_FALSE(disk->io(DISK_WRITE, 0, data.data(), 8, done));
     EXPECT_EQ(done, 0u);
+    EXPECT_EQ(disk->writeRefusal(), in_use);
     EXPECT_TRUE(hook.asked.empty());
     EXPECT_EQ(disk->skipped_sectors().total(), 0u);
     // Reading goes on as usual.
@@ -254,6 +259,7 @@ TEST_F(LoopDevice, DeviceHeldElsewhereIsNeverWritten) {
 
     ::close(holder);
     EXPECT_FALSE(disk->heldElsewhere());
+    EXPECT_EQ(disk->inUseText(), "");
     std::fill(data.begin(), data.end(), 0x42);
     ASSERT_TRUE(disk->io(DISK_WRITE, 0, data.data(), 8, done));
     // While our writes are under way nobody else can claim the device.

@@ -1,7 +1,9 @@
 // A wipe of a loop device whose file answers EIO for chosen sectors (a FUSE file of our own): reads
 // that only look at the disk (the analyses before and after the run, the rate measurement) ask
 // nobody and a volume they cannot read is shown as such; the run's own questions name sectors it
-// asked for, one question per bad sector, never the readable sectors that share its page. Root only.
+// asked for, one question per bad sector, never the readable sectors that share its page. A bad
+// sector among the first page's (the MBR's neighbours) costs only itself: the table is read, and a
+// whole-disk wipe clears it and overwrites every other sector. Root only.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -66,6 +68,33 @@ struct bad_sector_case {
     std::vector<std::pair<int, uint64_t>> questions;
 };
 
+// Runs `da-driver` once for each argument line over the image served with the bad sectors, under a
+// loop device of its own; answers the outputs and exit statuses, and the image then holds every byte
+// written. False (with a failure recorded) when the disk could not be made.
+bool run_over_bad_sectors(const temp_dir& dir, const std::string& image, const std::vector<uint64_t>& bad,
+                          const std::vector<uint64_t>& bad_writes, const std::vector<std::string>& arguments,
+                          std::vector<std::string>& outputs, std::vector<int>& statuses) {
+    failing_file served(image, dir / "mnt", bad, bad_writes);
+    if (!served.mounted()) {
+        ADD_FAILURE() << served.reason();
+        return false;
+    }
+    {
+        loop_device loop(served.path());
+        if (!loop.attached() || !make_sysroot(dir / "root", plain_entry(loop.path()))) {
+            ADD_FAILURE() << "no loop device or sysroot: " << loop.reason();
+            return false;
+        }
+        for (const std::string& a : arguments) {
+            int status = -1;
+            outputs.push_back(run_da_driver(dir / "root", a, &status));
+            statuses.push_back(status);
+        }
+    }
+    served.unmount();
+    return true;
+}
+
 TEST(wipe_bad_sectors, only_the_runs_own_reads_ask_and_only_about_the_sectors_that_fail) {
     SKIP_UNLESS_FAILING_FILES();
     SKIP_UNLESS_LOOP_DEVICES();
@@ -90,22 +119,14 @@ TEST(wipe_bad_sectors, only_the_runs_own_reads_ask_and_only_about_the_sectors_th
         ASSERT_TRUE(make_bad_sector_disk(image));
         ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
         write_file(dir / "alg.ini", bad_sector_algorithm);
-        std::string out;
-        int status = -1;
-        {
-            failing_file served(image, dir / "mnt", c.bad, c.bad_writes);
-            ASSERT_TRUE(served.mounted()) << served.reason();
-            {
-                loop_device loop(served.path());
-                ASSERT_TRUE(loop.attached()) << loop.reason();
-                ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(loop.path())));
-                out = run_da_driver(dir / "root",
-                                    "wipe --disk 1 --at " + std::to_string(c.at) + " --algorithms " +
-                                        shell_quote(dir / "alg.ini") + " --algorithm 1 --on-error ignore",
-                                    &status);
-            }
-            served.unmount();
-        }
+        std::vector<std::string> outputs;
+        std::vector<int> statuses;
+        ASSERT_TRUE(run_over_bad_sectors(dir, image, c.bad, c.bad_writes,
+                                         {"wipe --disk 1 --at " + std::to_string(c.at) + " --algorithms " +
+                                          shell_quote(dir / "alg.ini") + " --algorithm 1 --on-error ignore"},
+                                         outputs, statuses));
+        const std::string& out = outputs[0];
+        const int status = statuses[0];
         EXPECT_EQ(status, c.status) << out;
         EXPECT_EQ(questions_of(out), c.questions) << out;
         // Only the partition changed, and all of it.
@@ -117,6 +138,62 @@ TEST(wipe_bad_sectors, only_the_runs_own_reads_ask_and_only_about_the_sectors_th
         EXPECT_EQ(first_differing_sector(after, before, 0, c.first), -1);
         EXPECT_EQ(first_differing_sector(after, before, c.first + c.count, BAD_SECTOR_IMAGE_SECTORS), -1);
         EXPECT_EQ(first_differing_sector(after, wiped, c.first, c.first + c.count), -1);
+    }
+}
+
+struct first_page_case {
+    const char* name;
+    std::vector<uint64_t> bad, bad_writes;
+    const char* on_error;
+    bool table_read; // sector 0 itself can be read: the partitions are listed
+    std::vector<std::pair<int, uint64_t>> questions;
+};
+
+TEST(wipe_bad_sectors, a_bad_sector_near_the_table_costs_only_itself_in_a_whole_disk_wipe) {
+    SKIP_UNLESS_FAILING_FILES();
+    SKIP_UNLESS_LOOP_DEVICES();
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    const first_page_case cases[] = {
+        // The page of the MBR cannot be read whole: the table is read all the same, cleared, and
+        // the verify names the one sector.
+        {"sector 3 unreadable", {3}, {}, "ignore", true, {{DISK_READ, 3}}},
+        {"sector 3 unreadable, every error ignored at once", {3}, {}, "ignore-all", true, {{DISK_READ, 3}}},
+        {"sector 7 unreadable and unwritable", {7}, {7}, "ignore", true, {{DISK_WRITE, 7}, {DISK_READ, 7}}},
+        {"sector 3 unwritable, every error ignored at once", {}, {3}, "ignore-all", true, {{DISK_WRITE, 3}}},
+        // The MBR itself: unreadable, there is no table to show, and the cleared one is written from
+        // scratch; unwritable, both the clearing and the wipe name it, and the verify finds it as it was.
+        {"sector 0 unreadable", {0}, {}, "ignore", false, {{DISK_READ, 0}}},
+        {"sector 0 unwritable", {}, {0}, "ignore", true, {{DISK_WRITE, 0}, {DISK_WRITE, 0}, {DISK_VERIFY, 0}}},
+        // Beyond the first page nothing of this ever happened: the same rules hold there.
+        {"sector 8 unwritable", {}, {8}, "ignore", true, {{DISK_WRITE, 8}, {DISK_VERIFY, 8}}},
+        {"sector 9 unreadable", {9}, {}, "ignore", true, {{DISK_READ, 9}}},
+    };
+    for (const first_page_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img";
+        ASSERT_TRUE(make_bad_sector_disk(image));
+        const std::string before = read_file(image);
+        write_file(dir / "alg.ini", bad_sector_algorithm);
+        std::vector<std::string> outputs;
+        std::vector<int> statuses;
+        ASSERT_TRUE(run_over_bad_sectors(dir, image, c.bad, c.bad_writes,
+                                         {"list", "wipe --disk 1 --algorithms " + shell_quote(dir / "alg.ini") +
+                                                      " --algorithm 1 --on-error " + c.on_error},
+                                         outputs, statuses));
+        const std::string &listing = outputs[0], &out = outputs[1];
+        for (const char* partition : {"\"first\":2048,\"count\":8192", "\"first\":10240,\"count\":22528"})
+            EXPECT_EQ(listing.find(partition) != std::string::npos, c.table_read) << partition << "\n" << listing;
+        // Done with skipped or unverified sectors: never a success, never a failure that wrote nothing.
+        EXPECT_EQ(statuses[1], 4) << out;
+        EXPECT_EQ(questions_of(out), c.questions) << out;
+        // Every sector wiped but those that could not be written, which are as they were.
+        const std::string after = read_file(image);
+        ASSERT_EQ(after.size(), before.size());
+        std::string wiped(before.size(), '\x55');
+        for (uint64_t s : c.bad_writes)
+            wiped.replace(s * 512, 512, before, s * 512, 512);
+        EXPECT_EQ(first_differing_sector(after, wiped, 0, BAD_SECTOR_IMAGE_SECTORS), -1);
     }
 }
 

@@ -415,3 +415,137 @@ TEST(wipe_journal, building_the_schedule_text_leaves_the_journal_and_its_redo_pa
         }
     }
 }
+
+namespace {
+
+// Primaries (the first bootable), an extended partition and two logical ones.
+constexpr uint64_t STOP_SECTORS = 26624;
+const char* const stop_layout = "label: dos\n"
+                                "start=2048,size=4096,type=83,bootable\n"
+                                "start=6144,size=4096,type=c\n"
+                                "start=12288,type=5\n"
+                                "start=14336,size=4096,type=82\n"
+                                "start=20480,size=4096,type=83\n";
+
+// Stops the run when it is carried out: a record of it stands at a boundary between other records.
+class stop_here : public FXQUserDAOperation {
+public:
+    bool execute() override {
+        da_execute(DA_CANCEL, 1);
+        return true;
+    }
+};
+
+// Moves the journal's last record to position `index` (0 the first), the records from there on
+// moving back one: each keeps its code, argument and serial (a user operation is found by its
+// record's serial), so the journal is the same but for the place of that one record.
+void move_last_record_to(size_t index) {
+    std::vector<journal_record*> records;
+    for (journal_record* r = journal_first(); r; r = r->next)
+        records.push_back(r);
+    const journal_record moved = *records.back();
+    for (size_t i = records.size() - 1; i > index; --i) {
+        records[i]->code = records[i - 1]->code;
+        records[i]->argument = records[i - 1]->argument;
+        records[i]->serial = records[i - 1]->serial;
+    }
+    records[index]->code = moved.code;
+    records[index]->argument = moved.argument;
+    records[index]->serial = moved.serial;
+}
+
+// What sfdisk makes of the disk's bytes, with the bootable flags; "" when it finds no partition.
+std::string sfdisk_view(const temp_dir& dir, const std::vector<uint8_t>& bytes) {
+    const std::string image = dir / "view.img";
+    write_file(image, std::string(bytes.begin(), bytes.end()));
+    int status = -1;
+    const std::string out = command_output("sfdisk -d " + shell_quote(image) + " 2>/dev/null", &status);
+    return status == 0 && out.find("start=") != std::string::npos ? out : std::string();
+}
+
+uint32_t stopping_step = 0;
+uint64_t stop_at_step(uint32_t code) {
+    if (code == stopping_step) da_execute(DA_CANCEL, 1);
+    return 0;
+}
+
+bool stop_while_starting(uint32_t) {
+    da_execute(DA_CANCEL, 1);
+    return true;
+}
+
+} // namespace
+
+// A whole-disk wipe stopped at every boundary between the records of its run, and inside the step
+// that clears the table before it writes: clearing the table is one step. Stopped before it, the
+// disk is as it was (the same table for sfdisk, bootable flag and all, and not a byte changed);
+// stopped after it, the table is empty and nothing else changed until the wipe began. Never an
+// extended partition of one sector left behind, nor any other half-cleared table.
+TEST(wipe_runs, a_whole_disk_wipe_stopped_anywhere_leaves_its_table_as_it_was_or_empty) {
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables and read them back";
+    temp_dir dir;
+    size_t records = 0;
+    for (size_t at = 0;; ++at) {
+        engine_on_memory_disk e(stop_layout, STOP_SECTORS);
+        ASSERT_TRUE(e.ok());
+        const std::string before = sfdisk_view(dir, e.pristine);
+        ASSERT_NE(before.find("bootable"), std::string::npos) << before;
+        ASSERT_TRUE(queueWipeOperations({e.choice_at(-1)}, e.algorithm(1), after_wipe::nothing));
+        records = journal_count();
+        auto* stop = new stop_here; // the engine owns it once scheduled
+        stop->setHandle(da_execute(DA_USER_OPERATION, stop->id()));
+        ASSERT_EQ(journal_count(), records + 1);
+        move_last_record_to(at);
+        // Whether the table's step comes before the stop.
+        bool cleared = false, wiped = false;
+        std::string codes;
+        for (journal_record* r = journal_first(); r; r = r->next) {
+            if (r->serial == stop->handle()) break;
+            cleared |= r->code == DA_WIPE_DISK;
+            wiped |= r->code == DA_USER_OPERATION;
+        }
+        for (journal_record* r = journal_first(); r; r = r->next)
+            codes += (r->serial == stop->handle() ? std::string("STOP") : std::to_string(r->code)) + " ";
+        SCOPED_TRACE("the run's records: " + codes);
+        da_commit();
+        EXPECT_EQ(summarize_run().result, run_result::cancelled);
+        const std::string after = sfdisk_view(dir, e.disk->data);
+        if (!cleared) {
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(e.changed().empty()) << "sector " << e.changed().front() << " changed";
+        } else {
+            EXPECT_EQ(after, "") << "a table is left: " << after;
+            if (!wiped) {
+                EXPECT_EQ(e.changed(), std::vector<uint64_t>{0}) << "only the table's sector";
+            }
+        }
+        if (at == records) break;
+    }
+    EXPECT_GE(records, 2u);
+
+    // Stopped while the run starts (drives being released), inside the table's step before the table
+    // is written (the disk as it was), and inside the wipe's step before it writes (the table empty
+    // and nothing else written).
+    const struct {
+        const char* name;
+        uint32_t step; // the step whose announcement stops the run; 0: stopped while the run starts
+        bool cleared;
+    } inside[] = {{"while the run starts", 0, false}, {"in the table's step", DA_WIPE_DISK, false},
+                  {"in the wipe's step", DA_USER_OPERATION, true}};
+    for (const auto& c : inside) {
+        SCOPED_TRACE(c.name);
+        engine_on_memory_disk e(stop_layout, STOP_SECTORS);
+        ASSERT_TRUE(e.ok());
+        const std::string before = sfdisk_view(dir, e.pristine);
+        ASSERT_TRUE(queueWipeOperations({e.choice_at(-1)}, e.algorithm(1), after_wipe::nothing));
+        stopping_step = c.step;
+        const auto previous_end = da_set_operation_end_hook(c.step ? stop_at_step : nullptr);
+        const auto previous_unmount = da_set_unmount_hook(c.step ? nullptr : stop_while_starting);
+        da_commit();
+        da_set_operation_end_hook(previous_end);
+        da_set_unmount_hook(previous_unmount);
+        EXPECT_EQ(summarize_run().result, run_result::cancelled);
+        EXPECT_EQ(sfdisk_view(dir, e.disk->data), c.cleared ? std::string() : before);
+        EXPECT_EQ(e.changed(), c.cleared ? std::vector<uint64_t>{0} : std::vector<uint64_t>{});
+    }
+}

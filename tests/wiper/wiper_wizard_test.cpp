@@ -19,6 +19,7 @@
 #include "widgets/FXQTextView.h"
 #include "widgets/FXQDaBrowser.h"
 #include "wipe/w_container.h"
+#include "wiper/Congratulation.h"
 #include "wiper/FXWiperWizard.h"
 #include "wiper/wiper_algorithms.h"
 #include "files/posix_dir.h"
@@ -27,6 +28,16 @@
 #include "disks/engine/user_operation.h"
 #include "wiper/AlgorithmList.h"
 #include "wiper/WiperAlgorithmEditor.h"
+#include "tests/disks/loop_device.h"
+#include "tests/support/latch.h"
+#include "tests/support/watchdog.h"
+#include "tests/widgets/modal_answer.h"
+#include "tests/widgets/run_user.h"
+#include "widgets/FXQDaApp.h"
+#include "widgets/FXQDaPendingDialog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -106,7 +117,7 @@ protected:
         const std::string text = fileBytes(algorithmFile);
         ASSERT_TRUE(algorithms.parse(text.data(), text.size(), nullptr));
         before = fileBytes(m.disk) + fileBytes(m.empty);
-        app->create();
+        createApp();
         wizard = new FXWiperWizard(app.get(), &algorithms);
         wizard->create();
         wizard->show();
@@ -121,6 +132,8 @@ protected:
         }
         WidgetApp::TearDown();
     }
+    // The application the wizard runs in, created (its hooks installed).
+    virtual void createApp() { app->create(); }
     void press(FXint id) { wizard->handle(wizard, FXSEL(SEL_COMMAND, id), nullptr); }
     // The welcome page left, the first partition of disk 1 ticked, its after-wipe page shown.
     void toAfterWipePage() {
@@ -161,6 +174,18 @@ protected:
         return nullptr;
     }
     void tick(const FXQBrowserItem* item) { wizard->getDiskBrowser()->toggleCheck(item, 0, TRUE); }
+    // Ticks the item and answers the message box that comes, if one does; answers its text.
+    std::string tickAndReadRefusal(const FXQBrowserItem* item) {
+        std::string text;
+        ModalAnswer<FXQMessageBox> answer(app.get(), [&](FXQMessageBox* box) {
+            FXQTextView* view = find<FXQTextView>(box);
+            text = view ? utf8(view->getText()) : std::string();
+            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+            return true;
+        });
+        tick(item);
+        return text;
+    }
 
     machine m;
     std::string firstImage; // disk 1 when set: an image of the test's own instead of the machine's
@@ -575,22 +600,9 @@ TEST_F(WiperWizard, ADiskInUseIsNotTickedAndTheUserIsToldWhatUsesIt) {
     ASSERT_EQ(run_command("mkdir -p " + shell_quote(m.root + "/proc")), 0);
     write_file(m.root + "/proc/swaps", "Filename Type Size Used Priority\n" + m.empty + " file 4096 0 -2\n");
     next();
-    std::string text;
-    FXCall answerer;
-    answerer.function = [&] {
-        FXQMessageBox* box = find<FXQMessageBox>(app->getRootWindow());
-        if (!box || !app->isModalRunning(box)) {
-            app->addTimeout(1, &answerer);
-            return;
-        }
-        FXQTextView* view = find<FXQTextView>(box);
-        text = view ? utf8(view->getText()) : std::string();
-        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
-    };
-    app->addTimeout(1, &answerer);
     auto d = disk(2);
     ASSERT_TRUE(d);
-    tick(d.get());
+    const std::string text = tickAndReadRefusal(d.get());
     EXPECT_FALSE(wizard->getDiskBrowser()->isChecked(d.get())) << "a disk in use stays unticked";
     EXPECT_NE(text.find("the disk is used as swap"), std::string::npos) << text;
     EXPECT_TRUE(wizard->checkedChoices().empty());
@@ -689,4 +701,204 @@ TEST_F(WiperWizardExt4, Ext4IsNamedSoAndTheSummarySaysWhatFormattingAgainMakesOf
     ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
     wizard->setAfterWipeAction(int(after_wipe::remove));
     EXPECT_TRUE(wizard->ext4FormatNotes().isEmpty()) << "a deleted partition is not formatted";
+
+namespace {
+
+// Disk 1 is a loop device over an sfdisk-made image (root only).
+class WiperWizardLoopDisk : public WiperWizard {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_LOOP_DEVICES();
+        if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk";
+        ASSERT_TRUE(make_sfdisk_image(image, 8 << 20, "label: dos\nstart=2048,size=4096,type=83\n"));
+        loop = std::make_unique<loop_device>(image);
+        ATTACH_OR_SKIP(*loop);
+        firstImage = loop->path();
+        WiperWizard::SetUp();
+    }
+    std::string image = m.dir / "loop.img";
+    std::unique_ptr<loop_device> loop;
+};
+
+} // namespace
+
+// Held exclusively by something the system does not list (here the test itself, as a file system
+// unmounted lazily but still in use holds its device): the tick asks what the run's first write
+// would ask, and the disk is refused now, with the reason, instead of failing the run later.
+TEST_F(WiperWizardLoopDisk, ADiskHeldElsewhereIsNotTickedAndTheUserIsToldSo) {
+    const int holder = ::open(loop->path().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    next();
+    auto d = disk(1);
+    ASSERT_TRUE(d);
+    const std::string text = tickAndReadRefusal(d.get());
+    ::close(holder);
+    EXPECT_FALSE(wizard->getDiskBrowser()->isChecked(d.get())) << "a held disk stays unticked";
+    EXPECT_NE(text.find("held by another part of the system"), std::string::npos) << text;
+    EXPECT_TRUE(wizard->checkedChoices().empty());
+    // Let go, the same disk can be ticked.
+    EXPECT_EQ(tickAndReadRefusal(d.get()), "");
+    EXPECT_TRUE(wizard->getDiskBrowser()->isChecked(d.get()));
+}
+
+namespace {
+
+// The wizard in an application that carries runs out as the wiper does: a worker thread commits
+// the journal while the run's dialog, with its cancel button, takes the user's keys.
+class StopRunApp : public FXQDaApp {
+public:
+    using FXQDaApp::FXQDaApp;
+    FXQPendingDialog* createPendingDialog() override {
+        return new FXQDaPendingDialog(getRootWindow(), w("run"), 0x00B20000, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4);
+    }
+};
+
+class WiperWizardRun : public WiperWizard {
+protected:
+    void createApp() override { useApp<StopRunApp>(); }
+    FXQDaApp* da() { return static_cast<FXQDaApp*>(app.get()); }
+};
+
+// Holds the run's worker where the test says (when a step is announced, or while the run starts)
+// until the user, on the GUI thread, is through; no timing: the run waits for the latch.
+class RunHold {
+public:
+    explicit RunHold(uint32_t step) : step_(step) {
+        current_ = this;
+        previousEnd_ = da_set_operation_end_hook(onEnd);
+        previousUnmount_ = da_set_unmount_hook(onUnmount);
+    }
+    ~RunHold() {
+        da_set_operation_end_hook(previousEnd_);
+        da_set_unmount_hook(previousUnmount_);
+        current_ = nullptr;
+    }
+    test_latch reached, released;
+
+private:
+    static uint64_t onEnd(uint32_t code) {
+        const uint64_t answer = current_->previousEnd_ ? current_->previousEnd_(code) : 0;
+        if (current_->step_ && code == current_->step_) current_->hold();
+        return answer;
+    }
+    static bool onUnmount(uint32_t keep) {
+        const bool answer = current_->previousUnmount_ ? current_->previousUnmount_(keep) : true;
+        if (!current_->step_) current_->hold();
+        return answer;
+    }
+    void hold() {
+        if (reached.is_open()) return;
+        reached.open();
+        released.wait();
+    }
+    static inline RunHold* current_ = nullptr;
+    uint32_t step_;
+    da_operation_end_hook_fn previousEnd_;
+    da_unmount_hook_fn previousUnmount_;
+};
+
+// What sfdisk makes of an image, with the bootable flags; "" when it finds no partition.
+std::string sfdiskDump(const std::string& image) {
+    int status = -1;
+    const std::string out = command_output("sfdisk -d " + shell_quote(image) + " 2>/dev/null", &status);
+    return status == 0 && out.find("start=") != std::string::npos ? out : std::string();
+}
+
+} // namespace
+
+// Disk 1 (primaries, the first bootable, an extended and logical partitions) ticked whole; Finish,
+// then at once Escape, Tab, Space (yes) on the run's dialog, while the run is held before its table
+// is cleared or just after. Clearing the table is one step: stopped before it, the disk is as it
+// was; after it, its table is empty and nothing else was written. Never a half-cleared table.
+TEST_F(WiperWizardRun, AWholeDiskWipeStoppedAtOnceLeavesTheTableAsItWasOrEmpty) {
+    const struct {
+        const char* name;
+        uint32_t step; // the run is held when this step is announced; 0: while it starts
+        bool cleared;
+    } cases[] = {
+        {"while the run starts", 0, false},
+        {"as the table is about to be cleared", DA_WIPE_DISK, false},
+        {"as the wipe is about to begin", DA_USER_OPERATION, true},
+    };
+    const std::string table = sfdiskDump(m.disk);
+    ASSERT_NE(table.find("bootable"), std::string::npos) << table;
+    ASSERT_NE(table.find("type=5"), std::string::npos) << table;
+    const std::string image = fileBytes(m.disk);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh wizard over the disk as it was.
+        write_file(m.disk, image);
+        wizard->destroy();
+        delete wizard;
+        useApp<StopRunApp>(); // its engine reads the disks again
+        wizard = new FXWiperWizard(app.get(), &algorithms);
+        wizard->create();
+        wizard->show();
+        next();
+        auto d = disk(1);
+        ASSERT_TRUE(d);
+        tick(d.get());
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+        wizard->setSelectedAlgorithm(0);
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+
+        RunHold hold(c.step);
+        RunUser user(app.get());
+        const std::vector<FXuint> keys = {RUN_KEY_ESCAPE, RUN_KEY_TAB, RUN_KEY_SPACE};
+        size_t pressed = 0;
+        FXuint answer = ~0u;
+        FXCall look;
+        FXTimer timer = nullptr;
+        look.function = [&] {
+            timer = nullptr;
+            auto* dialog = dynamic_cast<FXQDaPendingDialog*>(da()->getPendingDialog());
+            if (dialog && hold.reached.is_open() && !hold.released.is_open()) {
+                if (pressed < keys.size()) {
+                    const FXuint key = keys[pressed++];
+                    if (key == RUN_KEY_SPACE && dialog->getQuestion())
+                        answer = answer_of_key(dialog->getQuestion(), false);
+                    user.tap(key, key == RUN_KEY_SPACE ? ' ' : 0);
+                } else {
+                    hold.released.open(); // the user is through: the run goes on
+                }
+            }
+            timer = app->addTimeout(1, &look);
+        };
+        timer = app->addTimeout(1, &look);
+        // The report of the stopped run, once the run's dialog is gone.
+        ModalAnswer<FXQMessageBox> report(app.get(), [&](FXQMessageBox* box) {
+            if (da()->getPendingDialog()) return false;
+            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+            return true;
+        });
+        // A run that went to its end is congratulated: closed, and counted against it.
+        ModalAnswer<Congratulation> congratulated(app.get(), [](Congratulation* d) {
+            d->handle(d, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+            return true;
+        });
+        settle();
+        {
+            hang_watchdog watchdog(std::chrono::seconds(120), std::string("the run stopped ") + c.name);
+            user.click(wizard->getNextButton()); // Finish: returns when the run and its report are over
+        }
+        app->removeTimeout(timer);
+        EXPECT_EQ(congratulated.answered(), 0);
+        hold.released.open();
+
+        EXPECT_TRUE(hold.reached.is_open()) << "the run never came where it was to be held";
+        EXPECT_EQ(answer, FXuint(MBOX_YES)) << "Escape, Tab, Space answer the question yes";
+        EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
+        EXPECT_EQ(report.answered(), 1);
+        const std::string after = fileBytes(m.disk);
+        ASSERT_EQ(after.size(), image.size());
+        std::vector<size_t> changed;
+        for (size_t sector = 0; sector * 512 < after.size(); ++sector)
+            if (after.compare(sector * 512, 512, image, sector * 512, 512) != 0) changed.push_back(sector);
+        EXPECT_EQ(sfdiskDump(m.disk), c.cleared ? std::string() : table);
+        EXPECT_EQ(changed, c.cleared ? std::vector<size_t>{0} : std::vector<size_t>{})
+            << "only the table's sector, and only once it is cleared";
+    }
+    before = fileBytes(m.disk) + fileBytes(m.empty); // the runs, not the wizard, wrote the image
 }
