@@ -701,6 +701,7 @@ TEST_F(WiperWizardExt4, Ext4IsNamedSoAndTheSummarySaysWhatFormattingAgainMakesOf
     ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
     wizard->setAfterWipeAction(int(after_wipe::remove));
     EXPECT_TRUE(wizard->ext4FormatNotes().isEmpty()) << "a deleted partition is not formatted";
+}
 
 namespace {
 
