@@ -315,6 +315,7 @@ void FXQDaHolder::clearCache() const {
     typeByte.reset();
     fsKind.reset();
     label.reset();
+    claimType.reset();
     fsMessageCode.reset();
     tableState.reset();
     attributesKnown = false;
@@ -364,6 +365,12 @@ void FXQDaHolder::load() const {
             if (bytes && fsKind)
                 label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind))
                                : FXWString();
+        } else if (claimedByForeign()) {
+            // The engine keeps libblkid's texts bounded and in UTF-8.
+            const std::optional<uint64_t> type = daQueryChecked(DA_DISK_CLAIM_TYPE);
+            const std::optional<uint64_t> text = daQueryChecked(DA_DISK_CLAIM_LABEL);
+            if (type && *type) claimType = FXWString(reinterpret_cast<const char*>(*type), "UTF-8");
+            if (text && *text) label = FXWString(reinterpret_cast<const char*>(*text), "UTF-8");
         }
         if (kindCode == DAITEM_PRIMARY || kindCode == DAITEM_LOGICAL || pending) {
             if (pending) {

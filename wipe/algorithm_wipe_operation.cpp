@@ -288,7 +288,7 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
     format_message(catalogue_text(1004), args, 11, text, status);
 }
 
-const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
+std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
     if (!valid_ || !algorithm_) return "nothing to wipe was selected";
     if (!disk->writable()) return "the disk cannot be written (it was opened read-only)";
     if (count_ == 0 || first_ > disk->lastSector() || count_ > disk->sectorCount() - first_)
@@ -297,6 +297,9 @@ const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
     const uint64_t end = first_ + count_;
     // A GUID partition table, or a volume without a table, holds the disk as one whole that this
     // program does not lay out: a part of it is nobody's free space, and only the whole disk goes.
+    if (partition_only_ && disk->claim() == DISK_CLAIM_FOREIGN)
+        return "the disk holds " + disk->foreignSignature().type +
+               " (not handled by this program) and no partition table: only the whole disk can be wiped";
     if (partition_only_ && disk->claim() != DISK_CLAIM_NONE)
         return disk->claim() == DISK_CLAIM_GPT ? "the disk holds a GUID partition table: only the whole disk can be wiped"
                                                : "the disk holds a volume without a partition table: only the whole "
@@ -322,7 +325,7 @@ const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
         for (const auto& [first, count] : damagedAreas(disk))
             if (first < end && first_ < first + count)
                 why = "the area to wipe reaches into a damaged partition chain";
-    return why;
+    return why ? why : std::string();
 }
 
 bool AlgorithmWipeOperation::execute() {
@@ -333,8 +336,8 @@ bool AlgorithmWipeOperation::execute() {
     record.count = count_;
     const uint32_t partition_id = item_ ? item_->partitionId() : 0;
     stddisk* disk = disk_id_ ? find_disk_by_id(disk_id_) : nullptr;
-    const char* why = disk ? refusal(disk) : "the disk to wipe is no longer there";
-    if (why) {
+    const std::string why = disk ? refusal(disk) : "the disk to wipe is no longer there";
+    if (!why.empty()) {
         record.outcome = wipe_outcome::refused;
         wipe_run_records().push_back(record);
         da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "disks/engine/user_operation.h"
 #include "wipe/wipe.h"
@@ -46,8 +47,8 @@ public:
 
 private:
     void widen(uint64_t sectors_per_track, uint64_t disk_sectors);
-    // The reason the range may not be written now, or null when it may.
-    const char* refusal(stddisk* disk) const;
+    // The reason the range may not be written now, or empty when it may.
+    std::string refusal(stddisk* disk) const;
 
     WAlgorithm* algorithm_;
     std::unique_ptr<wipe_target_item> item_;

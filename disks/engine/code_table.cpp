@@ -481,6 +481,8 @@ constexpr da_code_info table[] = {
     {CODE(DA_HOLDER_FLAGS), .query = Q::holder, READ(r.h->flags)},
     {CODE(DA_FS_DATA_BYTES_HIGH), .query = Q::fs_field, READ(r.info->data_bytes >> 32)},
     {CODE(DA_FS_DATA_BYTES_LOW), .query = Q::fs_field, READ(r.info->data_bytes & 0xFFFFFFFFu)},
+    {CODE(DA_DISK_CLAIM_TYPE), .query = Q::disk, READ(ptr(r.disk->foreignSignature().type.c_str()))},
+    {CODE(DA_DISK_CLAIM_LABEL), .query = Q::disk, READ(ptr(r.disk->foreignSignature().label.c_str()))},
 };
 
 #undef CODE

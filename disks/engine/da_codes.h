@@ -216,6 +216,11 @@ constexpr uint32_t DA_SAVED_COUNT = 221;
 constexpr uint32_t DA_HOLDER_FLAGS = 222;
 constexpr uint32_t DA_FS_DATA_BYTES_HIGH = 223;
 constexpr uint32_t DA_FS_DATA_BYTES_LOW = 224;
+// What libblkid named on a disk claimed whole by something the engine does not handle
+// (DA_DISK_MBR_STATE DISK_CLAIM_FOREIGN): the address of a NUL-terminated UTF-8 text, valid until
+// the disk is read again; empty for any other disk.
+constexpr uint32_t DA_DISK_CLAIM_TYPE = 240;
+constexpr uint32_t DA_DISK_CLAIM_LABEL = 241;
 
 // The last-error word (DA_LAST_ERROR). 9 and 10 are not used.
 constexpr uint32_t DA_ERR_NO_PENDING = 1;
