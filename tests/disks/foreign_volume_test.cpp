@@ -61,6 +61,12 @@ const foreign_case foreign_cases[] = {
      "cryptsetup luksFormat --batch-mode --type luks2 --pbkdf pbkdf2 --pbkdf-force-iterations 1000 "
      "--label SECRET --key-file @KEY@ @IMAGE@",
      "crypto_LUKS", "crypto_LUKS", "SECRET"},
+    // The header's checksum lies where an MBR keeps its type bytes: one that reads as a disk
+    // overlay's type is still no MBR.
+    {"LUKS2 with an overlay's type byte in its checksum", "cryptsetup",
+     "cryptsetup luksFormat --batch-mode --type luks2 --pbkdf pbkdf2 --pbkdf-force-iterations 1000 "
+     "--key-file @KEY@ @IMAGE@ && printf 'B' | dd of=@IMAGE@ bs=1 seek=450 conv=notrunc status=none",
+     "crypto_LUKS", "crypto_LUKS", ""},
     {"btrfs", "mkfs.btrfs", "mkfs.btrfs -q -M -L BTRVOL @IMAGE@", "btrfs", "btrfs", "BTRVOL"},
     // Below 300 MiB mkfs.xfs wants to be told it makes a test volume.
     {"XFS", "mkfs.xfs", "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -L XFSVOL @IMAGE@", "xfs", "xfs", "XFSVOL"},
