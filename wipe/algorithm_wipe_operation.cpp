@@ -260,15 +260,17 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         // A free region is named by its own first sector, the one the disk map shows and a
         // selection by sector finds; the sectors really written (widened over the unused ones
         // around it) follow, so that neither number is mistaken for the other.
+        // The region's disk is named too: two disks of one size and layout are told apart only so.
         const uint64_t last = count_ ? first_ + count_ - 1 : first_;
+        const int32_t disk_number = int32_t(item ? item->diskNumber() : 0);
         icu::Formattable args[] = {
-            disk ? icu::Formattable(int32_t(item ? item->diskNumber() : 0)) : icu::Formattable(int64_t(target_first_)),
+            disk ? icu::Formattable(disk_number) : icu::Formattable(int64_t(target_first_)),
             icu::Formattable(size), icu::Formattable(name), icu::Formattable(repetitions),
-            icu::Formattable(int64_t(first_)), icu::Formattable(int64_t(last))};
+            icu::Formattable(int64_t(first_)), icu::Formattable(int64_t(last)), icu::Formattable(disk_number)};
         icu::MessageFormat format(catalogue_text(disk ? 1002 : 1003), status);
         icu::FieldPosition position;
         icu::UnicodeString out;
-        format.format(args, disk ? 4 : 6, out, position, status);
+        format.format(args, disk ? 4 : 7, out, position, status);
         if (U_SUCCESS(status)) text += out;
         return;
     }
@@ -284,8 +286,10 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         icu::Formattable(item ? item->column(3) : FXWString()),
         icu::Formattable(size),
         icu::Formattable(name),
-        icu::Formattable(repetitions)};
-    format_message(catalogue_text(1004), args, 11, text, status);
+        icu::Formattable(repetitions),
+        // The partition's disk by the number the user sees (argument 0 is the engine's id).
+        icu::Formattable(int32_t(item ? item->diskNumber() : 0))};
+    format_message(catalogue_text(1004), args, 12, text, status);
 }
 
 std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {

@@ -30,7 +30,8 @@ public:
 
     // Total repetitions times sectors.
     uint64_t amountOfWork() override;
-    // Catalogue text 1002 (disk), 1003 (free region) or 1004 (partition) with the range really written.
+    // Catalogue text 1002 (disk), 1003 (free region) or 1004 (partition) with the range really written;
+    // a region and a partition name their disk by its number.
     void describe(FXWString& text) override;
     bool execute() override;
 
