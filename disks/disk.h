@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "disks/disk_hooks.h"
+#include "disks/foreign_signature.h"
 #include "disks/mbr_entry.h"
 
 class da_computer;
@@ -144,6 +145,10 @@ public:
     // What claims the whole disk, so that none of it is ours to lay out (DISK_CLAIM_*).
     virtual uint8_t claim() const { return 0; }
     virtual void setClaim(uint8_t) {}
+    // What libblkid named on the disk when it was last read (DISK_CLAIM_FOREIGN); a fact of the
+    // disk's bytes, not of the model, so a revert leaves it as it is.
+    const foreign_signature& foreignSignature() const { return foreign_signature_; }
+    void setForeignSignature(foreign_signature signature) { foreign_signature_ = std::move(signature); }
     virtual uint8_t tableMode() const { return 0; }
     virtual bool sizeFromBios() const { return true; }
     virtual bool hasTables() const { return false; }
@@ -258,6 +263,7 @@ private:
     stddisk* previous_ = nullptr;
     bool present_ = false;
     std::string device_path_;
+    foreign_signature foreign_signature_;
     // Written by whichever thread does I/O (several at once when a run writes from more than one).
     std::atomic<bool> written_since_flush_{false};
     uint8_t bios_number_ = 0;

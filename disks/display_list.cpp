@@ -16,7 +16,9 @@ bool shown(const holder* h) {
     if (!h->isTable()) return true;
     const auto* t = static_cast<const table_holder*>(h);
     // On a disk a volume claims from sector 0 on, sector 0 is the volume's, not a damaged table.
-    if (t->isRoot() && h->disk && h->disk->claim() == DISK_CLAIM_VOLUME && !options.include_tables) return false;
+    const bool claimed_from_zero =
+        h->disk && (h->disk->claim() == DISK_CLAIM_VOLUME || h->disk->claim() == DISK_CLAIM_FOREIGN);
+    if (t->isRoot() && claimed_from_zero && !options.include_tables) return false;
     const bool first_level = t->parent_table && t->parent_table->isRoot();
     const bool damaged = h->flags & (HOLDER_READ_FAILED | HOLDER_NO_SIGNATURE | HOLDER_WRITE_FAILED |
                                      HOLDER_CHAIN_DAMAGED | HOLDER_BEYOND_DISK | HOLDER_OVERLAPS);

@@ -38,6 +38,13 @@ constexpr uint8_t MBR_PROTECTIVE_TYPE = 0xEE;
 constexpr uint8_t DISK_CLAIM_NONE = 0;
 constexpr uint8_t DISK_CLAIM_GPT = 0x47;    // a GUID partition table behind a protective MBR entry
 constexpr uint8_t DISK_CLAIM_VOLUME = 0x56; // a file system from sector 0 on, without a table
+// Something libblkid names (a LUKS container, btrfs, an LVM volume, a GUID table without its
+// protective MBR ...) on a disk without a table and without a volume the engine knows.
+constexpr uint8_t DISK_CLAIM_FOREIGN = 0x46;
+
+inline bool is_disk_claim(uint64_t state) {
+    return state == DISK_CLAIM_GPT || state == DISK_CLAIM_VOLUME || state == DISK_CLAIM_FOREIGN;
+}
 
 inline bool has_table_magic(const uint8_t* sector) {
     return get_le16(sector + MBR_MAGIC_OFFSET) == 0xAA55;

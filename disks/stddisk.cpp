@@ -242,6 +242,9 @@ bool stddisk::detectOverlay() {
         std::vector<uint8_t> sector(512);
         uint64_t done = 0;
         if (!io(DISK_READ, 0, sector.data(), 1, done)) return 0;
+        // An overlay's MBR is an MBR and carries the signature: without it the bytes at the type
+        // places belong to whatever else starts the disk (a LUKS header's checksum, say).
+        if (!has_table_magic(sector.data())) return 0;
         for (size_t offset : {450, 466, 482, 498}) {
             uint8_t t = sector[offset];
             if (t == 0x42 || t == 0x44 || t == 0x54 || t == 0x55) return t;

@@ -65,10 +65,11 @@ bool readTables(stddisk* disk);
 // and it is not a FAT or NTFS boot sector (whose boot code and texts fill the table's place). A
 // disk whose MBR cannot be read or has an overlay counts as having one.
 bool rootHoldsTable(stddisk* disk);
-// Asked by the table reading about a disk without a table: does a volume the file-system engine
-// knows start at sector 0? Then the disk is claimed by it (DISK_CLAIM_VOLUME). Installed by the
-// engine, which knows the file systems; answers the previous probe.
-using whole_disk_volume_probe = bool (*)(stddisk*);
+// Asked by the table reading about a disk without a table: what claims it whole? A volume the
+// file-system engine knows starting at sector 0 (DISK_CLAIM_VOLUME), something else libblkid names
+// (DISK_CLAIM_FOREIGN, with the disk's foreign signature set), or nothing (DISK_CLAIM_NONE).
+// Installed by the engine, which knows the file systems; answers the previous probe.
+using whole_disk_volume_probe = uint8_t (*)(stddisk*);
 whole_disk_volume_probe setWholeDiskVolumeProbe(whole_disk_volume_probe probe);
 
 // After the engine wrote the disks: the saved trees become copies of the current ones.

@@ -61,9 +61,12 @@ bool read_one(stddisk* d) {
     d->clearHolders();
     replace_tree(root, nullptr);
     walkTables(d, WALK_VISIT_ONLY);
-    if (d->claim() == DISK_CLAIM_NONE && volume_probe && !rootHoldsTable(d) && volume_probe(d)) {
-        // What the boot sector's bytes at the table's place seemed to say is no partition.
-        d->setClaim(DISK_CLAIM_VOLUME);
+    d->setForeignSignature({});
+    const uint8_t claim = d->claim() == DISK_CLAIM_NONE && volume_probe && !rootHoldsTable(d) ? volume_probe(d)
+                                                                                                : DISK_CLAIM_NONE;
+    if (claim != DISK_CLAIM_NONE) {
+        // What the volume's bytes at the table's place seemed to say is no partition.
+        d->setClaim(claim);
         for (table_entry& e : (*root)->slots) {
             delete e.child;
             e.clear();

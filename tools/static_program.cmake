@@ -1,10 +1,11 @@
 # Statically linked programs for the boot environment: the wiper and the test drivers the boot tests
-# run, each one file with ICU's data (cut down, see make_icu_subset.sh), libpng and zlib inside, so
-# the boot image needs no shared library and no data file beyond the program's resource archive.
+# run, each one file with ICU's data (cut down, see make_icu_subset.sh), libpng, zlib and libblkid
+# inside, so the boot image needs no shared library and no data file beyond the program's resource
+# archive.
 # They are built only on request (the boot image's build asks for them), never with the normal build.
 set(WIPER_BOOT_DIR ${PROJECT_BINARY_DIR}/boot)
 set(WIPER_STATIC_ARCHIVES)
-foreach(name icui18n icuuc png16 z)
+foreach(name icui18n icuuc png16 z blkid)
   find_library(WIPER_STATIC_${name} NAMES lib${name}.a)
   list(APPEND WIPER_STATIC_ARCHIVES ${WIPER_STATIC_${name}})
 endforeach()

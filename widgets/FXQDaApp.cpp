@@ -2,6 +2,7 @@
 
 #include "disks/engine/da.h"
 #include "disks/engine/user_operation.h"
+#include "disks/mbr_entry.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQPendingDialog.h"
 #include "widgets/fxqtext.h"
@@ -175,7 +176,9 @@ bool FXQDaApp::checkAfterScan() {
         while (true) {
             da_execute(DA_NEXT_DISK, 0);
             if (da_query(DA_DISK_ID) == 0) break;
-            if (da_query(DA_DISK_MBR_STATE) == 0) usable = true;
+            // A disk something else claims whole (a GUID partition table, a volume without a
+            // table) can still be wiped whole: on today's machines that is often every disk.
+            if (const uint64_t state = da_query(DA_DISK_MBR_STATE); state == 0 || is_disk_claim(state)) usable = true;
         }
     } else {
         message = fxqtext(434);

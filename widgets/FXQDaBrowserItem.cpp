@@ -316,6 +316,7 @@ void FXQDaHolder::clearCache() const {
     fsKind.reset();
     fsExt4 = false;
     label.reset();
+    claimType.reset();
     fsMessageCode.reset();
     tableState.reset();
     attributesKnown = false;
@@ -366,6 +367,12 @@ void FXQDaHolder::load() const {
             if (bytes && fsKind)
                 label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind))
                                : FXWString();
+        } else if (claimedByForeign()) {
+            // The engine keeps libblkid's texts bounded and in UTF-8.
+            const std::optional<uint64_t> type = daQueryChecked(DA_DISK_CLAIM_TYPE);
+            const std::optional<uint64_t> text = daQueryChecked(DA_DISK_CLAIM_LABEL);
+            if (type && *type) claimType = FXWString(reinterpret_cast<const char*>(*type), "UTF-8");
+            if (text && *text) label = FXWString(reinterpret_cast<const char*>(*text), "UTF-8");
         }
         if (kindCode == DAITEM_PRIMARY || kindCode == DAITEM_LOGICAL || pending) {
             if (pending) {

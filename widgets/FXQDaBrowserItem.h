@@ -224,10 +224,11 @@ public:
     std::optional<uint64_t> getBoundB() const { return boundB; }
     std::optional<uint64_t> getFsMessageCode() const { return fsMessageCode; }
     std::optional<uint64_t> getTableState() const { return tableState; }
-    // The area a GUID partition table or a volume without a table claims: the disk's only area,
-    // which stands for the whole disk (after load).
-    bool claimsDisk() const { return kindCode == DAITEM_UNUSABLE && (tableState == DISK_CLAIM_GPT || tableState == DISK_CLAIM_VOLUME); }
+    // The area a GUID partition table, a volume without a table or something else that only
+    // libblkid names claims: the disk's only area, which stands for the whole disk (after load).
+    bool claimsDisk() const { return kindCode == DAITEM_UNUSABLE && tableState && is_disk_claim(*tableState); }
     bool claimedVolume() const { return kindCode == DAITEM_UNUSABLE && tableState == DISK_CLAIM_VOLUME; }
+    bool claimedByForeign() const { return kindCode == DAITEM_UNUSABLE && tableState == DISK_CLAIM_FOREIGN; }
     // The volume label; empty without one (also when unknown).
     FXWString getLabel() const { return label.value_or(FXWString()); }
     int getSizeUnit() const;
@@ -255,6 +256,8 @@ private:
     mutable std::optional<uint64_t> fsKind;
     mutable bool fsExt4 = false;
     mutable std::optional<FXWString> label;
+    // libblkid's name for what claims the disk (claimedByForeign).
+    mutable std::optional<FXWString> claimType;
     mutable std::optional<uint64_t> fsMessageCode;
     mutable std::optional<uint64_t> tableState;
     // The queries behind the attributes column all succeeded.

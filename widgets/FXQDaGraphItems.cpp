@@ -268,7 +268,21 @@ void FXQDaGraphHolderItem::render(FXDC& dc, FXint w, FXint h) {
     idc.setTextFont(font);
     idc.setForeground(TEXT_COLOR);
     FXWString line1, line2;
-    if (partition) {
+    textLines(font, w, line1, line2);
+    const FXint baseline = 19 + font->getFontAscent();
+    draw_text(idc, 6, baseline, line1);
+    draw_text(idc, 6, baseline + font->getFontHeight(), line2);
+}
+
+void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& line1, FXWString& line2) const {
+    const FXQDaBrowserItem* item = getDaItem();
+    const FXint kind = item ? item->getKind() : 0;
+    const bool partition = kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL;
+    auto* holder = dynamic_cast<const FXQDaHolder*>(item);
+    // The area a volume claims from sector 0 on is that volume: its label is shown as a
+    // partition's is, and what it is goes below.
+    const bool labelled = holder && holder->claimsDisk() && !holder->getLabel().isEmpty();
+    if (partition || labelled) {
         FXbool cut = FALSE;
         line1 = shortened(labelText(), font, w - 16, &cut);
         if (cut && holder && holder->getDriveLetter()) {
@@ -283,9 +297,6 @@ void FXQDaGraphHolderItem::render(FXDC& dc, FXint w, FXint h) {
         line2 = column(item, 7);
     }
     line2 = shortened(line2, font, w - 16);
-    const FXint baseline = 19 + font->getFontAscent();
-    draw_text(idc, 6, baseline, line1);
-    draw_text(idc, 6, baseline + font->getFontHeight(), line2);
 }
 
 void FXQDaGraphHolderItem::draw(FXDC& dc, const FXRectangle&) {

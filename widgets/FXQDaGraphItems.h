@@ -14,6 +14,7 @@
 
 class FXApp;
 class FXIcon;
+class FXFont;
 class FXImage;
 class FXQDaBrowserItem;
 class FXQDaGraphView;
@@ -95,6 +96,8 @@ public:
     FXWString labelText() const;
     // Length of the free-space bar for a tile of width w (0: none).
     FXint freeBarLength(FXint w) const;
+    // The two lines of text the tile shows at width w in the font, each cut to fit.
+    void textLines(const FXFont* font, FXint w, FXWString& line1, FXWString& line2) const;
 
 protected:
     FXQDaGraphHolderItem() = default;

@@ -5,6 +5,7 @@
 #include "disks/engine/schedule_text.h"
 #include "disks/mbr_entry.h"
 #include "files/formatting.h"
+#include "widgets/fxqtext.h"
 
 #include <string>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr int TEXT_UNKNOWN = 1463;
 // A disk that a GUID partition table describes: one area, which this program leaves as it is.
 constexpr int TEXT_GUID_TABLE = 1504;
+// A disk that something only libblkid names claims ({0} its name): the same, said of it.
+constexpr int TEXT_FOREIGN_CLAIM = 1474;
 
 bool unknown(FXWString& out) {
     out = catalogueText(TEXT_UNKNOWN);
@@ -142,6 +145,11 @@ bool FXQDaHolder::nameText(FXWString& out) const {
     case DAITEM_UNUSABLE:
         // A volume that holds the disk without a table is named by its file system.
         if (claimedVolume()) return fsKind ? (out = fsKindText(*fsKind, fsExt4), true) : unknown(out);
+        if (claimedByForeign()) {
+            if (!claimType) return unknown(out);
+            out = fxqformat(TEXT_FOREIGN_CLAIM, {icu::Formattable(*claimType)});
+            return true;
+        }
         if (!typeByte || *typeByte > 0xFF) return unknown(out);
         out = partitionTypeText(uint8_t(*typeByte));
         return true;

@@ -259,15 +259,17 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         // A free region is named by its own first sector, the one the disk map shows and a
         // selection by sector finds; the sectors really written (widened over the unused ones
         // around it) follow, so that neither number is mistaken for the other.
+        // The region's disk is named too: two disks of one size and layout are told apart only so.
         const uint64_t last = count_ ? first_ + count_ - 1 : first_;
+        const int32_t disk_number = int32_t(item ? item->diskNumber() : 0);
         icu::Formattable args[] = {
-            disk ? icu::Formattable(int32_t(item ? item->diskNumber() : 0)) : icu::Formattable(int64_t(target_first_)),
+            disk ? icu::Formattable(disk_number) : icu::Formattable(int64_t(target_first_)),
             icu::Formattable(size), icu::Formattable(name), icu::Formattable(repetitions),
-            icu::Formattable(int64_t(first_)), icu::Formattable(int64_t(last))};
+            icu::Formattable(int64_t(first_)), icu::Formattable(int64_t(last)), icu::Formattable(disk_number)};
         icu::MessageFormat format(catalogue_text(disk ? 1002 : 1003), status);
         icu::FieldPosition position;
         icu::UnicodeString out;
-        format.format(args, disk ? 4 : 6, out, position, status);
+        format.format(args, disk ? 4 : 7, out, position, status);
         if (U_SUCCESS(status)) text += out;
         return;
     }
@@ -283,11 +285,13 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         icu::Formattable(item ? item->column(3) : FXWString()),
         icu::Formattable(size),
         icu::Formattable(name),
-        icu::Formattable(repetitions)};
-    format_message(catalogue_text(1004), args, 11, text, status);
+        icu::Formattable(repetitions),
+        // The partition's disk by the number the user sees (argument 0 is the engine's id).
+        icu::Formattable(int32_t(item ? item->diskNumber() : 0))};
+    format_message(catalogue_text(1004), args, 12, text, status);
 }
 
-const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
+std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
     if (!valid_ || !algorithm_) return "nothing to wipe was selected";
     if (!disk->writable()) return "the disk cannot be written (it was opened read-only)";
     if (count_ == 0 || first_ > disk->lastSector() || count_ > disk->sectorCount() - first_)
@@ -296,6 +300,9 @@ const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
     const uint64_t end = first_ + count_;
     // A GUID partition table, or a volume without a table, holds the disk as one whole that this
     // program does not lay out: a part of it is nobody's free space, and only the whole disk goes.
+    if (partition_only_ && disk->claim() == DISK_CLAIM_FOREIGN)
+        return "the disk holds " + disk->foreignSignature().type +
+               " (not handled by this program) and no partition table: only the whole disk can be wiped";
     if (partition_only_ && disk->claim() != DISK_CLAIM_NONE)
         return disk->claim() == DISK_CLAIM_GPT ? "the disk holds a GUID partition table: only the whole disk can be wiped"
                                                : "the disk holds a volume without a partition table: only the whole "
@@ -321,7 +328,7 @@ const char* AlgorithmWipeOperation::refusal(stddisk* disk) const {
         for (const auto& [first, count] : damagedAreas(disk))
             if (first < end && first_ < first + count)
                 why = "the area to wipe reaches into a damaged partition chain";
-    return why;
+    return why ? why : std::string();
 }
 
 bool AlgorithmWipeOperation::execute() {
@@ -332,8 +339,8 @@ bool AlgorithmWipeOperation::execute() {
     record.count = count_;
     const uint32_t partition_id = item_ ? item_->partitionId() : 0;
     stddisk* disk = disk_id_ ? find_disk_by_id(disk_id_) : nullptr;
-    const char* why = disk ? refusal(disk) : "the disk to wipe is no longer there";
-    if (why) {
+    const std::string why = disk ? refusal(disk) : "the disk to wipe is no longer there";
+    if (!why.empty()) {
         record.outcome = wipe_outcome::refused;
         wipe_run_records().push_back(record);
         da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,

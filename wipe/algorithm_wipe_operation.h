@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "disks/engine/user_operation.h"
 #include "wipe/wipe.h"
@@ -29,7 +30,8 @@ public:
 
     // Total repetitions times sectors.
     uint64_t amountOfWork() override;
-    // Catalogue text 1002 (disk), 1003 (free region) or 1004 (partition) with the range really written.
+    // Catalogue text 1002 (disk), 1003 (free region) or 1004 (partition) with the range really written;
+    // a region and a partition name their disk by its number.
     void describe(FXWString& text) override;
     bool execute() override;
 
@@ -46,8 +48,8 @@ public:
 
 private:
     void widen(uint64_t sectors_per_track, uint64_t disk_sectors);
-    // The reason the range may not be written now, or null when it may.
-    const char* refusal(stddisk* disk) const;
+    // The reason the range may not be written now, or empty when it may.
+    std::string refusal(stddisk* disk) const;
 
     WAlgorithm* algorithm_;
     std::unique_ptr<wipe_target_item> item_;

@@ -483,6 +483,8 @@ constexpr da_code_info table[] = {
     {CODE(DA_FS_DATA_BYTES_LOW), .query = Q::fs_field, READ(r.info->data_bytes & 0xFFFFFFFFu)},
     {CODE(DA_FS_EXT4), .query = Q::fs_field,
      READ(resizer::IsExtKind(r.info->kind) && (r.info->fs_flags & resizer::FS_FLAG_EXT4) ? 1 : 0)},
+    {CODE(DA_DISK_CLAIM_TYPE), .query = Q::disk, READ(ptr(r.disk->foreignSignature().type.c_str()))},
+    {CODE(DA_DISK_CLAIM_LABEL), .query = Q::disk, READ(ptr(r.disk->foreignSignature().label.c_str()))},
 };
 
 #undef CODE

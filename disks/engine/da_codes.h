@@ -218,6 +218,11 @@ constexpr uint32_t DA_FS_DATA_BYTES_HIGH = 223;
 constexpr uint32_t DA_FS_DATA_BYTES_LOW = 224;
 // 1 when the file system (kind ext3 or ext2) uses features of ext4 and is to be named so, else 0.
 constexpr uint32_t DA_FS_EXT4 = 225;
+// What libblkid named on a disk claimed whole by something the engine does not handle
+// (DA_DISK_MBR_STATE DISK_CLAIM_FOREIGN): the address of a NUL-terminated UTF-8 text, valid until
+// the disk is read again; empty for any other disk.
+constexpr uint32_t DA_DISK_CLAIM_TYPE = 240;
+constexpr uint32_t DA_DISK_CLAIM_LABEL = 241;
 
 // The last-error word (DA_LAST_ERROR). 9 and 10 are not used.
 constexpr uint32_t DA_ERR_NO_PENDING = 1;

@@ -87,8 +87,8 @@ bool holds_file_system(holder* h) {
     return h && (h->isPartition() || claimed_volume(h));
 }
 
-bool probe_whole_disk_volume(stddisk* disk) {
-    if (!disk || disk->sectorCount() == 0) return false;
+uint8_t probe_whole_disk_volume(stddisk* disk) {
+    if (!disk || disk->sectorCount() == 0) return DISK_CLAIM_NONE;
     resizer::partition_info info;
     resizer::ClearPartitionInfo(info);
     info.disk = disk;
@@ -99,7 +99,12 @@ bool probe_whole_disk_volume(stddisk* disk) {
     info.probe = 1;
     // Opening is enough to tell the kind; the analysis proper comes with the area's record.
     resizer::OpenFileSystem(info);
-    return info.kind != resizer::FS_KIND_NONE;
+    if (info.kind != resizer::FS_KIND_NONE) return DISK_CLAIM_VOLUME;
+    // Not one of ours, but perhaps something all the same: what holds data is never free space.
+    std::optional<foreign_signature> foreign = probe_foreign_signature(*disk);
+    if (!foreign) return DISK_CLAIM_NONE;
+    disk->setForeignSignature(std::move(*foreign));
+    return DISK_CLAIM_FOREIGN;
 }
 
 bool holds_fat12(const holder* h) {

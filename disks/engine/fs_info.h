@@ -47,9 +47,10 @@ fs_info* fs_info_of(holder* h);
 void attach_fs_info(holder* h, std::shared_ptr<fs_info> record);
 // A partition, or the area a volume without a table claims: what carries a file-system record.
 bool holds_file_system(holder* h);
-// Whether a volume the file-system engine knows starts at sector 0 of the disk (the table reading's
-// probe for disks without a table).
-bool probe_whole_disk_volume(stddisk* disk);
+// What claims a disk without a table (the table reading's probe): a volume the file-system engine
+// knows from sector 0 on (DISK_CLAIM_VOLUME); failing that, whatever libblkid names there
+// (DISK_CLAIM_FOREIGN, the disk's foreign signature set); else DISK_CLAIM_NONE.
+uint8_t probe_whole_disk_volume(stddisk* disk);
 // The partition's record says FAT12 (what convertTypes asks to choose type 0x01).
 bool holds_fat12(const holder* h);
 

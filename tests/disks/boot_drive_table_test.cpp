@@ -142,6 +142,8 @@ TEST_F(BiosMatch, FingerprintIsTheAdlerSumOfTheFirstSector) {
     // Behind an overlay that moved the MBR, the fingerprint is of the moved MBR.
     memory_disk* ez = add_disk(0);
     ez->sector(0)[450] = 0x55;
+    ez->sector(0)[510] = 0x55; // an overlay's MBR carries the table signature
+    ez->sector(0)[511] = 0xAA;
     ez->sector(1)[0] = 0x44;
     EXPECT_EQ(mbrFingerprint(*ez), fingerprint_of(0x44));
 }

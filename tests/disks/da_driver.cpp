@@ -8,6 +8,8 @@
 //                     free regions have no type; an extended table's count is what its entry spans;
 //                     a disk claimed whole (a GUID partition table, a volume without a table) lists
 //                     one area of kind "claimed" with "claim":"gpt"|"volume" and no free region;
+//                     what only libblkid names claims it as "claim":"blkid" with "blkid_type"
+//                     (libblkid's name) and "label" (UTF-8, empty without one);
 //                     type is the byte as the table writer puts it on the disk.
 //
 //   da-driver run FILE|-   runs engine commands, one a line, and prints one JSON object for each:
@@ -127,8 +129,16 @@ void list_holders(stddisk* disk) {
         std::printf("{\"disk\":%u,\"kind\":\"%s\",\"first\":%llu,\"count\":%llu,", disk->position(), kind,
                     (unsigned long long)h->first_sector, (unsigned long long)count);
         if (!h->isFreeSpace()) std::printf("\"type\":%u,", on_disk_type(h));
-        if (!h->isFreeSpace() && !h->isTable() && !h->isPartition())
-            std::printf("\"claim\":\"%s\",", h->disk->claim() == DISK_CLAIM_GPT ? "gpt" : "volume");
+        if (!h->isFreeSpace() && !h->isTable() && !h->isPartition()) {
+            const uint8_t claim = h->disk->claim();
+            std::printf("\"claim\":\"%s\",", claim == DISK_CLAIM_GPT      ? "gpt"
+                                               : claim == DISK_CLAIM_FOREIGN ? "blkid"
+                                                                             : "volume");
+            if (claim == DISK_CLAIM_FOREIGN) {
+                const foreign_signature& s = h->disk->foreignSignature();
+                std::printf("\"blkid_type\":%s,\"label\":%s,", json_text(s.type).c_str(), json_text(s.label).c_str());
+            }
+        }
         std::printf("\"number\":%u,\"active\":%s,\"state\":%u,\"flags\":%u}\n",
                     h->isPartition() ? h->number(0)
                     : h->isTable()   ? h->number(0)

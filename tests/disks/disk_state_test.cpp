@@ -117,25 +117,40 @@ TEST_P(OverlayDetection, FindsTypeAndRemaps) {
     EXPECT_EQ(disk.transfers.size(), transfers);
 }
 
+// An overlay's MBR is an MBR: it carries the table signature (0x55 0xAA at 510), and so does the
+// real MBR an EZ-Drive overlay moved to sector 1. Without it, what stands at the type bytes is
+// something else's data (a LUKS header's checksum, a file system's boot code).
+const std::pair<size_t, uint8_t> mbr_signature[] = {{510, 0x55}, {511, 0xAA}};
+std::vector<std::pair<size_t, uint8_t>> signed_sector(std::vector<std::pair<size_t, uint8_t>> bytes) {
+    bytes.insert(bytes.end(), std::begin(mbr_signature), std::end(mbr_signature));
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, OverlayDetection,
     ::testing::Values(
-        overlay_case{"none", 512, {{450, 0x07}, {466, 0x83}}, {}, false, false, 0, false},
-        overlay_case{"dynamic_disk", 512, {{450, 0x42}}, {}, false, true, 0x42, false},
+        overlay_case{"none", 512, signed_sector({{450, 0x07}, {466, 0x83}}), {}, false, false, 0, false},
+        overlay_case{"dynamic_disk", 512, signed_sector({{450, 0x42}}), {}, false, true, 0x42, false},
         overlay_case{"first_overlay_entry_wins",
                      512,
-                     {{450, 0x07}, {466, 0x54}, {482, 0x44}},
+                     signed_sector({{450, 0x07}, {466, 0x54}, {482, 0x44}}),
                      {},
                      false,
                      true,
                      0x54,
                      false},
-        overlay_case{"last_entry", 512, {{498, 0x44}}, {}, false, true, 0x44, false},
-        overlay_case{
-            "ez_drive_real_table_in_sector_one", 512, {{450, 0x55}}, {{450, 0x07}}, false, false, 0, true},
-        overlay_case{"ez_drive_twice", 512, {{450, 0x55}}, {{466, 0x55}}, false, true, 0x55, true},
-        overlay_case{"unreadable", 512, {{450, 0x42}}, {}, true, false, 0, false},
-        overlay_case{"large_sectors_are_not_looked_at", 4096, {{450, 0x42}}, {}, false, false, 0, false}),
+        overlay_case{"last_entry", 512, signed_sector({{498, 0x44}}), {}, false, true, 0x44, false},
+        overlay_case{"ez_drive_real_table_in_sector_one", 512, signed_sector({{450, 0x55}}),
+                     signed_sector({{450, 0x07}}), false, false, 0, true},
+        overlay_case{"ez_drive_twice", 512, signed_sector({{450, 0x55}}), signed_sector({{466, 0x55}}), false, true,
+                     0x55, true},
+        overlay_case{"unreadable", 512, signed_sector({{450, 0x42}}), {}, true, false, 0, false},
+        overlay_case{"large_sectors_are_not_looked_at", 4096, signed_sector({{450, 0x42}}), {}, false, false, 0,
+                     false},
+        overlay_case{"type_bytes_without_a_signature", 512, {{450, 0x42}, {466, 0x55}}, {}, false, false, 0, false},
+        overlay_case{"half_a_signature", 512, {{450, 0x44}, {510, 0x55}}, {}, false, false, 0, false},
+        overlay_case{"ez_drive_moved_mbr_without_a_signature", 512, signed_sector({{450, 0x55}}), {{466, 0x55}},
+                     false, false, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OverlayDetection, DiskWithoutTablesHasNone) {

@@ -81,31 +81,56 @@ std::string catalogue(int number) {
 
 // ----------------------------------------------------------------------------- after the scan
 
-// An sfdisk-made image: a usable table, or one whose first entry marks a disk overlay (type 0x42),
-// which makes the disk's table unusable.
-bool make_image(const std::string& path, bool usable) {
-    const std::string layout =
-        usable ? "label: dos\nstart=2048,size=4096,type=83\n" : "label: dos\nstart=2048,size=4096,type=42\n";
-    return make_sfdisk_image(path, 8192 * 512, layout);
+// The disks of a machine after the scan: an MBR table, one whose first entry marks a disk overlay
+// (type 0x42, which makes the disk's table unusable), a GUID partition table, a FAT volume made on
+// the whole disk, and a GUID table whose protective MBR was cleared (only libblkid names it).
+enum class scanned_disk { table, overlay, gpt, volume, foreign };
+
+bool make_image(const std::string& path, scanned_disk kind) {
+    switch (kind) {
+    case scanned_disk::table: return make_sfdisk_image(path, 8192 * 512, "label: dos\nstart=2048,size=4096,type=83\n");
+    case scanned_disk::overlay:
+        return make_sfdisk_image(path, 8192 * 512, "label: dos\nstart=2048,size=4096,type=42\n");
+    case scanned_disk::gpt:
+    case scanned_disk::foreign:
+        if (!make_sfdisk_image(path, 8192 * 512, "label: gpt\nstart=2048,size=2048\nstart=4096,size=2048\n"))
+            return false;
+        return kind == scanned_disk::gpt ||
+               run_command("dd if=/dev/zero of=" + shell_quote(path) + " bs=512 count=1 conv=notrunc status=none") == 0;
+    case scanned_disk::volume:
+        return run_command("truncate -s 4M " + shell_quote(path) + " && mkfs.fat -n STICK " + shell_quote(path) +
+                           " >/dev/null 2>&1") == 0;
+    }
+    return false;
 }
 
 using AfterScan = WidgetApp;
 
 TEST_F(AfterScan, TheUserHearsOnceWhyNoDiskCanBeUsed) {
+    using d = scanned_disk;
     struct Case {
         const char* name;
-        std::vector<bool> disks; // usable or not, one image each
+        std::vector<scanned_disk> disks; // one image each
         bool usable;
         int message; // the catalogue text shown; 0 none
     } cases[] = {
         {"no disk at all", {}, false, 434},
-        {"two disks, neither usable", {false, false}, false, 435},
-        {"one usable among unusable ones", {false, true}, true, 0},
-        {"one usable disk", {true}, true, 0},
+        {"two disks, neither usable", {d::overlay, d::overlay}, false, 435},
+        {"one usable among unusable ones", {d::overlay, d::table}, true, 0},
+        {"one usable disk", {d::table}, true, 0},
+        // A disk something else claims whole can still be wiped whole: today's machines often
+        // have nothing else.
+        {"a GUID partition table alone", {d::gpt}, true, 0},
+        {"a volume without a table alone", {d::volume}, true, 0},
+        {"a GUID table without its protective MBR alone", {d::foreign}, true, 0},
+        {"a GUID table beside an overlay", {d::overlay, d::gpt}, true, 0},
     };
     SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
     app->destroy();
     app.reset();
+    // As the program does: the file systems are known, so that a volume without a table is seen.
+    da_register_file_systems();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         temp_dir dir;

@@ -19,6 +19,7 @@
 #include "widgets/FXQDaEngine.h"
 #include "widgets/FXQDaGraphItems.h"
 #include "widgets/FXQDaGraphView.h"
+#include "tests/toolkit/tk_text.h"
 #include "widgets/fxqtext.h"
 
 #include <cmath>
@@ -203,6 +204,33 @@ TEST_F(DiskMapTest, OneLinePerDiskAndTheHoldersOfSfdiskInOrder) {
     // Both lines' bars start at one x: the disk tiles are as wide as the widest.
     EXPECT_EQ(tiles(0)[0]->getWidth(), tiles(1)[0]->getWidth());
     EXPECT_EQ(tiles(0)[0]->getWidth(), FXQDaGraphDiskItem::widestDiskTile());
+}
+
+// A volume made on the whole disk shows its label where a partition's tile shows one, its kind and
+// size below; a FAT partition's tile is as it was. (What a tile shows is cut to its width.)
+TEST_F(DiskMapTest, AVolumeWithoutATableShowsItsLabelAsAPartitionDoes) {
+    if (!have_tool("mkfs.fat")) GTEST_SKIP() << "needs mkfs.fat on the PATH";
+    const std::string stick = dir / "stick.img";
+    ASSERT_EQ(run_command("truncate -s 16M " + shell_quote(stick) + " && mkfs.fat -n STICK " + shell_quote(stick) +
+                          " >/dev/null 2>&1"),
+              0);
+    ASSERT_TRUE(make_sfdisk_image(dir / "d2.img", 8ull << 20, DISK2));
+    ASSERT_EQ(run_command("mkfs.fat -n PART --offset 2048 " + shell_quote(dir / "d2.img") + " 2048 >/dev/null 2>&1"),
+              0);
+    machine({stick, dir / "d2.img"});
+    map(600);
+    FXQDaGraphHolderItem* area = dynamic_cast<FXQDaGraphHolderItem*>(tileAt(0, 0));
+    FXQDaGraphHolderItem* partition = dynamic_cast<FXQDaGraphHolderItem*>(tileAt(1, 2048));
+    ASSERT_TRUE(area && partition);
+    ASSERT_TRUE(holder_of(area)->claimsDisk());
+    FXWString line1, line2;
+    area->textLines(view->getFont(), area->getWidth(), line1, line2);
+    EXPECT_EQ(utf8(line1), "STICK");
+    EXPECT_NE(utf8(line2).find("MB  FAT16"), std::string::npos) << utf8(line2);
+    EXPECT_NE(utf8(area->getTipText()).find("STICK"), std::string::npos);
+    partition->textLines(view->getFont(), partition->getWidth(), line1, line2);
+    EXPECT_EQ(utf8(line1), "PART (C:)");
+    EXPECT_NE(utf8(line2).find("MB  FAT"), std::string::npos) << utf8(line2);
 }
 
 TEST_F(DiskMapTest, TileWidthsFollowTheSectorCountsAtEveryWidth) {

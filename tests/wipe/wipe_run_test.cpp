@@ -22,6 +22,7 @@
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "fsengine/generic/coded_message.h"
+#include "tests/disks/driver_run.h"
 #include "tests/disks/memory_disk.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/test_support.h"
@@ -150,6 +151,41 @@ struct outcome_case {
 };
 
 } // namespace
+
+// Two disks of the same size and layout: every step of the schedule says which disk it wipes on,
+// so that the user can tell the two apart before anything is written.
+TEST(schedule_texts, each_step_names_its_disk_so_that_two_disks_alike_are_told_apart) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    temp_dir dir;
+    const std::string layout = "label: dos\nstart=2048,size=4096,type=83\nstart=10240,size=4096,type=c\n";
+    ASSERT_TRUE(make_sfdisk_image(dir / "model.img", 8 << 20, layout));
+    write_file(dir / "alg.ini", algorithm_text);
+    struct target {
+        const char* name;
+        const char* at;
+    } targets[] = {{"a partition", " --at 2048"}, {"a free region", " --at 8000"}, {"the whole disk", ""}};
+    for (const target& t : targets) {
+        SCOPED_TRACE(t.name);
+        std::string lines[2];
+        for (int disk = 1; disk <= 2; ++disk) {
+            // Each run wipes what it queued: it gets images of its own.
+            ASSERT_EQ(run_command("rm -rf " + shell_quote(dir / "root") + " && cp " + shell_quote(dir / "model.img") +
+                                  " " + shell_quote(dir / "a.img") + " && cp " + shell_quote(dir / "model.img") + " " +
+                                  shell_quote(dir / "b.img")),
+                      0);
+            ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(dir / "a.img") + " " + plain_entry(dir / "b.img")));
+            const std::string out = run_da_driver(dir / "root", "wipe --disk " + std::to_string(disk) + t.at +
+                                                                    " --algorithm 1 --algorithms " +
+                                                                    shell_quote(dir / "alg.ini") + " </dev/null");
+            const size_t at = out.find("{\"schedule\":");
+            ASSERT_NE(at, std::string::npos) << out;
+            std::string& line = lines[disk - 1];
+            line = out.substr(at, out.find('\n', at) - at);
+            EXPECT_NE(line.find("disk " + std::to_string(disk)), std::string::npos) << line;
+        }
+        EXPECT_NE(lines[0], lines[1]);
+    }
+}
 
 TEST(wipe_runs, the_result_tells_failures_skips_and_mismatches_apart_and_none_is_a_success) {
     const std::vector<outcome_case> cases = {

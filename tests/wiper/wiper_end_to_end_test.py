@@ -17,6 +17,10 @@ outside tools and by the bytes:
            button (Right, then Return), which keeps the run going, before it is asked again.
   verify   a verified zero wipe of a disk that reads one sector back wrong: the question comes,
            Abort ends in the failure report, not the congratulation; disk 2 never opened for writing.
+  gpt_by_key, gpt_by_mouse  a machine whose only disk carries a GUID partition table (as most
+           machines brought today): the disk map shows the table's one area, ticked with the arrow
+           key and Space or with a click; the whole disk is wiped (every sector after the first zero,
+           nothing left for blkid or sfdisk to find) and the finish dialog shown.
 
 An input script cannot wait for a window, so the windows that come when a run has got so far are
 clicked at their buttons again and again, at points where nothing acts in any other window. That
@@ -54,12 +58,15 @@ DISK1 = ("disk1.img", 8, "label: dos\nstart=2048, size=8192, type=c\nstart=10240
 DISK2 = ("disk2.img", 4, "label: dos\nstart=2048, type=83\n")
 P1, P1_SIZE = 2048, 8192
 P2, P2_SIZE = 10240, 6144
+# The only disk of a GPT machine: two partitions.
+GPT_DISK = ("gpt.img", 64, "label: gpt\nstart=2048, size=32768\nstart=40960, size=32768\n")
 
 # Where things are on the 800 x 600 memory display.
 DISK2_TILE = (135, 245)   # disk 2's own tile: the whole disk
 P1_TILE = (300, 200)      # disk 1's FAT partition
 P2_TILE = (590, 200)      # disk 1's Linux partition
 DISK2_P1_TILE = (380, 245)
+GPT_AREA_TILE = (430, 205)  # the one area of the GPT machine's disk
 NEXT = (575, 504)         # Next, and Finish on the summary page
 # Buttons of the windows that come during and after a run; each lands on nothing that acts in the
 # run's dialog, so it can be clicked until its window is there.
@@ -345,10 +352,38 @@ def scenario_verify(work):
     return shots
 
 
+def scenario_gpt(work, name, tick):
+    disk = make_disk(work, GPT_DISK, 9)
+    s = Script().idle().key("return").idle()
+    tick(s)
+    s.idle().screenshot("ticked.png")
+    # A whole disk has no after-wipe page; the algorithm list starts at "zeros".
+    s.click(*NEXT).idle().click(*NEXT).idle().screenshot("summary.png")
+    s.click(*NEXT).clicks([FINISH_CLOSE], 40)
+    status, shots = run_wiper(work, name, s, [disk])
+    check(status == 0, "%s: exit status %d, not 0 (or the finish dialog never came)" % (name, status))
+    check(os.path.exists(os.path.join(shots, "summary.png")), name + ": the summary was never reached")
+    after = read(disk)
+    check(after[SECTOR:] == bytes(len(after) - SECTOR), name + ": a sector after the first is not zero")
+    check(not entries(disk), "%s: sfdisk still finds partitions: %s" % (name, entries(disk)))
+    blkid = subprocess.run(["blkid", "-p", "-o", "export", disk], capture_output=True, text=True)
+    check(blkid.stdout == "", "%s: blkid still finds %r" % (name, blkid.stdout))
+
+
+def scenario_gpt_by_key(work):
+    # The disk page opens with the keys on the disk's own tile: Right reaches the table's area.
+    scenario_gpt(work, "gpt_by_key", lambda s: s.key("right").idle().key("space"))
+
+
+def scenario_gpt_by_mouse(work):
+    scenario_gpt(work, "gpt_by_mouse", lambda s: s.click(*GPT_AREA_TILE))
+
+
 work = tempfile.mkdtemp(prefix="wiper-e2e-")
 keep = os.environ.get("WIPER_E2E_KEEP")
 try:
-    chosen = sys.argv[4:] or ["format", "delete", "cancel", "answered_by_keys", "verify"]
+    chosen = sys.argv[4:] or ["format", "delete", "cancel", "answered_by_keys", "verify", "gpt_by_key",
+                              "gpt_by_mouse"]
     for name in chosen:
         folder = os.path.join(work, name)
         os.makedirs(folder)

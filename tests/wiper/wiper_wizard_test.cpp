@@ -205,6 +205,22 @@ protected:
     }
 };
 
+// Disk 1 is a LUKS2 container labelled SECRET, made on the whole disk: nothing the engine knows.
+class WiperWizardForeign : public WiperWizard {
+protected:
+    void SetUp() override {
+        firstImage = m.dir / "luks.img";
+        if (!have_tool("cryptsetup")) GTEST_SKIP() << "needs cryptsetup";
+        ASSERT_EQ(run_command("head -c 32 /dev/urandom > " + shell_quote(m.dir / "key") + " && truncate -s 16M " +
+                              shell_quote(firstImage) +
+                              " && cryptsetup luksFormat --batch-mode --type luks2 --pbkdf pbkdf2 "
+                              "--pbkdf-force-iterations 1000 --label SECRET --key-file " +
+                              shell_quote(m.dir / "key") + " " + shell_quote(firstImage) + " >/dev/null 2>&1"),
+                  0);
+        WiperWizard::SetUp();
+    }
+};
+
 struct WipeCase {
     const char* name;
     uint64_t sector; // 0: disk 2 whole
@@ -592,6 +608,30 @@ TEST_F(WiperWizardGpt, TheAreaOfAGuidPartitionTableStandsForTheWholeDisk) {
     int disks = 0;
     for (const wipe_choice& c : wizard->checkedChoices()) disks += c.kind == DAITEM_DISK;
     EXPECT_EQ(disks, 1);
+    EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM);
+}
+
+TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAndGoesOnlyWhole) {
+    next();
+    FXQDaBrowser* browser = wizard->getDiskBrowser();
+    auto d = disk(1);
+    ASSERT_TRUE(d);
+    std::vector<std::unique_ptr<FXQBrowserItem>> areas;
+    std::unique_ptr<FXQBrowser::iterator> it(browser->createIterator(d.get()));
+    for (; it->isValid(); it->next()) areas.emplace_back(it->getItem()->copy());
+    ASSERT_EQ(areas.size(), 1u) << "one area, nothing free";
+    auto* area = dynamic_cast<FXQDaHolder*>(areas[0].get());
+    ASSERT_TRUE(area);
+    area->load();
+    EXPECT_TRUE(area->claimsDisk());
+    FXWString name, label;
+    area->getText(0, name);
+    area->getText(DACOL_LABEL, label);
+    EXPECT_EQ(utf8(name), "crypto_LUKS (not handled by this program)");
+    EXPECT_EQ(utf8(label), "SECRET");
+    tick(area);
+    EXPECT_EQ(browser->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_WHOLE)
+        << "the area is not wiped alone: the disk goes whole";
     EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM);
 }
 

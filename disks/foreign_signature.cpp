@@ -1,0 +1,174 @@
+#include "disks/foreign_signature.h"
+
+#include <algorithm>
+#include <blkid.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "disks/disk.h"
+
+namespace {
+
+// The length of the valid, printable UTF-8 character at `at`, or 0 when the bytes there are not one.
+size_t printable_utf8_length(const std::string& s, size_t at) {
+    const auto byte = [&](size_t i) { return uint8_t(s[i]); };
+    const uint8_t lead = byte(at);
+    if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+    size_t length;
+    uint32_t code, least;
+    if ((lead & 0xE0) == 0xC0) length = 2, code = lead & 0x1F, least = 0x80;
+    else if ((lead & 0xF0) == 0xE0) length = 3, code = lead & 0x0F, least = 0x800;
+    else if ((lead & 0xF8) == 0xF0) length = 4, code = lead & 0x07, least = 0x10000;
+    else return 0;
+    if (at + length > s.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    // Overlong forms, surrogates, values past Unicode and the C1 controls are no text to show.
+    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || (code >= 0x80 && code < 0xA0))
+        return 0;
+    return length;
+}
+
+std::string joined_types(const std::vector<std::string>& types) {
+    std::string out;
+    for (const std::string& t : types) {
+        if (!out.empty()) out += " / ";
+        out += t;
+    }
+    return out;
+}
+
+// The type a probe's values name (TYPE before PTTYPE); empty when they name none that counts.
+std::string type_of(const std::vector<probed_value>& values) {
+    std::string table;
+    for (const probed_value& v : values) {
+        if (v.name == "TYPE") {
+            if (std::string t = bounded_type_name(v.data); !t.empty()) return t;
+        } else if (v.name == "PTTYPE" && table.empty()) {
+            // An MBR is the engine's own table: one it found no partitions in is an empty table.
+            if (std::string t = bounded_type_name(v.data); t != "dos") table = t;
+        }
+    }
+    return table;
+}
+
+// Every value of the probe's current result.
+std::vector<probed_value> values_of(blkid_probe probe) {
+    std::vector<probed_value> values;
+    const int count = blkid_probe_numof_values(probe);
+    // A result has a handful of values; a count past this is no result to trust.
+    for (int i = 0; i < count && i < 64; ++i) {
+        const char* name = nullptr;
+        const char* data = nullptr;
+        size_t length = 0;
+        if (blkid_probe_get_value(probe, i, &name, &data, &length) != 0 || !name) continue;
+        probed_value v;
+        v.name.assign(name, strnlen(name, 32));
+        if (data) v.data.assign(data, std::min<size_t>(length, 4096));
+        values.push_back(std::move(v));
+    }
+    return values;
+}
+
+struct probe_handle {
+    blkid_probe probe = blkid_new_probe();
+    ~probe_handle() {
+        if (probe) blkid_free_probe(probe);
+    }
+};
+
+struct descriptor {
+    int fd;
+    ~descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+} // namespace
+
+std::string bounded_type_name(const std::string& data) {
+    std::string out;
+    for (char c : data) {
+        if (c == '\0' || out.size() >= FOREIGN_TYPE_MAX) break;
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '.' || c == '-';
+        out += kept ? c : '?';
+    }
+    return out;
+}
+
+std::string bounded_label(const std::string& data) {
+    const std::string text = data.substr(0, data.find('\0'));
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = printable_utf8_length(text, at);
+        const size_t taken = length ? length : 1;
+        if (out.size() + (length ? length : 1) > FOREIGN_LABEL_MAX) break;
+        if (length) out.append(text, at, length);
+        else out += '?';
+        at += taken;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+std::optional<foreign_signature> signature_from_values(const std::vector<probed_value>& values) {
+    foreign_signature s;
+    s.type = type_of(values);
+    if (s.type.empty()) return std::nullopt;
+    for (const probed_value& v : values)
+        if (v.name == "LABEL") {
+            s.label = bounded_label(v.data);
+            break;
+        }
+    return s;
+}
+
+std::optional<foreign_signature> signature_from_findings(const std::vector<std::vector<probed_value>>& findings) {
+    std::vector<std::string> types;
+    for (const std::vector<probed_value>& values : findings) {
+        if (types.size() >= FOREIGN_TYPES_MAX) break;
+        std::string t = type_of(values);
+        bool seen = t.empty();
+        for (const std::string& known : types)
+            seen |= known == t;
+        if (!seen) types.push_back(std::move(t));
+    }
+    if (types.empty()) return std::nullopt;
+    return foreign_signature{joined_types(types), {}};
+}
+
+std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk) {
+    if (disk.devicePath().empty() || disk.sectorSize() == 0) return std::nullopt;
+    descriptor d{-1};
+    do
+        d.fd = ::open(disk.devicePath().c_str(), O_RDONLY | O_CLOEXEC);
+    while (d.fd < 0 && errno == EINTR);
+    if (d.fd < 0) return std::nullopt;
+    probe_handle h;
+    if (!h.probe) return std::nullopt;
+    const auto size = blkid_loff_t(disk.sectorCount() * disk.sectorSize());
+    if (blkid_probe_set_device(h.probe, d.fd, 0, size) != 0) return std::nullopt;
+    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
+    blkid_probe_enable_superblocks(h.probe, 1);
+    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
+    blkid_probe_enable_partitions(h.probe, 1);
+    // A GUID partition table whose protective MBR was cleared still describes the disk.
+    blkid_probe_set_partitions_flags(h.probe, BLKID_PARTS_FORCE_GPT);
+    const int found = blkid_do_safeprobe(h.probe);
+    if (found == 0) return signature_from_values(values_of(h.probe));
+    if (found != -2) return std::nullopt;
+    // More than one superblock fits the bytes: every one of them is named, and any one of them
+    // claims the disk.
+    std::vector<std::vector<probed_value>> findings;
+    blkid_reset_probe(h.probe);
+    for (size_t i = 0; i < 16 && blkid_do_probe(h.probe) == 0; ++i)
+        findings.push_back(values_of(h.probe));
+    if (std::optional<foreign_signature> s = signature_from_findings(findings)) return s;
+    return foreign_signature{"?", {}};
+}

@@ -1,0 +1,55 @@
+// What else may hold a disk that carries no partition table and no volume the engine knows: LUKS
+// containers, btrfs, XFS, exFAT, LVM physical volumes, ISO 9660 and squashfs images, a GUID
+// partition table whose protective MBR was cleared, and whatever else libblkid recognises. Such a
+// disk is not empty: it is claimed whole (DISK_CLAIM_FOREIGN), shown with libblkid's name for what
+// it found, and only ever wiped whole.
+//
+// libblkid's answers are read as outside input: every text is cut to a bounded length, and what is
+// not printable UTF-8 is replaced, so that nothing a damaged or hostile superblock says can reach
+// the screen or the logs unbounded.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+class stddisk;
+
+struct foreign_signature {
+    std::string type;  // libblkid's type name ("crypto_LUKS", "btrfs", "gpt"; "xfs / btrfs" when ambivalent)
+    std::string label; // the volume's label, UTF-8; empty without one
+    bool operator==(const foreign_signature&) const = default;
+};
+
+// The longest type name and label kept, in bytes.
+constexpr size_t FOREIGN_TYPE_MAX = 32;
+constexpr size_t FOREIGN_LABEL_MAX = 64;
+// How many findings of an ambivalent probe are named.
+constexpr size_t FOREIGN_TYPES_MAX = 4;
+
+// One value as libblkid hands it over: a name and `length` bytes of data (the count may or may
+// not include a terminating NUL, and the data may hold anything).
+struct probed_value {
+    std::string name;
+    std::string data;
+};
+
+// What a probe's values say: the superblock's TYPE, or else a partition table's PTTYPE (an MBR,
+// "dos", is the engine's own table kind and claims nothing), and the LABEL; nothing without a type.
+std::optional<foreign_signature> signature_from_values(const std::vector<probed_value>& values);
+// The names an ambivalent probe found one after another (each a TYPE or PTTYPE value, in order),
+// joined; nothing when none is left after the same rules.
+std::optional<foreign_signature> signature_from_findings(const std::vector<std::vector<probed_value>>& findings);
+
+// A type name as shown: letters, digits and "_.-" kept, anything else '?', at most FOREIGN_TYPE_MAX
+// bytes; empty data gives an empty name.
+std::string bounded_type_name(const std::string& data);
+// A label as shown: up to the first NUL, invalid UTF-8 and control characters replaced by '?',
+// trailing blanks dropped, cut at a character boundary within FOREIGN_LABEL_MAX bytes.
+std::string bounded_label(const std::string& data);
+
+// Asks libblkid about the disk's bytes (the device or image file behind it, read-only, over the
+// disk's own size and sector size): what it found, or nothing when it found nothing or the disk
+// cannot be looked at (a disk without a device path).
+std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk);
