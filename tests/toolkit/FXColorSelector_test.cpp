@@ -3,6 +3,7 @@
 // typed values, the opaque-only state, the name list, the screen picker over a pixel of the
 // display, custom colours kept in the settings (and a table of damaged entries), the current pane
 // kept in the settings, and the dialog's result by Accept, Cancel, Escape and its close.
+#include "gr/mouse.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_support.h"
 #include "tests/toolkit/controls_fixture.h"
@@ -380,7 +381,14 @@ TEST_F(SelectorTest, NamesOfTheListGiveTheirColours) {
 
 // The picker reads the display's pixel under the second click; the screen has no alpha, and the
 // colour chosen is opaque.
+// The picker armed by a click and then pressed again by a click, by Return or by Space: the
+// pixel where the pointer stands becomes the colour (by key a crash once: the key's command
+// carried no position).
 TEST_F(SelectorTest, ThePickerTakesTheScreenPixelAsAnOpaqueColour) {
+    const struct {
+        const char* what;
+        FXint key; // 0: a click
+    } seconds[] = {{"a click", 0}, {"Return", FXint(KEY_Return)}, {"Space", ' '}};
     FXColorSelector* s = selector();
     {
         // Straight onto the screen, over the desktop that covers the root window.
@@ -391,12 +399,24 @@ TEST_F(SelectorTest, ThePickerTakesTheScreenPixelAsAnOpaqueColour) {
     }
     FXWindow* picker = s->getPicker();
     auto at = [&](FXuint type, FXint rx, FXint ry) { return sendAtRoot(picker, type, rx, ry); };
-    at(SEL_LEFTBUTTONPRESS, 5, 5);
-    at(SEL_LEFTBUTTONRELEASE, 5, 5);
-    at(SEL_MOTION, 622, 462);
-    at(SEL_LEFTBUTTONPRESS, 625, 465);
-    EXPECT_EQ(s->getRGBA(), FXRGBA(10, 200, 30, 255));
-    EXPECT_EQ(target.commands(), (std::vector<intptr_t>{intptr_t(FXRGBA(10, 200, 30, 255))}));
+    for (const auto& second : seconds) {
+        SCOPED_TRACE(second.what);
+        s->setRGBA(FXRGBA(0, 0, 0, 255));
+        target.got.clear();
+        at(SEL_LEFTBUTTONPRESS, 5, 5);
+        at(SEL_LEFTBUTTONRELEASE, 5, 5);
+        at(SEL_MOTION, 622, 462);
+        GrTheMouse().queue(GrPointerMotion, 7, 625, 465);
+        if (second.key) {
+            key(picker, SEL_KEYPRESS, second.key);
+            key(picker, SEL_KEYRELEASE, second.key);
+        } else {
+            at(SEL_LEFTBUTTONPRESS, 625, 465);
+        }
+        EXPECT_EQ(s->getRGBA(), FXRGBA(10, 200, 30, 255));
+        EXPECT_EQ(target.commands(), (std::vector<intptr_t>{intptr_t(FXRGBA(10, 200, 30, 255))}));
+        EXPECT_FALSE(picker->grabbed());
+    }
 }
 
 TEST_F(SelectorTest, WheelAndBarByPointerTellTheTarget) {
