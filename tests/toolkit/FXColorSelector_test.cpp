@@ -3,6 +3,7 @@
 // typed values, the opaque-only state, the name list, the screen picker over a pixel of the
 // display, custom colours kept in the settings (and a table of damaged entries), the current pane
 // kept in the settings, and the dialog's result by Accept, Cancel, Escape and its close.
+#include "files/catalogue.h"
 #include "gr/mouse.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_support.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -124,6 +126,23 @@ TEST_F(SelectorTest, ANewSelectorHoldsOpaqueBlackWithHueAtTheTopOfItsSlider) {
     s->setRGBA(FXRGBA(0, 0, 0, 255));
     EXPECT_FLOAT_EQ(s->getHSVAChannels()[0], 360.0f);
     EXPECT_TRUE(changes(target).empty());
+}
+
+// The five tabs name five different panes: the wheel, RGB, HSV, CMY and the names (the wheel's tab
+// was labelled HSV once, as the HSV sliders' is).
+TEST_F(SelectorTest, EachTabHasALabelOfItsOwn) {
+    ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
+    FXColorSelector* s = selector();
+    std::vector<std::string> labels;
+    for (FXWindow* w = s->getPaneBook()->getFirst(); w; w = w->getNext())
+        if (auto* tab = dynamic_cast<FXTabItem*>(w)) labels.push_back(utf8(tab->getText()));
+    ASSERT_EQ(labels.size(), 5u);
+    std::string all;
+    for (const std::string& label : labels) {
+        EXPECT_FALSE(label.empty());
+        all += label + "|";
+    }
+    EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size()) << all;
 }
 
 // Every pane shows the colour set, as an independent conversion (python's colorsys) gives it.
