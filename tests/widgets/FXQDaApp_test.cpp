@@ -394,13 +394,15 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
     // Each path starts with Escape on the run's dialog, which opens the question; then its keys in
     // turn. A path ending in a click clicks that answer's button. Whatever answers the question,
     // the program goes on, the question is gone, and the run stops exactly when the answer is yes.
+    // Return and Space alone both answer No, the default and the focused button.
     struct Path {
         const char* what;
         std::vector<FXuint> keys;
-        FXuint click; // 0: none
+        FXuint click;    // 0: none
+        FXuint expected = ~0u; // the answer the path must give; ~0u: whatever the focus gives
     } paths[] = {
-        {"Return", {RUN_KEY_RETURN}, 0},
-        {"Space", {RUN_KEY_SPACE}, 0},
+        {"Return", {RUN_KEY_RETURN}, 0, MBOX_NO},
+        {"Space", {RUN_KEY_SPACE}, 0, MBOX_NO},
         {"Right, Return", {RUN_KEY_RIGHT, RUN_KEY_RETURN}, 0},
         {"Left, Return", {RUN_KEY_LEFT, RUN_KEY_RETURN}, 0},
         {"Tab, Return", {RUN_KEY_TAB, RUN_KEY_RETURN}, 0},
@@ -477,6 +479,7 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
         e.disk->after_io = nullptr;
         EXPECT_TRUE(opened);
         EXPECT_NE(answer, ~0u) << "the path answered";
+        if (path.expected != ~0u) EXPECT_EQ(answer, path.expected);
         EXPECT_EQ(app->getModalWindow(), nullptr) << "no session of the run or its question is left";
         const bool stopped = answer == MBOX_YES;
         EXPECT_EQ(da()->lastRunSummary().result, stopped ? run_result::cancelled : run_result::success)
