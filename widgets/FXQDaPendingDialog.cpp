@@ -74,14 +74,15 @@ long FXQDaPendingDialog::onCmdCancel(FXObject*, FXSelector, void*) {
         // the run going; only a deliberate Yes stops it.
         question = createMessageBox(this, MBOX_QUESTION, fxqtext(155), fxqtext(156),
                                     MBOX_YES | MBOX_NO | mboxDefault(1));
-        // No has the keys too: Space answers it as Return does, before any key moved the focus.
-        question->focusDefaultButton();
         question->create();
         question->setTarget(this);
         question->setSelector(ID_QUESTION_ANSWER);
     }
     question->showPlaced(PLACEMENT_OWNER);
     getApp()->beginModalSession(question);
+    // No has the keys too, shown as the focus: Space answers it as Return does, before any key
+    // moved the focus.
+    question->focusDefaultButton();
     return 0;
 }
 

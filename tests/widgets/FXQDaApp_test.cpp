@@ -445,6 +445,10 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
                     user.tap(RUN_KEY_ESCAPE);
                     opened = dialog->getQuestion() != nullptr;
                     EXPECT_TRUE(opened) << "Escape on the run's dialog asks";
+                    if (opened) {
+                        FXButton* no = button_of(dialog->getQuestion(), MBOX_NO);
+                        EXPECT_TRUE(no && no->hasFocus()) << "No shows the focus the keys have";
+                    }
                     if (!opened) released = true;
                 } else if (question && step < path.keys.size()) {
                     const FXuint keysym = path.keys[step++];
