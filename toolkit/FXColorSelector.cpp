@@ -51,6 +51,7 @@ enum : int {
     kCyanText = 171,
     kGreenText = 172,
     kHsvTabText = 173,
+    kWheelTabText = 1489,
     kHueText = 174,
     kMagentaText = 175,
     kRedText = 176,
@@ -126,7 +127,8 @@ void FXColorSelector::buildChildren() {
     panes = new FXTabBook(main, this, ID_PANE_BOOK, LAYOUT_FILL, 0, 0, 0, 0, 4, 4, 4, 4);
 
     const FXuint tabOptions = ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK | TAB_TOP;
-    new FXTabItem(panes, catalogue_text(kHsvTabText), wheelTabIcon, tabOptions, 0, 0, 0, 0, 6, 6, 0, 0);
+    // The wheel's tab has a name of its own: "HSV" is the tab of the hue, saturation and value sliders.
+    new FXTabItem(panes, catalogue_text(kWheelTabText), wheelTabIcon, tabOptions, 0, 0, 0, 0, 6, 6, 0, 0);
     auto* wheelPane = new FXHorizontalFrame(panes, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL, 0, 0, 0, 0, 10, 10, 10, 10,
                                             5, 8);
     hsWheel = new FXColorWheel(wheelPane, this, ID_HS_WHEEL, LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT | LAYOUT_CENTER_Y, 0,

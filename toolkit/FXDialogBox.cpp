@@ -68,7 +68,7 @@ long FXDialogBox::offerToAccelerators(FXObject* sender, FXSelector sel, FXEvent*
 }
 
 long FXDialogBox::onKeyPress(FXObject* sender, FXSelector sel, void* data) {
-    if (FXShell::onKeyPress(sender, sel, data)) return 1;
+    if (FXTopWindow::onKeyPress(sender, sel, data)) return 1;
     FXEvent* event = static_cast<FXEvent*>(data);
     if (event && FXuint(event->code) == KEY_Escape) {
         handle(this, FXSEL(SEL_COMMAND, ID_CANCEL), nullptr);
@@ -78,7 +78,7 @@ long FXDialogBox::onKeyPress(FXObject* sender, FXSelector sel, void* data) {
 }
 
 long FXDialogBox::onKeyRelease(FXObject* sender, FXSelector sel, void* data) {
-    if (FXShell::onKeyRelease(sender, sel, data)) return 1;
+    if (FXTopWindow::onKeyRelease(sender, sel, data)) return 1;
     FXEvent* event = static_cast<FXEvent*>(data);
     // The release of the key that cancelled.
     if (event && FXuint(event->code) == KEY_Escape) return 1;

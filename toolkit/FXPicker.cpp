@@ -2,6 +2,7 @@
 
 #include "toolkit/FXApp.h"
 #include "toolkit/FXEvent.h"
+#include "toolkit/FXRootWindow.h"
 
 FXDEFMAP(FXPicker) FXPickerMap[] = {
     FXMAPFUNC(SEL_LEFTBUTTONPRESS, 0, FXPicker::onLeftBtnPress),
@@ -9,6 +10,10 @@ FXDEFMAP(FXPicker) FXPickerMap[] = {
     FXMAPFUNC(SEL_MOTION, 0, FXPicker::onMotion),
     FXMAPFUNC(SEL_ENTER, 0, FXPicker::onEnter),
     FXMAPFUNC(SEL_LEAVE, 0, FXPicker::onLeave),
+    FXMAPFUNC(SEL_KEYPRESS, 0, FXPicker::onKeyPress),
+    FXMAPFUNC(SEL_KEYRELEASE, 0, FXPicker::onKeyRelease),
+    FXMAPFUNC(SEL_KEYPRESS, FXWindow::ID_HOTKEY, FXPicker::onHotKeyPress),
+    FXMAPFUNC(SEL_KEYRELEASE, FXWindow::ID_HOTKEY, FXPicker::onHotKeyRelease),
 };
 FXIMPLEMENT(FXPicker, FXButton, FXPickerMap, ARRAYNUMBER(FXPickerMap))
 
@@ -16,7 +21,8 @@ namespace {
 // The root position as the target receives it: truncated to 16 bits each.
 struct RootPoint {
     FXshort xy[2];
-    explicit RootPoint(const FXEvent* ev) : xy{FXshort(ev->root_x), FXshort(ev->root_y)} {}
+    RootPoint(FXint x, FXint y) : xy{FXshort(x), FXshort(y)} {}
+    explicit RootPoint(const FXEvent* ev) : RootPoint(ev->root_x, ev->root_y) {}
 };
 } // namespace
 
@@ -26,21 +32,36 @@ FXPicker::FXPicker(FXComposite* p, const FXWString& text, FXIcon* ic, FXObject* 
     setDragCursor(getApp()->getDefaultCursor(DEF_CROSSHAIR_CURSOR));
 }
 
-long FXPicker::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
-    handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
-    flags &= ~FLAG_TIP;
-    if (!isEnabled()) return 0;
+void FXPicker::pressAt(FXint rootX, FXint rootY) {
     if (state == STATE_DOWN) {
         ungrab();
         flags |= FLAG_UPDATE;
         setState(STATE_UP);
-        RootPoint at(static_cast<const FXEvent*>(ptr));
+        RootPoint at(rootX, rootY);
         notify(SEL_COMMAND, at.xy);
     } else {
         grab();
         setState(STATE_DOWN);
         flags &= ~FLAG_UPDATE;
     }
+}
+
+void FXPicker::pressAtPointer() {
+    FXint x = 0, y = 0;
+    FXuint buttons = 0;
+    getApp()->getRootWindow()->getCursorPosition(x, y, buttons);
+    pressAt(x, y);
+}
+
+long FXPicker::onLeftBtnPress(FXObject*, FXSelector, void* ptr) {
+    handle(this, FXSEL(SEL_FOCUS_SELF, 0), ptr);
+    flags &= ~FLAG_TIP;
+    if (!isEnabled()) return 0;
+    const auto* ev = static_cast<const FXEvent*>(ptr);
+    if (ev)
+        pressAt(ev->root_x, ev->root_y);
+    else
+        pressAtPointer();
     return 1;
 }
 
@@ -50,9 +71,40 @@ long FXPicker::onLeftBtnRelease(FXObject*, FXSelector, void*) {
 
 long FXPicker::onMotion(FXObject*, FXSelector, void* ptr) {
     flags &= ~FLAG_TIP;
-    if (state != STATE_DOWN) return 0;
+    if (state != STATE_DOWN || !ptr) return 0;
     RootPoint at(static_cast<const FXEvent*>(ptr));
     notify(SEL_CHANGED, at.xy);
+    return 1;
+}
+
+// The key goes down and up as a button's does (repeats while held count once); the press happens
+// on the release, where the pointer stands then.
+long FXPicker::onKeyPress(FXObject*, FXSelector, void* ptr) {
+    flags &= ~FLAG_TIP;
+    if (!isEnabled() || !isActivationKey(static_cast<const FXEvent*>(ptr))) return 0;
+    flags |= FLAG_PRESSED;
+    return 1;
+}
+
+long FXPicker::onKeyRelease(FXObject*, FXSelector, void* ptr) {
+    if (!isEnabled() || !isActivationKey(static_cast<const FXEvent*>(ptr))) return 0;
+    if (!(flags & FLAG_PRESSED)) return 1;
+    flags &= ~FLAG_PRESSED;
+    pressAtPointer();
+    return 1;
+}
+
+long FXPicker::onHotKeyPress(FXObject*, FXSelector, void*) {
+    flags &= ~FLAG_TIP;
+    if (isEnabled()) flags |= FLAG_PRESSED;
+    return 1;
+}
+
+long FXPicker::onHotKeyRelease(FXObject*, FXSelector, void*) {
+    if (isEnabled() && (flags & FLAG_PRESSED)) {
+        flags &= ~FLAG_PRESSED;
+        pressAtPointer();
+    }
     return 1;
 }
 

@@ -3,6 +3,10 @@
 // and sends the target SEL_COMMAND with that click's screen position. While armed every pointer
 // movement is sent as SEL_CHANGED. The position is a pointer to two FXshort, x then y, in root
 // coordinates, valid during the call only.
+//
+// Pressed by key (Space, Return, keypad Enter or Space, or its mnemonic) it acts as a click where
+// the pointer stands: the first arms it, the next picks the pointer's place. It never sends a
+// command without a position, as a plain button's key press would.
 #pragma once
 
 #include "toolkit/FXButton.h"
@@ -19,7 +23,17 @@ public:
     long onMotion(FXObject*, FXSelector, void*);
     long onEnter(FXObject*, FXSelector, void*);
     long onLeave(FXObject*, FXSelector, void*);
+    long onKeyPress(FXObject*, FXSelector, void*);
+    long onKeyRelease(FXObject*, FXSelector, void*);
+    long onHotKeyPress(FXObject*, FXSelector, void*);
+    long onHotKeyRelease(FXObject*, FXSelector, void*);
 
 protected:
     FXPicker() = default;
+
+private:
+    // A press at the root position: arms, or disarms and reports the position.
+    void pressAt(FXint rootX, FXint rootY);
+    // A press where the pointer stands (the keys' press).
+    void pressAtPointer();
 };

@@ -26,6 +26,8 @@ FXDEFMAP(FXTopWindow) FXTopWindowMap[] = {
     FXMAPFUNC(SEL_COMMAND, FXWindow::ID_QUERY_MENU, FXTopWindow::onCmdQueryMenu),
     FXMAPFUNC(SEL_KEYPRESS, FXWindow::ID_HOTKEY, FXTopWindow::onHotKeyPress),
     FXMAPFUNC(SEL_KEYRELEASE, FXWindow::ID_HOTKEY, FXTopWindow::onHotKeyRelease),
+    FXMAPFUNC(SEL_KEYPRESS, 0, FXTopWindow::onKeyPress),
+    FXMAPFUNC(SEL_KEYRELEASE, 0, FXTopWindow::onKeyRelease),
 };
 FXIMPLEMENT_ABSTRACT(FXTopWindow, FXShell, FXTopWindowMap, ARRAYNUMBER(FXTopWindowMap))
 
@@ -34,6 +36,8 @@ namespace {
 // Alt+space opens the window menu of every top window; the Menu key that of owned ones.
 constexpr FXHotKey HOTKEY_ALT_SPACE = 0x80020;
 constexpr FXHotKey HOTKEY_MENU = 0xFF67;
+constexpr FXuint KEY_F4 = 0xFFC1;
+constexpr FXuint DECORATION_CLOSE = 0x100000;
 
 } // namespace
 
@@ -362,6 +366,24 @@ long FXTopWindow::onClose(FXObject*, FXSelector, void*) {
     if (target && target->handle(this, FXSEL(SEL_CLOSE, message), nullptr)) return 1;
     hide();
     return 1;
+}
+
+FXbool FXTopWindow::isCloseKey(const FXEvent* event) const {
+    if (!event || FXuint(event->code) != KEY_F4) return FALSE;
+    return (event->state & (SHIFTMASK | CONTROLMASK | ALTMASK)) == ALTMASK && (options & DECORATION_CLOSE);
+}
+
+long FXTopWindow::onKeyPress(FXObject* sender, FXSelector sel, void* data) {
+    if (FXShell::onKeyPress(sender, sel, data)) return 1;
+    if (!isCloseKey(static_cast<const FXEvent*>(data))) return 0;
+    // As the frame's close button sends it.
+    handle(this, FXSEL(SEL_CLOSE, 0), nullptr);
+    return 1;
+}
+
+long FXTopWindow::onKeyRelease(FXObject* sender, FXSelector sel, void* data) {
+    if (FXShell::onKeyRelease(sender, sel, data)) return 1;
+    return isCloseKey(static_cast<const FXEvent*>(data)) ? 1 : 0;
 }
 
 long FXTopWindow::onCmdSetStringValue(FXObject*, FXSelector, void* data) {

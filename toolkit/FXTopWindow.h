@@ -140,9 +140,14 @@ public:
     long onCmdQueryMenu(FXObject*, FXSelector, void*);
     long onHotKeyPress(FXObject*, FXSelector, void*);
     long onHotKeyRelease(FXObject*, FXSelector, void*);
+    // Alt+F4 that no child took acts as the close box, where the window has one.
+    long onKeyPress(FXObject*, FXSelector, void*);
+    long onKeyRelease(FXObject*, FXSelector, void*);
 
 protected:
     FXTopWindow() = default;
+    // The key is Alt+F4 and the window shows a close box.
+    FXbool isCloseKey(const FXEvent* event) const;
 
     // Ends a modal loop that runs for this window, as cancel does (result 0).
     void endModalLoop();

@@ -96,16 +96,22 @@ void FXQDaApp::operationFinished(uint32_t code) {
     if (!pendingDialog) return;
     FXQPendingDialog* dialog = pendingDialog;
     if (code == DA_COMMIT_FINISHED) {
+        dialog->endTiming();
+        dialog->showProgressBar();
+        dialog->setTotal(1);
+        dialog->setProgress(0);
+        dialog->setCancelEnabled(FALSE);
+        if (dialog->isCancelled() || da_query(DA_CANCEL)) {
+            // A stopped run is not done: it says it stops, and its bar stays where the wipe stopped.
+            dialog->setOperationText(fxqtext(1488));
+            return;
+        }
         const uint64_t work = scheduleDisplayState().total_work;
         FXuint barWork = 0, barTotal = 0;
         toBar(work, work, barWork, barTotal);
         dialog->setOperationText(fxqtext(1039));
-        dialog->showProgressBar();
-        dialog->setTotal(1);
-        dialog->setProgress(0);
         dialog->setOverallTotal(barTotal);
         dialog->setOverallProgress(barWork);
-        dialog->setCancelEnabled(FALSE);
         return;
     }
     nextScheduleStep();

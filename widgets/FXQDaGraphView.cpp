@@ -8,6 +8,7 @@
 #include "widgets/FXQDaGraphItems.h"
 
 #include <algorithm>
+#include <memory>
 
 FXDEFMAP(FXQDaGraphView)
 FXQDaGraphViewMap[] = {
@@ -40,6 +41,19 @@ FXint arrow_direction(FXuint code) {
     case KEY_KP_Down: return FXQTerminal::DIRECTION_DOWN;
     default: return -1;
     }
+}
+
+// Whether a disk (or an extended partition) holds a holder the map shows, at any depth.
+bool has_shown_holder(FXQBrowser* doc, const FXQBrowserItem* container) {
+    if (!doc) return false;
+    std::unique_ptr<FXQBrowser::iterator> it(doc->createIterator(container));
+    for (; it && it->isValid(); it->next()) {
+        auto* child = dynamic_cast<const FXQDaBrowserItem*>(it->getItem());
+        if (!child) continue;
+        if (child->getKind() > DAITEM_EXTENDED) return true;
+        if (child->isContainer() && has_shown_holder(doc, child)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -187,6 +201,8 @@ void FXQDaGraphView::layout() {
         if ((vertical && vertical->shown()) == barShown) break;
     }
     if (horizontal) horizontal->setLine(HSCROLL_STEP);
+    // A line down is the next disk's row, by the bar's arrows and by the keys alike.
+    if (vertical) vertical->setLine(getLineHeight());
 }
 
 FXint FXQDaGraphView::getContentWidth() {
@@ -234,6 +250,8 @@ FXint FXQDaGraphView::getGroupId(const FXQBrowserItem* item) const {
 FXQBrowserViewGroup* FXQDaGraphView::createGroup(FXint groupId, const FXQBrowserItem* item) {
     auto* line = new FXQDaGraphViewLine(this, groupId);
     auto* holder = dynamic_cast<const FXQDaBrowserItem*>(item);
+    // A disk without holders comes itself and makes its own tile.
+    if (holder && holder->getKind() == DAITEM_DISK) return line;
     const FXQDaBrowserItem* disk = holder ? holder->getParent() : nullptr;
     if (disk) {
         auto* copy = static_cast<FXQDaBrowserItem*>(disk->copy());
@@ -254,7 +272,10 @@ FXQBrowserViewItem* FXQDaGraphView::createItem(FXQBrowserViewGroup* group, FXQBr
 
 FXbool FXQDaGraphView::acceptItem(const FXQBrowserItem* item) const {
     auto* da = dynamic_cast<const FXQDaBrowserItem*>(item);
-    return da && da->getKind() > DAITEM_EXTENDED;
+    if (!da) return FALSE;
+    // A disk with no holder to show (one too small for any) still gets its line and its number.
+    if (da->getKind() == DAITEM_DISK) return !has_shown_holder(getDocument(), item);
+    return da->getKind() > DAITEM_EXTENDED;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -302,12 +323,14 @@ long FXQDaGraphView::onKeyPress(FXObject*, FXSelector, void* ptr) {
         }
         return 1;
     }
+    // A page is what the view shows.
+    const FXint page = std::max(getVisibleHeight(), 1);
     if (code == KEY_Page_Up || code == KEY_KP_PAGE_UP) {
-        setPosition(posX, posY + vstep);
+        setPosition(posX, posY + page);
         return 1;
     }
     if (code == KEY_Page_Down || code == KEY_KP_PAGE_DOWN) {
-        setPosition(posX, posY - vstep);
+        setPosition(posX, posY - page);
         return 1;
     }
     return 0;

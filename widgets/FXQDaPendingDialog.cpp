@@ -80,6 +80,9 @@ long FXQDaPendingDialog::onCmdCancel(FXObject*, FXSelector, void*) {
     }
     question->showPlaced(PLACEMENT_OWNER);
     getApp()->beginModalSession(question);
+    // No has the keys too, shown as the focus: Space answers it as Return does, before any key
+    // moved the focus.
+    question->focusDefaultButton();
     return 0;
 }
 

@@ -116,6 +116,14 @@ FXQMessageBox::FXQMessageBox(FXWindow* owner, const FXWString& caption, const FX
         }
 }
 
+void FXQMessageBox::focusDefaultButton() {
+    for (FXWindow* child = buttonFrame->getFirst(); child; child = child->getNext())
+        if (child->isDefault()) {
+            child->setFocus();
+            return;
+        }
+}
+
 void FXQMessageBox::equalizeButtons() {
     FXint widest = MIN_BUTTON_WIDTH;
     for (FXWindow* child = buttonFrame->getFirst(); child; child = child->getNext())

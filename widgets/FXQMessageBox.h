@@ -66,6 +66,8 @@ public:
     FXint getDefaultWidth() override;
 
     FXHorizontalFrame* getButtonFrame() const { return buttonFrame; }
+    // The default button takes the keyboard focus too, so that Space presses it as Return does.
+    void focusDefaultButton();
 
     long onCmdClicked(FXObject* sender, FXSelector sel, void* data);
 

@@ -191,11 +191,21 @@ void FXQPendingDialog::resetTiming() {
     startTime = now;
     lastEstimateTime = now - (ESTIMATE_REFRESH - 1);
     lastEstimate = 0;
+    timingEnded = false;
     GrUnlockDisplay(false);
+}
+
+void FXQPendingDialog::endTiming() {
+    GrLockDisplay();
+    timingEnded = true;
+    timeLabel->setText(FXWString());
+    GrUnlockDisplay(true);
 }
 
 void FXQPendingDialog::cancel() {
     cancelled = true;
+    // What is left of a stopped run is not going to be done.
+    endTiming();
 }
 
 void FXQPendingDialog::setPanelBackColor(FXColor color) {
@@ -256,7 +266,7 @@ long FXQPendingDialog::onCmdShowPanel(FXObject*, FXSelector, void* data) {
 long FXQPendingDialog::onCmdOverallProgress(FXObject*, FXSelector, void* data) {
     const FXuint v = value_at(data);
     const FXuint t = overallBar->getTotal();
-    if (v != 0 && v < t) {
+    if (v != 0 && v < t && !timingEnded) {
         const FXlong now = currentTime();
         // A clock read before the start (a start moved forward past now) counts as no time yet.
         const FXlong elapsed = std::max<FXlong>(0, now - startTime.load());

@@ -13,6 +13,7 @@
 // seconds, with elapsed never below 0 and no estimate at all for v = 0 or v >= T. The label says
 // "estimating" until the first estimate, two seconds after timing starts; later it follows every
 // fall of the estimate at once and a rise only when ten seconds have passed since it last changed.
+// Once the run is cancelled or has ended (endTiming) the label shows no time at all.
 #pragma once
 
 #include "toolkit/FXDialogBox.h"
@@ -69,6 +70,8 @@ public:
     FXbool isCancelled() const { return cancelled.load(); }
     // Timing starts again now: the estimate waits two seconds.
     void resetTiming();
+    // The run stopped or ended: no time left is shown any more, until resetTiming.
+    void endTiming();
 
     // ---------------------------------------------------------------- GUI thread
     // Back colour of the banner panel and its pictures.
@@ -128,6 +131,7 @@ private:
     // Under the GUI lock.
     FXlong lastEstimateTime = 0;
     double lastEstimate = 0;
+    bool timingEnded = false;
     std::atomic<FXuint> progress{0}, total{100}, overallProgress{0}, overallTotal{100};
     std::atomic<bool> cancelled{false};
 };

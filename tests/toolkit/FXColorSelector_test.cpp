@@ -3,6 +3,8 @@
 // typed values, the opaque-only state, the name list, the screen picker over a pixel of the
 // display, custom colours kept in the settings (and a table of damaged entries), the current pane
 // kept in the settings, and the dialog's result by Accept, Cancel, Escape and its close.
+#include "files/catalogue.h"
+#include "gr/mouse.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_support.h"
 #include "tests/toolkit/controls_fixture.h"
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -123,6 +126,23 @@ TEST_F(SelectorTest, ANewSelectorHoldsOpaqueBlackWithHueAtTheTopOfItsSlider) {
     s->setRGBA(FXRGBA(0, 0, 0, 255));
     EXPECT_FLOAT_EQ(s->getHSVAChannels()[0], 360.0f);
     EXPECT_TRUE(changes(target).empty());
+}
+
+// The five tabs name five different panes: the wheel, RGB, HSV, CMY and the names (the wheel's tab
+// was labelled HSV once, as the HSV sliders' is).
+TEST_F(SelectorTest, EachTabHasALabelOfItsOwn) {
+    ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
+    FXColorSelector* s = selector();
+    std::vector<std::string> labels;
+    for (FXWindow* w = s->getPaneBook()->getFirst(); w; w = w->getNext())
+        if (auto* tab = dynamic_cast<FXTabItem*>(w)) labels.push_back(utf8(tab->getText()));
+    ASSERT_EQ(labels.size(), 5u);
+    std::string all;
+    for (const std::string& label : labels) {
+        EXPECT_FALSE(label.empty());
+        all += label + "|";
+    }
+    EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size()) << all;
 }
 
 // Every pane shows the colour set, as an independent conversion (python's colorsys) gives it.
@@ -380,7 +400,14 @@ TEST_F(SelectorTest, NamesOfTheListGiveTheirColours) {
 
 // The picker reads the display's pixel under the second click; the screen has no alpha, and the
 // colour chosen is opaque.
+// The picker armed by a click and then pressed again by a click, by Return or by Space: the
+// pixel where the pointer stands becomes the colour (by key a crash once: the key's command
+// carried no position).
 TEST_F(SelectorTest, ThePickerTakesTheScreenPixelAsAnOpaqueColour) {
+    const struct {
+        const char* what;
+        FXint key; // 0: a click
+    } seconds[] = {{"a click", 0}, {"Return", FXint(KEY_Return)}, {"Space", ' '}};
     FXColorSelector* s = selector();
     {
         // Straight onto the screen, over the desktop that covers the root window.
@@ -391,12 +418,24 @@ TEST_F(SelectorTest, ThePickerTakesTheScreenPixelAsAnOpaqueColour) {
     }
     FXWindow* picker = s->getPicker();
     auto at = [&](FXuint type, FXint rx, FXint ry) { return sendAtRoot(picker, type, rx, ry); };
-    at(SEL_LEFTBUTTONPRESS, 5, 5);
-    at(SEL_LEFTBUTTONRELEASE, 5, 5);
-    at(SEL_MOTION, 622, 462);
-    at(SEL_LEFTBUTTONPRESS, 625, 465);
-    EXPECT_EQ(s->getRGBA(), FXRGBA(10, 200, 30, 255));
-    EXPECT_EQ(target.commands(), (std::vector<intptr_t>{intptr_t(FXRGBA(10, 200, 30, 255))}));
+    for (const auto& second : seconds) {
+        SCOPED_TRACE(second.what);
+        s->setRGBA(FXRGBA(0, 0, 0, 255));
+        target.got.clear();
+        at(SEL_LEFTBUTTONPRESS, 5, 5);
+        at(SEL_LEFTBUTTONRELEASE, 5, 5);
+        at(SEL_MOTION, 622, 462);
+        GrTheMouse().queue(GrPointerMotion, 7, 625, 465);
+        if (second.key) {
+            key(picker, SEL_KEYPRESS, second.key);
+            key(picker, SEL_KEYRELEASE, second.key);
+        } else {
+            at(SEL_LEFTBUTTONPRESS, 625, 465);
+        }
+        EXPECT_EQ(s->getRGBA(), FXRGBA(10, 200, 30, 255));
+        EXPECT_EQ(target.commands(), (std::vector<intptr_t>{intptr_t(FXRGBA(10, 200, 30, 255))}));
+        EXPECT_FALSE(picker->grabbed());
+    }
 }
 
 TEST_F(SelectorTest, WheelAndBarByPointerTellTheTarget) {

@@ -69,6 +69,7 @@ TEST(DialogScript, EachWayOfEndingGivesItsResult) {
         {"Return goes to the default button, which accepts", "key D Return\n", 1},
         {"a click on the button accepts", "press OK 3 3\nrelease OK\n", 1},
         {"the close box cancels", "frame D F\npress F.close 3 3\nrelease F.close\n", 0},
+        {"Alt+F4 is the close box", "key D Alt+F4\n", 0},
         {"a plain key stands for its mnemonic", "key D o\n", 1},
         {"accept", "accept D\n", 1},
         {"cancel", "cancel D\n", 0},
@@ -84,6 +85,29 @@ TEST(DialogScript, EachWayOfEndingGivesItsResult) {
         EXPECT_EQ(run.out, "{\"dialog\":\"D\",\"result\":" + std::to_string(e.result) +
                                "}\n{\"name\":\"D\",\"field\":\"shown\",\"value\":0}\n")
             << e.what;
+    }
+}
+
+// Alt+F4 acts as the close box only where there is one: a dialog without stays open, and F4 alone
+// or with other modifiers closes nothing.
+TEST(DialogScript, AltF4DoesNothingWithoutACloseBox) {
+    const struct {
+        const char* what;
+        const char* opts;
+        const char* key;
+    } cases[] = {
+        {"no close box", "opts=DECOR_TITLE|DECOR_BORDER", "Alt+F4"},
+        {"F4 alone", "", "F4"},
+        {"Ctrl+Alt+F4", "", "Ctrl+Alt+F4"},
+        {"Alt+Shift+F4", "", "Alt+Shift+F4"},
+    };
+    for (const auto& c : cases) {
+        ScriptRun run = run_tk_script(std::string("dialog D \"Stays\" 200 100 ") + c.opts + "\n" + ok_button +
+                                          "execute D\nkey D " + c.key + "\nquery D shown\nkey D Escape\n",
+                                      {}, "memory:320x200x16");
+        ASSERT_EQ(run.status, 0) << c.what << ": " << run.err;
+        EXPECT_EQ(run.out, "{\"name\":\"D\",\"field\":\"shown\",\"value\":1}\n{\"dialog\":\"D\",\"result\":0}\n")
+            << c.what;
     }
 }
 

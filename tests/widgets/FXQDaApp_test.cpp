@@ -169,14 +169,45 @@ TEST_F(AfterScan, TheUserHearsOnceWhyNoDiskCanBeUsed) {
 
 // ----------------------------------------------------------------------------- scheduled runs
 
-// The engine started without a scan; the run's dialog is the wiper's, with a cancel button.
+// The run's dialog with a clock that moves ten seconds each time it is read: a time left is
+// estimated from the first report of progress on, however fast the machine.
+class TenSecondsDialog : public FXQDaPendingDialog {
+public:
+    using FXQDaPendingDialog::FXQDaPendingDialog;
+
+protected:
+    FXlong currentTime() const override { return now += 10; }
+
+private:
+    mutable std::atomic<FXlong> now{1000};
+};
+
+// What the run's dialog said when the commit ended.
+struct RunEnd {
+    std::string operation, timeLeft;
+    FXuint overall = 0, overallTotal = 0;
+};
+
+// The engine started without a scan; the run's dialog is the wiper's, with a cancel button. The
+// dialog's words at the commit's end are kept.
 class RunApp : public FXQDaApp {
 public:
     using FXQDaApp::FXQDaApp;
     uint32_t engineInitFlags() override { return 0x200; }
     FXQPendingDialog* createPendingDialog() override {
-        return new FXQDaPendingDialog(getRootWindow(), w("run"), 0x00B20000, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4);
+        return new TenSecondsDialog(getRootWindow(), w("run"), 0x00B20000, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4);
     }
+    void operationFinished(uint32_t code) override {
+        FXQDaApp::operationFinished(code);
+        FXQPendingDialog* dialog = getPendingDialog();
+        if (code != DA_COMMIT_FINISHED || !dialog) return;
+        // The worker's report: the widgets are read under the GUI lock.
+        lockGui();
+        end = {utf8(dialog->getOperationText()->getText()), utf8(dialog->getTimeLabel()->getText()),
+               dialog->getOverallProgress(), dialog->getOverallTotal()};
+        unlockGui();
+    }
+    RunEnd end;
 };
 
 class ScheduledRuns : public WidgetApp {
@@ -295,13 +326,15 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
         da_execute(DA_CANCEL, 0);
         queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
         const auto [first, end] = wipe_range(e);
-        // After the fifth block the worker waits while the user, on the GUI thread, presses the
-        // dialog's cancel button and answers the question; then the wipe goes on.
+        // After the 25th block (progress is reported every 20) the worker waits while the user,
+        // on the GUI thread, presses the dialog's cancel button and answers the question; then the
+        // wipe goes on.
         std::atomic<int> blocks{0};
         std::atomic<bool> reached{false}, released{false};
         bool buttonWasEnabled = false, questionShown = false;
+        std::string timeLeftAsked, timeLeftAnswered;
         e.disk->after_io = [&](int op, uint64_t first, uint64_t) {
-            if (op != DISK_WRITE || first < 2048 || ++blocks != 5) return;
+            if (op != DISK_WRITE || first < 2048 || ++blocks != 25) return;
             reached = true;
             while (!released) std::this_thread::yield();
         };
@@ -312,6 +345,7 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
             auto* dialog = dynamic_cast<FXQDaPendingDialog*>(da()->getPendingDialog());
             if (reached && !released && dialog) {
                 if (!dialog->getQuestion()) {
+                    timeLeftAsked = utf8(dialog->getTimeLabel()->getText());
                     buttonWasEnabled = dialog->getCancelButton() && dialog->getCancelButton()->isEnabled();
                     dialog->handle(dialog->getCancelButton(), FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
                 } else {
@@ -321,6 +355,7 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
                         question->handle(question, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
                     else if (c.answer)
                         question->handle(question, FXSEL(SEL_COMMAND, 61 + c.answer), nullptr);
+                    timeLeftAnswered = utf8(dialog->getTimeLabel()->getText());
                     released = true;
                 }
             }
@@ -332,15 +367,26 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
         e.disk->after_io = nullptr;
         EXPECT_TRUE(buttonWasEnabled);
         EXPECT_TRUE(questionShown) << "the question took the input";
+        // The words: a time left while the run goes; after a stop, nothing that says done or
+        // counts time; at the end of every run no time left.
+        const RunEnd& said = static_cast<RunApp*>(app.get())->end;
+        EXPECT_TRUE(contains(timeLeftAsked, catalogue(1103).substr(0, 10)) && timeLeftAsked != catalogue(1128))
+            << timeLeftAsked;
+        EXPECT_EQ(said.timeLeft, "");
         EXPECT_EQ(app->getModalWindow(), nullptr) << "no session of the run or its question is left";
         const std::vector<uint64_t> changed = e.changed();
         ASSERT_FALSE(changed.empty());
         EXPECT_EQ(changed.front(), first);
         if (c.stopped) {
+            EXPECT_EQ(timeLeftAnswered, "") << "the time left of a stopped run";
+            EXPECT_EQ(said.operation, catalogue(1488)) << "a stopped run is never said to be done";
+            EXPECT_LT(said.overall, said.overallTotal) << "nor shown full";
             EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
             EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())), catalogue(442));
             EXPECT_LT(changed.back(), end - 1) << "the wipe went on after the cancel";
         } else {
+            EXPECT_EQ(said.operation, catalogue(1039));
+            EXPECT_EQ(said.overall, said.overallTotal);
             EXPECT_EQ(da()->lastRunSummary().result, run_result::success);
             EXPECT_EQ(changed.back(), end - 1) << "the wipe ran to its end";
         }
@@ -352,13 +398,15 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
     // Each path starts with Escape on the run's dialog, which opens the question; then its keys in
     // turn. A path ending in a click clicks that answer's button. Whatever answers the question,
     // the program goes on, the question is gone, and the run stops exactly when the answer is yes.
+    // Return and Space alone both answer No, the default and the focused button.
     struct Path {
         const char* what;
         std::vector<FXuint> keys;
-        FXuint click; // 0: none
+        FXuint click;    // 0: none
+        FXuint expected = ~0u; // the answer the path must give; ~0u: whatever the focus gives
     } paths[] = {
-        {"Return", {RUN_KEY_RETURN}, 0},
-        {"Space", {RUN_KEY_SPACE}, 0},
+        {"Return", {RUN_KEY_RETURN}, 0, MBOX_NO},
+        {"Space", {RUN_KEY_SPACE}, 0, MBOX_NO},
         {"Right, Return", {RUN_KEY_RIGHT, RUN_KEY_RETURN}, 0},
         {"Left, Return", {RUN_KEY_LEFT, RUN_KEY_RETURN}, 0},
         {"Tab, Return", {RUN_KEY_TAB, RUN_KEY_RETURN}, 0},
@@ -386,7 +434,7 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
             reached = true;
             while (!released) std::this_thread::yield();
         };
-        RunUser user(app.get());
+        RawUser user(app.get());
         FXuint answer = ~0u;
         bool opened = false;
         size_t step = 0;
@@ -401,6 +449,10 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
                     user.tap(RUN_KEY_ESCAPE);
                     opened = dialog->getQuestion() != nullptr;
                     EXPECT_TRUE(opened) << "Escape on the run's dialog asks";
+                    if (opened) {
+                        FXButton* no = button_of(dialog->getQuestion(), MBOX_NO);
+                        EXPECT_TRUE(no && no->hasFocus()) << "No shows the focus the keys have";
+                    }
                     if (!opened) released = true;
                 } else if (question && step < path.keys.size()) {
                     const FXuint keysym = path.keys[step++];
@@ -435,6 +487,7 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
         e.disk->after_io = nullptr;
         EXPECT_TRUE(opened);
         EXPECT_NE(answer, ~0u) << "the path answered";
+        if (path.expected != ~0u) EXPECT_EQ(answer, path.expected);
         EXPECT_EQ(app->getModalWindow(), nullptr) << "no session of the run or its question is left";
         const bool stopped = answer == MBOX_YES;
         EXPECT_EQ(da()->lastRunSummary().result, stopped ? run_result::cancelled : run_result::success)

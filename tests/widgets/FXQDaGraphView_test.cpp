@@ -5,6 +5,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/text_support.h"
 #include "tests/toolkit/controls_fixture.h"
 
 #include "disks/engine/da.h"
@@ -22,8 +23,10 @@
 #include "tests/toolkit/tk_text.h"
 #include "widgets/fxqtext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -379,14 +382,17 @@ TEST_F(DiskMapTest, BrowsingOnlyTheArrowsAndPagesScroll) {
     twoDisks();
     map(160, 80, BROWSERVIEW_BROWSEONLY);
     ASSERT_EQ(view->getScrollX(), 0);
-    const FXint vstep = view->verticalScrollBar()->getLine();
+    // A line and a page, each no further than the end (the view shows less than two lines).
+    const FXint last = view->getContentHeight() - view->getVisibleHeight();
+    const FXint vstep = std::min(view->verticalScrollBar()->getLine(), last);
+    const FXint page = std::min(view->getVisibleHeight(), last);
     struct Step {
         FXint key;
         FXint x, y;
     } steps[] = {
         // Up and Down move the view the key's way, Left and Right the other way.
         {KEY_Right, 0, 0},  {KEY_Left, -24, 0},          {KEY_KP_Left, -48, 0}, {KEY_KP_Right, -24, 0},
-        {KEY_Down, -24, -vstep}, {KEY_Up, -24, 0},       {KEY_Page_Down, -24, -vstep}, {KEY_Page_Up, -24, 0},
+        {KEY_Down, -24, -vstep}, {KEY_Up, -24, 0},       {KEY_Page_Down, -24, -page}, {KEY_Page_Up, -24, 0},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(pressKey(s.key), 1);
@@ -394,6 +400,82 @@ TEST_F(DiskMapTest, BrowsingOnlyTheArrowsAndPagesScroll) {
         EXPECT_EQ(view->getScrollY(), s.y) << s.key;
     }
     EXPECT_EQ(doc->getCurrentItem(), nullptr) << "browsing selects nothing";
+}
+
+// A scroll line is a disk's row and a page the view's height, by the scroll bar's arrows and by
+// Up, Down, Page Up and Page Down (one pixel a step once: a row took dozens of presses).
+TEST_F(DiskMapTest, ALineIsADiskRowAndAPageTheViewsHeight) {
+    std::vector<std::string> images;
+    for (int i = 0; i < 6; ++i) {
+        images.push_back(dir / ("s" + std::to_string(i) + ".img"));
+        ASSERT_TRUE(make_sfdisk_image(images.back(), 2ull << 20, "label: dos\nstart=2048,type=83\n"));
+    }
+    machine(images);
+    map(300, 150, BROWSERVIEW_BROWSEONLY);
+    ASSERT_EQ(view->getNumLines(), 6u);
+    FXScrollbar* bar = view->verticalScrollBar();
+    ASSERT_TRUE(bar->shown());
+    const FXint row = view->getLineHeight(), page = view->getVisibleHeight();
+    const FXint last = view->getContentHeight() - page;
+    ASSERT_GT(last, page) << "room for more than a page";
+    EXPECT_EQ(bar->getLine(), row);
+    auto clickArrow = [&](bool down) {
+        const FXint y = down ? bar->getHeight() - 3 : 3;
+        send(bar, SEL_LEFTBUTTONPRESS, bar->getWidth() / 2, y);
+        send(bar, SEL_LEFTBUTTONRELEASE, bar->getWidth() / 2, y);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        FXint y; // the view's scroll position after it
+    } steps[] = {
+        {"the bar's down arrow", [&] { clickArrow(true); }, -row},
+        {"Down", [&] { pressKey(KEY_Down); }, -2 * row},
+        {"the bar's up arrow", [&] { clickArrow(false); }, -row},
+        {"Up", [&] { pressKey(KEY_Up); }, 0},
+        {"Page Down", [&] { pressKey(KEY_Page_Down); }, -page},
+        {"keypad Page Down: no further than the end", [&] { pressKey(0xFF9B); }, -last},
+        {"Page Up", [&] { pressKey(KEY_Page_Up); }, -(last - page)},
+        {"keypad Page Up", [&] { pressKey(0xFF9A); }, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(view->getScrollY(), s.y);
+    }
+}
+
+// A disk too small for any holder (one sector) still has its line, with its number: the map's
+// numbers are the ones every other window uses, and none is missing.
+TEST_F(DiskMapTest, ADiskWithoutHoldersKeepsItsLineAndItsNumber) {
+    ASSERT_TRUE(make_sfdisk_image(dir / "d2.img", 8ull << 20, DISK2));
+    ASSERT_TRUE(make_sfdisk_image(dir / "d3.img", 8ull << 20, DISK2));
+    {
+        std::ofstream tiny(dir / "d1.img", std::ios::binary);
+        tiny << std::string(512, '\0');
+    }
+    machine({dir / "d1.img", dir / "d2.img", dir / "d3.img"});
+    map(400, 300);
+    ASSERT_EQ(view->getNumLines(), 3u);
+    for (FXuint line = 0; line < 3; ++line) {
+        SCOPED_TRACE(line);
+        std::vector<FXQDaGraphViewItem*> ts = tiles(line);
+        ASSERT_FALSE(ts.empty());
+        auto* disk = dynamic_cast<FXQDaGraphDiskItem*>(ts[0]);
+        ASSERT_NE(disk, nullptr) << "each line starts with its disk";
+        EXPECT_EQ(utf8(disk->getNumberText()), std::to_string(line + 1));
+        if (line == 0)
+            EXPECT_EQ(ts.size(), 1u) << "the disk alone";
+        else
+            EXPECT_GT(ts.size(), 1u);
+        EXPECT_GT(disk->getWidth(), 0);
+    }
+    // The lone disk tile is drawn and takes clicks as the others do.
+    paintAll();
+    EXPECT_EQ(clickTile(tiles(0)[0]), 1);
+    auto* chosen = dynamic_cast<const FXQDaBrowserItem*>(doc->getCurrentItem());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->getKind(), DAITEM_DISK);
 }
 
 TEST_F(DiskMapTest, ChecksByMouseAndKeysTellAWholeDiskFromAllItsHolders) {

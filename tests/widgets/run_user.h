@@ -1,51 +1,8 @@
-// The user's hand on the keyboard and the mouse of the memory display during a run: raw events
-// through the application's dispatch, as the event loop hands them over, and what a key answers in
-// a message box.
+// The user's hand during a run (RawUser) and what a key answers in a message box.
 #pragma once
 
-#include "gr/window.h"
-#include "toolkit/FXApp.h"
+#include "tests/widgets/raw_user.h"
 #include "toolkit/FXButton.h"
-#include "toolkit/FXEvent.h"
-#include "toolkit/FXEventSource.h"
-#include "toolkit/FXRootWindow.h"
-
-class RunUser {
-public:
-    explicit RunUser(FXApp* app) : app_(app) {}
-    void tap(FXuint keysym, FXint text = 0) {
-        key(RAW_KEY_PRESS, keysym, text);
-        key(RAW_KEY_RELEASE, keysym, text);
-    }
-    void click(FXWindow* w) {
-        FXint rx = 0, ry = 0;
-        app_->getRootWindow()->translateCoordinatesFrom(rx, ry, w, w->getWidth() / 2, w->getHeight() / 2);
-        for (FXuint type : {FXuint(RAW_MOTION), FXuint(RAW_LEFT_PRESS), FXuint(RAW_LEFT_RELEASE)}) {
-            FXRawEvent raw;
-            raw.type = type;
-            raw.rootX = rx;
-            raw.rootY = ry;
-            raw.window = GrWindowAtPoint(rx, ry, false);
-            raw.time = clock_ += 1000;
-            app_->dispatchEvent(raw);
-        }
-    }
-
-private:
-    void key(FXuint type, FXuint keysym, FXint text) {
-        FXRawEvent raw;
-        raw.type = type;
-        raw.keysym = keysym;
-        if (text) {
-            raw.textCount = 1;
-            raw.text[0] = text;
-        }
-        raw.time = clock_ += 1000;
-        app_->dispatchEvent(raw);
-    }
-    FXApp* app_;
-    FXuint clock_ = 0;
-};
 
 // The answer a key gives in a message box: Space presses the focused button; Return the focused
 // button, else the default one. ~0u: no answer.

@@ -13,8 +13,9 @@ outside tools and by the bytes:
   cancel   a slow disk's partition, "delete them" and seven passes; the run cancelled from the
            pending dialog and the question confirmed: a wiped prefix only, the partition still in
            the table (no after-action), no congratulation.
-  answered_by_keys  the same, but the question is first answered with the keys to its other
-           button (Right, then Return), which keeps the run going, before it is asked again.
+  answered_by_keys  the same, but the question is first answered with the keys over to its other
+           button and back (Left, Right, then Return), which keeps the run going, before it is
+           asked again.
   verify   a verified zero wipe of a disk that reads one sector back wrong: the question comes,
            Abort ends in the failure report, not the congratulation; disk 2 never opened for writing.
   gpt_by_key, gpt_by_mouse  a machine whose only disk carries a GUID partition table (as most
@@ -327,9 +328,9 @@ def scenario_cancel(work, name="cancel", before_yes=()):
 
 
 def scenario_answered_by_keys(work):
-    # The question answered no after the focus went over to Yes and back (Right, Left, then
-    # Return): the question goes, the run goes on, and it can still be stopped.
-    scenario_cancel(work, "answered_by_keys", ("right", "left", "return"))
+    # The question answered no after the focus went over to Yes and back (it opens on No: Left,
+    # Right, then Return): the question goes, the run goes on, and it can still be stopped.
+    scenario_cancel(work, "answered_by_keys", ("left", "right", "return"))
 
 
 def scenario_verify(work):

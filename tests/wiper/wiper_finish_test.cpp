@@ -5,6 +5,7 @@
 #include "tests/widgets/app_fixture.h"
 #include "tests/widgets/da_machine.h"
 #include "tests/widgets/modal_answer.h"
+#include "tests/widgets/raw_user.h"
 
 #include "disks/engine/hooks.h"
 #include "editor/de_init.h"
@@ -103,6 +104,42 @@ TEST_F(FinishDialogs, TheFinishDialogEndsWithItsOwnButtonOrThroughTheViewer) {
             EXPECT_EQ(viewerPanel, WIPER_PANEL);
         }
         EXPECT_FALSE(finish.shown());
+    }
+}
+
+// Alt+F4 is the close box of the finish dialog (which then ends as by its close box, with 0) and of
+// the viewer (which closes, and the finish dialog with it, as by its own Close).
+TEST_F(FinishDialogs, AltF4IsTheCloseBoxOfTheFinishDialogAndTheViewer) {
+    constexpr FXuint KEY_F4 = 0xFFC1;
+    for (const bool viaViewer : {false, true}) {
+        SCOPED_TRACE(viaViewer ? "the viewer" : "the finish dialog");
+        Congratulation finish(app->getRootWindow());
+        RawUser user(app.get());
+        bool finishClosed = false, viewerClosed = false;
+        ModalAnswer<Congratulation> finishUser(app.get(), [&](Congratulation* d) {
+            if (viaViewer) {
+                press(buttonFor(d, Congratulation::ID_VIEW_DISKS));
+                return true;
+            }
+            user.tap(KEY_F4, 0, ALTMASK);
+            finishClosed = !d->shown();
+            if (!finishClosed) d->handle(nullptr, FXSEL(SEL_CLOSE, 0), nullptr);
+            return true;
+        });
+        ModalAnswer<DAViewer> viewerUser(app.get(), [&](DAViewer* v) {
+            user.tap(KEY_F4, 0, ALTMASK);
+            viewerClosed = !v->shown();
+            if (!viewerClosed) press(buttonFor(v, FXDialogBox::ID_ACCEPT));
+            return true;
+        });
+        const FXuint result = finish.execute(PLACEMENT_SCREEN);
+        if (viaViewer) {
+            EXPECT_TRUE(viewerClosed) << "Alt+F4 left the viewer open";
+            EXPECT_EQ(result, 1u);
+        } else {
+            EXPECT_TRUE(finishClosed) << "Alt+F4 left the finish dialog open";
+            EXPECT_EQ(result, 0u);
+        }
     }
 }
 

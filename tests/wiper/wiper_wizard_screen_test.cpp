@@ -7,10 +7,15 @@
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/widgets/app_fixture.h"
+#include "tests/widgets/modal_answer.h"
+#include "tests/widgets/raw_user.h"
 
 #include "disks/engine/da.h"
 #include "gr/display.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXColorDialog.h"
+#include "toolkit/FXColorSelector.h"
+#include "toolkit/FXColorWell.h"
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXPacker.h"
@@ -306,6 +311,40 @@ TEST_P(WizardScreen, EveryPageOpensWithTheKeysOnIt) {
     focus = focusedWindow(wizard);
     ASSERT_NE(focus, nullptr) << "page " << wizard->getCurrentPage() << " opens with the keys nowhere";
     EXPECT_NE(focus, wizard->getBackButton());
+}
+
+// The legend's colour by keys alone, as random keys reached it: Return on the legend's colour
+// opens the colour dialog, Space on its eyedropper arms it and Space again picks the pixel under
+// the pointer (that key press crashed the program: it gave the selector no position), Escape
+// leaves the dialog and the legend keeps its colour.
+TEST_P(WizardScreen, TheLegendsColourDialogTakesItsEyedropperByKeys) {
+    constexpr FXuint KEY_RETURN = 0xFF0D, KEY_ESCAPE = 0xFF1B;
+    start(1);
+    next();
+    auto* well = find<FXColorWell>(wizard, [](FXColorWell* w) { return w->shown(); });
+    ASSERT_NE(well, nullptr) << "no colour in the legend";
+    const FXColor before = well->getRGBA();
+    well->setFocus();
+    RawUser user(app.get());
+    bool armed = false, disarmed = false, opened = false;
+    ModalAnswer<FXColorDialog> colours(app.get(), [&](FXColorDialog* dialog) {
+        opened = true;
+        FXWindow* picker = dialog->getSelector()->getPicker();
+        picker->setFocus();
+        user.tap(' ', ' ');
+        armed = picker->grabbed();
+        user.tap(' ', ' ');
+        disarmed = !picker->grabbed();
+        user.tap(KEY_ESCAPE);
+        return true;
+    });
+    user.tap(KEY_RETURN);
+    settle();
+    EXPECT_TRUE(opened) << "Return on the legend's colour opened no dialog";
+    EXPECT_TRUE(armed) << "Space did not arm the eyedropper";
+    EXPECT_TRUE(disarmed) << "the second Space did not pick";
+    EXPECT_EQ(app->getModalWindow(), nullptr);
+    EXPECT_EQ(well->getRGBA(), before) << "Escape keeps the legend's colour";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WizardScreen, ::testing::Values("800x600x32", "640x480x8", "1024x768x16"));

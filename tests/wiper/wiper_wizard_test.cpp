@@ -4,6 +4,8 @@
 // written to any image by the wizard, and a holder the engine cannot select as chosen refused.
 #include "tests/widgets/app_fixture.h"
 #include "tests/widgets/da_machine.h"
+#include "tests/widgets/modal_answer.h"
+#include "tests/widgets/raw_user.h"
 #include "disks/engine/schedule_text.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXComposite.h"
@@ -17,6 +19,7 @@
 #include "widgets/FXQWizardPage.h"
 #include "widgets/FXQWizardSubitem.h"
 #include "widgets/FXQTextView.h"
+#include "widgets/fxqtext.h"
 #include "widgets/FXQDaBrowser.h"
 #include "wipe/w_container.h"
 #include "wiper/Congratulation.h"
@@ -307,6 +310,26 @@ TEST_F(WiperWizard, AStrayReturnOnTheSummaryStartsNoWipe) {
     EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
     EXPECT_TRUE(nextButton->isDefault());
     EXPECT_EQ(wizard->getDefaultWidget(), nextButton);
+}
+
+// Alt+F4 is the wizard's close box on every page: it asks whether to leave, as the close box and
+// Escape do, and the wizard goes only on yes.
+TEST_F(WiperWizard, AltF4AsksWhetherToLeaveAsTheCloseBoxDoes) {
+    constexpr FXuint KEY_F4 = 0xFFC1;
+    next(); // the disk page
+    for (const FXuint answer : {FXuint(MBOX_NO), FXuint(MBOX_YES)}) {
+        SCOPED_TRACE(answer == MBOX_YES ? "yes" : "no");
+        std::string asked;
+        ModalAnswer<FXQMessageBox> user(app.get(), [&](FXQMessageBox* box) {
+            asked = utf8(box->getTitle());
+            box->handle(box, FXSEL(SEL_COMMAND, 61 + answer), nullptr);
+            return true;
+        });
+        RawUser(app.get()).tap(KEY_F4, 0, ALTMASK);
+        EXPECT_EQ(user.answered(), 1) << "Alt+F4 asked nothing";
+        EXPECT_EQ(asked, utf8(fxqtext(1197)));
+        EXPECT_EQ(bool(wizard->shown()), answer == MBOX_NO);
+    }
 }
 
 TEST_F(WiperWizard, ASettingChangedWhileItsPageIsShownOutlivesThePage) {
@@ -886,7 +909,7 @@ TEST_F(WiperWizardRun, AWholeDiskWipeStoppedAtOnceLeavesTheTableAsItWasOrEmpty) 
         ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
 
         RunHold hold(c.step);
-        RunUser user(app.get());
+        RawUser user(app.get());
         const std::vector<FXuint> keys = {RUN_KEY_ESCAPE, RUN_KEY_TAB, RUN_KEY_SPACE};
         size_t pressed = 0;
         FXuint answer = ~0u;

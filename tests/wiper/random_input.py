@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Random keys and mouse for the wiper: seeded input scripts (WIPER_INPUT) of key presses with and
+without modifiers, pointer moves and clicks, short sleeps and waits for the idle loop, played into
+the wiper on the memory display over image disks of the run's own. A run passes when the wiper
+neither dies by a signal nor reports a sanitizer fault, and either ends by itself or comes, after
+the last random event, to an idle loop that takes a screenshot; it is then stopped.
+
+    random_input.py BUILD [--runs N] [--events N] [--seed S] [--modes WxHxD,...] [--keep DIR]
+
+Each run's seed is SEED + its number, so a failing run is replayed alone with --seed and --runs 1
+(its script and the wiper's output are kept under --keep). The modes go round in turn.
+
+Nothing outside the run's folder can be touched: the wiper sees only the run's images
+(WIPER_SYSROOT), works in the run's folder (its settings file goes beside the staged program
+there), and, when started as root, runs as the unprivileged user "nobody" in a mount namespace of
+its own whose /mnt is an empty tmpfs, so that no drive it mounts and no file it saves reaches the
+machine. The harness never measures time: a run that neither ends nor comes to its screenshot
+within the watchdog's limit (far beyond what any run needs) is reported as hung."""
+
+import argparse
+import concurrent.futures
+import os
+import pwd
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+
+MODES = ("640x480x8", "800x600x32", "1024x768x16")
+WATCHDOG_SECONDS = 300
+
+# Linux key codes, as the console's medium-raw mode gives them (the release adds 0x80).
+SHIFT, CTRL, ALT = 42, 29, 56
+PLAIN_KEYS = (
+    [1, 14, 15, 28, 57] +               # Escape, Backspace, Tab, Return, Space
+    list(range(2, 12)) +                # 1 ... 0
+    list(range(16, 26)) + list(range(30, 39)) + list(range(44, 51)) +  # letters
+    [12, 13, 26, 27, 39, 40, 41, 43, 51, 52, 53] +  # punctuation
+    list(range(59, 69)) + [87, 88] +    # F1 ... F12
+    [102, 103, 104, 105, 106, 107, 108, 109, 110, 111] +  # Home, arrows, End, pages, Insert, Delete
+    [71, 72, 73, 75, 76, 77, 79, 80, 81, 82, 83, 96, 98, 55, 74, 78] +  # the keypad
+    [127])                              # the menu key
+# Keys that matter most, drawn more often: moving, confirming, the function keys (Escape, which
+# soon leaves the wizard, is drawn only as a plain key).
+FAVOURITE_KEYS = [15, 28, 57, 59, 60, 61, 62, 68, 102, 103, 105, 106, 107, 108, 104, 109]
+
+
+def key_lines(code, modifiers=()):
+    lines = ["key %d" % m for m in modifiers] + ["key %d" % code, "key %d" % (code | 0x80)]
+    return lines + ["key %d" % (m | 0x80) for m in reversed(modifiers)]
+
+
+def random_key(rng, lines):
+    code = rng.choice(FAVOURITE_KEYS if rng.random() < 0.5 else PLAIN_KEYS)
+    roll = rng.random()
+    modifiers = ((SHIFT,) if roll < 0.08 else (ALT,) if roll < 0.16 else (CTRL,) if roll < 0.2
+                 else (CTRL, ALT) if roll < 0.21 else ())
+    lines += key_lines(code, modifiers)
+
+
+def random_script(seed, events):
+    """The input lines of one run: `events` random events, then an idle loop's screenshot. Every
+    other seed plays keys alone, now and then a few milliseconds apart (so that they meet timers,
+    start-up and windows coming and going, as a hand at the keyboard does); the others mix keys
+    with pointer moves, clicks and drags."""
+    rng = random.Random(seed)
+    keys_only = seed % 2 == 0
+    lines = []
+    held = 7  # mouse buttons, a set bit is a button up
+    for _ in range(events):
+        kind = rng.random()
+        if keys_only:
+            random_key(rng, lines)
+            if kind < 0.4:
+                lines.append("sleep %d" % rng.randint(0, 30))
+        elif kind < 0.45:
+            random_key(rng, lines)
+        elif kind < 0.75:
+            lines.append("mouse %d %d %d" % (rng.randint(-120, 120), rng.randint(-120, 120), held))
+        elif kind < 0.9:
+            # A click (or, now and then, a press held over the next moves, a drag).
+            button = rng.choice((3, 3, 3, 6, 5))
+            lines.append("mouse 0 0 %d" % button)
+            if rng.random() < 0.9:
+                lines.append("mouse 0 0 7")
+                if rng.random() < 0.15:
+                    lines += ["mouse 0 0 %d" % button, "mouse 0 0 7"]  # a double click
+                held = 7
+            else:
+                held = button
+        elif kind < 0.95:
+            lines.append("sleep %d" % rng.randint(0, 40))
+        else:
+            lines.append("idle")
+    if held != 7:
+        lines.append("mouse 0 0 7")
+    lines += ["idle", "screenshot end.png"]
+    return lines
+
+
+def make_disks(folder):
+    """Three image disks: partitions with file systems where the tools exist, one partition alone,
+    and a disk of a single sector. Each entry is a make_sysroot entry."""
+    def image(name, mib, layout):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.truncate(mib << 20)
+        if layout and shutil.which("sfdisk"):
+            subprocess.run(["sfdisk", "-q", path], input=layout.encode(), check=True)
+        return path
+    first = image("disk1.img", 8, "label: dos\nstart=2048, size=8192, type=c\nstart=10240, type=83\n")
+    if shutil.which("mkfs.fat"):
+        subprocess.run(["mkfs.fat", "--offset", "2048", first, "4096"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    second = image("disk2.img", 4, "label: dos\nstart=2048, type=83\n")
+    tiny = os.path.join(folder, "disk3.img")
+    with open(tiny, "wb") as f:
+        f.write(bytes(512))
+    return ["plain:" + p for p in (first, second, tiny)]
+
+
+def nobody():
+    """The unprivileged user a root harness runs the wiper as; None when not root or unknown."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        entry = pwd.getpwnam("nobody")
+    except KeyError:
+        return None
+    return entry.pw_uid, entry.pw_gid
+
+
+def confined_command(program, user):
+    """The command that starts the program: as root, in a mount namespace of its own with an empty
+    tmpfs on /mnt, as the user; otherwise as it is."""
+    if user is None:
+        return [program]
+    uid, gid = user
+    inner = 'mount -t tmpfs wiper-random-mnt /mnt && exec setpriv --reuid=%d --regid=%d --clear-groups -- "$0"' % (
+        uid, gid)
+    return ["unshare", "--mount", "--propagation", "private", "sh", "-c", inner, program]
+
+
+def stage(build, folder):
+    """The wiper linked (or copied) into the run's folder with its resource archive, so that its
+    settings file is written there."""
+    staged = os.path.join(folder, "wiper")
+    for source, target in ((os.path.join(build, "bin", "wiper"), staged),
+                           (os.path.join(build, "bin", "wiper.dat"), staged + ".dat")):
+        try:
+            os.link(source, target)
+        except OSError:
+            shutil.copy2(source, target)
+    return staged
+
+
+def fault_in(output):
+    for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: UndefinedBehavior"):
+        if mark in output:
+            return mark
+    return None
+
+
+def run_once(build, seed, events, mode, keep=None, keep_all=False):
+    """One run; answers (verdict, details): verdict is "ok", "ended", "crash", "fault" or "hung"."""
+    folder = tempfile.mkdtemp(prefix="wiper-random-")
+    try:
+        sysroot = os.path.join(folder, "root")
+        entries = make_disks(folder)
+        subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "disks", "make_sysroot.py"), sysroot] + entries,
+                       check=True)
+        script = os.path.join(folder, "input")
+        with open(script, "w") as f:
+            f.write("\n".join(random_script(seed, events)) + "\n")
+        user = nobody()
+        if user:
+            # The run's own files become the user's; the program, staged after, stays the build's
+            # (a hard link shares its owner with the build's file).
+            for top, dirs, files in os.walk(folder):
+                for name in dirs + files + ["."]:
+                    os.lchown(os.path.join(top, name), *user)
+        program = stage(build, folder)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("WIPER_")}
+        env.update(WIPER_DISPLAY="memory:" + mode, WIPER_INPUT=script, WIPER_SYSROOT=sysroot,
+                   WIPER_SCREENSHOT=os.path.join(folder, "first.png"), HOME=folder,
+                   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1", UBSAN_OPTIONS="print_stacktrace=1")
+        log = open(os.path.join(folder, "output"), "w+")
+        process = subprocess.Popen(confined_command(program, user), cwd=folder, env=env, stdout=log,
+                                   stderr=subprocess.STDOUT, start_new_session=True)
+        shot = os.path.join(folder, "end.png")
+        deadline = time.monotonic() + WATCHDOG_SECONDS
+        status = None
+        while status is None and not os.path.exists(shot) and time.monotonic() < deadline:
+            try:
+                status = process.wait(timeout=0.2)
+            except subprocess.TimeoutExpired:
+                pass
+        if status is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+        log.seek(0)
+        output = log.read()
+        log.close()
+        fault = fault_in(output)
+        if fault:
+            verdict = "fault"
+        elif status is not None and status != 0:
+            verdict = "crash"
+        elif status is None and not os.path.exists(shot):
+            verdict = "hung"
+        else:
+            verdict = "ok" if status is None else "ended"
+        details = "seed %d, %s: %s%s" % (seed, mode, verdict,
+                                         "" if status is None else " (exit status %d)" % status)
+        if verdict not in ("ok", "ended"):
+            details += "\n" + "\n".join(output.splitlines()[-40:])
+        if keep and (keep_all or verdict not in ("ok", "ended")):
+            target = os.path.join(keep, "seed-%d-%s" % (seed, mode))
+            shutil.rmtree(target, ignore_errors=True)
+            shutil.copytree(folder, target, ignore=shutil.ignore_patterns("*.img", "wiper", "wiper.dat"))
+        return verdict, details
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("build")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--events", type=int, default=300)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--modes", default=",".join(MODES))
+    parser.add_argument("--keep", help="folder for the scripts, output and screenshots of failing runs")
+    parser.add_argument("--jobs", type=int, default=1, help="runs at the same time")
+    parser.add_argument("--keep-all", action="store_true", help="keep those of every run")
+    args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
+    if not os.path.exists(os.path.join(args.build, "bin", "wiper")):
+        print("skipped: no wiper in %s" % args.build)
+        return 77
+    if os.geteuid() == 0 and (nobody() is None or not shutil.which("unshare") or not shutil.which("setpriv")):
+        print("skipped: as root the wiper runs confined, which needs the user nobody, unshare and setpriv")
+        return 77
+    modes = args.modes.split(",")
+    counts, failures = {}, []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        runs = [pool.submit(run_once, args.build, args.seed + n, args.events, modes[n % len(modes)], args.keep,
+                            args.keep_all) for n in range(args.runs)]
+        for run in runs:
+            verdict, details = run.result()
+            counts[verdict] = counts.get(verdict, 0) + 1
+            if verdict not in ("ok", "ended"):
+                failures.append(details)
+                print(details, flush=True)
+    print("random input: %d runs of %d events: %s" % (args.runs, args.events,
+                                                      ", ".join("%s %d" % kv for kv in sorted(counts.items()))))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
