@@ -12,6 +12,9 @@
 //                          to the image after that one, waits ...
 //   WIPER_TEST_HOLD_UNTIL  ... until this file exists (the input script's screenshot, written once
 //                          the user's answer has been taken)
+//   WIPER_TEST_RATE_READS  a file that gets a line for every read of a disk's transfer-rate
+//                          measurement (its 256 KiB blocks), from any image: "after" when the file
+//                          WIPER_TEST_FIRST_WINDOW (the first window's screenshot) exists, else "before"
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,7 +73,21 @@ extern "C" ssize_t shim_pread64(int, void*, size_t, off_t) __asm__("pread64");
 extern "C" ssize_t shim_pwrite(int, const void*, size_t, off_t) __asm__("pwrite");
 extern "C" ssize_t shim_pwrite64(int, const void*, size_t, off_t) __asm__("pwrite64");
 
+// The block a disk's transfer-rate measurement reads; nothing else of the wiper reads as much at once.
+constexpr size_t RATE_BLOCK = 256 * 1024;
+
+void log_rate_read() {
+    const char* log = getenv("WIPER_TEST_RATE_READS");
+    const char* window = getenv("WIPER_TEST_FIRST_WINDOW");
+    if (!log || !window) return;
+    if (FILE* f = fopen(log, "a")) {
+        fputs(access(window, F_OK) == 0 ? "after\n" : "before\n", f);
+        fclose(f);
+    }
+}
+
 ssize_t shim_pread(int fd, void* buffer, size_t count, off_t offset) {
+    if (count == RATE_BLOCK) log_rate_read();
     const ssize_t got = real_pread()(fd, buffer, count, offset);
     spoil(fd, buffer, got, offset);
     return got;

@@ -18,6 +18,9 @@ outside tools and by the bytes:
            button (Right, then Return), which keeps the run going, before it is asked again.
   verify   a verified zero wipe of a disk that reads one sector back wrong: the question comes,
            Abort ends in the failure report, not the congratulation; disk 2 never opened for writing.
+  rates    eight disks, on to the summary of a whole-disk wipe (its time estimate needs the disk's
+           transfer rate): no disk's rate is measured before the first window is drawn (its
+           screenshot written), and the disk the summary needs is measured; nothing is written.
 
 An input script cannot wait for a window, so the windows that come when a run has got so far are
 clicked at their buttons again and again, at points where nothing acts in any other window, for as
@@ -355,10 +358,33 @@ def scenario_verify(work):
     return shots
 
 
+def scenario_rates(work):
+    disks = [make_disk(work, DISK1, 9), make_disk(work, DISK2, 10)]
+    for i in range(6):
+        copy = os.path.join(work, "disk%d.img" % (i + 3))
+        shutil.copyfile(disks[i % 2], copy)
+        disks.append(copy)
+    before = [read(d) for d in disks]
+    log = os.path.join(work, "rate-reads")
+    s = to_summary(Script(), DISK2_TILE).screenshot("summary.png")
+    # Leaving: Escape asks whether to close the wiper, Return says yes.
+    s.key("esc").idle().key("return").idle()
+    status, shots = run_wiper(work, "rates", s, disks,
+                              {"LD_PRELOAD": shim, "WIPER_TEST_RATE_READS": log,
+                               "WIPER_TEST_FIRST_WINDOW": os.path.join(work, "rates-shots", "01-first-window.png")})
+    check(status == 0, "rates: exit status %d, not 0" % status)
+    check(os.path.exists(os.path.join(shots, "summary.png")), "rates: the summary page was not reached")
+    reads = read(log).decode().split() if os.path.exists(log) else []
+    check(reads, "rates: no transfer rate was measured, though the summary needs one")
+    check("before" not in reads, "rates: %d of %d measurement reads came before the first window was drawn"
+          % (reads.count("before"), len(reads)))
+    check([read(d) for d in disks] == before, "rates: a disk was written")
+
+
 work = tempfile.mkdtemp(prefix="wiper-e2e-")
 keep = os.environ.get("WIPER_E2E_KEEP")
 try:
-    chosen = sys.argv[4:] or ["format", "delete", "cancel", "answered_by_keys", "verify"]
+    chosen = sys.argv[4:] or ["format", "delete", "cancel", "answered_by_keys", "verify", "rates"]
     for name in chosen:
         folder = os.path.join(work, name)
         os.makedirs(folder)
