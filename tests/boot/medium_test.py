@@ -16,8 +16,11 @@ welcome page's Cancel asks whether to leave; Return says yes, which brings the c
 the end said and the menu, where an arrow key is no choice; the wiper started again from there has
 its pointer where the tablet was left, not at the centre; left again, the keyboard types lines at
 the menu; the disk and both sticks are unchanged.
+uefi: the bare machine with a graphics card, started by UEFI firmware (Debian's ovmf) instead of
+the BIOS: GRUB boots the wiper's entry from the CD drive, the init finds the firmware's
+framebuffer, says that there is no disk and offers its menu, whose power off ends the machine.
 
-    medium_test.py bare|wiper IMAGE_DIR        (IMAGE_DIR/wiper-boot.iso, made by the medium's fixture)
+    medium_test.py bare|wiper|uefi IMAGE_DIR        (IMAGE_DIR/wiper-boot.iso, made by the medium's fixture)
 
 Exit status 0 passed, 1 failed, 77 skipped (QEMU or the medium cannot be had; the reason is printed).
 """
@@ -40,21 +43,24 @@ class MediumMachine(Machine):
     firmware boots first."""
 
     def __init__(self, iso, work_dir, vga="none", disks=(), boot_limit=420, stick=None, tablet=False,
-                 removable=None):
-        """`removable`: an image file for a second USB stick, one that says its medium is removable."""
+                 removable=None, firmware=None):
+        """`removable`: an image file for a second USB stick, one that says its medium is removable;
+        `firmware`: a UEFI firmware file in place of QEMU's BIOS."""
         self.stick = stick
         self.removable = removable
+        self.firmware = firmware
         super().__init__(iso, work_dir, None, disks=disks, boot_limit=boot_limit, vga=vga, tablet=tablet)
 
     def boot_arguments(self, iso, run):
+        firmware = ["-bios", self.firmware] if self.firmware else []
         if self.stick:
             sticks = ["-device", "qemu-xhci,id=usb", "-drive", "if=none,id=stick,format=raw,file=%s" % self.stick,
                       "-device", "usb-storage,bus=usb.0,drive=stick,removable=off,bootindex=0"]
             if self.removable:
                 sticks += ["-drive", "if=none,id=removable,format=raw,file=%s" % self.removable,
                            "-device", "usb-storage,bus=usb.0,drive=removable,removable=on"]
-            return sticks
-        return ["-drive", "file=%s,format=raw,media=cdrom,readonly=on" % iso, "-boot", "d"]
+            return firmware + sticks
+        return firmware + ["-drive", "file=%s,format=raw,media=cdrom,readonly=on" % iso, "-boot", "d"]
 
     def type_line(self, text):
         """Types a line of lower-case letters, digits, blanks and the few signs below, then Return."""
@@ -65,6 +71,7 @@ class MediumMachine(Machine):
 
 
 DISK_SIZE = 8 << 20
+UEFI_FIRMWARE = "/usr/share/ovmf/OVMF.fd"
 # The removable stick: bytes of its own, so that any write to it shows.
 REMOVABLE_BYTES = bytes(range(256)) * (4 << 12)
 
@@ -120,6 +127,17 @@ def bare(machine):
 
     shell_answers(machine)
     print("ok: the console's keyboard types: a shell answers and exit comes back to the menu")
+    power_off(machine)
+    print("ok: the menu's power off ends the machine")
+
+
+def uefi(machine):
+    boot_default_entry(machine)
+    said = "\n".join(machine.wait_for("@@ menu"))
+    check("@@ missing framebuffer" not in said, "no framebuffer after UEFI's graphics:\n" + said)
+    check("@@ discs 0" in said and "@@ missing disks" in said and "No disk was found" in said,
+          "the missing disk was not said:\n" + said)
+    print("ok: started by UEFI firmware, the medium's GRUB boots the environment on the firmware's framebuffer")
     power_off(machine)
     print("ok: the menu's power off ends the machine")
 
@@ -240,7 +258,7 @@ def wiper(machine, disk, stick, iso, removable):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("bare", "wiper"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("bare", "wiper", "uefi"):
         print(__doc__, file=sys.stderr)
         return 2
     which, image = sys.argv[1:]
@@ -253,6 +271,9 @@ def main():
             with open(path) as f:
                 print("SKIPPED: the medium could not be made: " + f.read().strip())
             return 77
+    if which == "uefi" and not os.path.exists(UEFI_FIRMWARE):
+        print("SKIPPED: no UEFI firmware %s (Debian's ovmf, which scripts/setup installs)" % UEFI_FIRMWARE)
+        return 77
     iso = os.path.join(image, "wiper-boot.iso")
     if not os.path.exists(iso):
         print("FAILED: no medium %s" % iso)
@@ -262,6 +283,9 @@ def main():
         if which == "bare":
             with MediumMachine(iso, work) as machine:
                 bare(machine)
+        elif which == "uefi":
+            with MediumMachine(iso, work, vga="std", firmware=UEFI_FIRMWARE) as machine:
+                uefi(machine)
         else:
             disk, stick = os.path.join(work, "disk.img"), os.path.join(work, "stick.img")
             removable = os.path.join(work, "removable.img")
