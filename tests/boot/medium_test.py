@@ -26,6 +26,7 @@ Exit status 0 passed, 1 failed, 77 skipped (QEMU or the medium cannot be had; th
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -189,9 +190,13 @@ def differing_box(a, b):
 def wiper(machine, disk, stick, iso, removable):
     boot_default_entry(machine)
     said = "\n".join(machine.wait_for("@@ wiper start"))
-    check("@@ medium sda" in said and "(sda) is left out: it is not offered for wiping" in said,
+    # The two sticks are sda and sdb in the order the USB bus found them.
+    medium_stick = re.findall(r"^@@ medium (sd[ab])$", said, re.M)
+    removable_stick = re.findall(r"^@@ removable (sd[ab])$", said, re.M)
+    check(len(medium_stick) == 1 and "(%s) is left out: it is not offered for wiping" % medium_stick[0] in said,
           "the stick holding the medium was not found and said to be left out:\n" + said)
-    check("@@ removable sdb" in said and "The disk sdb says its medium is removable" in said,
+    check(len(removable_stick) == 1 and removable_stick != medium_stick and
+          "The disk %s says its medium is removable" % removable_stick[0] in said,
           "the removable stick was not said to be left out by the wiper:\n" + said)
     check("@@ discs 2" in said and "@@ missing" not in said, "the start was not plain:\n" + said)
     print("ok: the stick holding the medium is left out and the removable one named (said on the console)")
