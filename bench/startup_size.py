@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Size and start-up time of the boot environment's wiper, printed as a small table.
 
-    bench/startup_size.py [--build DIR] [--rounds N] [--disks 1,4,8] [--boot]
+    bench/startup_size.py [--build DIR] [--rounds N] [--disks 1,8,16] [--busy] [--boot]
 
 Sizes: the static wiper (build/boot/bin/wiper, made by `cmake --build build --target wiper-static`),
 its resource archive wiper.dat, the boot image's kernel and initramfs files (scripts/boot-image:
@@ -16,9 +16,12 @@ the first window was drawn plus one screenshot's writing; the second screenshot'
 between the two files' modification times, stands for that writing and is taken off. Each figure
 is the median of ROUNDS runs (7 by default) after one run that warms the caches.
 
-Start-up with more disks: the normal build's wiper to its first window over 1, 4 and 8 image-file
+Start-up with more disks: the normal build's wiper to its first window over 1, 8 and 16 image-file
 disks (copies of the two scratch disks, taken in turn; --disks changes the counts, --disks '' leaves
 the rows out), each as the median of ROUNDS runs, and its ratio to the time with the first count.
+The disks' transfer rates are measured after the first window, so the ratio stays near 1. --busy
+measures these rows with a busy loop on every core beside them (a machine that is busy with
+something else), ended when the rows are done.
 
 --boot adds one boot in QEMU of the bootable medium from the CD drive, through its boot loader,
 over the two scratch disks (`scripts/run --check --medium`), and one of the boot image's kernel
@@ -92,8 +95,28 @@ def disks_for(work, count):
     return disks
 
 
-def start_up_by_disks(wiper, data, work, counts, rounds):
+class BusyCores:
+    """A busy loop on every core, for as long as the object is entered; each loop is ended by its
+    own pid."""
+
+    def __enter__(self):
+        self.loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                      for _ in range(os.cpu_count() or 1)]
+        return self
+
+    def __exit__(self, *exc):
+        for loop in self.loops:
+            loop.kill()
+            loop.wait()
+        return False
+
+
+def start_up_by_disks(wiper, data, work, counts, rounds, busy=False):
     """Rows of the median start-up over each count of disks, and its ratio to the first count's."""
+    if busy:
+        with BusyCores():
+            rows = start_up_by_disks(wiper, data, work, counts, rounds)
+        return [(name + ", every core busy", value) for name, value in rows]
     rows, first = [], None
     for count in counts:
         sysroot = run.make_sysroot(os.path.join(work, "disks-%d" % count), disks_for(work, count))
@@ -130,7 +153,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--rounds", type=int, default=7)
-    parser.add_argument("--disks", default="1,4,8", help="disk counts for the start-up rows ('' for none)")
+    parser.add_argument("--disks", default="1,8,16", help="disk counts for the start-up rows ('' for none)")
+    parser.add_argument("--busy", action="store_true", help="the start-up rows with a busy loop on every core")
     parser.add_argument("--boot", action="store_true", help="also one boot in QEMU to the first window")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -165,7 +189,7 @@ def main():
         counts = [int(c) for c in args.disks.split(",") if c.strip()]
         normal = os.path.join(build, "bin", "wiper")
         if counts and os.access(normal, os.X_OK):
-            rows += start_up_by_disks(normal, data, work, counts, args.rounds)
+            rows += start_up_by_disks(normal, data, work, counts, args.rounds, args.busy)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if args.boot:

@@ -86,7 +86,7 @@ void da_computer::deleteDisks() {
     while (stddisk* disk = first_disk_) {
         disk->clearHolders();
         removeDisk(disk);
-        await_speed_measurement(disk);
+        forget_speed_measurement(disk);
         delete disk;
     }
 }

@@ -22,6 +22,8 @@ struct measurement {
 std::mutex registry_lock;
 std::condition_variable registry_changed;
 std::list<std::unique_ptr<measurement>> running; // joined and removed by whoever waits
+std::list<stddisk*> waiting;                      // their turn not yet come, in order
+bool held = false;
 std::atomic<bool> stopping{false};
 
 constexpr uint64_t BUFFER_BYTES = 0x40000;
@@ -84,14 +86,27 @@ struct stop_at_exit {
     ~stop_at_exit() { stop_speed_measurements(); }
 } stop_measurements_at_exit;
 
-} // namespace
+// Caller holds the lock. Starts the disk's measurement on a thread of its own; false when no
+// thread can be had (the disk then stays unmeasured, as a disk that could not be read).
+bool launch(stddisk* disk);
 
-void start_speed_measurement(stddisk* disk) {
-    if (!disk || disk->speed() >= 2) return;
-    std::lock_guard<std::mutex> lock(registry_lock);
+unsigned active_count() {
+    unsigned n = 0;
     for (const auto& m : running)
-        if (m->disk == disk) return;
-    stopping.store(false);
+        n += !m->finished;
+    return n;
+}
+
+// Caller holds the lock: the waiting measurements whose turn has come start.
+void start_turns() {
+    while (!held && !stopping.load() && !waiting.empty() && active_count() < SPEED_MEASUREMENTS_AT_ONCE) {
+        stddisk* next = waiting.front();
+        waiting.pop_front();
+        launch(next);
+    }
+}
+
+bool launch(stddisk* disk) {
     auto m = std::make_unique<measurement>();
     m->disk = disk;
     measurement* mine = m.get();
@@ -100,22 +115,67 @@ void start_speed_measurement(stddisk* disk) {
             measure(mine->disk);
             std::lock_guard<std::mutex> done_lock(registry_lock);
             mine->finished = true;
+            // The next one in line takes this one's place.
+            start_turns();
             registry_changed.notify_all();
         });
     } catch (...) {
-        return; // no thread to be had: the disk stays unmeasured, as a disk that could not be read
+        return false;
     }
     running.push_back(std::move(m));
+    return true;
+}
+
+bool known(const stddisk* disk) {
+    for (const auto& m : running)
+        if (m->disk == disk) return true;
+    return std::find(waiting.begin(), waiting.end(), disk) != waiting.end();
+}
+
+} // namespace
+
+void start_speed_measurement(stddisk* disk) {
+    if (!disk || disk->speed() >= 2) return;
+    std::lock_guard<std::mutex> lock(registry_lock);
+    if (known(disk)) return;
+    stopping.store(false);
+    waiting.push_back(disk);
+    start_turns();
+}
+
+void hold_speed_measurements() {
+    std::lock_guard<std::mutex> lock(registry_lock);
+    held = true;
+}
+
+void release_speed_measurements() {
+    std::lock_guard<std::mutex> lock(registry_lock);
+    held = false;
+    start_turns();
 }
 
 void await_speed_measurement(const stddisk* disk) {
     if (!disk) return;
     std::unique_lock<std::mutex> lock(registry_lock);
+    if (auto it = std::find(waiting.begin(), waiting.end(), disk); it != waiting.end()) {
+        stddisk* now = *it;
+        waiting.erase(it);
+        stopping.store(false);
+        launch(now);
+    }
+    reap(lock, disk);
+}
+
+void forget_speed_measurement(const stddisk* disk) {
+    if (!disk) return;
+    std::unique_lock<std::mutex> lock(registry_lock);
+    waiting.remove(const_cast<stddisk*>(disk));
     reap(lock, disk);
 }
 
 void stop_speed_measurements() {
     std::unique_lock<std::mutex> lock(registry_lock);
+    waiting.clear();
     if (running.empty()) return;
     stopping.store(true);
     reap(lock, nullptr);
@@ -126,4 +186,9 @@ bool speed_measurement_running(const stddisk* disk) {
     for (const auto& m : running)
         if (m->disk == disk && !m->finished) return true;
     return false;
+}
+
+bool speed_measurement_waiting(const stddisk* disk) {
+    std::lock_guard<std::mutex> lock(registry_lock);
+    return std::find(waiting.begin(), waiting.end(), disk) != waiting.end();
 }

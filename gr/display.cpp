@@ -218,8 +218,10 @@ bool GrOpenDisplay(int& width, int& height, int& depth, int) {
     static const bool at_exit = std::atexit(restore_at_exit) == 0;
     (void)at_exit;
     install_handler(SIGUSR2, GrVtSwitchHandler, nullptr);
-    if (input_hooks.startMouse) input_hooks.startMouse();
+    // The keyboard first: it puts the console into graphics mode, and gpm repeats only what comes
+    // while the console is in graphics mode, such as the tablet position the mouse's start sends.
     if (input_hooks.openKeyboard) keyboard = input_hooks.openKeyboard();
+    if (input_hooks.startMouse) input_hooks.startMouse();
     install_handler(SIGUSR1, empty_handler, nullptr);
     GrLockDisplay();
     if (display.vga) {

@@ -3,6 +3,7 @@
 #include "gr/input_script.h"
 #include "gr/pointer.h"
 #include "gr/quiet_thread.h"
+#include "gr/tablet.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,6 +79,8 @@ bool GrMouse::start(int data_fd, int width, int height) {
     height_ = std::max(height, 1);
     x_ = last_x_ = width / 2;
     y_ = last_y_ = height / 2;
+    ux_ = units_ * width_ / 2;
+    uy_ = units_ * height_ / 2;
     head_ = tail_ = 0;
     button_byte_ = 0;
     previous_buttons_ = 7;
@@ -143,15 +146,28 @@ void GrMouse::run() {
     }
 }
 
+void GrMouse::setTabletUnits(int units) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    units_ = std::max(units, 0);
+    if (units_) accelerate_ = false;
+}
+
 void GrMouse::handlePacket(const uint8_t packet[5]) {
     const GrMouseStep step = GrDecodeMousePacket(packet, previous_buttons_, accelerate_);
     previous_buttons_ = packet[0];
     int x, y;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        // The pointer's hot spot stays on a screen pixel.
-        x = std::clamp(x_ + step.dx, 0, width_ - 1);
-        y = std::clamp(y_ + step.dy, 0, height_ - 1);
+        if (units_) {
+            ux_ = std::clamp(ux_ + step.dx, 0, units_ * width_);
+            uy_ = std::clamp(uy_ + step.dy, 0, units_ * height_);
+            x = std::min((ux_ + units_ - 1) / units_, width_ - 1);
+            y = std::min((uy_ + units_ - 1) / units_, height_ - 1);
+        } else {
+            // The pointer's hot spot stays on a screen pixel.
+            x = std::clamp(x_ + step.dx, 0, width_ - 1);
+            y = std::clamp(y_ + step.dy, 0, height_ - 1);
+        }
     }
     queue(step.flags, packet[0], x, y);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -267,11 +283,24 @@ bool GrStartMouse(int width, int height) {
     GrMouse& mouse = GrTheMouse();
     GrPointerSetMousePosition(width / 2, height / 2);
     mouse.setMoveHook(GrPointerMove);
-    const char* kind = std::getenv("WIPER_MOUSE");
-    mouse.setAcceleration(!(kind && std::strcmp(kind, "tablet") == 0));
+    const int units = GrTabletUnitsOf(std::getenv("WIPER_MOUSE"));
+    mouse.setAcceleration(units == 0);
+    mouse.setTabletUnits(units);
     if (!mouse.start(fd, width, height)) return false;
     GrPointerShow();
+    // Both the pointer and gpm's reckoning (gpm opened the mouse device afresh) start at the
+    // centre; the tablet's last position, sent through once more, brings them to where it points.
+    // (A scripted mouse has no tablet behind it.)
+    if (units && !GrInputScriptActive()) GrResendTabletPosition();
     return true;
+}
+
+int GrTabletUnitsOf(const char* text) {
+    if (!text || std::strncmp(text, "tablet", 6) != 0) return 0;
+    if (text[6] == 0) return 1;
+    char* end = nullptr;
+    const long units = text[6] == ':' ? std::strtol(text + 7, &end, 10) : 0;
+    return end && end != text + 7 && *end == 0 && units >= 1 && units <= 64 ? int(units) : 1;
 }
 
 void GrStopMouse() {

@@ -69,6 +69,12 @@ public:
     // Motion taken 1:1, without the acceleration: for a pointing device that reports where it
     // points (a tablet, QEMU's usb-tablet), whose moves the server hands on in screen pixels.
     void setAcceleration(bool on) { accelerate_ = on; }
+    // A tablet whose moves come in `units` parts of a pixel, without acceleration (0: a mouse). Its
+    // position is reckoned in those units over 0 .. units x the screen's size, as the kernel's
+    // mouse device reckons it (so the two stay together at the edges too), from the centre; the
+    // pointer is on the pixel whose last unit it is in (a position of 2x - 1 or 2x halves is
+    // pixel x: the kernel rounds a position down, and so does the viewer that gave it). Before start.
+    void setTabletUnits(int units);
     // Stops the reader through its stop pipe, joins it and closes the descriptors.
     void stop();
     bool running() const { return running_; }
@@ -104,6 +110,8 @@ private:
     std::atomic<bool> accelerate_{true};
     bool wake_flag_ = false;
     int width_ = 0, height_ = 0;
+    int units_ = 0;   // a tablet's units per pixel; 0 for a mouse
+    int ux_ = 0, uy_ = 0; // a tablet's position in its units
     int x_ = 0, y_ = 0;
     int last_x_ = 0, last_y_ = 0;
     int button_byte_ = 0;
@@ -121,8 +129,12 @@ private:
 // mouse lines of the input script when WIPER_INPUT is set. Without either there is no mouse.
 // WIPER_MOUSE=tablet (set by the boot environment's init when the pointing device reports
 // positions, scaled by the kernel to the screen's pixels) takes motion without acceleration, so
-// that the pointer stays where the device points.
+// that the pointer stays where the device points; WIPER_MOUSE=tablet:N when the kernel scales them
+// to N times the screen's size (N from 1 to 64). With a tablet the pointer then goes to where the
+// tablet last pointed (GrResendTabletPosition), not to the centre.
 bool GrStartMouse(int width, int height);
+// The units per pixel WIPER_MOUSE's text names: 0 for a mouse (no text, or not "tablet").
+int GrTabletUnitsOf(const char* text);
 void GrStopMouse();
 bool GrMousePending();
 bool GrNextMouseEvent(GrPointerEvent& event);

@@ -2,7 +2,8 @@
 # run, each one file with ICU's data (cut down, see make_icu_subset.sh), libpng, zlib and libblkid
 # inside, so the boot image needs no shared library and no data file beyond the program's resource
 # archive.
-# They are built only on request (the boot image's build asks for them), never with the normal build.
+# The normal build makes them through the target boot-programs (tests/boot), which the boot image's
+# build asks for too.
 set(WIPER_BOOT_DIR ${PROJECT_BINARY_DIR}/boot)
 set(WIPER_STATIC_ARCHIVES)
 foreach(name icui18n icuuc png16 z blkid)

@@ -202,6 +202,7 @@ void FXQDaApp::setOperationInfo(uint32_t, uint8_t kind, uint8_t code, const char
 }
 
 bool FXQDaApp::executeUserOperation(uint64_t, uint64_t, uint64_t* id) {
+    carryRunCancel();
     FXQUserDAOperation* operation = id ? findOperation(*id) : nullptr;
     return operation ? operation->execute() : false;
 }

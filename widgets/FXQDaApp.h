@@ -126,6 +126,10 @@ public:
     virtual FXQPendingDialog* createPendingDialog();
     // The engine's commit; called on the worker thread.
     virtual void commitOperations();
+    // On the worker, from the engine's hooks: a cancel the user confirmed while the run was still
+    // starting (the commit's start clears the flag, so that an earlier run's cancel does not carry
+    // into this one) is this run's, and goes to the engine again.
+    void carryRunCancel();
     // Brings the pending dialog up to date with the engine's cancel state.
     virtual void refreshPendingDialog();
     // The expected length of the current step in ms; 0: the bars move by progress only.

@@ -41,6 +41,7 @@ void FXQDaApp::processEngineEvents(uint32_t partitionId, uint64_t position, uint
 }
 
 void FXQDaApp::operationStarted(uint32_t partitionId, uint8_t, uint64_t step, uint64_t steps) {
+    carryRunCancel();
     reportStep(14, partitionId, step, steps);
 }
 
@@ -94,6 +95,7 @@ void FXQDaApp::closeProgress() {
 
 void FXQDaApp::operationFinished(uint32_t code) {
     if (!pendingDialog) return;
+    carryRunCancel();
     FXQPendingDialog* dialog = pendingDialog;
     if (code == DA_COMMIT_FINISHED) {
         dialog->endTiming();
@@ -132,6 +134,7 @@ void FXQDaApp::operationFinished(uint32_t code) {
 
 void FXQDaApp::operationProgress(uint64_t position, uint64_t total) {
     if (!pendingDialog || total == 0) return;
+    carryRunCancel();
     const schedule_display_state& state = scheduleDisplayState();
     const std::vector<schedule_text_step>& steps = scheduleSteps();
     const uint64_t stepWork = state.current >= 1 && state.current <= steps.size() ? steps[state.current - 1].work : 0;

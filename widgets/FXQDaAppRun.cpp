@@ -34,6 +34,11 @@ void FXQDaApp::commitOperations() {
     da_commit();
 }
 
+void FXQDaApp::carryRunCancel() {
+    // The dialog lives from before the worker starts until after it is joined.
+    if (pendingDialog && pendingDialog->isCancelled() && !da_query(DA_CANCEL)) da_execute(DA_CANCEL, 1);
+}
+
 int FXQDaApp::runScheduledOperations(bool flag) {
     resultCode_ = 0;
     lastMessageKind_ = 0;

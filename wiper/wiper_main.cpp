@@ -2,6 +2,7 @@
 // message that says which is missing), then the application, the engines, the display, the scan
 // and the first window run modally; everything is torn down in the reverse order.
 #include "disks/engine/da.h"
+#include "disks/speed_measurement.h"
 #include "editor/de_init.h"
 #include "files/catalogue.h"
 #include "files/icu_data.h"
@@ -61,6 +62,10 @@ int runWiper(int argc, char** argv, WiperLoop loop) {
     de_init(&app, &wiper_de_specimen);
     app.setTooltip(new FXTooltip(&app));
     app.init(argc, argv);
+    // The disks' transfer rates are measured once the first window is drawn, a few disks at a time
+    // (or at once for a disk whose rate a page needs first): on a machine of many disks the window
+    // does not compete with them.
+    hold_speed_measurements();
     app.create();
 
     FXDialogBox* first = app.firstWindow();
@@ -70,6 +75,7 @@ int runWiper(int argc, char** argv, WiperLoop loop) {
     // WIPER_SCREENSHOT names where the first window's picture goes (demonstrations and tests);
     // without it nothing is written.
     GrScreenshot();
+    release_speed_measurements();
     if (loop) loop(app, first);
     else app.runModalWhileShown(first);
 

@@ -83,10 +83,11 @@ def typed_again(machine, keys, answer):
 
 
 def settled_screen(machine, good):
-    """A screendump that `good` accepts, taken again for a few seconds while it is not: the kernel's
-    framebuffer emulation copies what the program wrote to the video memory shortly after, not at
-    once. The last screendump when none is accepted."""
-    for attempt in range(20):
+    """A screendump that `good` accepts, taken again while it is not: the kernel's framebuffer
+    emulation copies what the program wrote to the video memory shortly after, not at once, and a
+    guest on a busy machine takes its time (two minutes at most: a watchdog, not a measure of
+    speed). The last screendump when none is accepted."""
+    for attempt in range(240):
         screen = machine.screendump()
         if good(screen):
             break

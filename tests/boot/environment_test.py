@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The boot environment's checks (tests/boot/guest/environment.sh) on the host, against made-up
 /sys, /dev and /proc trees: which block devices are whole disks, the /dev/discs tree made of them
-without the boot medium's disk, whether a keyboard or a pointing device that reports positions is
-among the input devices, whether a framebuffer is there and its size.
+without the boot medium's disk, the disks that say their medium is removable, the console's words
+for the disks left out, a menu choice without the escape sequences of keys that type nothing,
+whether a keyboard or a pointing device that reports positions is among the input devices, whether
+a framebuffer is there and its size.
 
     environment_test.py [SHELL...]       (default: sh; the image runs them with busybox's ash,
                                           e.g. `environment_test.py busybox sh`)
@@ -156,6 +158,64 @@ for name, disks, stamp, medium, offered in MEDIUM_CASES:
         links = sorted(os.listdir(os.path.join(dev, "discs")))
         targets = [os.path.basename(os.readlink(os.path.join(dev, "discs", link, "disc"))) for link in links]
         check(targets == offered, "%s: the tree offers %r, not %r" % (name, targets, offered))
+
+
+# Disks that say their medium is removable (SYS/block/NAME/removable), which the wiper leaves out:
+# named on the console. Only whole disks count.
+REMOVABLE_CASES = [
+    ("a USB stick beside a fixed disk", [("sda", 8, 0), ("sdb", 8, 1)], ["sdb"]),
+    ("a card reader with its card and a stick", [("sdb", 8, 1), ("sdc", 8, 1), ("vda", 8, 0)], ["sdb", "sdc"]),
+    ("an empty card reader is no disk at all", [("sdb", 0, 1)], []),
+    ("no attribute, no word", [("sda", 8, None), ("nvme0n1", 8, 0)], []),
+    ("a CD drive is no disk", [("sr0", 8, 1)], []),
+]
+
+for name, devices, expected in REMOVABLE_CASES:
+    with tempfile.TemporaryDirectory() as work:
+        make_sys(work, [(disk, sectors) for disk, sectors, _ in devices])
+        for disk, _, removable in devices:
+            if removable is not None:
+                with open(os.path.join(work, "block", disk, "removable"), "w") as f:
+                    f.write("%d\n" % removable)
+        status, out = run('removable_disks "$1"', work)
+        check(status == 0 and out.split() == expected, "%s: removable_disks said %r, not %r" % (name, out.split(), expected))
+
+# The console's sentences: one disk in the singular, several in the plural, none no sentence.
+SAY_CASES = [
+    ("medium_left_out sda", "The disk this environment was started from (sda) is left out: it is not offered for wiping."),
+    ("medium_left_out sda sdb", "The disks this environment was started from (sda sdb) are left out: they are not "
+     "offered for wiping."),
+    ("medium_left_out", ""),
+    ("removable_left_out sdb", "The disk sdb says its medium is removable (a USB stick or a memory card reader): "
+     "the wiper leaves it out and does not offer it for wiping."),
+    ("removable_left_out sdb sdc", "The disks sdb sdc say their media are removable (USB sticks or memory card "
+     "readers): the wiper leaves them out and does not offer them for wiping."),
+    ("removable_left_out", ""),
+]
+for call, expected in SAY_CASES:
+    status, out = run(call)
+    check(status == 0 and out.strip() == expected, "%s said %r" % (call, out))
+
+# What is typed at the menu: the escape sequences of the keys that type nothing (the arrows, Home,
+# a function key) are no choice, and blanks around it do not count.
+ESC = "\033"
+CHOICE_CASES = [
+    ("w", "w"),
+    (" w ", "w"),
+    (ESC + "[C", ""),
+    (ESC + "[A" + ESC + "[B" + ESC + "[D", ""),
+    (ESC + "[C" + "w", "w"),
+    ("p" + ESC + "[D", "p"),
+    (ESC + "OA", ""),
+    (ESC + "[1~" + ESC + "[15~", ""),
+    (ESC + "[1;5C", ""),
+    (ESC, ""),
+    ("x", "x"),
+    ("", ""),
+]
+for typed, expected in CHOICE_CASES:
+    status, out = run('menu_choice "$1"', typed)
+    check(status == 0 and out == expected + "\n", "menu_choice %r said %r, not %r" % (typed, out, expected))
 
 
 def pointer_device(name, handlers, key_bitmap, abs_bitmap=None):

@@ -75,7 +75,8 @@ def _terminate(signal_number, frame):
 class Machine:
     def __init__(self, image_dir, work_dir, run, disks=(), boot_limit=420, vga="std", tablet=False):
         """`tablet`: a usb-tablet under an xHCI controller beside the PS/2 mouse, moved to screen
-        positions by `point` (QMP's absolute input events)."""
+        positions by `point` (QMP's absolute input events). Each disk can hold the guest's writes
+        (`hold_writes`)."""
         self.work = work_dir
         self.serial = os.path.join(work_dir, "serial.log")
         self.monitor_path = os.path.join(work_dir, "monitor.sock")
@@ -86,8 +87,9 @@ class Machine:
             real = os.path.realpath(disk)
             if not os.path.isfile(real) or not real.startswith(os.path.realpath(work_dir) + os.sep):
                 raise BootFailure("not an image file of this test: %s" % disk)
+        # QEMU's output line by line (stdbuf, coreutils): a held write is told there at once.
         command = [
-            QEMU, "-nodefaults", "-machine", "pc,accel=tcg", "-m", "512", "-vga", vga,
+            "stdbuf", "-oL", QEMU, "-nodefaults", "-machine", "pc,accel=tcg", "-m", "512", "-vga", vga,
             "-display", "none", "-no-reboot", "-device", "isa-debug-exit",
             "-serial", "file:" + self.serial,
             "-monitor", "unix:%s,server=on,wait=off" % self.monitor_path,
@@ -95,8 +97,10 @@ class Machine:
         ] + self.boot_arguments(image_dir, run)
         if tablet:
             command += ["-device", "qemu-xhci,id=tablet-bus", "-device", "usb-tablet,bus=tablet-bus.0"]
-        for disk in disks:
-            command += ["-drive", "file=%s,format=raw,if=virtio" % disk]
+        # Each disk through QEMU's blkdebug layer, which does nothing until asked to hold a write.
+        for number, disk in enumerate(disks):
+            command += ["-drive", "if=virtio,id=disk%d,format=raw,file.driver=blkdebug,file.image.filename=%s"
+                        % (number, disk)]
         for stop in (signal.SIGTERM, signal.SIGINT):
             signal.signal(stop, _terminate)
         self.qemu_log = os.path.join(work_dir, "qemu.log")
@@ -214,15 +218,43 @@ class Machine:
 
     def point(self, x, y, screen=SCREEN):
         """The tablet to the screen pixel (x, y). QEMU's tablet spans 0..32767 over the screen; the
-        guest's mouse device scales that back to the screen's pixels, rounding down: the least
-        value that lands on the pixel is sent."""
+        value sent is the one QEMU's window and its VNC server give for the pixel (rounded down)."""
         def axis(name, pixel, size):
-            return {"type": "abs", "data": {"axis": name, "value": -(-pixel * 32767 // size)}}
+            return {"type": "abs", "data": {"axis": name, "value": pixel * 32767 // size}}
         self.qmp_command("input-send-event", events=[axis("x", x, screen[0]), axis("y", y, screen[1])])
 
     def tablet_click(self):
         for down in (True, False):
             self.qmp_command("input-send-event", events=[{"type": "btn", "data": {"down": down, "button": "left"}}])
+
+    # Writes held: the guest's next write to a disk waits in QEMU (blkdebug's break point) until it
+    # is released, so that a run can be acted on while it goes, however fast or slow the machine.
+    def hold_writes(self, disk):
+        """The next write the guest makes to disk number `disk` (0-based, in the order given) waits."""
+        self._qemu_io(disk, "break write_aio held%d" % disk)
+
+    def wait_until_held(self, disk, limit=150):
+        """Returns once a write to the disk is held, as QEMU's output tells (its monitor's own wait
+        would stop the guest with it)."""
+        told = "blkdebug: Suspended request 'held%d'" % disk
+        end = min(time.monotonic() + limit, self.deadline)
+        while True:
+            with open(self.qemu_log, "rb") as f:
+                if told.encode() in f.read():
+                    return
+            if self.process.poll() is not None or time.monotonic() > end:
+                self.fail("no write to disk %d was held" % disk)
+            time.sleep(0.1)
+
+    def release_writes(self, disk):
+        self._qemu_io(disk, "resume held%d" % disk)
+
+    def _qemu_io(self, disk, line):
+        answer = self.command('qemu-io disk%d "%s"' % (disk, line))
+        # The monitor echoes the line; anything said after it is a failure.
+        said = answer.replace("\r", "").split("\n")[1:-1]
+        if any(text.strip() for text in said):
+            self.fail("QEMU's qemu-io %r on disk %d: %s" % (line, disk, " ".join(said)))
 
     def keys(self, *names):
         for name in names:

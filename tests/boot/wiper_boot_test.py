@@ -11,15 +11,19 @@ the runs the host reads the image files.
   format   disk 2's FAT partition wiped with zeros and formatted again: its data area zero in
            every byte, fsck.fat clean and blkid "vfat" at the same place, the table as before,
            nothing outside the partition changed, disk 1 as the first run left it.
-  cancel   disk 2's large Linux partition with three passes, the run cancelled from the pending
-           dialog and the question confirmed: the partition holds one pass's bytes over a prefix and
-           the pass before's (or its old zeros) behind it, cut short before its end; the report of
-           the stopped run instead of the congratulation; nothing outside the partition and
-           nothing of disk 1 changed.
+  cancel   disk 2's Linux partition with three passes, its first write held in QEMU until the run
+           is cancelled from the pending dialog and the question confirmed: the partition holds one
+           pass's bytes over a prefix and the pass before's (or its old zeros) behind it, cut short
+           before its end; the report of the stopped run instead of the congratulation; nothing
+           outside the partition and nothing of disk 1 changed.
+
+Before them, the pointer: moved by the tablet to pixels near each corner of the screen (with the
+values QEMU's window and VNC server give the tablet for them), the tip of the wiper's arrow is on
+that very pixel.
 
 The other scenarios are typed on the keyboard: the wizard's pages, the disk map (Tab to it, arrows,
 Space) and the algorithm box (Down drops the list) all take keys, and keys arrive one by one, in
-order, each taken before the next is typed (the screen has settled). The mouse is QEMU's
+order, each taken before the next is typed (the screen has changed and settled). The mouse is QEMU's
 usb-tablet, as scripts/run gives it: a position sent to it reaches the wiper through the kernel's
 mouse device (scaled to the screen's pixels by the init) and gpm's repeater as moves that put the
 wiper's pointer on that pixel; the jumps between the buttons and the tile are long, left and down
@@ -44,18 +48,18 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from qemu_machine import SCREEN, BootFailure, Machine, cannot_boot, in_scratch_folder  # noqa: E402
+from qemu_machine import SCREEN, BootFailure, Machine, cannot_boot, in_scratch_folder, pixel  # noqa: E402
 
 SECTOR = 512
 MIB = 1 << 20
 
 # Disk 1: one Linux partition, wiped whole. Disk 2: a FAT partition of 4 MiB (formatted again after
-# its wipe) and, after it, a Linux partition of 128 MiB left sparse (zero) in the image, which the
-# three-pass algorithm takes long enough over to be cancelled before it ends.
+# its wipe) and, after it, a Linux partition of 16 MiB left sparse (zero) in the image, whose wipe
+# is cancelled while QEMU holds its first write.
 DISK1 = ("disk1.img", 4, 4, "label: dos\nstart=2048, type=83\n")
-DISK2 = ("disk2.img", 133, 5, "label: dos\nstart=2048, size=8192, type=c\nstart=10240, type=83\n")
+DISK2 = ("disk2.img", 21, 5, "label: dos\nstart=2048, size=8192, type=c\nstart=10240, type=83\n")
 FAT, FAT_SIZE = 2048, 8192
-SLOW = 10240
+LINUX = 10240
 # The passes of "Three passes, verified" in the order they run, each over the whole area, as (the
 # byte it writes, None for random data; the byte the area holds before it): a run cut short leaves
 # one pass's bytes over a prefix and the pass before's behind it.
@@ -156,6 +160,12 @@ class Screen:
                 self.fail("%s did not come in %d s" % (what, limit))
             time.sleep(pause)
 
+    def changed(self, before, what, limit=120):
+        """The screen once it differs from `before` and has settled: the input sent after `before`
+        was taken (a slow guest can take its time) and what it did is drawn."""
+        self.wait(what, lambda screen: screen != before, limit)
+        return self.settled()
+
     def settled(self, limit=60):
         """Waits until two screendumps a moment apart are the same: the program has taken the
         last key and drawn what it does."""
@@ -212,24 +222,59 @@ def table(path):
     return re.findall(r"start=\s*\d+, size=\s*\d+, type=\w+", out.stdout) if out.returncode == 0 else None
 
 
-def run_scenario(machine, screen, name):
-    """The wiper's start in the guest, its welcome page, the scenario's keys or clicks, each taken
-    before the next comes; the last one starts the run."""
+def welcome(machine, screen, name):
+    """The wiper's start in the guest for the scenario, and its welcome page settled."""
     machine.wait_for("@@ wiper start " + name)
     screen.wait("the welcome page", is_welcome)
-    screen.settled()
+    return screen.settled()
+
+
+def run_scenario(machine, screen, name, before_last=None, shown=None):
+    """The scenario's keys or clicks from the welcome page (`shown`, when the wiper has started
+    already), each taken (the screen changed) before the next comes; the last one starts the run,
+    after `before_last` is called."""
+    shown = shown or welcome(machine, screen, name)
     if name in CLICKS:
+        at = None
         for number, (what, (x, y)) in enumerate(CLICKS[name], 1):
             machine.point(x, y)
-            pointed = screen.settled()
+            # A pointer sent elsewhere changes the screen; one sent where it is already does not.
+            pointed = screen.changed(shown, "%s: the pointer on %s" % (name, what)) if (x, y) != at else screen.settled()
+            at = (x, y)
+            if number == len(CLICKS[name]) and before_last:
+                before_last()
             machine.tablet_click()
             if number < len(CLICKS[name]):
-                check(screen.settled() != pointed, "%s: the click on %s at %d,%d changed nothing" % (name, what, x, y))
+                shown = screen.changed(pointed, "%s: what the click on %s at %d,%d does" % (name, what, x, y))
         return
     for key in KEYS[name][:-1]:
         machine.keys(key)
-        screen.settled()
+        shown = screen.changed(shown, "%s: what %s does" % (name, key))
+    if before_last:
+        before_last()
     machine.keys(KEYS[name][-1])
+
+
+# Pixels near the screen's corners, on the desktop around the wizard, and a place away from them.
+EXACT_POINTS = [(3, 4), (9, 593), (795, 6), (790, 597)]
+AWAY = (200, 30)
+
+
+def pointer_lands_on_the_pixel(machine, screen, shown):
+    """The tip of the arrow (its black hot spot, with nothing of the arrow left of it or above it)
+    is on each pixel the tablet was moved to, as a viewer moves it; the screen at the end."""
+    for x, y in EXACT_POINTS:
+        machine.point(*AWAY)
+        away = shown = screen.changed(shown, "the pointer away from %d,%d" % (x, y))
+        machine.point(x, y)
+        shown = screen.changed(shown, "the pointer on %d,%d" % (x, y))
+        check(pixel(away, x, y) != b"\0\0\0", "the desktop at %d,%d is black" % (x, y))
+        tip = pixel(shown, x, y) == b"\0\0\0"
+        left, above = (pixel(shown, x - 1, y) == pixel(away, x - 1, y), pixel(shown, x, y - 1) == pixel(away, x, y - 1))
+        check(tip and left and above, "the pointer sent to %d,%d is not there (tip drawn %s, the pixel left of it %s, "
+              "above it %s)" % (x, y, tip, "free" if left else "drawn", "free" if above else "drawn"))
+    print("ok: the pointer lands on the pixel the tablet was sent to, at %s" % EXACT_POINTS)
+    return shown
 
 
 def wiper_ended(machine, name):
@@ -241,7 +286,8 @@ def wiper_ended(machine, name):
 
 def whole(machine, screen, disk1, disk2):
     before2 = digest(disk2)
-    run_scenario(machine, screen, "whole")
+    shown = pointer_lands_on_the_pixel(machine, screen, welcome(machine, screen, "whole"))
+    run_scenario(machine, screen, "whole", shown=shown)
     screen.wait("the finish dialog", is_finished, bad=is_report)
     machine.keys("ret")  # Close
     wiper_ended(machine, "whole")
@@ -253,17 +299,17 @@ def whole(machine, screen, disk1, disk2):
 
 
 def format_after(machine, screen, disk1, disk2, work):
-    before1, head, tail, table2 = digest(disk1), read(disk2, 0, SLOW), read(disk2, SLOW), table(disk2)
+    before1, head, tail, table2 = digest(disk1), read(disk2, 0, LINUX), read(disk2, LINUX), table(disk2)
     run_scenario(machine, screen, "format")
     screen.wait("the finish dialog", is_finished, bad=is_report)
     machine.keys("ret")
     wiper_ended(machine, "format")
     check(digest(disk1) == before1, "format: disk 1 changed")
-    after = read(disk2, 0, SLOW)
+    after = read(disk2, 0, LINUX)
     moved = changed_sectors(head, after)
     outside = [s for s in moved if not FAT <= s < FAT + FAT_SIZE]
     check(not outside, "format: sectors outside the partition changed: %s" % outside[:5])
-    check(read(disk2, SLOW) == tail, "format: the partition behind the FAT one changed")
+    check(read(disk2, LINUX) == tail, "format: the partition behind the FAT one changed")
     check(table(disk2) == table2, "format: the table changed: %s" % table(disk2))
     # The new file system's data area holds what the wipe wrote, zeros, in every sector (all of
     # them were random before); the format itself writes only the sectors before it.
@@ -306,23 +352,28 @@ def cut_short(partition):
 
 
 def cancel(machine, screen, disk1, disk2):
-    before1, head, table2 = digest(disk1), read(disk2, 0, SLOW), table(disk2)
-    run_scenario(machine, screen, "cancel")
-    # Polled quickly: the cancel must come while the run is still going.
-    screen.wait("the pending dialog", is_pending, bad=is_finished, pause=0.1)
+    before1, head, table2 = digest(disk1), read(disk2, 0, LINUX), table(disk2)
+    # The run's first write to disk 2 waits in QEMU until the user has answered: the cancel comes
+    # while the run goes, however fast or slow the machine.
+    run_scenario(machine, screen, "cancel", before_last=lambda: machine.hold_writes(1))
+    machine.wait_until_held(1)
+    asking = screen.wait("the pending dialog", is_pending, bad=is_finished)
     machine.keys("esc")  # the pending dialog's Cancel asks first
-    screen.wait("the question whether to stop", lambda s: has(s, QUESTION), bad=is_finished, pause=0.1)
+    asked = screen.wait("the question whether to stop", lambda s: has(s, QUESTION), bad=is_finished)
     # No is the question's default: Tab goes over to Yes and Space presses it.
     machine.keys("tab")
+    screen.changed(asked, "the keys on Yes")
     machine.keys("spc")
+    screen.wait("the question answered", lambda s: is_pending(s) and s != asking, bad=is_finished)
+    machine.release_writes(1)
     screen.wait("the report of the stopped run", is_report, bad=is_finished)
     machine.keys("ret")  # OK
     wiper_ended(machine, "cancel")
     check(digest(disk1) == before1, "cancel: disk 1 changed")
     check(table(disk2) == table2, "cancel: the table changed: %s" % table(disk2))
-    outside = changed_sectors(head, read(disk2, 0, SLOW))
+    outside = changed_sectors(head, read(disk2, 0, LINUX))
     check(not outside, "cancel: sectors outside the partition changed: %s" % outside[:5])
-    partition = read(disk2, SLOW)
+    partition = read(disk2, LINUX)
     found = cut_short(partition)
     check(found, "cancel: the partition holds no pass cut short (it starts %s, ends %s)"
           % (partition[:8].hex(), partition[-8:].hex()))

@@ -33,8 +33,13 @@
 //                     SIGINT and SIGTERM cancel the run; each one taken prints {"cancel":SIGNAL} once
 //                     the engine has been told. With --hold-at-progress the worker stops after
 //                     printing its Kth progress line until a byte or the end arrives on stdin, so a
-//                     test can cancel at a known place without guessing how fast the wipe goes. Exit: 0 clean success, 2 failure (also a bad
-//                     command line), 3 cancelled, 4 done with skipped, unverified or differing sectors.
+//                     test can cancel at a known place without guessing how fast the wipe goes.
+//                     NUM counts the file's algorithms from 1. Exit: 0 clean success, 2 failure,
+//                     3 cancelled, 4 done with skipped, unverified or differing sectors, 64 a bad
+//                     command line (an option missing or unreadable, no such algorithm file,
+//                     algorithm, disk or area).
+//
+// Without a command, or with an unknown one, the driver says how it is used and exits 64.
 //
 // The device tree is read under WIPER_SYSROOT, as the program reads it.
 #include <cstdio>
@@ -289,14 +294,17 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
+// Bad usage has a code of its own (EX_USAGE), apart from a wipe that failed (2).
+constexpr int BAD_USAGE = 64;
+
 int wipe_usage(const char* why) {
     std::fprintf(stderr, "da-driver wipe: %s\n", why);
-    return 2;
+    return BAD_USAGE;
 }
 
 int wipe_command(int argc, char** argv) {
     uint64_t disk_number = 0, at = 0, algorithm_number = 0;
-    bool have_at = false;
+    bool have_at = false, have_algorithm = false;
     std::string algorithms, after = "nothing", policy = "abort";
     for (int i = 2; i < argc; ++i) {
         std::string option = argv[i];
@@ -307,14 +315,18 @@ int wipe_command(int argc, char** argv) {
             have_at = true;
             continue;
         }
-        if (option == "--algorithm" && parse_number(value, algorithm_number)) continue;
+        if (option == "--algorithm" && parse_number(value, algorithm_number)) {
+            have_algorithm = true;
+            continue;
+        }
         if (option == "--hold-at-progress" && parse_number(value, hold_at_progress)) continue;
         if (option == "--algorithms") algorithms = value;
         else if (option == "--after") after = value;
         else if (option == "--on-error") policy = value;
         else return wipe_usage(("cannot read " + option + " " + value).c_str());
     }
-    if (!disk_number || algorithms.empty() || !algorithm_number) return wipe_usage("--disk, --algorithms and --algorithm are needed");
+    if (have_algorithm && !algorithm_number) return wipe_usage("--algorithm counts from 1 (the file's first algorithm)");
+    if (!disk_number || algorithms.empty() || !have_algorithm) return wipe_usage("--disk, --algorithms and --algorithm are needed");
     after_wipe action = after == "nothing" ? after_wipe::nothing
                         : after == "delete" ? after_wipe::remove
                         : after == "format" ? after_wipe::format
@@ -442,6 +454,10 @@ int main(int argc, char** argv) {
         }
         return run(file);
     }
-    std::fprintf(stderr, "usage: da-driver list | da-driver run FILE|-\n");
-    return 2;
+    std::fprintf(stderr, "usage: da-driver list\n"
+                         "       da-driver run FILE|-\n"
+                         "       da-driver wipe --disk N [--at SECTOR] --algorithms FILE --algorithm NUM (from 1)\n"
+                         "                      [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]\n"
+                         "                      [--hold-at-progress K]\n");
+    return BAD_USAGE;
 }

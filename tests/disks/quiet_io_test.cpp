@@ -1,6 +1,6 @@
 // Reads that only look at a disk never ask the user: a quiet read fails as a whole, a single
 // attempt (io_once) neither asks nor counts what failed; and the transfer-rate measurement runs
-// beside its caller, several disks at once, passing over blocks it cannot read.
+// beside its caller, a few disks at once, passing over blocks it cannot read.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -96,35 +96,39 @@ bool is_measurement_read(int op, uint64_t first, uint64_t count) {
     return op == DISK_READ && count == 512 && first > 0;
 }
 
-TEST(SpeedMeasurement, DisksAreMeasuredAtTheSameTimeAndNobodyWaitsForThem) {
+// A few disks are measured at the same time (the first of them in line), the others after them.
+TEST(SpeedMeasurement, DisksAreMeasuredAFewAtTheSameTimeAndNobodyWaitsForThem) {
     constexpr int disks = 8;
+    constexpr int at_once = int(SPEED_MEASUREMENTS_AT_ONCE);
     std::vector<std::unique_ptr<memory_disk>> all;
-    test_rendezvous every_disk_reading(disks);
+    test_rendezvous first_ones_reading(at_once);
     test_latch go_on;
     std::atomic<int> waited_in_vain{0};
     for (int i = 0; i < disks; ++i) {
         auto d = std::make_unique<memory_disk>(QUIET_DISK_SECTORS);
-        // Each disk's first read waits until every disk has made its first: one after another, the
-        // first would wait for ever (the watchdog ends it).
-        auto first = std::make_shared<std::atomic<bool>>(true);
+        // The first disks' first reads wait until each of them has made its first: one after
+        // another, the first would wait for ever (the watchdog ends it).
+        auto first = std::make_shared<std::atomic<bool>>(i < at_once);
         d->before_io = [&, first](int op, uint64_t f, uint64_t n) {
             if (!is_measurement_read(op, f, n) || !first->exchange(false)) return;
-            if (!every_disk_reading.arrive_and_wait() || !go_on.wait()) ++waited_in_vain;
+            if (!first_ones_reading.arrive_and_wait() || !go_on.wait()) ++waited_in_vain;
         };
         all.push_back(std::move(d));
     }
     io_hook_script hook({}, IO_ABORT);
     for (auto& d : all)
-        start_speed_measurement(d.get()); // returns with every disk's reads held
-    for (auto& d : all)
-        EXPECT_TRUE(speed_measurement_running(d.get()));
+        start_speed_measurement(d.get()); // returns with the first disks' reads held
+    for (int i = 0; i < disks; ++i) {
+        EXPECT_EQ(speed_measurement_running(all[i].get()), i < at_once) << "disk " << i;
+        EXPECT_EQ(speed_measurement_waiting(all[i].get()), i >= at_once) << "disk " << i;
+    }
     go_on.open();
     for (auto& d : all) {
         await_speed_measurement(d.get());
         EXPECT_GE(d->speed(), 2u) << "measured";
         EXPECT_FALSE(speed_measurement_running(d.get()));
     }
-    EXPECT_EQ(waited_in_vain.load(), 0) << "the disks were measured one after another";
+    EXPECT_EQ(waited_in_vain.load(), 0) << "the first disks were measured one after another";
     EXPECT_TRUE(hook.asked.empty());
 }
 

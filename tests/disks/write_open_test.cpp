@@ -172,6 +172,43 @@ TEST(write_open, a_loop_device_is_opened_for_writing_only_by_its_wipe) {
     EXPECT_EQ(wiped, std::string(wiped.size(), '\0'));
 }
 
+// A bad command line of the disk driver has an exit status of its own (64), apart from a wipe that
+// failed (2), says what is wrong, and nothing is opened for writing.
+TEST(write_open, a_bad_command_line_says_why_with_a_status_of_its_own_and_writes_nothing) {
+    temp_dir dir;
+    const std::string image = dir / "one.img", root = dir / "root";
+    const std::string original = numbered_sectors(2048, 3);
+    write_file(image, original);
+    write_file(dir / "ALG", algorithms);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    const std::string alg = shell_quote(dir / "ALG");
+    const struct {
+        const char* name;
+        std::string arguments;
+        const char* said;
+    } cases[] = {
+        {"no command", "", "da-driver wipe --disk N"},
+        {"an unknown command", "erase", "da-driver wipe --disk N"},
+        {"the first algorithm is 1, not 0", "wipe --disk 1 --algorithm 0 --algorithms " + alg, "counts from 1"},
+        {"no algorithm number", "wipe --disk 1 --algorithms " + alg, "--algorithm are needed"},
+        {"an algorithm the file does not have", "wipe --disk 1 --algorithm 3 --algorithms " + alg,
+         "no algorithm with that number"},
+        {"no such disk", "wipe --disk 2 --algorithm 1 --algorithms " + alg, "no such disk"},
+        {"an option without its value", "wipe --disk", "lacks its value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_watch watch;
+        ASSERT_TRUE(watch.usable() && watch.add(image));
+        int status = -1;
+        const std::string out = run_da_driver(root, c.arguments + " 2>&1", &status);
+        EXPECT_EQ(status, 64) << out;
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        EXPECT_EQ(watch.take()[0].after_writing, 0);
+    }
+    EXPECT_EQ(read_file(image), original);
+}
+
 namespace {
 
 struct image_disk {

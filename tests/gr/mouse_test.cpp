@@ -1,13 +1,17 @@
 // The mouse: packets decoded into motion and button transitions, the reader thread over a pipe in
 // place of gpm's repeater device, the order in which the display gets pointer events, resync after
-// torn packets, clamping to the screen, the full ring, and an ended source.
+// torn packets, clamping to the screen, the full ring, and an ended source; a tablet's moves in
+// parts of a pixel.
 #include "gr/mouse.h"
+#include "gr/tablet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -244,6 +248,117 @@ TEST(MouseReader, WithoutAccelerationMotionIsTakenOneToOne) {
     expect_events(m.events(), {{1, 1000 - 249 + 3, 800 + 100}, {2, 754, 900}});
     EXPECT_EQ(GrDecodeMousePacket(packet(7, 6, -6).data(), 7, false).dx, 6);
     EXPECT_EQ(GrDecodeMousePacket(packet(7, 6, -6).data(), 7, false).dy, 6);
+}
+
+// The packets of one move (x to the right, y down), each field within a byte.
+void send_move(PipeMouse& m, int dx, int dy) {
+    while (dx || dy) {
+        const int x = std::clamp(dx, -127, 127), y = std::clamp(dy, -127, 127);
+        m.send(packet(7, x, -y));
+        dx -= x;
+        dy -= y;
+    }
+}
+
+TEST(MouseReader, TheTabletsUnitsAreNamedByTheEnvironmentsText) {
+    const struct {
+        const char* text;
+        int units;
+    } cases[] = {
+        {nullptr, 0}, {"", 0}, {"mouse", 0}, {"table", 0}, {"tablet", 1}, {"tablet:1", 1}, {"tablet:2", 2},
+        {"tablet:64", 64}, {"tablet:0", 1}, {"tablet:65", 1}, {"tablet:2x", 1}, {"tablet:", 1}, {"tablet:-2", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GrTabletUnitsOf(c.text), c.units) << (c.text ? c.text : "(none)");
+}
+
+// A viewer hands the tablet the pixel's position rounded down (x * 32767 / width, QEMU's window and
+// VNC server alike); the kernel's mouse device scales that to its resolution, rounding down again,
+// and hands on the moves from where it had the tablet. At twice the screen's size, every pixel of
+// the screen comes out as the viewer's, on both axes, however the pointer came there.
+TEST(MouseReader, ATabletInHalfPixelsPutsThePointerOnEveryPixelTheViewerGave) {
+    constexpr int W = 100, H = 80, RANGE = 32767, UNITS = 2;
+    PipeMouse m(W, H);
+    m.mouse.setTabletUnits(UNITS);
+    int kernel_x = UNITS * W / 2, kernel_y = UNITS * H / 2; // the mouse device's reckoning
+    auto point = [&](int px, int py) {
+        const int vx = px * RANGE / W, vy = py * RANGE / H;
+        const int to_x = vx * UNITS * W / RANGE, to_y = vy * UNITS * H / RANGE;
+        send_move(m, to_x - kernel_x, to_y - kernel_y);
+        kernel_x = to_x;
+        kernel_y = to_y;
+        m.settle();
+        int x, y, buttons;
+        m.mouse.state(x, y, buttons);
+        EXPECT_EQ(x, px) << "at " << px << "," << py;
+        EXPECT_EQ(y, py) << "at " << px << "," << py;
+    };
+    for (int p = 0; p < W; ++p)
+        point(p, p * (H - 1) / (W - 1));
+    for (int p = W - 1; p >= 0; p -= 7)
+        point(p, H - 1 - p * (H - 1) / (W - 1));
+    // A click lands where the pointer is.
+    m.send(packet(3, 0, 0));
+    m.settle();
+    const auto events = m.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().code, GrLeftPressed);
+    EXPECT_EQ(events.back().x, 1);
+}
+
+// The mouse device keeps its reckoning within 0 .. its resolution; the reader keeps its own there
+// too, so a move back from beyond an edge comes out where the device has it.
+TEST(MouseReader, ATabletsReckoningStopsAtTheEdgesWhereTheKernelsDoes) {
+    const struct {
+        const char* name;
+        int units, out_x, out_y, back_x, back_y, x, y;
+    } cases[] = {
+        {"right and bottom, half pixels", 2, 500, 500, -11, -21, 95, 70},
+        {"left and top, half pixels", 2, -500, -500, 11, 21, 6, 11},
+        {"right and bottom, pixels", 1, 500, 500, -10, -20, 90, 60},
+        {"left and top, pixels", 1, -500, -500, 10, 20, 10, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipeMouse m(100, 80);
+        m.mouse.setTabletUnits(c.units);
+        send_move(m, c.out_x, c.out_y);
+        send_move(m, c.back_x, c.back_y);
+        m.settle();
+        int x, y, buttons;
+        m.mouse.state(x, y, buttons);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
+TEST(Tablet, TheFirstReportStepsAsideFarEnoughForTheSmoothingWithinTheRange) {
+    const struct {
+        GrTabletAxis axis;
+        int32_t aside;
+    } cases[] = {
+        {{100, 0, 32767, 0}, 101},
+        {{100, 0, 32767, 4}, 109},
+        {{32767, 0, 32767, 0}, 32766},
+        {{32765, 0, 32767, 4}, 32756},
+        {{1, 0, 1, 0}, 0},
+        {{5, 0, 6, 8}, 0},
+        {{-3, -10, 10, 0}, -2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GrTabletStepAside(c.axis), c.aside) << c.axis.value << " in " << c.axis.minimum << ".." << c.axis.maximum;
+}
+
+TEST(Tablet, NoEventDevicesNoResend) {
+    EXPECT_FALSE(GrResendTabletPosition("/nonexistent-input"));
+    char folder[] = "/tmp/tablet-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    // A plain file named like an event device answers none of the device's questions.
+    const std::string fake = std::string(folder) + "/event0";
+    close(open(fake.c_str(), O_CREAT | O_WRONLY, 0600));
+    EXPECT_FALSE(GrResendTabletPosition(folder));
+    unlink(fake.c_str());
+    rmdir(folder);
 }
 
 TEST(MouseReader, FullRingDropsTransitionsButNeverMotion) {

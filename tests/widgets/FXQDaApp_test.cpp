@@ -12,6 +12,7 @@
 #include "gr/window.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
+#include "tests/support/latch.h"
 #include "tests/support/watchdog.h"
 #include "tests/wipe/engine_on_memory_disk.h"
 #include "toolkit/FXButton.h"
@@ -501,6 +502,62 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
         (void)first;
         da_execute(DA_CANCEL, 0);
     }
+}
+
+// The worker of a run that has only just started: held at the first thing the engine's commit
+// does, before it clears a cancel left from an earlier run, until the user has answered.
+test_latch commit_entered, user_answered;
+bool hold_the_commit(uint32_t) {
+    commit_entered.open();
+    user_answered.wait();
+    return true;
+}
+
+// On a busy machine the user can press the run's cancel button and confirm before the worker has
+// begun the engine's commit: that cancel is this run's, and stops it.
+TEST_F(ScheduledRuns, ACancelConfirmedWhileTheRunIsStartingStopsIt) {
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    engine_on_memory_disk e(run_layout, RUN_SECTORS);
+    ASSERT_TRUE(e.ok());
+    da_execute(DA_CANCEL, 0);
+    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
+    const auto [first, end] = wipe_range(e);
+    const auto old_unmount = da_set_unmount_hook(hold_the_commit);
+    RunUser user(app.get());
+    bool asked = false;
+    FXCall look;
+    FXTimer timer;
+    look.function = [&] {
+        timer = nullptr;
+        auto* dialog = dynamic_cast<FXQDaPendingDialog*>(da()->getPendingDialog());
+        if (commit_entered.is_open() && !user_answered.is_open() && dialog) {
+            if (!dialog->getQuestion()) {
+                user.tap(0xFF1B); // Escape: the cancel button asks
+                asked = dialog->getQuestion() != nullptr;
+                if (!asked) user_answered.open();
+            } else {
+                FXQMessageBox* question = dialog->getQuestion();
+                question->handle(question, FXSEL(SEL_COMMAND, 61 + MBOX_YES), nullptr);
+                user_answered.open();
+            }
+        }
+        timer = app->addTimeout(1, &look);
+    };
+    timer = app->addTimeout(1, &look);
+    int code = 0;
+    {
+        hang_watchdog watchdog(std::chrono::seconds(60), "the run cancelled while it was starting");
+        code = da()->runScheduledOperations(false);
+    }
+    app->removeTimeout(timer);
+    da_set_unmount_hook(old_unmount);
+    EXPECT_TRUE(asked) << "Escape on the run's dialog asks";
+    EXPECT_EQ(code, RUN_CODE_CANCELLED);
+    EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
+    const std::vector<uint64_t> changed = e.changed();
+    EXPECT_TRUE(changed.empty() || changed.back() < end - 1) << "the wipe ran to its end";
+    (void)first;
+    da_execute(DA_CANCEL, 0);
 }
 
 TEST_F(ScheduledRuns, AnEmptyRunShowsTheDialogAndAnswersZero) {

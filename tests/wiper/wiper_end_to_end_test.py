@@ -10,22 +10,26 @@ outside tools and by the bytes:
   delete   the second partition of disk 1 with "delete them": sfdisk lists exactly that entry
            gone; the partition's bytes zero; nothing else but the table's sector changed; disk 2,
            not chosen, never opened for writing (the kernel's inotify: no IN_CLOSE_WRITE).
-  cancel   a slow disk's partition, "delete them" and seven passes; the run cancelled from the
-           pending dialog and the question confirmed: a wiped prefix only, the partition still in
-           the table (no after-action), no congratulation.
-  answered_by_keys  the same, but the question is first answered with the keys over to its other
-           button and back (Left, Right, then Return), which keeps the run going, before it is
-           asked again.
+  cancel   a partition, "delete them" and seven passes, on a disk that holds the run's writes until
+           the user has answered; the run cancelled from the pending dialog and the question
+           confirmed: a wiped prefix only, the partition still in the table (no after-action), no
+           congratulation.
+  answered_by_keys  the same, but the question is first answered with the keys to its other
+           button (Right, then Return), which keeps the run going, before it is asked again.
   verify   a verified zero wipe of a disk that reads one sector back wrong: the question comes,
            Abort ends in the failure report, not the congratulation; disk 2 never opened for writing.
+  rates    eight disks, on to the summary of a whole-disk wipe (its time estimate needs the disk's
+           transfer rate): no disk's rate is measured before the first window is drawn (its
+           screenshot written), and the disk the summary needs is measured; nothing is written.
   gpt_by_key, gpt_by_mouse  a machine whose only disk carries a GUID partition table (as most
            machines brought today): the disk map shows the table's one area, ticked with the arrow
            key and Space or with a click; the whole disk is wiped (every sector after the first zero,
            nothing left for blkid or sfdisk to find) and the finish dialog shown.
 
 An input script cannot wait for a window, so the windows that come when a run has got so far are
-clicked at their buttons again and again, at points where nothing acts in any other window. That
-makes the ending an oracle of its own: a success run ends only through the finish dialog's Close
+clicked at their buttons again and again, at points where nothing acts in any other window, for as
+long as the run may take (a watchdog, not a measure of the machine's speed). That makes the ending
+an oracle of its own: a success run ends only through the finish dialog's Close
 button, a failed or cancelled run only through the report's OK, where the finish dialog has none;
 any other ending leaves the program waiting, and the run times out."""
 
@@ -78,6 +82,11 @@ AFTER_DELETE = (153, 221)
 # The algorithm page's box, and the entries of its dropped list (18 pixels a line).
 ALGORITHM_BOX = (400, 177)
 ALGORITHM = {"zeros": (148, 196), "zeros verified": (148, 214), "seven passes": (148, 268)}
+
+# How long the clicks at a coming window go on: rounds of a quarter of a second, nearly as long as
+# a run may take (run_wiper's limit), far beyond what any run needs.
+RUN_LIMIT = 150
+WATCHDOG_ROUNDS = 4 * (RUN_LIMIT - 10)
 
 failures = []
 
@@ -217,7 +226,7 @@ def run_wiper(work, name, script, images, env=None):
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=full_env,
                            start_new_session=True)
     try:
-        output, _ = run.communicate(timeout=90)
+        output, _ = run.communicate(timeout=RUN_LIMIT)
     except subprocess.TimeoutExpired:
         os.killpg(run.pid, signal.SIGKILL)
         output, _ = run.communicate()
@@ -249,7 +258,7 @@ def scenario_format(work):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     before1, table1 = read(disk1), entries(disk1)
     s = to_summary(Script(), P1_TILE, DISK2_TILE, after=False)
-    s.click(*NEXT).clicks([FINISH_CLOSE], 40)
+    s.click(*NEXT).clicks([FINISH_CLOSE], WATCHDOG_ROUNDS)
     status, shots = run_wiper(work, "format", s, [disk1, disk2])
     check(status == 0, "format: exit status %d, not 0 (or the finish dialog never came)" % status)
     after1, after2 = read(disk1), read(disk2)
@@ -281,7 +290,7 @@ def scenario_delete(work):
     disk1, disk2 = make_disk(work, DISK1, 3), make_disk(work, DISK2, 4)
     before1, before2, table1 = read(disk1), read(disk2), entries(disk1)
     s = to_summary(Script(), P2_TILE, after=AFTER_DELETE)
-    s.click(*NEXT).clicks([FINISH_CLOSE], 40)
+    s.click(*NEXT).clicks([FINISH_CLOSE], WATCHDOG_ROUNDS)
     watch = CloseWatch(disk1, disk2)
     status, shots = run_wiper(work, "delete", s, [disk1, disk2])
     closes = watch.closes()
@@ -310,12 +319,15 @@ def scenario_cancel(work, name="cancel", before_yes=()):
             s.key(key).idle()
     # Finish; the cancel button (Escape) asks. A stray Return keeps the run going (No is the
     # default); asked again, Tab moves to Yes and Space presses it. The outcome box closes with OK.
+    # The disk holds the run's writes from the partition's start until the yes has been taken (the
+    # screenshot after it), so the answers come while the run is going however busy the machine.
     s.key("esc").idle().key("return").idle()
-    s.key("esc").idle().screenshot("question.png").key("tab").key("space")
-    s.clicks([OUTCOME_OK], 40)
+    s.key("esc").idle().screenshot("question.png").key("tab").key("space").screenshot("answered.png")
+    s.clicks([OUTCOME_OK], WATCHDOG_ROUNDS)
     status, shots = run_wiper(work, name, s, [disk1, disk2],
                               {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk2),
-                               "WIPER_TEST_SLOW_WRITES": "20"})
+                               "WIPER_TEST_HOLD_FROM": "2048",
+                               "WIPER_TEST_HOLD_UNTIL": os.path.join(work, name + "-shots", "answered.png")})
     check(status == 0, "%s: exit status %d, not 0" % (name, status))
     moved = changed_sectors(before2, read(disk2))
     start = 2048
@@ -339,7 +351,7 @@ def scenario_verify(work):
     mark = os.path.join(work, "spoiled")
     bad = P2 + 1000
     s = to_summary(Script(), P2_TILE, after=False, algorithm="zeros verified")
-    s.click(*NEXT).clicks([IO_ABORT, OUTCOME_OK], 40)
+    s.click(*NEXT).clicks([IO_ABORT, OUTCOME_OK], WATCHDOG_ROUNDS // 2)
     watch = CloseWatch(disk2)
     status, shots = run_wiper(work, "verify", s, [disk1, disk2],
                               {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk1),
@@ -380,11 +392,34 @@ def scenario_gpt_by_mouse(work):
     scenario_gpt(work, "gpt_by_mouse", lambda s: s.click(*GPT_AREA_TILE))
 
 
+def scenario_rates(work):
+    disks = [make_disk(work, DISK1, 9), make_disk(work, DISK2, 10)]
+    for i in range(6):
+        copy = os.path.join(work, "disk%d.img" % (i + 3))
+        shutil.copyfile(disks[i % 2], copy)
+        disks.append(copy)
+    before = [read(d) for d in disks]
+    log = os.path.join(work, "rate-reads")
+    s = to_summary(Script(), DISK2_TILE).screenshot("summary.png")
+    # Leaving: Escape asks whether to close the wiper, Return says yes.
+    s.key("esc").idle().key("return").idle()
+    status, shots = run_wiper(work, "rates", s, disks,
+                              {"LD_PRELOAD": shim, "WIPER_TEST_RATE_READS": log,
+                               "WIPER_TEST_FIRST_WINDOW": os.path.join(work, "rates-shots", "01-first-window.png")})
+    check(status == 0, "rates: exit status %d, not 0" % status)
+    check(os.path.exists(os.path.join(shots, "summary.png")), "rates: the summary page was not reached")
+    reads = read(log).decode().split() if os.path.exists(log) else []
+    check(reads, "rates: no transfer rate was measured, though the summary needs one")
+    check("before" not in reads, "rates: %d of %d measurement reads came before the first window was drawn"
+          % (reads.count("before"), len(reads)))
+    check([read(d) for d in disks] == before, "rates: a disk was written")
+
+
 work = tempfile.mkdtemp(prefix="wiper-e2e-")
 keep = os.environ.get("WIPER_E2E_KEEP")
 try:
     chosen = sys.argv[4:] or ["format", "delete", "cancel", "answered_by_keys", "verify", "gpt_by_key",
-                              "gpt_by_mouse"]
+                              "gpt_by_mouse", "rates"]
     for name in chosen:
         folder = os.path.join(work, name)
         os.makedirs(folder)

@@ -8,12 +8,13 @@
 test_modules="bochs virtio_pci virtio_blk psmouse xhci_pci usbhid hid_generic"
 # Real use: disk controllers and disks (SATA/AHCI, old IDE ports, NVMe, virtio, SCSI disks, CD drives:
 # the boot medium may be there), USB
-# host controllers, storage, keyboards and mice, SD/MMC cards, the PS/2 mouse, and the display:
+# host controllers, storage, keyboards and mice, SD/MMC cards, the PS/2 mouse, the input layer's
+# event devices (where the wiper finds a tablet's last position), and the display:
 # bochs in QEMU; elsewhere the firmware's framebuffer the boot loader leaves set up (simplefb and
 # vesafb are built into the kernel). A module without its hardware costs nothing but its loading.
 real_use_modules="ahci ata_piix ata_generic sd_mod nvme virtio_pci virtio_blk virtio_scsi
     sr_mod xhci_pci ehci_pci ohci_pci uhci_hcd usb_storage uas usbhid hid_generic
-    sdhci_pci sdhci_acpi mmc_block psmouse bochs"
+    sdhci_pci sdhci_acpi mmc_block psmouse evdev bochs"
 
 # The machine's whole disks by kernel name, one a line: SATA, SCSI and USB disks (sd*), virtio
 # (vd*), NVMe namespaces (nvme*n*), old IDE (hd*) and MMC/SD cards (mmcblk*), in that order, each
@@ -54,6 +55,43 @@ medium_disks() { # DEV SYS STAMP
 holds_medium() { # DEVICE STAMP
     [ "$(dd if="$1" bs=1 skip=32769 count=5 2>/dev/null)" = CD001 ] &&
         [ "$(dd if="$1" bs=1 skip=33581 count=16 2>/dev/null)" = "$2" ]
+}
+
+# The whole disks that say their medium is removable (SYS/block/NAME/removable is 1: a SCSI or USB
+# disk whose identity has the removable-medium bit, as USB sticks and memory card readers often
+# have). The wiper leaves such a disk out of the disks it offers; the init says so on the console.
+removable_disks() { # SYS
+    for name in $(whole_disks "$1"); do
+        [ "$(cat "$1/block/$name/removable" 2>/dev/null)" = 1 ] && echo "$name"
+    done
+    return 0
+}
+
+# The console's words for the disks left out, one sentence, the names joined by blanks; nothing
+# without a name.
+medium_left_out() { # NAME...
+    case $# in
+        0) ;;
+        1) echo "The disk this environment was started from ($1) is left out: it is not offered for wiping." ;;
+        *) echo "The disks this environment was started from ($*) are left out: they are not offered for wiping." ;;
+    esac
+}
+removable_left_out() { # NAME...
+    case $# in
+        0) ;;
+        1) echo "The disk $1 says its medium is removable (a USB stick or a memory card reader): the wiper" \
+            "leaves it out and does not offer it for wiping." ;;
+        *) echo "The disks $* say their media are removable (USB sticks or memory card readers): the wiper" \
+            "leaves them out and does not offer them for wiping." ;;
+    esac
+}
+
+# A choice typed at the menu without the escape sequences of the keys that type no letter (the
+# arrows, Home, F1 ...: ESC [ ... or ESC O and a letter), and without blanks around it.
+menu_choice() { # LINE
+    esc=$(printf '\033')
+    printf '%s\n' "$1" | sed -e "s/$esc\[[0-9;?]*[@-~]//g" -e "s/${esc}O.//g" -e "s/$esc//g" \
+        -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//'
 }
 
 # The device tree disk discovery reads: DEV/discs/discN/disc, a link to DEV/NAME for each whole
