@@ -488,7 +488,9 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
         e.disk->after_io = nullptr;
         EXPECT_TRUE(opened);
         EXPECT_NE(answer, ~0u) << "the path answered";
-        if (path.expected != ~0u) EXPECT_EQ(answer, path.expected);
+        if (path.expected != ~0u) {
+            EXPECT_EQ(answer, path.expected);
+        }
         EXPECT_EQ(app->getModalWindow(), nullptr) << "no session of the run or its question is left";
         const bool stopped = answer == MBOX_YES;
         EXPECT_EQ(da()->lastRunSummary().result, stopped ? run_result::cancelled : run_result::success)
@@ -523,7 +525,7 @@ TEST_F(ScheduledRuns, ACancelConfirmedWhileTheRunIsStartingStopsIt) {
     queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
     const auto [first, end] = wipe_range(e);
     const auto old_unmount = da_set_unmount_hook(hold_the_commit);
-    RunUser user(app.get());
+    RawUser user(app.get());
     bool asked = false;
     FXCall look;
     FXTimer timer;
