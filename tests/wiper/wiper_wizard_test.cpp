@@ -156,6 +156,14 @@ protected:
             if (i == n) return std::unique_ptr<FXQBrowserItem>(it->getItem()->copy());
         return nullptr;
     }
+    // The areas the disk page shows directly under a disk item, in order.
+    std::vector<std::unique_ptr<FXQBrowserItem>> areasOf(const FXQBrowserItem* disk) {
+        std::vector<std::unique_ptr<FXQBrowserItem>> areas;
+        std::unique_ptr<FXQBrowser::iterator> it(wizard->getDiskBrowser()->createIterator(disk));
+        for (; it->isValid(); it->next())
+            areas.emplace_back(it->getItem()->copy());
+        return areas;
+    }
     // The holder of disk 1 that starts at the sector (looking into the extended item too); free
     // space may start up to a track later, where the engine's alignment puts it.
     static constexpr uint64_t TRACK = 63;
@@ -614,9 +622,7 @@ TEST_F(WiperWizardGpt, TheAreaOfAGuidPartitionTableStandsForTheWholeDisk) {
     FXQDaBrowser* browser = wizard->getDiskBrowser();
     auto d = disk(1);
     ASSERT_TRUE(d);
-    std::vector<std::unique_ptr<FXQBrowserItem>> areas;
-    std::unique_ptr<FXQBrowser::iterator> it(browser->createIterator(d.get()));
-    for (; it->isValid(); it->next()) areas.emplace_back(it->getItem()->copy());
+    const std::vector<std::unique_ptr<FXQBrowserItem>> areas = areasOf(d.get());
     ASSERT_EQ(areas.size(), 1u) << "one area, nothing free";
     auto* area = dynamic_cast<FXQDaHolder*>(areas[0].get());
     ASSERT_TRUE(area);
@@ -639,9 +645,7 @@ TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAnd
     FXQDaBrowser* browser = wizard->getDiskBrowser();
     auto d = disk(1);
     ASSERT_TRUE(d);
-    std::vector<std::unique_ptr<FXQBrowserItem>> areas;
-    std::unique_ptr<FXQBrowser::iterator> it(browser->createIterator(d.get()));
-    for (; it->isValid(); it->next()) areas.emplace_back(it->getItem()->copy());
+    const std::vector<std::unique_ptr<FXQBrowserItem>> areas = areasOf(d.get());
     ASSERT_EQ(areas.size(), 1u) << "one area, nothing free";
     auto* area = dynamic_cast<FXQDaHolder*>(areas[0].get());
     ASSERT_TRUE(area);
