@@ -5,18 +5,25 @@
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXTreeList.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Records each message as "TYPE:label" when it comes, so that deleted items can be named.
+// Records each message about an item as "TYPE:label" when it comes, so that deleted items can be
+// named. The window's own messages (a configure, a button's event) carry no item and are left out.
 class LabelTarget : public FXObject {
 public:
     long handle(FXObject*, FXSelector sel, void* data) override {
         const FXuint type = FXSELTYPE(sel);
-        if (type == SEL_UPDATE) return 0;
+        static constexpr FXuint itemTypes[] = {SEL_INSERTED, SEL_DELETED,  SEL_CHANGED,   SEL_SELECTED,
+                                               SEL_DESELECTED, SEL_EXPANDED, SEL_COLLAPSED, SEL_OPENED,
+                                               SEL_CLOSED,   SEL_CLICKED,  SEL_DOUBLECLICKED,
+                                               SEL_TRIPLECLICKED, SEL_COMMAND};
+        if (std::find(std::begin(itemTypes), std::end(itemTypes), type) == std::end(itemTypes)) return 0;
         std::string word = std::to_string(type) + ":";
         if (data) static_cast<FXTreeItem*>(data)->getText().toUTF8String(word);
         got.push_back(word + " ");
