@@ -156,13 +156,38 @@ protected:
             if (i == n) return std::unique_ptr<FXQBrowserItem>(it->getItem()->copy());
         return nullptr;
     }
-    // The areas the disk page shows directly under a disk item, in order.
-    std::vector<std::unique_ptr<FXQBrowserItem>> areasOf(const FXQBrowserItem* disk) {
+    // The disk page shows disk 1 as one area named `name` (with `label`, unless null) that claims
+    // the disk: ticking it ticks the whole disk, the one choice, and the wizard goes on to the
+    // algorithms.
+    void expectOneAreaClaimingDisk1(const char* name, const char* label) {
+        next();
+        FXQDaBrowser* browser = wizard->getDiskBrowser();
+        auto d = disk(1);
+        ASSERT_TRUE(d);
         std::vector<std::unique_ptr<FXQBrowserItem>> areas;
-        std::unique_ptr<FXQBrowser::iterator> it(wizard->getDiskBrowser()->createIterator(disk));
+        std::unique_ptr<FXQBrowser::iterator> it(browser->createIterator(d.get()));
         for (; it->isValid(); it->next())
             areas.emplace_back(it->getItem()->copy());
-        return areas;
+        ASSERT_EQ(areas.size(), 1u) << "one area, nothing free";
+        auto* area = dynamic_cast<FXQDaHolder*>(areas[0].get());
+        ASSERT_TRUE(area);
+        area->load();
+        EXPECT_TRUE(area->claimsDisk());
+        FXWString text;
+        area->getText(0, text);
+        EXPECT_EQ(utf8(text), name);
+        if (label) {
+            area->getText(DACOL_LABEL, text);
+            EXPECT_EQ(utf8(text), label);
+        }
+        tick(area);
+        EXPECT_EQ(browser->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_WHOLE)
+            << "the area is not wiped alone: the disk goes whole";
+        int disks = 0;
+        for (const wipe_choice& c : wizard->checkedChoices())
+            disks += c.kind == DAITEM_DISK;
+        EXPECT_EQ(disks, 1);
+        EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM);
     }
     // The holder of disk 1 that starts at the sector (looking into the extended item too); free
     // space may start up to a track later, where the engine's alignment puts it.
@@ -618,48 +643,11 @@ TEST_F(WiperWizard, AnAlgorithmDefinedSavedAndLoadedBackWipesAPartition) {
 } // namespace
 
 TEST_F(WiperWizardGpt, TheAreaOfAGuidPartitionTableStandsForTheWholeDisk) {
-    next();
-    FXQDaBrowser* browser = wizard->getDiskBrowser();
-    auto d = disk(1);
-    ASSERT_TRUE(d);
-    const std::vector<std::unique_ptr<FXQBrowserItem>> areas = areasOf(d.get());
-    ASSERT_EQ(areas.size(), 1u) << "one area, nothing free";
-    auto* area = dynamic_cast<FXQDaHolder*>(areas[0].get());
-    ASSERT_TRUE(area);
-    area->load();
-    EXPECT_TRUE(area->claimsDisk());
-    FXWString name;
-    area->getText(0, name);
-    EXPECT_EQ(utf8(name), "GUID partition table (not changed by this program)");
-    tick(area);
-    EXPECT_EQ(browser->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_WHOLE)
-        << "the area is not wiped alone: the disk goes whole";
-    int disks = 0;
-    for (const wipe_choice& c : wizard->checkedChoices()) disks += c.kind == DAITEM_DISK;
-    EXPECT_EQ(disks, 1);
-    EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM);
+    expectOneAreaClaimingDisk1("GUID partition table (not changed by this program)", nullptr);
 }
 
 TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAndGoesOnlyWhole) {
-    next();
-    FXQDaBrowser* browser = wizard->getDiskBrowser();
-    auto d = disk(1);
-    ASSERT_TRUE(d);
-    const std::vector<std::unique_ptr<FXQBrowserItem>> areas = areasOf(d.get());
-    ASSERT_EQ(areas.size(), 1u) << "one area, nothing free";
-    auto* area = dynamic_cast<FXQDaHolder*>(areas[0].get());
-    ASSERT_TRUE(area);
-    area->load();
-    EXPECT_TRUE(area->claimsDisk());
-    FXWString name, label;
-    area->getText(0, name);
-    area->getText(DACOL_LABEL, label);
-    EXPECT_EQ(utf8(name), "crypto_LUKS (not handled by this program)");
-    EXPECT_EQ(utf8(label), "SECRET");
-    tick(area);
-    EXPECT_EQ(browser->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_WHOLE)
-        << "the area is not wiped alone: the disk goes whole";
-    EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM);
+    expectOneAreaClaimingDisk1("crypto_LUKS (not handled by this program)", "SECRET");
 }
 
 TEST_F(WiperWizard, ADiskInUseIsNotTickedAndTheUserIsToldWhatUsesIt) {
