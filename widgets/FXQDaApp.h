@@ -116,6 +116,13 @@ public:
     virtual int runScheduledOperations(bool flag = false);
     // What the last run did, with its counts (the honest account behind the code).
     const run_summary& lastRunSummary() const { return runSummary_; }
+    // How far the last run came: the step under way when it ended (1-based; 0 when none had begun),
+    // of how many, and the share of the run's work done, in percent, as the overall bar showed it.
+    struct run_reach {
+        uint64_t step = 0, steps = 0;
+        FXuint percent = 0;
+    };
+    const run_reach& lastRunReach() const { return runReach_; }
     // Tells the user how the last run ended unless everything was done: failure, cancel and "done,
     // but sectors skipped or unverified" each in words of their own. Answers whether the run was a
     // plain success (nothing shown).
@@ -130,7 +137,9 @@ public:
     // starting (the commit's start clears the flag, so that an earlier run's cancel does not carry
     // into this one) is this run's, and goes to the engine again.
     void carryRunCancel();
-    // Brings the pending dialog up to date with the engine's cancel state.
+    // Brings the pending dialog up to date with the engine's cancel state: once a stop is
+    // confirmed, the dialog says the wipes are stopping, its bars stay where the work is and its
+    // cancel button is off until the run ends.
     virtual void refreshPendingDialog();
     // The expected length of the current step in ms; 0: the bars move by progress only.
     virtual FXuint expectedStepMillis();
@@ -168,6 +177,9 @@ protected:
     virtual FXint runVolumeLockQuestion(FXWindow* owner, FXuint options, const FXWString& sentence);
 
 private:
+    // Whether the user confirmed a stop of the run (the engine's flag, or the dialog's mark while the
+    // run was starting and the flag not yet carried over).
+    bool stopConfirmed() const;
     // The shared steps of processEngineEvents and operationStarted.
     void reportStep(int pattern, uint32_t partitionId, uint64_t position, uint64_t total);
     void showProgress(const FXWString& text, FXuint percent);
@@ -183,6 +195,7 @@ private:
     int resultCode_ = 0;
     std::string lastMessageText_;
     run_summary runSummary_;
+    run_reach runReach_;
     // 1 while no worker runs the engine: only then may progress reports process events. Guarded by
     // the GUI lock: the worker sets it under the lock at its end, and the GUI thread, which holds
     // the lock except while it waits for input, reads it in its loop; 0 is written before the

@@ -98,16 +98,23 @@ void FXQDaApp::operationFinished(uint32_t code) {
     carryRunCancel();
     FXQPendingDialog* dialog = pendingDialog;
     if (code == DA_COMMIT_FINISHED) {
-        dialog->endTiming();
-        dialog->showProgressBar();
-        dialog->setTotal(1);
-        dialog->setProgress(0);
+        // The run is ending: nothing is left to stop, so a stop question still open goes, and the
+        // cancel button is off.
+        {
+            GuiScope gui(this);
+            if (auto* daDialog = dynamic_cast<FXQDaPendingDialog*>(dialog)) daDialog->closeQuestion();
+        }
         dialog->setCancelEnabled(FALSE);
-        if (dialog->isCancelled() || da_query(DA_CANCEL)) {
-            // A stopped run is not done: it says it stops, and its bar stays where the wipe stopped.
+        dialog->endTiming();
+        if (da_run_stopped()) {
+            // A stopped run is not done: it says it stops, and its bars stay where the wipe stopped.
             dialog->setOperationText(fxqtext(1488));
             return;
         }
+        // Finished, whether or not a stop was confirmed after its last step ended.
+        dialog->showProgressBar();
+        dialog->setTotal(1);
+        dialog->setProgress(0);
         const uint64_t work = scheduleDisplayState().total_work;
         FXuint barWork = 0, barTotal = 0;
         toBar(work, work, barWork, barTotal);
@@ -117,6 +124,8 @@ void FXQDaApp::operationFinished(uint32_t code) {
         return;
     }
     nextScheduleStep();
+    // Once a stop is confirmed the dialog keeps saying so, with its bars where the work stopped.
+    if (stopConfirmed()) return;
     const schedule_display_state& state = scheduleDisplayState();
     const std::vector<schedule_text_step>& steps = scheduleSteps();
     FXWString stepText;
@@ -149,12 +158,24 @@ void FXQDaApp::operationProgress(uint64_t position, uint64_t total) {
     pendingDialog->setOverallProgress(overallPosition);
 }
 
+bool FXQDaApp::stopConfirmed() const {
+    return da_query(DA_CANCEL) || (pendingDialog && pendingDialog->isCancelled());
+}
+
 void FXQDaApp::refreshPendingDialog() {
     // Also the worker's, when a step ends: the shown flag is read under the GUI lock.
     GuiScope gui(this);
     if (!pendingDialog || !pendingDialog->shown()) return;
     pendingDialog->showProgressBar();
-    if (da_query(DA_CANCEL)) pendingDialog->setOperationText(fxqtext(1129));
+    if (stopConfirmed()) {
+        // From the confirmed stop to the run's end: the words say so at once, the bars stay where
+        // the work is (the progress reports still move them while the running step winds down),
+        // and there is nothing left to cancel.
+        pendingDialog->setOperationText(fxqtext(1488));
+        if (auto* dialog = dynamic_cast<FXQDaPendingDialog*>(pendingDialog)) dialog->stopClock();
+        pendingDialog->setCancelEnabled(FALSE);
+        return;
+    }
     if (const FXuint millis = expectedStepMillis()) {
         // A step whose length is known moves the bars by time.
         pendingDialog->setTotal(millis);

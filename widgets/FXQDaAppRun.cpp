@@ -12,6 +12,7 @@
 
 #include "toolkit/FXRootWindow.h"
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -85,11 +86,18 @@ int FXQDaApp::runScheduledOperations(bool flag) {
     worker.join();
     // A cancel question still open when the run ended has nothing left to stop.
     if (auto* dialog = dynamic_cast<FXQDaPendingDialog*>(pendingDialog)) dialog->closeQuestion();
+    runReach_ = run_reach{};
+    runReach_.step = scheduleDisplayState().current;
+    runReach_.steps = scheduleSteps().size();
+    if (const FXuint total = pendingDialog->getOverallTotal())
+        runReach_.percent =
+            FXuint(uint64_t(std::min(pendingDialog->getOverallProgress(), total)) * 100 / total);
     clearScheduleSteps();
     const bool withCancel = (pendingDialog->getOptions() & PENDING_CANCEL) != 0;
     if (!withCancel) endWaitCursor();
+    // The result is what the worker did, not whether the user pressed stop: a stop confirmed once
+    // the last step had ended leaves a finished run, and the summary says so.
     runSummary_ = summarize_run();
-    if (pendingDialog->isCancelled() && resultCode_ == 0) resultCode_ = RUN_CODE_CANCELLED;
     // A run that ended without a message is not "all went well" when the summary says otherwise.
     if (resultCode_ == 0) {
         switch (runSummary_.result) {
@@ -111,7 +119,10 @@ FXWString FXQDaApp::runOutcomeText(const run_summary& summary) {
     case run_result::success:
         return FXWString();
     case run_result::cancelled:
-        return fxqtext(442);
+        // How far the run came; a run that never began a step wrote nothing.
+        if (runReach_.steps == 0) return fxqtext(442);
+        if (runReach_.step == 0) return fxqtext(1611);
+        return fxqformat(1610, {count(runReach_.step), count(runReach_.steps), count(runReach_.percent)});
     case run_result::failure: {
         const int code = summary.message_code ? summary.message_code : resultCode_;
         const char* said = summary.message.empty() ? nullptr : summary.message.c_str();

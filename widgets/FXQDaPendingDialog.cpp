@@ -157,6 +157,12 @@ void FXQDaPendingDialog::pauseClock() {
     if (pauseStart == 0) pauseStart = 1;
 }
 
+void FXQDaPendingDialog::stopClock() {
+    GuiLock lock(getApp());
+    if (timer) getApp()->removeTimeout(timer);
+    timer = nullptr;
+}
+
 void FXQDaPendingDialog::resumeClock() {
     GuiLock lock(getApp());
     if (pauseStart == 0) return;

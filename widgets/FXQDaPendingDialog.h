@@ -8,7 +8,7 @@
 // answers a question about the run) leaves the pause out of both the bars and the time-left
 // estimate.
 //
-// GUI thread, except startClock, pauseClock, resumeClock and closeQuestion, which a worker may
+// GUI thread, except startClock, pauseClock, resumeClock, stopClock and closeQuestion, which a worker may
 // call: they take the GUI lock themselves (closeQuestion expects the caller to hold it).
 #pragma once
 
@@ -38,6 +38,8 @@ public:
     void startClock();
     void pauseClock();
     void resumeClock();
+    // The clock stops for good: the bars no longer move by time (the run is being stopped).
+    void stopClock();
 
     // The open cancel question (null when none) and the clock's state, for the tests.
     FXQMessageBox* getQuestion() const { return question; }

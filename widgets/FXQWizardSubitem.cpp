@@ -198,8 +198,32 @@ FXQWizardSpinner::FXQWizardSpinner(FXint id, const FXWString& caption, const FXW
                                    FXint* data, FXint minimum, FXint maximum, FXint columns)
     : FXQWizardChoose(id, caption, text, opts, data), minimum(minimum), maximum(maximum), columns(columns) {}
 
+FXDEFMAP(FXQWizardSpinnerField)
+FXQWizardSpinnerFieldMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXSpinner::ID_ENTRY, FXQWizardSpinnerField::onCmdEntry),
+    FXMAPFUNC(SEL_FOCUSIN, 0, FXQWizardSpinnerField::onFocusIn),
+};
+FXIMPLEMENT(FXQWizardSpinnerField, FXSpinner, FXQWizardSpinnerFieldMap, ARRAYNUMBER(FXQWizardSpinnerFieldMap))
+
+FXQWizardSpinnerField::FXQWizardSpinnerField(FXComposite* p, FXint cols, FXObject* tgt, FXSelector sel,
+                                             FXuint opts, FXint pl, FXint pr, FXint pt, FXint pb)
+    : FXSpinner(p, cols, tgt, sel, opts, 0, 0, 0, 0, pl, pr, pt, pb) {}
+
+long FXQWizardSpinnerField::onCmdEntry(FXObject* sender, FXSelector sel, void* data) {
+    // The value is the page's once the spinner has told it; the key itself is not used up, so the
+    // page's default button (Next) acts on it.
+    FXSpinner::onCmdEntry(sender, sel, data);
+    return 0;
+}
+
+long FXQWizardSpinnerField::onFocusIn(FXObject* sender, FXSelector sel, void* data) {
+    FXSpinner::onFocusIn(sender, sel, data);
+    if (textField) textField->selectAll();
+    return 1;
+}
+
 void FXQWizardSpinner::createWidget(FXComposite* parent, FXObject* target, FXSelector sel) {
-    auto* spinner = new FXSpinner(parent, columns, target, sel, options, 0, 0, 0, 0, 2, 2, 2, 2);
+    auto* spinner = new FXQWizardSpinnerField(parent, columns, target, sel, options, 2, 2, 2, 2);
     spinner->setRange(minimum, maximum);
     widget = spinner;
 }

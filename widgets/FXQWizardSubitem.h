@@ -7,6 +7,7 @@
 // A group of radio buttons shares one FXint: each button stands for the value of its subitem id.
 #pragma once
 
+#include "toolkit/FXSpinner.h"
 #include "toolkit/FXWString.h"
 #include "toolkit/fxdefs.h"
 
@@ -128,6 +129,21 @@ protected:
     FXint minimum = 0;
     FXint maximum = 0;
     FXint increment = 1;
+};
+
+// The spinner of a wizard page (FXQWizardSpinner's widget). Return in its field commits the typed
+// value and is then left to the dialog's default button, as Return is on every other page; and
+// when the keys come to the field, its value is selected, so that what is typed replaces it.
+class FXQWizardSpinnerField : public FXSpinner {
+    FXDECLARE(FXQWizardSpinnerField)
+public:
+    FXQWizardSpinnerField(FXComposite* p, FXint cols, FXObject* tgt, FXSelector sel, FXuint opts, FXint pl,
+                          FXint pr, FXint pt, FXint pb);
+    long onCmdEntry(FXObject* sender, FXSelector sel, void* data);
+    long onFocusIn(FXObject* sender, FXSelector sel, void* data);
+
+protected:
+    FXQWizardSpinnerField() = default;
 };
 
 class FXQWizardSpinner : public FXQWizardChoose {

@@ -28,7 +28,9 @@ run_summary summarize_run() {
     s.message_code = uint8_t(da_query(DA_LAST_MESSAGE_CODE));
     if (const char* text = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT)); text && s.message_code)
         s.message = text;
-    bool cancelled = da_query(DA_CANCEL) != 0 || s.message_code == resizer::FS_CODE_CANCELLED;
+    // What the stop cut short, not whether the flag is set: a stop confirmed after the last step
+    // ended leaves a finished run.
+    bool cancelled = da_run_stopped() || s.message_code == resizer::FS_CODE_CANCELLED;
     bool failed = s.last_error != 0;
     bool short_of_done = false;
     for (const wipe_run_record& r : wipe_run_records()) {

@@ -2,6 +2,7 @@
 #include "wiper/WiperAlgorithmEditor.h"
 
 #include "toolkit/FXButton.h"
+#include "toolkit/FXList.h"
 #include "toolkit/FXTextField.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQTextView.h"
@@ -210,6 +211,9 @@ FXint WiperAlgorithmEditor::pageChange(int current, int next) {
         if (editedAlgorithm) passCount = FXint(editedAlgorithm->passCount());
         passCount = std::clamp(passCount, 1, MAX_PASSES);
         break;
+    case PAGE_PASSES:
+        selectFirstPass = current == PAGE_PASS_COUNT;
+        break;
     case PAGE_PASS_EDITOR: return loadPassEditor() ? 1 : 0;
     case PAGE_SAVE: proposeFileName(); break;
     default: break;
@@ -235,6 +239,14 @@ void WiperAlgorithmEditor::beforeEnter(int id) {
 
 void WiperAlgorithmEditor::afterEnter(int id) {
     if (id == PAGE_SAVE) showSavePlace(true);
+    if (id == PAGE_PASSES && selectFirstPass) {
+        selectFirstPass = false;
+        // The first pass chosen, with the keys on it: Next edits it, Space takes it out again.
+        if (AlgorithmList* list = passList ? passList->getList() : nullptr; list && list->getNumItems() > 0) {
+            list->selectItem(0);
+            if (FXList* rows = list->getList()) rows->setCurrentItem(0);
+        }
+    }
 }
 
 void WiperAlgorithmEditor::updateControls(int id) {

@@ -156,6 +156,10 @@ private:
     FXint patternSize = 1;
     FXWString patternText;
     FXbool firstPassNotSelected = TRUE;
+    // Page 8 entered from the pass count: its first pass is selected, so that Next (and Return)
+    // goes on to the pass editor; back from the editor the selection starts empty, and Next ends
+    // the definition.
+    bool selectFirstPass = false;
     std::vector<int> selectedPasses;
     FXint saveChoice = 0;
     FXQFileBrowser* fileBrowser = nullptr;

@@ -40,6 +40,10 @@ uint64_t da_init(uint32_t flags);
 // Carries the journal out on the disks; afterwards DA_LAST_ERROR tells how it went (0 only when
 // every step succeeded and nothing was cancelled).
 void da_commit();
+// Whether the last da_commit was cut short by the cancel flag: records or the journal's last
+// operation left undone, or a step that ended early because of it. A flag set once the last step had
+// ended stopped nothing, and the run counts as finished. False before any commit and after da_done.
+bool da_run_stopped();
 void da_done();
 
 // Texts handed to da_execute (the 64 label bytes of DA_VOLUME_LABEL, the UTF-16 text of

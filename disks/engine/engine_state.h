@@ -51,6 +51,8 @@ struct da_engine_state {
     // Set for the length of da_commit: the cancel flag is cleared once at its start, not by every
     // command it replays, so a cancel pressed during the run is never lost.
     bool committing = false;
+    // Whether the last da_commit was cut short by the cancel flag (da_run_stopped).
+    bool run_stopped = false;
     uint8_t fs_kind_switch_ntfs = 0, fs_kind_switch_fat32 = 1;
     // Device paths as 32-bit wide texts, kept for DA_DISK_NAME.
     std::unordered_map<const stddisk*, std::u32string> wide_names;

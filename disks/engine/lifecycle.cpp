@@ -48,6 +48,14 @@ void report_write_refusal() {
         if (da_note_write_refusal(d)) return;
 }
 
+// Whether a record from here on would still have done something: the marks between user-level
+// operations only divide the journal.
+bool work_left_from(journal_record* r) {
+    for (; r && r != journal_undo_cursor(); r = r->next)
+        if (r->code != DA_OPERATION_MARK) return true;
+    return false;
+}
+
 bool stops_commit(uint32_t error) {
     return error == DA_ERR_LOCK_FAILED || error == DA_ERR_USER_OPERATION || error == DA_ERR_WRITE_FAILED ||
            error == DA_ERR_BACKUP_FAILED || error == DA_ERR_LABEL;
@@ -178,6 +186,7 @@ void da_commit() {
     // while the run starts (drives released, file systems looked at again) must stop it, not be
     // cleared after the fact. Commands replayed below leave the flag alone.
     e.committing = true;
+    e.run_stopped = false;
     e.cancel.store(0);
     // A partition the program mounted is read and written by the kernel behind the engine's back:
     // a run that wrote its disk meanwhile would damage both, so a drive that stays mounted stops
@@ -228,6 +237,12 @@ void da_commit() {
         pending_end();
         if (stops_commit(e.last_error)) kept = e.last_error;
     }
+    // What the stop really cut off: a step that ended early (it says so with the cancelled code, or
+    // fails, as a step that watches the flag does), the records not carried out or the last
+    // operation dropped above. A stop that came once every step had ended leaves a finished run.
+    e.run_stopped = (e.last_message != message_before &&
+                     resizer::MessageCode(e.last_message) == resizer::FS_CODE_CANCELLED) ||
+                    (e.cancel.load() && (kept != 0 || work_left_from(journal_first()) || pending_active()));
 
     // A marker the run changed lives in the MBR of whichever disk carries it, not only the disks the
     // steps wrote.
@@ -252,7 +267,10 @@ void da_commit() {
         for (holder* h = d->present() ? d->holders.head : nullptr; h; h = h->next)
             if (holds_file_system(h)) attach_fs_info(h, nullptr);
     reset_engine(true, false, false);
-    analyse_all_partitions(true, &e.cancel);
+    // The partitions left are looked at whether or not the run was stopped: the stop was meant for
+    // the wipes, and an analysis it cut short would be taken for what the disk holds.
+    resizer::cancel_byte never{0};
+    analyse_all_partitions(true, &never);
     unlockAllVolumes(VOLUME_LOCK_STOP_ON_FAILURE | VOLUME_LOCK_QUIET);
 
     if (!e.quiet_commit) {
@@ -270,8 +288,13 @@ void da_commit() {
     e.committing = false;
 }
 
+bool da_run_stopped() {
+    return engine().run_stopped;
+}
+
 void da_done() {
     auto& e = engine();
+    e.run_stopped = false;
     journal_clear();
     clear_schedule();
     save_stack_clear();

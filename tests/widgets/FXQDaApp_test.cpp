@@ -25,6 +25,7 @@
 #include "widgets/fxqtext.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -187,6 +188,8 @@ private:
 struct RunEnd {
     std::string operation, timeLeft;
     FXuint overall = 0, overallTotal = 0;
+    FXuint step = 0, stepTotal = 0;
+    bool cancelEnabled = true;
 };
 
 // The engine started without a scan; the run's dialog is the wiper's, with a cancel button. The
@@ -204,8 +207,13 @@ public:
         if (code != DA_COMMIT_FINISHED || !dialog) return;
         // The worker's report: the widgets are read under the GUI lock.
         lockGui();
-        end = {utf8(dialog->getOperationText()->getText()), utf8(dialog->getTimeLabel()->getText()),
-               dialog->getOverallProgress(), dialog->getOverallTotal()};
+        end = {utf8(dialog->getOperationText()->getText()),
+               utf8(dialog->getTimeLabel()->getText()),
+               dialog->getOverallProgress(),
+               dialog->getOverallTotal(),
+               dialog->getProgress(),
+               dialog->getTotal(),
+               dialog->getCancelButton() && dialog->getCancelButton()->isEnabled()};
         unlockGui();
     }
     RunEnd end;
@@ -383,7 +391,15 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
             EXPECT_EQ(said.operation, catalogue(1488)) << "a stopped run is never said to be done";
             EXPECT_LT(said.overall, said.overallTotal) << "nor shown full";
             EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
-            EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())), catalogue(442));
+            // How far it came: in the wipe's step, with part of the work done.
+            const FXQDaApp::run_reach& reach = da()->lastRunReach();
+            EXPECT_EQ(reach.step, reach.steps);
+            EXPECT_GT(reach.percent, 0u);
+            EXPECT_LT(reach.percent, 100u);
+            EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())),
+                      utf8(fxqformat(1610, {icu::Formattable(int64_t(reach.step)),
+                                            icu::Formattable(int64_t(reach.steps)),
+                                            icu::Formattable(int64_t(reach.percent))})));
             EXPECT_LT(changed.back(), end - 1) << "the wipe went on after the cancel";
         } else {
             EXPECT_EQ(said.operation, catalogue(1039));
@@ -393,6 +409,194 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
         }
         da_execute(DA_CANCEL, 0);
     }
+}
+
+// The user's hand on the run's dialog, from a timer of the GUI thread: each time the worker is
+// held (reached open, released not), the next action of the list, until it is through; then the
+// worker goes on.
+class StopHand {
+public:
+    using Action = std::function<void(FXQDaPendingDialog*)>;
+    StopHand(FXApp* app, test_latch& reached, test_latch& released, std::vector<Action> actions)
+        : app_(app), reached_(reached), released_(released), actions_(std::move(actions)) {
+        call_.function = [this] { look(); };
+        timer_ = app_->addTimeout(1, &call_);
+    }
+    ~StopHand() { app_->removeTimeout(timer_); }
+
+private:
+    void look() {
+        timer_ = nullptr;
+        auto* dialog = dynamic_cast<FXQDaPendingDialog*>(static_cast<FXQDaApp*>(app_)->getPendingDialog());
+        if (dialog && reached_.is_open() && !released_.is_open()) {
+            if (next_ < actions_.size())
+                actions_[next_++](dialog);
+            else
+                released_.open();
+        }
+        timer_ = app_->addTimeout(1, &call_);
+    }
+    FXApp* app_;
+    test_latch& reached_;
+    test_latch& released_;
+    std::vector<Action> actions_;
+    size_t next_ = 0;
+    FXCall call_;
+    FXTimer timer_ = nullptr;
+};
+
+// Holds the worker when the commit reports its end, before the application hears of it: every
+// step is done, the stop question can still be asked.
+test_latch* end_reached = nullptr;
+test_latch* end_released = nullptr;
+da_operation_end_hook_fn end_forward = nullptr;
+uint64_t hold_at_commit_end(uint32_t code) {
+    if (code == DA_COMMIT_FINISHED && end_reached && !end_reached->is_open()) {
+        end_reached->open();
+        end_released->wait();
+    }
+    return end_forward ? end_forward(code) : 0;
+}
+
+// The wipe goes on while the stop question is open. When it has ended before the user answers yes,
+// the run is finished: its words, its code and its summary say so, never "stopped".
+TEST_F(ScheduledRuns, AStopConfirmedAfterTheWipeEndedLeavesAFinishedRun) {
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    engine_on_memory_disk e(run_layout, RUN_SECTORS);
+    ASSERT_TRUE(e.ok());
+    da_execute(DA_CANCEL, 0);
+    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
+    const auto [first, end] = wipe_range(e);
+    test_latch reached, released;
+    end_reached = &reached;
+    end_released = &released;
+    end_forward = da_set_operation_end_hook(hold_at_commit_end);
+    RawUser user(app.get());
+    FXuint answer = ~0u;
+    StopHand hand(app.get(), reached, released,
+                  {[&](FXQDaPendingDialog*) { user.tap(RUN_KEY_ESCAPE); },
+                   [&](FXQDaPendingDialog* dialog) {
+                       ASSERT_NE(dialog->getQuestion(), nullptr)
+                           << "the question is asked while the run ends";
+                       user.tap(RUN_KEY_LEFT);
+                       answer = answer_of_key(dialog->getQuestion(), true);
+                       user.tap(RUN_KEY_RETURN);
+                   }});
+    int code = -1;
+    {
+        hang_watchdog watchdog(std::chrono::seconds(60), "the run stopped after its wipe");
+        code = da()->runScheduledOperations(false);
+    }
+    da_set_operation_end_hook(end_forward);
+    released.open();
+    end_reached = end_released = nullptr;
+    EXPECT_TRUE(reached.is_open());
+    EXPECT_EQ(answer, FXuint(MBOX_YES)) << "Escape, Left, Return answer the question yes";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(da()->lastRunSummary().result, run_result::success)
+        << run_result_name(da()->lastRunSummary().result);
+    EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())), "") << "a finished run has no bad news";
+    const RunEnd& said = static_cast<RunApp*>(app.get())->end;
+    EXPECT_EQ(said.operation, catalogue(1039));
+    EXPECT_EQ(said.overall, said.overallTotal);
+    EXPECT_FALSE(said.cancelEnabled);
+    const std::vector<uint64_t> changed = e.changed();
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.front(), first);
+    EXPECT_EQ(changed.back(), end - 1) << "the wipe ran to its end";
+    EXPECT_EQ(app->getModalWindow(), nullptr) << "no session of the run or its question is left";
+    da_execute(DA_CANCEL, 0);
+}
+
+// From the moment the stop is confirmed until the run ends, the dialog says the wipes are stopping,
+// its bars stay where the wipe was (no jump to full or to empty) and its cancel button is off;
+// the report then says how far the run came.
+TEST_F(ScheduledRuns, AConfirmedStopIsShownUntilTheRunEndsWithTheBarsWhereTheWipeStopped) {
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    engine_on_memory_disk e(run_layout, RUN_SECTORS);
+    ASSERT_TRUE(e.ok());
+    da_execute(DA_CANCEL, 0);
+    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
+    const auto [first, end] = wipe_range(e);
+    // The worker waits after the 25th block until the user has answered yes and looked at the dialog.
+    test_latch reached, released;
+    std::atomic<int> blocks{0};
+    e.disk->after_io = [&](int op, uint64_t at, uint64_t) {
+        if (op != DISK_WRITE || at < 2048) return;
+        if (++blocks == 25) {
+            reached.open();
+            released.wait();
+        }
+    };
+    RawUser user(app.get());
+    struct Look {
+        std::string operation;
+        FXuint step, stepTotal, overall, overallTotal;
+        bool cancelEnabled;
+    };
+    auto look = [](FXQDaPendingDialog* d) {
+        return Look{utf8(d->getOperationText()->getText()),
+                    d->getProgress(),
+                    d->getTotal(),
+                    d->getOverallProgress(),
+                    d->getOverallTotal(),
+                    d->getCancelButton() && d->getCancelButton()->isEnabled()};
+    };
+    Look before{}, after{};
+    StopHand hand(app.get(), reached, released,
+                  {[&](FXQDaPendingDialog* d) {
+                       before = look(d);
+                       user.tap(RUN_KEY_ESCAPE);
+                   },
+                   [&](FXQDaPendingDialog*) { user.tap(RUN_KEY_TAB); },
+                   [&](FXQDaPendingDialog*) { user.tap(RUN_KEY_SPACE, ' '); },
+                   [&](FXQDaPendingDialog* d) { after = look(d); }});
+    int code = -1;
+    {
+        hang_watchdog watchdog(std::chrono::seconds(60), "the run stopped in its wipe");
+        code = da()->runScheduledOperations(false);
+    }
+    released.open();
+    e.disk->after_io = nullptr;
+    EXPECT_EQ(code, RUN_CODE_CANCELLED);
+    ASSERT_EQ(da()->lastRunSummary().result, run_result::cancelled);
+    // While the worker is still held, at once after the yes.
+    EXPECT_TRUE(before.cancelEnabled);
+    EXPECT_NE(before.operation, catalogue(1488));
+    EXPECT_EQ(after.operation, catalogue(1488)) << "the stop is said at once, not only at the end";
+    EXPECT_FALSE(after.cancelEnabled) << "nothing is left to cancel";
+    EXPECT_EQ(after.step, before.step);
+    EXPECT_EQ(after.stepTotal, before.stepTotal);
+    EXPECT_EQ(after.overall, before.overall);
+    EXPECT_EQ(after.overallTotal, before.overallTotal);
+    EXPECT_GT(before.step, 0u);
+    EXPECT_LT(before.step, before.stepTotal);
+    // At the run's end: the same words, the bars no further than the wipe came, neither full nor empty.
+    const RunEnd& said = static_cast<RunApp*>(app.get())->end;
+    EXPECT_EQ(said.operation, catalogue(1488));
+    EXPECT_FALSE(said.cancelEnabled);
+    EXPECT_GE(said.step, before.step);
+    EXPECT_LT(said.step, said.stepTotal);
+    EXPECT_EQ(said.stepTotal, before.stepTotal);
+    EXPECT_GE(said.overall, before.overall);
+    EXPECT_LT(said.overall, said.overallTotal);
+    // The report: the step it was in and the share of the run done, as the bar showed it.
+    const FXQDaApp::run_reach& reach = da()->lastRunReach();
+    EXPECT_GE(reach.step, 1u);
+    EXPECT_LE(reach.step, reach.steps);
+    EXPECT_EQ(reach.percent, FXuint(uint64_t(said.overall) * 100 / said.overallTotal));
+    const std::string outcome = utf8(da()->runOutcomeText(da()->lastRunSummary()));
+    EXPECT_EQ(outcome, utf8(fxqformat(1610, {icu::Formattable(int64_t(reach.step)),
+                                             icu::Formattable(int64_t(reach.steps)),
+                                             icu::Formattable(int64_t(reach.percent))})));
+    EXPECT_TRUE(
+        contains(outcome, "step " + std::to_string(reach.step) + " of " + std::to_string(reach.steps)))
+        << outcome;
+    const std::vector<uint64_t> changed = e.changed();
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.front(), first);
+    EXPECT_LT(changed.back(), end - 1) << "the wipe went on after the stop";
+    da_execute(DA_CANCEL, 0);
 }
 
 TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive) {

@@ -162,6 +162,61 @@ TEST(commit_analysis, an_unreadable_volume_is_shown_as_such_and_nobody_is_asked)
     }
 }
 
+// The volumes beside a wipe, laid down by mkswap and mkfs.fat: a swap area in the partition at
+// 14336 and a FAT volume in the logical one at 20480 (each 4096 sectors).
+bool lay_volumes_beside(engine_on_memory_disk& e, const temp_dir& dir) {
+    const std::string swap = dir / "swap.img", fat = dir / "fat.img";
+    if (run_command("truncate -s 2M " + shell_quote(swap) + " " + shell_quote(fat) + " && mkswap " +
+                    shell_quote(swap) + " >/dev/null 2>&1 && mkfs.fat -n BESIDE " + shell_quote(fat) +
+                    " >/dev/null 2>&1") != 0)
+        return false;
+    for (const auto& [image, first] : {std::pair{swap, uint64_t(14336)}, std::pair{fat, uint64_t(20480)}}) {
+        const std::string bytes = read_file(image);
+        if (bytes.size() != 4096 * 512) return false;
+        std::memcpy(e.disk->sector(first), bytes.data(), bytes.size());
+    }
+    return true;
+}
+
+// The stop the user confirms is for the wipe: the analyses the commit makes afterwards of the
+// partitions left are not cut short by it. Each volume beside a stopped wipe is found as after a
+// run that went to its end: its kind known and no record saying cancelled.
+TEST(commit_analysis, the_volumes_beside_a_stopped_wipe_are_analysed_as_after_a_finished_run) {
+    if (!have_tool("mkswap") || !have_tool("mkfs.fat"))
+        GTEST_SKIP() << "mkswap and mkfs.fat lay the volumes down";
+    const uint64_t beside[] = {14336, 20480};
+    std::map<bool, std::vector<std::pair<uint64_t, uint64_t>>> found; // stopped -> (kind, code) of each
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "finished");
+        ENGINE_OR_SKIP(e, standard_layout);
+        temp_dir dir;
+        ASSERT_TRUE(lay_volumes_beside(e, dir));
+        queueWipeOperations({e.choice_at(2100)}, e.algorithm(1), after_wipe::nothing);
+        int blocks = 0;
+        e.disk->after_io = [&](int op, uint64_t first, uint64_t) {
+            if (stopped && op == DISK_WRITE && first >= 2048 && first < 10240 && ++blocks == 5)
+                da_execute(DA_CANCEL, 1);
+        };
+        da_commit();
+        e.disk->after_io = nullptr;
+        EXPECT_EQ(summarize_run().result, stopped ? run_result::cancelled : run_result::success);
+        EXPECT_EQ(da_run_stopped(), stopped);
+        for (uint64_t sector : beside) {
+            da_execute(DA_DISK_NUMBER, 1);
+            da_execute(DA_SELECT_AT_SECTOR, sector);
+            const uint64_t kind = da_query(DA_FS_KIND), code = da_query(DA_FS_MESSAGE_CODE);
+            EXPECT_NE(code, uint64_t(resizer::FS_CODE_CANCELLED))
+                << "the analysis at " << sector << " says cancelled";
+            found[stopped].emplace_back(kind, code);
+        }
+        da_execute(DA_CANCEL, 0);
+    }
+    const std::vector<std::pair<uint64_t, uint64_t>> expected = {{resizer::FS_KIND_SWAP, 0},
+                                                                 {resizer::FS_KIND_FAT16, 0}};
+    EXPECT_EQ(found[false], expected) << "the volumes as a finished run finds them";
+    EXPECT_EQ(found[true], expected) << "the volumes as the stopped run finds them";
+}
+
 std::vector<const char*> texts_seen;
 uint8_t keep_text(uint32_t, uint32_t, uint8_t, uint8_t, const char* text, uint8_t answer) {
     texts_seen.push_back(text);

@@ -544,7 +544,8 @@ TEST(wipe_runs, a_whole_disk_wipe_stopped_anywhere_leaves_its_table_as_it_was_or
             codes += (r->serial == stop->handle() ? std::string("STOP") : std::to_string(r->code)) + " ";
         SCOPED_TRACE("the run's records: " + codes);
         da_commit();
-        EXPECT_EQ(summarize_run().result, run_result::cancelled);
+        // A stop after the last record stopped nothing: the run is finished.
+        EXPECT_EQ(summarize_run().result, at == records ? run_result::success : run_result::cancelled);
         const std::string after = sfdisk_view(dir, e.disk->data);
         if (!cleared) {
             EXPECT_EQ(after, before);

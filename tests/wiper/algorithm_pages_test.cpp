@@ -5,6 +5,7 @@
 #include "files/posix_dir.h"
 #include "tests/support/test_support.h"
 #include "tests/widgets/app_fixture.h"
+#include "tests/widgets/run_user.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXRootWindow.h"
@@ -14,13 +15,13 @@
 #include "widgets/FXQFileNameField.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQTextView.h"
+#include "widgets/fxqtext.h"
 #include "wipe/w_container.h"
 #include "wiper/AlgorithmList.h"
 #include "wiper/AlgorithmPatternField.h"
 #include "wiper/FXQWiperFilePreview.h"
 #include "wiper/FXWiperWizard.h"
 #include "wiper/WiperAlgorithmEditor.h"
-#include "widgets/fxqtext.h"
 
 #include <dirent.h>
 
@@ -181,9 +182,11 @@ protected:
         shown();
         next();
     }
+    // The rows become the selection, as a click and Control-clicks make it.
     void selectRows(std::initializer_list<FXint> rows) {
         AlgorithmList* list = editor->getPassList()->getList();
         ASSERT_TRUE(list);
+        list->getList()->killSelection(FALSE);
         for (FXint row : rows)
             list->getList()->selectItem(row, FALSE);
     }
@@ -392,6 +395,61 @@ TEST_F(AlgorithmPages, PassCountTrimsOrAppendsZeroPasses) {
         while (int(expected.size()) < count) expected.push_back("write 00");
         EXPECT_EQ(passesOf(editor->getEditedAlgorithm()), expected);
     }
+}
+
+// The pass count by keys, as a user who does not touch the mouse: the page opens with the count it
+// holds selected, so what is typed replaces it, and Return goes on with the count typed, as Return
+// does on every other page. Back on the page the count there is selected again.
+TEST_F(AlgorithmPages, OnThePassCountPageTypingReplacesTheCountAndReturnGoesOn) {
+    struct Case {
+        const char* typed;
+        size_t passes;
+    } cases[] = {{"3", 3}, {"2", 2}, {"12", 12}, {"1", 1}};
+    chooseExtra(0);
+    RawUser user(app.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (page() == Editor::PAGE_PASSES) press(FXQWizardDialog::ID_BACK);
+        ASSERT_EQ(page(), Editor::PAGE_PASS_COUNT);
+        settle();
+        for (const char* k = c.typed; *k; ++k)
+            user.tap(FXuint(*k), *k);
+        user.tap(RUN_KEY_RETURN);
+        settle();
+        ASSERT_EQ(page(), Editor::PAGE_PASSES) << "Return on the count goes on";
+        ASSERT_TRUE(editor->getEditedAlgorithm());
+        EXPECT_EQ(editor->getEditedAlgorithm()->passCount(), c.passes)
+            << "the typed count replaced the old one";
+    }
+}
+
+// The passes page opens from the count with its first pass selected and the keys on it: Next (and
+// Return) goes on to that pass, never silently nowhere. Back from the pass editor nothing is
+// selected, and Next ends the definition.
+TEST_F(AlgorithmPages, ThePassesPageOpensWithTheFirstPassChosen) {
+    chooseExtra(0);
+    editor->passCountValue() = 3;
+    shown();
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_PASSES);
+    settle();
+    EXPECT_EQ(editor->getPassList()->selectedRows(), std::vector<FXint>{0});
+    AlgorithmList* list = editor->getPassList()->getList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->getList()->getCurrentItem(), 0) << "the keys are on the first pass";
+    EXPECT_TRUE(wizard->getNextButton()->isEnabled());
+    RawUser user(app.get());
+    user.tap(RUN_KEY_RETURN);
+    settle();
+    ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR) << "Return on the pass list edits the chosen pass";
+    EXPECT_EQ(editor->getSelectedPasses(), std::vector<int>{1});
+    EXPECT_TRUE(editor->isFirstPassSelected());
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_PASSES);
+    settle();
+    EXPECT_TRUE(editor->getPassList()->selectedRows().empty()) << "back from the editor, nothing is chosen";
+    next();
+    EXPECT_EQ(page(), Editor::PAGE_SAVE_CHOICE);
 }
 
 TEST_F(AlgorithmPages, PassEditorShowsWhatTheSelectedPassesShare) {

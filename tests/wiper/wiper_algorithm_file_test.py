@@ -216,8 +216,9 @@ def first_start(s):
     to_algorithm(s, DEFINE)
     s.click(*PASSES_UP).idle().click(*PASSES_UP).idle()
     s.click(*NEXT).idle()
-    # Random, then the fixed pattern typed over the 00 shown, then verify.
-    s.click(*PASS_ROWS[0]).idle().click(*NEXT).idle()
+    # Random, then the fixed pattern typed over the 00 shown, then verify. The passes page opens
+    # with the first pass chosen: Next edits it (a click on it would take it out again).
+    s.click(*NEXT).idle()
     s.click(*RANDOM).idle().click(*NEXT).idle()
     s.click(*PASS_ROWS[1]).idle().click(*NEXT).idle()
     s.click(*PATTERN_FIELD).idle().key("backspace").key("backspace")

@@ -46,6 +46,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -957,4 +958,183 @@ TEST_F(WiperWizardRun, AWholeDiskWipeStoppedAtOnceLeavesTheTableAsItWasOrEmpty) 
             << "only the table's sector, and only once it is cleared";
     }
     before = fileBytes(m.disk) + fileBytes(m.empty); // the runs, not the wizard, wrote the image
+}
+
+namespace {
+
+// Holds the run's worker at chosen steps, each time until the user, on the GUI thread, has done
+// that stop's part: a stop at a step's announcement is held after the application has heard of
+// it; one at the commit's end before, while the stop question can still be asked.
+class RunStops {
+public:
+    struct Stop {
+        uint32_t code;
+        std::vector<FXuint> keys; // pressed on the GUI thread while the worker waits here
+    };
+    RunStops(FXApp* app, std::vector<Stop> stops)
+        : app_(app), stops_(std::move(stops)), latches_(stops_.size()) {
+        current_ = this;
+        previous_ = da_set_operation_end_hook(onEnd);
+        call_.function = [this] { look(); };
+        timer_ = app_->addTimeout(1, &call_);
+    }
+    ~RunStops() {
+        app_->removeTimeout(timer_);
+        da_set_operation_end_hook(previous_);
+        for (auto& l : latches_)
+            l.released.open();
+        current_ = nullptr;
+    }
+    bool reached(size_t i) { return latches_[i].reached.is_open(); }
+    // The answer the keys of each stop gave the open stop question (~0u: none answered).
+    FXuint answer = ~0u;
+
+private:
+    struct Latches {
+        test_latch reached, released;
+    };
+    static uint64_t onEnd(uint32_t code) {
+        RunStops* self = current_;
+        const size_t at = self->next_.load();
+        const bool here = at < self->stops_.size() && self->stops_[at].code == code;
+        const bool beforeApp = code == DA_COMMIT_FINISHED;
+        if (here && beforeApp) self->hold(at);
+        const uint64_t answer = self->previous_ ? self->previous_(code) : 0;
+        if (here && !beforeApp) self->hold(at);
+        return answer;
+    }
+    void hold(size_t at) {
+        latches_[at].reached.open();
+        latches_[at].released.wait();
+        next_ = at + 1;
+    }
+    void look() {
+        timer_ = nullptr;
+        const size_t at = next_.load();
+        if (at < stops_.size() && latches_[at].reached.is_open() && !latches_[at].released.is_open()) {
+            RawUser user(app_);
+            for (FXuint key : stops_[at].keys) {
+                auto* dialog =
+                    dynamic_cast<FXQDaPendingDialog*>(static_cast<FXQDaApp*>(app_)->getPendingDialog());
+                if (dialog && dialog->getQuestion() && key == RUN_KEY_RETURN)
+                    answer = answer_of_key(dialog->getQuestion(), true);
+                user.tap(key);
+            }
+            latches_[at].released.open();
+        }
+        timer_ = app_->addTimeout(1, &call_);
+    }
+    static inline RunStops* current_ = nullptr;
+    FXApp* app_;
+    std::vector<Stop> stops_;
+    std::vector<Latches> latches_;
+    std::atomic<size_t> next_{0};
+    da_operation_end_hook_fn previous_ = nullptr;
+    FXCall call_;
+    FXTimer timer_ = nullptr;
+};
+
+// The screen: 800 x 600 at 32 bits.
+class WiperWizardRunWide : public WiperWizardRun {
+protected:
+    std::string mode() const override { return "800x600x32"; }
+};
+
+bool allZeroFrom(const std::string& bytes, size_t sector) {
+    return bytes.size() > sector * 512 && bytes.find_first_not_of('\0', sector * 512) == std::string::npos;
+}
+
+} // namespace
+
+// The issue's own walk over four disks (an MBR disk with partitions, a GUID-table disk, a LUKS
+// disk, an empty disk), all by keys: Return, Down, Space, Down, Space, Return, Return, Tab, Space
+// (Finish); Escape as the first wipe begins, and Left, Return (yes) only once every wipe has ended,
+// the worker held at each point until the keys are through. What the worker did decides: the run
+// is finished, the user is congratulated and no report of a stop comes; both disks are zero.
+TEST_F(WiperWizardRunWide, AStopConfirmedAfterTheWipesEndedLeavesAFinishedRunOverFourDisks) {
+    if (!have_tool("cryptsetup")) GTEST_SKIP() << "cryptsetup lays out the LUKS disk";
+    temp_dir dir;
+    const std::string mbr = dir / "mbr.img", gpt = dir / "gpt.img", luks = dir / "luks.img",
+                      blank = dir / "blank.img";
+    ASSERT_TRUE(make_sfdisk_image(mbr, DISK_SECTORS * 512, LAYOUT));
+    ASSERT_TRUE(
+        make_sfdisk_image(gpt, 16384 * 512, "label: gpt\nstart=2048, size=4096\nstart=8192, size=4096\n"));
+    ASSERT_EQ(run_command("truncate -s 4M " + shell_quote(luks) + " " + shell_quote(blank)), 0);
+    ASSERT_EQ(
+        run_command("printf secret | cryptsetup luksFormat -q --type luks1 --pbkdf-force-iterations 1000 "
+                    "--key-file - " +
+                    shell_quote(luks) + " >/dev/null 2>&1"),
+        0);
+    const std::string mbrBefore = fileBytes(mbr), blankBefore = fileBytes(blank);
+    ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(mbr) + " " + plain_entry(gpt) + " " +
+                                               plain_entry(luks) + " " + plain_entry(blank)));
+    wizard->destroy();
+    delete wizard;
+    wizard = nullptr;
+    setenv("WIPER_SYSROOT", (dir / "root").c_str(), 1);
+    forgetBootDriveTable();
+    useApp<StopRunApp>(); // its engine reads the four disks
+    wizard = new FXWiperWizard(app.get(), &algorithms);
+    wizard->create();
+    wizard->show();
+    settle();
+    ASSERT_EQ(da_query(DA_DISK_COUNT), 4u);
+
+    RawUser user(app.get());
+    user.tap(RUN_KEY_RETURN);
+    settle();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_DISKS);
+    constexpr FXuint down = 0xFF54;
+    for (FXuint key : {down, RUN_KEY_SPACE, down, RUN_KEY_SPACE}) {
+        user.tap(key, key == RUN_KEY_SPACE ? ' ' : 0);
+        settle();
+    }
+    std::set<uint32_t> wholeDisks;
+    std::string listed;
+    for (const wipe_choice& c : wizard->checkedChoices()) {
+        listed += " kind " + std::to_string(c.kind) + " disk " + std::to_string(c.disk_id);
+        if (c.kind == DAITEM_DISK) wholeDisks.insert(c.disk_id);
+    }
+    ASSERT_EQ(wholeDisks.size(), 2u) << "Down, Space twice ticks two disks whole:" << listed;
+    user.tap(RUN_KEY_RETURN);
+    settle();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+    user.tap(RUN_KEY_RETURN);
+    settle();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    user.tap(RUN_KEY_TAB);
+    settle();
+
+    RunStops stops(app.get(), {{DA_USER_OPERATION, {RUN_KEY_ESCAPE}},
+                               {DA_COMMIT_FINISHED, {RUN_KEY_LEFT, RUN_KEY_RETURN}}});
+    ModalAnswer<FXQMessageBox> report(app.get(), [&](FXQMessageBox* box) {
+        if (da()->getPendingDialog()) return false;
+        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+        return true;
+    });
+    ModalAnswer<Congratulation> congratulated(app.get(), [](Congratulation* d) {
+        d->handle(d, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+        return true;
+    });
+    {
+        hang_watchdog watchdog(std::chrono::seconds(120), "the four-disk run");
+        user.tap(RUN_KEY_SPACE, ' '); // Finish: returns when the run and what follows it are over
+    }
+    EXPECT_TRUE(stops.reached(0)) << "the first wipe never began";
+    EXPECT_TRUE(stops.reached(1)) << "the run never came to its end";
+    EXPECT_EQ(stops.answer, FXuint(MBOX_YES)) << "Left, Return answer the open question yes";
+    EXPECT_EQ(da()->lastRunSummary().result, run_result::success)
+        << run_result_name(da()->lastRunSummary().result);
+    EXPECT_EQ(congratulated.answered(), 1) << "a finished run is congratulated";
+    EXPECT_EQ(report.answered(), 0) << "and not reported as stopped";
+    EXPECT_TRUE(allZeroFrom(fileBytes(gpt), 1)) << "the GUID-table disk is zero after its first sector";
+    EXPECT_TRUE(allZeroFrom(fileBytes(luks), 1)) << "the LUKS disk is zero after its first sector";
+    EXPECT_EQ(fileBytes(mbr), mbrBefore);
+    EXPECT_EQ(fileBytes(blank), blankBefore);
+
+    wizard->destroy();
+    delete wizard;
+    wizard = nullptr;
+    setenv("WIPER_SYSROOT", m.root.c_str(), 1);
+    forgetBootDriveTable();
 }
