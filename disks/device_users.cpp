@@ -223,9 +223,9 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
     for (const block_node& n : nodes)
         file_systems[n.number] = n.name;
     // A btrfs of several devices is mounted from one of them, and its mount names only that one: the
-    // kernel's list of its devices tells which of ours belong to it.
-    std::vector<std::pair<btrfs_member, std::string>>
-        btrfs_members; // a member, and our node in its file system
+    // kernel's list of its devices tells which of ours belong to it. Each member of such a file system,
+    // with the name of our node in it.
+    std::vector<std::pair<btrfs_member, std::string>> btrfs_members;
     if (block)
         for (const std::vector<btrfs_member>& members : btrfs_file_systems()) {
             const block_node* ours = nullptr;
