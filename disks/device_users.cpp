@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/loop.h>
@@ -128,9 +129,63 @@ bool ask_loop_device(const std::string& name, loop_backing& out) {
     return true;
 }
 
-} // namespace
+// A loop device's backing file as "MAJOR:MINOR INODE": the driver's answer, or else the file the
+// kernel names, looked at; empty when neither can be had.
+std::string backing_identity(const std::string& loop) {
+    loop_backing asked;
+    if (ask_loop_device(loop, asked)) return asked.device + " " + asked.inode;
+    std::string backing = first_line(read_small(sysroot_path("/sys/block/" + loop + "/loop/backing_file")));
+    struct stat s;
+    if (backing.empty() || ::stat(backing.c_str(), &s) != 0) return {};
+    return number_of(s.st_dev) + " " + std::to_string(s.st_ino);
+}
 
-std::vector<std::string> deviceUsers(const struct stat& device) {
+// The devices of every mounted btrfs, which may be several: the kernel lists each under
+// /sys/fs/btrfs/UUID/devices by name, its dev file giving the number.
+struct btrfs_member {
+    std::string name, number;
+};
+std::vector<std::vector<btrfs_member>> btrfs_file_systems() {
+    std::vector<std::vector<btrfs_member>> systems;
+    const std::string root = sysroot_path("/sys/fs/btrfs");
+    for (const std::string& uuid : entries_of(root)) {
+        std::vector<btrfs_member> members;
+        for (const std::string& name : entries_of(root + "/" + uuid + "/devices"))
+            members.push_back(
+                {name, first_line(read_small(root + "/" + uuid + "/devices/" + name + "/dev"))});
+        if (!members.empty()) systems.push_back(std::move(members));
+    }
+    return systems;
+}
+
+std::vector<std::string> users_of(const struct stat& device, bool through_same_file);
+
+// A loop device over the same file as the disk (a loop device itself) reaches the same bytes: what
+// uses that one uses the disk.
+void add_loops_over_the_same_file(const block_node& disk, std::vector<std::string>& uses) {
+    const std::string identity = backing_identity(disk.name);
+    if (identity.empty()) return;
+    const std::string sys_block = sysroot_path("/sys/block");
+    for (const std::string& loop : entries_of(sys_block)) {
+        if (loop == disk.name || loop.compare(0, 4, "loop") != 0 || backing_identity(loop) != identity)
+            continue;
+        unsigned major_number = 0, minor_number = 0;
+        if (std::sscanf(first_line(read_small(sys_block + "/" + loop + "/dev")).c_str(), "%u:%u",
+                        &major_number, &minor_number) != 2)
+            continue;
+        struct stat other {};
+        other.st_mode = S_IFBLK;
+        other.st_rdev = makedev(major_number, minor_number);
+        std::string text;
+        for (const std::string& use : users_of(other, false))
+            text += (text.empty() ? "" : "; ") + use;
+        if (!text.empty())
+            uses.push_back(disk.name + " has the backing file of " + loop + ", which is in use (" + text +
+                           ")");
+    }
+}
+
+std::vector<std::string> users_of(const struct stat& device, bool through_same_file) {
     std::vector<std::string> uses;
     const bool block = S_ISBLK(device.st_mode);
     const std::vector<block_node> nodes = block ? nodes_of(device.st_rdev) : std::vector<block_node>{};
@@ -167,6 +222,30 @@ std::vector<std::string> deviceUsers(const struct stat& device) {
     std::map<std::string, std::string> file_systems; // number -> the node's name
     for (const block_node& n : nodes)
         file_systems[n.number] = n.name;
+    // A btrfs of several devices is mounted from one of them, and its mount names only that one: the
+    // kernel's list of its devices tells which of ours belong to it. Each member of such a file system,
+    // with the name of our node in it.
+    std::vector<std::pair<btrfs_member, std::string>> btrfs_members;
+    if (block)
+        for (const std::vector<btrfs_member>& members : btrfs_file_systems()) {
+            const block_node* ours = nullptr;
+            for (const btrfs_member& m : members)
+                if (!ours) ours = node_numbered(nodes, m.number);
+            if (ours)
+                for (const btrfs_member& m : members)
+                    btrfs_members.emplace_back(m, ours->name);
+        }
+    // Our node in the same btrfs as the device the source names.
+    auto in_btrfs_with = [&](const std::string& source, std::string& who) {
+        struct stat s;
+        const bool known = !btrfs_members.empty() && ::stat(source.c_str(), &s) == 0 && S_ISBLK(s.st_mode);
+        for (const auto& [member, ours] : btrfs_members)
+            if (source == "/dev/" + member.name || (known && member.number == number_of(s.st_rdev))) {
+                who = ours;
+                return true;
+            }
+        return false;
+    };
     std::istringstream mounts(read_small(sysroot_path("/proc/self/mountinfo")));
     for (std::string line; std::getline(mounts, line);) {
         std::istringstream fields(line);
@@ -182,7 +261,8 @@ std::vector<std::string> deviceUsers(const struct stat& device) {
             }
             if (field != "-" || !(fields >> type >> source)) continue;
             source = unescape(source);
-            if (source.compare(0, 1, "/") != 0 || !named(source, who)) continue;
+            if (source.compare(0, 1, "/") != 0 || !(named(source, who) || in_btrfs_with(source, who)))
+                continue;
             file_systems[number] = who;
         }
         uses.push_back(who + " is mounted at " + unescape(point));
@@ -232,7 +312,18 @@ std::vector<std::string> deviceUsers(const struct stat& device) {
             if (auto fs = file_systems.find(number_of(s.st_dev)); fs != file_systems.end())
                 uses.push_back(loop + " uses the file " + backing + " on " + fs->second);
     }
+    // The whole disk is a loop device: another one over its file, which this disk's own lists do not
+    // show, may be mounted or held.
+    if (through_same_file && !nodes.empty() && nodes.front().number == number_of(device.st_rdev) &&
+        !read_small(nodes.front().sys + "/loop/backing_file").empty())
+        add_loops_over_the_same_file(nodes.front(), uses);
     return uses;
+}
+
+} // namespace
+
+std::vector<std::string> deviceUsers(const struct stat& device) {
+    return users_of(device, true);
 }
 
 std::string deviceUsersText(const struct stat& device) {

@@ -1,11 +1,15 @@
 // Who else in the running system uses a disk: a file system mounted from it or from one of its
-// partitions, swap on it, a holder the kernel lists (device-mapper, md, ...), or a loop device whose
-// backing file is the disk or lies on it. A disk in use is never written: the kernel would write its
-// own view back over what a wipe put there. Such a use does not always hold the device exclusively
-// (a loop device over the disk with an offset does not), so it is looked up, not only tried.
+// partitions, swap on it, a holder the kernel lists (device-mapper, md, ...), a loop device whose
+// backing file is the disk or lies on it, a btrfs of several devices mounted from another one of them
+// (its mount names only that one), or, for a disk that is itself a loop device, another loop device
+// over the same file that is in use (the same bytes reached twice). A disk in use is never written:
+// the kernel would write its own view back over what a wipe put there. Such a use does not always
+// hold the device exclusively (a loop device over the disk with an offset does not), so it is looked
+// up, not only tried.
 //
-// Everything is read under WIPER_SYSROOT: "/sys/block", "/proc/self/mountinfo", "/proc/swaps", and the
-// loop devices' nodes "/dev/loopN" that their driver is asked through about the backing file.
+// Everything is read under WIPER_SYSROOT: "/sys/block", "/sys/fs/btrfs", "/proc/self/mountinfo",
+// "/proc/swaps", and the loop devices' nodes "/dev/loopN" that their driver is asked through about
+// the backing file.
 #pragma once
 
 #include <string>

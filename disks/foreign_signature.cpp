@@ -143,7 +143,11 @@ std::optional<foreign_signature> signature_from_findings(const std::vector<std::
     return foreign_signature{joined_types(types), {}};
 }
 
-std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk) {
+namespace {
+
+enum class probe_scope { everything, raid_members };
+
+std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope scope) {
     if (disk.devicePath().empty() || disk.sectorSize() == 0) return std::nullopt;
     descriptor d{-1};
     do
@@ -157,11 +161,23 @@ std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk) {
     blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
     blkid_probe_enable_superblocks(h.probe, 1);
     blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
-    blkid_probe_enable_partitions(h.probe, 1);
-    // A GUID partition table whose protective MBR was cleared still describes the disk.
-    blkid_probe_set_partitions_flags(h.probe, BLKID_PARTS_FORCE_GPT);
+    if (scope == probe_scope::raid_members) {
+        // Only the RAID formats are asked: a stale file system or ISO 9660 superblock beside a
+        // valid table says nothing against the table, and the few reads keep the start quick.
+        if (blkid_probe_filter_superblocks_usage(h.probe, BLKID_FLTR_ONLYIN, BLKID_USAGE_RAID) != 0)
+            return std::nullopt;
+    } else {
+        blkid_probe_enable_partitions(h.probe, 1);
+        // A GUID partition table whose protective MBR was cleared still describes the disk.
+        blkid_probe_set_partitions_flags(h.probe, BLKID_PARTS_FORCE_GPT);
+    }
+    const bool raid = scope == probe_scope::raid_members;
     const int found = blkid_do_safeprobe(h.probe);
-    if (found == 0) return signature_from_values(values_of(h.probe));
+    if (found == 0) {
+        std::optional<foreign_signature> s = signature_from_values(values_of(h.probe));
+        if (s) s->raid_member = raid;
+        return s;
+    }
     if (found != -2) return std::nullopt;
     // More than one superblock fits the bytes: every one of them is named, and any one of them
     // claims the disk.
@@ -169,6 +185,18 @@ std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk) {
     blkid_reset_probe(h.probe);
     for (size_t i = 0; i < 16 && blkid_do_probe(h.probe) == 0; ++i)
         findings.push_back(values_of(h.probe));
-    if (std::optional<foreign_signature> s = signature_from_findings(findings)) return s;
-    return foreign_signature{"?", {}};
+    std::optional<foreign_signature> s = signature_from_findings(findings);
+    if (!s) s = foreign_signature{"?", {}};
+    s->raid_member = raid;
+    return s;
+}
+
+} // namespace
+
+std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk) {
+    return probe_disk(disk, probe_scope::everything);
+}
+
+std::optional<foreign_signature> probe_raid_member(const stddisk& disk) {
+    return probe_disk(disk, probe_scope::raid_members);
 }

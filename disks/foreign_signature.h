@@ -19,6 +19,9 @@ class stddisk;
 struct foreign_signature {
     std::string type;  // libblkid's type name ("crypto_LUKS", "btrfs", "gpt"; "xfs / btrfs" when ambivalent)
     std::string label; // the volume's label, UTF-8; empty without one
+    // A member of a RAID set (libblkid's usage "raid": md, LVM, firmware RAID), found beside a
+    // partition table that may well be valid: the set, not the table, says what the disk holds.
+    bool raid_member = false;
     bool operator==(const foreign_signature&) const = default;
 };
 
@@ -40,7 +43,8 @@ struct probed_value {
 std::optional<foreign_signature> signature_from_values(const std::vector<probed_value>& values);
 // The names an ambivalent probe found one after another (each a TYPE or PTTYPE value, in order),
 // joined; nothing when none is left after the same rules.
-std::optional<foreign_signature> signature_from_findings(const std::vector<std::vector<probed_value>>& findings);
+std::optional<foreign_signature>
+signature_from_findings(const std::vector<std::vector<probed_value>>& findings);
 
 // A type name as shown: letters, digits and "_.-" kept, anything else '?', at most FOREIGN_TYPE_MAX
 // bytes; empty data gives an empty name.
@@ -53,3 +57,8 @@ std::string bounded_label(const std::string& data);
 // disk's own size and sector size): what it found, or nothing when it found nothing or the disk
 // cannot be looked at (a disk without a device path).
 std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk);
+// Asks libblkid, in the same way, only about the formats of RAID members (md superblocks of every
+// version, wherever on the disk they lie, firmware RAID metadata near its end, LVM): a disk with a
+// valid partition table may be one, its table being the set's own. A superblock that lies inside
+// one of the table's partitions belongs to that partition, and libblkid does not name it here.
+std::optional<foreign_signature> probe_raid_member(const stddisk& disk);

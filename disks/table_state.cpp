@@ -1,6 +1,7 @@
 // The two trees of a disk: reading the current tree, keeping the saved copy of what is on the
 // disk, committing and reverting; and the plain disk's own holder cleanup.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "disks/computer.h"
@@ -54,6 +55,17 @@ bool looks_like_boot_sector(const uint8_t* s) {
     return sector_size_ok && per_cluster && (per_cluster & (per_cluster - 1)) == 0;
 }
 
+// What claims a disk that no GUID table claims: without a table, whatever the installed probe
+// finds; with one, a RAID member's metadata, which may lie anywhere (md 0.90 and 1.0 in the last
+// 64 KiB, firmware RAID in the last sectors) and which the table, being the set's, does not show.
+uint8_t claim_of_whole_disk(stddisk* d) {
+    if (!rootHoldsTable(d)) return volume_probe ? volume_probe(d) : DISK_CLAIM_NONE;
+    std::optional<foreign_signature> member = probe_raid_member(*d);
+    if (!member) return DISK_CLAIM_NONE;
+    d->setForeignSignature(std::move(*member));
+    return DISK_CLAIM_FOREIGN;
+}
+
 bool read_one(stddisk* d) {
     table_holder** root = d->rootTableRef();
     table_holder** saved = d->savedRootTableRef();
@@ -62,10 +74,10 @@ bool read_one(stddisk* d) {
     replace_tree(root, nullptr);
     walkTables(d, WALK_VISIT_ONLY);
     d->setForeignSignature({});
-    const uint8_t claim = d->claim() == DISK_CLAIM_NONE && volume_probe && !rootHoldsTable(d) ? volume_probe(d)
-                                                                                                : DISK_CLAIM_NONE;
+    const uint8_t claim = d->claim() == DISK_CLAIM_NONE ? claim_of_whole_disk(d) : DISK_CLAIM_NONE;
     if (claim != DISK_CLAIM_NONE) {
-        // What the volume's bytes at the table's place seemed to say is no partition.
+        // What the volume's bytes at the table's place seemed to say is no partition; what a RAID
+        // member's table says describes the set, not this disk alone.
         d->setClaim(claim);
         for (table_entry& e : (*root)->slots) {
             delete e.child;
@@ -125,12 +137,14 @@ whole_disk_volume_probe setWholeDiskVolumeProbe(whole_disk_volume_probe probe) {
 bool rootHoldsTable(stddisk* d) {
     table_holder* root = d ? d->rootTable() : nullptr;
     // Nothing read, an overlay's MBR or one that cannot be read: nothing here says "no table".
-    if (!root || d->overlayType() != 0 || (root->flags & HOLDER_READ_FAILED) || !root->read_from_disk) return true;
+    if (!root || d->overlayType() != 0 || (root->flags & HOLDER_READ_FAILED) || !root->read_from_disk)
+        return true;
     if (d->claim() == DISK_CLAIM_GPT) return true;
     if (root->flags & HOLDER_NO_SIGNATURE) return false;
     std::vector<uint8_t> sector(d->sectorSize());
     uint64_t done = 0;
-    if (sector.size() < MBR_SECTOR_SIZE || !d->io(DISK_READ, 0, sector.data(), 1, done) || done != 1) return true;
+    if (sector.size() < MBR_SECTOR_SIZE || !d->io(DISK_READ, 0, sector.data(), 1, done) || done != 1)
+        return true;
     if (looks_like_boot_sector(sector.data())) return false;
     bool used = false;
     for (unsigned i = 0; i < 4; ++i) {

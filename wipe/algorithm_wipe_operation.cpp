@@ -298,11 +298,12 @@ std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
         return "the area to wipe is not on the disk";
     const char* why = nullptr;
     const uint64_t end = first_ + count_;
-    // A GUID partition table, or a volume without a table, holds the disk as one whole that this
-    // program does not lay out: a part of it is nobody's free space, and only the whole disk goes.
+    // A GUID partition table, a volume without a table or a RAID member's metadata holds the disk as
+    // one whole that this program does not lay out: a part of it is nobody's free space, and only the whole disk goes.
     if (partition_only_ && disk->claim() == DISK_CLAIM_FOREIGN)
-        return "the disk holds " + disk->foreignSignature().type +
-               " (not handled by this program) and no partition table: only the whole disk can be wiped";
+        return "the disk holds " + disk->foreignSignature().type + " (not handled by this program)" +
+               (disk->foreignSignature().raid_member ? " beside its partition table" : " and no partition table") +
+               ": only the whole disk can be wiped";
     if (partition_only_ && disk->claim() != DISK_CLAIM_NONE)
         return disk->claim() == DISK_CLAIM_GPT ? "the disk holds a GUID partition table: only the whole disk can be wiped"
                                                : "the disk holds a volume without a partition table: only the whole "

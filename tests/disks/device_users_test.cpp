@@ -80,6 +80,22 @@ TEST(device_users, each_kind_of_use_is_found_and_named_and_other_disks_uses_are_
          {"sdb is mounted at /srv"}},
         {"a btrfs of another disk", {{"/proc/self/mountinfo", "47 1 0:47 / /x rw - btrfs /dev/sda1 rw\n"}}, {}},
         {"a file system whose source is no device", {{"/proc/self/mountinfo", "48 1 0:48 / /t rw - tmpfs sdb1 rw\n"}}, {}},
+        // A btrfs of several devices is mounted from one of them; the kernel lists the others.
+        {"a btrfs of two devices mounted from the other disk's",
+         {{"/sys/fs/btrfs/0f1e/devices/sda1/dev", "8:1\n"},
+          {"/sys/fs/btrfs/0f1e/devices/sdb2/dev", "8:18\n"},
+          {"/proc/self/mountinfo", mountinfo_head + "50 1 0:50 / /pool rw - btrfs /dev/sda1 rw\n"}},
+         {"sdb2 is mounted at /pool"}},
+        {"a btrfs of two devices of other disks",
+         {{"/sys/fs/btrfs/0f1e/devices/sda1/dev", "8:1\n"},
+          {"/sys/fs/btrfs/0f1e/devices/sdc1/dev", "8:33\n"},
+          {"/proc/self/mountinfo", "50 1 0:50 / /pool rw - btrfs /dev/sda1 rw\n"}},
+         {}},
+        {"another btrfs mounted beside the one of the disk",
+         {{"/sys/fs/btrfs/0f1e/devices/sdb1/dev", "8:17\n"},
+          {"/sys/fs/btrfs/0f1e/devices/sdc1/dev", "8:33\n"},
+          {"/proc/self/mountinfo", "50 1 0:50 / /pool rw - btrfs /dev/sda1 rw\n"}},
+         {}},
         {"several at once",
          {{"/proc/self/mountinfo", "31 1 8:17 / /a rw - vfat /dev/sdb1 rw\n"},
           {"/proc/swaps", "Filename Type Size Used Priority\n/dev/sdb2 partition 1 0 -2\n"}},
@@ -114,6 +130,39 @@ TEST(device_users, an_image_file_is_in_use_through_a_loop_device_or_as_swap) {
     EXPECT_EQ(deviceUsersText(s), "the disk is used as swap; loop7 uses the disk");
 }
 
+// Two loop devices over one file reach the same bytes: what uses the one uses the other, and the
+// disk names it. A loop device over another file, or one not in use, says nothing.
+TEST(device_users, a_loop_device_over_the_file_of_another_that_is_in_use_is_in_use) {
+    temp_dir dir;
+    const std::string root = dir / "root", image = dir / "disk.img", other = dir / "other.img";
+    write_file(image, std::string(4096, '\0'));
+    write_file(other, std::string(4096, '\0'));
+    const auto loop = [&](int n, const std::string& backing) {
+        const std::string name = "/sys/block/loop" + std::to_string(n);
+        users_test_put(root, name + "/dev", "7:" + std::to_string(n) + "\n");
+        users_test_put(root, name + "/loop/backing_file", backing + "\n");
+    };
+    loop(1, image);
+    loop(2, image);
+    loop(3, other);
+    users_test_put(root, "/sys/block/loop1/loop1p1/dev", "259:900\n");
+    users_test_put(root, "/sys/block/loop3/loop3p1/dev", "259:901\n");
+    {
+        sysroot_scope scope(root);
+        EXPECT_EQ(deviceUsers(users_test_block(7, 2)), std::vector<std::string>{}) << "nothing uses loop1 yet";
+    }
+    users_test_put(root, "/proc/self/mountinfo",
+                   "60 1 259:900 / /mnt/a rw - ext2 /dev/loop1p1 rw\n61 1 259:901 / /mnt/c rw - ext2 /dev/loop3p1 rw\n");
+    users_test_put(root, "/sys/block/loop1/holders/dm-3", "");
+    sysroot_scope scope(root);
+    EXPECT_EQ(deviceUsers(users_test_block(7, 2)),
+              std::vector<std::string>{"loop2 has the backing file of loop1, which is in use (loop1 is held by dm-3; "
+                                       "loop1p1 is mounted at /mnt/a)"});
+    EXPECT_EQ(deviceUsers(users_test_block(7, 1)),
+              (std::vector<std::string>{"loop1 is held by dm-3", "loop1p1 is mounted at /mnt/a"}))
+        << "loop2 is not in use: it adds nothing to loop1's own uses";
+}
+
 TEST(device_users, a_corrupt_or_missing_kernel_file_finds_nothing_and_never_crashes) {
     const std::vector<std::pair<std::string, std::string>> files = {
         {"/proc/self/mountinfo", "garbage\n\n1\n1 2\n1 2 8:17\n1 2 3 4\n"},
@@ -129,6 +178,11 @@ TEST(device_users, a_corrupt_or_missing_kernel_file_finds_nothing_and_never_cras
         {"/proc/self/mountinfo", "1 2 0:45 / /x rw - btrfs /dev/sdb1\\"},
         {"/proc/self/mountinfo", "1 2 0:45 / /x - - - - -\n"},
         {"/proc/self/mountinfo", "1 2 0:45 / /x rw - btrfs /" + std::string(5000, 'x') + "\n"},
+        {"/sys/fs/btrfs/u/devices/sdb1/dev", ""},
+        {"/sys/fs/btrfs/u/devices/sdb1/dev", "8:17"},
+        {"/sys/fs/btrfs/u/devices", "not a directory"},
+        {"/sys/block/loop9/dev", "7:"},
+        {"/sys/block/loop9/loop/backing_file", "/nonexistent\n"},
     };
     for (const auto& [path, text] : files) {
         SCOPED_TRACE(path + ": " + text.substr(0, 40));
@@ -281,4 +335,123 @@ TEST(device_users, file_systems_on_the_disk_that_the_mount_list_hides_still_stop
         EXPECT_NE(out.find(named), std::string::npos) << named << "\n" << out;
         EXPECT_EQ(command_output("sha256sum < " + shell_quote(disk.path())), before) << "the disk was written";
     }
+}
+
+namespace {
+
+// The machine's own lists under a tree whose only disk is `disk`, with a node for each loop device
+// given, through which its driver is asked.
+void users_test_real_root(const std::string& root, const std::string& disk, const std::vector<std::string>& loops) {
+    ASSERT_TRUE(make_sysroot(root, plain_entry(disk)));
+    std::string links = "mkdir -p " + shell_quote(root + "/proc/self") + " " + shell_quote(root + "/dev") +
+                        " && ln -s /sys " + shell_quote(root + "/sys") + " && ln -s /proc/self/mountinfo " +
+                        shell_quote(root + "/proc/self/mountinfo") + " && ln -s /proc/swaps " +
+                        shell_quote(root + "/proc/swaps");
+    for (const std::string& loop : loops)
+        links += " && ln -s " + shell_quote(loop) + " " + shell_quote(root + "/dev/");
+    ASSERT_EQ(run_command(links), 0);
+}
+
+std::string users_test_name(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// Runs the mount, then the wipe through da-driver, in a private mount namespace of its own (what it
+// mounts goes with it); prints "mounted" between them and "status=N" when the wipe fails.
+std::string users_test_in_namespace(const std::string& dir, const std::string& mount, const std::string& wipe) {
+    write_file(dir + "/run.sh", "set -e\n" + mount + "\necho mounted\n" + wipe + " || echo \"status=$?\"\n");
+    return command_output("unshare -m --propagation private sh " + shell_quote(dir + "/run.sh") + " 2>&1");
+}
+
+} // namespace
+
+// The second device of a btrfs of two devices, mounted from the first: the mount lists only the
+// first, yet a wipe of the second is refused, names the mount, and writes nothing.
+TEST(device_users, the_other_device_of_a_mounted_btrfs_of_two_is_named_with_the_mount) {
+    SKIP_UNLESS_ROOT();
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("unshare");
+    SKIP_UNLESS_TOOL("mkfs.btrfs");
+    temp_dir dir;
+    const std::string first_image = dir / "a.img", second_image = dir / "b.img", root = dir / "root",
+                      mount_point = dir / "mnt";
+    ASSERT_EQ(run_command("truncate -s 128M " + shell_quote(first_image) + " " + shell_quote(second_image) +
+                          " && mkdir " + shell_quote(mount_point)),
+              0);
+    loop_device first(first_image), second(second_image);
+    ATTACH_OR_SKIP(first);
+    ATTACH_OR_SKIP(second);
+    ASSERT_EQ(run_command("mkfs.btrfs -q -f -d raid1 -m raid1 " + shell_quote(first.path()) + " " +
+                          shell_quote(second.path()) + " >/dev/null 2>&1"),
+              0);
+    const std::string before = command_output("sha256sum < " + shell_quote(second.path()));
+    ASSERT_NO_FATAL_FAILURE(users_test_real_root(root, second.path(), {first.path(), second.path()}));
+    write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+    // Read-only, so that nothing but a wipe could change the second device's bytes.
+    const std::string out = users_test_in_namespace(
+        dir.path(), "mount -t btrfs -o ro,device=" + shell_quote(second.path()) + " " + shell_quote(first.path()) + " " +
+                 shell_quote(mount_point),
+        "WIPER_SYSROOT=" + shell_quote(root) + " " +
+                 shell_quote(da_driver_path()) + " wipe --disk 1 --algorithm 1 --algorithms " +
+                 shell_quote(dir / "alg.ini"));
+    if (out.find("mounted\n") == std::string::npos) GTEST_SKIP() << "this kernel cannot mount the btrfs here: " << out;
+    EXPECT_NE(out.find("status=2"), std::string::npos) << out;
+    EXPECT_NE(out.find("the disk is in use (" + users_test_name(second.path()) + " is mounted at " + mount_point),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(command_output("sha256sum < " + shell_quote(second.path())), before) << "the disk was written";
+}
+
+// One image behind two loop devices, a partition of the first mounted: a wipe of that partition
+// through the second is refused, names the first and what uses it, and writes nothing. Where the
+// kernel scans a loop device's partitions, the partition's own node is mounted; elsewhere a third
+// loop device over the first at the partition's offset stands for it.
+TEST(device_users, a_loop_device_over_the_file_of_a_mounted_one_is_refused_and_named) {
+    SKIP_UNLESS_ROOT();
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("unshare");
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mke2fs");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root", mount_point = dir / "mnt";
+    ASSERT_TRUE(make_sfdisk_image(image, 16 << 20, "label: dos\nstart=2048,size=8192,type=83\n"));
+    ASSERT_EQ(run_command("mke2fs -q -F -t ext2 -E offset=" + std::to_string(2048 * 512) + " " + shell_quote(image) +
+                          " 4096k >/dev/null 2>&1 && mkdir " + shell_quote(mount_point)),
+              0);
+    loop_device first(image, 512, true), second(image);
+    ATTACH_OR_SKIP(first);
+    ATTACH_OR_SKIP(second);
+    const std::string first_name = users_test_name(first.path());
+    const std::string scanned =
+        command_output("cat /sys/block/" + first_name + "/" + first_name + "p1/dev 2>/dev/null");
+    const std::string before = command_output("sha256sum < " + shell_quote(image));
+    ASSERT_NO_FATAL_FAILURE(users_test_real_root(root, second.path(), {first.path(), second.path()}));
+    write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+    // The partition's node, made here from the kernel's numbers (no device manager need be running),
+    // or the loop device at its offset, detached on every way out of the script.
+    const std::string partition = dir / "p1";
+    const std::string attach =
+        scanned.empty()
+            ? "part=\ntrap '[ -n \"$part\" ] && losetup -d \"$part\"' EXIT\npart=$(losetup -f --show -o " +
+                  std::to_string(2048 * 512) + " --sizelimit " + std::to_string(8192 * 512) + " " +
+                  shell_quote(first.path()) + ")\necho \"part=$part\"\n"
+            : "mknod " + shell_quote(partition) + " b $(echo " + scanned.substr(0, scanned.find('\n')) +
+                  " | tr : ' ')\npart=" + shell_quote(partition) + "\n";
+    const std::string out = users_test_in_namespace(
+        dir.path(), attach + "mount -t ext2 -o ro \"$part\" " + shell_quote(mount_point),
+        "WIPER_SYSROOT=" + shell_quote(root) + " " + shell_quote(da_driver_path()) +
+            " wipe --disk 1 --at 2048 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"));
+    if (out.find("mounted\n") == std::string::npos) GTEST_SKIP() << "this kernel cannot mount ext2 here: " << out;
+    EXPECT_NE(out.find("status=2"), std::string::npos) << out;
+    std::string use = first_name + "p1 is mounted at " + mount_point;
+    if (scanned.empty()) {
+        const size_t at = out.find("part=/dev/");
+        ASSERT_NE(at, std::string::npos) << out;
+        use = out.substr(at + 10, out.find('\n', at) - at - 10) + " uses " + first_name;
+    }
+    EXPECT_NE(out.find(users_test_name(second.path()) + " has the backing file of " + first_name +
+                       ", which is in use (" + use + ")"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(command_output("sha256sum < " + shell_quote(image)), before) << "the disk was written";
 }

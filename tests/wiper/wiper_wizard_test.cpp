@@ -40,6 +40,8 @@
 #include "widgets/FXQDaPendingDialog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -256,6 +258,32 @@ protected:
                   0);
         WiperWizard::SetUp();
     }
+};
+
+// Disk 1 is the member of a RAID set: the set's MBR in sector 0 (a valid table) and the md or
+// firmware RAID metadata that tests/disks/raid_member.py writes.
+class WiperWizardRaid : public WiperWizard {
+protected:
+    void makeMember(const char* format) {
+        firstImage = m.dir / "member.img";
+        for (const char* tool : {"sfdisk", "blkid"})
+            if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
+        ASSERT_TRUE(make_sfdisk_image(firstImage, 16 << 20, "label: dos\nstart=2048,size=28000,type=fd\n"));
+        ASSERT_EQ(run_command(python_command() + " " +
+                              shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/raid_member.py") + " " +
+                              shell_quote(firstImage) + " " + format),
+                  0);
+        ASSERT_NE(command_output("blkid -p -o value -s TYPE " + shell_quote(firstImage)), "");
+        WiperWizard::SetUp();
+    }
+};
+class WiperWizardMdMember : public WiperWizardRaid {
+protected:
+    void SetUp() override { makeMember("md0.90"); }
+};
+class WiperWizardFirmwareRaidMember : public WiperWizardRaid {
+protected:
+    void SetUp() override { makeMember("isw"); }
 };
 
 struct WipeCase {
@@ -651,6 +679,16 @@ TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAnd
     expectOneAreaClaimingDisk1("crypto_LUKS (not handled by this program)", "SECRET");
 }
 
+// The set's table in sector 0 is valid, but the disk is not this program's to lay out: nothing of
+// it is free, and it goes only whole.
+TEST_F(WiperWizardMdMember, AnMdMemberWithItsSetsTableIsNamedAndGoesOnlyWhole) {
+    expectOneAreaClaimingDisk1("linux_raid_member (not handled by this program)", nullptr);
+}
+
+TEST_F(WiperWizardFirmwareRaidMember, AFirmwareRaidMemberWithItsSetsTableIsNamedAndGoesOnlyWhole) {
+    expectOneAreaClaimingDisk1("isw_raid_member (not handled by this program)", nullptr);
+}
+
 TEST_F(WiperWizard, ADiskInUseIsNotTickedAndTheUserIsToldWhatUsesIt) {
     // The kernel lists the empty disk as swap.
     ASSERT_EQ(run_command("mkdir -p " + shell_quote(m.root + "/proc")), 0);
@@ -796,6 +834,30 @@ TEST_F(WiperWizardLoopDisk, ADiskHeldElsewhereIsNotTickedAndTheUserIsToldSo) {
     // Let go, the same disk can be ticked.
     EXPECT_EQ(tickAndReadRefusal(d.get()), "");
     EXPECT_TRUE(wizard->getDiskBrowser()->isChecked(d.get()));
+}
+
+// The disk is the second device of a btrfs of two, mounted from the first (another disk): the
+// kernel lists the disk among the file system's devices, and the user is told where it is mounted.
+TEST_F(WiperWizardLoopDisk, TheOtherDeviceOfAMountedBtrfsIsNotTickedAndItsMountIsNamed) {
+    struct stat s {};
+    ASSERT_EQ(::stat(loop->path().c_str(), &s), 0);
+    const std::string name = loop->path().substr(loop->path().rfind('/') + 1);
+    const std::string number = std::to_string(major(s.st_rdev)) + ":" + std::to_string(minor(s.st_rdev)) + "\n";
+    const std::string btrfs = m.root + "/sys/fs/btrfs/5a1b/devices/";
+    ASSERT_EQ(run_command("mkdir -p " + shell_quote(m.root + "/sys/block/" + name) + " " + shell_quote(btrfs + name) +
+                          " " + shell_quote(btrfs + "sdz") + " " + shell_quote(m.root + "/proc/self")),
+              0);
+    write_file(m.root + "/sys/block/" + name + "/dev", number);
+    write_file(btrfs + name + "/dev", number);
+    write_file(btrfs + "sdz/dev", "8:250\n");
+    write_file(m.root + "/proc/self/mountinfo", "70 1 0:70 / /srv/pool rw - btrfs /dev/sdz rw\n");
+    next();
+    auto d = disk(1);
+    ASSERT_TRUE(d);
+    const std::string text = tickAndReadRefusal(d.get());
+    EXPECT_FALSE(wizard->getDiskBrowser()->isChecked(d.get())) << "a disk in use stays unticked";
+    EXPECT_NE(text.find(name + " is mounted at /srv/pool"), std::string::npos) << text;
+    EXPECT_TRUE(wizard->checkedChoices().empty());
 }
 
 namespace {
