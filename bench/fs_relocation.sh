@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The file-system engine's relocation against the peer tools, on loop devices (root):
 #
-#   sudo bench/fs_relocation.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]
+#   sudo bench/fs_relocation.sh [--help] [--] [BUILD_DIR] [SIZE_MIB] [ROUNDS]
 #
 # FAT32: a SIZE_MIB volume (default 1024) in the first partition of a loop device, filled with files
 # spread over the whole volume (twice as many written, every other one deleted again), shrunk by
@@ -11,12 +11,17 @@
 # time and the ratio ours / peer per kind, the median over ROUNDS (default 3). Images live in
 # BENCH_DIR (default /var/tmp); KINDS (default "fat ext2 ext3") chooses what runs.
 set -euo pipefail
+. "$(dirname -- "$0")/../scripts/options.sh"
+read_command_line "" 3 "$@"
 
-build=${1:-build}
-size_mib=${2:-1024}
-rounds=${3:-3}
+build=${operand_1:-build}
+size_mib=${operand_2:-1024}
+rounds=${operand_3:-3}
+case $size_mib:$rounds in
+  *[!0-9:]* | :* | *: | 0* | *:0*) refuse_command_line "SIZE_MIB and ROUNDS are whole numbers from 1" ;;
+esac
 bench_dir=${BENCH_DIR:-/var/tmp}
-driver=$(readlink -f "$build/bin/fs-driver")
+driver=$(readlink -f -- "$build/bin/fs-driver" || true)
 [ -x "$driver" ] || { echo "fs-driver not found in $build/bin (build it first)" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for loop devices and mounts" >&2; exit 2; }
 for tool in fatresize resize2fs mkfs.fat mke2fs fsck.fat e2fsck sfdisk losetup mount mcopy mdel python3; do

@@ -3,7 +3,7 @@
 
     bench/startup_size.py [--build DIR] [--rounds N] [--disks 1,8,16] [--busy] [--boot]
 
-Sizes: the static wiper (build/boot/bin/wiper, made by `cmake --build build --target wiper-static`),
+Sizes: the static wiper (build/boot/bin/wiper-static, made by `cmake --build build --target wiper-static`),
 its resource archive wiper.dat, the boot image's kernel and initramfs files (scripts/boot-image:
 the real-use one compressed and unpacked, and the tests' one) and the bootable medium
 (build/boot/wiper-boot.iso, scripts/boot-medium) where they are built.
@@ -158,10 +158,10 @@ def main():
     parser.add_argument("--boot", action="store_true", help="also one boot in QEMU to the first window")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    static, data = os.path.join(build, "boot", "bin", "wiper"), os.path.join(build, "bin", "wiper.dat")
+    static, data = os.path.join(build, "boot", "bin", "wiper-static"), os.path.join(build, "bin", "wiper.dat")
     medium = os.path.join(build, "boot", "wiper-boot.iso")
 
-    rows = [("static wiper (boot/bin/wiper)", size(static)),
+    rows = [("static wiper (boot/bin/wiper-static)", size(static)),
             ("resource archive (bin/wiper.dat)", size(data)),
             ("boot image kernel (boot/vmlinuz)", size(os.path.join(build, "boot", "vmlinuz"))),
             ("boot image initramfs, real use (boot/initramfs.img)", size(os.path.join(build, "boot", "initramfs.img"))),

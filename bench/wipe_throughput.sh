@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Wipe-engine throughput beside dd on a loop device over a file on disk (not tmpfs).
 #
-#   sudo bench/wipe_throughput.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]
+#   sudo bench/wipe_throughput.sh [--help] [--] [BUILD_DIR] [SIZE_MIB] [ROUNDS]
 #
 # Times, through the wipe engine (wipe-driver): a one-pass zero wipe, a one-pass random wipe, and the
 # verify pass of a zero pass with verify. Each repetition is timed on its own, from the end of the one
@@ -17,10 +17,15 @@
 # Never part of the test suite. Needs root for the loop device; the device is detached and the file
 # deleted however the script ends.
 set -euo pipefail
+. "$(dirname -- "$0")/../scripts/options.sh"
+read_command_line "" 3 "$@"
 
-build=${1:-$(dirname "$0")/../build}
-size_mib=${2:-1024}
-rounds=${3:-3}
+build=${operand_1:-$(dirname -- "$0")/../build}
+size_mib=${operand_2:-1024}
+rounds=${operand_3:-3}
+case $size_mib:$rounds in
+  *[!0-9:]* | :* | *: | 0* | *:0*) refuse_command_line "SIZE_MIB and ROUNDS are whole numbers from 1" ;;
+esac
 driver=$build/bin/wipe-driver
 [ -x "$driver" ] || { echo "no $driver: build the tree first" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for the loop device" >&2; exit 1; }

@@ -151,55 +151,19 @@ private:
         return slash == std::string::npos ? name : beside.substr(0, slash + 1) + name;
     }
 
-    static bool number(const std::string& word, long& value) {
-        if (word.empty()) return false;
-        char* end = nullptr;
-        errno = 0;
-        value = std::strtol(word.c_str(), &end, 0);
-        return errno == 0 && *end == 0;
-    }
-
-    bool act(const std::string& line) {
-        std::istringstream in(line);
-        std::string verb, word;
-        in >> verb;
-        if (verb.empty() || verb[0] == '#') return true;
-        if (verb == "idle") return !(in >> word) && wait_for_idle();
-        if (verb == "screenshot") {
-            std::string name, extra;
-            if (!(in >> name) || (in >> extra)) return false;
-            return GrScreenshotTo(screenshot_path(name).c_str());
-        }
-        std::vector<long> args;
-        while (in >> word) {
-            long v;
-            if (!number(word, v)) return false;
-            args.push_back(v);
-        }
-        if ((verb == "key" && args.size() == 1) || (verb == "keys" && !args.empty())) {
-            std::vector<uint8_t> bytes;
-            for (long v : args) {
-                if (v < 0 || v > 255) return false;
-                bytes.push_back(uint8_t(v));
-            }
-            write_all(keys_[1], bytes.data(), bytes.size());
+    bool act(const std::string& text) {
+        const GrInputLine line = GrReadInputLine(text);
+        switch (line.kind) {
+        case GrInputLine::Kind::skip: return true;
+        case GrInputLine::Kind::idle: return wait_for_idle();
+        case GrInputLine::Kind::screenshot: return GrScreenshotTo(screenshot_path(line.path).c_str());
+        case GrInputLine::Kind::keys: write_all(keys_[1], line.bytes.data(), line.bytes.size()); return true;
+        case GrInputLine::Kind::mouse:
+            mouse_bytes_ += line.bytes.size();
+            write_all(mouse_[1], line.bytes.data(), line.bytes.size());
             return true;
-        }
-        if (verb == "mouse" && args.size() == 3) {
-            if (args[0] < -254 || args[0] > 254 || args[1] < -254 || args[1] > 254 || args[2] < 0 ||
-                args[2] > 7)
-                return false;
-            // The movement goes into the packet's two halves; the packet counts y upwards.
-            const int dx = int(args[0]), dy = -int(args[1]);
-            const uint8_t packet[5] = {uint8_t(0x80 | args[2]), uint8_t(int8_t(dx / 2)),
-                                       uint8_t(int8_t(dy / 2)), uint8_t(int8_t(dx - dx / 2)),
-                                       uint8_t(int8_t(dy - dy / 2))};
-            mouse_bytes_ += 5;
-            write_all(mouse_[1], packet, 5);
-            return true;
-        }
-        if (verb == "sleep" && args.size() == 1 && args[0] >= 0) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(args[0]);
+        case GrInputLine::Kind::sleep: {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(line.milliseconds);
             for (;;) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     until - std::chrono::steady_clock::now());
@@ -207,14 +171,25 @@ private:
                 if (!wait_for(-1, int(std::min<long long>(left.count(), 1000)))) return true;
             }
         }
+        case GrInputLine::Kind::bad: break;
+        }
         return false;
+    }
+
+    static void report(int line_number, const std::string& line, const char* why) {
+        // A line of binary bytes or of any length is shown only in part.
+        std::string shown = line.substr(0, 80);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        std::fprintf(stderr, "GRAPHAPI: input script line %d %s: %s%s\n", line_number, why, shown.c_str(),
+                     line.size() > shown.size() ? "..." : "");
     }
 
     void run() {
         std::string pending;
         int line_number = 0;
         char buffer[512];
-        bool open = true, heard = false;
+        bool open = true, heard = false, skipping = false;
         struct stat info {};
         const bool fifo = fstat(source_, &info) == 0 && S_ISFIFO(info.st_mode);
         while (open) {
@@ -229,15 +204,28 @@ private:
             heard = heard || n > 0;
             if (n <= 0) open = false;
             if (n > 0) pending.append(buffer, std::size_t(n));
-            std::size_t at;
-            while ((at = pending.find('\n')) != std::string::npos || (!open && !pending.empty())) {
-                if (at == std::string::npos) at = pending.size();
+            for (;;) {
+                std::size_t at = pending.find('\n');
+                if (at == std::string::npos) {
+                    if (open && pending.size() <= GrInputLineLimit) break; // the rest is still coming
+                    if (open) {
+                        // Too long already: said once, and the rest of it is passed over as it comes.
+                        if (!skipping) report(++line_number, pending, "is too long and not read");
+                        skipping = true;
+                        pending.clear();
+                        break;
+                    }
+                    if (pending.empty()) break;
+                    at = pending.size();
+                }
                 const std::string line = pending.substr(0, at);
                 pending.erase(0, std::min(at + 1, pending.size()));
+                if (skipping) {
+                    skipping = false;
+                    continue;
+                }
                 ++line_number;
-                if (!act(line))
-                    std::fprintf(stderr, "GRAPHAPI: input script line %d not understood: %s\n", line_number,
-                                 line.c_str());
+                if (!act(line)) report(line_number, line, "not understood");
             }
         }
         std::lock_guard<std::mutex> lock(mutex_);
@@ -268,7 +256,62 @@ InputScript& script() {
     return s;
 }
 
+bool input_number(const std::string& word, long& value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(word.c_str(), &end, 0);
+    // The whole word: a NUL byte inside it ends the C string but not the word.
+    return errno == 0 && end == word.c_str() + word.size();
+}
+
 } // namespace
+
+GrInputLine GrReadInputLine(const std::string& text) {
+    GrInputLine line;
+    if (text.size() > GrInputLineLimit) return line;
+    std::istringstream in(text);
+    std::string verb, word;
+    in >> verb;
+    if (verb.empty() || verb[0] == '#') {
+        line.kind = GrInputLine::Kind::skip;
+        return line;
+    }
+    if (verb == "idle") {
+        if (!(in >> word)) line.kind = GrInputLine::Kind::idle;
+        return line;
+    }
+    if (verb == "screenshot") {
+        std::string extra;
+        if ((in >> line.path) && !(in >> extra)) line.kind = GrInputLine::Kind::screenshot;
+        return line;
+    }
+    std::vector<long> args;
+    while (in >> word) {
+        long v;
+        if (!input_number(word, v)) return line;
+        args.push_back(v);
+    }
+    if ((verb == "key" && args.size() == 1) || (verb == "keys" && !args.empty())) {
+        for (long v : args) {
+            if (v < 0 || v > 255) return line;
+            line.bytes.push_back(uint8_t(v));
+        }
+        line.kind = GrInputLine::Kind::keys;
+    } else if (verb == "mouse" && args.size() == 3) {
+        if (args[0] < -254 || args[0] > 254 || args[1] < -254 || args[1] > 254 || args[2] < 0 || args[2] > 7)
+            return line;
+        // The movement goes into the packet's two halves; the packet counts y upwards.
+        const int dx = int(args[0]), dy = -int(args[1]);
+        line.bytes = {uint8_t(0x80 | args[2]), uint8_t(int8_t(dx / 2)), uint8_t(int8_t(dy / 2)),
+                      uint8_t(int8_t(dx - dx / 2)), uint8_t(int8_t(dy - dy / 2))};
+        line.kind = GrInputLine::Kind::mouse;
+    } else if (verb == "sleep" && args.size() == 1 && args[0] >= 0 && args[0] <= GrInputSleepLimitMs) {
+        line.milliseconds = args[0];
+        line.kind = GrInputLine::Kind::sleep;
+    }
+    return line;
+}
 
 bool GrInputScriptActive() {
     const char* path = std::getenv("WIPER_INPUT");

@@ -15,14 +15,34 @@
 //                        stands, so an `idle` line before it lets the program finish drawing
 //
 // Empty lines and lines starting with '#' are skipped; a line that cannot be read is reported on
-// the error stream and skipped. A thread of the script writes the key bytes and packets into two
+// the error stream and skipped: an unknown word, a missing or extra field, a number that does not
+// read whole or lies outside its range (a key byte 0..255, a move -254..254, buttons 0..7, a sleep
+// of 0 to GrInputSleepLimitMs), a line longer than GrInputLineLimit bytes. A thread of the script writes the key bytes and packets into two
 // pipes; the keyboard and the mouse read them through their ordinary device paths. The substitute
 // is chosen only by the variable, never as a fallback.
 #pragma once
 
 #include "gr/console_keyboard.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+// The longest line read (a longer one is reported and skipped whole, however long it goes on), and
+// the longest sleep, a day: a longer pause is no script's intent but a typing mistake, and would not
+// fit a time point.
+constexpr std::size_t GrInputLineLimit = 4096;
+constexpr long GrInputSleepLimitMs = 24L * 60 * 60 * 1000;
+
+// One line of a script as read, before anything is done with it.
+struct GrInputLine {
+    enum class Kind { skip, idle, screenshot, keys, mouse, sleep, bad };
+    Kind kind = Kind::bad;
+    std::vector<uint8_t> bytes; // keys: the key bytes; mouse: the gpm packet
+    std::string path;           // screenshot: the name as given
+    long milliseconds = 0;      // sleep
+};
+GrInputLine GrReadInputLine(const std::string& line);
 
 // True when WIPER_INPUT is set; the script starts on the first call.
 bool GrInputScriptActive();

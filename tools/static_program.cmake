@@ -43,13 +43,15 @@ function(wiper_project_archives out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# wiper_static_program(TARGET OUTPUT_NAME SOURCES... LIBRARIES...): OUTPUT_NAME linked statically
-# into boot/bin from the sources and the project's libraries, with the compile definitions of the
-# normal program of the same name where there is one.
+# wiper_static_program(TARGET PROGRAM SOURCES... LIBRARIES...): boot/bin/TARGET linked statically from
+# the sources and the project's libraries, with the compile definitions of the normal program PROGRAM
+# where there is one; the boot image carries it under PROGRAM's name. The file keeps the target's
+# name: Ninja names a phony target after every output file, so a static file named like the normal
+# program would take the program's own name (`ninja da-driver`) away from it.
 function(wiper_static_program target name)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;LIBRARIES")
   add_executable(${target} EXCLUDE_FROM_ALL ${arg_SOURCES})
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${WIPER_BOOT_DIR}/bin)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WIPER_BOOT_DIR}/bin)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   add_dependencies(${target} boot_icu_subset)
   target_link_options(${target} PRIVATE -static -s)

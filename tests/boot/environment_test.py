@@ -141,7 +141,13 @@ MEDIUM_CASES = [
     ("no stamp on the command line", {"sda": iso_head(STAMP)}, "", [], ["sda"]),
     ("a stamp that is no number", {"sda": iso_head(STAMP)}, "*", [], ["sda"]),
     ("a disk too short to hold a descriptor", {"sda": bytes(512)}, STAMP, [], ["sda"]),
+    ("the medium in the CD drive and a copy on a stick", {"sr0": iso_head(STAMP), "sda": iso_head(STAMP),
+                                                          "vda": bytes(40960)}, STAMP, ["sda"], ["vda"]),
+    ("two sticks with copies of the medium", {"sda": iso_head(STAMP), "sdb": iso_head(STAMP), "vda": bytes(40960)},
+     STAMP, ["sda", "sdb"], ["vda"]),
 ]
+# The CD drives holding the medium, where a case has one.
+MEDIUM_DRIVES = {"the medium in the CD drive and a copy on a stick": ["sr0"]}
 
 for name, disks, stamp, medium, offered in MEDIUM_CASES:
     with tempfile.TemporaryDirectory() as work:
@@ -153,6 +159,9 @@ for name, disks, stamp, medium, offered in MEDIUM_CASES:
                 f.write(data)
         status, out = run('medium_disks "$1" "$2" "$3"', dev, sys_dir, stamp)
         check(status == 0 and out.split() == medium, "%s: medium_disks said %r, not %r" % (name, out.split(), medium))
+        drives = MEDIUM_DRIVES.get(name, [])
+        status, out = run('medium_drives "$1" "$2"', dev, stamp)
+        check(status == 0 and out.split() == drives, "%s: medium_drives said %r, not %r" % (name, out.split(), drives))
         status, out = run('make_disc_tree "$1" "$2" $3', dev, sys_dir, " ".join(medium))
         check(out.strip() == str(len(offered)), "%s: make_disc_tree said %r" % (name, out))
         links = sorted(os.listdir(os.path.join(dev, "discs")))
@@ -182,10 +191,19 @@ for name, devices, expected in REMOVABLE_CASES:
 
 # The console's sentences: one disk in the singular, several in the plural, none no sentence.
 SAY_CASES = [
-    ("medium_left_out sda", "The disk this environment was started from (sda) is left out: it is not offered for wiping."),
-    ("medium_left_out sda sdb", "The disks this environment was started from (sda sdb) are left out: they are not "
-     "offered for wiping."),
-    ("medium_left_out", ""),
+    # The medium on one device alone: that is the one the machine was started from.
+    ("medium_left_out '' sda", "The disk this environment was started from (sda) is left out: it is not offered for "
+     "wiping."),
+    # Copies of it: the disks hold it, and the machine was started from one of them (the kernel does
+    # not tell which).
+    ("medium_left_out '' sda sdb", "The disks sda sdb hold this environment's bootable medium and are left out: they "
+     "are not offered for wiping. The machine was started from one of them."),
+    ("medium_left_out sr0 sda", "The disk sda holds this environment's bootable medium and is left out: it is not "
+     "offered for wiping. The machine was started from it or from the CD in sr0."),
+    ("medium_left_out sr0 sda sdb", "The disks sda sdb hold this environment's bootable medium and are left out: "
+     "they are not offered for wiping. The machine was started from one of them or from the CD in sr0."),
+    ("medium_left_out sr0", ""),
+    ("medium_left_out ''", ""),
     ("removable_left_out sdb", "The disk sdb says its medium is removable (a USB stick or a memory card reader): "
      "the wiper leaves it out and does not offer it for wiping."),
     ("removable_left_out sdb sdc", "The disks sdb sdc say their media are removable (USB sticks or memory card "

@@ -21,7 +21,8 @@
 //                     init FLAGS              before the first command: da_init's flags (default 0x100)
 //                   ARG is a number (decimal or 0x hex) or a character in single quotes ('D').
 //                   Blank lines and lines starting with # are skipped. The engine starts with
-//                   journaling on; the driver exits 1 when a commit fails, 2 on a bad line.
+//                   journaling on; the driver exits 1 when a commit fails, 2 on a bad line or a
+//                   FILE that cannot be read (a folder, say).
 //
 //   da-driver wipe --disk N [--at SECTOR] --algorithms FILE --algorithm NUM [--after nothing|delete|format]
 //                  [--on-error abort|retry|ignore|ignore-all] [--hold-at-progress K]
@@ -77,6 +78,7 @@
 #include "disks/holder.h"
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
+#include "tests/support/driver_args.h"
 
 namespace {
 
@@ -244,6 +246,11 @@ int run(std::istream& in) {
         std::fflush(stdout);
     }
     if (started) da_done();
+    if (in.bad()) {
+        // A read error ends the lines as if the file were done: said, never taken for its end.
+        std::fprintf(stderr, "da-driver: the commands could not be read past line %u\n", line_number);
+        return 2;
+    }
     return status;
 }
 
@@ -338,9 +345,8 @@ int wipe_command(int argc, char** argv) {
     else if (policy == "ignore-all") io_policy = IO_IGNORE_ALL;
     else return wipe_usage("--on-error is abort, retry, ignore or ignore-all");
 
-    std::ifstream file(algorithms, std::ios::binary);
-    if (!file) return wipe_usage(("cannot open " + algorithms).c_str());
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text, why;
+    if (!driver_read_file(algorithms, text, why)) return wipe_usage(why.c_str());
     WProgramRandom random;
     WContainer container;
     if (!container.parse(text.data(), text.size(), &random)) return wipe_usage("the algorithm file cannot be read");
@@ -447,9 +453,11 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return list();
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) {
         if (std::strcmp(argv[2], "-") == 0) return run(std::cin);
+        const std::string problem = driver_input_problem(argv[2]);
         std::ifstream file(argv[2]);
-        if (!file) {
-            std::fprintf(stderr, "da-driver: cannot open %s\n", argv[2]);
+        if (!problem.empty() || !file) {
+            std::fprintf(stderr, "da-driver: %s\n", problem.empty() ? ("cannot open " + std::string(argv[2])).c_str()
+                                                                  : problem.c_str());
             return 2;
         }
         return run(file);

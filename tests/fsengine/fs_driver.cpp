@@ -13,7 +13,7 @@
 // and print the destination's record. "kind_name" names the kind as the program's lists do (ext4 for
 // an ext2/ext3 kind whose volume uses ext4's features). An NTFS label is
 // given as UTF-8 and stored as UTF-16. Exit status: 0 success, 1 the engine reported a failure, 2 bad
-// usage or the disk could not be opened.
+// usage or the disk could not be opened. --help prints the usage.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -30,14 +30,18 @@ using namespace resizer;
 
 namespace {
 
-int usage(const char* why) {
-    std::fprintf(stderr, "fs-driver: %s\n", why);
-    std::fprintf(stderr, "usage: fs-driver analyse|check|create|label IMAGE --first S [--count N] [--kind K] "
+void print_usage(std::FILE* to) {
+    std::fprintf(to, "usage: fs-driver analyse|check|create|label IMAGE --first S [--count N] [--kind K] "
                          "[--label L] [--cluster SECTORS]\n"
                          "       fs-driver resize IMAGE --first S --count N --to-first S2 --to-count N2 [--kind K] "
                          "[--cluster-size BYTES]\n"
                          "       fs-driver copy IMAGE --first S --count N --dest IMAGE2 --to-first S2 --to-count N2 "
                          "[--kind K] [--cluster-size BYTES]\n");
+}
+
+int usage(const char* why) {
+    std::fprintf(stderr, "fs-driver: %s\n", why);
+    print_usage(stderr);
     return 2;
 }
 
@@ -174,6 +178,10 @@ void print_result(const std::string& operation, coded_message m, const partition
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        print_usage(stdout);
+        return 0;
+    }
     if (argc < 3) return usage("missing operation or image");
     const std::string operation = argv[1];
     const std::string path = argv[2];

@@ -106,6 +106,93 @@ TEST(InputScript, UnreadableLinesAreSkipped) {
     EXPECT_TRUE(run.pointer.empty());
 }
 
+// Every line as the reader takes it, the corrupt ones above all: a wrong word, a missing or extra
+// field, numbers that do not read whole, out of range, negative or past what a long holds, binary
+// bytes, over-long lines. Each is refused whole (nothing of it acted on) or read exactly.
+TEST(InputScriptLines, EachLineIsReadExactlyOrRefused) {
+    using Kind = GrInputLine::Kind;
+    struct Case {
+        std::string text;
+        Kind kind;
+        std::vector<uint8_t> bytes;
+        long milliseconds;
+    };
+    const std::string over_long = "key 1" + std::string(GrInputLineLimit, ' ');
+    const Case cases[] = {
+        {"", Kind::skip, {}, 0},
+        {"   \t", Kind::skip, {}, 0},
+        {"# key 1", Kind::skip, {}, 0},
+        {"idle", Kind::idle, {}, 0},
+        {"idle now", Kind::bad, {}, 0},
+        {"screenshot a.png", Kind::screenshot, {}, 0},
+        {"screenshot", Kind::bad, {}, 0},
+        {"screenshot a.png b.png", Kind::bad, {}, 0},
+        {"key 0x1e", Kind::keys, {0x1e}, 0},
+        {"key 1\r", Kind::keys, {1}, 0},
+        {"keys 1 2 255", Kind::keys, {1, 2, 255}, 0},
+        {"key", Kind::bad, {}, 0},
+        {"keys", Kind::bad, {}, 0},
+        {"key 1 2", Kind::bad, {}, 0},
+        {"key 256", Kind::bad, {}, 0},
+        {"key -1", Kind::bad, {}, 0},
+        {"key 1.5", Kind::bad, {}, 0},
+        {"key 0x", Kind::bad, {}, 0},
+        {"key 99999999999999999999", Kind::bad, {}, 0},
+        {"keys 1 x 2", Kind::bad, {}, 0},
+        {"KEY 1", Kind::bad, {}, 0},
+        {"mouse 4 2 7", Kind::mouse, {0x87, 0x02, 0xff, 0x02, 0xff}, 0},
+        {"mouse -254 254 0", Kind::mouse, {0x80, 0x81, 0x81, 0x81, 0x81}, 0},
+        {"mouse 255 0 7", Kind::bad, {}, 0},
+        {"mouse 0 -255 7", Kind::bad, {}, 0},
+        {"mouse 0 0 8", Kind::bad, {}, 0},
+        {"mouse 0 0 -1", Kind::bad, {}, 0},
+        {"mouse 0 0", Kind::bad, {}, 0},
+        {"mouse 0 0 7 1", Kind::bad, {}, 0},
+        {"sleep 0", Kind::sleep, {}, 0},
+        {"sleep 86400000", Kind::sleep, {}, GrInputSleepLimitMs},
+        {"sleep 86400001", Kind::bad, {}, 0},
+        {"sleep 9300000000000000", Kind::bad, {}, 0},
+        {"sleep 9223372036854775808", Kind::bad, {}, 0},
+        {"sleep -1", Kind::bad, {}, 0},
+        {"sleep", Kind::bad, {}, 0},
+        {"sleep 1 2", Kind::bad, {}, 0},
+        {"jump 3", Kind::bad, {}, 0},
+        {std::string("key\0 1", 6), Kind::bad, {}, 0},
+        {std::string("key 1\0", 6), Kind::bad, {}, 0},
+        {"\xff\xfe\x01\x80", Kind::bad, {}, 0},
+        {over_long, Kind::bad, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        const GrInputLine line = GrReadInputLine(c.text);
+        EXPECT_EQ(int(line.kind), int(c.kind));
+        if (c.kind == Kind::keys || c.kind == Kind::mouse) {
+            EXPECT_EQ(line.bytes, c.bytes);
+        }
+        if (c.kind == Kind::sleep) {
+            EXPECT_EQ(line.milliseconds, c.milliseconds);
+        }
+        if (c.kind == Kind::screenshot) {
+            EXPECT_EQ(line.path, "a.png");
+        }
+    }
+}
+
+// The reader over a corrupt script: the refused lines (a pause past any time point, binary bytes, a
+// line longer than the limit before its end has even come) cost nothing but themselves.
+TEST(InputScript, CorruptLinesCostOnlyThemselves) {
+    std::string script = "sleep 9300000000000000\n";
+    script += std::string("\x00\xff\x01key 2\n", 9);
+    script += "key 2" + std::string(GrInputLineLimit, ' ') + "\n";
+    script += std::string(3 * GrInputLineLimit, 'k') + "key 2\n";
+    script += "mouse 300 0 7\nkey 2\n";
+    script += std::string(2 * GrInputLineLimit, 'z'); // and no end
+    ScriptRun run(script, 0);
+    ASSERT_EQ(run.keys.size(), 1u);
+    EXPECT_EQ(run.keys[0].keysym, uint32_t('1'));
+    EXPECT_TRUE(run.pointer.empty());
+}
+
 TEST(InputScript, FifoWaitsForItsWriter) {
     char dir[] = "/tmp/wiper-fifo-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);

@@ -4,14 +4,21 @@
 //   wipe-driver DEVICE 'write = 0x00|verify = previous' [FIRST COUNT]
 //
 // Pass lines are separated by '|'. Prints the outcome, the sectors in the range, the seconds in
-// all and the seconds of each repetition (a flush ends each write repetition).
+// all and the seconds of each repetition (a flush ends each write repetition). FIRST and COUNT are
+// whole numbers (decimal or 0x hexadecimal) and the range lies on the disk: anything else is a
+// usage error and nothing is written. Exit status: 0 done, 1 the wipe did not end well (why, when
+// the disk said it, on the error stream) or the device cannot be opened, 64 a bad command line.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "disks/disk_u.h"
+#include "tests/support/driver_args.h"
 #include "wipe/da_wipe.h"
 #include "wipe/w_container.h"
 #include "wipe/w_random.h"
@@ -35,13 +42,21 @@ void on_progress(uint64_t position, uint64_t) {
     last = now;
 }
 
+constexpr int BAD_USAGE = 64;
+
+int usage(const char* why) {
+    if (why) std::fprintf(stderr, "wipe-driver: %s\n", why);
+    std::fprintf(stderr, "usage: wipe-driver DEVICE 'pass lines separated by |' [FIRST COUNT]\n");
+    return BAD_USAGE;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: %s DEVICE 'pass lines separated by |' [FIRST COUNT]\n", argv[0]);
-        return 2;
-    }
+    if (argc != 3 && argc != 5) return usage(nullptr);
+    uint64_t first = 0, count = 0;
+    if (argc == 5 && !(driver_number(argv[3], first) && driver_number(argv[4], count)))
+        return usage("FIRST and COUNT are whole numbers (decimal or 0x hexadecimal)");
     std::unique_ptr<disk_u> disk(disk_u::open(argv[1]));
     if (!disk) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
@@ -56,9 +71,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the algorithm does not read\n");
         return 1;
     }
-    uint64_t first = argc == 5 ? std::strtoull(argv[3], nullptr, 0) : 0;
-    uint64_t count = argc == 5 ? std::strtoull(argv[4], nullptr, 0) : disk->sectorCount();
-    if (count > disk->sectorCount() - first) count = disk->sectorCount() - first;
+    if (argc == 3) count = disk->sectorCount();
+    if (first > disk->sectorCount() || count > disk->sectorCount() - first) {
+        std::fprintf(stderr, "wipe-driver: %llu sectors from sector %llu are not all on %s, which has %llu sectors\n",
+                     (unsigned long long)count, (unsigned long long)first, argv[1],
+                     (unsigned long long)disk->sectorCount());
+        return usage(nullptr);
+    }
     da_algorithm_wipe wipe(disk.get(), container.findAlgorithm(1));
     range_sectors = count;
     set_wipe_progress_hook(on_progress);
@@ -71,5 +90,14 @@ int main(int argc, char** argv) {
         "refused", "aborted", "cancelled"};
     std::printf("outcome %s sectors %llu sector_size %u seconds %.3f passes%s\n", names[int(wipe.outcome())],
                 (unsigned long long)count, disk->sectorSize(), seconds, pass_seconds.c_str());
+    if (!ok || wipe.outcome() != wipe_outcome::done) {
+        // A disk found not writable (the entry's rights, a read-only device) is never opened for
+        // writing, so it holds no refusal of its own: said from what turned it down.
+        std::string why = disk->writeRefusal();
+        if (why.empty() && !disk->writable())
+            why = std::string("the disk cannot be written (") +
+                  (::access(argv[1], W_OK) != 0 ? std::strerror(errno) : "the device is read-only") + ")";
+        if (!why.empty()) std::fprintf(stderr, "wipe-driver: the run was aborted: %s\n", why.c_str());
+    }
     return ok && wipe.outcome() == wipe_outcome::done ? 0 : 1;
 }

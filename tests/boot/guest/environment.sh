@@ -67,14 +67,42 @@ removable_disks() { # SYS
     return 0
 }
 
-# The console's words for the disks left out, one sentence, the names joined by blanks; nothing
-# without a name.
-medium_left_out() { # NAME...
+# The console's words for the disks holding this environment's medium, which are left out, the
+# names joined by blanks; nothing without a name. CD_DRIVES names the CD drives holding the medium
+# too (blank-separated, may be empty). The machine was started from the medium, but a copy of it on
+# a second stick (or in a CD drive) carries the same stamp, and the kernel tells nothing that tells
+# the copies apart: only where the medium is on one device alone is that device named as the one
+# the machine was started from.
+medium_left_out() { # CD_DRIVES NAME...
+    drives=$1
+    shift
     case $# in
-        0) ;;
-        1) echo "The disk this environment was started from ($1) is left out: it is not offered for wiping." ;;
-        *) echo "The disks this environment was started from ($*) are left out: they are not offered for wiping." ;;
+        0) return 0 ;;
     esac
+    if [ $# = 1 ] && [ -z "$drives" ]; then
+        echo "The disk this environment was started from ($1) is left out: it is not offered for wiping."
+        return 0
+    fi
+    elsewhere=""
+    [ -n "$drives" ] && elsewhere=" or from the CD in $drives"
+    if [ $# = 1 ]; then
+        echo "The disk $1 holds this environment's bootable medium and is left out: it is not offered for" \
+            "wiping. The machine was started from it$elsewhere."
+    else
+        echo "The disks $* hold this environment's bootable medium and are left out: they are not offered" \
+            "for wiping. The machine was started from one of them$elsewhere."
+    fi
+}
+
+# The CD drives (sr0 ...) holding the medium of that stamp, blank-separated.
+medium_drives() { # DEV STAMP
+    case $2 in
+        "" | *[!0-9]*) return 0 ;;
+    esac
+    for drive in "$1"/sr[0-9]*; do
+        { [ -b "$drive" ] || [ -f "$drive" ]; } && holds_medium "$drive" "$2" && echo "${drive##*/}"
+    done
+    return 0
 }
 removable_left_out() { # NAME...
     case $# in

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""scripts/run's answers to what cannot be run, none of which needs a boot:
+
+    run_test.py SOURCE_DIR refusals   a disk that is no image file (missing, a folder) is refused in
+                                      every mode before anything is made, and a medium that is not
+                                      there is an error naming it, with --check too (not a skip)
+    run_test.py SOURCE_DIR qemu       a disk QEMU cannot open (a read-only image for a user who may
+                                      not write it) ends the run with QEMU's own words and status 1;
+                                      exit 77 where QEMU, setpriv or the user nobody is missing
+
+The runs use a build folder of their own whose wiper only notes that it ran: nothing is ever built.
+"""
+
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.abspath(sys.argv[1])
+MODE = sys.argv[2]
+RUN = os.path.join(ROOT, "scripts", "run")
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAILED: " + message)
+
+
+def fake_build(work):
+    """A build folder whose bin/wiper writes a mark beside itself and ends."""
+    build = os.path.join(work, "build")
+    os.makedirs(os.path.join(build, "bin"))
+    wiper = os.path.join(build, "bin", "wiper")
+    with open(wiper, "w") as f:
+        f.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/../wiper-ran\"\n")
+    os.chmod(wiper, 0o755)
+    return build
+
+
+def run(work, build, args, user=None):
+    tmp = os.path.join(work, "tmp")
+    os.makedirs(tmp, exist_ok=True)
+    command = [sys.executable, RUN, "--build", build] + args
+    if user:
+        command = ["setpriv", "--reuid=" + user, "--regid=" + user_group(user), "--clear-groups"] + command
+    done = subprocess.run(command, cwd=work, env=dict(os.environ, TMPDIR=tmp), stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=300)
+    return done.returncode, done.stdout + done.stderr, sorted(os.listdir(tmp))
+
+
+def user_group(user):
+    return str(pwd.getpwnam(user).pw_gid)
+
+
+def refusals():
+    with tempfile.TemporaryDirectory() as work:
+        build = fake_build(work)
+        folder = os.path.join(work, "a-folder")
+        os.mkdir(folder)
+        missing = os.path.join(work, "missing.img")
+        cases = [
+            (["--memory", "--disk", missing], missing + " is not an image file"),
+            (["--memory", "--disk", folder], folder + " is not an image file"),
+            (["--out", os.path.join(work, "shots"), "--disk", missing], missing + " is not an image file"),
+            (["--disk", missing], missing + " is not an image file"),
+            (["--check", "--disk", folder], folder + " is not an image file"),
+            (["--medium", "/typo.iso"], "there is no medium /typo.iso"),
+            (["--check", "--medium", "/typo.iso"], "there is no medium /typo.iso"),
+        ]
+        for args, text in cases:
+            status, output, tmp = run(work, build, args)
+            check(status == 1, "%s: exit status %d, not 1: %s" % (args, status, output.strip()[-300:]))
+            check(text in output, "%s: %r not said: %r" % (args, text, output[-300:]))
+            check("Traceback" not in output, "%s: a traceback: %s" % (args, output[-500:]))
+            check(not os.path.exists(os.path.join(build, "wiper-ran")), "%s: the wiper was run" % args)
+            made = [n for n in os.listdir(os.path.join(build, "bin")) if n != "wiper"]
+            made += [n for n in os.listdir(build) if n != "bin"] + tmp
+            check(not made, "%s: left %s" % (args, made))
+            check(not os.path.exists(os.path.join(work, "shots")), "%s: made the screenshot folder" % args)
+
+
+def qemu_cannot_open_disk():
+    qemu = "qemu-system-x86_64"
+    for tool in (qemu, "setpriv"):
+        if not shutil.which(tool):
+            print("SKIPPED: %s is not installed" % tool)
+            return 77
+    user = None
+    if os.geteuid() == 0:
+        try:
+            pwd.getpwnam("nobody")
+        except KeyError:
+            print("SKIPPED: there is no user nobody to run QEMU as")
+            return 77
+        user = "nobody"
+    work = tempfile.mkdtemp()
+    try:
+        os.chmod(work, 0o755)
+        build = fake_build(work)
+        # A medium that boots nothing: QEMU would start with it and wait for ever; the disk ends it first.
+        medium = os.path.join(work, "nothing.iso")
+        open(medium, "wb").close()
+        disk = os.path.join(work, "read-only.img")
+        with open(disk, "wb") as f:
+            f.truncate(1 << 20)
+        os.chmod(disk, 0o444)
+        tmp = os.path.join(work, "tmp")
+        os.makedirs(tmp)
+        os.chmod(tmp, 0o1777)
+        status, output, left = run(work, build, ["--vnc", "--medium", medium, "--disk", disk], user)
+        check(status == 1, "exit status %d, not 1: %s" % (status, output.strip()[-500:]))
+        check("Traceback" not in output, "a traceback: %s" % output[-800:])
+        check("Could not open '%s'" % disk in output and "Permission denied" in output,
+              "QEMU's own words are not said: %r" % output[-500:])
+        check(not left, "the scratch folder is left: %s" % left)
+        check(not os.path.exists(os.path.join(build, "wiper-ran")), "the demonstration ran instead")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+status = refusals() if MODE == "refusals" else qemu_cannot_open_disk()
+if status == 77:
+    sys.exit(77)
+print("%d failures" % len(failures) if failures else "scripts/run answered as expected")
+sys.exit(1 if failures else 0)
