@@ -275,7 +275,8 @@ TEST(CatalogueGenerator, RefusesBadSourcesAndWritesNothing) {
     };
     const std::vector<bad_source> cases = {
         {"1\tone\n2\ttwo\n1\tagain\n", ":3: message 1 is already given on line 1"},
-        {"1571\ttoo far\n", ":1: message number 1571 is out of range"},
+        {std::to_string(MESSAGE_COUNT) + "\ttoo far\n",
+         ":1: message number " + std::to_string(MESSAGE_COUNT) + " is out of range"},
         {"99999\ttoo far\n", ":1: message number 99999 is out of range"},
         {"-1\tnegative\n", ":1: expected a message number"},
         {"12 no tab\n", ":1: expected a message number"},
