@@ -294,6 +294,21 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
 std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
     if (!valid_ || !algorithm_) return "nothing to wipe was selected";
     if (!disk->writable()) return "the disk cannot be written (it was opened read-only)";
+    if (partition_only_ && target_count_ != 0 &&
+        (target_first_ > disk->lastSector() || target_count_ > disk->sectorCount() - target_first_)) {
+        // A partition of a disk cloned onto a smaller one: the part on the disk is all that is
+        // left of it, but a wipe of a part would report it as the partition wiped, and its entry
+        // would still claim sectors that do not exist. The whole disk takes it with everything else.
+        const icu::Formattable args[] = {icu::Formattable(std::to_string(target_first_).c_str()),
+                                         icu::Formattable(std::to_string(target_first_ + target_count_ - 1).c_str()),
+                                         icu::Formattable(std::to_string(disk->lastSector()).c_str())};
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString out;
+        format_message(catalogue_text(1590), args, 3, out, status);
+        std::string text;
+        out.toUTF8String(text);
+        return text;
+    }
     if (count_ == 0 || first_ > disk->lastSector() || count_ > disk->sectorCount() - first_)
         return "the area to wipe is not on the disk";
     const char* why = nullptr;

@@ -258,9 +258,30 @@ void ReiserFSProcessor::CopyFrom(FSProcessor& from) {
     ReiserRelocation move(S, *this);
     const bool overlap = S.disk == disk && uint64_t(start) < uint64_t(S.start) + S.fs_size &&
                          uint64_t(S.start) < uint64_t(start) + fs_size;
+    // Our blocks [source_first, source_end) lie (in part) on the source volume; none when apart.
+    uint64_t source_first = 0, source_end = 0;
+    if (overlap) {
+        const uint64_t s_first = S.start, s_end = uint64_t(S.start) + S.fs_size;
+        source_first = s_first > start ? (s_first - start) / C : 0;
+        source_end = (s_end - start + C - 1) / C;
+    }
+    // Calls write(first, count) for the parts of blocks [first, end) off the source (beyond true) or
+    // on it (beyond false).
+    auto parts = [&](uint64_t first, uint64_t end, bool beyond, auto write) {
+        if (!beyond) {
+            first = std::max(first, source_first);
+            end = std::min(end, source_end);
+            if (first < end) write(uint32_t(first), uint32_t(end - first));
+            return;
+        }
+        if (first < std::min(end, source_first))
+            write(uint32_t(first), uint32_t(std::min(end, source_first) - first));
+        if (std::max(first, source_end) < end)
+            write(uint32_t(std::max(first, source_end)), uint32_t(end - std::max(first, source_end)));
+    };
     const int64_t window_offset = int64_t(S.window_first) - int64_t(window_first);
+    std::vector<uint32_t> copied, staying_nodes;
     if (S.window_end) {
-        std::vector<uint32_t> copied, staying_nodes;
         for (uint32_t b : blocks) {
             if (S.BlockIsCopied(b)) {
                 copied.push_back(b);
@@ -273,6 +294,46 @@ void ReiserFSProcessor::CopyFrom(FSProcessor& from) {
                 total_to_write -= C;
             SafeShrinkBlocks = std::max<uint32_t>(SafeShrinkBlocks, uint32_t(b - window_offset + 1));
         }
+    }
+    if (overlap) {
+        // A move over itself writes everything its new place holds beyond the source first and waits
+        // for it: a sector there that cannot be written then fails the move while the source is
+        // still whole. The journal there is written as it stays (zero); the boot blocks, superblock
+        // and bitmaps are written with zeros now and with their bytes at the end, once the tree they
+        // describe is in place.
+        parts(0, reserved_end, true, [&](uint32_t first, uint32_t count) {
+            const uint32_t described = std::min(first + count, sb_block + 2) - std::min(first, sb_block + 2);
+            total_to_write += uint64_t(described) * C;
+            WriteZeroBlocks(first, count, move.buffer);
+        });
+        for (uint32_t k = 1; k < BitmapCount(); ++k)
+            parts(BitmapBlock(k), BitmapBlock(k) + 1, true, [&](uint32_t first, uint32_t count) {
+                total_to_write += uint64_t(count) * C;
+                WriteZeroBlocks(first, count, move.buffer);
+            });
+        // A block that lies partly on the source is written only after the barrier below; the
+        // sectors of it beyond the source are tried now with the bytes they hold.
+        auto retry_sectors = [&](uint64_t first, uint64_t end) {
+            end = std::min<uint64_t>(end, fs_size);
+            if (first >= end) return;
+            std::vector<uint8_t> bytes(size_t(end - first) * sector_size);
+            ReadSectors(first, end - first, bytes.data());
+            total_to_write += end - first;
+            WriteSectors(first, end - first, bytes.data());
+        };
+        if (S.start > start) retry_sectors(uint64_t(source_first) * C, S.start - start);
+        retry_sectors(uint64_t(S.start) + S.fs_size - start, uint64_t(source_end) * C);
+        std::vector<uint32_t>& moving = S.window_end ? copied : blocks;
+        std::vector<uint32_t> beyond, on_source;
+        for (uint32_t b : moving) {
+            const uint64_t place = S.RemapBlock(b);
+            (place < source_first || place >= source_end ? beyond : on_source).push_back(b);
+        }
+        move.CopyRange(beyond, 0, beyond.size(), false);
+        SyncWrites();
+        moving.swap(on_source);
+    }
+    if (S.window_end) {
         move.CopyRange(copied, 0, copied.size(), false);
         std::vector<uint8_t> node(B);
         for (uint32_t b : staying_nodes) {
@@ -322,7 +383,12 @@ void ReiserFSProcessor::CopyFrom(FSProcessor& from) {
         WriteBlocks(BitmapBlock(k), 1, bitmap.data());
         Progress();
     }
-    WriteZeroBlocks(sb_block + 2, reserved_end - sb_block - 2, move.buffer);
+    // Off the source the journal was zeroed before anything else.
+    if (overlap)
+        parts(sb_block + 2, reserved_end, false,
+              [&](uint32_t first, uint32_t count) { WriteZeroBlocks(first, count, move.buffer); });
+    else
+        WriteZeroBlocks(sb_block + 2, reserved_end - sb_block - 2, move.buffer);
     FinishWrite();
 }
 

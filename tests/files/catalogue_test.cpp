@@ -125,7 +125,7 @@ TEST(MessageCatalogue, ReadsTextsOfBothFormsAndSharedOffsets) {
         {295, std::string("windows-1252")},
         {296, std::string("ibm-850")}, // odd length: the next UTF-16 text must still be even
         {297, u"gr\u00fc\u00dfe \U0001F600"},
-        {1619, u"last"},
+        {1570, u"last"},
     };
     message_catalogue c;
     EXPECT_FALSE(c.loaded());
@@ -134,7 +134,7 @@ TEST(MessageCatalogue, ReadsTextsOfBothFormsAndSharedOffsets) {
     EXPECT_EQ(std::u16string(c.text(0)), u"zero");
     EXPECT_EQ(std::u16string(c.text(1)), u"Pass {0} of {1}");
     EXPECT_EQ(std::u16string(c.text(297)), u"gr\u00fc\u00dfe \U0001F600");
-    EXPECT_EQ(std::u16string(c.text(1619)), u"last");
+    EXPECT_EQ(std::u16string(c.text(1570)), u"last");
     EXPECT_EQ(std::string(c.narrow(295)), "windows-1252");
     EXPECT_EQ(std::string(c.narrow(296)), "ibm-850");
     // Unlisted entries, of both forms, read as empty texts.
@@ -154,7 +154,7 @@ TEST(MessageCatalogue, ReadsTextsOfBothFormsAndSharedOffsets) {
 }
 
 TEST(MessageCatalogue, RefusesDamagedFilesAndKeepsWhatItHad) {
-    const std::map<int, text> texts = {{1, u"one"}, {295, std::string("windows-1252")}, {1619, u"last"}};
+    const std::map<int, text> texts = {{1, u"one"}, {295, std::string("windows-1252")}, {1570, u"last"}};
     const std::string good = catalogue_bytes(texts);
     const uint32_t block = get_le32(good.data() + 4);
     auto offset_at = [](int n) { return 8 + 4 * n; };
@@ -164,8 +164,8 @@ TEST(MessageCatalogue, RefusesDamagedFilesAndKeepsWhatItHad) {
         catalogue_status expected;
     };
     const std::vector<damage> cases = {
-        {"count 1619", [&] { return catalogue_bytes(texts, 1619); }, catalogue_status::wrong_count},
-        {"count 1621", [&] { return catalogue_bytes(texts, 1621); }, catalogue_status::wrong_count},
+        {"count 1570", [&] { return catalogue_bytes(texts, 1570); }, catalogue_status::wrong_count},
+        {"count 1572", [&] { return catalogue_bytes(texts, 1572); }, catalogue_status::wrong_count},
         {"nothing", [&] { return std::string(); }, catalogue_status::too_short},
         {"half a header", [&] { return good.substr(0, MESSAGE_HEADER_SIZE / 2); },
          catalogue_status::too_short},
@@ -257,8 +257,8 @@ TEST(MessageCatalogue, ReadsUtf16TextsAtOddOffsetsAndSharedOnes) {
     message_catalogue c;
     ASSERT_EQ(parse(c, file), catalogue_status::ok);
     EXPECT_EQ(std::u16string(c.text(1)), long_text);
-    EXPECT_EQ(std::u16string(c.text(1619)), long_text);
-    EXPECT_EQ(c.text(1), c.text(1619)) << "one offset, one decoded text";
+    EXPECT_EQ(std::u16string(c.text(1570)), long_text);
+    EXPECT_EQ(c.text(1), c.text(1570)) << "one offset, one decoded text";
     EXPECT_EQ(std::u16string(c.text(2)), long_text.substr(49990));
     EXPECT_EQ(std::string(c.narrow(295)), "ibm-437");
 
@@ -275,7 +275,8 @@ TEST(CatalogueGenerator, RefusesBadSourcesAndWritesNothing) {
     };
     const std::vector<bad_source> cases = {
         {"1\tone\n2\ttwo\n1\tagain\n", ":3: message 1 is already given on line 1"},
-        {"1620\ttoo far\n", ":1: message number 1620 is out of range"},
+        {std::to_string(MESSAGE_COUNT) + "\ttoo far\n",
+         ":1: message number " + std::to_string(MESSAGE_COUNT) + " is out of range"},
         {"99999\ttoo far\n", ":1: message number 99999 is out of range"},
         {"-1\tnegative\n", ":1: expected a message number"},
         {"12 no tab\n", ":1: expected a message number"},
@@ -315,7 +316,7 @@ TEST(CatalogueGenerator, AnIndependentReaderAgreesWithTheLoader) {
                                    "3\t\n"
                                    "166\tUTF-8,ibm-850,windows-1252\n"
                                    "295\twindows-1252\n"
-                                   "1619\tthe last one\n");
+                                   "1570\tthe last one\n");
     int status = 0;
     std::string said = generate(d / "messages.txt", d / "out.msg", status);
     ASSERT_EQ(status, 0) << said;
@@ -478,7 +479,7 @@ TEST(CatalogueStartUp, AMissingOrDamagedCatalogueStopsTheProgramWithAReason) {
     }
     {
         probe_tree t;
-        write_file(t / "work/scrubber.msg", catalogue_bytes({{1, u"one"}}, 1621));
+        write_file(t / "work/scrubber.msg", catalogue_bytes({{1, u"one"}}, 1572));
         EXPECT_EQ(t.run("catalogue"), "status: does not hold the expected number of texts\nexit 1\n");
     }
     {
