@@ -10,15 +10,30 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 class stddisk;
 
+// One entry of a partition table libblkid reads (a GUID partition table's), for naming what a wipe
+// of the whole disk destroys.
+struct foreign_partition {
+    uint64_t first = 0, count = 0; // in 512-byte units, as libblkid counts them
+    uint32_t number = 0;           // the entry's number in its table
+    std::string name;              // the table's name for it (bounded as a label); empty without one
+    std::string type;              // what libblkid finds inside ("ext4", "vfat"); empty for nothing known
+    std::string label;             // that volume's label
+    bool operator==(const foreign_partition&) const = default;
+};
+
 struct foreign_signature {
     std::string type;  // libblkid's type name ("crypto_LUKS", "btrfs", "gpt"; "xfs / btrfs" when ambivalent)
     std::string label; // the volume's label, UTF-8; empty without one
+    // The type names a partition table (libblkid's PTTYPE): its entries were listed.
+    bool table = false;
+    std::vector<foreign_partition> partitions{};
     bool operator==(const foreign_signature&) const = default;
 };
 
@@ -27,6 +42,8 @@ constexpr size_t FOREIGN_TYPE_MAX = 32;
 constexpr size_t FOREIGN_LABEL_MAX = 64;
 // How many findings of an ambivalent probe are named.
 constexpr size_t FOREIGN_TYPES_MAX = 4;
+// How many entries of a partition table are listed (a GUID table has 128 slots as a rule).
+constexpr size_t FOREIGN_PARTITIONS_MAX = 128;
 
 // One value as libblkid hands it over: a name and `length` bytes of data (the count may or may
 // not include a terminating NUL, and the data may hold anything).
@@ -53,3 +70,11 @@ std::string bounded_label(const std::string& data);
 // disk's own size and sector size): what it found, or nothing when it found nothing or the disk
 // cannot be looked at (a disk without a device path).
 std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk);
+// The partition table libblkid reads on the disk (a GUID partition table too when its protective
+// MBR was cleared) with its entries and what each holds; nothing when it finds no table or the disk
+// cannot be looked at.
+std::optional<foreign_signature> probe_partition_table(const stddisk& disk);
+// An entry as libblkid reports it, bounded and checked against the disk's size in 512-byte units:
+// nothing for an entry that lies outside the disk.
+std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t count, const std::string& name,
+                                                   uint64_t disk_units);
