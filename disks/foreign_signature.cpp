@@ -140,7 +140,80 @@ std::optional<foreign_signature> signature_from_findings(const std::vector<std::
         if (!seen) types.push_back(std::move(t));
     }
     if (types.empty()) return std::nullopt;
-    return foreign_signature{joined_types(types), {}};
+    return foreign_signature{joined_types(types), {}, false, {}};
+}
+
+namespace {
+
+// The disk's device or image, opened read-only; -1 when it cannot be looked at.
+int open_for_probe(const stddisk& disk) {
+    if (disk.devicePath().empty() || disk.sectorSize() == 0) return -1;
+    int fd;
+    do
+        fd = ::open(disk.devicePath().c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// What libblkid finds in one range of the disk: its type and label, bounded; both empty for nothing.
+void probe_range(int fd, uint64_t offset, uint64_t size, uint32_t sector_size, foreign_partition& out) {
+    probe_handle h;
+    if (!h.probe || blkid_probe_set_device(h.probe, fd, blkid_loff_t(offset), blkid_loff_t(size)) != 0) return;
+    blkid_probe_set_sectorsize(h.probe, sector_size);
+    blkid_probe_enable_superblocks(h.probe, 1);
+    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
+    blkid_probe_enable_partitions(h.probe, 0);
+    if (blkid_do_safeprobe(h.probe) != 0) return;
+    for (const probed_value& v : values_of(h.probe)) {
+        if (v.name == "TYPE") out.type = bounded_type_name(v.data);
+        else if (v.name == "LABEL") out.label = bounded_label(v.data);
+    }
+}
+
+// The entries of the partition table the probe found, each looked into.
+std::vector<foreign_partition> partitions_of(blkid_probe probe, int fd, const stddisk& disk) {
+    std::vector<foreign_partition> out;
+    blkid_partlist list = blkid_probe_get_partitions(probe);
+    if (!list) return out;
+    const uint64_t units = disk.sectorCount() * disk.sectorSize() / 512;
+    const int count = blkid_partlist_numof_partitions(list);
+    for (int i = 0; i < count && out.size() < FOREIGN_PARTITIONS_MAX; ++i) {
+        blkid_partition p = blkid_partlist_get_partition(list, i);
+        if (!p) continue;
+        const char* name = blkid_partition_get_name(p);
+        const blkid_loff_t first = blkid_partition_get_start(p), size = blkid_partition_get_size(p);
+        if (first < 0 || size <= 0) continue;
+        std::optional<foreign_partition> entry =
+            bounded_partition(uint64_t(first), uint64_t(size), name ? std::string(name, strnlen(name, 4096)) : "", units);
+        if (!entry) continue;
+        entry->number = uint32_t(std::max(blkid_partition_get_partno(p), 0));
+        probe_range(fd, entry->first * 512, entry->count * 512, disk.sectorSize(), *entry);
+        out.push_back(std::move(*entry));
+    }
+    return out;
+}
+
+// Whether the values name a partition table and no volume (the type came from PTTYPE).
+bool names_table(const std::vector<probed_value>& values) {
+    bool table = false;
+    for (const probed_value& v : values) {
+        if (v.name == "TYPE" && !bounded_type_name(v.data).empty()) return false;
+        if (v.name == "PTTYPE" && !bounded_type_name(v.data).empty()) table = true;
+    }
+    return table;
+}
+
+} // namespace
+
+std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t count, const std::string& name,
+                                                   uint64_t disk_units) {
+    if (count == 0 || first >= disk_units) return std::nullopt;
+    foreign_partition p;
+    p.first = first;
+    // A table may claim more than the disk holds: what is named is what is there.
+    p.count = std::min(count, disk_units - first);
+    p.name = bounded_label(name);
+    return p;
 }
 
 namespace {
@@ -148,11 +221,7 @@ namespace {
 enum class probe_scope { everything, raid_members };
 
 std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope scope) {
-    if (disk.devicePath().empty() || disk.sectorSize() == 0) return std::nullopt;
-    descriptor d{-1};
-    do
-        d.fd = ::open(disk.devicePath().c_str(), O_RDONLY | O_CLOEXEC);
-    while (d.fd < 0 && errno == EINTR);
+    descriptor d{open_for_probe(disk)};
     if (d.fd < 0) return std::nullopt;
     probe_handle h;
     if (!h.probe) return std::nullopt;
@@ -174,8 +243,14 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
     const bool raid = scope == probe_scope::raid_members;
     const int found = blkid_do_safeprobe(h.probe);
     if (found == 0) {
-        std::optional<foreign_signature> s = signature_from_values(values_of(h.probe));
+        const std::vector<probed_value> values = values_of(h.probe);
+        std::optional<foreign_signature> s = signature_from_values(values);
         if (s) s->raid_member = raid;
+        // A table's entries are what a wipe of the disk destroys: they are named with it.
+        if (s && names_table(values)) {
+            s->table = true;
+            s->partitions = partitions_of(h.probe, d.fd, disk);
+        }
         return s;
     }
     if (found != -2) return std::nullopt;
@@ -186,7 +261,7 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
     for (size_t i = 0; i < 16 && blkid_do_probe(h.probe) == 0; ++i)
         findings.push_back(values_of(h.probe));
     std::optional<foreign_signature> s = signature_from_findings(findings);
-    if (!s) s = foreign_signature{"?", {}};
+    if (!s) s = foreign_signature{"?", {}, false, {}};
     s->raid_member = raid;
     return s;
 }
@@ -199,4 +274,25 @@ std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk) {
 
 std::optional<foreign_signature> probe_raid_member(const stddisk& disk) {
     return probe_disk(disk, probe_scope::raid_members);
+}
+
+std::optional<foreign_signature> probe_partition_table(const stddisk& disk) {
+    descriptor d{open_for_probe(disk)};
+    if (d.fd < 0) return std::nullopt;
+    probe_handle h;
+    if (!h.probe) return std::nullopt;
+    if (blkid_probe_set_device(h.probe, d.fd, 0, blkid_loff_t(disk.sectorCount() * disk.sectorSize())) != 0)
+        return std::nullopt;
+    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
+    blkid_probe_enable_superblocks(h.probe, 0);
+    blkid_probe_enable_partitions(h.probe, 1);
+    blkid_probe_set_partitions_flags(h.probe, BLKID_PARTS_FORCE_GPT);
+    if (blkid_do_safeprobe(h.probe) != 0) return std::nullopt;
+    foreign_signature s;
+    for (const probed_value& v : values_of(h.probe))
+        if (v.name == "PTTYPE") s.type = bounded_type_name(v.data);
+    if (s.type.empty()) return std::nullopt;
+    s.table = true;
+    s.partitions = partitions_of(h.probe, d.fd, disk);
+    return s;
 }

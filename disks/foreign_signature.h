@@ -10,15 +10,30 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 class stddisk;
 
+// One entry of a partition table libblkid reads (a GUID partition table's), for naming what a wipe
+// of the whole disk destroys.
+struct foreign_partition {
+    uint64_t first = 0, count = 0; // in 512-byte units, as libblkid counts them
+    uint32_t number = 0;           // the entry's number in its table
+    std::string name;              // the table's name for it (bounded as a label); empty without one
+    std::string type;              // what libblkid finds inside ("ext4", "vfat"); empty for nothing known
+    std::string label;             // that volume's label
+    bool operator==(const foreign_partition&) const = default;
+};
+
 struct foreign_signature {
     std::string type;  // libblkid's type name ("crypto_LUKS", "btrfs", "gpt"; "xfs / btrfs" when ambivalent)
     std::string label; // the volume's label, UTF-8; empty without one
+    // The type names a partition table (libblkid's PTTYPE): its entries were listed.
+    bool table = false;
+    std::vector<foreign_partition> partitions{};
     // A member of a RAID set (libblkid's usage "raid": md, LVM, firmware RAID), found beside a
     // partition table that may well be valid: the set, not the table, says what the disk holds.
     bool raid_member = false;
@@ -30,6 +45,8 @@ constexpr size_t FOREIGN_TYPE_MAX = 32;
 constexpr size_t FOREIGN_LABEL_MAX = 64;
 // How many findings of an ambivalent probe are named.
 constexpr size_t FOREIGN_TYPES_MAX = 4;
+// How many entries of a partition table are listed (a GUID table has 128 slots as a rule).
+constexpr size_t FOREIGN_PARTITIONS_MAX = 128;
 
 // One value as libblkid hands it over: a name and `length` bytes of data (the count may or may
 // not include a terminating NUL, and the data may hold anything).
@@ -62,3 +79,11 @@ std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk);
 // valid partition table may be one, its table being the set's own. A superblock that lies inside
 // one of the table's partitions belongs to that partition, and libblkid does not name it here.
 std::optional<foreign_signature> probe_raid_member(const stddisk& disk);
+// The partition table libblkid reads on the disk (a GUID partition table too when its protective
+// MBR was cleared) with its entries and what each holds; nothing when it finds no table or the disk
+// cannot be looked at.
+std::optional<foreign_signature> probe_partition_table(const stddisk& disk);
+// An entry as libblkid reports it, bounded and checked against the disk's size in 512-byte units:
+// nothing for an entry that lies outside the disk.
+std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t count, const std::string& name,
+                                                   uint64_t disk_units);

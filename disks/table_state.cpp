@@ -6,6 +6,7 @@
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/foreign_signature.h"
 #include "disks/layout.h"
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
@@ -84,6 +85,10 @@ bool read_one(stddisk* d) {
             e.clear();
         }
     }
+    // The engine leaves a GUID partition table as it is, but a wipe of the whole disk destroys its
+    // partitions: what libblkid reads of them is kept, so that the wipe can name them.
+    if (d->claim() == DISK_CLAIM_GPT)
+        if (std::optional<foreign_signature> table = probe_partition_table(*d)) d->setForeignSignature(std::move(*table));
     replace_tree(saved, copyTree(*root, d));
     d->commitTableState();
     return tables_intact(d);

@@ -29,6 +29,7 @@ constexpr int32_t FO_FORMAT = 13;      // bad format (zip archives)
 constexpr int32_t FO_UNSUPPORTED = 14; // operation not supported
 constexpr int32_t FO_CANCELLED = 15;   // cancelled by the user
 constexpr int32_t FO_RELEASE = 16;     // the mount of an exchanged medium cannot be released
+constexpr int32_t FO_NO_SPACE = 17;    // write or flush failed: the medium is full (or the quota spent)
 
 // Entry kinds answered by i_dir::iterator::kind.
 constexpr int32_t KIND_FILE = 0;
@@ -166,6 +167,12 @@ public:
     // Each sets the error to the outcome and answers whether it succeeded.
     virtual bool remove_file(const char16_t* name) = 0;
     virtual bool rename(const char16_t* old_name, const char16_t* new_name) = 0;
+    // Renames only where no entry has the new name (a link, even a dangling one, counts): FO_RENAME
+    // otherwise, and what is there is not touched. For putting a file meant to be new in place.
+    virtual bool rename_new(const char16_t* old_name, const char16_t* new_name) {
+        error = FO_UNSUPPORTED;
+        return false;
+    }
     virtual bool make_dir(const char16_t* name) = 0;
     virtual bool remove_dir(const char16_t* name) = 0;
     virtual ro_dir* open_dir_w(const char16_t* name) = 0;

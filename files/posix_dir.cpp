@@ -353,6 +353,36 @@ bool posix_dir::rename(const char16_t* old_name, const char16_t* new_name) {
         FO_RENAME, [&](const char* p) { return to ? ::rename(p, to->c_str()) : -1; });
 }
 
+namespace {
+
+// rename(2) that never replaces: renameat2's own flag where the file system has it, else a hard
+// link and the old name's removal, else (FAT has neither) a look whether the name is free.
+int rename_no_replace(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+    if (::link(from, to) == 0) return ::unlink(from) == 0 || errno == ENOENT ? 0 : -1;
+    if (errno == EEXIST) return -1;
+    struct stat status {};
+    if (::lstat(to, &status) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+} // namespace
+
+bool posix_dir::rename_new(const char16_t* old_name, const char16_t* new_name) {
+    std::optional<std::string> to;
+    return change(
+        *this,
+        [&] {
+            to = joined(new_name);
+            return joined(old_name);
+        },
+        FO_RENAME, [&](const char* p) { return to ? rename_no_replace(p, to->c_str()) : -1; });
+}
+
 bool posix_dir::make_dir(const char16_t* name) {
     return change(*this, [&] { return joined(name); }, FO_CREATE, [](const char* p) { return ::mkdir(p, 0755); });
 }

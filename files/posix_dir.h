@@ -48,6 +48,7 @@ public:
     ro_file* create_new_file(const char16_t* name) override;
     bool remove_file(const char16_t* name) override;
     bool rename(const char16_t* old_name, const char16_t* new_name) override;
+    bool rename_new(const char16_t* old_name, const char16_t* new_name) override;
     bool make_dir(const char16_t* name) override;
     bool remove_dir(const char16_t* name) override;
 

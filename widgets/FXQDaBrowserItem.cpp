@@ -315,6 +315,7 @@ void FXQDaHolder::clearCache() const {
     typeByte.reset();
     fsKind.reset();
     fsExt4 = false;
+    fatWidth = 16;
     label.reset();
     claimType.reset();
     fsMessageCode.reset();
@@ -342,6 +343,7 @@ void FXQDaHolder::load() const {
         typeByte = daQueryChecked(DA_PARTITION_TYPE);
         fsKind = daQueryChecked(DA_FS_KIND);
         fsExt4 = fsKind && daQueryChecked(DA_FS_EXT4) == uint64_t(1);
+        if (fsKind) fatWidth = uint32_t(daQueryChecked(DA_FAT_BITS).value_or(16));
         sectorSize = daQueryChecked(DA_DISK_SECTOR_SIZE);
         boundA = daQueryChecked(DA_NEW_SIZE_BOUND_A);
         boundB = daQueryChecked(DA_NEW_SIZE_BOUND_B);

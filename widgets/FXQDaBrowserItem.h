@@ -220,6 +220,9 @@ public:
     std::optional<uint64_t> getFsKind() const { return fsKind; }
     // The ext2 or ext3 kind names a volume with ext4's features, shown as ext4 (DA_FS_EXT4).
     bool fsNamedExt4() const { return fsExt4; }
+    // The width of a FAT volume's entries (12, 16 or 32; DA_FAT_BITS): the kind alone does not tell
+    // FAT12 from FAT16.
+    uint32_t getFatWidth() const { return fatWidth; }
     std::optional<uint64_t> getBoundA() const { return boundA; }
     std::optional<uint64_t> getBoundB() const { return boundB; }
     std::optional<uint64_t> getFsMessageCode() const { return fsMessageCode; }
@@ -255,6 +258,7 @@ private:
     mutable std::optional<uint64_t> typeByte;
     mutable std::optional<uint64_t> fsKind;
     mutable bool fsExt4 = false;
+    mutable uint32_t fatWidth = 16;
     mutable std::optional<FXWString> label;
     // libblkid's name for what claims the disk (claimedByForeign).
     mutable std::optional<FXWString> claimType;

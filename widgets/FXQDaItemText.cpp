@@ -12,10 +12,11 @@
 namespace {
 
 constexpr int TEXT_UNKNOWN = 1463;
-// A disk that a GUID partition table describes: one area, which this program leaves as it is.
-constexpr int TEXT_GUID_TABLE = 1504;
+// A disk that a GUID partition table describes: one area, which this program does not edit, and
+// which a tick wipes with the whole disk (the words must not read as if ticking it were harmless).
+constexpr int TEXT_GUID_TABLE = 1627;
 // A disk that something only libblkid names claims ({0} its name): the same, said of it.
-constexpr int TEXT_FOREIGN_CLAIM = 1474;
+constexpr int TEXT_FOREIGN_CLAIM = 1628;
 
 bool unknown(FXWString& out) {
     out = catalogueText(TEXT_UNKNOWN);
@@ -44,8 +45,8 @@ FXWString percentText(long double part, long double whole) {
     return FXWString(std::to_string(value).c_str());
 }
 
-FXWString fsKindText(uint64_t kind, bool ext4) {
-    return kind < 8 ? fsKindName(int32_t(kind), 16, ext4) : catalogueText(TEXT_UNKNOWN);
+FXWString fsKindText(uint64_t kind, bool ext4, uint32_t fat_width) {
+    return kind < 8 ? fsKindName(int32_t(kind), fat_width, ext4) : catalogueText(TEXT_UNKNOWN);
 }
 
 } // namespace
@@ -144,7 +145,7 @@ bool FXQDaHolder::nameText(FXWString& out) const {
         return true;
     case DAITEM_UNUSABLE:
         // A volume that holds the disk without a table is named by its file system.
-        if (claimedVolume()) return fsKind ? (out = fsKindText(*fsKind, fsExt4), true) : unknown(out);
+        if (claimedVolume()) return fsKind ? (out = fsKindText(*fsKind, fsExt4, fatWidth), true) : unknown(out);
         if (claimedByForeign()) {
             if (!claimType) return unknown(out);
             out = fxqformat(TEXT_FOREIGN_CLAIM, {icu::Formattable(*claimType)});
@@ -156,7 +157,7 @@ bool FXQDaHolder::nameText(FXWString& out) const {
     case DAITEM_PRIMARY:
     case DAITEM_LOGICAL:
         if (!typeByte || *typeByte > 0xFF || !fsKind) return unknown(out);
-        out = partitionTypeFsText(uint8_t(*typeByte), int32_t(*fsKind), fsExt4);
+        out = partitionTypeFsText(uint8_t(*typeByte), int32_t(*fsKind), fsExt4, fatWidth);
         return true;
     default:
         return unknown(out);
@@ -227,7 +228,7 @@ bool FXQDaHolder::getText(int column, FXWString& out) const {
     case DACOL_FS_NAME:
         if (!partition && !claimedVolume()) return true;
         if (!fsKind) return unknown(out);
-        out = fsKindText(*fsKind, fsExt4);
+        out = fsKindText(*fsKind, fsExt4, fatWidth);
         return true;
     case DACOL_ATTRIBUTES: {
         if (partition && !attributesKnown) return unknown(out);

@@ -30,7 +30,7 @@ FXWString catalogue_text(int n) {
 
 // The file-system name of the current partition, as the partition lists show it.
 FXWString fs_kind_name() {
-    return fsKindName(int32_t(da_query(DA_FS_KIND)), 16, da_query(DA_FS_EXT4) == 1);
+    return fsKindName(int32_t(da_query(DA_FS_KIND)), uint32_t(da_query(DA_FAT_BITS)), da_query(DA_FS_EXT4) == 1);
 }
 
 class engine_item : public wipe_target_item {

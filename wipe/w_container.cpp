@@ -2,6 +2,7 @@
 
 #include "files/catalogue.h"
 #include "files/file_object.h"
+#include "files/shared_converter.h"
 #include "wipe/algorithm_values.h"
 #include "wipe/w_random.h"
 
@@ -145,7 +146,13 @@ bool WContainer::parseLine(std::string_view line, WAlgorithm*& current) {
     }
 
     if (in_common_) {
-        if (equals_nocase(key, "cp")) setCodePage(std::string(values[0]));
+        if (equals_nocase(key, "cp")) {
+            // A code page that cannot be opened would turn every name and description of the file
+            // into nothing: the line is refused.
+            const std::string name(values[0].substr(0, 255));
+            if (!use_converter(name.c_str())) return false;
+            setCodePage(name);
+        }
         return true;
     }
     if (!current) return false;

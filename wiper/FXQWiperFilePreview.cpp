@@ -63,7 +63,8 @@ void FXQWiperFilePreview::setItem(FXQFileBrowserItem* item) {
         recalc();
         return;
     }
-    if (!readAlgorithms(directory, item)) return;
+    // A pipe would hold the program until something writes to it, and a device has no end.
+    if (!item->isFile() || !readAlgorithms(directory, item)) return;
     const WAlgorithm* first = algorithms.algorithms()[0].get();
     nameView->setText(escapeMarkup(FXWString(first->name().c_str(), algorithms.codePage().c_str())));
     passList = new AlgorithmList(lower, nullptr, 0, PASS_LIST_OPTIONS);

@@ -109,7 +109,7 @@ FXWString FXWiperWizard::ext4FormatNotes() const {
         const std::string first = std::to_string(holder->getFirstSector().value_or(0));
         if (!notes.isEmpty()) notes += FXWString("\n");
         notes += fxqformat(EXT4_FORMAT_NOTE, {icu::UnicodeString::fromUTF8(first), icu::Formattable(number),
-                                              icu::UnicodeString(fsKindName(int32_t(*holder->getFsKind()), 16))});
+                                              icu::UnicodeString(fsKindName(int32_t(*holder->getFsKind()), holder->getFatWidth()))});
     }
     return notes;
 }

@@ -156,7 +156,8 @@ void WiperAlgorithmEditor::addFilePages(FXIcon* stopPicture) {
     registerPage(wizard, PAGE_LOAD_FAILED, 432, 430, 0, loadFailed);
     auto* saveFailed = new FXQWizardVerticalItem(nullptr, nullptr, FXWString());
     saveFailed->addSubitem(new FXQWizardStatic(FXWString(), stopPicture, STOP_PICTURE_OPTIONS));
-    saveFailed->addSubitem(new FXQWizardTextView(fxqtext(439), TEXT_VIEW_OPTIONS));
+    saveFailureView = new FXQWizardTextView(fxqtext(439), TEXT_VIEW_OPTIONS);
+    saveFailed->addSubitem(saveFailureView);
     registerPage(wizard, PAGE_SAVE_FAILED, 440, 438, 0, saveFailed);
 
     // 6: the loaded algorithm's name, description and passes.
@@ -234,6 +235,7 @@ void WiperAlgorithmEditor::beforeEnter(int id) {
     if (id == PAGE_LOAD || id == PAGE_SAVE) fileBrowserChanged(id);
     if (id == PAGE_LOAD_FAILED || id == PAGE_SAVE_FAILED) setNextEnabled(false);
     if (id == PAGE_LOAD_FAILED && loadFailureView) loadFailureView->setText(loadFailureText());
+    if (id == PAGE_SAVE_FAILED && saveFailureView) saveFailureView->setText(saveFailureText());
     if (id == PAGE_NAME && descriptionView) descriptionView->setText(escapeMarkup(algorithmDescription));
 }
 
@@ -389,11 +391,24 @@ bool WiperAlgorithmEditor::applyPassEditor() {
     return true;
 }
 
-FXWString WiperAlgorithmEditor::loadFailureText() const {
-    FXWString text = fxqtext(431);
-    if (!loadFailure.isEmpty()) {
-        text += FXWString("\n");
-        text += loadFailure;
+namespace {
+
+// A page's fixed words and, below them, the reason when one is known.
+FXWString withReason(int text, const FXWString& reason) {
+    FXWString out = fxqtext(text);
+    if (!reason.isEmpty()) {
+        out += FXWString("\n");
+        out += reason;
     }
-    return text;
+    return out;
+}
+
+} // namespace
+
+FXWString WiperAlgorithmEditor::loadFailureText() const {
+    return withReason(431, loadFailure);
+}
+
+FXWString WiperAlgorithmEditor::saveFailureText() const {
+    return withReason(439, saveFailure);
 }

@@ -105,6 +105,8 @@ public:
     const std::vector<int>& getSelectedPasses() const { return selectedPasses; }
     // Page 5's text: why the file was refused.
     FXWString loadFailureText() const;
+    // Page 12's text: why the file was not saved.
+    FXWString saveFailureText() const;
 
     // ---- the steps, each also run by pageChange
     // Page 7 left: the edited algorithm (made when there is none) gets exactly passCount passes;
@@ -167,6 +169,7 @@ private:
     FXWString algorithmName;
     FXWString algorithmDescription;
     FXWString loadFailure;
+    FXWString saveFailure;
     // Why the save page's directory cannot take a new file (empty: it may), and of which one.
     FXWString savePlaceRefusal;
     FXWString savePlaceJudged;
@@ -180,5 +183,6 @@ private:
     FXQWizardBaseSubitem* verifyChoice = nullptr;
     FXQWizardTextView* descriptionView = nullptr;
     FXQWizardTextView* loadFailureView = nullptr;
+    FXQWizardTextView* saveFailureView = nullptr;
     FXQWizardBaseSubitem* nameFieldItem = nullptr;
 };

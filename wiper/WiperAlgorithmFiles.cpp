@@ -18,6 +18,7 @@
 #include "wiper/FXQWiperFilePreview.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -29,6 +30,13 @@ constexpr int TEXT_BAD_LINE = 816;    // {0} line number, {1} its text
 constexpr int TEXT_DEFAULT_NAME = 812;
 constexpr int TEXT_DEFAULT_DESCRIPTION = 1465;
 constexpr int TEXT_SAVE_DESCRIPTION = 1282;
+// Why a save failed ({0} the file's name): the medium is full; the folder cannot be written.
+constexpr int TEXT_NO_SPACE = 1630;
+constexpr int TEXT_NOT_WRITABLE = 1631;
+// Why a load was refused: the file is over the size limit ({0} its size, {1} the limit); the entry
+// is no file that holds data ({0} its name).
+constexpr int TEXT_TOO_LARGE = 1632;
+constexpr int TEXT_NOT_A_FILE = 1633;
 constexpr int MAX_PROPOSALS = 1000;
 const FXWString SETTINGS(u"SETTINGS");
 const FXWString WORK_DIRECTORY(u"WorkDirectory");
@@ -87,8 +95,10 @@ void WiperAlgorithmEditor::saveSettings() {
 
 void WiperAlgorithmEditor::fileBrowserChanged(int id) {
     FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
+    // An entry that is there and is not a folder may be chosen: one that is no file (a pipe, a device)
+    // is refused with the reason on Next, rather than with a Next that does nothing.
     if (id == PAGE_LOAD)
-        setNextEnabled(item && item->exists() && item->isFile() &&
+        setNextEnabled(item && item->exists() && !item->isDirectory() &&
                        !(item->getFlags() & FXQWiperFilePreview::ITEM_UNREADABLE_DIRECTORY));
     else if (id == PAGE_SAVE) {
         judgeSavePlace();
@@ -153,6 +163,12 @@ FXint WiperAlgorithmEditor::loadAlgorithmFile() {
     applyExtensionRule();
     FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
     const FXWString name = item->getName();
+    loadFailure.remove();
+    // Opening a pipe would wait for a writer, and a device has no end: neither is opened.
+    if (item->exists() && !item->isFile()) {
+        loadFailure = fxqformat(TEXT_NOT_A_FILE, {icu::Formattable(escapeMarkup(name))});
+        return -PAGE_LOAD_FAILED;
+    }
     i_dir* directory = item->getHoldingDirectory();
     std::unique_ptr<si_file> file(directory ? directory->open_file(wide(name)) : nullptr);
     if (directory) directory->error = FO_OK;
@@ -160,11 +176,15 @@ FXint WiperAlgorithmEditor::loadAlgorithmFile() {
         FXQMessageBox::showFromAnyThread(wizard, MBOX_ERROR, fxqformat(TEXT_CANNOT_OPEN, {icu::Formattable(name)}));
         return 0;
     }
+    if (const uint64_t size = file->size(); file->error == FO_OK && size > WContainer::MAX_FILE_SIZE) {
+        loadFailure = fxqformat(TEXT_TOO_LARGE, {icu::Formattable(int64_t(size)),
+                                                 icu::Formattable(int64_t(WContainer::MAX_FILE_SIZE))});
+        return -PAGE_LOAD_FAILED;
+    }
     // Read into a container of its own: the algorithm being edited and everything shown of it stay
     // as they are unless the new file is taken.
     auto loaded = std::make_unique<WContainer>();
     const bool read = loaded->load(file.get(), &random);
-    loadFailure.remove();
     if (!read || !loaded->algorithms()[0]->isUsable()) {
         if (!read && loaded->failedLine())
             loadFailure = fxqformat(TEXT_BAD_LINE, {icu::Formattable(int32_t(loaded->failedLine())),
@@ -226,6 +246,45 @@ void WiperAlgorithmEditor::takeTypedName() {
     fileBrowser->setCurrentItem(&named, TRUE);
 }
 
+namespace {
+
+// The name of the temporary file a save writes beside the one it replaces or makes: in the same
+// folder, so that putting it in place is a rename on one file system.
+FXWString savingName(const FXWString& name, int attempt) {
+    FXWString temporary = name + FXWString(u".saving");
+    if (attempt > 0) temporary += FXWString(std::to_string(attempt).c_str());
+    return temporary;
+}
+
+// Writes the algorithms to a new temporary file in the folder and flushes it to the medium: the
+// file's name when it is whole; empty (and nothing left behind) when not, with the failure's code.
+FXWString writeWhole(o_dir* folder, const FXWString& name, WContainer& algorithms, int32_t& failure) {
+    constexpr int ATTEMPTS = 16;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        const FXWString temporary = savingName(name, attempt);
+        std::unique_ptr<ro_file> file(folder->create_new_file(wide(temporary)));
+        if (!file) {
+            failure = folder->error;
+            folder->error = FO_OK;
+            // Another save's leftover, or a name taken: the next one.
+            if (failure == FO_CREATE) continue;
+            return FXWString();
+        }
+        bool saved = algorithms.save(file.get());
+        file->flush();
+        saved = saved && file->error == FO_OK;
+        failure = file->error;
+        file.reset();
+        if (saved) return temporary;
+        folder->remove_file(wide(temporary));
+        folder->error = FO_OK;
+        return FXWString();
+    }
+    return FXWString();
+}
+
+} // namespace
+
 FXint WiperAlgorithmEditor::saveAlgorithmFile() {
     // Next may come before the field has looked the typed name up: the name is taken as typed.
     takeTypedName();
@@ -235,25 +294,42 @@ FXint WiperAlgorithmEditor::saveAlgorithmFile() {
     applyExtensionRule();
     if (!fileBrowser->checkSaveTarget(wizard)) return 0;
     FXQFileBrowserItem* item = fileBrowser->getCurrentItem();
-    // Only a file the user agreed to replace is emptied; a new name gets a new file, and a file
+    saveFailure.remove();
+    const FXWString name = item->getName();
+    // Only a file the user agreed to replace is replaced; a new name gets a new file, and a file
     // that appeared under it since the check is left alone (the save fails).
     const FXbool replacing = item->exists();
     i_dir* directory = item->getHoldingDirectory();
     // A place that cannot be written is a failed save, never a quiet success.
     std::unique_ptr<o_dir> writable(directory ? directory->openWritable() : nullptr);
-    if (!writable) return -PAGE_SAVE_FAILED;
-    const FXWString name = item->getName();
-    std::unique_ptr<ro_file> file(replacing ? writable->create_file(wide(name)) : writable->create_new_file(wide(name)));
-    if (!file) return -PAGE_SAVE_FAILED;
-    bool saved = fileAlgorithms->save(file.get());
-    file->flush();
-    saved = saved && file->error == FO_OK;
-    file.reset();
+    if (!writable) {
+        saveFailure = fxqformat(TEXT_NOT_WRITABLE, {icu::Formattable(escapeMarkup(name))});
+        return -PAGE_SAVE_FAILED;
+    }
+    // The new file is written whole beside the old one and only then takes its name: a failure
+    // on the way (a full medium, a medium taken out) leaves the folder, and the user's old file,
+    // as they were.
+    int32_t failure = FO_OK;
+    const FXWString temporary = writeWhole(writable.get(), name, *fileAlgorithms, failure);
+    bool saved = !temporary.isEmpty();
+    if (saved) {
+        saved = replacing ? writable->rename(wide(temporary), wide(name))
+                          : writable->rename_new(wide(temporary), wide(name));
+        if (!saved) {
+            writable->error = FO_OK;
+            writable->remove_file(wide(temporary));
+        }
+    }
+    writable->error = FO_OK;
     item->refresh();
     // A removable medium may be taken out now.
     const uint32_t release = MOUNTER_RELEASE;
     writable->control(&release);
-    if (!saved) return -PAGE_SAVE_FAILED;
+    if (!saved) {
+        if (failure == FO_NO_SPACE) saveFailure = fxqformat(TEXT_NO_SPACE, {icu::Formattable(escapeMarkup(name))});
+        else if (failure == FO_NOT_WRITABLE) saveFailure = fxqformat(TEXT_NOT_WRITABLE, {icu::Formattable(escapeMarkup(name))});
+        return -PAGE_SAVE_FAILED;
+    }
     fileBrowser->addCurrentToHistory();
     return 1;
 }

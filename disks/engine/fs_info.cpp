@@ -324,6 +324,21 @@ std::unique_ptr<holder_snapshot> take_snapshot(holder* h) {
     return s;
 }
 
+std::unique_ptr<disk_contents> take_disk_contents(stddisk* disk) {
+    if (!disk) return nullptr;
+    auto c = std::make_unique<disk_contents>();
+    c->claim = disk->claim();
+    const table_holder* root = disk->rootTable();
+    c->table = c->claim == DISK_CLAIM_NONE && root && !(root->flags & HOLDER_NO_SIGNATURE);
+    c->foreign = disk->foreignSignature();
+    c->bytes = disk->sectorCount() * disk->sectorSize();
+    c->sector_size = disk->sectorSize();
+    for (holder* h = disk->holders.head; h; h = h->next)
+        if (holds_file_system(h))
+            if (std::unique_ptr<holder_snapshot> s = take_snapshot(h)) c->areas.push_back(*s);
+    return c;
+}
+
 schedule_step* schedule_add(uint32_t code, std::unique_ptr<holder_snapshot> before,
                             std::unique_ptr<holder_snapshot> after, uint64_t value, uint64_t extra) {
     auto step = std::make_unique<schedule_step>();

@@ -12,7 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "disks/foreign_signature.h"
 #include "disks/holder.h"
 #include "fsengine/generic/partition_info.h"
 
@@ -104,6 +106,18 @@ struct holder_snapshot {
 };
 std::unique_ptr<holder_snapshot> take_snapshot(holder* h);
 
+// What a disk held before a wipe of the whole disk took it, for the words that name what the wipe
+// destroys.
+struct disk_contents {
+    uint8_t claim = 0;             // DISK_CLAIM_* of the disk
+    bool table = false;            // a partition table of the engine's own (an MBR) was there
+    foreign_signature foreign;     // what libblkid named: a claim's kind and label, a GUID table's entries
+    std::vector<holder_snapshot> areas; // the partitions, or the volume that claims the disk, in disk order
+    uint64_t bytes = 0;            // the disk's size
+    uint32_t sector_size = 512;
+};
+std::unique_ptr<disk_contents> take_disk_contents(stddisk* disk);
+
 struct schedule_step {
     schedule_step* next = nullptr;
     schedule_step* previous = nullptr;
@@ -114,6 +128,7 @@ struct schedule_step {
     uint64_t extra = 0;
     uint64_t user_value_before = 0;
     uint64_t user_value_after = 0;
+    std::unique_ptr<disk_contents> wiped; // a wipe of the whole disk: what it destroys
 };
 
 // Adds a step at the end with its estimated duration.

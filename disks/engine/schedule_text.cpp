@@ -10,6 +10,7 @@
 #include "disks/engine/da.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/user_operation.h"
+#include "disks/mbr_entry.h"
 #include "disks/partition_types.h"
 #include "files/byte_order.h"
 #include "files/catalogue.h"
@@ -252,6 +253,88 @@ FXWString partition_step_text(const icu::Formattable& step, const icu::Formattab
     return fill(499, args, 41);
 }
 
+FXWString size_text(uint64_t bytes) {
+    return format_size(double(bytes), size_unit_for(double(bytes), 0));
+}
+
+FXWString utf8_text(const std::string& text) {
+    return FXWString(text.c_str(), "UTF-8");
+}
+
+// The file system of a partition or volume as the lists name it; "Unknown" without an analysis.
+FXWString fs_name_of(const holder_snapshot& a) {
+    if (!a.has_info) return text_of(1463);
+    const int32_t kind = a.info.kind;
+    const uint32_t width = kind == resizer::FS_KIND_FAT16 && (a.info.fs_flags & 1) ? 12 : 16;
+    return fsKindName(kind, width, resizer::IsExtKind(kind) && (a.info.fs_flags & resizer::FS_FLAG_EXT4));
+}
+
+FXWString label_of(const holder_snapshot& a) {
+    return a.has_info ? volumeLabelText(a.info.label, a.info.kind) : FXWString();
+}
+
+// One partition a whole-disk wipe destroys: its name, file system, label and size.
+FXWString area_text(const FXWString& name, const FXWString& fs, const FXWString& label, uint64_t bytes) {
+    const icu::Formattable args[] = {wide(name), wide(fs), flag(!label.isEmpty()), wide(label), wide(size_text(bytes))};
+    return fill(1624, args, 5);
+}
+
+// The step that clears a disk wiped whole, named by what the disk holds: the partitions of its
+// table (an MBR, a GUID table or another table libblkid reads), or the volume that fills it without
+// a table. "Partition table" is said only of a disk that has one.
+FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& marker, uint64_t disk_number,
+                          const disk_contents& c) {
+    const icu::Formattable disk = as_number(disk_number);
+    if (c.claim == DISK_CLAIM_VOLUME || (c.claim == DISK_CLAIM_FOREIGN && !c.foreign.table)) {
+        FXWString kind, label;
+        if (c.claim == DISK_CLAIM_VOLUME) {
+            kind = c.areas.empty() ? text_of(1463) : fs_name_of(c.areas.front());
+            label = c.areas.empty() ? FXWString() : label_of(c.areas.front());
+        } else {
+            kind = utf8_text(c.foreign.type);
+            label = utf8_text(c.foreign.label);
+        }
+        const icu::Formattable volume[] = {wide(kind), flag(!label.isEmpty()), wide(label), wide(size_text(c.bytes))};
+        const icu::Formattable args[] = {step, marker, wide(fill(1623, volume, 4)), disk};
+        return fill(1622, args, 4);
+    }
+    FXWString operation;
+    std::vector<FXWString> pieces;
+    bool unlisted = false;
+    if (c.claim == DISK_CLAIM_GPT || c.claim == DISK_CLAIM_FOREIGN) {
+        if (c.claim == DISK_CLAIM_GPT || c.foreign.type == "gpt") {
+            operation = text_of(1621);
+        } else {
+            const icu::Formattable type[] = {wide(utf8_text(c.foreign.type))};
+            operation = fill(1626, type, 1);
+        }
+        // A GUID table libblkid could not read: its partitions are there, but cannot be named.
+        unlisted = !c.foreign.table;
+        for (const foreign_partition& p : c.foreign.partitions) {
+            const icu::Formattable name[] = {as_number(p.number), flag(!p.name.empty()), wide(utf8_text(p.name))};
+            pieces.push_back(area_text(fill(1625, name, 3), p.type.empty() ? text_of(1463) : utf8_text(p.type),
+                                       utf8_text(p.label), p.count * 512));
+        }
+    } else if (c.table) {
+        operation = text_of(1008);
+        for (const holder_snapshot& a : c.areas) {
+            const icu::Formattable type[] = {wide(partitionTypeText(a.type))};
+            pieces.push_back(area_text(fill(1634, type, 1), fs_name_of(a), label_of(a), a.sector_count * c.sector_size));
+        }
+    } else {
+        const icu::Formattable args[] = {step, marker, disk};
+        return fill(1629, args, 3);
+    }
+    FXWString list;
+    for (const FXWString& piece : pieces) {
+        if (!list.isEmpty()) list += FXWString(u"; ");
+        list += piece;
+    }
+    const icu::Formattable args[] = {step,        marker, wide(operation), disk, as_number(pieces.size()),
+                                     flag(unlisted), wide(list)};
+    return fill(1620, args, 7);
+}
+
 } // namespace
 
 FXWString catalogueText(int n) {
@@ -285,14 +368,14 @@ FXWString fsKindName(int32_t kind, uint32_t fat_width, bool ext4) {
     return text_of(kind >= 0 && kind < 8 ? texts[kind] : 1463);
 }
 
-FXWString partitionTypeFsText(uint8_t type, int32_t kind, bool ext4) {
+FXWString partitionTypeFsText(uint8_t type, int32_t kind, bool ext4, uint32_t fat_width) {
     if (resizer::PartitionTypeMatchesKind(kind, type)) {
-        FXWString text = fsKindName(kind, 16, ext4);
+        FXWString text = fsKindName(kind, fat_width, ext4);
         if (type == 0x0C || type == 0x0E || type == 0x0F) text += FXWString(u" (LBA)");
         return text;
     }
     if (kind != 0 || resizer::FsKindOfPartitionType(type) != 0) {
-        icu::Formattable args[] = {wide(fsKindName(kind, 16, ext4)), wide(typeWithCodeText(type))};
+        icu::Formattable args[] = {wide(fsKindName(kind, fat_width, ext4)), wide(typeWithCodeText(type))};
         return fill(453, args, 2);
     }
     return typeWithCodeText(type);
@@ -397,7 +480,10 @@ std::vector<FXWString> buildScheduleText(uint64_t step, bool backup) {
             const int op = operation_text(code, extra, before, after);
             const FXWString op_text = op >= 0 ? text_of(op) : FXWString();
             const bool moved = before.disk_id != after.disk_id && !before.archive;
-            if (code == 79) {
+            const schedule_step* current = engine().schedule_cursor;
+            if (code == 28 && extra == 0 && current && current->wiped) {
+                text = whole_disk_text(n, marker, before.disk_number, *current->wiped);
+            } else if (code == 79) {
                 icu::Formattable args[] = {n, marker, wide(op_text)};
                 text = fill(500, args, 3);
             } else if (code == 28 || code == 30 || code == 31 || code == 41 || code == 81) {

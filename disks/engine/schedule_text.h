@@ -47,8 +47,9 @@ FXWString typeWithCodeText(uint8_t type);
 // kind whose volume uses ext4's features, DA_FS_EXT4).
 FXWString fsKindName(int32_t kind, uint32_t fat_width, bool ext4 = false);
 // A partition's type and file system together: the kind's name when the type fits it (with " (LBA)"
-// for the LBA types), catalogue text 453 when they disagree, else the type with its code.
-FXWString partitionTypeFsText(uint8_t type, int32_t kind, bool ext4 = false);
+// for the LBA types), catalogue text 453 when they disagree, else the type with its code. The FAT
+// width tells FAT12 from FAT16 (DA_FAT_BITS).
+FXWString partitionTypeFsText(uint8_t type, int32_t kind, bool ext4 = false, uint32_t fat_width = 16);
 // A label as the user reads it: the kind's label length of the 64 bytes, trailing blanks removed,
 // converted as the kind stores labels (NTFS: UTF-16; FAT and ext2/ext3 their code pages).
 FXWString volumeLabelText(const uint8_t* label, int32_t kind);

@@ -71,6 +71,8 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
     }
     std::unique_ptr<holder_snapshot> before =
         e.estimate_mode && !quiet ? take_snapshot(d->rootTable()) : nullptr;
+    // What the disk holds now is what the step destroys: the schedule names it.
+    std::unique_ptr<disk_contents> contents = e.estimate_mode && !quiet ? take_disk_contents(d) : nullptr;
 
     // A new partition planned on this disk goes with the rest: the cleared disk must not receive it.
     if (pending_active() && pending().target == d) {
@@ -134,7 +136,9 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
         d->readDiskSignature();
     }
     if (e.estimate_mode && !quiet)
-        schedule_add(DA_WIPE_DISK, std::move(before), take_snapshot(d->rootTable()), d->lastSector(), passes);
+        if (schedule_step* step =
+                schedule_add(DA_WIPE_DISK, std::move(before), take_snapshot(d->rootTable()), d->lastSector(), passes))
+            step->wiped = std::move(contents);
     rebuildDisplayList();
     return 0;
 }

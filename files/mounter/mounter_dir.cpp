@@ -483,6 +483,14 @@ bool mounter_dir::remove_dir(const char16_t* name) {
 }
 
 bool mounter_dir::rename(const char16_t* old_name, const char16_t* new_name) {
+    return rename_with(old_name, new_name, false);
+}
+
+bool mounter_dir::rename_new(const char16_t* old_name, const char16_t* new_name) {
+    return rename_with(old_name, new_name, true);
+}
+
+bool mounter_dir::rename_with(const char16_t* old_name, const char16_t* new_name, bool only_new) {
     return memory_guard(*this, false, [&]() -> bool {
         std::u16string from, to;
         if (translated(translate_name, this, from, old_name) != translation::done ||
@@ -491,7 +499,9 @@ bool mounter_dir::rename(const char16_t* old_name, const char16_t* new_name) {
             return false;
         }
         if (!mount(from, true)) return false;
-        bool done = wrapped_->rename(machine_path(from).c_str(), machine_path(to).c_str());
+        const std::u16string source = machine_path(from), target = machine_path(to);
+        bool done = only_new ? wrapped_->rename_new(source.c_str(), target.c_str())
+                             : wrapped_->rename(source.c_str(), target.c_str());
         take_error();
         return done;
     });

@@ -60,6 +60,7 @@ public:
     ro_file* create_new_file(const char16_t* name) override;
     bool remove_file(const char16_t* name) override;
     bool rename(const char16_t* old_name, const char16_t* new_name) override;
+    bool rename_new(const char16_t* old_name, const char16_t* new_name) override;
     bool make_dir(const char16_t* name) override;
     bool remove_dir(const char16_t* name) override;
     void control(const void* record) override;
@@ -80,6 +81,8 @@ private:
     Result on_iterator(i_dir::iterator* it, bool for_write, Call&& call);
     template <typename Call>
     bool change(const char16_t* name, int32_t failure, Call&& call);
+    // rename and rename_new: both names on one drive, mounted for writing.
+    bool rename_with(const char16_t* old_name, const char16_t* new_name, bool only_new);
 
     rio_dir* wrapped_;
     std::u16string own_path_;

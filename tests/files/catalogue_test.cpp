@@ -125,7 +125,7 @@ TEST(MessageCatalogue, ReadsTextsOfBothFormsAndSharedOffsets) {
         {295, std::string("windows-1252")},
         {296, std::string("ibm-850")}, // odd length: the next UTF-16 text must still be even
         {297, u"gr\u00fc\u00dfe \U0001F600"},
-        {1570, u"last"},
+        {MESSAGE_COUNT - 1, u"last"},
     };
     message_catalogue c;
     EXPECT_FALSE(c.loaded());
@@ -134,7 +134,7 @@ TEST(MessageCatalogue, ReadsTextsOfBothFormsAndSharedOffsets) {
     EXPECT_EQ(std::u16string(c.text(0)), u"zero");
     EXPECT_EQ(std::u16string(c.text(1)), u"Pass {0} of {1}");
     EXPECT_EQ(std::u16string(c.text(297)), u"gr\u00fc\u00dfe \U0001F600");
-    EXPECT_EQ(std::u16string(c.text(1570)), u"last");
+    EXPECT_EQ(std::u16string(c.text(MESSAGE_COUNT - 1)), u"last");
     EXPECT_EQ(std::string(c.narrow(295)), "windows-1252");
     EXPECT_EQ(std::string(c.narrow(296)), "ibm-850");
     // Unlisted entries, of both forms, read as empty texts.
@@ -154,7 +154,7 @@ TEST(MessageCatalogue, ReadsTextsOfBothFormsAndSharedOffsets) {
 }
 
 TEST(MessageCatalogue, RefusesDamagedFilesAndKeepsWhatItHad) {
-    const std::map<int, text> texts = {{1, u"one"}, {295, std::string("windows-1252")}, {1570, u"last"}};
+    const std::map<int, text> texts = {{1, u"one"}, {295, std::string("windows-1252")}, {MESSAGE_COUNT - 1, u"last"}};
     const std::string good = catalogue_bytes(texts);
     const uint32_t block = get_le32(good.data() + 4);
     auto offset_at = [](int n) { return 8 + 4 * n; };
@@ -164,8 +164,8 @@ TEST(MessageCatalogue, RefusesDamagedFilesAndKeepsWhatItHad) {
         catalogue_status expected;
     };
     const std::vector<damage> cases = {
-        {"count 1570", [&] { return catalogue_bytes(texts, 1570); }, catalogue_status::wrong_count},
-        {"count 1572", [&] { return catalogue_bytes(texts, 1572); }, catalogue_status::wrong_count},
+        {"count one short", [&] { return catalogue_bytes(texts, MESSAGE_COUNT - 1); }, catalogue_status::wrong_count},
+        {"count one over", [&] { return catalogue_bytes(texts, MESSAGE_COUNT + 1); }, catalogue_status::wrong_count},
         {"nothing", [&] { return std::string(); }, catalogue_status::too_short},
         {"half a header", [&] { return good.substr(0, MESSAGE_HEADER_SIZE / 2); },
          catalogue_status::too_short},
@@ -257,8 +257,8 @@ TEST(MessageCatalogue, ReadsUtf16TextsAtOddOffsetsAndSharedOnes) {
     message_catalogue c;
     ASSERT_EQ(parse(c, file), catalogue_status::ok);
     EXPECT_EQ(std::u16string(c.text(1)), long_text);
-    EXPECT_EQ(std::u16string(c.text(1570)), long_text);
-    EXPECT_EQ(c.text(1), c.text(1570)) << "one offset, one decoded text";
+    EXPECT_EQ(std::u16string(c.text(MESSAGE_COUNT - 1)), long_text);
+    EXPECT_EQ(c.text(1), c.text(MESSAGE_COUNT - 1)) << "one offset, one decoded text";
     EXPECT_EQ(std::u16string(c.text(2)), long_text.substr(49990));
     EXPECT_EQ(std::string(c.narrow(295)), "ibm-437");
 

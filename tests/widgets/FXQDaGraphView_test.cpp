@@ -11,6 +11,7 @@
 #include "disks/engine/da.h"
 #include "disks/engine/da_codes.h"
 #include "files/catalogue.h"
+#include "gr/display.h"
 #include "toolkit/FXColorWell.h"
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXLabel.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -234,6 +236,34 @@ TEST_F(DiskMapTest, AVolumeWithoutATableShowsItsLabelAsAPartitionDoes) {
     partition->textLines(view->getFont(), partition->getWidth(), line1, line2);
     EXPECT_EQ(utf8(line1), "PART (C:)");
     EXPECT_NE(utf8(line2).find("MB  FAT"), std::string::npos) << utf8(line2);
+}
+
+// A disk claimed whole by what this program does not lay out (a GUID partition table, a volume only
+// libblkid knows) is wiped whole when its tile is ticked: the tile says so, whole, at the width the
+// wizard's map has, and not as if ticking it were harmless.
+TEST_F(DiskMapTest, AGuidTableOrAForeignVolumeSaysThatATickWipesTheWholeDisk) {
+    if (!have_tool("mkfs.btrfs")) GTEST_SKIP() << "needs mkfs.btrfs on the PATH";
+    ASSERT_TRUE(make_sfdisk_image(dir / "gpt.img", 8ull << 20, "label: gpt\nstart=2048,size=4096\n"));
+    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(dir / "btrfs.img") + " && mkfs.btrfs -q -M -L btrdata " +
+                          shell_quote(dir / "btrfs.img") + " >/dev/null 2>&1"),
+              0);
+    machine({dir / "gpt.img", dir / "btrfs.img"});
+    map(600);
+    FXQDaGraphHolderItem* table = dynamic_cast<FXQDaGraphHolderItem*>(tileAt(0, 1));
+    FXQDaGraphHolderItem* volume = dynamic_cast<FXQDaGraphHolderItem*>(tileAt(1, 0));
+    ASSERT_TRUE(table && volume);
+    ASSERT_TRUE(holder_of(table)->claimsDisk() && holder_of(volume)->claimsDisk());
+    FXWString line1, line2;
+    table->textLines(view->getFont(), table->getWidth(), line1, line2);
+    EXPECT_EQ(utf8(line1), "GUID partition table (not edited here): a tick wipes the whole disk");
+    volume->textLines(view->getFont(), volume->getWidth(), line1, line2);
+    EXPECT_EQ(utf8(line1), "btrdata");
+    EXPECT_NE(utf8(line2).find("MB  btrfs (not handled here): a tick wipes the whole disk"), std::string::npos)
+        << utf8(line2);
+    if (const char* folder = std::getenv("WIPER_TEST_SHOTS")) {
+        paintAll();
+        GrScreenshotTo((std::string(folder) + "/disk-map.png").c_str());
+    }
 }
 
 TEST_F(DiskMapTest, TileWidthsFollowTheSectorCountsAtEveryWidth) {

@@ -177,11 +177,11 @@ TEST_P(AlgorithmFiles, ReadAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AlgorithmFiles,
-    testing::Values(file_case{"\n[COMMON]\nCP = x\n[A]\nwrite = 0", false, 0},
+    testing::Values(file_case{"\n[COMMON]\nCP = windows-1252\n[A]\nwrite = 0", false, 0},
                     file_case{"[COMMON]\n   \n[A]\nwrite = 0", false, 0},
                     file_case{"[COMMON\nCP = x", false, 0}, file_case{";a description\n[A]", false, 0},
                     file_case{"write = 0\n[A]", false, 0},
-                    file_case{"[COMMON]\nCP = x\nother = y\n[A]\nwrite = 0\n[B]\nwrite = 1\n", true, 2},
+                    file_case{"[COMMON]\nCP = windows-1252\nother = y\n[A]\nwrite = 0\n[B]\nwrite = 1\n", true, 2},
                     file_case{"[common]\n[A]\nwrite = 0\n[COMMON]\n;late\n", true, 1},
                     file_case{"[A]\nwrite = 0\n\n\n\t\t[B]\n\twrite = 1", true, 2}));
 
@@ -374,7 +374,7 @@ TEST(AlgorithmLoad, RefusesFilesOverTheLimitAndShortReads) {
     EXPECT_FALSE(c.load(&short_read, nullptr));
     EXPECT_EQ(short_read.error, FO_SHORT);
 
-    string_file no_algorithm("[COMMON]\r\nCP = x\r\n");
+    string_file no_algorithm("[COMMON]\r\nCP = windows-1252\r\n");
     EXPECT_FALSE(c.load(&no_algorithm, nullptr));
 
     string_file good(crlf(HEAD + "write = random, 8"));
@@ -426,6 +426,9 @@ TEST(AlgorithmFiles, AFailedReadNamesTheLineThatFailedIt) {
         {"[A]\n\twrite = !previous\n", 2, "write = !previous"},
         {std::string(300, 'x'), 1, std::string(80, 'x')},
         {"[A]\nwrite = 0x01\n", 0, ""},
+        // A code page that cannot be opened would leave every name and description blank.
+        {"[COMMON]\r\nCP = no-such-code-page\r\n[A]\r\n;described\r\nwrite = 0x01\r\n", 2, "CP = no-such-code-page"},
+        {"[COMMON]\nCP = ibm-850\n[A]\nwrite = 0x01\n", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

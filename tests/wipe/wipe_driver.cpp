@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
-    std::string text = "[COMMON]\r\nCP = x\r\n[cli]\r\n";
+    std::string text = "[COMMON]\r\nCP = windows-1252\r\n[cli]\r\n";
     for (const char* c = argv[2]; *c; ++c)
         text += *c == '|' ? std::string("\r\n") : std::string(1, *c);
     WProgramRandom random;

@@ -56,7 +56,7 @@ struct loaded {
 
 std::unique_ptr<loaded> algorithm(const std::string& lines) {
     auto l = std::make_unique<loaded>();
-    std::string text = "[COMMON]\r\nCP = x\r\n[A]\r\n" + lines;
+    std::string text = "[COMMON]\r\nCP = windows-1252\r\n[A]\r\n" + lines;
     EXPECT_TRUE(l->container.parse(text.data(), text.size(), &l->random)) << lines;
     l->algorithm = l->container.findAlgorithm(1);
     return l;

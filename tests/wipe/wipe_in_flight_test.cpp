@@ -41,7 +41,7 @@ struct inflight_algorithm {
     WContainer container;
     WAlgorithm* algorithm = nullptr;
     explicit inflight_algorithm(const std::string& lines) {
-        const std::string text = "[COMMON]\r\nCP = x\r\n[A]\r\n" + lines;
+        const std::string text = "[COMMON]\r\nCP = windows-1252\r\n[A]\r\n" + lines;
         EXPECT_TRUE(container.parse(text.data(), text.size(), &random)) << lines;
         algorithm = container.findAlgorithm(1);
     }

@@ -103,7 +103,7 @@ TEST(WipeLoopDevice, FourKiBSectors) {
     ASSERT_EQ(disk->sectorSize(), 4096u);
     WProgramRandom random;
     WContainer c;
-    std::string text = "[COMMON]\r\nCP = x\r\n[A]\r\nwrite = 0x3C\r\nverify = previous\r\n";
+    std::string text = "[COMMON]\r\nCP = windows-1252\r\n[A]\r\nwrite = 0x3C\r\nverify = previous\r\n";
     ASSERT_TRUE(c.parse(text.data(), text.size(), &random));
     io_hook_script script({}, IO_ABORT);
     da_algorithm_wipe w(disk.get(), c.findAlgorithm(1));
@@ -141,7 +141,7 @@ TEST(WipeLoopDevice, TheVerifyReadsTheMediumNotTheCache) {
     ASSERT_TRUE(disk);
     WProgramRandom random;
     WContainer c;
-    std::string text = "[COMMON]\r\nCP = x\r\n[A]\r\nwrite = 0x5A\r\nverify = previous\r\n";
+    std::string text = "[COMMON]\r\nCP = windows-1252\r\n[A]\r\nwrite = 0x5A\r\nverify = previous\r\n";
     ASSERT_TRUE(c.parse(text.data(), text.size(), &random));
 
     const uint64_t count = IMAGE_BYTES / 512;

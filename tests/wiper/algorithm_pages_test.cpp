@@ -24,6 +24,13 @@
 #include "wiper/WiperAlgorithmEditor.h"
 
 #include <dirent.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <memory>
 #include <set>
@@ -522,6 +529,11 @@ TEST_F(AlgorithmPages, AFileThatCannotBeUsedIsRefusedWithTheReasonAndTheLoadedOn
     const WAlgorithm* good = editor->getEditedAlgorithm();
     ASSERT_TRUE(good);
     EXPECT_EQ(utf8(editor->getAlgorithmDescription()), "Two passes. ");
+    // A code page nobody knows, a file one byte over the limit, and a pipe (opening it would wait
+    // for a writer: it must not be opened at all).
+    write_file(tmp / "codepage.alg", "[COMMON]\nCP = no-such-code-page\n[Named]\n;Described.\nwrite = 0x11\n");
+    write_file(tmp / "big.alg", std::string(WContainer::MAX_FILE_SIZE + 1, '#'));
+    ASSERT_EQ(mkfifo((tmp / "pipe.alg").c_str(), 0600), 0);
     struct Case {
         const char* name;
         const char* reason; // in page 5's text; null: the file cannot be opened (stay on page 4)
@@ -529,11 +541,18 @@ TEST_F(AlgorithmPages, AFileThatCannotBeUsedIsRefusedWithTheReasonAndTheLoadedOn
         {"bad.alg", "Line 6 of the file cannot be read: not a line of an algorithm"},
         {"verify.alg", "its first algorithm cannot be used"},
         {"missing.alg", nullptr},
+        {"codepage.alg", "Line 2 of the file cannot be read: CP = no-such-code-page"},
+        {"big.alg", "The file is too large for an algorithm file: it holds 1048577 bytes, and an algorithm file may hold at most 1048576 bytes."},
+        {"pipe.alg", "pipe.alg is not an ordinary file (it is a pipe, a device or a socket)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wizard->setCurrentPage(Editor::PAGE_LOAD);
         chooseFile(c.name);
+        // What is there may be chosen: a refusal says why, rather than a Next that does nothing.
+        if (c.reason) {
+            EXPECT_TRUE(wizard->getNextButton()->isEnabled());
+        }
         if (!c.reason) answerBoxWith(MBOX_OK);
         next();
         if (c.reason) {
@@ -591,6 +610,133 @@ TEST_F(AlgorithmPages, ASaveThatCannotWriteIsReportedAndNeverTakenForSuccess) {
         << "the failure page shows the stop picture";
     EXPECT_FALSE(wizard->getNextButton()->isEnabled());
     EXPECT_TRUE(editor->getFileBrowser()->getHistory().empty()) << "a failed save is not remembered";
+    EXPECT_NE(utf8(editor->saveFailureText()).find("There is not enough free space on the drive for full.alg."),
+              std::string::npos)
+        << utf8(editor->saveFailureText());
+    EXPECT_TRUE(filesInTemp().empty()) << "nothing is left behind";
+
+    // A file the user agreed to replace is left as it was.
+    write_file(tmp / "kept.alg", "the user's algorithm");
+    wizard->setCurrentPage(Editor::PAGE_SAVE);
+    FXQFileBrowserItem kept(&full, w("kept.alg"), FALSE);
+    editor->getFileBrowser()->setCurrentItem(&kept, TRUE);
+    answerBoxWith(MBOX_YES);
+    next();
+    EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
+    EXPECT_EQ(read_file(tmp / "kept.alg"), "the user's algorithm");
+    EXPECT_EQ(filesInTemp(), (std::set<std::string>{"kept.alg"}));
+}
+
+namespace {
+
+// A tmpfs of the test's own, mounted on a folder of the test's in a mount namespace of this process
+// (each test runs in a process of its own), so that nothing of it is seen outside. Root only.
+struct OwnTmpfs {
+    std::string path, why; // why: empty once mounted
+    OwnTmpfs(const std::string& at, const char* options) : path(at) {
+        if (geteuid() != 0) {
+            why = "needs root to mount a tmpfs of its own";
+            return;
+        }
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why = std::string("no mount namespace of its own: ") + std::strerror(errno);
+            return;
+        }
+        if (mkdir(at.c_str(), 0755) != 0 || mount("tmpfs", at.c_str(), "tmpfs", 0, options) != 0) {
+            why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        mounted = true;
+    }
+    ~OwnTmpfs() {
+        if (mounted) umount2(path.c_str(), MNT_DETACH);
+    }
+    bool readOnly() { return mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+    // Every name in the folder, dot files included.
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.insert(e->d_name);
+            closedir(d);
+        }
+        return out;
+    }
+    bool mounted = false;
+};
+
+} // namespace
+
+// A drive that runs full while the file is written: a new name leaves nothing behind, a replaced
+// file keeps every byte it had, and the page says that the drive is full.
+TEST_F(AlgorithmPages, ASaveToAFullDriveLeavesTheFolderAndTheOldFileAsTheyWere) {
+    OwnTmpfs drive(tmp / "drive", "size=64k,mode=755");
+    if (!drive.why.empty()) GTEST_SKIP() << drive.why;
+    const std::string old = "[COMMON]\r\nCP = windows-1252\r\n\r\n[Old]\r\nwrite = 0x00\r\n";
+    write_file(drive.path + "/old.alg", old);
+    // Filled to the last block: only the writing of data fails, not the making of a name.
+    run_command("dd if=/dev/zero of=" + shell_quote(drive.path + "/filler") + " bs=4k >/dev/null 2>&1");
+    const std::set<std::string> before = drive.names();
+    ASSERT_NO_FATAL_FAILURE(toSavePage());
+    posix_dir folder(drive.path);
+    struct Case {
+        const char* name;
+        bool exists;
+    } cases[] = {{"new.alg", false}, {"old.alg", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wizard->setCurrentPage(Editor::PAGE_SAVE);
+        FXQFileBrowserItem item(&folder, w(c.name), !c.exists);
+        editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+        if (c.exists) answerBoxWith(MBOX_YES);
+        next();
+        EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
+        EXPECT_NE(utf8(editor->saveFailureText())
+                      .find(std::string("There is not enough free space on the drive for ") + c.name +
+                            ". The folder was left as it was."),
+                  std::string::npos)
+            << utf8(editor->saveFailureText());
+        EXPECT_EQ(drive.names(), before) << "nothing made, nothing left behind";
+        EXPECT_EQ(read_file(drive.path + "/old.alg"), old) << "the user's old file is whole";
+    }
+}
+
+// A folder that can no longer be written when the file is replaced (a medium whose write
+// protection was switched on): the old file stays, and the page says why.
+TEST_F(AlgorithmPages, AReplaceInAFolderThatBecameReadOnlyKeepsTheOldFileAndSaysWhy) {
+    OwnTmpfs drive(tmp / "drive", "size=1m,mode=755");
+    if (!drive.why.empty()) GTEST_SKIP() << drive.why;
+    write_file(drive.path + "/old.alg", "the user's algorithm");
+    ASSERT_TRUE(drive.readOnly()) << std::strerror(errno);
+    ASSERT_NO_FATAL_FAILURE(toSavePage());
+    posix_dir folder(drive.path);
+    FXQFileBrowserItem item(&folder, w("old.alg"), FALSE);
+    editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+    answerBoxWith(MBOX_YES);
+    next();
+    EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
+    EXPECT_NE(utf8(editor->saveFailureText())
+                  .find("The folder cannot be written to (it is read-only or write-protected), so old.alg was not saved."),
+              std::string::npos)
+        << utf8(editor->saveFailureText());
+    EXPECT_EQ(read_file(drive.path + "/old.alg"), "the user's algorithm");
+    EXPECT_EQ(drive.names(), (std::set<std::string>{"old.alg"}));
+}
+
+// A replace that succeeds puts the whole new file in place of the old one and leaves nothing else.
+TEST_F(AlgorithmPages, AReplacedFileIsTheNewOneWholeAndNothingElseIsLeft) {
+    write_file(tmp / "old.alg", "the user's algorithm");
+    ASSERT_NO_FATAL_FAILURE(toSavePage(directory.get()));
+    chooseFile("old.alg");
+    answerBoxWith(MBOX_YES);
+    next();
+    ASSERT_EQ(page(), FXWiperWizard::PAGE_SUMMARY);
+    EXPECT_EQ(filesInTemp(), (std::set<std::string>{"old.alg"}));
+    WContainer back;
+    const std::string text = read_file(tmp / "old.alg");
+    ASSERT_TRUE(back.parse(text.data(), text.size(), nullptr)) << text;
+    ASSERT_EQ(back.count(), 1u);
+    EXPECT_EQ(passesOf(back.algorithms()[0].get()), (std::vector<std::string>{"write A5", "write random 4", "verify"}));
 }
 
 // A directory where another program makes the file the user named just after the wiper has looked

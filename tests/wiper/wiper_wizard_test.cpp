@@ -7,6 +7,7 @@
 #include "tests/widgets/modal_answer.h"
 #include "tests/widgets/raw_user.h"
 #include "disks/engine/schedule_text.h"
+#include "gr/display.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXEvent.h"
@@ -45,6 +46,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -191,6 +193,24 @@ protected:
             disks += c.kind == DAITEM_DISK;
         EXPECT_EQ(disks, 1);
         EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM);
+    }
+    // From the disk page with disk 1 ticked: the first algorithm, the summary's lines (and a
+    // screenshot of the disk page and the summary under WIPER_TEST_SHOTS, to look at).
+    std::vector<std::string> summaryLines(const std::string& shot) {
+        shoot("disks-" + shot);
+        next();
+        EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+        wizard->setSelectedAlgorithm(0);
+        next();
+        EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+        shoot(shot);
+        return journalLines();
+    }
+    void shoot(const std::string& name) {
+        const char* folder = std::getenv("WIPER_TEST_SHOTS");
+        if (!folder) return;
+        settle();
+        GrScreenshotTo((std::string(folder) + "/" + name).c_str());
     }
     // The holder of disk 1 that starts at the sector (looking into the extended item too); free
     // space may start up to a track later, where the engine's alignment puts it.
@@ -672,11 +692,21 @@ TEST_F(WiperWizard, AnAlgorithmDefinedSavedAndLoadedBackWipesAPartition) {
 } // namespace
 
 TEST_F(WiperWizardGpt, TheAreaOfAGuidPartitionTableStandsForTheWholeDisk) {
-    expectOneAreaClaimingDisk1("GUID partition table (not changed by this program)", nullptr);
+    expectOneAreaClaimingDisk1("GUID partition table (not edited here): a tick wipes the whole disk", nullptr);
+    // The summary names the table and each partition it destroys.
+    const std::vector<std::string> lines = summaryLines("gpt-summary.png");
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Step 1 of 2: Clear the GUID partition table on disk 1, destroying its 2 partitions: "
+                        "partition 1 (Unknown, 2 MB); partition 2 (Unknown, 2 MB)");
 }
 
 TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAndGoesOnlyWhole) {
-    expectOneAreaClaimingDisk1("crypto_LUKS (not handled by this program)", "SECRET");
+    expectOneAreaClaimingDisk1("crypto_LUKS (not handled here): a tick wipes the whole disk", "SECRET");
+    // The summary names the volume it destroys, and no partition table, for there is none.
+    const std::vector<std::string> lines = summaryLines("luks-summary.png");
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Step 1 of 2: Destroy the crypto_LUKS volume “SECRET” (16 MB), which fills disk 1 "
+                        "without a partition table");
 }
 
 // The set's table in sector 0 is valid, but the disk is not this program's to lay out: nothing of
