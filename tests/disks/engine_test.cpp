@@ -12,7 +12,7 @@
 #include "disks/engine/fs_info.h"
 #include "disks/engine/journal.h"
 #include "tests/disks/driver_run.h"
-#include "tests/disks/loop_device.h"
+#include "tests/support/loop_device.h"
 #include "tests/disks/table_fixtures.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "tests/disks/loop_device.h"
+#include "tests/support/loop_device.h"
 #include "tests/fsengine/driver_run.h"
 #include "tests/fsengine/fat_fixture.h"
 #include "tests/fsengine/fat_tools.h"

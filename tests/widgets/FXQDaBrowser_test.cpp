@@ -9,7 +9,7 @@
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "tests/disks/driver_run.h"
-#include "tests/disks/loop_device.h"
+#include "tests/support/loop_device.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/text_support.h"

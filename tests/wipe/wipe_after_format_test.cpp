@@ -12,7 +12,7 @@
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "tests/disks/driver_run.h"
-#include "tests/disks/loop_device.h"
+#include "tests/support/loop_device.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/fsengine/ntfs_tools.h"
 #include "tests/support/image_area.h"
