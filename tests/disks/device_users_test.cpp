@@ -10,9 +10,9 @@
 
 #include "disks/device_users.h"
 #include "tests/disks/driver_run.h"
-#include "tests/support/loop_device.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -88,7 +88,8 @@ void failing_file::unmount() {
     bool ended = false;
     bool unmounted = false;
     while (!ended && std::chrono::steady_clock::now() < limit) {
-        if (!unmounted) unmounted = run_command("fusermount3 -u " + shell_quote(mount_point_) + " 2>/dev/null") == 0;
+        if (!unmounted)
+            unmounted = run_command("fusermount3 -u " + shell_quote(mount_point_) + " 2>/dev/null") == 0;
         ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -96,7 +97,8 @@ void failing_file::unmount() {
         // Nothing of a test may stay behind; the image holds every write already.
         if (failure.empty())
             failure = std::string("failing-file did not end within 120 s ") +
-                      (unmounted ? "after fusermount3 -u " : "as fusermount3 -u kept failing on ") + mount_point_;
+                      (unmounted ? "after fusermount3 -u " : "as fusermount3 -u kept failing on ") +
+                      mount_point_;
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status, 0);
         run_command("fusermount3 -uz " + shell_quote(mount_point_) + " 2>/dev/null");

@@ -1,4 +1,3 @@
-#include "tests/support/loop_device.h"
 
 #include <chrono>
 #include <filesystem>
@@ -7,6 +6,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -51,8 +51,8 @@ std::string wait_for_loop_release(const std::string& file) {
         const std::string holders = holders_of(file);
         if (holders.empty()) return {};
         if (std::chrono::steady_clock::now() > limit)
-            return holders + " still held " + file + " " +
-                   std::to_string(release_limit.count()) + " s after it was let go";
+            return holders + " still held " + file + " " + std::to_string(release_limit.count()) +
+                   " s after it was let go";
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
