@@ -10,9 +10,9 @@
 
 #include "disks/device_users.h"
 #include "tests/disks/driver_run.h"
-#include "tests/disks/loop_device.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -218,7 +218,10 @@ TEST(device_users, a_partition_mounted_through_a_loop_device_with_an_offset_stop
     ASSERT_EQ(part_path.rfind("/dev/loop", 0), 0u) << part;
     struct detach_part {
         std::string path;
-        ~detach_part() { run_command("losetup -d " + shell_quote(path) + " 2>/dev/null"); }
+        ~detach_part() {
+            const std::string failure = detach_loop_device(path);
+            if (!failure.empty()) ADD_FAILURE() << failure;
+        }
     } detach{part_path};
     ASSERT_EQ(run_command("mke2fs -q -F -t ext2 " + shell_quote(part_path) + " >/dev/null 2>&1"), 0);
     ASSERT_EQ(run_command("mkdir -p " + shell_quote(mount_point)), 0);

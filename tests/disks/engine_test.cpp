@@ -12,8 +12,8 @@
 #include "disks/engine/fs_info.h"
 #include "disks/engine/journal.h"
 #include "tests/disks/driver_run.h"
-#include "tests/disks/loop_device.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/loop_device.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "files/process.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/io_hook_script.h"
-#include "tests/disks/loop_device.h"
 #include "tests/disks/sysroot_scope.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {

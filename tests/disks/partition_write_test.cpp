@@ -12,11 +12,11 @@
 #include "disks/mbr_template.h"
 #include "disks/table_io.h"
 #include "files/byte_order.h"
-#include "tests/disks/loop_device.h"
 #include "tests/disks/memory_computer.h"
 #include "tests/disks/memory_disk.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/image_area.h"
+#include "tests/support/loop_device.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "fsengine/generic/coded_message.h"
 #include "fsengine/generic/kinds.h"
 #include "tests/disks/driver_run.h"
-#include "tests/disks/loop_device.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/image_area.h"
+#include "tests/support/loop_device.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "disks/disk_u.h"
 #include "tests/disks/driver_run.h"
-#include "tests/disks/loop_device.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "files/mounter/drive_mounter.h"
 #include "files/mounter/mounter_dir.h"
 #include "files/posix_dir.h"
-#include "tests/disks/loop_device.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/files/mounter_fixture.h"
+#include "tests/support/loop_device.h"
 
 namespace {
 

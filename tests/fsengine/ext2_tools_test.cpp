@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/fsengine/driver_run.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -434,10 +435,10 @@ public:
     bool unmount() {
         if (mounted_ && run_command("umount " + shell_quote(at_)) == 0) {
             mounted_ = false;
-            // The kernel lets go of the loop device after umount returns; until then the image may
-            // still lack the last journal writes. Wait (bounded) for the release, then flush.
-            run_command("for i in $(seq 100); do [ -z \"$(losetup -j " + shell_quote(image_) +
-                        " 2>/dev/null)\" ] && break; sleep 0.1; done; sync");
+            // The kernel lets go of the loop device after umount returns (later still when a probe has
+            // it open); until then the image may still lack the last journal writes.
+            const std::string failure = wait_for_loop_release(image_);
+            if (!failure.empty()) ADD_FAILURE() << failure;
         }
         return !mounted_;
     }

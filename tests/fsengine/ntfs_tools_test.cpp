@@ -18,9 +18,9 @@
 #include "fsengine/generic/iface.h"
 #include "fsengine/library/bitmap.h"
 #include "fsengine/library/compact_array.h"
-#include "tests/disks/loop_device.h"
 #include "tests/fsengine/ntfs_tools.h"
 #include "tests/support/image_area.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/disks/loop_device.h"
 #include "tests/fsengine/driver_run.h"
 #include "tests/fsengine/relocation_volumes.h"
 #include "tests/support/failing_file.h"
+#include "tests/support/loop_device.h"
 
 namespace {
 

@@ -6,32 +6,8 @@
 #include <string>
 
 #include "tests/fsengine/driver_run.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
-
-namespace {
-
-// A loop device over a file of ours, detached whatever happens.
-class loop_device {
-public:
-    explicit loop_device(const std::string& file) {
-        int status = -1;
-        std::string out = command_output("losetup -f --show " + shell_quote(file) + " 2>/dev/null", &status);
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-            out.pop_back();
-        if (status == 0 && out.rfind("/dev/loop", 0) == 0) path_ = out;
-    }
-    ~loop_device() {
-        if (!path_.empty()) run_command("losetup -d " + shell_quote(path_) + " 2>/dev/null");
-    }
-    loop_device(const loop_device&) = delete;
-    loop_device& operator=(const loop_device&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-} // namespace
 
 TEST(FsSwapTools, MkswapAreasAnalyseAsSwap) {
     SKIP_UNLESS_TOOL("mkswap");
@@ -109,7 +85,7 @@ TEST(FsSwapTools, KernelActivatesOurSwapArea) {
     const std::string file = dir / "swap.img";
     write_file(file, std::string(32 * MiB, '\0')); // written out, no holes for the kernel to refuse
     loop_device loop(file);
-    if (loop.path().empty()) GTEST_SKIP() << "no loop device could be attached";
+    ATTACH_OR_SKIP(loop);
     const driver_result r =
         run_driver("create " + shell_quote(loop.path()) + " --first 0 --kind 7 --label kernel-ok");
     ASSERT_EQ(r.status, 0) << r.json;

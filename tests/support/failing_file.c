@@ -1,35 +1,34 @@
-/* A file system of one file whose chosen sectors cannot be read (or written): the bytes of an image
- * held in memory, served as MOUNTPOINT/disk, every request that touches a chosen 512-byte sector
- * answered EIO. A loop device over that file is a disk with bad sectors for the tests.
+/* A file system of one file whose chosen sectors cannot be read (or written): the bytes of an image,
+ * served as MOUNTPOINT/disk, every request that touches a chosen 512-byte sector answered EIO. A loop device over that file is a disk with bad sectors for the tests.
  *
  *   failing-file MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]
  *
  * The sector lists are comma-separated numbers ("-" for none). The file is opened with direct I/O,
  * so the kernel hands every request to us as it was made (no page of the file cache rounds a read
  * of one sector up to its page), and what the loop device asks is what fails. Runs in the
- * foreground, one request at a time, until it is unmounted (fusermount3 -u MOUNTPOINT). On exit the bytes are written back
- * to IMAGE, so a test can compare what reached the disk.
+ * foreground, one request at a time, until it is unmounted (fusermount3 -u MOUNTPOINT). Each write
+ * goes to IMAGE as it comes, so the image holds what reached the disk at every moment: nothing is
+ * lost when the program ends late or is ended.
  */
 #define FUSE_USE_VERSION 31
 #include <errno.h>
+#include <fcntl.h>
 #include <fuse.h>
-#include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 enum { SECTOR = 512 };
 
-static const char* image_path;
-static uint8_t* bytes;
+static int image = -1;
 static uint64_t length;
 static uint64_t* bad_reads;
 static size_t bad_read_count;
 static uint64_t* bad_writes;
 static size_t bad_write_count;
-static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 
 static int parse_sectors(const char* text, uint64_t** out, size_t* count) {
     *out = NULL;
@@ -89,15 +88,26 @@ static int fs_open(const char* path, struct fuse_file_info* fi) {
     return 0;
 }
 
+/* The whole request to or from the image, or the error of the part that failed. */
+static int transfer(char* buffer, size_t size, off_t offset, int write) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write ? pwrite(image, buffer + done, size - done, offset + (off_t)done)
+                                : pread(image, buffer + done, size - done, offset + (off_t)done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -errno;
+        if (n == 0) return -EIO;
+        done += (size_t)n;
+    }
+    return (int)size;
+}
+
 static int fs_read(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
     (void)path, (void)fi;
     if ((uint64_t)offset >= length) return 0;
     if ((uint64_t)offset + size > length) size = (size_t)(length - (uint64_t)offset);
     if (touches(bad_reads, bad_read_count, (uint64_t)offset, size)) return -EIO;
-    pthread_mutex_lock(&lock);
-    memcpy(buffer, bytes + offset, size);
-    pthread_mutex_unlock(&lock);
-    return (int)size;
+    return transfer(buffer, size, offset, 0);
 }
 
 static int fs_write(const char* path, const char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
@@ -105,28 +115,17 @@ static int fs_write(const char* path, const char* buffer, size_t size, off_t off
     if ((uint64_t)offset >= length) return -ENOSPC;
     if ((uint64_t)offset + size > length) size = (size_t)(length - (uint64_t)offset);
     if (touches(bad_writes, bad_write_count, (uint64_t)offset, size)) return -EIO;
-    pthread_mutex_lock(&lock);
-    memcpy(bytes + offset, buffer, size);
-    pthread_mutex_unlock(&lock);
-    return (int)size;
+    return transfer((char*)buffer, size, offset, 1);
 }
 
 static int fs_fsync(const char* path, int datasync, struct fuse_file_info* fi) {
-    (void)path, (void)datasync, (void)fi;
-    return 0;
+    (void)path, (void)fi;
+    return (datasync ? fdatasync(image) : fsync(image)) == 0 ? 0 : -errno;
 }
 
 static int fs_truncate(const char* path, off_t size, struct fuse_file_info* fi) {
     (void)path, (void)fi;
     return (uint64_t)size == length ? 0 : -EPERM;
-}
-
-static void fs_destroy(void* data) {
-    (void)data;
-    FILE* f = fopen(image_path, "r+b");
-    if (!f) return;
-    fwrite(bytes, 1, length, f);
-    fclose(f);
 }
 
 static const struct fuse_operations operations = {
@@ -137,7 +136,6 @@ static const struct fuse_operations operations = {
     .write = fs_write,
     .fsync = fs_fsync,
     .readdir = fs_readdir,
-    .destroy = fs_destroy,
 };
 
 int main(int argc, char** argv) {
@@ -145,25 +143,18 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]\n", argv[0]);
         return 2;
     }
-    image_path = argv[2];
     if (parse_sectors(argv[3], &bad_reads, &bad_read_count) != 0 ||
         parse_sectors(argc == 5 ? argv[4] : "-", &bad_writes, &bad_write_count) != 0) {
         fprintf(stderr, "%s: bad sector list\n", argv[0]);
         return 2;
     }
-    FILE* f = fopen(image_path, "rb");
-    if (!f || fseek(f, 0, SEEK_END) != 0) {
-        perror(image_path);
+    image = open(argv[2], O_RDWR | O_CLOEXEC);
+    struct stat st;
+    if (image < 0 || fstat(image, &st) != 0) {
+        perror(argv[2]);
         return 1;
     }
-    length = (uint64_t)ftell(f);
-    rewind(f);
-    bytes = malloc(length ? length : 1);
-    if (!bytes || fread(bytes, 1, length, f) != length) {
-        fprintf(stderr, "%s: cannot read %s\n", argv[0], image_path);
-        return 1;
-    }
-    fclose(f);
+    length = (uint64_t)st.st_size;
     char* fuse_argv[] = {argv[0], "-f", "-s", "-o", "default_permissions", argv[1], NULL};
     return fuse_main(6, fuse_argv, &operations, NULL);
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -77,18 +78,34 @@ failing_file::failing_file(const std::string& image, const std::string& mount_po
 
 void failing_file::unmount() {
     if (pid_ < 0) return;
-    run_command("fusermount3 -u " + shell_quote(mount_point_) + " 2>/dev/null");
+    // A loop device over the file that was detached while someone else (a probe) had it open keeps
+    // the file until that user closes it; the file system stays busy as long.
+    std::string failure = path_.empty() ? std::string() : wait_for_loop_release(path_);
+    // The kernel closes the file a moment after the loop device lets it go: busy until then. The
+    // limit is a watchdog, far beyond that moment.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int status = 0;
-    // A program that could not be unmounted is ended: nothing of a test may stay behind.
-    for (int i = 0; i < 1000 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (::waitpid(pid_, &status, WNOHANG) == 0) {
+    bool ended = false;
+    bool unmounted = false;
+    while (!ended && std::chrono::steady_clock::now() < limit) {
+        if (!unmounted)
+            unmounted = run_command("fusermount3 -u " + shell_quote(mount_point_) + " 2>/dev/null") == 0;
+        ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        // Nothing of a test may stay behind; the image holds every write already.
+        if (failure.empty())
+            failure = std::string("failing-file did not end within 120 s ") +
+                      (unmounted ? "after fusermount3 -u " : "as fusermount3 -u kept failing on ") +
+                      mount_point_;
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status, 0);
         run_command("fusermount3 -uz " + shell_quote(mount_point_) + " 2>/dev/null");
     }
     pid_ = -1;
     path_.clear();
+    if (!failure.empty()) ADD_FAILURE() << failure;
 }
 
 failing_file::~failing_file() {

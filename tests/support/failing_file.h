@@ -1,6 +1,6 @@
 // A disk image served through FUSE with chosen sectors that fail (tests/support/failing_file.c),
 // for a loop device with bad sectors. The file system is mounted while the guard lives and
-// unmounted when it goes, also when the test fails; the image then holds what was written.
+// unmounted when it goes, also when the test fails; the image holds each write as it is made.
 #pragma once
 
 #include <string>
@@ -18,7 +18,8 @@ public:
     bool mounted() const { return !path_.empty(); }
     const std::string& path() const { return path_; } // the file to attach, empty when not mounted
     const std::string& reason() const { return reason_; }
-    // Unmounts now (the image then holds every byte written); later calls do nothing.
+    // Waits until no loop device holds the file any more, then unmounts; later calls do nothing. A
+    // file still held or a program that does not end, after a generous limit, is a test failure.
     void unmount();
 
     // Why such files cannot be had here (no root, no FUSE, the program not built), empty when they can.

@@ -7,6 +7,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/loop_device.h"
 
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ struct machine {
     temp_dir dir;
     std::string disk = dir / "disk.img", empty = dir / "empty.img", root = dir / "root";
     std::unique_ptr<sysroot_scope> scope;
+    // A loop device a test puts in as a disk: detached once the engine has closed it (a device still
+    // open is never let go), before its image goes with the folder.
+    std::unique_ptr<loop_device> loop;
 
     // Images and the engine's scan; false (with the reason in why) when a tool is missing.
     bool build(std::string& why, const std::string& first = "") {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "tests/disks/driver_run.h"
-#include "tests/disks/loop_device.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/failing_file.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "disks/disk_u.h"
 #include "tests/disks/io_hook_script.h"
-#include "tests/disks/loop_device.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 #include "wipe/da_wipe.h"
 #include "wipe/w_container.h"

@@ -17,9 +17,9 @@
 #include "disks/engine/da.h"
 #include "disks/engine/user_operation.h"
 #include "tests/disks/driver_run.h"
-#include "tests/disks/loop_device.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/image_area.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {

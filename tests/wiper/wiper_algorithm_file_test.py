@@ -26,6 +26,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import loop_devices  # noqa: E402
 from wiper_input import KEYS, Script  # noqa: E402
 
 # Medium-raw codes of the keys typed besides wiper_input's.
@@ -176,7 +178,9 @@ def main():
                 failures.append("sectors outside the partition changed: %d, %s ... %s" % (len(moved), moved[:3], moved[-3:]))
     finally:
         if loop:
-            subprocess.run(["losetup", "-d", loop])
+            failure = loop_devices.detach(loop)
+            if failure:
+                failures.append(failure)
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
         print("FAILED:", failure)

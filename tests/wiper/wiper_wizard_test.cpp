@@ -32,7 +32,7 @@
 #include "disks/engine/user_operation.h"
 #include "wiper/AlgorithmList.h"
 #include "wiper/WiperAlgorithmEditor.h"
-#include "tests/disks/loop_device.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/latch.h"
 #include "tests/support/watchdog.h"
 #include "tests/widgets/modal_answer.h"
@@ -836,13 +836,12 @@ protected:
         SKIP_UNLESS_LOOP_DEVICES();
         if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk";
         ASSERT_TRUE(make_sfdisk_image(image, 8 << 20, "label: dos\nstart=2048,size=4096,type=83\n"));
-        loop = std::make_unique<loop_device>(image);
-        ATTACH_OR_SKIP(*loop);
-        firstImage = loop->path();
+        m.loop = std::make_unique<loop_device>(image);
+        ATTACH_OR_SKIP(*m.loop);
+        firstImage = m.loop->path();
         WiperWizard::SetUp();
     }
     std::string image = m.dir / "loop.img";
-    std::unique_ptr<loop_device> loop;
 };
 
 } // namespace
@@ -851,7 +850,7 @@ protected:
 // unmounted lazily but still in use holds its device): the tick asks what the run's first write
 // would ask, and the disk is refused now, with the reason, instead of failing the run later.
 TEST_F(WiperWizardLoopDisk, ADiskHeldElsewhereIsNotTickedAndTheUserIsToldSo) {
-    const int holder = ::open(loop->path().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+    const int holder = ::open(m.loop->path().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     next();
     auto d = disk(1);
