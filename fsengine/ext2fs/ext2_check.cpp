@@ -341,6 +341,10 @@ void Ext2fsProcessor::CheckReservedInode(uint32_t i, const uint8_t* inode, walk_
         if (blocks_count % block_units) Fail(FS_MSG_INVALID_BLOCK_LIST);
     }
     if (blocks_count / block_units != context.blocks) Fail(FS_MSG_INVALID_BLOCK_LIST);
+    // Whatever its mode, its size is a file's: within the pointers' reach and reaching its last block.
+    const uint64_t size = get_le32(inode + IN_SIZE) | (uint64_t(get_le32(inode + IN_SIZE_HIGH)) << 32);
+    if (size > MappableBytes()) Fail(FS_MSG_INVALID_FILE_SIZE);
+    if (context.expected_next > 0 && size < (context.expected_next - 1) * BlockBytes()) Fail(FS_MSG_INVALID_FILE_SIZE);
 }
 
 void Ext2fsProcessor::WalkBlocks(const uint8_t* inode, walk_context& context) {
@@ -468,11 +472,12 @@ void Ext2fsProcessor::CheckDirectoryBlock(const uint8_t* block, bool first) {
                 if (number - 1 > scanned_inode) file_types.Set(rank, type);
             }
         }
+        // "." and ".." are also ended by a NUL, inside their records (which hold at least 12 bytes).
         if (state == EXPECT_DOT) {
-            if (number == 0 || !dot) Fail(FS_MSG_DIRECTORY_CORRUPTED);
+            if (number == 0 || !dot || name[1] != 0) Fail(FS_MSG_DIRECTORY_CORRUPTED);
             state = EXPECT_DOT_DOT;
         } else if (state == EXPECT_DOT_DOT) {
-            if (number == 0 || !dot_dot) Fail(FS_MSG_DIRECTORY_CORRUPTED);
+            if (number == 0 || !dot_dot || name[2] != 0) Fail(FS_MSG_DIRECTORY_CORRUPTED);
             state = OTHER;
         }
         if (number != 0) AddReference(number);

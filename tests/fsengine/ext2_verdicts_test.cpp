@@ -65,7 +65,8 @@ open(image, 'wb').write(b)
 )";
 
 // Python that patches the first data block of a directory: entry NAME gets the new name (of the
-// same length) or the file-type byte. Arguments: image, directory block, name, new name or type.
+// same length), the file-type byte, or ("+N") byte N right after its name. Arguments: image,
+// directory block, name, new name, type or "+N".
 const char* const entry_patch = R"(import struct, sys
 image, block, name, value = sys.argv[1], int(sys.argv[2]), sys.argv[3].encode(), sys.argv[4]
 b = bytearray(open(image, 'rb').read())
@@ -74,7 +75,9 @@ p = o
 while p < o + 1024:
     number, record, length = struct.unpack_from('<IHB', b, p)
     if number and b[p + 8:p + 8 + length] == name:
-        if value.isdigit():
+        if value.startswith('+'):
+            b[p + 8 + length] = int(value[1:])
+        elif value.isdigit():
             b[p + 7] = int(value)
         else:
             assert len(value) == length
@@ -132,6 +135,10 @@ const verdict_case verdict_cases[] = {
      nullptr, 0},
     // "." and ".." entries past the first two, naming files.
     {"second . and .. entries", "", {{"/d", "x", "."}, {"/d", "yy", ".."}}, true, "Directory corrupted", 0},
+    // "." and ".." end with a NUL; other names need none.
+    {". entry without its NUL", "", {{"/d", ".", "+120"}}, true, "Directory corrupted", 0},
+    {".. entry without its NUL", "", {{"/", "..", "+1"}}, true, "Directory corrupted", 0},
+    {"name followed by a byte", "", {{"/d", "x", "+120"}}, false, nullptr, 0},
     // File-type bytes: checked against an inode scanned later (the file) and earlier (the root).
     {"file entry typed as a directory", "", {{"/", "f", "2"}}, true, "Directory corrupted", 0},
     {"FIFO entry typed as a file", "", {{"/", "fifo", "1"}}, true, "Directory corrupted", 0},
@@ -201,6 +208,10 @@ const verdict_case verdict_cases[] = {
     {"boot loader inode as a directory", "sif <5> mode 040755\n", {}, true, "I-node corrupted", 0},
     {"boot loader inode as a regular file", "sif <5> mode 0100644\n", {}, false, nullptr, 0},
     {"quota inode with a mode", "sif <4> mode 01\n", {}, false, nullptr, 0},
+    // A reserved inode's size is held to what pointers can reach, even without a mode.
+    {"reserved inode's size beyond what pointers reach", "sif <9> size 68719476736\n", {}, true,
+     "Invalid file size", 0},
+    {"reserved inode's size within reach", "sif <6> size 5000\n", {}, false, nullptr, 0},
     // A deletion time below the inode count is an orphan-list link, and no orphan list is pending.
     {"reserved inode with an orphan link", "sif <9> dtime 32\n", {}, true, "I-node corrupted", 0},
     {"unused inode with an orphan link", "sif <100> dtime 5\n", {}, true, "I-node corrupted", 0},
