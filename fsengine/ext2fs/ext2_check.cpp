@@ -127,7 +127,8 @@ void Ext2fsProcessor::Examine(bool quick, bool, const partition_info* checked_in
             const uint32_t time = get_le32(sb + field);
             return time != 0 && time < inode_count;
         };
-        low_dtime_check = !small_time(SB_MOUNT_TIME) && !small_time(SB_WRITE_TIME) && !small_time(SB_MKFS_TIME);
+        low_dtime_check =
+            !small_time(SB_MOUNT_TIME) && !small_time(SB_WRITE_TIME) && !small_time(SB_MKFS_TIME);
     }
 
     // Inode scan, table block by table block in index order, in batches of adjacent blocks.
@@ -326,7 +327,8 @@ void Ext2fsProcessor::CheckReservedInode(uint32_t i, const uint8_t* inode, walk_
         return;
     }
     if (i == USER_QUOTA_INDEX || i == GROUP_QUOTA_INDEX) {
-        if (get_le16(inode + IN_LINKS) || blocks_count || get_le32(inode + IN_BLOCK)) Fail(FS_MSG_INODE_CORRUPTED);
+        if (get_le16(inode + IN_LINKS) || blocks_count || get_le32(inode + IN_BLOCK))
+            Fail(FS_MSG_INODE_CORRUPTED);
         return;
     }
     const bool mode_allowed = i == BOOT_LOADER_INDEX ? type != MODE_DIR
@@ -344,7 +346,8 @@ void Ext2fsProcessor::CheckReservedInode(uint32_t i, const uint8_t* inode, walk_
     // Whatever its mode, its size is a file's: within the pointers' reach and reaching its last block.
     const uint64_t size = get_le32(inode + IN_SIZE) | (uint64_t(get_le32(inode + IN_SIZE_HIGH)) << 32);
     if (size > MappableBytes()) Fail(FS_MSG_INVALID_FILE_SIZE);
-    if (context.expected_next > 0 && size < (context.expected_next - 1) * BlockBytes()) Fail(FS_MSG_INVALID_FILE_SIZE);
+    if (context.expected_next > 0 && size < (context.expected_next - 1) * BlockBytes())
+        Fail(FS_MSG_INVALID_FILE_SIZE);
 }
 
 void Ext2fsProcessor::WalkBlocks(const uint8_t* inode, walk_context& context) {
@@ -364,8 +367,8 @@ void Ext2fsProcessor::WalkAttributeBlock(const uint8_t* inode, walk_context& con
     if (attributes) {
         // A reserved inode's attribute word names a block only where one can be: otherwise the
         // inode owns no attribute block, and its blocks count must say so.
-        if (context.reserved_owner && (!(features & FEAT_EXT_ATTR) || attributes < first_data_block ||
-                                       attributes >= block_count))
+        if (context.reserved_owner &&
+            (!(features & FEAT_EXT_ATTR) || attributes < first_data_block || attributes >= block_count))
             return;
         if (!(features & FEAT_EXT_ATTR)) Fail(FS_MSG_INODE_CORRUPTED);
         if (attributes >= block_count) Fail(FS_MSG_INVALID_BLOCK_LIST);

@@ -42,11 +42,12 @@ bool make_verdict_volume(const std::string& image, const std::string& dir, const
     write_file(dir + "/five", std::string(5000, 'v'));
     write_file(dir + "/small", "hello");
     write_file(dir + "/long", std::string(300 * 1024, 'l'));
+    const std::string sparse = shell_quote(dir + "/sparse");
+    if (run_command("rm -f " + sparse + " && truncate -s 600K " + sparse + " && printf end >>" + sparse) != 0)
+        return false;
     return run_command("rm -f " + shell_quote(image) + " && truncate -s 4M " + shell_quote(image) +
                        " && mke2fs -q -F -t ext2 -b 1024 -I 128 " + options + " -O " + features + " " +
                        shell_quote(image) + " >/dev/null 2>&1") == 0 &&
-           run_command("rm -f " + shell_quote(dir + "/sparse") + " && truncate -s 600K " + shell_quote(dir + "/sparse") +
-                       " && printf tail >>" + shell_quote(dir + "/sparse")) == 0 &&
            debugfs_write(image, "mkdir d\nwrite " + dir + "/small d/x\nwrite " + dir + "/small d/yy\nwrite " + dir +
                                     "/five f\nwrite " + dir + "/long long\nwrite " + dir +
                                     "/sparse sparse\nmknod fifo p\nmknod cdev c 1 3\n");
@@ -54,7 +55,7 @@ bool make_verdict_volume(const std::string& image, const std::string& dir, const
 
 // Python that clears the last bit of group 0's inode or block bitmap block, a padding bit past the
 // group's inodes or blocks. Arguments: image, "inode" or "block".
-const char* const padding_patch = R"(import struct, sys
+const char* const bitmap_padding_patch = R"(import struct, sys
 image, which = sys.argv[1], sys.argv[2]
 b = bytearray(open(image, 'rb').read())
 block_size = 1024 << struct.unpack_from('<I', b, 1024 + 24)[0]
@@ -120,9 +121,11 @@ struct verdict_case {
     const char* options = "";      // more mke2fs options
 };
 
-// Volumes that may hold files of 2 GiB and more, and volumes with attribute blocks.
-constexpr const char* large_files = "^resize_inode,^dir_index,^ext_attr";
-constexpr const char* attributes = "^resize_inode,^dir_index,^large_file";
+// The features of the volumes made by default, and of volumes that may hold files of 2 GiB and
+// more or attribute blocks.
+constexpr const char* plain_features = "^resize_inode,^dir_index,^ext_attr,^large_file";
+constexpr const char* large_file_features = "^resize_inode,^dir_index,^ext_attr";
+constexpr const char* attribute_features = "^resize_inode,^dir_index,^large_file";
 
 const verdict_case verdict_cases[] = {
     {"healthy as made", "", {}, false, nullptr, 0},
@@ -163,44 +166,54 @@ const verdict_case verdict_cases[] = {
     {"file size ending where its last block starts", "sif f size 4096\n", {}, false, nullptr, 0},
     {"file size past its blocks", "sif f size 100000\n", {}, false, nullptr, 0},
     // ... and against what its pointers can reach: (12 + 256 + 256^2 + 256^3) blocks of 1 KiB.
-    {"file size in the high word beyond its pointers", "sif f size 17592186054568\n", {}, true, "Invalid file size", 0,
-     large_files},
+    {"file size in the high word beyond its pointers", "sif f size 17592186054568\n", {}, true,
+     "Invalid file size", 0, large_file_features},
     {"file size one byte beyond its pointers", "sif f size 17247252481\n", {}, true, "Invalid file size", 0,
-     large_files},
-    {"file size as far as its pointers reach", "sif f size 17247252480\n", {}, false, nullptr, 0, large_files},
-    {"file of 5 GiB, sparse", "sif f size 5368709120\n", {}, false, nullptr, 0, large_files},
+     large_file_features},
+    {"file size as far as its pointers reach", "sif f size 17247252480\n", {}, false, nullptr, 0,
+     large_file_features},
+    {"file of 5 GiB, sparse", "sif f size 5368709120\n", {}, false, nullptr, 0, large_file_features},
     // A size of 2 GiB and more needs the large-file feature.
-    {"file of 2 GiB without the large-file feature", "sif f size 2147483648\n", {}, true, "Invalid file size", 0},
-    {"file one byte short of 2 GiB without the large-file feature", "sif f size 2147483647\n", {}, false, nullptr,
+    {"file of 2 GiB without the large-file feature", "sif f size 2147483648\n", {}, true, "Invalid file size",
      0},
+    {"file one byte short of 2 GiB without the large-file feature", "sif f size 2147483647\n", {}, false,
+     nullptr, 0},
     // The same rules for files mapped through indirect blocks: long's last block is its block 299,
     // sparse's only one its block 600.
     {"indirect file's size one byte short of its last block", "sif long size 306175\n", {}, true,
      "Invalid file size", 0},
-    {"indirect file's size ending where its last block starts", "sif long size 306176\n", {}, false, nullptr, 0},
+    {"indirect file's size ending where its last block starts", "sif long size 306176\n", {}, false, nullptr,
+     0},
     {"indirect file's size in the high word beyond its pointers", "sif long size 17592186054568\n", {}, true,
-     "Invalid file size", 0, large_files},
-    {"indirect file of 4 GiB and a block", "sif long size 4294968320\n", {}, false, nullptr, 0, large_files},
+     "Invalid file size", 0, large_file_features},
+    {"indirect file of 4 GiB and a block", "sif long size 4294968320\n", {}, false, nullptr, 0,
+     large_file_features},
     {"sparse file's size one byte short of its only block", "sif sparse size 614399\n", {}, true,
      "Invalid file size", 0},
-    {"sparse file's size ending where its only block starts", "sif sparse size 614400\n", {}, false, nullptr, 0},
-    {"sparse file of 16 GiB", "sif sparse size 17179869184\n", {}, false, nullptr, 0, large_files},
+    {"sparse file's size ending where its only block starts", "sif sparse size 614400\n", {}, false, nullptr,
+     0},
+    {"sparse file of 16 GiB", "sif sparse size 17179869184\n", {}, false, nullptr, 0, large_file_features},
     // The high half of the attribute block's number, which needs 64-bit block numbers; the journal's
     // word is not read.
-    {"attribute block's high half on a file", "sif f file_acl 0x100000000\n", {}, true, "I-node corrupted", 0},
-    {"attribute block's high half on the root", "sif <2> file_acl 0x100000000\n", {}, true, "I-node corrupted", 0},
-    {"attribute block's high half on a FIFO", "sif fifo file_acl 0x100000000\n", {}, true, "I-node corrupted", 0},
-    {"attribute block's high half on a directory", "sif d file_acl 0x100000000\n", {}, true, "I-node corrupted", 0,
-     attributes},
-    // Reserved inodes: e2fsck's rules for each.
-    {"reserved inode with an attribute block", "ea_set <6> user.x y\n", {}, false, nullptr, 0, attributes},
-    {"reserved inode's attribute block it does not count", "sif <7> file_acl 1234\n", {}, true,
-     "Invalid block list", 0, attributes},
-    {"reserved inode's attribute block past the end", "sif <6> file_acl 99999\n", {}, false, nullptr, 0, attributes},
-    {"reserved inode's attribute word without the attribute feature", "sif <7> file_acl 1234\n", {}, false, nullptr,
+    {"attribute block's high half on a file", "sif f file_acl 0x100000000\n", {}, true, "I-node corrupted",
      0},
-    {"reserved inode without a mode that counts its pointers", "sif <6> block[0] 1500\nsif <6> blocks 2\nsetb 1500\n",
-     {}, true, "Invalid block list", 0},
+    {"attribute block's high half on the root", "sif <2> file_acl 0x100000000\n", {}, true,
+     "I-node corrupted", 0},
+    {"attribute block's high half on a FIFO", "sif fifo file_acl 0x100000000\n", {}, true,
+     "I-node corrupted", 0},
+    {"attribute block's high half on a directory", "sif d file_acl 0x100000000\n", {}, true,
+     "I-node corrupted", 0, attribute_features},
+    // Reserved inodes: e2fsck's rules for each.
+    {"reserved inode with an attribute block", "ea_set <6> user.x y\n", {}, false, nullptr, 0,
+     attribute_features},
+    {"reserved inode's attribute block it does not count", "sif <7> file_acl 1234\n", {}, true,
+     "Invalid block list", 0, attribute_features},
+    {"reserved inode's attribute block past the end", "sif <6> file_acl 99999\n", {}, false, nullptr, 0,
+     attribute_features},
+    {"reserved inode's attribute word without the attribute feature", "sif <7> file_acl 1234\n", {}, false,
+     nullptr, 0},
+    {"reserved inode without a mode that counts its pointers",
+     "sif <6> block[0] 1500\nsif <6> blocks 2\nsetb 1500\n", {}, true, "Invalid block list", 0},
     {"bad-block inode with an attribute word", "sif <1> file_acl 1234\n", {}, true, "I-node corrupted", 0},
     {"bad-block inode with an owner", "sif <1> uid 5\n", {}, true, "I-node corrupted", 0},
     {"quota inode with a block pointer", "sif <3> block[0] 1234\n", {}, true, "I-node corrupted", 0},
@@ -221,11 +234,9 @@ const verdict_case verdict_cases[] = {
     {"group free-inode count", "set_bg 0 free_inodes_count 3\n", {}, true, nullptr, 0x20},
     {"group directory count", "set_bg 0 used_dirs_count 9\n", {}, true, nullptr, 0x20},
     // So are bitmap bits past the group's inodes or blocks that are not set.
-    {"inode bitmap padding", "", {}, true, nullptr, 0x40, "^resize_inode,^dir_index,^ext_attr,^large_file", "inode"},
-    {"block bitmap padding", "", {}, true, nullptr, 0x40, "^resize_inode,^dir_index,^ext_attr,^large_file", "block",
-     "-g 4096"},
-    {"healthy with groups of half a bitmap", "", {}, false, nullptr, 0, "^resize_inode,^dir_index,^ext_attr,^large_file",
-     nullptr, "-g 4096"},
+    {"inode bitmap padding", "", {}, true, nullptr, 0x40, plain_features, "inode"},
+    {"block bitmap padding", "", {}, true, nullptr, 0x40, plain_features, "block", "-g 4096"},
+    {"healthy with groups of half a bitmap", "", {}, false, nullptr, 0, plain_features, nullptr, "-g 4096"},
     // The superblock's totals are counted anew by e2fsck and the check alike.
     {"superblock free counts", "ssv free_blocks_count 100\nssv free_inodes_count 100\n", {}, false, nullptr, 0},
 };
@@ -243,7 +254,7 @@ TEST(FsExt2Verdicts, TheCheckCallsCleanWhatE2fsckCallsClean) {
             ASSERT_TRUE(debugfs_write(image, c.debugfs));
         }
         if (c.padding) {
-            ASSERT_EQ(run_python(padding_patch, shell_quote(image) + " " + c.padding), 0);
+            ASSERT_EQ(run_python(bitmap_padding_patch, shell_quote(image) + " " + c.padding), 0);
         }
         for (const entry_change& e : c.entries)
             ASSERT_TRUE(patch_entry(image, e.directory, e.name, e.value)) << e.name;
@@ -273,7 +284,7 @@ TEST(FsExt2Verdicts, AResizeMendsWrongGroupCountsAndBitmapPadding) {
     const std::string image = dir / "vol.img";
     ASSERT_TRUE(make_verdict_volume(image, dir.path(), "^resize_inode,^dir_index,^ext_attr,^large_file"));
     ASSERT_TRUE(debugfs_write(image, "set_bg 0 free_blocks_count 200\nset_bg 0 used_dirs_count 9\n"));
-    ASSERT_EQ(run_python(padding_patch, shell_quote(image) + " inode"), 0);
+    ASSERT_EQ(run_python(bitmap_padding_patch, shell_quote(image) + " inode"), 0);
     ASSERT_NE(e2fsck_status(image, "-fn"), 0);
     const driver_result before = run_driver("check " + shell_quote(image) + " --first 0");
     ASSERT_EQ(before.status, 0) << before.json;
