@@ -260,7 +260,8 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         ++symlink_count;
         context.kind = KIND_SYMLINK;
         context.file_size = size_low;
-        if (size_low == 0) problems |= 0x10;
+        // A link's text is shorter than a block: a size in the high word makes it no link.
+        if (size_low == 0 || get_le32(inode + IN_SIZE_HIGH)) problems |= 0x10;
         // A short target kept in the inode may come with an extended-attribute block (a security
         // label), which its blocks count then counts: still a link without blocks of its own.
         if (blocks_count == 0 ||
@@ -305,7 +306,8 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
 }
 
 // The reserved inodes other than the root and the journal, judged as e2fsck judges them: the
-// bad-block inode is a bare list of blocks; the quota inodes of volumes without quotas are empty;
+// bad-block inode is a bare list of blocks; the quota inodes of volumes without quotas and the
+// journal's inode of volumes without a journal are empty;
 // the boot loader may be anything but a directory and the resize inode a regular file; every other
 // one has no mode. Only a mode of mapped data (a regular file, here) gives meaning to the block
 // pointers; the others own at most an attribute block, and their stale pointers are left alone.
@@ -326,7 +328,8 @@ void Ext2fsProcessor::CheckReservedInode(uint32_t i, const uint8_t* inode, walk_
         if (blocks_count / block_units != context.data_blocks) Fail(FS_MSG_INVALID_BLOCK_LIST);
         return;
     }
-    if (i == USER_QUOTA_INDEX || i == GROUP_QUOTA_INDEX) {
+    // The journal's inode on a volume without a journal is kept empty as well.
+    if (i == USER_QUOTA_INDEX || i == GROUP_QUOTA_INDEX || i == JOURNAL_INDEX) {
         if (get_le16(inode + IN_LINKS) || blocks_count || get_le32(inode + IN_BLOCK))
             Fail(FS_MSG_INODE_CORRUPTED);
         return;

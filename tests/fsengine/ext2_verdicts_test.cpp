@@ -221,6 +221,10 @@ const verdict_case verdict_cases[] = {
     {"boot loader inode as a directory", "sif <5> mode 040755\n", {}, true, "I-node corrupted", 0},
     {"boot loader inode as a regular file", "sif <5> mode 0100644\n", {}, false, nullptr, 0},
     {"quota inode with a mode", "sif <4> mode 01\n", {}, false, nullptr, 0},
+    {"journal inode of a volume without a journal with a block pointer", "sif <8> block[0] 1234\n", {}, true,
+     "I-node corrupted", 0},
+    {"journal inode of a volume without a journal with a size", "sif <8> size 99999999999999\n", {}, false,
+     nullptr, 0},
     // A reserved inode's size is held to what pointers can reach, even without a mode.
     {"reserved inode's size beyond what pointers reach", "sif <9> size 68719476736\n", {}, true,
      "Invalid file size", 0},
@@ -238,6 +242,10 @@ const verdict_case verdict_cases[] = {
     {"block bitmap padding", "", {}, true, nullptr, 0x40, plain_features, "block", "-g 4096"},
     {"healthy with groups of half a bitmap", "", {}, false, nullptr, 0, plain_features, nullptr, "-g 4096"},
     // The superblock's totals are counted anew by e2fsck and the check alike.
+    // A symbolic link with a size in the high word is a damaged link (problem 0x10), as one of size 0.
+    {"symbolic link with a size in the high word", "symlink s d/x\nsif s size 0x100000003\n", {}, true, nullptr,
+     0x10},
+    {"symbolic link as made", "symlink s d/x\n", {}, false, nullptr, 0},
     {"superblock free counts", "ssv free_blocks_count 100\nssv free_inodes_count 100\n", {}, false, nullptr, 0},
 };
 
