@@ -35,6 +35,9 @@ struct Ext2fsProcessor::walk_context {
     file_kind kind = KIND_OTHER;
     // The bad-block inode: blocks it lists inside a backup superblock area are metadata already.
     bool bad_block_list = false;
+    // A reserved inode other than the root and the journal: an attribute word that names no
+    // possible attribute block is ignored.
+    bool reserved_owner = false;
     std::vector<uint8_t> buffers[4]; // one block per indirect level, the data block at 0
 };
 
@@ -83,6 +86,7 @@ void Ext2fsProcessor::Examine(bool quick, bool, const partition_info* checked_in
     }
 
     // Full check.
+    problems &= ~uint32_t(0x18 | EXT2_PROBLEM_GROUP_COUNTS | EXT2_PROBLEM_BITMAP_PADDING);
     used_data_blocks = 0;
     InodeBitmap.Resize(inode_count);
     {
@@ -91,6 +95,7 @@ void Ext2fsProcessor::Examine(bool quick, bool, const partition_info* checked_in
             ReadBlocks(InodeBitmapBlock(g), 1, block.data());
             // inodes_per_group is a multiple of the inodes of a block, so whole bytes.
             std::memcpy(InodeBitmap.Bytes() + uint64_t(g) * inodes_per_group / 8, block.data(), inodes_per_group / 8);
+            CheckBitmapPadding(block.data(), inodes_per_group / 8);
         }
     }
     BlockBitmap2.Resize(block_count);
@@ -116,7 +121,15 @@ void Ext2fsProcessor::Examine(bool quick, bool, const partition_info* checked_in
     bad_blocks = 0;
     extra_links = symlink_count = block_device_count = char_device_count = socket_count = fifo_count = 0;
     large_file_seen = 0;
-    problems &= ~uint32_t(0x18 | EXT2_PROBLEM_GROUP_COUNTS);
+    {
+        const uint8_t* sb = superblock.data();
+        const auto small_time = [&](uint32_t field) {
+            const uint32_t time = get_le32(sb + field);
+            return time != 0 && time < inode_count;
+        };
+        low_dtime_check =
+            !small_time(SB_MOUNT_TIME) && !small_time(SB_WRITE_TIME) && !small_time(SB_MKFS_TIME);
+    }
 
     // Inode scan, table block by table block in index order, in batches of adjacent blocks.
     const uint32_t batch_blocks = std::max<uint32_t>(1, SCAN_BATCH_BYTES / B);
@@ -162,6 +175,10 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
     if (i >= inode_count) Fail("\x01Internal error: invalid number of inode to be processed in ext2fs/fs_ext2");
     const uint32_t links = get_le16(inode + IN_LINKS);
     if (links > MAX_LINKS) Fail(FS_MSG_INODE_CORRUPTED);
+    // A deletion time below the inode count is the link of an orphan list, and none is pending (Open
+    // refuses such volumes): it is left from a broken list, on whatever inode it is.
+    const uint32_t dtime = get_le32(inode + IN_DTIME);
+    if (low_dtime_check && dtime != 0 && dtime < inode_count) Fail(FS_MSG_INODE_CORRUPTED);
     const uint16_t mode = get_le16(inode + IN_MODE);
     const bool reserved = i < reserved_inodes;
     if (links == 0 && !reserved) {
@@ -193,28 +210,15 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         const uint16_t wanted = i == ROOT_INDEX ? MODE_DIR : MODE_FILE;
         if (type != wanted || links == 0) Fail(FS_MSG_INODE_CORRUPTED);
     } else if (reserved) {
-        if (mode != 0 && i != BOOT_LOADER_INDEX) Fail(FS_MSG_INODE_CORRUPTED);
-        // The bad-block inode's pointers name blocks that must never hold data, whatever its
-        // blocks count says: a list a resize trusts must be a sound one.
-        const bool lists_blocks =
-            i == BAD_BLOCKS_INDEX && std::any_of(inode + IN_BLOCK, inode + IN_BLOCK + 4 * POINTERS,
-                                                 [](uint8_t byte) { return byte != 0; });
-        if (blocks_count == 0 && !lists_blocks) return;
-        if (i == EXCLUDE_INDEX) Fail(FS_MSG_INODE_CORRUPTED);
-        context.bad_block_list = i == BAD_BLOCKS_INDEX;
-        WalkBlocks(inode, context);
-        if (i == BAD_BLOCKS_INDEX) {
-            // The format counts a bad-block list's data blocks alone, not its indirect blocks.
-            bad_blocks = uint32_t(context.data_blocks);
-            if (blocks_count / block_units != context.data_blocks) Fail(FS_MSG_INVALID_BLOCK_LIST);
-        } else if (blocks_count / block_units != context.blocks) {
-            Fail(FS_MSG_INVALID_BLOCK_LIST);
-        }
+        CheckReservedInode(i, inode, context);
         return;
     }
 
     if (get_le32(inode + IN_DTIME) || get_le32(inode + IN_FRAGMENT_ADDRESS) || get_le16(inode + IN_FRAGMENT))
         Fail(FS_MSG_INODE_CORRUPTED);
+    // The high half of the attribute block's number exists only with 64-bit block numbers, which
+    // this format never has.
+    if (i != journal_inode && get_le16(inode + IN_FILE_ACL_HIGH)) Fail(FS_MSG_INODE_CORRUPTED);
     const uint32_t size_low = get_le32(inode + IN_SIZE);
     switch (type) {
     case MODE_BLOCK:
@@ -256,7 +260,8 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         ++symlink_count;
         context.kind = KIND_SYMLINK;
         context.file_size = size_low;
-        if (size_low == 0) problems |= 0x10;
+        // A link's text is shorter than a block: a size in the high word makes it no link.
+        if (size_low == 0 || get_le32(inode + IN_SIZE_HIGH)) problems |= 0x10;
         // A short target kept in the inode may come with an extended-attribute block (a security
         // label), which its blocks count then counts: still a link without blocks of its own.
         if (blocks_count == 0 ||
@@ -280,6 +285,11 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         const uint32_t high = get_le32(inode + IN_SIZE_HIGH);
         if (high) large_file_seen = 1;
         const uint64_t size = size_low | (uint64_t(high) << 32);
+        // A size beyond what the direct and indirect pointers can reach belongs to no file; one of
+        // 2 GiB or more needs the large-file feature, which tells drivers that the whole size word
+        // is in use.
+        if (size > MappableBytes()) Fail(FS_MSG_INVALID_FILE_SIZE);
+        if (size >= 0x80000000u && !(features & FEAT_LARGE_FILE)) Fail(FS_MSG_INVALID_FILE_SIZE);
         // The last mapped block starts no later than where the size ends (e2fsck lets one start
         // right there); a block further on holds data that no size covers.
         if (context.expected_next > 0 && size < (context.expected_next - 1) * BlockBytes())
@@ -293,6 +303,54 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         return;
     }
     if ((uint64_t(size_low) - 1) / BlockBytes() + 1 != context.expected_next) Fail(FS_MSG_INVALID_FILE_SIZE);
+}
+
+// The reserved inodes other than the root and the journal, judged as e2fsck judges them: the
+// bad-block inode is a bare list of blocks; the quota inodes of volumes without quotas and the
+// journal's inode of volumes without a journal are empty;
+// the boot loader may be anything but a directory and the resize inode a regular file; every other
+// one has no mode. Only a mode of mapped data (a regular file, here) gives meaning to the block
+// pointers; the others own at most an attribute block, and their stale pointers are left alone.
+void Ext2fsProcessor::CheckReservedInode(uint32_t i, const uint8_t* inode, walk_context& context) {
+    const uint16_t mode = get_le16(inode + IN_MODE), type = mode & MODE_TYPE;
+    const uint32_t blocks_count = get_le32(inode + IN_BLOCKS);
+    const uint32_t block_units = B512PerBlock();
+    if (i == BAD_BLOCKS_INDEX) {
+        if (mode || get_le16(inode + IN_UID) || get_le16(inode + IN_GID) || get_le16(inode + IN_LINKS) ||
+            get_le32(inode + IN_FILE_ACL) || (get_le32(inode + IN_FLAGS) & FLAG_INLINE_DATA))
+            Fail(FS_MSG_INODE_CORRUPTED);
+        // Its pointers name blocks that must never hold data, whatever its blocks count says: a
+        // list a resize trusts must be a sound one. The format counts its data blocks alone, not
+        // its indirect blocks.
+        context.bad_block_list = true;
+        WalkBlocks(inode, context);
+        bad_blocks = uint32_t(context.data_blocks);
+        if (blocks_count / block_units != context.data_blocks) Fail(FS_MSG_INVALID_BLOCK_LIST);
+        return;
+    }
+    // The journal's inode on a volume without a journal is kept empty as well.
+    if (i == USER_QUOTA_INDEX || i == GROUP_QUOTA_INDEX || i == JOURNAL_INDEX) {
+        if (get_le16(inode + IN_LINKS) || blocks_count || get_le32(inode + IN_BLOCK))
+            Fail(FS_MSG_INODE_CORRUPTED);
+        return;
+    }
+    const bool mode_allowed = i == BOOT_LOADER_INDEX ? type != MODE_DIR
+                              : i == RESIZE_INDEX    ? mode == 0 || type == MODE_FILE
+                                                     : mode == 0;
+    if (!mode_allowed) Fail(FS_MSG_INODE_CORRUPTED);
+    context.reserved_owner = true;
+    if (type == MODE_FILE) {
+        WalkBlocks(inode, context);
+    } else {
+        WalkAttributeBlock(inode, context);
+        if (blocks_count % block_units) Fail(FS_MSG_INVALID_BLOCK_LIST);
+    }
+    if (blocks_count / block_units != context.blocks) Fail(FS_MSG_INVALID_BLOCK_LIST);
+    // Whatever its mode, its size is a file's: within the pointers' reach and reaching its last block.
+    const uint64_t size = get_le32(inode + IN_SIZE) | (uint64_t(get_le32(inode + IN_SIZE_HIGH)) << 32);
+    if (size > MappableBytes()) Fail(FS_MSG_INVALID_FILE_SIZE);
+    if (context.expected_next > 0 && size < (context.expected_next - 1) * BlockBytes())
+        Fail(FS_MSG_INVALID_FILE_SIZE);
 }
 
 void Ext2fsProcessor::WalkBlocks(const uint8_t* inode, walk_context& context) {
@@ -310,6 +368,11 @@ void Ext2fsProcessor::WalkBlocks(const uint8_t* inode, walk_context& context) {
 void Ext2fsProcessor::WalkAttributeBlock(const uint8_t* inode, walk_context& context) {
     const uint32_t attributes = get_le32(inode + IN_FILE_ACL);
     if (attributes) {
+        // A reserved inode's attribute word names a block only where one can be: otherwise the
+        // inode owns no attribute block, and its blocks count must say so.
+        if (context.reserved_owner &&
+            (!(features & FEAT_EXT_ATTR) || attributes < first_data_block || attributes >= block_count))
+            return;
         if (!(features & FEAT_EXT_ATTR)) Fail(FS_MSG_INODE_CORRUPTED);
         if (attributes >= block_count) Fail(FS_MSG_INVALID_BLOCK_LIST);
         ++context.blocks;
@@ -415,11 +478,12 @@ void Ext2fsProcessor::CheckDirectoryBlock(const uint8_t* block, bool first) {
                 if (number - 1 > scanned_inode) file_types.Set(rank, type);
             }
         }
+        // "." and ".." are also ended by a NUL, inside their records (which hold at least 12 bytes).
         if (state == EXPECT_DOT) {
-            if (number == 0 || !dot) Fail(FS_MSG_DIRECTORY_CORRUPTED);
+            if (number == 0 || !dot || name[1] != 0) Fail(FS_MSG_DIRECTORY_CORRUPTED);
             state = EXPECT_DOT_DOT;
         } else if (state == EXPECT_DOT_DOT) {
-            if (number == 0 || !dot_dot) Fail(FS_MSG_DIRECTORY_CORRUPTED);
+            if (number == 0 || !dot_dot || name[2] != 0) Fail(FS_MSG_DIRECTORY_CORRUPTED);
             state = OTHER;
         }
         if (number != 0) AddReference(number);
@@ -473,11 +537,19 @@ void Ext2fsProcessor::ComputeSmallestSize() {
     min_blocks = uint32_t(std::min<uint64_t>(smallest, block_count));
 }
 
+// A bitmap block's bits past its group (inodes or blocks per group) stand for nothing and are kept
+// set; e2fsck sets them again, losing nothing, and so does a resize, which writes every bitmap anew.
+void Ext2fsProcessor::CheckBitmapPadding(const uint8_t* bitmap, uint32_t used_bytes) {
+    if (std::any_of(bitmap + used_bytes, bitmap + BlockBytes(), [](uint8_t byte) { return byte != 0xFF; }))
+        problems |= EXT2_PROBLEM_BITMAP_PADDING;
+}
+
 void Ext2fsProcessor::CheckBlockBitmaps() {
     free_blocks = 0;
     std::vector<uint8_t> bitmap(BlockBytes());
     for (uint32_t g = 0; g < group_count; ++g) {
         ReadBlocks(BlockBitmapBlock(g), 1, bitmap.data());
+        CheckBitmapPadding(bitmap.data(), blocks_per_group / 8);
         const uint64_t start = GroupStart(g);
         uint32_t clear_on_disk = 0;
         for (uint32_t bit = 0; bit < blocks_per_group; ++bit) {

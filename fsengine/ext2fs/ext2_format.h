@@ -41,6 +41,7 @@ enum : uint32_t {
     SB_JOURNAL_INODE = 0xE0,
     SB_JOURNAL_DEVICE = 0xE4,
     SB_LAST_ORPHAN = 0xE8, // revision 1: the first inode of the orphan list, 0 when there is none
+    SB_MKFS_TIME = 0x108,
     SB_JOURNAL_BACKUP = 0x10C, // 17 words: the journal inode's block pointers, size high and low
     SB_JOURNAL_BACKUP_TYPE = 0xFD,
     SUPERBLOCK_BYTES = 1024,
@@ -85,11 +86,13 @@ enum : uint32_t {
 // Inode (128 bytes).
 enum : uint32_t {
     IN_MODE = 0x00,
+    IN_UID = 0x02,
     IN_SIZE = 0x04,
     IN_ATIME = 0x08,
     IN_CTIME = 0x0C,
     IN_MTIME = 0x10,
     IN_DTIME = 0x14,
+    IN_GID = 0x18,
     IN_LINKS = 0x1A,
     IN_BLOCKS = 0x1C,
     IN_FLAGS = 0x20,
@@ -98,6 +101,7 @@ enum : uint32_t {
     IN_SIZE_HIGH = 0x6C,
     IN_FRAGMENT_ADDRESS = 0x70,
     IN_FRAGMENT = 0x74,
+    IN_FILE_ACL_HIGH = 0x76, // the attribute block's high 16 bits, only with 64-bit block numbers
     POINTERS = 15,
     DIRECT_POINTERS = 12,
 };
@@ -129,9 +133,11 @@ enum : uint16_t {
 enum : uint32_t {
     BAD_BLOCKS_INDEX = 0,
     ROOT_INDEX = 1,
+    USER_QUOTA_INDEX = 2,
+    GROUP_QUOTA_INDEX = 3,
     BOOT_LOADER_INDEX = 4,
+    RESIZE_INDEX = 6,
     JOURNAL_INDEX = 7,
-    EXCLUDE_INDEX = 8,
 };
 
 // Directory entry: inode (4), record length (2), name length (1), file type (1), name.

@@ -59,6 +59,11 @@ uint64_t Ext2fsProcessor::MetadataBlocks() const {
            first_data_block;
 }
 
+uint64_t Ext2fsProcessor::MappableBytes() const {
+    const uint64_t p = pointers_per_block;
+    return (DIRECT_POINTERS + p + p * p + p * p * p) * BlockBytes();
+}
+
 uint32_t Ext2fsProcessor::BlocksWithIndirect(uint32_t n) const {
     if (n <= DIRECT_POINTERS) return n;
     const uint32_t p = pointers_per_block;

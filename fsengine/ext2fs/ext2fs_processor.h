@@ -22,9 +22,11 @@ namespace resizer {
 
 // Problem flags of the check (partition_info::problems) beyond 0x08 (blocks marked in use that
 // nothing uses) and 0x10 (a damaged symbolic link): group descriptors whose free-block, free-inode or
-// directory counts disagree with the bitmaps and the inodes. A resize or move writes them anew.
+// directory counts disagree with the bitmaps and the inodes; bitmap blocks whose bits past their
+// group are not all set. A resize or move writes both anew.
 enum : uint32_t {
     EXT2_PROBLEM_GROUP_COUNTS = 0x20,
+    EXT2_PROBLEM_BITMAP_PADDING = 0x40,
 };
 
 // The processor's own feature word (what partition_info::fs_flags carries), not the on-disk bits.
@@ -65,6 +67,8 @@ public:
     bool GroupHasSuper(uint32_t group) const;
     uint32_t SuperCopies() const;
     uint64_t MetadataBlocks() const;
+    // The largest size the direct and indirect pointers can map.
+    uint64_t MappableBytes() const;
     // Blocks a file of n data blocks occupies together with its indirect blocks.
     uint32_t BlocksWithIndirect(uint32_t n) const;
     uint32_t GroupStart(uint32_t group) const { return first_data_block + group * blocks_per_group; }
@@ -111,6 +115,9 @@ public:
     // inode is scanned, before that the one a directory entry gave it (0: none yet).
     CompactArray file_types;
     uint32_t scanned_inode = 0;                // the inode CheckInode is at
+    // Deletion times below the inode count are taken for orphan-list links (the volume's own times
+    // are not that small).
+    bool low_dtime_check = false;
     std::vector<uint32_t> group_directories; // directories found per group (untrusted check)
     Bitmap InodeBitmap;
     CountedBitmap inode_ranks;
@@ -137,6 +144,7 @@ protected:
     struct walk_context;
     // The check (ext2_check.cpp).
     void CheckInode(uint32_t i, const uint8_t* inode, bool trusted);
+    void CheckReservedInode(uint32_t i, const uint8_t* inode, walk_context& context);
     void WalkBlocks(const uint8_t* inode, walk_context& context);
     void WalkAttributeBlock(const uint8_t* inode, walk_context& context);
     void WalkPointer(uint32_t block, int level, walk_context& context);
@@ -144,6 +152,7 @@ protected:
     void AddReference(uint32_t inode_number);
     void CheckAttributeBlocks();
     void CheckBlockBitmaps();
+    void CheckBitmapPadding(const uint8_t* bitmap, uint32_t used_bytes);
     void ComputeSmallestSize();
     void ReadInode(uint32_t index, uint8_t* inode);
     // Layout (ext2_layout.cpp).

@@ -34,19 +34,40 @@ int e2fsck_status(const std::string& image, const std::string& options, std::str
 }
 
 // The small volume every fault is made in: 1 KiB blocks, the features the engine writes, a
-// directory d with two files, a file f of 5 blocks, a FIFO and a character device.
-bool make_verdict_volume(const std::string& image, const std::string& dir, const std::string& features) {
+// directory d with two files, a file f of 5 blocks, a file long of 300 blocks (through single and
+// double indirect blocks), a file sparse whose only block is its block 600, a FIFO and a character
+// device. Extra mke2fs options (a group size) follow the features.
+bool make_verdict_volume(const std::string& image, const std::string& dir, const std::string& features,
+                         const std::string& options = "") {
     write_file(dir + "/five", std::string(5000, 'v'));
     write_file(dir + "/small", "hello");
+    write_file(dir + "/long", std::string(300 * 1024, 'l'));
+    const std::string sparse = shell_quote(dir + "/sparse");
+    if (run_command("rm -f " + sparse + " && truncate -s 600K " + sparse + " && printf end >>" + sparse) != 0)
+        return false;
     return run_command("rm -f " + shell_quote(image) + " && truncate -s 4M " + shell_quote(image) +
-                       " && mke2fs -q -F -t ext2 -b 1024 -I 128 -O " + features + " " + shell_quote(image) +
-                       " >/dev/null 2>&1") == 0 &&
+                       " && mke2fs -q -F -t ext2 -b 1024 -I 128 " + options + " -O " + features + " " +
+                       shell_quote(image) + " >/dev/null 2>&1") == 0 &&
            debugfs_write(image, "mkdir d\nwrite " + dir + "/small d/x\nwrite " + dir + "/small d/yy\nwrite " + dir +
-                                    "/five f\nmknod fifo p\nmknod cdev c 1 3\n");
+                                    "/five f\nwrite " + dir + "/long long\nwrite " + dir +
+                                    "/sparse sparse\nmknod fifo p\nmknod cdev c 1 3\n");
 }
 
+// Python that clears the last bit of group 0's inode or block bitmap block, a padding bit past the
+// group's inodes or blocks. Arguments: image, "inode" or "block".
+const char* const bitmap_padding_patch = R"(import struct, sys
+image, which = sys.argv[1], sys.argv[2]
+b = bytearray(open(image, 'rb').read())
+block_size = 1024 << struct.unpack_from('<I', b, 1024 + 24)[0]
+descriptors = (2 if block_size == 1024 else 1) * block_size
+bitmap = struct.unpack_from('<I', b, descriptors + (4 if which == 'inode' else 0))[0]
+b[bitmap * block_size + block_size - 1] &= 0x7F
+open(image, 'wb').write(b)
+)";
+
 // Python that patches the first data block of a directory: entry NAME gets the new name (of the
-// same length) or the file-type byte. Arguments: image, directory block, name, new name or type.
+// same length), the file-type byte, or ("+N") byte N right after its name. Arguments: image,
+// directory block, name, new name, type or "+N".
 const char* const entry_patch = R"(import struct, sys
 image, block, name, value = sys.argv[1], int(sys.argv[2]), sys.argv[3].encode(), sys.argv[4]
 b = bytearray(open(image, 'rb').read())
@@ -55,7 +76,9 @@ p = o
 while p < o + 1024:
     number, record, length = struct.unpack_from('<IHB', b, p)
     if number and b[p + 8:p + 8 + length] == name:
-        if value.isdigit():
+        if value.startswith('+'):
+            b[p + 8 + length] = int(value[1:])
+        elif value.isdigit():
             b[p + 7] = int(value)
         else:
             assert len(value) == length
@@ -94,7 +117,15 @@ struct verdict_case {
     const char* message; // the check's, null for success
     uint32_t problems;   // the check's problem flags
     const char* features = "^resize_inode,^dir_index,^ext_attr,^large_file";
+    const char* padding = nullptr; // the bitmap ("inode" or "block") whose padding bit is cleared
+    const char* options = "";      // more mke2fs options
 };
+
+// The features of the volumes made by default, and of volumes that may hold files of 2 GiB and
+// more or attribute blocks.
+constexpr const char* plain_features = "^resize_inode,^dir_index,^ext_attr,^large_file";
+constexpr const char* large_file_features = "^resize_inode,^dir_index,^ext_attr";
+constexpr const char* attribute_features = "^resize_inode,^dir_index,^large_file";
 
 const verdict_case verdict_cases[] = {
     {"healthy as made", "", {}, false, nullptr, 0},
@@ -107,6 +138,10 @@ const verdict_case verdict_cases[] = {
      nullptr, 0},
     // "." and ".." entries past the first two, naming files.
     {"second . and .. entries", "", {{"/d", "x", "."}, {"/d", "yy", ".."}}, true, "Directory corrupted", 0},
+    // "." and ".." end with a NUL; other names need none.
+    {". entry without its NUL", "", {{"/d", ".", "+120"}}, true, "Directory corrupted", 0},
+    {".. entry without its NUL", "", {{"/", "..", "+1"}}, true, "Directory corrupted", 0},
+    {"name followed by a byte", "", {{"/d", "x", "+120"}}, false, nullptr, 0},
     // File-type bytes: checked against an inode scanned later (the file) and earlier (the root).
     {"file entry typed as a directory", "", {{"/", "f", "2"}}, true, "Directory corrupted", 0},
     {"FIFO entry typed as a file", "", {{"/", "fifo", "1"}}, true, "Directory corrupted", 0},
@@ -130,11 +165,87 @@ const verdict_case verdict_cases[] = {
     {"file size one byte short of its last block", "sif f size 4095\n", {}, true, "Invalid file size", 0},
     {"file size ending where its last block starts", "sif f size 4096\n", {}, false, nullptr, 0},
     {"file size past its blocks", "sif f size 100000\n", {}, false, nullptr, 0},
+    // ... and against what its pointers can reach: (12 + 256 + 256^2 + 256^3) blocks of 1 KiB.
+    {"file size in the high word beyond its pointers", "sif f size 17592186054568\n", {}, true,
+     "Invalid file size", 0, large_file_features},
+    {"file size one byte beyond its pointers", "sif f size 17247252481\n", {}, true, "Invalid file size", 0,
+     large_file_features},
+    {"file size as far as its pointers reach", "sif f size 17247252480\n", {}, false, nullptr, 0,
+     large_file_features},
+    {"file of 5 GiB, sparse", "sif f size 5368709120\n", {}, false, nullptr, 0, large_file_features},
+    // A size of 2 GiB and more needs the large-file feature.
+    {"file of 2 GiB without the large-file feature", "sif f size 2147483648\n", {}, true, "Invalid file size",
+     0},
+    {"file one byte short of 2 GiB without the large-file feature", "sif f size 2147483647\n", {}, false,
+     nullptr, 0},
+    // The same rules for files mapped through indirect blocks: long's last block is its block 299,
+    // sparse's only one its block 600.
+    {"indirect file's size one byte short of its last block", "sif long size 306175\n", {}, true,
+     "Invalid file size", 0},
+    {"indirect file's size ending where its last block starts", "sif long size 306176\n", {}, false, nullptr,
+     0},
+    {"indirect file's size in the high word beyond its pointers", "sif long size 17592186054568\n", {}, true,
+     "Invalid file size", 0, large_file_features},
+    {"indirect file of 4 GiB and a block", "sif long size 4294968320\n", {}, false, nullptr, 0,
+     large_file_features},
+    {"sparse file's size one byte short of its only block", "sif sparse size 614399\n", {}, true,
+     "Invalid file size", 0},
+    {"sparse file's size ending where its only block starts", "sif sparse size 614400\n", {}, false, nullptr,
+     0},
+    {"sparse file of 16 GiB", "sif sparse size 17179869184\n", {}, false, nullptr, 0, large_file_features},
+    // The high half of the attribute block's number, which needs 64-bit block numbers; the journal's
+    // word is not read.
+    {"attribute block's high half on a file", "sif f file_acl 0x100000000\n", {}, true, "I-node corrupted",
+     0},
+    {"attribute block's high half on the root", "sif <2> file_acl 0x100000000\n", {}, true,
+     "I-node corrupted", 0},
+    {"attribute block's high half on a FIFO", "sif fifo file_acl 0x100000000\n", {}, true,
+     "I-node corrupted", 0},
+    {"attribute block's high half on a directory", "sif d file_acl 0x100000000\n", {}, true,
+     "I-node corrupted", 0, attribute_features},
+    // Reserved inodes: e2fsck's rules for each.
+    {"reserved inode with an attribute block", "ea_set <6> user.x y\n", {}, false, nullptr, 0,
+     attribute_features},
+    {"reserved inode's attribute block it does not count", "sif <7> file_acl 1234\n", {}, true,
+     "Invalid block list", 0, attribute_features},
+    {"reserved inode's attribute block past the end", "sif <6> file_acl 99999\n", {}, false, nullptr, 0,
+     attribute_features},
+    {"reserved inode's attribute word without the attribute feature", "sif <7> file_acl 1234\n", {}, false,
+     nullptr, 0},
+    {"reserved inode without a mode that counts its pointers",
+     "sif <6> block[0] 1500\nsif <6> blocks 2\nsetb 1500\n", {}, true, "Invalid block list", 0},
+    {"bad-block inode with an attribute word", "sif <1> file_acl 1234\n", {}, true, "I-node corrupted", 0},
+    {"bad-block inode with an owner", "sif <1> uid 5\n", {}, true, "I-node corrupted", 0},
+    {"quota inode with a block pointer", "sif <3> block[0] 1234\n", {}, true, "I-node corrupted", 0},
+    {"resize inode as a regular file", "sif <7> mode 0100644\n", {}, false, nullptr, 0},
+    {"boot loader inode as a directory", "sif <5> mode 040755\n", {}, true, "I-node corrupted", 0},
+    {"boot loader inode as a regular file", "sif <5> mode 0100644\n", {}, false, nullptr, 0},
+    {"quota inode with a mode", "sif <4> mode 01\n", {}, false, nullptr, 0},
+    {"journal inode of a volume without a journal with a block pointer", "sif <8> block[0] 1234\n", {}, true,
+     "I-node corrupted", 0},
+    {"journal inode of a volume without a journal with a size", "sif <8> size 99999999999999\n", {}, false,
+     nullptr, 0},
+    // A reserved inode's size is held to what pointers can reach, even without a mode.
+    {"reserved inode's size beyond what pointers reach", "sif <9> size 68719476736\n", {}, true,
+     "Invalid file size", 0},
+    {"reserved inode's size within reach", "sif <6> size 5000\n", {}, false, nullptr, 0},
+    // A deletion time below the inode count is an orphan-list link, and no orphan list is pending.
+    {"reserved inode with an orphan link", "sif <9> dtime 32\n", {}, true, "I-node corrupted", 0},
+    {"unused inode with an orphan link", "sif <100> dtime 5\n", {}, true, "I-node corrupted", 0},
+    {"unused inode deleted at a time", "sif <100> dtime 1700000000\n", {}, false, nullptr, 0},
     // Group descriptors whose counts disagree with the bitmaps: a problem, not a failure.
     {"group free-block count", "set_bg 0 free_blocks_count 200\n", {}, true, nullptr, 0x20},
     {"group free-inode count", "set_bg 0 free_inodes_count 3\n", {}, true, nullptr, 0x20},
     {"group directory count", "set_bg 0 used_dirs_count 9\n", {}, true, nullptr, 0x20},
+    // So are bitmap bits past the group's inodes or blocks that are not set.
+    {"inode bitmap padding", "", {}, true, nullptr, 0x40, plain_features, "inode"},
+    {"block bitmap padding", "", {}, true, nullptr, 0x40, plain_features, "block", "-g 4096"},
+    {"healthy with groups of half a bitmap", "", {}, false, nullptr, 0, plain_features, nullptr, "-g 4096"},
     // The superblock's totals are counted anew by e2fsck and the check alike.
+    // A symbolic link with a size in the high word is a damaged link (problem 0x10), as one of size 0.
+    {"symbolic link with a size in the high word", "symlink s d/x\nsif s size 0x100000003\n", {}, true, nullptr,
+     0x10},
+    {"symbolic link as made", "symlink s d/x\n", {}, false, nullptr, 0},
     {"superblock free counts", "ssv free_blocks_count 100\nssv free_inodes_count 100\n", {}, false, nullptr, 0},
 };
 
@@ -146,9 +257,12 @@ TEST(FsExt2Verdicts, TheCheckCallsCleanWhatE2fsckCallsClean) {
     for (const verdict_case& c : verdict_cases) {
         SCOPED_TRACE(c.name);
         const std::string image = dir / "vol.img";
-        ASSERT_TRUE(make_verdict_volume(image, dir.path(), c.features));
+        ASSERT_TRUE(make_verdict_volume(image, dir.path(), c.features, c.options));
         if (*c.debugfs) {
             ASSERT_TRUE(debugfs_write(image, c.debugfs));
+        }
+        if (c.padding) {
+            ASSERT_EQ(run_python(bitmap_padding_patch, shell_quote(image) + " " + c.padding), 0);
         }
         for (const entry_change& e : c.entries)
             ASSERT_TRUE(patch_entry(image, e.directory, e.name, e.value)) << e.name;
@@ -170,14 +284,19 @@ TEST(FsExt2Verdicts, TheCheckCallsCleanWhatE2fsckCallsClean) {
     }
 }
 
-// A group-count problem does not stand in the way of a resize, which writes the counts anew.
-TEST(FsExt2Verdicts, AResizeMendsWrongGroupCounts) {
+// Group-count and bitmap-padding problems do not stand in the way of a resize, which writes the
+// counts and the bitmaps anew.
+TEST(FsExt2Verdicts, AResizeMendsWrongGroupCountsAndBitmapPadding) {
     SKIP_UNLESS_E2FSPROGS_VERDICTS();
     temp_dir dir;
     const std::string image = dir / "vol.img";
     ASSERT_TRUE(make_verdict_volume(image, dir.path(), "^resize_inode,^dir_index,^ext_attr,^large_file"));
     ASSERT_TRUE(debugfs_write(image, "set_bg 0 free_blocks_count 200\nset_bg 0 used_dirs_count 9\n"));
+    ASSERT_EQ(run_python(bitmap_padding_patch, shell_quote(image) + " inode"), 0);
     ASSERT_NE(e2fsck_status(image, "-fn"), 0);
+    const driver_result before = run_driver("check " + shell_quote(image) + " --first 0");
+    ASSERT_EQ(before.status, 0) << before.json;
+    EXPECT_EQ(before.field("problems"), "96") << before.json;
     const driver_result r = run_driver("resize " + shell_quote(image) + " --first 0 --count 8192 --to-first 0 --to-count 7000");
     ASSERT_EQ(r.status, 0) << r.json;
     EXPECT_EQ(r.field("problems"), "0") << r.json;
