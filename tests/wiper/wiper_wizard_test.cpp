@@ -869,8 +869,8 @@ TEST_F(WiperWizardLoopDisk, ADiskHeldElsewhereIsNotTickedAndTheUserIsToldSo) {
 // kernel lists the disk among the file system's devices, and the user is told where it is mounted.
 TEST_F(WiperWizardLoopDisk, TheOtherDeviceOfAMountedBtrfsIsNotTickedAndItsMountIsNamed) {
     struct stat s {};
-    ASSERT_EQ(::stat(loop->path().c_str(), &s), 0);
-    const std::string name = loop->path().substr(loop->path().rfind('/') + 1);
+    ASSERT_EQ(::stat(m.loop->path().c_str(), &s), 0);
+    const std::string name = m.loop->path().substr(m.loop->path().rfind('/') + 1);
     const std::string number = std::to_string(major(s.st_rdev)) + ":" + std::to_string(minor(s.st_rdev)) + "\n";
     const std::string btrfs = m.root + "/sys/fs/btrfs/5a1b/devices/";
     ASSERT_EQ(run_command("mkdir -p " + shell_quote(m.root + "/sys/block/" + name) + " " + shell_quote(btrfs + name) +
