@@ -296,7 +296,9 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
         }
         const icu::Formattable volume[] = {wide(kind), flag(!label.isEmpty()), wide(label), wide(size_text(c.bytes))};
         const icu::Formattable args[] = {step, marker, wide(fill(1623, volume, 4)), disk};
-        return fill(1622, args, 4);
+        // A RAID member keeps the set's own table in its first sector: that table goes too, but
+        // the disk is not one "without a partition table".
+        return fill(c.claim == DISK_CLAIM_FOREIGN && c.foreign.raid_member ? 1635 : 1622, args, 4);
     }
     FXWString operation;
     std::vector<FXWString> pieces;

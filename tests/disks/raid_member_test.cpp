@@ -120,6 +120,13 @@ TEST(raid_members, are_claimed_whole_a_part_is_never_wiped_and_the_whole_disk_is
         int status = -1;
         const std::string whole = run_da_driver(root, "wipe --disk 1" + algorithm, &status);
         EXPECT_EQ(status, 0) << whole;
+        // The summary names the member; where the set's table is the disk's first sector, it says
+        // that the table goes with it rather than that there is none.
+        EXPECT_NE(whole.find("Destroy the " + std::string(c.type) + " volume"), std::string::npos) << whole;
+        const bool table_at_start = c.metadata > 8;
+        EXPECT_EQ(whole.find("member of a RAID set, and the set's partition table") != std::string::npos,
+                  table_at_start)
+            << whole;
         EXPECT_EQ(command_output("blkid -p -o export " + shell_quote(image) + " 2>/dev/null"), "");
         EXPECT_EQ(run_command("cmp -s -i 512:512 -n " + std::to_string(raid_test_bytes - 512) + " " +
                               shell_quote(image) + " /dev/zero"),

@@ -161,7 +161,7 @@ TEST_F(DaBrowser, PartitionTextsIconsAndColours) {
         {2048, DAITEM_PRIMARY, nullptr, "83h", "No file system", "primary,active", "", "1", 6143, 0xff00ccff},
         {6144, DAITEM_PRIMARY, nullptr, "7h", "No file system", "primary,hidden", "", "2", 8191, 0xff00ccff},
         {12288, DAITEM_LOGICAL, nullptr, "83h", "No file system", "", "", "5", 14335, 0xffcc6666},
-        {16384, DAITEM_LOGICAL, nullptr, "0Eh", "FAT16", "", "WIPEME", "6", 17407, 0xffcc6666},
+        {16384, DAITEM_LOGICAL, nullptr, "0Eh", "FAT12", "", "WIPEME", "6", 17407, 0xffcc6666},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.first);
@@ -172,7 +172,10 @@ TEST_F(DaBrowser, PartitionTextsIconsAndColours) {
         if (r.name) {
             EXPECT_EQ(text(h, DACOL_NAME), r.name);
         }
-        EXPECT_EQ(text(h, DACOL_NAME), utf8(partitionTypeFsText(uint8_t(*h->getTypeByte()), int32_t(*h->getFsKind()))));
+        // The name follows the width of the FAT the volume has.
+        const uint32_t fat_width = std::string(r.fs) == "FAT12" ? 12 : 16;
+        EXPECT_EQ(text(h, DACOL_NAME),
+                  utf8(partitionTypeFsText(uint8_t(*h->getTypeByte()), int32_t(*h->getFsKind()), false, fat_width)));
         EXPECT_EQ(text(h, DACOL_TYPE_HEX), r.hex);
         EXPECT_EQ(text(h, DACOL_FS_NAME), r.fs);
         EXPECT_EQ(text(h, DACOL_ATTRIBUTES), r.attributes);

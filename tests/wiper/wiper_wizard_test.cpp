@@ -712,11 +712,11 @@ TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAnd
 // The set's table in sector 0 is valid, but the disk is not this program's to lay out: nothing of
 // it is free, and it goes only whole.
 TEST_F(WiperWizardMdMember, AnMdMemberWithItsSetsTableIsNamedAndGoesOnlyWhole) {
-    expectOneAreaClaimingDisk1("linux_raid_member (not handled by this program)", nullptr);
+    expectOneAreaClaimingDisk1("linux_raid_member (not handled here): a tick wipes the whole disk", nullptr);
 }
 
 TEST_F(WiperWizardFirmwareRaidMember, AFirmwareRaidMemberWithItsSetsTableIsNamedAndGoesOnlyWhole) {
-    expectOneAreaClaimingDisk1("isw_raid_member (not handled by this program)", nullptr);
+    expectOneAreaClaimingDisk1("isw_raid_member (not handled here): a tick wipes the whole disk", nullptr);
 }
 
 TEST_F(WiperWizard, ADiskInUseIsNotTickedAndTheUserIsToldWhatUsesIt) {
