@@ -62,7 +62,10 @@ def refusals():
         folder = os.path.join(work, "a-folder")
         os.mkdir(folder)
         missing = os.path.join(work, "missing.img")
+        empty = os.path.join(work, "empty.img")
+        open(empty, "wb").close()
         cases = [
+            (["--memory", "--disk", empty], empty + " holds less than one sector"),
             (["--memory", "--disk", missing], missing + " is not an image file"),
             (["--memory", "--disk", folder], folder + " is not an image file"),
             (["--out", os.path.join(work, "shots"), "--disk", missing], missing + " is not an image file"),
