@@ -213,16 +213,21 @@ void NTFSProcessor::CopyInto(NTFSProcessor& to) {
     to.mft_lcn = RemapBlock(mft_lcn);
     to.mftmirr_lcn = RemapBlock(mftmirr_lcn);
     to.written = 0;
-    const uint64_t new_files = (uint64_t(to.block_count) - 1) / 4096 / block_size + to.log_clusters + 1;
     // Everything the copy will write is counted, and every cluster's move checked, before the first
     // write: a fault found here leaves both areas as they were.
     const uint64_t moving = CountMovingClusters();
-    to.total_to_write = new_files * block_size + (marked + mirror_count) * record_sectors + 1 +
+    to.total_to_write = NewFileClusters() * block_size + (marked + mirror_count) * record_sectors + 1 +
                         to.BackupBootSectors().size() + moving * block_size;
+    const bool overlap = OverlapsTarget();
+    std::vector<std::pair<uint64_t, uint64_t>> retries;
+    if (overlap) retries = OffSourceRetries();
+    for (const auto& [first, end] : retries)
+        to.total_to_write += end - first;
     progress(0, to.total_to_write);
     to.progress(0, to.total_to_write);
 
     mft_runs.BuildLcnIndex();
+    if (overlap) WriteOffSourceFirst(retries);
     MoveData();
     // The moved data must be on the disk before the records and boot sectors that point at it.
     to.SyncWrites();
@@ -245,8 +250,12 @@ void NTFSProcessor::MoveData() {
     list.reserve(batch);
     std::vector<uint8_t> buffer(size_t(batch * block_size * 512));
     const uint64_t end = block_count;
-    auto moves = [&](uint64_t c) { return uint64_t(RemapBlock(uint32_t(c))) * block_size + to.start !=
-                                          c * block_size + start; };
+    // Whether cluster c is still to be copied.
+    auto moves = [&](uint64_t c) {
+        const uint64_t dest = uint64_t(RemapBlock(uint32_t(c))) * block_size;
+        return dest + to.start != c * block_size + start &&
+               !(off_source_copied && OffSource(dest, dest + block_size));
+    };
     auto flush = [&] {
         if (list.empty()) return;
         CopyClusters(list.data(), uint32_t(list.size()), buffer.data());
@@ -281,6 +290,92 @@ void NTFSProcessor::MoveData() {
             if (list.size() == batch) flush();
         }
     flush();
+}
+
+uint64_t NTFSProcessor::NewFilesFirstIndex() const {
+    return uint64_t(used_clusters) + free_in_window + window_first - window_end;
+}
+
+uint64_t NTFSProcessor::NewFileClusters() const {
+    const NTFSProcessor& to = *target;
+    return (uint64_t(to.block_count) - 1) / 4096 / block_size + to.log_clusters + 1;
+}
+
+bool NTFSProcessor::OffSource(uint64_t first, uint64_t end) const {
+    const NTFSProcessor& to = *target;
+    const int64_t at = int64_t(to.start);
+    return int64_t(end) + at <= int64_t(start) || int64_t(first) + at >= int64_t(start) + int64_t(fs_size);
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> NTFSProcessor::OffSourceRetries() const {
+    const NTFSProcessor& to = *target;
+    const uint64_t c = block_size;
+    // The source in the target's sectors: [source_first, source_end).
+    const uint64_t source_first = start > to.start ? start - to.start : 0;
+    const uint64_t source_end = uint64_t(start) + fs_size - to.start;
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    auto add = [&](uint64_t first, uint64_t end) {
+        end = std::min<uint64_t>(end, to.fs_size);
+        const uint64_t below = std::min(end, source_first), above = std::max(first, source_end);
+        if (first < below) ranges.emplace_back(first, below);
+        if (above < end) ranges.emplace_back(above, end);
+    };
+    add(0, 1);
+    for (const uint64_t sector : to.BackupBootSectors())
+        add(sector, sector + 1);
+    // A cluster the source's edge cuts is copied once the source may be written; its sectors off
+    // the source are tried now.
+    add(source_first / c * c, source_first);
+    add(source_end, (source_end + c - 1) / c * c);
+    // The new $LogFile and $Bitmap are written last, in runs of neighbouring clusters.
+    const uint64_t first_index = NewFilesFirstIndex(), total = NewFileClusters();
+    uint64_t run_first = 0, run_end = 0;
+    for (uint64_t k = 0; k < total; ++k) {
+        const uint64_t cluster = MapPackedIndex(first_index + k);
+        if (cluster != run_end) {
+            add(run_first * c, run_end * c);
+            run_first = cluster;
+        }
+        run_end = cluster + 1;
+    }
+    add(run_first * c, run_end * c);
+    return ranges;
+}
+
+void NTFSProcessor::WriteOffSourceFirst(const std::vector<std::pair<uint64_t, uint64_t>>& retries) {
+    // A move over itself writes everything its new place holds off the source first and waits for
+    // it: a sector there that cannot be written then fails the move while the source is still whole.
+    // Sectors written later (boot sectors, the new $LogFile and $Bitmap, a cluster partly on the
+    // source) are tried with the bytes they hold; the clusters whose new place lies wholly off the
+    // source are copied now, as no source cluster is there to be overwritten before it is read.
+    NTFSProcessor& to = *target;
+    const uint64_t batch = BatchClusters(block_size, 64);
+    std::vector<uint8_t> buffer(size_t(batch * block_size * 512));
+    const uint64_t buffer_sectors = buffer.size() / 512;
+    for (const auto& [first, end] : retries)
+        for (uint64_t s = first; s < end;) {
+            const uint64_t n = std::min(end - s, buffer_sectors);
+            to.ReadSectors(s, n, buffer.data());
+            to.WriteSectors(s, n, buffer.data());
+            s += n;
+        }
+    std::vector<uint32_t> list;
+    list.reserve(batch);
+    auto flush = [&] {
+        if (list.empty()) return;
+        CopyClusters(list.data(), uint32_t(list.size()), buffer.data());
+        list.clear();
+    };
+    const uint64_t end = block_count;
+    for (uint64_t c = cluster_bitmap.Find(0, 0, end); c != Bitmap::NOT_FOUND; c = cluster_bitmap.Find(c + 1, 0, end)) {
+        const uint64_t dest = uint64_t(RemapBlock(uint32_t(c))) * block_size;
+        if (dest + to.start == c * block_size + start || !OffSource(dest, dest + block_size)) continue;
+        list.push_back(uint32_t(c));
+        if (list.size() == batch) flush();
+    }
+    flush();
+    off_source_copied = true;
+    to.SyncWrites();
 }
 
 bool NTFSProcessor::OverlapsTarget() const {
@@ -422,8 +517,8 @@ void NTFSProcessor::WriteMirror() {
 void NTFSProcessor::WriteLogAndBitmap() {
     NTFSProcessor& to = *target;
     const uint64_t c = block_size;
-    const uint64_t total = (uint64_t(to.block_count) - 1) / 4096 / c + to.log_clusters + 1;
-    const uint64_t first_index = uint64_t(used_clusters) + free_in_window + window_first - window_end;
+    const uint64_t total = NewFileClusters();
+    const uint64_t first_index = NewFilesFirstIndex();
     const uint64_t last_used = MapPackedIndex(first_index + total - 1);
     const uint64_t batch = std::min(total, BatchClusters(block_size, 1));
     const uint64_t bits_per_cluster = c * 4096;

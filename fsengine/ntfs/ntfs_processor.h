@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fsengine/generic/fs_processor.h"
@@ -93,6 +94,8 @@ public:
     uint32_t boot_clusters = 0;
     uint32_t first_extent_records = 0;
     bool keep_start = true;
+    // The clusters whose new place lies wholly off the source were copied first.
+    bool off_source_copied = false;
     uint32_t log_clusters = 0;
     uint64_t created_time = 0;
     bool backup_in_middle = false;
@@ -147,6 +150,15 @@ private:
     void TrialPass();
     bool OverlapsTarget() const;
     uint64_t CountMovingClusters();
+    // Where the new $LogFile and $Bitmap begin among the packed indexes, and how many clusters they take.
+    uint64_t NewFilesFirstIndex() const;
+    uint64_t NewFileClusters() const;
+    // Target sectors [first, end) that lie wholly off the source.
+    bool OffSource(uint64_t first, uint64_t end) const;
+    // In a move over itself, the target sectors off the source that are written other than by a
+    // cluster's copy, which are tried first with the bytes they hold.
+    std::vector<std::pair<uint64_t, uint64_t>> OffSourceRetries() const;
+    void WriteOffSourceFirst(const std::vector<std::pair<uint64_t, uint64_t>>& retries);
     void MoveData();
     void CopyClusters(uint32_t* clusters, uint32_t count, uint8_t* buffer);
     void RewriteBootSectors();

@@ -214,8 +214,6 @@ TEST_P(RelocationBadSector, UnwritableSectorBeyondTheSourceStopsAForwardMoveWith
         }
     // FAT and ext2/3 pack their data towards the start: this move writes nothing beyond the source.
     if (bad.empty()) GTEST_SKIP() << "a " << volume.name << " move writes nothing beyond its source here";
-    // The NTFS move does not order its writes so yet: its source is left damaged.
-    if (volume.data_kind == "ntfs") GTEST_SKIP() << "an NTFS move still writes on its source first";
 
     for (const uint64_t sector : bad) {
         for (const bool on_loop : {false, true}) {
