@@ -44,6 +44,12 @@ bool limits_same(const std::string& a, const std::string& b) {
     return run_command("cmp -s " + shell_quote(a) + " " + shell_quote(b)) == 0;
 }
 
+// The kind's volume made by its own tools in an image file of the volume's size.
+bool make_volume_image(const relocation_volume& volume, const std::string& made, const std::string& dir) {
+    return run_command("truncate -s " + std::to_string(volume.bytes) + " " + shell_quote(made)) == 0 &&
+           volume.make(made, dir);
+}
+
 } // namespace
 
 class RelocationLimits : public ::testing::TestWithParam<size_t> {};
@@ -54,8 +60,7 @@ TEST_P(RelocationLimits, DestinationsPastTheDisksEndAreRefusedBeforeAnyWrite) {
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
     temp_dir dir;
     const std::string made = dir / "volume.img";
-    ASSERT_EQ(run_command("truncate -s " + std::to_string(volume.bytes) + " " + shell_quote(made)), 0);
-    ASSERT_TRUE(volume.make(made, dir.path())) << "could not make the volume";
+    ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
     const uint64_t n = volume.bytes / 512, disk_sectors = limits_lead + n + limits_tail;
     const std::string image = dir / "disk.img", before = dir / "before.img";
     ASSERT_EQ(run_command("truncate -s " + std::to_string(disk_sectors * 512) + " " + shell_quote(image)), 0);
@@ -110,8 +115,7 @@ TEST_P(RelocationBadSector, UnreadableSectorRefusesAnOverlappingMoveWithTheVolum
     SKIP_UNLESS_LOOP_DEVICES();
     temp_dir dir;
     const std::string made = dir / "volume.img";
-    ASSERT_EQ(run_command("truncate -s " + std::to_string(volume.bytes) + " " + shell_quote(made)), 0);
-    ASSERT_TRUE(volume.make(made, dir.path())) << "could not make the volume";
+    ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
     const std::string files = volume.files(made, dir.path());
     ASSERT_EQ(files.find("<not mounted>"), std::string::npos);
     const std::vector<uint64_t> data = relocation_data_sectors(volume, made);
@@ -185,8 +189,7 @@ TEST_P(RelocationBadSector, UnwritableSectorBeyondTheSourceStopsAForwardMoveWith
     SKIP_UNLESS_FAILING_FILES();
     temp_dir dir;
     const std::string made = dir / "volume.img";
-    ASSERT_EQ(run_command("truncate -s " + std::to_string(volume.bytes) + " " + shell_quote(made)), 0);
-    ASSERT_TRUE(volume.make(made, dir.path())) << "could not make the volume";
+    ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
     const std::string files = volume.files(made, dir.path());
     ASSERT_EQ(files.find("<not mounted>"), std::string::npos);
 
