@@ -239,6 +239,13 @@ std::pair<uint64_t, uint64_t> wipe_range(engine_on_memory_disk& e) {
     return {wipes[0]->firstSector(), wipes[0]->firstSector() + wipes[0]->sectorCount()};
 }
 
+// The partition's wipe with algorithm 3 queued, no stop left from before: the range it will write.
+std::pair<uint64_t, uint64_t> queue_partition_wipe(engine_on_memory_disk& e) {
+    da_execute(DA_CANCEL, 0);
+    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
+    return wipe_range(e);
+}
+
 struct RunCase {
     const char* name;
     int algorithm; // 1 one write pass, 2 write and verify
@@ -332,9 +339,7 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
         SCOPED_TRACE(c.what);
         engine_on_memory_disk e(run_layout, RUN_SECTORS);
         ASSERT_TRUE(e.ok());
-        da_execute(DA_CANCEL, 0);
-        queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
-        const auto [first, end] = wipe_range(e);
+        const auto [first, end] = queue_partition_wipe(e);
         // After the 25th block (progress is reported every 20) the worker waits while the user,
         // on the GUI thread, presses the dialog's cancel button and answers the question; then the
         // wipe goes on.
@@ -464,9 +469,7 @@ TEST_F(ScheduledRuns, AStopConfirmedAfterTheWipeEndedLeavesAFinishedRun) {
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     engine_on_memory_disk e(run_layout, RUN_SECTORS);
     ASSERT_TRUE(e.ok());
-    da_execute(DA_CANCEL, 0);
-    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
-    const auto [first, end] = wipe_range(e);
+    const auto [first, end] = queue_partition_wipe(e);
     test_latch reached, released;
     end_reached = &reached;
     end_released = &released;
@@ -515,9 +518,7 @@ TEST_F(ScheduledRuns, AConfirmedStopIsShownUntilTheRunEndsWithTheBarsWhereTheWip
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     engine_on_memory_disk e(run_layout, RUN_SECTORS);
     ASSERT_TRUE(e.ok());
-    da_execute(DA_CANCEL, 0);
-    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
-    const auto [first, end] = wipe_range(e);
+    const auto [first, end] = queue_partition_wipe(e);
     // The worker waits after the 25th block until the user has answered yes and looked at the dialog.
     test_latch reached, released;
     std::atomic<int> blocks{0};
@@ -628,9 +629,7 @@ TEST_F(ScheduledRuns, EveryKeyAndClickPathOfTheStopQuestionKeepsTheProgramAlive)
         SCOPED_TRACE(path.what);
         engine_on_memory_disk e(run_layout, RUN_SECTORS);
         ASSERT_TRUE(e.ok());
-        da_execute(DA_CANCEL, 0);
-        queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
-        const auto [first, end] = wipe_range(e);
+        const auto [first, end] = queue_partition_wipe(e);
         // A slow disk: after its fifth block the worker waits until the user is through.
         std::atomic<int> blocks{0};
         std::atomic<bool> reached{false}, released{false};
@@ -725,9 +724,7 @@ TEST_F(ScheduledRuns, ACancelConfirmedWhileTheRunIsStartingStopsIt) {
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     engine_on_memory_disk e(run_layout, RUN_SECTORS);
     ASSERT_TRUE(e.ok());
-    da_execute(DA_CANCEL, 0);
-    queueWipeOperations({e.choice_at(2100)}, e.algorithm(3), after_wipe::nothing);
-    const auto [first, end] = wipe_range(e);
+    const auto [first, end] = queue_partition_wipe(e);
     const auto old_unmount = da_set_unmount_hook(hold_the_commit);
     RawUser user(app.get());
     bool asked = false;

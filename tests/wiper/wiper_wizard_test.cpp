@@ -952,6 +952,23 @@ std::string sfdiskDump(const std::string& image) {
     return status == 0 && out.find("start=") != std::string::npos ? out : std::string();
 }
 
+
+// The windows that end a run, answered as a user would: the report of a stopped run (OK, once the
+// run's dialog is gone) and the congratulation of a run that went to its end. Each counts its answers.
+struct RunEndAnswers {
+    explicit RunEndAnswers(FXQDaApp* da)
+        : report(da, [da](FXQMessageBox* box) {
+              if (da->getPendingDialog()) return false;
+              box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+              return true;
+          }),
+          congratulated(da, [](Congratulation* d) {
+              d->handle(d, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+              return true;
+          }) {}
+    ModalAnswer<FXQMessageBox> report;
+    ModalAnswer<Congratulation> congratulated;
+};
 } // namespace
 
 // Disk 1 (primaries, the first bootable, an extended and logical partitions) ticked whole; Finish,
@@ -1015,30 +1032,21 @@ TEST_F(WiperWizardRun, AWholeDiskWipeStoppedAtOnceLeavesTheTableAsItWasOrEmpty) 
             timer = app->addTimeout(1, &look);
         };
         timer = app->addTimeout(1, &look);
-        // The report of the stopped run, once the run's dialog is gone.
-        ModalAnswer<FXQMessageBox> report(app.get(), [&](FXQMessageBox* box) {
-            if (da()->getPendingDialog()) return false;
-            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
-            return true;
-        });
-        // A run that went to its end is congratulated: closed, and counted against it.
-        ModalAnswer<Congratulation> congratulated(app.get(), [](Congratulation* d) {
-            d->handle(d, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
-            return true;
-        });
+        // The report of the stopped run; a congratulation would count against it.
+        RunEndAnswers ends(da());
         settle();
         {
             hang_watchdog watchdog(std::chrono::seconds(120), std::string("the run stopped ") + c.name);
             user.click(wizard->getNextButton()); // Finish: returns when the run and its report are over
         }
         app->removeTimeout(timer);
-        EXPECT_EQ(congratulated.answered(), 0);
+        EXPECT_EQ(ends.congratulated.answered(), 0);
         hold.released.open();
 
         EXPECT_TRUE(hold.reached.is_open()) << "the run never came where it was to be held";
         EXPECT_EQ(answer, FXuint(MBOX_YES)) << "Escape, Tab, Space answer the question yes";
         EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
-        EXPECT_EQ(report.answered(), 1);
+        EXPECT_EQ(ends.report.answered(), 1);
         const std::string after = fileBytes(m.disk);
         ASSERT_EQ(after.size(), image.size());
         std::vector<size_t> changed;
@@ -1198,15 +1206,7 @@ TEST_F(WiperWizardRunWide, AStopConfirmedAfterTheWipesEndedLeavesAFinishedRunOve
 
     RunStops stops(app.get(), {{DA_USER_OPERATION, {RUN_KEY_ESCAPE}},
                                {DA_COMMIT_FINISHED, {RUN_KEY_LEFT, RUN_KEY_RETURN}}});
-    ModalAnswer<FXQMessageBox> report(app.get(), [&](FXQMessageBox* box) {
-        if (da()->getPendingDialog()) return false;
-        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
-        return true;
-    });
-    ModalAnswer<Congratulation> congratulated(app.get(), [](Congratulation* d) {
-        d->handle(d, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
-        return true;
-    });
+    RunEndAnswers ends(da());
     {
         hang_watchdog watchdog(std::chrono::seconds(120), "the four-disk run");
         user.tap(RUN_KEY_SPACE, ' '); // Finish: returns when the run and what follows it are over
@@ -1216,8 +1216,8 @@ TEST_F(WiperWizardRunWide, AStopConfirmedAfterTheWipesEndedLeavesAFinishedRunOve
     EXPECT_EQ(stops.answer, FXuint(MBOX_YES)) << "Left, Return answer the open question yes";
     EXPECT_EQ(da()->lastRunSummary().result, run_result::success)
         << run_result_name(da()->lastRunSummary().result);
-    EXPECT_EQ(congratulated.answered(), 1) << "a finished run is congratulated";
-    EXPECT_EQ(report.answered(), 0) << "and not reported as stopped";
+    EXPECT_EQ(ends.congratulated.answered(), 1) << "a finished run is congratulated";
+    EXPECT_EQ(ends.report.answered(), 0) << "and not reported as stopped";
     EXPECT_TRUE(allZeroFrom(fileBytes(gpt), 1)) << "the GUID-table disk is zero after its first sector";
     EXPECT_TRUE(allZeroFrom(fileBytes(luks), 1)) << "the LUKS disk is zero after its first sector";
     EXPECT_EQ(fileBytes(mbr), mbrBefore);
