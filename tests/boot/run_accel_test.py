@@ -3,10 +3,10 @@
 says so in one line and runs the machine with software emulation; with --accel kvm it ends with
 the reason; with --accel tcg it never tries KVM. No case needs a working KVM.
 
-    run_accel_test.py SOURCE_DIR BUILD_DIR IMAGE_DIR cannot-start
+    run_accel_test.py SOURCE_DIR BUILD_DIR IMAGE_DIR cannot_start
         /dev/kvm a regular file (in a private mount namespace): QEMU cannot initialise KVM.
         --check boots to the wiper's first window after the fallback; --check --accel kvm fails.
-    run_accel_test.py SOURCE_DIR BUILD_DIR IMAGE_DIR runs-nothing
+    run_accel_test.py SOURCE_DIR BUILD_DIR IMAGE_DIR runs_nothing
         the same, and a stand-in for QEMU first on PATH starts every KVM machine with its processor
         stopped (-S, software emulation underneath): KVM "starts" and the guest never runs. The
         interactive run (--vnc) falls back and its guest writes on the serial line; --check --accel
@@ -199,7 +199,7 @@ if reason:
     print("SKIPPED: " + reason)
     sys.exit(77)
 with tempfile.TemporaryDirectory() as work:
-    setup = Setup(work, MODE == "runs-nothing")
-    (runs_nothing if MODE == "runs-nothing" else cannot_start)(setup)
+    setup = Setup(work, MODE == "runs_nothing")
+    (runs_nothing if MODE == "runs_nothing" else cannot_start)(setup)
 print("%d failures" % len(failures) if failures else "ok: scripts/run falls back to software emulation where KVM runs nothing")
 sys.exit(1 if failures else 0)
