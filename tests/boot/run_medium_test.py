@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """scripts/run --medium ISO without --check (the machine shown on VNC) gives QEMU the medium in its
 CD drive to boot, and neither the boot image's kernel nor its initramfs. QEMU here is a stand-in
-on PATH that notes its arguments and answers its monitor as QEMU does (VNC's port, then the end of
-the machine when the monitor lets go); nothing is booted.
+on PATH that notes its arguments, writes the serial line given to it (the medium's boot loader,
+then the guest's system, or the boot loader only) and answers its monitor as QEMU does (VNC's
+port, then the end of the machine when the monitor lets go); nothing is booted. With --accel kvm,
+the boot loader's text alone is no sign that KVM runs the guest: the run ends with the reason.
 
     run_medium_test.py SOURCE_DIR BUILD_DIR
 """
@@ -18,6 +20,9 @@ STAND_IN = r'''#!/usr/bin/env python3
 import os, socket, sys
 with open(os.environ["RUN_TEST_ARGUMENTS"], "w") as f:
     f.write("\n".join(sys.argv[1:]))
+serial = next(a[len("file:"):] for a in sys.argv if a.startswith("file:"))
+with open(serial, "w") as f:
+    f.write(os.environ["RUN_TEST_SERIAL"])
 path = next(a.split(",")[0][len("unix:"):] for a in sys.argv if a.startswith("unix:"))
 server = socket.socket(socket.AF_UNIX)
 server.bind(path)
@@ -36,6 +41,9 @@ while True:
         client.sendall(answer + b"(qemu) ")
 '''
 
+# What the medium's boot loader writes on the serial line (its menu, then the entry it starts).
+BOOT_LOADER = "\x1b[2;24HGNU GRUB  version 2.06\r\n  Disk wiper\r\n\x1b[H\x1b[J  Booting `Disk wiper'\r\n\r\n"
+failures = []
 with tempfile.TemporaryDirectory() as work:
     stand_in = os.path.join(work, "bin", "qemu-system-x86_64")
     os.makedirs(os.path.dirname(stand_in))
@@ -47,13 +55,19 @@ with tempfile.TemporaryDirectory() as work:
     with open(medium, "wb") as f:
         f.write(b"not booted")
     noted = os.path.join(work, "arguments")
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(PATH=os.path.dirname(stand_in) + os.pathsep + env["PATH"], RUN_TEST_ARGUMENTS=noted)
-    run = subprocess.run([os.path.join(source, "scripts", "run"), "--build", build, "--vnc", "--medium", medium],
-                         env=env, capture_output=True, text=True, timeout=120)
-    failures = []
+
+    def run(args, serial):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(PATH=os.path.dirname(stand_in) + os.pathsep + env["PATH"], RUN_TEST_ARGUMENTS=noted,
+                   RUN_TEST_SERIAL=serial)
+        if os.path.exists(noted):
+            os.remove(noted)
+        return subprocess.run([os.path.join(source, "scripts", "run"), "--build", build, "--vnc", "--medium", medium]
+                              + args, env=env, capture_output=True, text=True, timeout=300)
+
+    done = run([], BOOT_LOADER + "\r@@ real use\r\n")
     if not os.path.exists(noted):
-        print("FAILED: QEMU was not started:\n" + run.stdout + run.stderr)
+        print("FAILED: QEMU was not started:\n" + done.stdout + done.stderr)
         sys.exit(1)
     with open(noted) as f:
         arguments = f.read().split("\n")
@@ -62,10 +76,18 @@ with tempfile.TemporaryDirectory() as work:
         failures.append("the medium is not in the CD drive: %s" % drives)
     if "-kernel" in arguments or "-initrd" in arguments:
         failures.append("the boot image's kernel was given: %s" % arguments)
-    if "127.0.0.1::5907" not in run.stdout:
-        failures.append("the VNC port was not said:\n" + run.stdout)
-    for failure in failures:
-        print("FAILED: " + failure)
-    if not failures:
-        print("ok: scripts/run --medium gives QEMU the medium to boot from its CD drive")
-    sys.exit(1 if failures else 0)
+    if "127.0.0.1::5907" not in done.stdout:
+        failures.append("the VNC port was not said:\n" + done.stdout + done.stderr)
+
+    # The boot loader ran, the kernel never wrote: KVM did not run the guest.
+    done = run(["--accel", "kvm"], BOOT_LOADER)
+    said = done.stdout + done.stderr
+    if done.returncode != 1 or "KVM did not run the machine (nothing of the guest's kernel" not in said:
+        failures.append("--accel kvm with the boot loader's text only: exit status %d:\n%s" % (done.returncode, said))
+    if "127.0.0.1::5907" in said or "Traceback" in said:
+        failures.append("--accel kvm with the boot loader's text only: the machine was shown:\n" + said)
+for failure in failures:
+    print("FAILED: " + failure)
+if not failures:
+    print("ok: scripts/run --medium gives QEMU the medium to boot from its CD drive")
+sys.exit(1 if failures else 0)
