@@ -4,7 +4,9 @@
 //
 // Both file systems share one address space: when the areas overlap on one disk an address names
 // the same sectors in both, otherwise the ranges do not meet. Every decision that could make the
-// relocation impossible is taken before the first write.
+// relocation impossible is taken before the first write. A move over itself writes what lies off
+// the source first and waits for it, so that a sector there that cannot be written fails the move
+// while the source is still whole.
 #include <algorithm>
 #include <cstring>
 
@@ -44,6 +46,12 @@ struct Ext2Relocation {
     Ext2fsProcessor& D;
     uint32_t B = 0, ipb = 0;
     uint64_t s_base = 0, d_base = 0, range = 0;
+    // In a move over itself, D's blocks below on_source_first and from on_source_end lie off the source.
+    bool overlap = false;
+    uint64_t on_source_first = 0, on_source_end = 0;
+    // Which moved blocks MoveView writes: all, or (in a move over itself) first those whose new
+    // place lies off the source, then the others.
+    enum class Pass { all, off_source, on_source } phase = Pass::all;
     View DI, DU, FD, ID;
     Bitmap src_used, src_table, dst_data, dst_table;
     uint64_t new_journal = 0;
@@ -58,6 +66,7 @@ struct Ext2Relocation {
     Ext2Relocation(Ext2fsProcessor& s, Ext2fsProcessor& d) : S(s), D(d) {}
 
     bool SrcUsed(uint64_t u) const { return src_used.Test(u); }
+    bool OffSource(uint32_t d) const { return overlap && (d < on_source_first || d >= on_source_end); }
 
     void ReleaseJournal();
     void ReleaseJournalBlocks(int level, const uint8_t* pointers, uint32_t count);
@@ -71,6 +80,8 @@ struct Ext2Relocation {
     void RewriteContents(uint32_t s, uint8_t* block) const;
     void MoveBlocks(std::vector<uint32_t>& list);
     void MoveView(const View& view, uint64_t count, coded_message failed);
+    template <typename Write> void ForEachOffSourceMetadataRun(Write write) const;
+    void WriteOffSourceFirst();
     void CopyInodes();
     void WriteReservedTables();
     void WriteGroups();
@@ -131,11 +142,13 @@ void Ext2Relocation::Prepare() {
 
     D.min_blocks = D.block_count;
     const uint64_t s_start = S.start, d_start = D.start;
-    const bool overlap = S.disk == D.disk && d_start < s_start + S.fs_size && s_start < d_start + D.fs_size;
+    overlap = S.disk == D.disk && d_start < s_start + S.fs_size && s_start < d_start + D.fs_size;
     if (overlap) {
         const uint64_t distance = d_start > s_start ? d_start - s_start : s_start - d_start;
         if (distance % S.block_size) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
         (d_start > s_start ? d_base : s_base) = distance / S.block_size;
+        on_source_first = s_base - std::min(s_base, d_base);
+        on_source_end = s_base + S.block_count - d_base;
     } else {
         d_base = S.block_count;
     }
@@ -340,8 +353,10 @@ void Ext2Relocation::MoveView(const View& view, uint64_t count, coded_message fa
     for (uint64_t j = 0; j < count; ++j) {
         u = view.index.FindSet(u, 0);
         if (u == CountedBitmap::NOT_FOUND) throw Error(failed);
-        list.push_back(uint32_t(u - s_base));
+        const uint32_t s = uint32_t(u - s_base);
         ++u;
+        if (phase != Pass::all && OffSource(RemapBlock(s)) != (phase == Pass::off_source)) continue;
+        list.push_back(s);
         if (list.size() == batch) MoveBlocks(list);
     }
     if (!list.empty()) MoveBlocks(list);
@@ -484,6 +499,44 @@ void Ext2Relocation::WriteGroups() {
     D.free_inodes = uint32_t(free_inodes);
 }
 
+// Calls write(first, count) for the runs of D's metadata blocks (block 0 before a first data block
+// of 1, superblock copies and descriptors, bitmaps, inode tables, a new journal) off the source.
+template <typename Write> void Ext2Relocation::ForEachOffSourceMetadataRun(Write write) const {
+    if (!overlap) return;
+    auto run = [&](uint64_t first, uint64_t end) {
+        const uint64_t below = std::min(end, on_source_first), above = std::max(first, on_source_end);
+        if (first < below) write(uint32_t(first), uint32_t(below - first));
+        if (above < end) write(uint32_t(above), uint32_t(end - above));
+    };
+    if (D.first_data_block) run(0, D.first_data_block);
+    for (uint32_t g = 0; g < D.group_count; ++g) {
+        run(D.GroupStart(g), uint64_t(D.GroupStart(g)) + D.SuperAreaBlocks(g));
+        run(D.BlockBitmapBlock(g), uint64_t(D.BlockBitmapBlock(g)) + 1);
+        run(D.InodeBitmapBlock(g), uint64_t(D.InodeBitmapBlock(g)) + 1);
+        run(D.InodeTableBlock(g), uint64_t(D.InodeTableBlock(g)) + D.table_blocks);
+    }
+    for (size_t k = 0; k < D.journal_list.size();) {
+        size_t n = 1;
+        while (k + n < D.journal_list.size() && D.journal_list[k + n] == D.journal_list[k] + n)
+            ++n;
+        run(D.journal_list[k], uint64_t(D.journal_list[k]) + n);
+        k += n;
+    }
+}
+
+// In a move over itself: the moved blocks whose new place lies off the source are copied now (no
+// source block is there to be overwritten before it is read), and the metadata off the source,
+// written for real only once the blocks it describes are in place, is written with zeros; then
+// everything is waited for. A write error up to here leaves the source as it was.
+void Ext2Relocation::WriteOffSourceFirst() {
+    phase = Pass::off_source;
+    MoveView(DI, DI.count, "\x01Internal error: DI.Find() failed in ext2fs/fs_ext2r");
+    MoveView(DU, DU.count, "\x01Internal error: DU.Find() failed in ext2fs/fs_ext2r");
+    ForEachOffSourceMetadataRun([&](uint32_t first, uint32_t count) { D.WriteZeroBlocks(first, count); });
+    D.SyncWrites();
+    phase = Pass::on_source;
+}
+
 void Ext2Relocation::Run() {
     Prepare();
     BuildViews();
@@ -496,11 +549,15 @@ void Ext2Relocation::Run() {
     uint64_t in_place = 0;
     for (uint32_t s = 0; s < S.block_count; ++s)
         if (S.BlockBitmap2.Test(s) && dst_data.Test(s + s_base)) ++in_place;
-    D.total_to_write = (D.MetadataBlocks() + DI.count + DU.count + new_journal + in_place) * D.block_size;
+    uint64_t zeroed_first = 0;
+    ForEachOffSourceMetadataRun([&](uint32_t, uint32_t count) { zeroed_first += count; });
+    D.total_to_write =
+        (D.MetadataBlocks() + DI.count + DU.count + new_journal + in_place + zeroed_first) * D.block_size;
     D.written = 0;
     D.Progress();
 
     // Nothing has been written up to here: every refusal above leaves the source as it was.
+    if (overlap) WriteOffSourceFirst();
     MoveView(DI, DI.count, "\x01Internal error: DI.Find() failed in ext2fs/fs_ext2r"); // D's inode tables emptied into free places
     CopyInodes();
     MoveView(DU, DU.count, "\x01Internal error: DU.Find() failed in ext2fs/fs_ext2r"); // the rest of the blocks that cannot stay

@@ -13,6 +13,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/fsengine/driver_run.h"
+#include "tests/support/failing_file.h"
 #include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
 
@@ -239,6 +240,62 @@ TEST(FsExt2Relocation, EngineResizesAnExt3PartitionOfAnSfdiskDisk) {
     EXPECT_EQ(e2fsck_status(moved, &check), 0) << check;
     EXPECT_NE(check.find(std::to_string(parts[0].size / 2) + " blocks"), std::string::npos) << check;
     EXPECT_EQ(manifest(moved, &status), before);
+}
+
+// Through the disk engine, a move down of a two-group ext3 partition over itself on a disk (a FUSE
+// file of ours) that cannot write the first sector the move writes before the partition, found by
+// the same commit on a copy whose bytes there are random: the commit fails, the table still gives
+// the old start and the ext3 there passes e2fsck -fn with every file as it was.
+TEST(FsExt2Relocation, EngineMoveMeetingAnUnwritableSectorLeavesTheExt3PartitionWhole) {
+    SKIP_UNLESS_E2FSPROGS();
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_FAILING_FILES();
+    temp_dir dir;
+    const std::string image = dir / "disk.img", area = dir / "area.img", before = dir / "before.img",
+                      trial = dir / "trial.img";
+    const uint64_t first = 34816, count = 32768, to = 33264;
+    ASSERT_TRUE(make_sfdisk_image(image, 40 * MiB, "label: dos\nstart=34816,size=32768,type=83\n"));
+    ASSERT_TRUE(make_fragmented(area, "ext3", 1024, count * 512, 11));
+    int status = -1;
+    const std::string files = manifest(area, &status);
+    if (status == 77) GTEST_SKIP() << "this kernel does not mount ext3 images read-only";
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(fill_sectors(image, to, first - to, "/dev/urandom"));
+    ASSERT_TRUE(put_sectors(image, first, area));
+    ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(before) + " && cp " + shell_quote(image) +
+                          " " + shell_quote(trial)),
+              0);
+    const std::string script = "rate 50000000\n"
+                               "execute DA_DISK_NUMBER 1\n"
+                               "execute DA_OPERATION_MARK 1\n"
+                               "execute DA_SELECT_AT_SECTOR 34816\n"
+                               "execute DA_START_SECTOR " + std::to_string(to) + "\n"
+                               "execute DA_END_OPERATION 0\n"
+                               "commit\n";
+    write_file(dir / "script", script);
+    ASSERT_TRUE(make_sysroot(dir / "trial-root", plain_entry(trial)));
+    const std::string tried = run_da_driver(dir / "trial-root", "run " + shell_quote(dir / "script"), &status);
+    ASSERT_EQ(status, 0) << tried;
+    std::vector<sfdisk_partition> parts = sfdisk_partitions(trial);
+    ASSERT_EQ(parts.size(), 1u);
+    ASSERT_LT(parts[0].start, first);
+    const std::vector<uint64_t> written = first_and_last_changed(before, trial, parts[0].start, first);
+    ASSERT_FALSE(written.empty()) << "the move wrote nothing before the partition";
+
+    {
+        failing_file failing(image, dir / "fuse", {}, {written.front()});
+        ASSERT_TRUE(failing.mounted()) << failing.reason();
+        ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(failing.path())));
+        const std::string out = run_da_driver(dir / "root", "run " + shell_quote(dir / "script"), &status);
+        EXPECT_NE(status, 0) << out;
+    }
+    parts = sfdisk_partitions(image);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].start, first);
+    const std::string kept = extract(dir, image, first, count, "kept.img");
+    std::string check;
+    EXPECT_EQ(e2fsck_status(kept, &check), 0) << check;
+    EXPECT_EQ(manifest(kept, &status), files);
 }
 
 // A volume listing bad blocks is not moved (a bad block cannot be read to be carried): refused

@@ -12,6 +12,7 @@
 #include "tests/fsengine/driver_run.h"
 #include "tests/fsengine/relocation_volumes.h"
 #include "tests/support/failing_file.h"
+#include "tests/support/image_area.h"
 #include "tests/support/loop_device.h"
 
 namespace {
@@ -167,22 +168,24 @@ TEST_P(RelocationBadSector, UnreadableSectorRefusesAnOverlappingMoveWithTheVolum
 
 namespace {
 
-// A forward move over itself: by five eighths of the volume (whole move units, and 53 sectors more
-// where the kind moves by any sector), so that three eighths of the target lie on the source.
-uint64_t beyond_source_shift(const relocation_volume& volume) {
+// A move over itself by the volume's own shift, or else by five eighths of the volume (whole move
+// units, and 53 sectors more where the kind moves by any sector), so that three eighths of the target
+// lie on the source.
+uint64_t overlapping_shift(const relocation_volume& volume) {
+    if (volume.overlap_shift) return volume.overlap_shift;
     const uint64_t n = volume.bytes / 512;
     return n * 5 / 8 / volume.move_unit * volume.move_unit + (volume.move_unit == 1 ? 53 : 0);
 }
 
 } // namespace
 
-// The same move forward over itself on a disk that cannot write one sector of the target's part
-// beyond the source (found by making the move on a copy whose bytes there are random, so that every
-// write shows): the first and the last such sector the move writes, on the FUSE file itself (each
-// write fails at once) and through a loop device over it (the page cache meets the failure only when
-// the writes are waited for). The move fails with a write error before anything of the source was
+// Moves over itself, up and down, on a disk that cannot write one sector of the target's part off
+// the source (found by making the move on a copy whose bytes there are random, so that every write
+// shows): the first and the last such sector the move writes, on the FUSE file itself (each write
+// fails at once) and through a loop device over it (the page cache meets the failure only when the
+// writes are waited for). The move fails with a write error before anything of the source was
 // overwritten: the kind's fsck passes on the source and every file reads back with its old sha256.
-TEST_P(RelocationBadSector, UnwritableSectorBeyondTheSourceStopsAForwardMoveWithTheSourceWhole) {
+TEST_P(RelocationBadSector, UnwritableSectorOffTheSourceStopsAnOverlappingMoveWithTheSourceWhole) {
     const relocation_volume volume = relocation_volumes()[GetParam()];
     const std::string missing = volume.missing_tool();
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
@@ -192,57 +195,63 @@ TEST_P(RelocationBadSector, UnwritableSectorBeyondTheSourceStopsAForwardMoveWith
     ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
     const std::string files = volume.files(made, dir.path());
     ASSERT_EQ(files.find("<not mounted>"), std::string::npos);
-
-    const uint64_t n = volume.bytes / 512, from = 83968, to = from + beyond_source_shift(volume);
-    std::string move = " --first " + std::to_string(from) + " --count " + std::to_string(n) + " --to-first " +
-                       std::to_string(to) + " --to-count " + std::to_string(n);
+    std::string cluster;
     if (volume.data_kind == "fat") {
         const driver_result analysed = run_driver("analyse " + shell_quote(made) + " --first 0");
-        move += " --cluster-size " + std::to_string(std::stoull(analysed.field("block_size")) * 512);
+        cluster = " --cluster-size " + std::to_string(std::stoull(analysed.field("block_size")) * 512);
     }
-    const std::string image = dir / "disk.img", before = dir / "before.img", trial = dir / "trial.img";
-    ASSERT_EQ(run_command("truncate -s " + std::to_string((to + n + 1000) * 512) + " " + shell_quote(image)), 0);
-    ASSERT_TRUE(fill_sectors(image, from + n, to - from, "/dev/urandom"));
-    ASSERT_TRUE(put_sectors(image, from, made));
-    ASSERT_EQ(run_command("cp --sparse=always " + shell_quote(image) + " " + shell_quote(before)), 0);
-    ASSERT_EQ(run_command("cp --sparse=always " + shell_quote(image) + " " + shell_quote(trial)), 0);
-    const driver_result tried = run_driver("resize " + shell_quote(trial) + move);
-    ASSERT_EQ(tried.status, 0) << tried.json;
-    const std::string old_bytes = read_file(before), new_bytes = read_file(trial);
-    std::vector<uint64_t> bad;
-    for (uint64_t s = from + n; s < to + n; ++s)
-        if (old_bytes.compare(s * 512, 512, new_bytes, s * 512, 512) != 0) {
-            if (bad.size() == 2) bad.pop_back();
-            bad.push_back(s);
-        }
-    // FAT and ext2/3 pack their data towards the start: this move writes nothing beyond the source.
-    if (bad.empty()) GTEST_SKIP() << "a " << volume.name << " move writes nothing beyond its source here";
 
-    for (const uint64_t sector : bad) {
-        for (const bool on_loop : {false, true}) {
-            SCOPED_TRACE("sector " + std::to_string(sector) + (on_loop ? " through a loop device" : " on the file"));
-            if (on_loop && !loop_device::unavailable().empty()) continue;
-            ASSERT_EQ(run_command("cp --sparse=always " + shell_quote(before) + " " + shell_quote(image)), 0);
-            {
-                failing_file failing(image, dir / "fuse", {}, {sector});
-                ASSERT_TRUE(failing.mounted()) << failing.reason();
-                std::unique_ptr<loop_device> loop;
-                std::string target = failing.path();
-                if (on_loop) {
-                    loop = std::make_unique<loop_device>(failing.path());
-                    ASSERT_TRUE(loop->attached()) << loop->reason();
-                    target = loop->path();
+    const uint64_t n = volume.bytes / 512, lead = 83968, shift = overlapping_shift(volume);
+    bool wrote_off_the_source = false;
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "a move up" : "a move down");
+        // The target's part off the source: [off_first, off_first + shift).
+        const uint64_t from = up ? lead : lead + shift, to = up ? lead + shift : lead;
+        const uint64_t off_first = up ? from + n : to;
+        const std::string move = " --first " + std::to_string(from) + " --count " + std::to_string(n) +
+                                 " --to-first " + std::to_string(to) + " --to-count " + std::to_string(n) + cluster;
+        const std::string image = dir / "disk.img", before = dir / "before.img", trial = dir / "trial.img";
+        ASSERT_EQ(run_command("rm -f " + shell_quote(image) + " && truncate -s " +
+                              std::to_string((lead + shift + n + 1000) * 512) + " " + shell_quote(image)),
+                  0);
+        ASSERT_TRUE(fill_sectors(image, off_first, shift, "/dev/urandom"));
+        ASSERT_TRUE(put_sectors(image, from, made));
+        ASSERT_EQ(run_command("cp --sparse=always " + shell_quote(image) + " " + shell_quote(before)), 0);
+        ASSERT_EQ(run_command("cp --sparse=always " + shell_quote(image) + " " + shell_quote(trial)), 0);
+        const driver_result tried = run_driver("resize " + shell_quote(trial) + move);
+        ASSERT_EQ(tried.status, 0) << tried.json;
+        // FAT packs its data towards the start: a move up writes nothing beyond its source.
+        const std::vector<uint64_t> bad = first_and_last_changed(before, trial, off_first, off_first + shift);
+        if (!bad.empty()) wrote_off_the_source = true;
+
+        for (const uint64_t sector : bad) {
+            for (const bool on_loop : {false, true}) {
+                SCOPED_TRACE("sector " + std::to_string(sector) +
+                             (on_loop ? " through a loop device" : " on the file"));
+                if (on_loop && !loop_device::unavailable().empty()) continue;
+                ASSERT_EQ(run_command("cp --sparse=always " + shell_quote(before) + " " + shell_quote(image)), 0);
+                {
+                    failing_file failing(image, dir / "fuse", {}, {sector});
+                    ASSERT_TRUE(failing.mounted()) << failing.reason();
+                    std::unique_ptr<loop_device> loop;
+                    std::string target = failing.path();
+                    if (on_loop) {
+                        loop = std::make_unique<loop_device>(failing.path());
+                        ASSERT_TRUE(loop->attached()) << loop->reason();
+                        target = loop->path();
+                    }
+                    const driver_result r = run_driver("resize " + shell_quote(target) + move);
+                    EXPECT_EQ(r.status, 1) << r.json;
+                    EXPECT_EQ(r.field("code"), "4") << r.json;
                 }
-                const driver_result r = run_driver("resize " + shell_quote(target) + move);
-                EXPECT_EQ(r.status, 1) << r.json;
-                EXPECT_EQ(r.field("code"), "4") << r.json;
+                ASSERT_TRUE(take_sectors(image, from, n, made));
+                std::string report;
+                EXPECT_TRUE(volume.fsck(made, report)) << report;
+                EXPECT_EQ(volume.files(made, dir.path()), files);
             }
-            ASSERT_TRUE(take_sectors(image, from, n, made));
-            std::string report;
-            EXPECT_TRUE(volume.fsck(made, report)) << report;
-            EXPECT_EQ(volume.files(made, dir.path()), files);
         }
     }
+    if (!wrote_off_the_source) GTEST_SKIP() << "a " << volume.name << " move writes nothing off its source here";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RelocationBadSector, ::testing::Range<size_t>(0, relocation_volumes().size()),

@@ -139,6 +139,8 @@ struct relocation_volume {
     std::function<bool(const std::string& image, const std::string& work)> make;
     std::function<std::string(const std::string& image, const std::string& work)> files;
     std::function<bool(const std::string& image, std::string& report)> fsck;
+    // The sectors a move over itself goes by in the bad-sector cases (0: five eighths of the volume).
+    uint64_t overlap_shift = 0;
 
     // The first thing this machine lacks for the volume, empty when nothing.
     std::string missing_tool() const {
@@ -176,8 +178,9 @@ inline bool relocation_fsck_ntfs(const std::string& image, std::string& report) 
     return status == 0 && report.find("BAD") == std::string::npos;
 }
 
-// A volume of each kind: FAT12, FAT16, FAT32, ext2, ext3, ReiserFS, NTFS with its files in one piece
-// each, NTFS with fragmented files, compressed and sparse ones, and a swap area.
+// A volume of each kind: FAT12, FAT16, FAT32, ext2 and ext3 (one block group, and two with 1 KiB and
+// with 4 KiB blocks), ReiserFS, NTFS with its files in one piece each, NTFS with fragmented files,
+// compressed and sparse ones, and a swap area.
 inline std::vector<relocation_volume> relocation_volumes() {
     std::vector<relocation_volume> all;
     auto fat = [&](const char* name, uint64_t mib, const char* options) {
@@ -190,12 +193,15 @@ inline std::vector<relocation_volume> relocation_volumes() {
     fat("FAT12", 12, "-F 12 -s 8");
     fat("FAT16", 16, "-F 16 -s 4");
     fat("FAT32", 72, "-F 32 -s 2");
-    for (const char* type : {"ext2", "ext3"}) {
-        all.push_back({type, 32 * overlap_mib, "mke2fs debugfs dumpe2fs e2fsck", "loop", "ext", 8,
-                       [type](const std::string& image, const std::string&) {
+    // Made with the fixtures' tree and fragmented. One block group in the plain ones; two in the
+    // others, which move over themselves by one group: the target's metadata of one group then lies
+    // on the source's of the other, and that of the other group off the source.
+    auto ext = [&](const char* name, const char* type, uint32_t block, uint64_t mib, bool groups) {
+        all.push_back({name, mib * overlap_mib, "mke2fs debugfs dumpe2fs e2fsck", "loop", "ext", block / 512,
+                       [type, block, mib](const std::string& image, const std::string&) {
                            return run_command(overlap_script("ext2_fixtures.py") + " make " + shell_quote(image) +
-                                              " " + type + " 4096 " + std::to_string(32 * overlap_mib) + " 4") ==
-                                      0 &&
+                                              " " + type + " " + std::to_string(block) + " " +
+                                              std::to_string(mib * overlap_mib) + " 4") == 0 &&
                                   run_command(overlap_script("ext2_fixtures.py") + " fragment " +
                                               shell_quote(image) + " 4") == 0;
                        },
@@ -209,8 +215,15 @@ inline std::vector<relocation_volume> relocation_volumes() {
                            int status = -1;
                            report = command_output("e2fsck -fn " + shell_quote(image) + " 2>&1", &status);
                            return status == 0;
-                       }});
-    }
+                       },
+                       groups ? uint64_t(8) * block * (block / 512) : 0});
+    };
+    ext("ext2", "ext2", 4096, 32, false);
+    ext("ext3", "ext3", 4096, 32, false);
+    ext("ext2_1KiB_groups", "ext2", 1024, 16, true);
+    ext("ext3_1KiB_groups", "ext3", 1024, 16, true);
+    ext("ext2_4KiB_groups", "ext2", 4096, 136, true);
+    ext("ext3_4KiB_groups", "ext3", 4096, 136, true);
     all.push_back({"ReiserFS", 40 * overlap_mib, "mkreiserfs reiserfsck", "", "reiserfs", 1,
                    [](const std::string& image, const std::string&) {
                        return run_command("mkreiserfs -q -ff " + shell_quote(image) + " >/dev/null 2>&1") == 0 &&

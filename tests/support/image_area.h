@@ -4,8 +4,14 @@
 // image stays as it was.
 #pragma once
 
+#include <sys/types.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -39,4 +45,29 @@ inline bool fill_sectors(const std::string& image, uint64_t first, uint64_t coun
     return run_command("dd if=" + shell_quote(source) + " of=" + shell_quote(image) +
                        " bs=1M iflag=fullblock,count_bytes oflag=seek_bytes seek=" + std::to_string(first * 512) +
                        " count=" + std::to_string(count * 512) + " conv=notrunc status=none") == 0;
+}
+
+// The first and the last sector of [first, end) whose bytes differ between two images (none, one or
+// two), read a megabyte at a time.
+inline std::vector<uint64_t> first_and_last_changed(const std::string& a, const std::string& b,
+                                                    uint64_t first, uint64_t end) {
+    std::vector<uint64_t> changed;
+    FILE* fa = std::fopen(a.c_str(), "rb");
+    FILE* fb = std::fopen(b.c_str(), "rb");
+    std::vector<char> x(2048 * 512), y(2048 * 512);
+    for (uint64_t s = first; fa && fb && s < end;) {
+        const uint64_t n = std::min<uint64_t>(end - s, 2048);
+        if (fseeko(fa, off_t(s * 512), SEEK_SET) != 0 || fseeko(fb, off_t(s * 512), SEEK_SET) != 0 ||
+            std::fread(x.data(), 512, n, fa) != n || std::fread(y.data(), 512, n, fb) != n)
+            break;
+        for (uint64_t k = 0; k < n; ++k)
+            if (std::memcmp(x.data() + k * 512, y.data() + k * 512, 512) != 0) {
+                if (changed.size() == 2) changed.pop_back();
+                changed.push_back(s + k);
+            }
+        s += n;
+    }
+    if (fa) std::fclose(fa);
+    if (fb) std::fclose(fb);
+    return changed;
 }
