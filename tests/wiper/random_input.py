@@ -15,7 +15,12 @@ Nothing outside the run's folder can be touched: the wiper sees only the run's i
 there), and, when started as root, runs as the unprivileged user "nobody" in a mount namespace of
 its own whose /mnt is an empty tmpfs, so that no drive it mounts and no file it saves reaches the
 machine. The harness never measures time: a run that neither ends nor comes to its screenshot
-within the watchdog's limit (far beyond what any run needs) is reported as hung."""
+within the watchdog's limit (far beyond what any run needs) is reported as hung.
+
+The runs' folders go to the temporary folder, or, where the user nobody cannot reach it (a TMPDIR of
+mode 0700), to /tmp or /var/tmp, as said at the start. A run that cannot be made ready (its disks,
+or a program or resource archive that user may not read) is said as a setup failure, never counted
+as a crash: the harness then ends with status 2."""
 
 import argparse
 import concurrent.futures
