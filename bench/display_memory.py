@@ -17,7 +17,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import options  # noqa: E402
 
 
 def peak_kib(driver, depth, fills):
@@ -44,9 +47,9 @@ def peak_kib(driver, depth, fills):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--fills", type=int, default=400)
-    args = parser.parse_args()
+    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"))
+    parser.add_argument("--fills", type=options.whole_number(1, 1000000), default=400)
+    args = options.parse(parser, sys.argv[1:])
     driver = os.path.join(args.build, "bin", "gr-driver")
     if not os.access(driver, os.X_OK):
         sys.exit("no %s: build the tests first (scripts/setup)" % driver)

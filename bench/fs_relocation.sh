@@ -15,15 +15,22 @@ set -euo pipefail
 read_command_line "" 3 "$@"
 
 build=${operand_1:-build}
-size_mib=${operand_2:-1024}
-rounds=${operand_3:-3}
-case $size_mib:$rounds in
-  *[!0-9:]* | :* | *: | 0* | *:0*) refuse_command_line "SIZE_MIB and ROUNDS are whole numbers from 1" ;;
-esac
+# A number given empty is a mistake, not the default.
+size_mib=1024 rounds=3
+[ "$operand_count" -lt 2 ] || size_mib=$operand_2
+[ "$operand_count" -lt 3 ] || rounds=$operand_3
+check_whole_number SIZE_MIB "$size_mib" 1 16777216
+check_whole_number ROUNDS "$rounds" 1 1000
 bench_dir=${BENCH_DIR:-/var/tmp}
 driver=$(readlink -f -- "$build/bin/fs-driver" || true)
 [ -x "$driver" ] || { echo "fs-driver not found in $build/bin (build it first)" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for loop devices and mounts" >&2; exit 2; }
+# The image, the files filled in or two copies of it at once: three times SIZE_MIB, and a little.
+free=$(free_mib "$bench_dir") || { echo "BENCH_DIR $bench_dir is not a folder" >&2; exit 2; }
+if [ $((3 * size_mib + 4)) -gt "$free" ]; then
+  echo "SIZE_MIB $size_mib needs $((3 * size_mib + 4)) MiB in BENCH_DIR $bench_dir, which has $free MiB free" >&2
+  exit 2
+fi
 for tool in fatresize resize2fs mkfs.fat mke2fs fsck.fat e2fsck sfdisk losetup mount mcopy mdel python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (Debian: fatresize, e2fsprogs, dosfstools, fdisk)" >&2; exit 2; }
 done

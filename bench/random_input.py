@@ -24,28 +24,32 @@ import time
 sys.dont_write_bytecode = True  # nothing written into the source tree
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "wiper"))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import options  # noqa: E402
 import random_input  # noqa: E402
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--runs", default="750")
-    parser.add_argument("--events", default="1000")
-    parser.add_argument("--seed", default="1")
-    parser.add_argument("--jobs", default="2")
+    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"))
+    parser.add_argument("--runs", type=options.whole_number(*random_input.RUNS), default=750)
+    parser.add_argument("--events", type=options.whole_number(*random_input.EVENTS), default=1000)
+    parser.add_argument("--seed", type=options.whole_number(*random_input.SEEDS), default=1)
+    parser.add_argument("--jobs", type=options.whole_number(*random_input.JOBS), default=2)
     parser.add_argument("--keep")
-    args = parser.parse_args()
-    argv = [args.build, "--runs", args.runs, "--events", args.events, "--seed", args.seed, "--jobs", args.jobs]
+    args = options.parse(parser, sys.argv[1:])
+    argv = [args.build] + ["--%s=%d" % (name, getattr(args, name)) for name in ("runs", "events", "seed", "jobs")]
     if args.keep:
-        argv += ["--keep", args.keep]
+        argv += ["--keep=" + args.keep]
     started = time.monotonic()
     sys.argv = [sys.argv[0]] + argv
     status = random_input.main()
+    if status not in (0, 1):
+        return status  # skipped, or the runs could not be made ready: no rate to speak of
     seconds = time.monotonic() - started
-    events = int(args.runs) * int(args.events)
+    events = args.runs * args.events
     print("random input: %d events in %.0f s, %.0f events a second, %.1f s a run" %
-          (events, seconds, events / seconds if seconds else 0, seconds / int(args.runs) if int(args.runs) else 0))
+          (events, seconds, events / seconds if seconds else 0, seconds / args.runs))
     return status
 
 

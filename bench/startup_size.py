@@ -24,7 +24,7 @@ measures these rows with a busy loop on every core beside them (a machine that i
 something else), ended when the rows are done.
 
 --boot adds one boot in QEMU of the bootable medium from the CD drive, through its boot loader,
-over the two scratch disks (`scripts/run --check --medium`), and one of the boot image's kernel
+over the two scratch disks (`scripts/run --check --medium build/boot/wiper-boot.iso`), and one of the boot image's kernel
 and initramfs (`scripts/run --check`): the seconds from QEMU's start to the wiper's first window
 on its screen (with KVM where /dev/kvm can be opened, else software emulation).
 
@@ -36,6 +36,7 @@ import importlib.machinery
 import importlib.util
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -48,6 +49,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 _loader = importlib.machinery.SourceFileLoader("scripts_run", os.path.join(ROOT, "scripts", "run"))
 run = importlib.util.module_from_spec(importlib.util.spec_from_loader(_loader.name, _loader))
 _loader.exec_module(run)
+options = run.options  # scripts/options.py: the command line read as scripts/run reads its own
 
 # Waits for the first window, two screenshots in a row, then Escape and Return (yes to closing).
 INPUT = "idle\nscreenshot %s\nscreenshot %s\nkey 1\nkey 129\nidle\nkey 28\nkey 156\n"
@@ -151,12 +153,14 @@ def boot_time(build, *extra):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--rounds", type=int, default=7)
-    parser.add_argument("--disks", default="1,8,16", help="disk counts for the start-up rows ('' for none)")
+    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"))
+    parser.add_argument("--rounds", type=options.whole_number(1, 1000), default=7)
+    # No disk at all is no count: the wiper would wait for one for ever.
+    parser.add_argument("--disks", type=options.whole_numbers(1, 256), default=[1, 8, 16],
+                        help="disk counts for the start-up rows, 1 to 256 each ('' for none)")
     parser.add_argument("--busy", action="store_true", help="the start-up rows with a busy loop on every core")
     parser.add_argument("--boot", action="store_true", help="also one boot in QEMU to the first window")
-    args = parser.parse_args()
+    args = options.parse(parser, sys.argv[1:])
     build = os.path.abspath(args.build)
     static, data = os.path.join(build, "boot", "bin", "wiper-static"), os.path.join(build, "bin", "wiper.dat")
     medium = os.path.join(build, "boot", "wiper-boot.iso")
@@ -170,6 +174,9 @@ def main():
              size(os.path.join(build, "boot", "initramfs-test.img"))),
             ("bootable medium (boot/wiper-boot.iso)", size(medium))]
 
+    # Ctrl+C and a polite kill leave through the finally below, which removes the scratch folder.
+    for stop in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(stop, run._interrupted)
     work = tempfile.mkdtemp(prefix="wiper-bench-")
     try:
         sysroot = run.make_sysroot(work, run.make_scratch_disks(work))
@@ -186,14 +193,18 @@ def main():
                          "%.0f ms median of %d (%.0f..%.0f; screenshot writing %.0f ms taken off)"
                          % (statistics.median(t for t, _ in times), len(times), min(t for t, _ in times),
                             max(t for t, _ in times), statistics.median(w for _, w in times))))
-        counts = [int(c) for c in args.disks.split(",") if c.strip()]
         normal = os.path.join(build, "bin", "wiper")
-        if counts and os.access(normal, os.X_OK):
-            rows += start_up_by_disks(normal, data, work, counts, args.rounds, args.busy)
+        if args.disks and os.access(normal, os.X_OK):
+            rows += start_up_by_disks(normal, data, work, args.disks, args.rounds, args.busy)
+    except KeyboardInterrupt:
+        return 130
+    except (subprocess.SubprocessError, RuntimeError) as failure:
+        print("startup_size.py: %s" % failure, file=sys.stderr)
+        return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if args.boot:
-        rows.append(("medium booted in QEMU to first window (scripts/run --check --medium)",
+        rows.append(("medium booted in QEMU to first window (scripts/run --check --medium ISO)",
                      boot_time(build, "--medium", medium) if os.path.exists(medium) else "not built"))
         rows.append(("boot image in QEMU to first window (scripts/run --check)", boot_time(build)))
 

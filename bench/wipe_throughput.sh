@@ -21,16 +21,22 @@ set -euo pipefail
 read_command_line "" 3 "$@"
 
 build=${operand_1:-$(dirname -- "$0")/../build}
-size_mib=${operand_2:-1024}
-rounds=${operand_3:-3}
-case $size_mib:$rounds in
-  *[!0-9:]* | :* | *: | 0* | *:0*) refuse_command_line "SIZE_MIB and ROUNDS are whole numbers from 1" ;;
-esac
+# A number given empty is a mistake, not the default.
+size_mib=1024 rounds=3
+[ "$operand_count" -lt 2 ] || size_mib=$operand_2
+[ "$operand_count" -lt 3 ] || rounds=$operand_3
+check_whole_number SIZE_MIB "$size_mib" 1 16777216
+check_whole_number ROUNDS "$rounds" 1 1000
 driver=$build/bin/wipe-driver
 [ -x "$driver" ] || { echo "no $driver: build the tree first" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for the loop device" >&2; exit 1; }
 
 dir=${BENCH_DIR:-/var/tmp}
+free=$(free_mib "$dir") || { echo "BENCH_DIR $dir is not a folder" >&2; exit 1; }
+if [ "$size_mib" -gt "$free" ]; then
+  echo "SIZE_MIB $size_mib is more than the $free MiB free in BENCH_DIR $dir" >&2
+  exit 1
+fi
 if [ "$(stat -f -c %T "$dir")" = tmpfs ]; then
   echo "$dir is tmpfs; set BENCH_DIR to a directory on disk" >&2
   exit 1

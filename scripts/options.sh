@@ -1,7 +1,9 @@
 # The command line of the shell scripts (scripts/ and bench/), read alike by each of them: sourced,
 # never run. A script's usage is the comment at its head. --help (or -h) prints it and ends the
 # script before it builds or makes anything; an unknown option is refused with it (exit status 2);
-# `--` ends the options, so that an operand starting with '-' (a path) can follow.
+# `--` ends the options, so that an operand starting with '-' (a path) can follow; right after an
+# option that takes a value, `--` says that the word after it is that value, whatever it starts with
+# (`--image -- -x`).
 
 # The comment at the head of the running script, after its first line, without the '#'s.
 script_usage() {
@@ -50,6 +52,11 @@ read_command_line() {
                     case " $_value_options " in
                         *" $1 "*)
                             [ $# -ge 2 ] || refuse_command_line "$1 needs a value"
+                            if [ "$2" = -- ] && [ $# -ge 3 ]; then
+                                eval "option_$(echo "${1#--}" | tr - _)=\$3"
+                                shift 3
+                                continue
+                            fi
                             eval "option_$(echo "${1#--}" | tr - _)=\$2"
                             shift 2
                             continue
@@ -64,4 +71,23 @@ read_command_line() {
         eval "operand_$operand_count=\$1"
         shift
     done
+}
+
+# check_whole_number NAME VALUE LOW HIGH: refuses the command line unless VALUE is a whole number
+# (digits only: no sign, blank or letter) from LOW to HIGH. Its digits are counted before any
+# arithmetic, so that a long number is refused instead of wrapping in the shell's 64 bits.
+check_whole_number() {
+    _digits=$(printf '%s' "$2" | sed 's/^0*\([0-9]\)/\1/')
+    case $2 in
+        '' | *[!0-9]*) _digits=x ;;
+    esac
+    if [ "$_digits" = x ] || [ ${#_digits} -gt 18 ] || [ "$_digits" -lt "$3" ] || [ "$_digits" -gt "$4" ]; then
+        refuse_command_line "$1 is a whole number from $3 to $4, not '$2'"
+    fi
+}
+
+# The MiB free in FOLDER (whole MiB, rounded down) on stdout; fails where FOLDER is no folder.
+free_mib() { # FOLDER
+    [ -d "$1" ] || return 1
+    df -P -k -- "$1" | awk 'NR == 2 { print int($4 / 1024) }'
 }

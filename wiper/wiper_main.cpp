@@ -19,10 +19,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
+
+constexpr int usageText = 1640;
 
 constexpr const char* fontResource = "quorcode.qgf";
 // Far above the font file the program ships; a larger one is not ours.
@@ -49,11 +53,30 @@ void loadFontOrExit() {
     }
 }
 
+// --help (or -h) anywhere before a toolkit option's value asks for the usage alone.
+bool asksForUsage(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-tracelevel") == 0 || std::strcmp(argv[i], "-maxcolors") == 0) ++i;
+        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int runWiper(int argc, char** argv, WiperLoop loop) {
     install_icu_data();
     load_message_catalogue_or_abort();
+    // The usage is printed before the font, the display or a disk is touched.
+    if (asksForUsage(argc, argv)) {
+        const char* program = argc > 0 && argv[0] ? argv[0] : "wiper";
+        const char* slash = std::strrchr(program, '/');
+        std::string text;
+        fxqformat(usageText, {icu::Formattable(icu::UnicodeString::fromUTF8(slash ? slash + 1 : program))})
+            .toUTF8String(text);
+        std::printf("%s\n", text.c_str());
+        return 0;
+    }
     loadFontOrExit();
 
     WiperApplication app(fxqtext(1124), fxqtext(45));

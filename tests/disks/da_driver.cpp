@@ -175,13 +175,7 @@ bool parse_number(const std::string& word, uint64_t& value) {
         value = uint8_t(word[1]);
         return true;
     }
-    try {
-        size_t used = 0;
-        value = std::stoull(word, &used, 0);
-        return used == word.size();
-    } catch (...) {
-        return false;
-    }
+    return driver_number(word.c_str(), value);
 }
 
 int run(std::istream& in) {
@@ -311,29 +305,35 @@ int wipe_usage(const char* why) {
 
 int wipe_command(int argc, char** argv) {
     uint64_t disk_number = 0, at = 0, algorithm_number = 0;
-    bool have_at = false, have_algorithm = false;
+    bool have_disk = false, have_at = false, have_algorithm = false;
     std::string algorithms, after = "nothing", policy = "abort";
     for (int i = 2; i < argc; ++i) {
         std::string option = argv[i];
         if (i + 1 >= argc) return wipe_usage("an option lacks its value");
         std::string value = argv[++i];
-        if (option == "--disk" && parse_number(value, disk_number)) continue;
-        if (option == "--at" && parse_number(value, at)) {
+        // Numbers only: a quoted character is a run line's argument, not a disk or a sector.
+        if (option == "--disk" && driver_number(value.c_str(), disk_number)) {
+            have_disk = true;
+            continue;
+        }
+        if (option == "--at" && driver_number(value.c_str(), at)) {
             have_at = true;
             continue;
         }
-        if (option == "--algorithm" && parse_number(value, algorithm_number)) {
+        if (option == "--algorithm" && driver_number(value.c_str(), algorithm_number)) {
             have_algorithm = true;
             continue;
         }
-        if (option == "--hold-at-progress" && parse_number(value, hold_at_progress)) continue;
+        if (option == "--hold-at-progress" && driver_number(value.c_str(), hold_at_progress)) continue;
         if (option == "--algorithms") algorithms = value;
         else if (option == "--after") after = value;
         else if (option == "--on-error") policy = value;
         else return wipe_usage(("cannot read " + option + " " + value).c_str());
     }
     if (have_algorithm && !algorithm_number) return wipe_usage("--algorithm counts from 1 (the file's first algorithm)");
-    if (!disk_number || algorithms.empty() || !have_algorithm) return wipe_usage("--disk, --algorithms and --algorithm are needed");
+    if (!have_disk || algorithms.empty() || !have_algorithm) return wipe_usage("--disk, --algorithms and --algorithm are needed");
+    if (!disk_number) return wipe_usage("--disk counts from 1 (the first disk that da-driver list shows)");
+    if (disk_number > UINT32_MAX) return wipe_usage("no such disk");
     after_wipe action = after == "nothing" ? after_wipe::nothing
                         : after == "delete" ? after_wipe::remove
                         : after == "format" ? after_wipe::format

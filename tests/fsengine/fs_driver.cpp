@@ -25,6 +25,7 @@
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/iface.h"
 #include "fsengine/ntfs/ntfs_messages.h"
+#include "tests/support/driver_args.h"
 
 using namespace resizer;
 
@@ -46,12 +47,7 @@ int usage(const char* why) {
 }
 
 bool parse_number(const char* text, uint64_t& value) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text, &end, 0);
-    if (errno || !end || *end || *text == '-') return false;
-    value = v;
-    return true;
+    return driver_number(text, value);
 }
 
 std::string json_string(const std::string& s) {
@@ -269,6 +265,13 @@ int main(int argc, char** argv) {
 
     coded_message result = nullptr;
     uint8_t changed = 0;
+    // The area read must lie on the disk, for every command alike: the engine refuses an area it
+    // writes that does not fit (create's), but reads past the end of the one it is given.
+    const uint64_t sectors = disk->sectorCount();
+    if (operation != "create" && (first >= sectors || count > sectors - first)) {
+        print_result(operation, FS_MSG_INVALID_PARTITION_SIZE, info, changed);
+        return 1;
+    }
     if (operation == "analyse") {
         result = AnalyseFileSystem(info);
     } else if (operation == "check") {

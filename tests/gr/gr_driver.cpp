@@ -28,6 +28,7 @@
 #include "tests/gr/draw_script.h"
 #include "tests/gr/built_layouts.h"
 #include "tests/gr/console_state.h"
+#include "tests/support/driver_args.h"
 #include "tests/gr/play_script.h"
 #include "tests/gr/png_io.h"
 
@@ -75,8 +76,11 @@ int draw(int argc, char** argv) {
             screen = true;
         } else if ((arg == "--depth" || arg == "--size" || arg == "--out") && i + 1 < argc) {
             std::string value = argv[++i];
-            if (arg == "--depth")
-                depth = std::atoi(value.c_str());
+            uint64_t number = 0;
+            if (arg == "--depth") {
+                if (!driver_number(value.c_str(), number) || number > 32) return usage();
+                depth = int(number);
+            }
             else if (arg == "--size" && !parse_size(value, width, height))
                 return usage();
             else if (arg == "--out")
@@ -121,8 +125,9 @@ int draw(int argc, char** argv) {
         ok = run_draw_script(*context, width, height, std::cin, std::cout, std::cerr);
     } else {
         std::ifstream script(script_path);
-        if (!script) {
-            std::cerr << "gr-driver: cannot read " << script_path << "\n";
+        const std::string problem = driver_input_problem(script_path);
+        if (!problem.empty() || !script) {
+            std::cerr << "gr-driver: " << (problem.empty() ? "cannot read " + script_path : problem) << "\n";
             return 2;
         }
         ok = run_draw_script(*context, width, height, script, std::cout, std::cerr);
@@ -165,8 +170,9 @@ int play(int argc, char** argv) {
     const std::string script_path = argc == 3 ? argv[2] : "-";
     if (script_path == "-") return run_play_script(std::cin, std::cout, std::cerr) ? 0 : 1;
     std::ifstream script(script_path);
-    if (!script) {
-        std::cerr << "gr-driver: cannot read " << script_path << "\n";
+    const std::string problem = driver_input_problem(script_path);
+    if (!problem.empty() || !script) {
+        std::cerr << "gr-driver: " << (problem.empty() ? "cannot read " + script_path : problem) << "\n";
         return 2;
     }
     return run_play_script(script, std::cout, std::cerr) ? 0 : 1;

@@ -7,6 +7,7 @@ them builds or makes anything then (in the working folder, the temporary folder 
 """
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -32,8 +33,39 @@ OPERAND_CASES = [
     ("scripts/boot-medium", ["a", "b", "c"], 2, "too many operands"),
     ("scripts/setup", ["build"], 2, "too many operands"),
     ("scripts/test", ["-R", "x", "--no-such-ctest-option"], 2, "ctest has no option --no-such-ctest-option"),
-    ("bench/wipe_throughput.sh", ["build", "12x"], 2, "whole numbers"),
-    ("bench/fs_relocation.sh", ["build", "64", "0"], 2, "whole numbers"),
+    # Right after an option that takes a value, `--` says the word after it is that value.
+    ("scripts/boot-medium", ["--image", "--", "-nothing"], 2, "can't cd to -nothing"),
+    ("scripts/run", ["--build", "--", "-nothing"], 1, "-nothing/bin/wiper is not built"),
+    ("bench/random_input.py", ["--build", "--", "-nothing"], 2, "there is no folder -nothing"),
+    ("bench/startup_size.py", ["--build", "--", "-nothing"], 2, "there is no folder -nothing"),
+    # Numbers read strictly within their range, before anything is built or made: never wrapped,
+    # never a default where one was given empty.
+    ("bench/wipe_throughput.sh", ["build", "12x"], 2, "SIZE_MIB is a whole number from 1 to"),
+    ("bench/wipe_throughput.sh", ["build", ""], 2, "SIZE_MIB is a whole number from 1 to"),
+    ("bench/wipe_throughput.sh", ["--", "build", "1", "-1"], 2, "ROUNDS is a whole number from 1 to"),
+    ("bench/fs_relocation.sh", ["build", "64", "0"], 2, "ROUNDS is a whole number from 1 to"),
+    ("bench/fs_relocation.sh", ["build", "18446744073709551616", "1"], 2, "SIZE_MIB is a whole number from 1 to"),
+    ("bench/fs_relocation.sh", ["build", "", "1"], 2, "SIZE_MIB is a whole number from 1 to"),
+    ("bench/fs_relocation.sh", ["build", "1", ""], 2, "ROUNDS is a whole number from 1 to"),
+    ("bench/startup_size.py", ["--disks", "0"], 2, "a whole number from 1 to 256 is needed, not '0'"),
+    ("bench/startup_size.py", ["--disks", "1,abc"], 2, "a whole number from 1 to 256 is needed, not 'abc'"),
+    ("bench/startup_size.py", ["--rounds", "0"], 2, "a whole number from 1 to"),
+    ("bench/startup_size.py", ["--rounds", "-1"], 2, "a whole number from 1 to"),
+    ("bench/startup_size.py", ["--build", "/nonexistent"], 2, "there is no folder /nonexistent"),
+    ("bench/display_memory.py", ["--fills", "-1"], 2, "a whole number from 1 to"),
+    ("bench/display_memory.py", ["--build", "/nonexistent"], 2, "there is no folder /nonexistent"),
+    ("bench/random_input.py", ["--runs", "-1"], 2, "a whole number from 1 to"),
+    ("bench/random_input.py", ["--events", "1e3"], 2, "a whole number from 1 to"),
+    ("bench/random_input.py", ["--jobs", "0"], 2, "a whole number from 1 to"),
+    ("scripts/run", ["--check", "--limit", "0"], 2, "a whole number from 1 to"),
+]
+
+# As root, sizes larger than the free space of BENCH_DIR (the test's temporary folder), with a build
+# whose drivers are there (never run).
+FAKE_BUILD = "{fake build}"
+ROOT_CASES = [
+    ("bench/fs_relocation.sh", [FAKE_BUILD, "16777216"], 2, "MiB free"),
+    ("bench/wipe_throughput.sh", [FAKE_BUILD, "16777216", "1"], 1, "MiB free in BENCH_DIR"),
 ]
 
 failures = []
@@ -54,19 +86,41 @@ def tree(folder):
     return found
 
 
+def fake_build(work):
+    """A build folder whose drivers are executable files that do nothing."""
+    build = os.path.join(work, "build")
+    os.makedirs(os.path.join(build, "bin"))
+    for name in ("fs-driver", "wipe-driver"):
+        with open(os.path.join(build, "bin", name), "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(build, "bin", name), 0o755)
+    return build
+
+
 def run(script, args):
-    """The script in an empty working folder with an empty temporary folder: its status, its output
-    and whatever it left in either folder."""
+    """The script in an empty working folder with an empty temporary folder (BENCH_DIR too): its
+    status, its output and whatever it left in either folder. A script that does not end within two
+    minutes is a failure, and is ended."""
     with tempfile.TemporaryDirectory() as work:
         cwd, tmp = os.path.join(work, "cwd"), os.path.join(work, "tmp")
         os.mkdir(cwd)
         os.mkdir(tmp)
-        env = dict(os.environ, TMPDIR=tmp, PYTHONDONTWRITEBYTECODE="")
+        args = [fake_build(work) if arg == FAKE_BUILD else arg for arg in args]
+        env = dict(os.environ, TMPDIR=tmp, BENCH_DIR=tmp, PYTHONDONTWRITEBYTECODE="")
         env.pop("PYTHONDONTWRITEBYTECODE")
-        done = subprocess.run([os.path.join(ROOT, script)] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                              capture_output=True, text=True, timeout=120)
+        # A session of its own, so that a hung script is ended with everything it started.
+        process = subprocess.Popen([os.path.join(ROOT, script)] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                   start_new_session=True)
+        try:
+            out, err = process.communicate(timeout=120)
+            status = process.returncode
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            out, err = process.communicate()
+            status, err = "a hang", err + "(ended after 120 s)"
         left = sorted(os.listdir(cwd) + os.listdir(tmp))
-    return done.returncode, done.stdout, done.stderr, left
+    return status, out, err, left
 
 
 before = tree(ROOT)
@@ -83,10 +137,15 @@ for script in SCRIPTS:
           "%s --no-such-option: not refused with the usage: %r" % (script, err[:300]))
     check(not left, "%s --no-such-option left %s" % (script, left))
 
+if os.geteuid() == 0:
+    OPERAND_CASES += ROOT_CASES
+else:
+    print("skipped: the sizes beyond BENCH_DIR's free space (the bench scripts check them as root)")
 for script, args, expected, text in OPERAND_CASES:
     status, out, err, left = run(script, args)
-    check(status == expected, "%s %s: exit status %d, not %d (%s)" % (script, args, status, expected, err.strip()[-200:]))
+    check(status == expected, "%s %s: exit status %s, not %d (%s)" % (script, args, status, expected, err.strip()[-200:]))
     check(text in out + err, "%s %s: %r not said: %r" % (script, args, text, (out + err)[-300:]))
+    check("Traceback" not in out + err, "%s %s: a traceback: %s" % (script, args, err[-500:]))
     check(not left, "%s %s left %s" % (script, args, left))
 
 made = sorted(tree(ROOT) - before)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The test drivers' command lines: numbers read whole or the run is refused with nothing written,
-a range past the disk's end refused with the disk's size, a folder named as an input file said as
-such, a wipe the disk turns down said with its reason, --help answered with the usage.
+"""The test drivers' and the wiper's command lines: numbers read whole or the run is refused with
+nothing written, a range past the disk's end refused with the disk's size, a folder named as an
+input file said as such, a wipe the disk turns down said with its reason, --help answered with the
+usage. Every run has a bound: one that does not end is a failure.
 
     driver_command_line_test.py BIN_DIR
 """
@@ -26,13 +27,32 @@ def check(condition, message):
 
 
 def driver(name, args, env=None, user=None):
+    """The program's status and output; a run that does not end within two minutes is ended and
+    answers the status "a hang"."""
     command = [os.path.join(BIN, name)] + args
     if user:
         entry = pwd.getpwnam(user)
         command = ["setpriv", "--reuid=%d" % entry.pw_uid, "--regid=%d" % entry.pw_gid, "--clear-groups"] + command
-    done = subprocess.run(command, capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL,
-                          env=dict(os.environ, **(env or {})))
+    try:
+        done = subprocess.run(command, capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL,
+                              env=dict(os.environ, **(env or {})))
+    except subprocess.TimeoutExpired:
+        return "a hang", "", ""
     return done.returncode, done.stdout, done.stderr
+
+
+def refusals(name, cases, env=None, untouched=()):
+    """Each case (arguments, exit status, words on the error stream) refused with its words, nothing
+    printed on the output stream and none of the untouched files changed or made."""
+    for args, expected, text in cases:
+        before = {path: open(path, "rb").read() if os.path.exists(path) else None for path in untouched}
+        status, out, err = driver(name, args, env)
+        check(status == expected, "%s %s: exit status %s, not %d (%s)" % (name, args, status, expected, err.strip()[-300:]))
+        check(text in err, "%s %s: %r not said: %r" % (name, args, text, err[-300:]))
+        check(not out, "%s %s printed %r" % (name, args, out[:200]))
+        for path, content in before.items():
+            now = open(path, "rb").read() if os.path.exists(path) else None
+            check(now == content, "%s %s changed or made %s" % (name, args, path))
 
 
 def image(path):
@@ -113,18 +133,114 @@ def da_driver(work):
     # Nothing of this machine's: the device tree is an empty folder.
     env = {"WIPER_SYSROOT": os.path.join(work, "empty-root")}
     os.mkdir(env["WIPER_SYSROOT"])
-    cases = [
+    algorithms = os.path.join(work, "algoritm.ini")
+    with open(algorithms, "w") as f:
+        f.write("[Zeros]\nwrite = 0x00\n")
+    wipe = ["wipe", "--algorithms", algorithms, "--algorithm", "1"]
+    refusals("da-driver", [
         (["wipe", "--disk", "1", "--algorithms", folder, "--algorithm", "1"], 64, folder + " is a folder"),
         (["wipe", "--disk", "1", "--algorithms", os.path.join(work, "missing"), "--algorithm", "1"], 64,
          "cannot open"),
         (["run", folder], 2, folder + " is a folder"),
         (["run", os.path.join(work, "missing")], 2, "cannot open"),
+        # Given, but no disk: disks count from 1.
+        (wipe + ["--disk", "0"], 64, "--disk counts from 1"),
+        # Numbers read whole: no sign, no blank, nothing past 64 bits, no octal.
+        (wipe + ["--disk", "-1"], 64, "cannot read --disk -1"),
+        (wipe + ["--disk", " 1"], 64, "cannot read --disk  1"),
+        (wipe + ["--disk", "18446744073709551616"], 64, "cannot read --disk 18446744073709551616"),
+        (wipe + ["--disk", "4294967297"], 64, "no such disk"),
+        (wipe + ["--disk", "1", "--at", "-1"], 64, "cannot read --at -1"),
+        (wipe + ["--disk", "1", "--at", "0x"], 64, "cannot read --at 0x"),
+        (wipe + ["--disk", "1", "--algorithm", "''"], 64, "cannot read --algorithm"),
+        (wipe + ["--disk", "1"], 64, "no such disk"),
+    ], env)
+
+
+def failing_file(work):
+    program = os.path.join(BIN, "failing-file")
+    if not os.path.exists(program):
+        print("skipped: failing-file (not built here: FUSE's development files are missing)")
+        return
+    disk = image(os.path.join(work, "failing.img"))
+    mount_point = os.path.join(work, "mnt")
+    os.mkdir(mount_point)
+    untouched = sectors_of(disk)
+    # Each list is refused before anything is mounted (a mount would hold the run until unmounted).
+    refusals("failing-file", [
+        ([mount_point, disk, "-1"], 2, "bad sector list"),
+        ([mount_point, disk, "18446744073709551616"], 2, "bad sector list"),
+        ([mount_point, disk, "1,,2"], 2, "bad sector list"),
+        ([mount_point, disk, "1,"], 2, "bad sector list"),
+        ([mount_point, disk, " 1"], 2, "bad sector list"),
+        ([mount_point, disk, "%d" % SECTORS], 2, "it has %d sectors" % SECTORS),
+        ([mount_point, disk, "-", "1x"], 2, "bad sector list"),
+    ])
+    check(sectors_of(disk) == untouched, "failing-file wrote to its image")
+    check(not os.listdir(mount_point), "failing-file mounted something")
+
+
+def fs_driver_refusals(work):
+    disk = image(os.path.join(work, "fs.img"))
+    untouched = sectors_of(disk)
+    area = ["--first", "0", "--count", "8"]
+    cases = [
+        (["analyse", disk, "--first", ""], 2, "not a number: "),
+        (["analyse", disk, "--first", "-1"], 2, "not a number: -1"),
+        (["check", disk, "--first", "0", "--count", "18446744073709551616"], 2, "not a number"),
+        (["create", disk, "--first", "010", "--count", "8", "--kind", "-1"], 2, "not a number: -1"),
+        (["resize", disk] + area + ["--to-first", "0", "--to-count", " 8"], 2, "not a number:  8"),
     ]
-    for args, expected, text in cases:
-        status, out, err = driver("da-driver", args, env)
-        check(status == expected, "da-driver %s: exit status %d, not %d (%s)" % (args, status, expected, err.strip()))
-        check(text in err, "da-driver %s: %r not said: %r" % (args, text, err))
-        check(not out, "da-driver %s printed %r" % (args, out))
+    refusals("fs-driver", cases)
+    # An area past the image's end is refused alike by every command, with the engine's answer to
+    # a volume that does not fit on its disk.
+    for operation in ("analyse", "check", "label", "create", "resize"):
+        extra = {"label": ["--label", "X"], "create": ["--kind", "6"],
+                 "resize": ["--to-first", "0", "--to-count", "8"]}[operation] if operation != "analyse" and \
+            operation != "check" else []
+        for area in (["--first", "60", "--count", "8"], ["--first", "%d" % SECTORS, "--count", "1"],
+                     ["--first", "1", "--count", "18446744073709551615"]):
+            status, out, err = driver("fs-driver", [operation, disk] + area + extra)
+            check(status == 1 and '"code": 6' in out and "Invalid partition size" in out,
+                  "fs-driver %s %s: %s %r %r" % (operation, area, status, out[:120], err[-200:]))
+    check(sectors_of(disk) == untouched, "fs-driver wrote to the image")
+
+
+def script_drivers(work):
+    """gr-driver and tk-driver: a folder named as a script is said, not read as an empty script."""
+    folder = os.path.join(work, "scripts")
+    os.mkdir(folder)
+    picture = os.path.join(work, "out.png")
+    env = {"WIPER_DISPLAY": "memory:640x480x8"}
+    draw = ["draw", "--depth", "8", "--size", "4x4", "--out", picture]
+    refusals("gr-driver", [
+        (["play", folder], 2, folder + " is a folder"),
+        (draw + [folder], 2, folder + " is a folder"),
+        (draw + [os.path.join(work, "missing")], 2, "cannot open"),
+        (["draw", "--depth", "8x", "--size", "4x4", "--out", picture, "-"], 2, "usage"),
+    ], env, untouched=[picture])
+    refusals("tk-driver", [
+        (["run", folder], 2, folder + " is a folder"),
+        (["run", os.path.join(work, "missing")], 2, "cannot open"),
+    ], env)
+
+
+def wiper_usage(work):
+    """wiper --help prints its options and environment variables and ends, before any display or
+    disk is opened (the memory display and an empty device tree stand ready in case it does not)."""
+    root = os.path.join(work, "root")
+    os.mkdir(root)
+    script = os.path.join(work, "input")
+    open(script, "w").close()
+    env = {"WIPER_DISPLAY": "memory:640x480x8", "WIPER_INPUT": script, "WIPER_SYSROOT": root,
+           "WIPER_SCREENSHOT": os.path.join(work, "shot.png")}
+    for flag in ("--help", "-h"):
+        status, out, err = driver("wiper", [flag], env)
+        check(status == 0, "wiper %s: exit status %s, not 0 (%s)" % (flag, status, err.strip()[-300:]))
+        for words in ("usage: wiper", "-tracelevel", "-maxcolors", "--help", "WIPER_DISPLAY", "WIPER_INPUT",
+                      "WIPER_SCREENSHOT", "WIPER_SYSROOT", "WIPER_MOUSE"):
+            check(words in out, "wiper %s: %r not in its usage: %r" % (flag, words, out[:500]))
+        check(not os.path.exists(env["WIPER_SCREENSHOT"]), "wiper %s drew its first window" % flag)
 
 
 def fs_driver():
@@ -142,6 +258,14 @@ with tempfile.TemporaryDirectory() as work:
     wipe_driver_read_only(work)
 with tempfile.TemporaryDirectory() as work:
     da_driver(work)
+with tempfile.TemporaryDirectory() as work:
+    failing_file(work)
+with tempfile.TemporaryDirectory() as work:
+    fs_driver_refusals(work)
+with tempfile.TemporaryDirectory() as work:
+    script_drivers(work)
+with tempfile.TemporaryDirectory() as work:
+    wiper_usage(work)
 fs_driver()
 print("%d failures" % len(failures) if failures else "the drivers answered as expected")
 sys.exit(1 if failures else 0)

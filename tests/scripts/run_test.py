@@ -73,6 +73,16 @@ def refusals():
             (["--check", "--disk", folder], folder + " is not an image file"),
             (["--medium", "/typo.iso"], "there is no medium /typo.iso"),
             (["--check", "--medium", "/typo.iso"], "there is no medium /typo.iso"),
+            # A folder named on the command line is there, or the run is refused (never the
+            # demonstration instead, nor a skip).
+            (["--image", missing], "there is no boot image folder " + missing),
+            (["--check", "--image", missing], "there is no boot image folder " + missing),
+            # An input script that cannot be read is refused before the wiper would wait on it.
+            (["--input", missing], "cannot read the input script " + missing),
+            (["--input", folder], "cannot read the input script %s (a folder)" % folder),
+            (["--out", empty], empty + " is no folder for the screenshots"),
+            # After `--`, the option's value is a path, however it starts.
+            (["--memory", "--disk", "--", "-x.img"], "-x.img is not an image file"),
         ]
         for args, text in cases:
             status, output, tmp = run(work, build, args)

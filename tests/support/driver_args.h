@@ -3,6 +3,7 @@
 // file, so that a folder named by mistake is said instead of read as empty or thrown about.
 #pragma once
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -12,12 +13,17 @@
 #include <ios>
 #include <sys/stat.h>
 
-// A whole number, decimal or 0x hexadecimal, with nothing before or after it.
+// A whole number, decimal or 0x hexadecimal, with nothing before or after it (a leading 0 is no
+// octal: 010 is ten).
 inline bool driver_number(const char* text, uint64_t& value) {
-    if (!text || !(*text >= '0' && *text <= '9')) return false;
+    if (!text) return false;
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(*digits)) : std::isdigit(static_cast<unsigned char>(*digits))))
+        return false;
     char* end = nullptr;
     errno = 0;
-    const unsigned long long v = std::strtoull(text, &end, 0);
+    const unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
     if (errno != 0 || *end != 0) return false;
     value = v;
     return true;

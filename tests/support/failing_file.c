@@ -11,6 +11,7 @@
  * lost when the program ends late or is ended.
  */
 #define FUSE_USE_VERSION 31
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <fuse.h>
@@ -30,7 +31,26 @@ static size_t bad_read_count;
 static uint64_t* bad_writes;
 static size_t bad_write_count;
 
-static int parse_sectors(const char* text, uint64_t** out, size_t* count) {
+/* One sector number at *p, decimal or 0x hexadecimal, ended by ',' or the end of the text: no sign,
+ * blank or letter, nothing that does not fit 64 bits, and a sector of the image (one past its end
+ * could never fail: the list was written by mistake). */
+static int parse_sector(const char** p, uint64_t sectors, uint64_t* sector) {
+    const char* digits = *p;
+    int base = 10;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits += 2;
+        base = 16;
+    }
+    if (!(base == 16 ? isxdigit((unsigned char)*digits) : isdigit((unsigned char)*digits))) return -1;
+    char* end;
+    errno = 0;
+    *sector = strtoull(digits, &end, base);
+    if (errno != 0 || (*end != ',' && *end != 0) || *sector >= sectors) return -1;
+    *p = *end == ',' ? end + 1 : end;
+    return **p == 0 && *end == ',' ? -1 : 0;
+}
+
+static int parse_sectors(const char* text, uint64_t sectors, uint64_t** out, size_t* count) {
     *out = NULL;
     *count = 0;
     if (strcmp(text, "-") == 0) return 0;
@@ -40,12 +60,9 @@ static int parse_sectors(const char* text, uint64_t** out, size_t* count) {
     *out = calloc(capacity, sizeof **out);
     if (!*out) return -1;
     const char* p = text;
-    while (*p) {
-        char* end;
-        (*out)[(*count)++] = strtoull(p, &end, 0);
-        if (end == p) return -1;
-        p = *end == ',' ? end + 1 : end;
-    }
+    do {
+        if (parse_sector(&p, sectors, &(*out)[(*count)++]) != 0) return -1;
+    } while (*p);
     return 0;
 }
 
@@ -143,11 +160,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]\n", argv[0]);
         return 2;
     }
-    if (parse_sectors(argv[3], &bad_reads, &bad_read_count) != 0 ||
-        parse_sectors(argc == 5 ? argv[4] : "-", &bad_writes, &bad_write_count) != 0) {
-        fprintf(stderr, "%s: bad sector list\n", argv[0]);
-        return 2;
-    }
     image = open(argv[2], O_RDWR | O_CLOEXEC);
     struct stat st;
     if (image < 0 || fstat(image, &st) != 0) {
@@ -155,6 +167,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     length = (uint64_t)st.st_size;
+    if (parse_sectors(argv[3], length / SECTOR, &bad_reads, &bad_read_count) != 0 ||
+        parse_sectors(argc == 5 ? argv[4] : "-", length / SECTOR, &bad_writes, &bad_write_count) != 0) {
+        fprintf(stderr, "%s: bad sector list: comma-separated sector numbers of the image (it has %llu sectors), "
+                        "or - for none\n", argv[0], (unsigned long long)(length / SECTOR));
+        return 2;
+    }
     char* fuse_argv[] = {argv[0], "-f", "-s", "-o", "default_permissions", argv[1], NULL};
     return fuse_main(6, fuse_argv, &operations, NULL);
 }

@@ -11,6 +11,7 @@
 #include "tests/toolkit/tk_recording.h"
 #include "tests/toolkit/tk_script.h"
 #include "tests/toolkit/tk_virtual_time.h"
+#include "tests/support/driver_args.h"
 #include "toolkit/FXGrDisplay.h"
 
 #include <fstream>
@@ -39,8 +40,10 @@ si_file* open_driver_resource(const char* name) {
 
 int tk_run_script(const char* path) {
     std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "tk-driver: cannot read %s\n", path);
+    const std::string problem = driver_input_problem(path);
+    if (!problem.empty() || !in) {
+        std::fprintf(stderr, "tk-driver: %s\n", problem.empty() ? ("cannot read " + std::string(path)).c_str()
+                                                              : problem.c_str());
         return 2;
     }
     // The keyboard layouts of this build, for scripted keys.

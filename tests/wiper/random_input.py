@@ -15,7 +15,12 @@ Nothing outside the run's folder can be touched: the wiper sees only the run's i
 there), and, when started as root, runs as the unprivileged user "nobody" in a mount namespace of
 its own whose /mnt is an empty tmpfs, so that no drive it mounts and no file it saves reaches the
 machine. The harness never measures time: a run that neither ends nor comes to its screenshot
-within the watchdog's limit (far beyond what any run needs) is reported as hung."""
+within the watchdog's limit (far beyond what any run needs) is reported as hung.
+
+The runs' folders go to the temporary folder, or, where the user nobody cannot reach it (a TMPDIR of
+mode 0700), to /tmp or /var/tmp, as said at the start. A run that cannot be made ready (its disks,
+or a program or resource archive that user may not read) is said as a setup failure, never counted
+as a crash: the harness then ends with status 2."""
 
 import argparse
 import concurrent.futures
@@ -31,6 +36,17 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(SOURCE, "scripts"))
+import options  # noqa: E402
+
+# The ranges of the numbers on the command line (bench/random_input.py reads its own alike).
+RUNS = (1, 1000000)
+EVENTS = (1, 1000000)
+SEEDS = (0, 1 << 62)
+JOBS = (1, 256)
+# Where the runs' folders go when the user nobody cannot reach the temporary folder.
+REACHABLE_BASES = ("/tmp", "/var/tmp")
 
 MODES = ("640x480x8", "800x600x32", "1024x768x16")
 WATCHDOG_SECONDS = 300
@@ -136,6 +152,48 @@ def nobody():
     return entry.pw_uid, entry.pw_gid
 
 
+def unreachable_part(path, user):
+    """The folder on the way to path (path included) that the user may not pass through, else None.
+    The wiper runs in a folder below path as that user: it must reach its program, resource archive
+    and input there."""
+    uid, gid = user
+    parts = os.path.abspath(path).split(os.sep)
+    for n in range(1, len(parts) + 1):
+        folder = os.sep.join(parts[:n]) or os.sep
+        info = os.stat(folder)
+        bit = 0o100 if info.st_uid == uid else 0o010 if info.st_gid == gid else 0o001
+        if not info.st_mode & bit:
+            return folder
+    return None
+
+
+def run_folder_base(user):
+    """The folder the runs' folders go into: the temporary folder, or, where the user the wiper runs
+    as cannot reach it, the first of REACHABLE_BASES that user can. Answers (base, note), or (None,
+    the reason) where there is none."""
+    base = tempfile.gettempdir()
+    if user is None:
+        return base, None
+    blocked = unreachable_part(base, user)
+    if blocked is None:
+        return base, None
+    why = "the user nobody, who runs the wiper, cannot pass through %s (mode %04o)" % (
+        blocked, os.stat(blocked).st_mode & 0o7777)
+    for other in REACHABLE_BASES:
+        if os.path.isdir(other) and unreachable_part(other, user) is None:
+            return other, "%s: the runs' folders go to %s instead" % (why, other)
+    return None, "%s, nor through any of %s: set TMPDIR to a folder it can reach" % (why, ", ".join(REACHABLE_BASES))
+
+
+def user_can_start(program, script, user):
+    """Whether the user can run the staged program and read its resource archive and the input."""
+    uid, gid = user
+    check = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % gid, "--clear-groups", "--", "sh", "-c",
+             'test -x "$1" && test -r "$1.dat" && test -r "$2"', "sh", program, script]
+    return subprocess.run(check, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
+
+
 def confined_command(program, user):
     """The command that starts the program: as root, in a mount namespace of its own with an empty
     tmpfs on /mnt, as the user; otherwise as it is."""
@@ -167,25 +225,31 @@ def fault_in(output):
     return None
 
 
-def run_once(build, seed, events, mode, keep=None, keep_all=False):
-    """One run; answers (verdict, details): verdict is "ok", "ended", "crash", "fault" or "hung"."""
-    folder = tempfile.mkdtemp(prefix="wiper-random-")
+def run_once(build, seed, events, mode, keep=None, keep_all=False, base=None):
+    """One run; answers (verdict, details): verdict is "ok", "ended", "crash", "fault", "hung" or
+    "setup" (the run could not be made ready: never the wiper's fault, never counted as a crash)."""
+    folder = tempfile.mkdtemp(prefix="wiper-random-", dir=base)
     try:
-        sysroot = os.path.join(folder, "root")
-        entries = make_disks(folder)
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "disks", "make_sysroot.py"), sysroot] + entries,
-                       check=True)
-        script = os.path.join(folder, "input")
-        with open(script, "w") as f:
-            f.write("\n".join(random_script(seed, events)) + "\n")
         user = nobody()
-        if user:
-            # The run's own files become the user's; the program, staged after, stays the build's
-            # (a hard link shares its owner with the build's file).
-            for top, dirs, files in os.walk(folder):
-                for name in dirs + files + ["."]:
-                    os.lchown(os.path.join(top, name), *user)
-        program = stage(build, folder)
+        try:
+            sysroot = os.path.join(folder, "root")
+            entries = make_disks(folder)
+            subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "disks", "make_sysroot.py"), sysroot]
+                           + entries, check=True)
+            script = os.path.join(folder, "input")
+            with open(script, "w") as f:
+                f.write("\n".join(random_script(seed, events)) + "\n")
+            if user:
+                # The run's own files become the user's; the program, staged after, stays the
+                # build's (a hard link shares its owner with the build's file).
+                for top, dirs, files in os.walk(folder):
+                    for name in dirs + files + ["."]:
+                        os.lchown(os.path.join(top, name), *user)
+            program = stage(build, folder)
+            if user and not user_can_start(program, script, user):
+                raise OSError("the user nobody cannot run %s or read its resource archive or input" % program)
+        except (OSError, subprocess.CalledProcessError) as failure:
+            return "setup", "seed %d, %s: setup failed, the wiper did not run: %s" % (seed, mode, failure)
         env = {k: v for k, v in os.environ.items() if not k.startswith("WIPER_")}
         env.update(WIPER_DISPLAY="memory:" + mode, WIPER_INPUT=script, WIPER_SYSROOT=sysroot,
                    WIPER_SCREENSHOT=os.path.join(folder, "first.png"), HOME=folder,
@@ -232,14 +296,14 @@ def run_once(build, seed, events, mode, keep=None, keep_all=False):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("build")
-    parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--events", type=int, default=300)
-    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--runs", type=options.whole_number(*RUNS), default=3)
+    parser.add_argument("--events", type=options.whole_number(*EVENTS), default=300)
+    parser.add_argument("--seed", type=options.whole_number(*SEEDS), default=1)
     parser.add_argument("--modes", default=",".join(MODES))
     parser.add_argument("--keep", help="folder for the scripts, output and screenshots of failing runs")
-    parser.add_argument("--jobs", type=int, default=1, help="runs at the same time")
+    parser.add_argument("--jobs", type=options.whole_number(*JOBS), default=1, help="runs at the same time")
     parser.add_argument("--keep-all", action="store_true", help="keep those of every run")
-    args = parser.parse_args()
+    args = options.parse(parser, sys.argv[1:])
     args.build = os.path.abspath(args.build)
     if not os.path.exists(os.path.join(args.build, "bin", "wiper")):
         print("skipped: no wiper in %s" % args.build)
@@ -247,11 +311,17 @@ def main():
     if os.geteuid() == 0 and (nobody() is None or not shutil.which("unshare") or not shutil.which("setpriv")):
         print("skipped: as root the wiper runs confined, which needs the user nobody, unshare and setpriv")
         return 77
+    base, note = run_folder_base(nobody())
+    if base is None:
+        print("random input: cannot run: %s" % note)
+        return 2
+    if note:
+        print("random input: %s" % note, flush=True)
     modes = args.modes.split(",")
     counts, failures = {}, []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         runs = [pool.submit(run_once, args.build, args.seed + n, args.events, modes[n % len(modes)], args.keep,
-                            args.keep_all) for n in range(args.runs)]
+                            args.keep_all, base) for n in range(args.runs)]
         for run in runs:
             verdict, details = run.result()
             counts[verdict] = counts.get(verdict, 0) + 1
@@ -260,7 +330,10 @@ def main():
                 print(details, flush=True)
     print("random input: %d runs of %d events: %s" % (args.runs, args.events,
                                                       ", ".join("%s %d" % kv for kv in sorted(counts.items()))))
-    return 1 if failures else 0
+    # A run that could not be made ready says nothing of the wiper: status 2, apart from its faults.
+    if any(verdict not in ("ok", "ended", "setup") for verdict in counts):
+        return 1
+    return 2 if counts.get("setup") else 0
 
 
 if __name__ == "__main__":
