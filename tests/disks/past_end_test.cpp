@@ -53,7 +53,9 @@ TEST(partition_past_the_end, is_listed_as_its_entry_has_it_and_only_the_whole_di
     EXPECT_EQ(status, 0) << out;
     std::string bytes = read_file(image), old = read_file(before);
     ASSERT_EQ(bytes.size(), size_t(128 << 20));
-    EXPECT_EQ(bytes.find_first_not_of('\0', 2048 * 512), size_t(102400) * 512) << "the first partition is not zero";
+    // Only the partition's own bytes are asked about: the random byte after it is zero now and then.
+    EXPECT_EQ(bytes.substr(2048 * 512, (102400 - 2048) * 512).find_first_not_of('\0'), std::string::npos)
+        << "the first partition is not zero";
     EXPECT_EQ(bytes.compare(0, 2048 * 512, old, 0, 2048 * 512), 0) << "the wipe wrote before its partition";
     EXPECT_EQ(bytes.compare(102400 * 512, std::string::npos, old, 102400 * 512, std::string::npos), 0)
         << "the wipe wrote past its partition";
