@@ -28,7 +28,6 @@ coded_message FatLabelForbidden(char c) {
     return nullptr;
 }
 
-const char FAT_MSG_DIFFERENT_COPIES[] = "\x01Internal error: different FAT copies in fat/fs_fat";
 const char FAT_MSG_FREE_BLOCK_IN_QUEUE[] = "\x01Internal error: free block in directory queue in fat/fs_fat";
 const char FAT_MSG_CYCLE[] = "\x01Internal error: cycle in internal FAT in fat/fs_fat";
 const char FAT_MSG_NON_ROOT_IN_QUICK[] =

@@ -250,8 +250,8 @@ public:
 protected:
 
 private:
-    void LoadFat(uint32_t copy, bool compare);
-    void StoreEntry(uint32_t cluster, uint32_t raw, bool compare);
+    void LoadFat(uint32_t copy);
+    void StoreEntry(uint32_t cluster, uint32_t raw);
     void BuildNext();
     bool CopiesDiffer();
     void WalkDirectories();

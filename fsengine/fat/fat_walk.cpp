@@ -28,7 +28,7 @@ void FATProcessor::Examine(bool quick_mode, bool skip_fat_compare, const partiti
     used.Resize(block_count);
     loaded.Resize(block_count, block_count + 2);
     used_count = 0;
-    LoadFat(active_fat, false);
+    LoadFat(active_fat);
     used_rank.Build(used);
     free_blocks = block_count - used_count;
     if (!quick && !skip_fat_compare && !checked_info && fats_mirrored && CopiesDiffer())

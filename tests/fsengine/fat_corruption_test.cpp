@@ -66,6 +66,16 @@ const std::vector<damage_case>& damage_cases() {
          [](places& p) { p.l.set_entry(p.img.data(), 1, p.last_cluster(), p.l.end_of_chain()); }, OK, OK, 2},
         {"FAT copies differ in a used entry", ALL,
          [](places& p) { p.l.set_entry(p.img.data(), 1, p.cluster("FILE1   TXT"), p.l.end_of_chain()); }, OK, OK, 2},
+        // fsck.fat compares the copies byte for byte: the top four bits of a FAT32 entry (which
+        // drivers ignore) and the two reserved entries count.
+        {"FAT32 copies differ in an entry's reserved bits", FAT32_ONLY,
+         [](places& p) {
+             uint8_t* entry = p.img.data() + p.l.fat_offset(1) + uint64_t(p.cluster("FILE1   TXT")) * 4;
+             put_le32(entry, get_le32(entry) | 0xF0000000);
+         },
+         OK, OK, 2},
+        {"FAT copies differ in the reserved second entry", ALL,
+         [](places& p) { p.l.set_entry(p.img.data(), 1, 1, p.l.entry(p.img.data(), 0, 1) ^ 0x800); }, OK, OK, 2},
         {"cross-linked cluster", ALL,
          [](places& p) { set_entry_first_cluster(p.root("FILE2   TXT"), p.cluster("FILE1   TXT")); },
          "FAT corrupted", "FAT corrupted", 0},

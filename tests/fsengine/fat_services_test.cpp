@@ -98,6 +98,7 @@ TEST_P(FatServices, BootSectorUpdateAfterAMove) {
     std::memcpy(d.sector(start), volume_->bytes.data(), volume_->bytes.size());
     uint8_t* image = d.sector(start);
     l.set_entry(image, 1, l.clusters + 1, l.end_of_chain()); // the second FAT differs
+    if (l.bits == 32) put_le32(image + l.fat_offset(1) + 8, get_le32(image + l.fat_offset(1) + 8) | 0xF0000000);
     partition_info info = record(d, start);
     ASSERT_EQ(message_of(CheckFileSystem(info)), "(success)");
     EXPECT_EQ(info.problems, 2u);
