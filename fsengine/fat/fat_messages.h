@@ -16,7 +16,6 @@ coded_message FatLabelForbidden(char c);
 
 extern const char FAT_MSG_FREE_BLOCK_IN_QUEUE[];
 extern const char FAT_MSG_CYCLE[];
-extern const char FAT_MSG_NON_ROOT_IN_QUICK[];
 extern const char FAT_MSG_ZERO_SIZE[];
 extern const char FAT_MSG_INVALID_SECTOR_SIZE[];
 extern const char FAT_MSG_INVALID_INFO[];

@@ -89,8 +89,8 @@ const std::vector<damage_case>& damage_cases() {
          },
          "FAT corrupted", "FAT corrupted", 0},
         {"subdirectory names its parent", ALL,
-         [](places& p) { set_entry_first_cluster(p.in_dir1("SUB        "), p.cluster("DIR1       ")); }, OK,
-         "FAT corrupted", 0},
+         [](places& p) { set_entry_first_cluster(p.in_dir1("SUB        "), p.cluster("DIR1       ")); },
+         "FAT corrupted", "FAT corrupted", 0},
         {"file chain loops back", ALL,
          [](places& p) {
              const uint32_t first = p.cluster("FILE1   TXT");
@@ -109,7 +109,8 @@ const std::vector<damage_case>& damage_cases() {
         {"directory with a size", ALL, [](places& p) { put_le32(p.root("DIR1       ") + 28, 512); },
          "Directory corrupted", "Directory corrupted", 0},
         {"directory without its dot entry", ALL,
-         [](places& p) { p.img[p.l.cluster_offset(p.cluster("DIR1       "))] = 'X'; }, OK, "Directory corrupted", 0},
+         [](places& p) { p.img[p.l.cluster_offset(p.cluster("DIR1       "))] = 'X'; }, "Directory corrupted",
+         "Directory corrupted", 0},
         {"lost chain", ALL, [](places& p) { p.l.set_entry_all(p.img.data(), p.last_cluster(), p.l.end_of_chain()); },
          OK, OK, 1},
         {"chain longer than its file", ALL,

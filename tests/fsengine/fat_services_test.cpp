@@ -48,9 +48,10 @@ TEST_P(FatServices, QuickAnalysisCoversTheWholeVolume) {
     ASSERT_EQ(message_of(AnalyseFileSystem(quick)), "(success)");
     ASSERT_EQ(message_of(CheckFileSystem(full)), "(success)");
     EXPECT_EQ(quick.free_blocks, full.free_blocks);
-    // Without reading DIR1, its file and SUB count as chains of one cluster each.
-    EXPECT_EQ(quick.file_count, 6u);
-    EXPECT_EQ(quick.directory_count, 2u);
+    // DIR1 and SUB are read: the counts are the check's.
+    EXPECT_EQ(quick.file_count, full.file_count);
+    EXPECT_EQ(quick.directory_count, full.directory_count);
+    EXPECT_EQ(quick.data_bytes, full.data_bytes);
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(quick.usage_words[k], full.usage_words[k]) << "clusters needed at 2^" << k << " sectors";
     EXPECT_EQ(full.root_entries_used, 1u + 4 + 2 + 1) << "label, 4 files with 2 long-name parts, DIR1";
