@@ -615,9 +615,25 @@ uint64_t da_execute(uint32_t code, uint64_t argument) {
         // with the value stored.
         if (!is_pending_new_partition(current_holder())) pending_begin(DA_BEGIN_CHANGE, false);
         if (!e.last_error) {
+            const bool changed_before = pending().changed;
+            const uint64_t size_before = pending().requested_size;
             pending().changed = true;
             result = row->run(rec);
             if (!e.last_error) pending_parameter_stored();
+            // A size the file system cannot be given is refused with the plan's reason and not
+            // kept: the operation stays as it was planned before, and nothing is recorded.
+            if (code == DA_SIZE_SECTORS && e.last_error == DA_ERR_FS_MESSAGE &&
+                e.last_message == resizer::FS_MSG_RAW_AREA_RESIZE) {
+                const resizer::coded_message why = e.last_message;
+                pending().requested_size = size_before;
+                pending().changed = changed_before;
+                e.last_error = 0;
+                pending_parameter_stored();
+                e.last_message = why;
+                set_error(DA_ERR_FS_MESSAGE);
+                rec.kept_out_of_journal = true;
+                result = 0;
+            }
         }
     } else {
         result = row->run(rec);

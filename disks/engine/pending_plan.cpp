@@ -272,6 +272,7 @@ void pending_recompute() {
         return;
     }
     uint64_t smallest = chs.up(s, laid.fs_size);
+    const uint64_t smallest_unrounded = laid.fs_size + (op.primary ? 0 : gap);
     if (lay_out(op, s, region_end - s, false, laid)) {
         set_error(DA_ERR_FS_LAYOUT);
         return;
@@ -300,6 +301,16 @@ void pending_recompute() {
     op.smallest = smallest;
     op.largest = largest;
     op.bounds_valid = true;
+    // An area whose file system is not recognised is carried byte for byte: it keeps its size (up to
+    // the rounding to cylinders), and another size asked for is refused rather than turned into one
+    // the request did not name.
+    const fs_cache_record* carried = op.format ? nullptr : op.record->analysed;
+    if (carried && (carried->info.kind == 0 || e.params.kind == 0) && op.requested_size &&
+        (op.requested_size < smallest_unrounded || op.requested_size > largest)) {
+        e.last_message = resizer::FS_MSG_RAW_AREA_RESIZE;
+        set_error(DA_ERR_FS_MESSAGE);
+        return;
+    }
 
     // 6. Placement.
     uint64_t start = op.requested_start ? op.requested_start : op.region_start;

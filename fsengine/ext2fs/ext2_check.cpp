@@ -204,6 +204,15 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
     const uint16_t type = mode & MODE_TYPE;
     const uint32_t block_units = B512PerBlock();
     const uint32_t blocks_count = get_le32(inode + IN_BLOCKS);
+    // Flags of ext4's extent trees, of data kept inside the inode and of B-tree directories, none
+    // of which this format has: a driver that honours them reads the inode's pointers as something
+    // else. e2fsck weighs the extents flag on every inode in use (and the first reserved ones), the
+    // inline-data flag on files in use, and the index flag wherever it walks the pointers.
+    const uint32_t flags = get_le32(inode + IN_FLAGS);
+    if ((flags & FLAG_EXTENTS) && (links || i == BAD_BLOCKS_INDEX || i == ROOT_INDEX || i == JOURNAL_INDEX))
+        Fail(FS_MSG_INODE_CORRUPTED);
+    if ((flags & (FLAG_INLINE_DATA | FLAG_INDEX)) && (!reserved || i == ROOT_INDEX || i == journal_inode))
+        Fail(FS_MSG_INODE_CORRUPTED);
     walk_context context;
     context.trusted = trusted;
     if (i == ROOT_INDEX || i == journal_inode) {
@@ -228,11 +237,8 @@ void Ext2fsProcessor::CheckInode(uint32_t i, const uint8_t* inode, bool trusted)
         ++(type == MODE_BLOCK ? block_device_count : type == MODE_CHAR ? char_device_count
                                                 : type == MODE_SOCKET ? socket_count : fifo_count);
         // No blocks and no size: their pointers hold at most a device number, in the first ones.
-        // Flags of indexed, extent-mapped or inline files make the inode something its mode is not;
-        // so do the immutable and append-only flags (which a special file cannot honour) together
-        // with anything in the pointers past the device number.
-        const uint32_t flags = get_le32(inode + IN_FLAGS);
-        if (flags & (FLAG_INDEX | FLAG_EXTENTS | FLAG_INLINE_DATA)) Fail(FS_MSG_INODE_CORRUPTED);
+        // The immutable and append-only flags (which a special file cannot honour) together with
+        // anything in the pointers past the device number make the inode something its mode is not.
         if (flags & (FLAG_IMMUTABLE | FLAG_APPEND))
             for (uint32_t k = DEVICE_NUMBER_POINTERS; k < POINTERS; ++k)
                 if (get_le32(inode + IN_BLOCK + 4 * k)) Fail(FS_MSG_INODE_CORRUPTED);
@@ -334,6 +340,11 @@ void Ext2fsProcessor::CheckReservedInode(uint32_t i, const uint8_t* inode, walk_
             Fail(FS_MSG_INODE_CORRUPTED);
         return;
     }
+    // The others' pointers are walked whatever their mode: no index flag, and no flag that maps
+    // blocks another way on one that counts blocks.
+    const uint32_t flags = get_le32(inode + IN_FLAGS);
+    if ((flags & FLAG_INDEX) || ((flags & (FLAG_EXTENTS | FLAG_INLINE_DATA)) && blocks_count))
+        Fail(FS_MSG_INODE_CORRUPTED);
     const bool mode_allowed = i == BOOT_LOADER_INDEX ? type != MODE_DIR
                               : i == RESIZE_INDEX    ? mode == 0 || type == MODE_FILE
                                                      : mode == 0;

@@ -106,8 +106,9 @@ enum : uint32_t {
     DIRECT_POINTERS = 12,
 };
 
-// Inode flags that a special file (device, FIFO, socket) may not carry with anything in its block
-// pointers past the device number, and those it may never carry.
+// Inode flags: the immutable and append-only ones, which a special file (device, FIFO, socket) may
+// not carry with anything in its block pointers past the device number; and those of ext4's B-tree
+// directories, extent trees and data inside the inode, which this format never has.
 enum : uint32_t {
     FLAG_IMMUTABLE = 0x10,
     FLAG_APPEND = 0x20,

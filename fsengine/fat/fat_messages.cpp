@@ -28,11 +28,8 @@ coded_message FatLabelForbidden(char c) {
     return nullptr;
 }
 
-const char FAT_MSG_DIFFERENT_COPIES[] = "\x01Internal error: different FAT copies in fat/fs_fat";
 const char FAT_MSG_FREE_BLOCK_IN_QUEUE[] = "\x01Internal error: free block in directory queue in fat/fs_fat";
 const char FAT_MSG_CYCLE[] = "\x01Internal error: cycle in internal FAT in fat/fs_fat";
-const char FAT_MSG_NON_ROOT_IN_QUICK[] =
-    "\x01Internal error: attempt to parse non-root directory in fast mode in fat/fs_fat";
 const char FAT_MSG_ZERO_SIZE[] = "\x01Internal error: zero size in StoreFileSize in fat/fs_fat";
 const char FAT_MSG_INVALID_SECTOR_SIZE[] = "\x01Internal error: invalid sector size in fat/fs_fat";
 const char FAT_MSG_INVALID_INFO[] = "\x01Internal error: invalid partition information in fat/fs_fat";

@@ -14,10 +14,8 @@ extern const char FAT_MSG_LABEL_CONTROL[];
 // The refusal naming c when FAT forbids it in names and labels, else null.
 coded_message FatLabelForbidden(char c);
 
-extern const char FAT_MSG_DIFFERENT_COPIES[];
 extern const char FAT_MSG_FREE_BLOCK_IN_QUEUE[];
 extern const char FAT_MSG_CYCLE[];
-extern const char FAT_MSG_NON_ROOT_IN_QUICK[];
 extern const char FAT_MSG_ZERO_SIZE[];
 extern const char FAT_MSG_INVALID_SECTOR_SIZE[];
 extern const char FAT_MSG_INVALID_INFO[];

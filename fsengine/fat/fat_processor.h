@@ -229,7 +229,7 @@ protected:
     void CheckFitsPartition() const;
     // Parses a directory image; cluster is the directory's internal cluster, parent its parent's.
     void ParseDirectory(const uint8_t* image, uint32_t entries, int32_t cluster, int32_t parent);
-    // Queues (or, in quick mode, measures) a directory found in an entry.
+    // Claims the chain of a directory found in an entry and queues it to be read.
     void QueueDirectory(int32_t first, int32_t parent);
 
     // The clusters that fit data_sectors together with the FATs, between lower and upper (the
@@ -250,15 +250,16 @@ public:
 protected:
 
 private:
-    void LoadFat(uint32_t copy, bool compare);
-    void StoreEntry(uint32_t cluster, uint32_t raw, bool compare);
+    void LoadFat(uint32_t copy);
+    void StoreEntry(uint32_t cluster, uint32_t raw);
     void BuildNext();
     bool CopiesDiffer();
     void WalkDirectories();
     void CountUnclaimedChains();
     void ReleaseUnclaimed();
     void CheckFile(int32_t first, uint32_t size);
-    void StoreFileSize(int32_t first, uint64_t bytes, bool is_directory);
+    // Counts a file (named: one a directory entry names) or a directory and the space it needs.
+    void StoreFileSize(int32_t first, uint64_t bytes, bool is_directory, bool named = true);
     void RecordSectorUsage(int32_t first, uint64_t sectors, bool is_directory);
     // Sectors of one FAT copy c, from the FAT's start.
     uint32_t FatStart(uint32_t copy) const { return reserved_sectors + copy * sectors_per_fat; }

@@ -1,6 +1,7 @@
 // The allocation table in memory: loading a FAT copy, comparing the other copies with it, and the
 // table of next ranks that the directory walk follows.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "fsengine/fat/fat_messages.h"
@@ -10,20 +11,13 @@ namespace resizer {
 
 namespace {
 
-// Another copy of the FAT does not have the same nonzero entries as the active one. Caught inside
-// the check, which then goes on with the active copy.
-class DifferentFATCopies : public Error {
-public:
-    DifferentFATCopies() : Error(FAT_MSG_DIFFERENT_COPIES) {}
-};
-
 // FATs are read in pieces of this many sectors: a multiple of three, so a piece always holds whole
 // FAT12 entries.
 constexpr uint32_t FAT_PIECE_SECTORS = 126;
 
 } // namespace
 
-void FATProcessor::LoadFat(uint32_t copy, bool compare) {
+void FATProcessor::LoadFat(uint32_t copy) {
     const uint64_t entries = uint64_t(block_count) + 2;
     const uint32_t per_three = EntriesPerThreeSectors();
     std::vector<uint8_t> piece(FAT_PIECE_SECTORS * 512);
@@ -37,13 +31,13 @@ void FATProcessor::LoadFat(uint32_t copy, bool compare) {
             const uint64_t e = first_entry + i;
             if (e < 2) continue; // media byte and flags
             const uint32_t raw = RawEntry(piece.data(), uint32_t(i));
-            if (raw) StoreEntry(uint32_t(e - 2), raw, compare);
+            if (raw) StoreEntry(uint32_t(e - 2), raw);
         }
         first_entry += in_piece;
     }
 }
 
-void FATProcessor::StoreEntry(uint32_t cluster, uint32_t raw, bool compare) {
+void FATProcessor::StoreEntry(uint32_t cluster, uint32_t raw) {
     int64_t value;
     if (raw >= 2 && raw < uint64_t(block_count) + 2)
         value = int64_t(raw) - 2;
@@ -53,34 +47,29 @@ void FATProcessor::StoreEntry(uint32_t cluster, uint32_t raw, bool compare) {
         value = FAT_END;
     else
         value = FAT_OTHER;
-    if (!compare) {
-        used.Set(cluster);
-        loaded.Set(used_count, uint32_t(value + 3));
-        ++used_count;
-        return;
-    }
-    // Two copies agree when they have the same nonzero entries with the same values.
-    if (!used.Test(cluster) || RankOf(cluster) != used_count || used_count >= loaded.Count() ||
-        loaded.Get(used_count) != uint32_t(value + 3))
-        throw DifferentFATCopies();
+    used.Set(cluster);
+    loaded.Set(used_count, uint32_t(value + 3));
     ++used_count;
 }
 
+// The copies agree when every byte of their entries agrees, the two reserved entries and the top
+// four bits of FAT32 entries included: fsck.fat weighs the copies so, and a driver that reads
+// another copy than the active one must find the same table.
 bool FATProcessor::CopiesDiffer() {
-    const uint32_t active_count = used_count;
-    bool differ = false;
-    for (uint32_t c = 0; c < fat_count && !differ; ++c) {
-        if (c == active_fat) continue;
-        used_count = 0;
-        try {
-            LoadFat(c, true);
-            if (used_count != active_count) throw DifferentFATCopies();
-        } catch (const DifferentFATCopies&) {
-            differ = true;
+    const uint32_t per_three = EntriesPerThreeSectors();
+    const uint64_t entry_bytes = ((uint64_t(block_count) + 2) * 3 * 512 - 1) / per_three + 1;
+    std::vector<uint8_t> active(FAT_PIECE_SECTORS * 512), other(FAT_PIECE_SECTORS * 512);
+    for (uint32_t s = 0; uint64_t(s) * 512 < entry_bytes && s < sectors_per_fat; s += FAT_PIECE_SECTORS) {
+        const uint32_t n = std::min(FAT_PIECE_SECTORS, sectors_per_fat - s);
+        const size_t compared = size_t(std::min<uint64_t>(uint64_t(n) * 512, entry_bytes - uint64_t(s) * 512));
+        ReadSectors(FatStart(active_fat) + s, n, active.data());
+        for (uint32_t c = 0; c < fat_count; ++c) {
+            if (c == active_fat) continue;
+            ReadSectors(FatStart(c) + s, n, other.data());
+            if (std::memcmp(active.data(), other.data(), compared) != 0) return true;
         }
     }
-    used_count = active_count;
-    return differ;
+    return false;
 }
 
 void FATProcessor::BuildNext() {

@@ -28,7 +28,7 @@ void FATProcessor::Examine(bool quick_mode, bool skip_fat_compare, const partiti
     used.Resize(block_count);
     loaded.Resize(block_count, block_count + 2);
     used_count = 0;
-    LoadFat(active_fat, false);
+    LoadFat(active_fat);
     used_rank.Build(used);
     free_blocks = block_count - used_count;
     if (!quick && !skip_fat_compare && !checked_info && fats_mirrored && CopiesDiffer())
@@ -111,7 +111,6 @@ void FATProcessor::ParseDirectory(const uint8_t* image, uint32_t entries, int32_
     // The root counts one entry for the volume label whether or not it holds one.
     uint32_t in_use = 1;
     if (!is_root) {
-        if (quick) throw Error(FAT_MSG_NON_ROOT_IN_QUICK);
         if (entries < 2 || !IsDotEntry(image, ".") || !IsDotEntry(image + DIR_ENTRY_BYTES, "..") ||
             EntryCluster(image) != cluster || EntryCluster(image + DIR_ENTRY_BYTES) != parent)
             throw Error(FS_MSG_DIRECTORY_CORRUPTED);
@@ -179,10 +178,7 @@ void FATProcessor::QueueDirectory(int32_t first, int32_t parent) {
         if (n < 0) throw Error(FS_MSG_FAT_CORRUPTED);
         rank = uint32_t(n);
     }
-    if (quick && first != root_cluster)
-        StoreFileSize(first, length * ClusterBytes(), true);
-    else
-        directory_queue.emplace(uint32_t(first), parent);
+    directory_queue.emplace(uint32_t(first), parent);
 }
 
 void FATProcessor::CheckFile(int32_t first, uint32_t bytes) {
@@ -210,8 +206,9 @@ void FATProcessor::CheckFile(int32_t first, uint32_t bytes) {
 }
 
 void FATProcessor::CountUnclaimedChains() {
-    // Quick mode reads no subdirectory; the chains nobody claimed are counted as files instead, so
-    // the counts still cover the whole volume. A chain head is a chain nothing points to.
+    // Quick mode leaves lost chains where they are: no entry names them, so they count as no file,
+    // but the space they take still counts for the sizes the volume can have. A chain head is a
+    // chain nothing points to.
     Bitmap pointed;
     pointed.Resize(used_count);
     for (uint32_t r = 0; r < used_count; ++r) {
@@ -230,7 +227,7 @@ void FATProcessor::CountUnclaimedChains() {
             if (n < 0) break;
             rank = uint32_t(n);
         }
-        StoreFileSize(int32_t(ClusterOfRank(head)), length * ClusterBytes(), false);
+        StoreFileSize(int32_t(ClusterOfRank(head)), length * ClusterBytes(), false, false);
     }
 }
 
@@ -242,12 +239,12 @@ void FATProcessor::ReleaseUnclaimed() {
         }
 }
 
-void FATProcessor::StoreFileSize(int32_t first, uint64_t bytes, bool is_directory) {
+void FATProcessor::StoreFileSize(int32_t first, uint64_t bytes, bool is_directory, bool named) {
     if (bytes == 0) throw Error(FAT_MSG_ZERO_SIZE);
     if (first == root_cluster) root_entries_used = uint32_t(std::min<uint64_t>(bytes / DIR_ENTRY_BYTES, UINT32_MAX));
     if (is_directory) {
         ++directory_count;
-    } else {
+    } else if (named) {
         ++file_count;
         data_bytes += bytes;
     }

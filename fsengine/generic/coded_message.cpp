@@ -13,6 +13,8 @@ const char FS_MSG_AREA_BEYOND_DISK[] = "\x06Invalid partition size: the area doe
 const char FS_MSG_FORMAT_IMPOSSIBLE[] = "\x07"
                                         "Format impossible";
 const char FS_MSG_RESIZE_IMPOSSIBLE[] = "\x08Resize impossible";
+const char FS_MSG_RAW_AREA_RESIZE[] =
+    "\x08Resize impossible: the file system is not recognised, so its area is carried whole and keeps its size";
 const char FS_MSG_LABEL_FAILED[] = "\x09Unable to set volume label";
 const char FS_MSG_UNSUPPORTED_VERSION[] = "\x0AUnsupported FS version";
 const char FS_MSG_FAT_CORRUPTED[] = "\x0B"
@@ -83,6 +85,7 @@ const message_entry all_messages[] = {
     ENTRY(FS_MSG_AREA_BEYOND_DISK),
     ENTRY(FS_MSG_FORMAT_IMPOSSIBLE),
     ENTRY(FS_MSG_RESIZE_IMPOSSIBLE),
+    ENTRY(FS_MSG_RAW_AREA_RESIZE),
     ENTRY(FS_MSG_LABEL_FAILED),
     ENTRY(FS_MSG_UNSUPPORTED_VERSION),
     ENTRY(FS_MSG_FAT_CORRUPTED),

@@ -42,6 +42,7 @@ extern const char FS_MSG_INVALID_FORMAT[];
 extern const char FS_MSG_INVALID_PARTITION_SIZE[];
 // A destination area that reaches past the end of its disk (or image file).
 extern const char FS_MSG_AREA_BEYOND_DISK[];
+extern const char FS_MSG_RAW_AREA_RESIZE[];
 extern const char FS_MSG_FORMAT_IMPOSSIBLE[];
 extern const char FS_MSG_RESIZE_IMPOSSIBLE[];
 extern const char FS_MSG_LABEL_FAILED[];

@@ -99,6 +99,8 @@ protected:
     void TryWindow(ReiserFSProcessor& source, int64_t shift, uint64_t area, uint32_t needed);
     // The superblock of this volume as it goes to disk over source bytes: sizes, root, identity.
     void PatchSuperblock(uint8_t* sb) const;
+    // A grow or shrink where the volume lies (sb: the source's superblock block).
+    void ResizeInPlace(ReiserFSProcessor& source, std::vector<uint8_t>& sb);
     void FinishWrite() const;
 };
 

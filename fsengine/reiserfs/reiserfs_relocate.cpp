@@ -193,6 +193,63 @@ struct ReiserRelocation {
     }
 };
 
+// The same volume made larger or smaller where it lies: only the superblock and the bitmaps change.
+// The bitmaps of a grow's new blocks lie beyond the old end and are written (and waited for) first.
+// The two blocks the old volume's checker reads, its last bitmap (its bits past the volume's end
+// set) and the superblock, cannot change together: their old bytes are kept and, when either write
+// fails, written back, so the volume is left as it was.
+void ReiserFSProcessor::ResizeInPlace(ReiserFSProcessor& S, std::vector<uint8_t>& sb) {
+    const uint32_t B = BlockBytes(), bpb = BitsPerBitmap(), C = block_size;
+    const uint32_t last = BitmapCount() - 1, source_last = S.BitmapCount() - 1;
+    const uint32_t first = block_count < S.block_count ? last : source_last;
+    total_to_write = uint64_t(last - first + 2) * C;
+    const std::vector<uint8_t> old_sb = sb;
+    PatchSuperblock(sb.data());
+    auto pad = [&](std::vector<uint8_t>& bitmap, uint32_t k) {
+        bitmap[0] |= 1;
+        const uint64_t group = uint64_t(k) * bpb;
+        if (k == last)
+            for (uint64_t b = block_count; b < group + bpb; ++b)
+                bitmap[(b - group) / 8] |= uint8_t(1u << ((b - group) % 8));
+    };
+    std::vector<uint8_t> bitmap(B);
+    for (uint32_t k = first + 1; k <= last; ++k) {
+        std::fill(bitmap.begin(), bitmap.end(), 0);
+        pad(bitmap, k);
+        WriteBlocks(BitmapBlock(k), 1, bitmap.data());
+        Progress();
+    }
+    SyncWrites();
+
+    std::vector<uint8_t> old_bitmap(B);
+    S.ReadBlocks(BitmapBlock(first), 1, old_bitmap.data());
+    bitmap = old_bitmap;
+    const uint64_t group = uint64_t(first) * bpb;
+    for (uint64_t b = std::max<uint64_t>(S.block_count, group); b < group + bpb; ++b)
+        bitmap[(b - group) / 8] &= uint8_t(~(1u << ((b - group) % 8)));
+    pad(bitmap, first);
+    try {
+        WriteBlocks(BitmapBlock(first), 1, bitmap.data());
+        Progress();
+        SyncWrites();
+        WriteBlocks(sb_block, 1, sb.data());
+        SyncWrites();
+    } catch (const Error&) {
+        // Each block is tried on its own, so that one that cannot be written leaves the other whole.
+        const std::pair<uint32_t, const std::vector<uint8_t>*> kept[] = {{BitmapBlock(first), &old_bitmap},
+                                                                          {sb_block, &old_sb}};
+        for (const auto& [block, bytes] : kept) {
+            try {
+                WriteBlocks(block, 1, bytes->data());
+                SyncWrites();
+            } catch (const Error&) {
+            }
+        }
+        throw;
+    }
+    FinishWrite();
+}
+
 void ReiserFSProcessor::CopyFrom(FSProcessor& from) {
     ReiserFSProcessor& S = static_cast<ReiserFSProcessor&>(from);
     const uint32_t B = BlockBytes(), bpb = BitsPerBitmap(), C = block_size;
@@ -202,39 +259,7 @@ void ReiserFSProcessor::CopyFrom(FSProcessor& from) {
     S.ReadBlocks(sb_block, 1, sb.data());
 
     if (SafeShrinkBlocks) {
-        const uint32_t last = BitmapCount() - 1, source_last = S.BitmapCount() - 1;
-        const uint32_t first = block_count < S.block_count ? last : source_last;
-        total_to_write = uint64_t(last - first + 2) * C;
-        PatchSuperblock(sb.data());
-        const bool shrinking = block_count < S.block_count;
-        if (shrinking) {
-            // The smaller size first, then the bitmaps that leave the blocks past it.
-            WriteBlocks(sb_block, 1, sb.data());
-            SyncWrites();
-        }
-        std::vector<uint8_t> bitmap(B);
-        for (uint32_t k = first; k <= last; ++k) {
-            const uint64_t group = uint64_t(k) * bpb;
-            if (k == first) {
-                S.ReadBlocks(BitmapBlock(k), 1, bitmap.data());
-                for (uint64_t b = std::max<uint64_t>(S.block_count, group); b < group + bpb; ++b)
-                    bitmap[(b - group) / 8] &= uint8_t(~(1u << ((b - group) % 8)));
-            } else {
-                std::fill(bitmap.begin(), bitmap.end(), 0);
-            }
-            bitmap[0] |= 1;
-            if (k == last)
-                for (uint64_t b = block_count; b < group + bpb; ++b)
-                    bitmap[(b - group) / 8] |= uint8_t(1u << ((b - group) % 8));
-            WriteBlocks(BitmapBlock(k), 1, bitmap.data());
-            Progress();
-        }
-        if (!shrinking) {
-            // The bitmaps of the new blocks first, then the size that takes them in.
-            SyncWrites();
-            WriteBlocks(sb_block, 1, sb.data());
-        }
-        FinishWrite();
+        ResizeInPlace(S, sb);
         return;
     }
 

@@ -298,6 +298,64 @@ TEST(FsExt2Relocation, EngineMoveMeetingAnUnwritableSectorLeavesTheExt3Partition
     EXPECT_EQ(manifest(kept, &status), files);
 }
 
+// An ext2 whose inode count was doubled: blkid still names it, e2fsck calls its superblock corrupt
+// and the engine does not recognise it, so the partition is carried as raw bytes, which keep their
+// size. Asked for a smaller or a larger partition, the engine refuses with its reason instead of
+// planning another size, and the commit changes nothing; its own size is still planned, and the
+// area carried whole.
+TEST(FsExt2Relocation, EngineRefusesSizesAnAreaWhoseFileSystemItDoesNotKnowCannotHave) {
+    SKIP_UNLESS_E2FSPROGS();
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("blkid");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", area = dir / "area.img", root = dir / "root";
+    ASSERT_TRUE(make_sfdisk_image(image, 32 * MiB, "label: dos\nstart=2048,size=16384,type=83\n"));
+    ASSERT_EQ(run_command("truncate -s 8M " + shell_quote(area) + " && mke2fs -q -F -t ext2 -b 1024 -I 128 -O " +
+                          "^resize_inode,^dir_index,^ext_attr " + shell_quote(area) + " >/dev/null 2>&1"),
+              0);
+    ASSERT_EQ(run_python("import struct, sys\n"
+                         "b = bytearray(open(sys.argv[1], 'rb').read())\n"
+                         "struct.pack_into('<I', b, 1024, 2 * struct.unpack_from('<I', b, 1024)[0])\n"
+                         "open(sys.argv[1], 'wb').write(b)\n",
+                         shell_quote(area)),
+              0);
+    ASSERT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(area)), "ext2\n");
+    ASSERT_NE(e2fsck_status(area), 0) << "the oracle does not see the superblock as damaged";
+    ASSERT_TRUE(put_sectors(image, 2048, area));
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    const std::string before = md5(image);
+    const std::string select = "execute DA_DISK_NUMBER 1\nexecute DA_OPERATION_MARK 1\n"
+                               "execute DA_SELECT_AT_SECTOR 2048\nquery DA_FS_KIND\n";
+    for (const char* size : {"8192", "40000"}) {
+        SCOPED_TRACE(size);
+        write_file(dir / "script", select + "execute DA_SIZE_SECTORS " + size + "\nquery DA_LAST_MESSAGE_CODE\n" +
+                                       "execute DA_END_OPERATION 0\ncommit\n");
+        int status = -1;
+        const std::string out = run_da_driver(root, "run " + shell_quote(dir / "script"), &status);
+        EXPECT_NE(out.find("{\"query\":\"DA_FS_KIND\",\"value\":0,"), std::string::npos) << out;
+        EXPECT_NE(out.find("{\"execute\":\"DA_SIZE_SECTORS\",\"argument\":" + std::string(size) +
+                           ",\"result\":0,\"error\":15}"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("{\"query\":\"DA_LAST_MESSAGE_CODE\",\"value\":8,"), std::string::npos) << out;
+        EXPECT_NE(out.find("{\"commit\":true,\"error\":0}"), std::string::npos) << out;
+        const std::vector<sfdisk_partition> parts = sfdisk_partitions(image);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0].start, 2048u);
+        EXPECT_EQ(parts[0].size, 16384u);
+        EXPECT_EQ(md5(image), before) << "the refused resize wrote to the disk";
+    }
+
+    write_file(dir / "script", select + "execute DA_SIZE_SECTORS 16384\nexecute DA_END_OPERATION 0\ncommit\n");
+    int status = -1;
+    const std::string out = run_da_driver(root, "run " + shell_quote(dir / "script"), &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<sfdisk_partition> parts = sfdisk_partitions(image);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_GE(parts[0].size, 16384u) << out;
+    EXPECT_EQ(md5(extract(dir, image, parts[0].start, 16384, "carried.img")), md5(area)) << "carried whole";
+}
+
 // A volume listing bad blocks is not moved (a bad block cannot be read to be carried): refused
 // before anything is written, also when the move would only grow it.
 TEST(FsExt2Relocation, VolumeWithBadBlocksIsRefusedWithNothingWritten) {

@@ -247,6 +247,32 @@ const verdict_case verdict_cases[] = {
      0x10},
     {"symbolic link as made", "symlink s d/x\n", {}, false, nullptr, 0},
     {"superblock free counts", "ssv free_blocks_count 100\nssv free_inodes_count 100\n", {}, false, nullptr, 0},
+    // Flags of ext4's B-tree directories (on a volume without them, or on no directory), extent
+    // trees and inline data: e2fsck weighs each where it walks the inode's pointers.
+    {"directory with the index flag", "sif d flags 0x1000\n", {}, true, "I-node corrupted", 0},
+    {"root with the index flag", "sif <2> flags 0x1000\n", {}, true, "I-node corrupted", 0},
+    {"file with the index flag", "sif f flags 0x1000\n", {}, true, "I-node corrupted", 0},
+    {"symbolic link with the index flag", "symlink s d/x\nsif s flags 0x1000\n", {}, true, "I-node corrupted", 0},
+    {"unused reserved inode with the index flag", "sif <6> flags 0x1000\n", {}, true, "I-node corrupted", 0},
+    {"bad-block inode with the index flag", "sif <1> flags 0x1000\n", {}, false, nullptr, 0},
+    {"quota inode with the index flag", "sif <3> flags 0x1000\n", {}, false, nullptr, 0},
+    {"directory with the extents flag", "sif d flags 0x80000\n", {}, true, "I-node corrupted", 0},
+    {"root with the extents flag", "sif <2> flags 0x80000\n", {}, true, "I-node corrupted", 0},
+    {"file with the extents flag", "sif long flags 0x80000\n", {}, true, "I-node corrupted", 0},
+    {"symbolic link with the extents flag", "symlink s d/x\nsif s flags 0x80000\n", {}, true, "I-node corrupted",
+     0},
+    {"bad-block inode with the extents flag", "sif <1> flags 0x80000\n", {}, true, "I-node corrupted", 0},
+    {"journal inode of a volume without a journal with the extents flag", "sif <8> flags 0x80000\n", {}, true,
+     "I-node corrupted", 0},
+    {"unused reserved inode with the extents flag", "sif <6> flags 0x80000\n", {}, false, nullptr, 0},
+    {"unused inode with the extents flag", "sif <100> flags 0x80000\n", {}, false, nullptr, 0},
+    {"directory with the inline-data flag", "sif d flags 0x10000000\n", {}, true, "I-node corrupted", 0},
+    {"root with the inline-data flag", "sif <2> flags 0x10000000\n", {}, true, "I-node corrupted", 0},
+    {"file with the inline-data flag", "sif f flags 0x10000000\n", {}, true, "I-node corrupted", 0},
+    {"symbolic link with the inline-data flag", "symlink s d/x\nsif s flags 0x10000000\n", {}, true,
+     "I-node corrupted", 0},
+    {"unused reserved inode with the inline-data flag", "sif <5> flags 0x10000000\n", {}, false, nullptr, 0},
+    {"unused inode with the inline-data flag", "sif <100> flags 0x10000000\n", {}, false, nullptr, 0},
 };
 
 } // namespace

@@ -66,6 +66,16 @@ const std::vector<damage_case>& damage_cases() {
          [](places& p) { p.l.set_entry(p.img.data(), 1, p.last_cluster(), p.l.end_of_chain()); }, OK, OK, 2},
         {"FAT copies differ in a used entry", ALL,
          [](places& p) { p.l.set_entry(p.img.data(), 1, p.cluster("FILE1   TXT"), p.l.end_of_chain()); }, OK, OK, 2},
+        // fsck.fat compares the copies byte for byte: the top four bits of a FAT32 entry (which
+        // drivers ignore) and the two reserved entries count.
+        {"FAT32 copies differ in an entry's reserved bits", FAT32_ONLY,
+         [](places& p) {
+             uint8_t* entry = p.img.data() + p.l.fat_offset(1) + uint64_t(p.cluster("FILE1   TXT")) * 4;
+             put_le32(entry, get_le32(entry) | 0xF0000000);
+         },
+         OK, OK, 2},
+        {"FAT copies differ in the reserved second entry", ALL,
+         [](places& p) { p.l.set_entry(p.img.data(), 1, 1, p.l.entry(p.img.data(), 0, 1) ^ 0x800); }, OK, OK, 2},
         {"cross-linked cluster", ALL,
          [](places& p) { set_entry_first_cluster(p.root("FILE2   TXT"), p.cluster("FILE1   TXT")); },
          "FAT corrupted", "FAT corrupted", 0},
@@ -79,8 +89,8 @@ const std::vector<damage_case>& damage_cases() {
          },
          "FAT corrupted", "FAT corrupted", 0},
         {"subdirectory names its parent", ALL,
-         [](places& p) { set_entry_first_cluster(p.in_dir1("SUB        "), p.cluster("DIR1       ")); }, OK,
-         "FAT corrupted", 0},
+         [](places& p) { set_entry_first_cluster(p.in_dir1("SUB        "), p.cluster("DIR1       ")); },
+         "FAT corrupted", "FAT corrupted", 0},
         {"file chain loops back", ALL,
          [](places& p) {
              const uint32_t first = p.cluster("FILE1   TXT");
@@ -99,7 +109,8 @@ const std::vector<damage_case>& damage_cases() {
         {"directory with a size", ALL, [](places& p) { put_le32(p.root("DIR1       ") + 28, 512); },
          "Directory corrupted", "Directory corrupted", 0},
         {"directory without its dot entry", ALL,
-         [](places& p) { p.img[p.l.cluster_offset(p.cluster("DIR1       "))] = 'X'; }, OK, "Directory corrupted", 0},
+         [](places& p) { p.img[p.l.cluster_offset(p.cluster("DIR1       "))] = 'X'; }, "Directory corrupted",
+         "Directory corrupted", 0},
         {"lost chain", ALL, [](places& p) { p.l.set_entry_all(p.img.data(), p.last_cluster(), p.l.end_of_chain()); },
          OK, OK, 1},
         {"chain longer than its file", ALL,

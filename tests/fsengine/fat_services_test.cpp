@@ -48,9 +48,10 @@ TEST_P(FatServices, QuickAnalysisCoversTheWholeVolume) {
     ASSERT_EQ(message_of(AnalyseFileSystem(quick)), "(success)");
     ASSERT_EQ(message_of(CheckFileSystem(full)), "(success)");
     EXPECT_EQ(quick.free_blocks, full.free_blocks);
-    // Without reading DIR1, its file and SUB count as chains of one cluster each.
-    EXPECT_EQ(quick.file_count, 6u);
-    EXPECT_EQ(quick.directory_count, 2u);
+    // DIR1 and SUB are read: the counts are the check's.
+    EXPECT_EQ(quick.file_count, full.file_count);
+    EXPECT_EQ(quick.directory_count, full.directory_count);
+    EXPECT_EQ(quick.data_bytes, full.data_bytes);
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(quick.usage_words[k], full.usage_words[k]) << "clusters needed at 2^" << k << " sectors";
     EXPECT_EQ(full.root_entries_used, 1u + 4 + 2 + 1) << "label, 4 files with 2 long-name parts, DIR1";
@@ -98,6 +99,7 @@ TEST_P(FatServices, BootSectorUpdateAfterAMove) {
     std::memcpy(d.sector(start), volume_->bytes.data(), volume_->bytes.size());
     uint8_t* image = d.sector(start);
     l.set_entry(image, 1, l.clusters + 1, l.end_of_chain()); // the second FAT differs
+    if (l.bits == 32) put_le32(image + l.fat_offset(1) + 8, get_le32(image + l.fat_offset(1) + 8) | 0xF0000000);
     partition_info info = record(d, start);
     ASSERT_EQ(message_of(CheckFileSystem(info)), "(success)");
     EXPECT_EQ(info.problems, 2u);

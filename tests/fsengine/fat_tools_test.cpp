@@ -88,6 +88,10 @@ TEST_P(FatVolume, AgreesWithDosfstoolsAndMtools) {
     expect_description(analysed, before);
     EXPECT_EQ(analysed.field("checked"), "0");
     EXPECT_EQ(trimmed(analysed.field("label")), fatlabel(area));
+    // The analysis counts what the volume holds as the check does, subdirectories included.
+    EXPECT_EQ(analysed.field("file_count"), std::to_string(contents.files));
+    EXPECT_EQ(analysed.field("directory_count"), std::to_string(contents.directories + 1)) << "and the root";
+    EXPECT_EQ(analysed.field("data_bytes"), std::to_string(contents.bytes));
 
     const driver_result checked = run_driver("check " + where);
     expect_description(checked, before);

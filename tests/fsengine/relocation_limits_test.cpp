@@ -45,12 +45,6 @@ bool limits_same(const std::string& a, const std::string& b) {
     return run_command("cmp -s " + shell_quote(a) + " " + shell_quote(b)) == 0;
 }
 
-// The kind's volume made by its own tools in an image file of the volume's size.
-bool make_volume_image(const relocation_volume& volume, const std::string& made, const std::string& dir) {
-    return run_command("truncate -s " + std::to_string(volume.bytes) + " " + shell_quote(made)) == 0 &&
-           volume.make(made, dir);
-}
-
 } // namespace
 
 class RelocationLimits : public ::testing::TestWithParam<size_t> {};

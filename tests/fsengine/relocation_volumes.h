@@ -166,6 +166,12 @@ inline std::vector<uint64_t> relocation_data_sectors(const relocation_volume& vo
     return status == 0 ? sectors : std::vector<uint64_t>{};
 }
 
+// The kind's volume made by its own tools in an image file of the volume's size.
+inline bool make_volume_image(const relocation_volume& volume, const std::string& made, const std::string& dir) {
+    return run_command("truncate -s " + std::to_string(volume.bytes) + " " + shell_quote(made)) == 0 &&
+           volume.make(made, dir);
+}
+
 inline bool relocation_fsck_fat(const std::string& image, std::string& report) {
     int status = -1;
     report = command_output("fsck.fat -n " + shell_quote(image) + " 2>&1", &status);
