@@ -374,6 +374,8 @@ bool AlgorithmWipeOperation::execute() {
         completed = wipe.run(first_, count_);
         record.outcome = wipe.outcome();
         record.counts = wipe.counts();
+        record.every_pass_written = wipe.everyPassWritten();
+        record.sectors = wipe.sectors();
         record.failure_known = engine_wipe_hooks::aborted;
         record.failure_operation = engine_wipe_hooks::last_operation;
         record.failure_sector = engine_wipe_hooks::last_sector;
