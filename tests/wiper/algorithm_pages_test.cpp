@@ -480,6 +480,8 @@ TEST_F(AlgorithmPages, ThePassesPageOpensWithTheChosenFirstPassInView) {
         FXint x = -1, y = -1;
         rows->getPosition(x, y);
         EXPECT_EQ(y, 0) << "the list starts at its first row";
+        list->getPosition(x, y);
+        EXPECT_EQ(y, 0) << "the view of the rows under the header starts at its first row";
     }
 }
 
