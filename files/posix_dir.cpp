@@ -102,7 +102,9 @@ posix_file* posix_dir::open_path(const std::optional<std::string>& path, int fla
     }
     int fd = ::open(path->c_str(), flags | O_LARGEFILE | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = failure;
+        // A name that cannot be made on a full medium is told apart: the user can make room.
+        const bool full = (flags & O_CREAT) && (errno == ENOSPC || errno == EDQUOT);
+        error = full ? FO_NO_SPACE : failure;
         return nullptr;
     }
     auto* file = new_or_null<posix_file>(fd);

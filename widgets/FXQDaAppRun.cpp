@@ -25,6 +25,35 @@ icu::Formattable count(uint64_t n) {
     return icu::Formattable(int64_t(n));
 }
 
+// A run that ended with sectors not as planned: one line for each kind of trouble it met, each
+// counting distinct sectors (a sector that failed in seven passes is one sector), and then how many
+// sectors failed in all, each once whatever lines name it.
+FXWString incompleteRunText(const run_summary& summary) {
+    const wipe_sectors& s = summary.sectors;
+    FXWString text = fxqtext(1731);
+    int lines = 0;
+    auto line = [&](int number, uint64_t n) {
+        if (n == 0) return;
+        text += FXWString("\n");
+        text += fxqformat(number, {count(n)});
+        ++lines;
+    };
+    line(1732, s.unwritten.size());
+    line(1733, s.unread.size());
+    // A sector that was never written is different of course: it is told as not written.
+    line(1734, s.different.without(s.unwritten).size());
+    line(1735, s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size());
+    line(1736, summary.counts.skipped_flushes);
+    sector_set failing = s.unwritten;
+    failing.add(s.unread);
+    failing.add(s.different);
+    // Where several lines were told, a sector may be in more than one of them.
+    if (lines > 1) line(1737, failing.size());
+    // Nothing the wipes met themselves: the disks' own count of the sectors they skipped.
+    if (lines == 0) line(1738, summary.skipped.total());
+    return text;
+}
+
 } // namespace
 
 FXQPendingDialog* FXQDaApp::createPendingDialog() {
@@ -122,6 +151,9 @@ FXWString FXQDaApp::runOutcomeText(const run_summary& summary) {
         // How far the run came; a run that never began a step wrote nothing.
         if (runReach_.steps == 0) return fxqtext(442);
         if (runReach_.step == 0) return fxqtext(1611);
+        // Stopped in the last step, and only while reading back: the disks are overwritten.
+        if (summary.only_check_stopped && runReach_.step == runReach_.steps)
+            return fxqformat(1730, {count(runReach_.step), count(runReach_.steps), count(runReach_.percent)});
         return fxqformat(1610, {count(runReach_.step), count(runReach_.steps), count(runReach_.percent)});
     case run_result::failure: {
         const int code = summary.message_code ? summary.message_code : resultCode_;
@@ -131,11 +163,7 @@ FXWString FXQDaApp::runOutcomeText(const run_summary& summary) {
         return fxqformat(441, {reason});
     }
     case run_result::incomplete:
-        // The wipes' own counts, and the disks' count of every sector they skipped in the run (the
-        // same sectors may be in both, so they are never added).
-        return fxqformat(454, {count(summary.counts.skipped_writes), count(summary.counts.skipped_flushes),
-                               count(summary.counts.unverified), count(summary.counts.mismatched),
-                               count(summary.skipped.total())});
+        return incompleteRunText(summary);
     }
     return FXWString();
 }

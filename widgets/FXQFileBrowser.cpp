@@ -21,6 +21,9 @@ namespace {
 
 constexpr int TEXT_CANNOT_WRITE_FILE = 428; // {0}: the file's path
 constexpr int TEXT_CANNOT_WRITE_DIR = 433;  // {0}: the directory's display name
+// {0}: the file's path; why no file could be made beside it
+constexpr int TEXT_CANNOT_WRITE_FULL = 1739;
+constexpr int TEXT_CANNOT_WRITE_FOLDER = 1740;
 constexpr int TEXT_OVERWRITE = 480;
 constexpr int TEXT_FILE_OF_TYPE = 482; // {0}: the extension in upper case
 constexpr int TEXT_FILE = 492;
@@ -558,9 +561,12 @@ FXuint FXQFileBrowser::showMessage(FXWindow* owner, FXuint kind, const FXWString
     return FXQMessageBox::showFromAnyThread(owner, kind, text);
 }
 
-FXbool FXQFileBrowser::probeWritable(i_dir* directory) {
+FXbool FXQFileBrowser::probeWritable(i_dir* directory, int32_t* failure) {
     std::unique_ptr<o_dir> writable(directory->openWritable());
-    if (!writable) return FALSE;
+    if (!writable) {
+        if (failure) *failure = directory->error != FO_OK ? directory->error : FO_NOT_WRITABLE;
+        return FALSE;
+    }
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string probe =
@@ -572,7 +578,10 @@ FXbool FXQFileBrowser::probeWritable(i_dir* directory) {
         directory->error = FO_OK;
         if (existing && existing->error == FO_OK) continue;
         std::unique_ptr<ro_file> file(writable->create_new_file(wide.text()));
-        if (!file) return FALSE;
+        if (!file) {
+            if (failure) *failure = writable->error;
+            return FALSE;
+        }
         file.reset();
         writable->remove_file(wide.text());
         return TRUE;
@@ -609,8 +618,11 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
         return FALSE;
     }
     writable.reset();
-    if (!probeWritable(directory)) {
-        showMessage(window, MBOX_ERROR, fxqformat(TEXT_CANNOT_WRITE_FILE, {icu::Formattable(currentItem->getPath())}));
+    // The cause is named: a full drive wants room made, a folder that refuses new files another place.
+    int32_t failure = FO_OK;
+    if (!probeWritable(directory, &failure)) {
+        const int text = failure == FO_NO_SPACE ? TEXT_CANNOT_WRITE_FULL : TEXT_CANNOT_WRITE_FOLDER;
+        showMessage(window, MBOX_ERROR, fxqformat(text, {icu::Formattable(currentItem->getPath())}));
         return FALSE;
     }
     return TRUE;

@@ -191,8 +191,9 @@ protected:
 private:
     static FXQFileFilter parseFilter(const FXWString& line);
     // True when a file could be made in the directory: a temporary name that exists nowhere is
-    // created and removed again; the name asked for is never touched.
-    static FXbool probeWritable(i_dir* directory);
+    // created and removed again; the name asked for is never touched. On failure, failure (when
+    // given) holds the file error that stopped the creation.
+    static FXbool probeWritable(i_dir* directory, int32_t* failure = nullptr);
     // The shared icon of the index, not created; null outside the table or without icons.
     static FXIcon* peekSharedIcon(FXint index);
     void makeSharedIcons();

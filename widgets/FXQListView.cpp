@@ -150,6 +150,14 @@ void FXQListView::makeItemVisible(FXint index) {
     // The rows' own room: below the header and above a horizontal scrollbar.
     const FXint h = viewportHeight - headerHeight;
     const FXint ih = getRowHeight();
+    // A view not yet laid out in its place (a page's list chosen before the page was laid out) has
+    // no room for a row: scrolled now, it would keep a position its real size never needed and hide
+    // the row above. The layout that gives it room shows the row.
+    if (h < ih) {
+        pendingVisible = index;
+        return;
+    }
+    pendingVisible = -1;
     if (index * ih + posY < 0)
         setPosition(posX, -index * ih);
     else if ((index + 1) * ih + posY >= h)

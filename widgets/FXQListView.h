@@ -148,4 +148,6 @@ protected:
     FXPopup* popup = nullptr;
     // The header's height at the last layout (0 without a header).
     FXint headerHeight = 0;
+    // A row asked to be shown before the view had room for one: shown once the layout gave it room.
+    FXint pendingVisible = -1;
 };

@@ -75,6 +75,11 @@ void FXQListView::layout() {
         FXScrollArea::layout();
     }
     flags &= ~FLAG_DIRTY;
+    if (pendingVisible >= 0 && getViewportHeight() - headerHeight >= getRowHeight()) {
+        const FXint row = pendingVisible;
+        pendingVisible = -1;
+        makeItemVisible(row);
+    }
 }
 
 FXint FXQListView::getContentWidth() {

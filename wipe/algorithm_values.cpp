@@ -22,19 +22,24 @@ number_value read_number(std::string_view text) {
     return result;
 }
 
-std::vector<uint8_t> read_byte_list(std::string_view text) {
-    std::vector<uint8_t> bytes;
+bool read_pattern_bytes(std::string_view text, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    const bool list = text.find(':') != std::string_view::npos;
     size_t start = 0;
     for (;;) {
-        size_t colon = text.find(':', start);
-        std::string_view element =
+        const size_t colon = text.find(':', start);
+        const std::string_view element =
             text.substr(start, colon == std::string_view::npos ? text.npos : colon - start);
-        number_value n = read_number(element);
-        bytes.push_back(uint8_t(n.numeric ? n.value : 0));
+        const number_value n = read_number(element);
+        if (!n.numeric || n.value > 255 || n.value < (list ? -255 : 0)) {
+            bytes.clear();
+            return false;
+        }
+        bytes.push_back(uint8_t(n.value));
         if (colon == std::string_view::npos) break;
         start = colon + 1;
     }
-    return bytes;
+    return true;
 }
 
 static char lower(char c) {

@@ -28,6 +28,32 @@ FXWString catalogue_text(int n) {
     return catalogueText(n);
 }
 
+// Why a wipe is refused, in the catalogue's words, as the engine's messages carry them (UTF-8).
+std::string refusal_words(int number) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out;
+    format_message(catalogue_text(number), nullptr, 0, out, status);
+    std::string text;
+    out.toUTF8String(text);
+    // A refusal never reads as none: without the catalogue it is still one, by its number.
+    if (text.empty()) text = "refusal " + std::to_string(number);
+    return text;
+}
+
+// The catalogue's refusals of a wipe.
+enum : int {
+    REFUSED_NOTHING_SELECTED = 1741,
+    REFUSED_READ_ONLY = 1742,
+    REFUSED_NOT_ON_DISK = 1743,
+    REFUSED_GPT = 1744,
+    REFUSED_VOLUME_WITHOUT_TABLE = 1745,
+    REFUSED_HOLDS_TABLE = 1746,
+    REFUSED_PARTITIONS_NOT_CLEARED = 1747,
+    REFUSED_OVERLAPS = 1748,
+    REFUSED_DAMAGED_CHAIN = 1749,
+    REFUSED_DISK_GONE = 1750,
+};
+
 // The file-system name of the current partition, as the partition lists show it.
 FXWString fs_kind_name() {
     return fsKindName(int32_t(da_query(DA_FS_KIND)), uint32_t(da_query(DA_FAT_BITS)), da_query(DA_FS_EXT4) == 1);
@@ -292,8 +318,8 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
 }
 
 std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
-    if (!valid_ || !algorithm_) return "nothing to wipe was selected";
-    if (!disk->writable()) return "the disk cannot be written (it was opened read-only)";
+    if (!valid_ || !algorithm_) return refusal_words(REFUSED_NOTHING_SELECTED);
+    if (!disk->writable()) return refusal_words(REFUSED_READ_ONLY);
     if (partition_only_ && target_count_ != 0 &&
         (target_first_ > disk->lastSector() || target_count_ > disk->sectorCount() - target_first_)) {
         // A partition of a disk cloned onto a smaller one: the part on the disk is all that is
@@ -310,8 +336,8 @@ std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
         return text;
     }
     if (count_ == 0 || first_ > disk->lastSector() || count_ > disk->sectorCount() - first_)
-        return "the area to wipe is not on the disk";
-    const char* why = nullptr;
+        return refusal_words(REFUSED_NOT_ON_DISK);
+    int why = 0;
     const uint64_t end = first_ + count_;
     // A GUID partition table, a volume without a table or a RAID member's metadata holds the disk as
     // one whole that this program does not lay out: a part of it is nobody's free space, and only the whole disk goes.
@@ -320,31 +346,29 @@ std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
                (disk->foreignSignature().raid_member ? " beside its partition table" : " and no partition table") +
                ": only the whole disk can be wiped";
     if (partition_only_ && disk->claim() != DISK_CLAIM_NONE)
-        return disk->claim() == DISK_CLAIM_GPT ? "the disk holds a GUID partition table: only the whole disk can be wiped"
-                                               : "the disk holds a volume without a partition table: only the whole "
-                                                 "disk can be wiped";
+        return refusal_words(disk->claim() == DISK_CLAIM_GPT ? REFUSED_GPT : REFUSED_VOLUME_WITHOUT_TABLE);
     if (table_holder* root = disk->rootTable())
         forEachHolder(root, [&](holder* h) {
             if (why) return;
             if (h->isTable()) {
                 if (partition_only_ && h->first_sector >= first_ && h->first_sector < end)
-                    why = "the area to wipe holds a partition table";
+                    why = REFUSED_HOLDS_TABLE;
                 return;
             }
             if (!h->isPartition()) return;
             if (!partition_only_) {
-                why = "the disk's partitions have not been cleared";
+                why = REFUSED_PARTITIONS_NOT_CLEARED;
                 return;
             }
             const bool overlaps = h->first_sector < end && first_ < h->first_sector + h->sector_count;
             if (!overlaps || (h->first_sector == target_first_ && h->sector_count == target_count_)) return;
-            why = "the area to wipe overlaps another partition";
+            why = REFUSED_OVERLAPS;
         });
     if (!why && partition_only_)
         for (const auto& [first, count] : damagedAreas(disk))
             if (first < end && first_ < first + count)
-                why = "the area to wipe reaches into a damaged partition chain";
-    return why ? why : std::string();
+                why = REFUSED_DAMAGED_CHAIN;
+    return why ? refusal_words(why) : std::string();
 }
 
 bool AlgorithmWipeOperation::execute() {
@@ -355,7 +379,7 @@ bool AlgorithmWipeOperation::execute() {
     record.count = count_;
     const uint32_t partition_id = item_ ? item_->partitionId() : 0;
     stddisk* disk = disk_id_ ? find_disk_by_id(disk_id_) : nullptr;
-    const std::string why = disk ? refusal(disk) : "the disk to wipe is no longer there";
+    const std::string why = disk ? refusal(disk) : refusal_words(REFUSED_DISK_GONE);
     if (!why.empty()) {
         record.outcome = wipe_outcome::refused;
         wipe_run_records().push_back(record);
@@ -374,6 +398,8 @@ bool AlgorithmWipeOperation::execute() {
         completed = wipe.run(first_, count_);
         record.outcome = wipe.outcome();
         record.counts = wipe.counts();
+        record.every_pass_written = wipe.everyPassWritten();
+        record.sectors = wipe.sectors();
         record.failure_known = engine_wipe_hooks::aborted;
         record.failure_operation = engine_wipe_hooks::last_operation;
         record.failure_sector = engine_wipe_hooks::last_sector;

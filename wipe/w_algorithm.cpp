@@ -38,7 +38,8 @@ WPattern* WAlgorithm::textPattern(std::string_view text, const std::string& name
             base = findPattern(rest);
         return base ? WPattern::inverse(name, base) : nullptr;
     }
-    std::vector<uint8_t> bytes = read_byte_list(text);
+    std::vector<uint8_t> bytes;
+    if (!read_pattern_bytes(text, bytes)) return nullptr;
     return new WPattern(name, bytes.data(), int(bytes.size()));
 }
 
@@ -127,10 +128,15 @@ bool WAlgorithm::readPassLine(int kind, const std::vector<std::string_view>& val
     std::string_view first = values[0];
     WPattern* pattern = nullptr;
     int repetitions = 1;
-    number_value n = read_number(first);
 
     if (equals_nocase(first, "previous") && previous && previous->storedPattern()) {
         pattern = previous->storedPattern();
+        repetitions = numeric_or(values, 1, 1);
+    } else if (kind == WPASS_VERIFY && equals_nocase(first, "previous")) {
+        // A verify before any write compares with nothing; it is read (as a zero byte) so that the
+        // algorithm shows, and refused as unusable.
+        pattern = bytePattern(0, {});
+        addPattern(pattern);
         repetitions = numeric_or(values, 1, 1);
     } else if ((pattern = findPattern(first))) {
         repetitions = numeric_or(values, 1, 1);
@@ -141,11 +147,9 @@ bool WAlgorithm::readPassLine(int kind, const std::vector<std::string_view>& val
         pattern = randomPattern(size, {});
         addPattern(pattern);
         repetitions = numeric_or(values, 2, 1);
-    } else if (n.numeric) {
-        pattern = bytePattern(n.value, {});
-        addPattern(pattern);
-        repetitions = numeric_or(values, 1, 1);
     } else {
+        // A number or a byte list; anything else is no pattern, and the line is refused rather
+        // than written as some byte nobody asked for.
         pattern = textPattern(first, {}, previous);
         if (!pattern) return false;
         addPattern(pattern);
@@ -160,17 +164,16 @@ bool WAlgorithm::readPassLine(int kind, const std::vector<std::string_view>& val
 bool WAlgorithm::readPatternDefinition(std::string_view key, const std::vector<std::string_view>& values) {
     std::string name(key);
     std::string_view first = values[0];
-    number_value n = read_number(first);
     if (equals_nocase(first, "random")) {
         // Unused, a pattern that makes no bytes harms nothing; only using it is refused (isUsable).
         addPattern(randomPattern(numeric_or(values, 1, 1), name));
-    } else if (n.numeric) {
-        addPattern(bytePattern(n.value, name));
     } else if (!first.empty() && first[0] == '!') {
         // An inverse of a name no pattern has adds nothing; the line is still read.
         if (WPattern* base = findPattern(first.substr(1))) addPattern(WPattern::inverse(name, base));
     } else {
-        std::vector<uint8_t> bytes = read_byte_list(first);
+        // A definition a pass may name is held to what a pass's own value must be.
+        std::vector<uint8_t> bytes;
+        if (!read_pattern_bytes(first, bytes)) return false;
         addPattern(new WPattern(name, bytes.data(), int(bytes.size())));
     }
     return true;

@@ -50,7 +50,8 @@ bool simple_wipe::clip(uint64_t first, uint64_t& count) const {
 
 void simple_wipe::beginRun() {
     counts_ = {};
-    cancel_seen_ = abort_seen_ = false;
+    sectors_ = {};
+    cancel_seen_ = abort_seen_ = every_pass_written_ = false;
     outcome_ = wipe_outcome::not_run;
     if (!disk_) return;
     io_skip_counts now = disk_->skipped_sectors();
@@ -87,6 +88,12 @@ bool simple_wipe::flushPass(uint64_t first) {
     return false;
 }
 
+bool simple_wipe::stopBeforeNextPass() {
+    if (!cancelled()) return false;
+    cancel_seen_ = true;
+    return true;
+}
+
 bool simple_wipe::run(uint64_t first, uint64_t count) {
     beginRun();
     if (!clip(first, count)) {
@@ -96,10 +103,12 @@ bool simple_wipe::run(uint64_t first, uint64_t count) {
     physical_sector_zero physical(disk_);
     uint8_t byte = 0x00;
     for (int pass = 0; pass < pass_count_; ++pass) {
+        if (pass > 0 && stopBeforeNextPass()) return finish(false);
         medium_transfers direct(disk_, first, count);
         if (!writeRange(first, count, &byte, 1)) return finish(false);
         byte = uint8_t(~byte);
     }
+    every_pass_written_ = true;
     return finish(true);
 }
 
@@ -124,6 +133,7 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
     transfer_queue queue(disk_, DISK_WRITE, disk_->concurrentTransfers());
     uint64_t submitted = first; // the first sector no request was made for
     uint64_t done = 0;
+    std::vector<uint64_t> skipped;
     for (;;) {
         while (submitted < end && !queue.full()) {
             const uint64_t sectors = std::min(per_block, end - submitted);
@@ -133,9 +143,15 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
         // Blocks count in order: a block that failed is settled (and asked about) before any block
         // after it is reported, whatever is already written behind it.
         transfer_queue::request r;
-        if (!queue.collect(r) && !disk_->io(DISK_WRITE, r.first, r.buffer, r.count, done)) {
-            abort_seen_ = true;
-            return false;
+        if (!queue.collect(r)) {
+            skipped.clear();
+            const bool written = disk_->io_noting_skips(DISK_WRITE, r.first, r.buffer, r.count, done, &skipped);
+            for (uint64_t s : skipped)
+                sectors_.unwritten.add(s);
+            if (!written) {
+                abort_seen_ = true;
+                return false;
+            }
         }
         const uint64_t current = r.first + r.count;
         // The last block, full or partial, completes the range only once it is on the medium: the
@@ -148,11 +164,8 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
         }
     }
     if (!flushPass(first)) return false;
+    // The range is written: a stop asked for now is met before the next pass, if there is one.
     progress(count, count);
-    if (cancelled()) {
-        cancel_seen_ = true;
-        return false;
-    }
     return true;
 }
 
@@ -168,6 +181,10 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
     physical_sector_zero physical(disk_);
     repetition_index_ = 0;
     const auto& passes = algorithm_->passes();
+    int writes_left = 0;
+    for (const auto& pass : passes)
+        if (pass->kind() == WPASS_WRITE && pass->repetitions() > 0) writes_left += pass->repetitions();
+    every_pass_written_ = writes_left == 0;
     for (size_t p = 0; p < passes.size(); ++p) {
         WPass* pass = passes[p].get();
         if (pass->repetitions() < 1) continue;
@@ -176,11 +193,13 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
             for (int i = 0; i < pass->repetitions(); ++i) {
                 // Every repetition draws new random bytes, the first one too: bytes left from an
                 // earlier pass or run are not laid down again.
+                if (repetition_index_ > 0 && stopBeforeNextPass()) return finish(false);
                 pattern->dropRandomBytes();
                 const uint8_t* bytes = pattern->bytes();
                 medium_transfers direct(disk_, first, count);
                 if (!writeRange(first, count, bytes, pattern->size())) return finish(false);
                 ++repetition_index_;
+                if (--writes_left == 0) every_pass_written_ = true;
             }
         } else if (pass->kind() == WPASS_VERIFY) {
             // The last pattern that was really written: the nearest write pass before this one
@@ -199,6 +218,7 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
                 return finish(false);
             }
             for (int i = 0; i < pass->repetitions(); ++i) {
+                if (repetition_index_ > 0 && stopBeforeNextPass()) return finish(false);
                 medium_transfers direct(disk_, first, count);
                 if (!verifyRange(first, count, bytes, against->size())) return finish(false);
                 ++repetition_index_;
@@ -211,6 +231,7 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
 bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* pattern, int size) {
     if (stop_verifying_) {
         counts_.unverified += count;
+        sectors_.unchecked.add(first, count);
         return true;
     }
     if (!pattern || size < 1 || count == 0) {
@@ -249,9 +270,11 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
         skipped.clear();
         if (!disk_->io_noting_skips(DISK_READ, sector, data, sectors, done, &skipped)) return false;
         for (uint64_t s : skipped)
-            if (s >= sector && s - sector < sectors)
+            if (s >= sector && s - sector < sectors) {
                 std::memcpy(data + (s - sector) * sector_size,
                             expected.get() + (s - sector) % per_block * sector_size, sector_size);
+                sectors_.unread.add(s);
+            }
         return true;
     };
 
@@ -286,9 +309,11 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
             const size_t bytes = size_t(sectors * sector_size);
             if (std::memcmp(data, expected.get(), bytes) != 0) {
                 uint64_t differing = 0, first_bad = 0;
+                sector_set found;
                 for (uint64_t s = 0; s < sectors; ++s) {
                     if (std::memcmp(data + s * sector_size, expected.get() + s * sector_size, sector_size) != 0) {
                         if (differing++ == 0) first_bad = current + s;
+                        found.add(current + s);
                     }
                 }
                 int answer = verifyMismatch(first_bad);
@@ -301,6 +326,7 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
                     continue;
                 }
                 counts_.mismatched += differing;
+                sectors_.different.add(found);
                 if (answer == IO_ABORT) {
                     abort_seen_ = true;
                     return false;
@@ -309,16 +335,14 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
                     // No more comparing in this run; what is left is counted as not verified.
                     stop_verifying_ = true;
                     counts_.unverified += end - (current + sectors);
+                    sectors_.unchecked.add(current + sectors, end - (current + sectors));
                     return true;
                 }
             }
             current += sectors;
             if (last) {
+                // The range is checked: a stop asked for now is met before the next pass, if any.
                 progress(count, count);
-                if (cancelled()) {
-                    cancel_seen_ = true;
-                    return false;
-                }
                 return true;
             }
             progress(current - first, count);

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "wipe/sector_set.h"
+
 class stddisk;
 class WAlgorithm;
 
@@ -30,6 +32,15 @@ struct wipe_counts {
     uint64_t skipped_flushes = 0; // flushes that failed and were skipped
     uint64_t unverified = 0;      // sectors a verify pass did not compare
     uint64_t mismatched = 0;      // sectors whose bytes differed from the pattern
+};
+
+// The sectors a run did not leave as planned, each once, however many passes met it: what a
+// report tells the user (the counts above count events, a sector once per pass).
+struct wipe_sectors {
+    sector_set unwritten; // a pass's write failed and was skipped: the sector holds older bytes
+    sector_set unread;    // a read-back could not read it: it was not compared
+    sector_set different; // compared and found other than written (unwritten sectors among them)
+    sector_set unchecked; // left uncompared once the user chose to stop comparing
 };
 
 class wipe {
@@ -57,6 +68,10 @@ public:
 
     wipe_outcome outcome() const { return outcome_; }
     const wipe_counts& counts() const { return counts_; }
+    const wipe_sectors& sectors() const { return sectors_; }
+    // Every write pass went over the whole range and was flushed, whatever came after (a stop in
+    // the closing read-back leaves the range overwritten, only not checked).
+    bool everyPassWritten() const { return every_pass_written_; }
     // Sectors in a block for this disk and range length.
     static uint64_t blockSectors(uint64_t count, uint32_t sector_size);
 
@@ -68,14 +83,19 @@ protected:
     bool finish(bool completed);
     // Ends a repetition: the data on the device.
     bool flushPass(uint64_t first);
+    // Asked between repetitions, never after a range's last block: a stop that comes once a pass
+    // has ended stops what follows it, and a stop after the last pass stops nothing.
+    bool stopBeforeNextPass();
 
     stddisk* disk_;
     int block_counter_ = 1;
     int pass_count_;
     wipe_counts counts_;
+    wipe_sectors sectors_;
     wipe_outcome outcome_ = wipe_outcome::not_run;
     bool cancel_seen_ = false;
     bool abort_seen_ = false;
+    bool every_pass_written_ = false;
 
 private:
     uint64_t skipped_write_start_ = 0, skipped_read_start_ = 0, skipped_flush_start_ = 0;

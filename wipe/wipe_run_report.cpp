@@ -33,11 +33,18 @@ run_summary summarize_run() {
     bool cancelled = da_run_stopped() || s.message_code == resizer::FS_CODE_CANCELLED;
     bool failed = s.last_error != 0;
     bool short_of_done = false;
+    bool check_stopped = false, all_written = true;
     for (const wipe_run_record& r : wipe_run_records()) {
+        all_written = all_written && r.every_pass_written;
+        check_stopped = check_stopped || (r.outcome == wipe_outcome::cancelled && r.every_pass_written);
         s.counts.skipped_writes += r.counts.skipped_writes;
         s.counts.skipped_flushes += r.counts.skipped_flushes;
         s.counts.unverified += r.counts.unverified;
         s.counts.mismatched += r.counts.mismatched;
+        s.sectors.unwritten.add(r.sectors.unwritten);
+        s.sectors.unread.add(r.sectors.unread);
+        s.sectors.different.add(r.sectors.different);
+        s.sectors.unchecked.add(r.sectors.unchecked);
         switch (r.outcome) {
         case wipe_outcome::cancelled: cancelled = true; break;
         case wipe_outcome::aborted:
@@ -85,8 +92,10 @@ run_summary summarize_run() {
     if (s.counts.skipped_writes || s.counts.skipped_flushes || s.counts.unverified || s.counts.mismatched ||
         s.skipped.total())
         short_of_done = true;
-    if (cancelled)
+    if (cancelled) {
         s.result = run_result::cancelled;
+        s.only_check_stopped = check_stopped && all_written;
+    }
     else if (failed)
         s.result = run_result::failure;
     else if (short_of_done)

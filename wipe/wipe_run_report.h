@@ -20,6 +20,8 @@ struct wipe_run_record {
     bool failure_known = false; // the error question answered "abort" at failure_sector
     int failure_operation = 0;  // DISK_READ, DISK_WRITE, DISK_VERIFY or DISK_FLUSH
     uint64_t failure_sector = 0;
+    bool every_pass_written = false; // every write pass covered the range, whatever came after
+    wipe_sectors sectors;
 };
 
 // Cleared by the caller before a run; the wipe operations append to it.
@@ -38,7 +40,11 @@ struct run_summary {
     uint8_t message_code = 0;
     std::string message;
     wipe_counts counts;        // summed over the wipes of the run
+    wipe_sectors sectors;      // joined over the wipes of the run: each sector once
     io_skip_counts skipped;    // summed over the disks' counts for the run
+    // A stopped run whose wipes had all written every pass: the stop cut short only a closing
+    // read-back check, and the disks are overwritten, not partly.
+    bool only_check_stopped = false;
 };
 
 // Reads the engine and the records; call on the thread that ran da_commit, after it returned.

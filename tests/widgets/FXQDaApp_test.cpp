@@ -23,8 +23,11 @@
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQTextView.h"
 #include "widgets/fxqtext.h"
+#include "wipe/w_container.h"
 
 #include <atomic>
+#include <cstring>
+#include <set>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -275,9 +278,9 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
         {"a write fails, ignore", 1, [](memory_disk& d) { d.fail_write(3000); }, {MBOX_IGNORE}, 1,
          run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sector could not be written"},
         {"verify finds other bytes, ignore", 2, [](memory_disk& d) { d.lie(4000, std::vector<uint8_t>(512, 0)); },
-         {MBOX_IGNORE}, 1, run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 read back different"},
+         {MBOX_IGNORE}, 1, run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sector was written but read back different"},
         {"verify cannot read, ignore", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_IGNORE}, 1,
-         run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sector was not verified"},
+         run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sector could not be read back, so it was not checked"},
         {"verify cannot read, the box closed", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_CANCEL}, 1,
          run_result::failure, resizer::FS_CODE_READ_ERROR, {1244}, ""},
     };
@@ -305,7 +308,7 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
         if (c.result == run_result::success) {
             EXPECT_TRUE(outcome.empty()) << outcome;
         } else {
-            const int heading = c.result == run_result::failure ? 441 : 454;
+            const int heading = c.result == run_result::failure ? 441 : 1731;
             const std::string head = catalogue(heading).substr(0, catalogue(heading).find('{'));
             EXPECT_TRUE(contains(outcome, head.substr(0, 20))) << outcome;
         }
@@ -319,6 +322,60 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
         EXPECT_EQ(da()->showRunOutcome(nullptr), c.result == run_result::success);
         EXPECT_EQ(closer.texts().size(), c.result == run_result::success ? 0u : 1u);
         for (uint64_t sector : e.disk->written) EXPECT_TRUE(sector >= first && sector < end) << "sector " << sector;
+    }
+}
+
+// The report of a run over bad sectors counts sectors as the disk shows them, each once: reads that
+// fail at two sectors, writes at three others, every error ignored at once. The sectors that do not
+// hold the last pattern are the ones that could not be written, whatever the number of passes;
+// those that could not be read were not checked; together they are every failing sector.
+TEST_F(ScheduledRuns, TheCountsOfARunOverBadSectorsAreTheDisksDistinctSectors) {
+    const struct {
+        const char* what;
+        const char* algorithm;
+    } cases[] = {
+        {"one pass, verified", "[COMMON]\r\nCP = windows-1252\r\n[A]\r\nwrite = 0x55\r\nverify = previous\r\n"},
+        {"three passes, verified",
+         "[COMMON]\r\nCP = windows-1252\r\n[A]\r\nwrite = 0x11\r\nwrite = 0x22\r\nwrite = 0x55\r\n"
+         "verify = previous\r\n"},
+    };
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    const std::vector<uint64_t> bad_reads = {5000, 5001}, bad_writes = {6000, 6001, 6002};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_on_memory_disk e(run_layout, RUN_SECTORS);
+        ASSERT_TRUE(e.ok());
+        WContainer algorithms;
+        ASSERT_TRUE(algorithms.parse(c.algorithm, std::strlen(c.algorithm), nullptr));
+        da_execute(DA_CANCEL, 0);
+        queueWipeOperations({e.choice_at(2100)}, algorithms.findAlgorithm(1), after_wipe::nothing);
+        const auto [first, end] = wipe_range(e);
+        for (uint64_t s : bad_reads) e.disk->fail_read(s);
+        for (uint64_t s : bad_writes) e.disk->fail_write(s);
+        {
+            BoxAnswerer answerer(app.get(), {MBOX_IGNORE_ALL});
+            EXPECT_EQ(da()->runScheduledOperations(false), RUN_CODE_INCOMPLETE);
+            EXPECT_EQ(answerer.texts().size(), 1u) << "ignore all is asked once";
+        }
+        // What the disk holds: the sectors without the last pattern, and those that cannot be read.
+        std::set<uint64_t> unwritten, failing;
+        for (uint64_t s = first; s < end; ++s)
+            if (std::vector<uint8_t>(e.disk->sector(s), e.disk->sector(s) + 512) != std::vector<uint8_t>(512, 0x55))
+                unwritten.insert(s);
+        EXPECT_EQ(unwritten, std::set<uint64_t>(bad_writes.begin(), bad_writes.end()));
+        failing = unwritten;
+        for (uint64_t s : bad_reads) failing.insert(s);
+        auto said = [](int number, uint64_t n) {
+            return "\n" + utf8(fxqformat(number, {icu::Formattable(int64_t(n))}));
+        };
+        const std::string expected = catalogue(1731) + said(1732, unwritten.size()) + said(1733, bad_reads.size()) +
+                                     said(1737, failing.size());
+        const std::string outcome = utf8(da()->runOutcomeText(da()->lastRunSummary()));
+        EXPECT_EQ(outcome, expected);
+        EXPECT_TRUE(contains(outcome, "3 sectors could not be written")) << outcome;
+        EXPECT_TRUE(contains(outcome, "2 sectors could not be read back")) << outcome;
+        EXPECT_TRUE(contains(outcome, "In all, 5 sectors failed")) << outcome;
+        da_execute(DA_CANCEL, 0);
     }
 }
 
@@ -509,6 +566,84 @@ TEST_F(ScheduledRuns, AStopConfirmedAfterTheWipeEndedLeavesAFinishedRun) {
     EXPECT_EQ(changed.back(), end - 1) << "the wipe ran to its end";
     EXPECT_EQ(app->getModalWindow(), nullptr) << "no session of the run or its question is left";
     da_execute(DA_CANCEL, 0);
+}
+
+// A stop judged by what was written when it came: the worker is held at a chosen transfer of the
+// wipe (before the flush that ends a write pass, or before the closing check's first read) while the
+// user answers the stop question yes. One in or just before the closing check leaves every sector
+// overwritten and says so; one between two write passes leaves a partly overwritten range and says
+// that.
+TEST_F(ScheduledRuns, AStopIsToldByWhatTheWipeHadWritten) {
+    const struct {
+        const char* what;
+        int algorithm;   // 1 one zero pass, 2 a 0x55 pass read back, 3 passes of 0x11 then 0x22
+        int hold_op;     // the transfer held: DISK_FLUSH or DISK_READ
+        int code;
+        run_result result;
+        int words;       // 0: no report; else the catalogue text of the report
+        uint8_t byte;    // what every sector of the range holds afterwards
+    } cases[] = {
+        {"yes at the flush before the check", 2, DISK_FLUSH, RUN_CODE_CANCELLED, run_result::cancelled, 1730, 0x55},
+        {"yes as the check reads", 2, DISK_READ, RUN_CODE_CANCELLED, run_result::cancelled, 1730, 0x55},
+        {"yes at the flush of the first of two passes", 3, DISK_FLUSH, RUN_CODE_CANCELLED, run_result::cancelled,
+         1610, 0x11},
+    };
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_on_memory_disk e(run_layout, RUN_SECTORS);
+        ASSERT_TRUE(e.ok());
+        da_execute(DA_CANCEL, 0);
+        queueWipeOperations({e.choice_at(2100)}, e.algorithm(c.algorithm), after_wipe::nothing);
+        const auto [first, end] = wipe_range(e);
+        ASSERT_EQ(first, 2048u);
+        test_latch reached, released;
+        std::atomic<bool> wrote{false};
+        e.disk->before_io = [&](int op, uint64_t at, uint64_t) {
+            if (op == DISK_WRITE && at >= first) wrote = true;
+            if (op != c.hold_op || !wrote || reached.is_open()) return;
+            if (op == DISK_READ && at < first) return;
+            reached.open();
+            released.wait();
+        };
+        RawUser user(app.get());
+        FXuint answer = ~0u;
+        StopHand hand(app.get(), reached, released,
+                      {[&](FXQDaPendingDialog*) { user.tap(RUN_KEY_ESCAPE); },
+                       [&](FXQDaPendingDialog* dialog) {
+                           ASSERT_NE(dialog->getQuestion(), nullptr);
+                           user.tap(RUN_KEY_LEFT);
+                           answer = answer_of_key(dialog->getQuestion(), true);
+                           user.tap(RUN_KEY_RETURN);
+                       }});
+        int code = -1;
+        {
+            hang_watchdog watchdog(std::chrono::seconds(60), c.what);
+            code = da()->runScheduledOperations(false);
+        }
+        released.open();
+        e.disk->before_io = nullptr;
+        EXPECT_TRUE(reached.is_open());
+        EXPECT_EQ(answer, FXuint(MBOX_YES));
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(da()->lastRunSummary().result, c.result) << run_result_name(da()->lastRunSummary().result);
+        const FXQDaApp::run_reach& reach = da()->lastRunReach();
+        const std::string outcome = utf8(da()->runOutcomeText(da()->lastRunSummary()));
+        if (c.words == 0)
+            EXPECT_EQ(outcome, "");
+        else
+            EXPECT_EQ(outcome, utf8(fxqformat(c.words, {icu::Formattable(int64_t(reach.step)),
+                                                         icu::Formattable(int64_t(reach.steps)),
+                                                         icu::Formattable(int64_t(reach.percent))})));
+        // The words against the disk: every sector of the range holds the pass's byte.
+        uint64_t other = 0;
+        for (uint64_t s = first; s < end; ++s)
+            if (std::vector<uint8_t>(e.disk->sector(s), e.disk->sector(s) + 512) != std::vector<uint8_t>(512, c.byte))
+                ++other;
+        EXPECT_EQ(other, 0u) << "sectors of the range not holding the pass's byte";
+        for (uint64_t sector : e.changed()) EXPECT_TRUE(sector >= first && sector < end) << "sector " << sector;
+        da_execute(DA_CANCEL, 0);
+    }
 }
 
 // From the moment the stop is confirmed until the run ends, the dialog says the wipes are stopping,

@@ -134,8 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"write = 0x11\nwrite = !p", true, "W 11 x1 | W !11 x1"},
         line_case{"write = 0x11\nwrite = !", true, "W 11 x1 | W !11 x1"},
         line_case{"write = 0x11\nwrite = previous, 4", true, "W 11 x1 | W 11 x4"},
-        line_case{"write = 1:2:3", true, "W 010203 x1"}, line_case{"write = 0x1FF", true, "W FF x1"},
-        line_case{"write = 010", true, "W 08 x1"}, line_case{"write = abc:0x10", true, "W 0010 x1"},
+        line_case{"write = 1:2:3", true, "W 010203 x1"}, line_case{"write = 010", true, "W 08 x1"},
+        // The compact list form the writer falls back on: negatives count down from 256, and an
+        // element left empty is a zero.
+        line_case{"write = -1::0xFF:-128:255", true, "W FF00FF80FF x1"},
+        line_case{"write = 0\nX = 1::-2\nwrite = X", true, "W 00 x1 | W 0100FE x1"},
         line_case{"= 0x07", true, "W 07 x1"},
         line_case{"w = 0x01\nv = previous\nVERIFY = previous,2", true, "W 01 x1 | V 01 x1 | V 01 x2"},
         line_case{"Y = !nothing\nwrite = 0x01", true, "W 01 x1"},
@@ -146,15 +149,28 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"write = !previous", false, ""},
         line_case{"write = 0x01\nwrite = !nothing", false, "W 01 x1"},
         line_case{"write 0x01", false, ""},
+        // A value that is no pattern is not read as some byte: the line fails.
+        line_case{"write = junk", false, ""}, line_case{"write = 0xZZ", false, ""},
+        line_case{"write = 0x1FF", false, ""}, line_case{"write = 256", false, ""},
+        line_case{"write = -1", false, ""},
+        line_case{"write = abc:0x10", false, ""}, line_case{"write = 1:256", false, ""},
+        line_case{"write = 1:-256", false, ""}, line_case{"write = 0x01\nwrite = previous", true, "W 01 x1 | W 01 x1"},
+        line_case{"write = previous", false, ""},
+        line_case{"X = junk\nwrite = X", false, ""}, line_case{"write = 0x01\nX = 0x1FF", false, "W 01 x1"},
         // A random pattern of no bytes is read (as 0 bytes); using it makes the algorithm unusable.
         line_case{"write = random, 0", true, "W r0 x1"}, line_case{"write = random, -5", true, "W r0 x1"},
         line_case{"R = random, 0\nwrite = 0x01", true, "W 01 x1"}));
 
 TEST(AlgorithmLines, AValueOver255CharactersFailsTheLine) {
     WContainer c;
-    EXPECT_TRUE(parse_text(c, HEAD + "write = " + std::string(255, '1')));
+    // 128 bytes of 1 in the compact list form: 255 characters, then one digit more.
+    std::string list = "1";
+    for (int i = 1; i < 128; ++i)
+        list += ":1";
+    ASSERT_EQ(list.size(), 255u);
+    EXPECT_TRUE(parse_text(c, HEAD + "write = " + list));
     WContainer d;
-    EXPECT_FALSE(parse_text(d, HEAD + "write = " + std::string(256, '1')));
+    EXPECT_FALSE(parse_text(d, HEAD + "write = " + list + "1"));
 }
 
 struct file_case {
@@ -424,6 +440,8 @@ TEST(AlgorithmFiles, AFailedReadNamesTheLineThatFailedIt) {
         {"[COMMON]\r\nCP = windows-1252\r\n\r\n\r\n[A]\r\nwrite = 0x01\r\nbad\r\nwrite = 0x02\r\n", 7, "bad"},
         {";a description before any algorithm\n[A]\n", 1, ";a description before any algorithm"},
         {"[A]\n\twrite = !previous\n", 2, "write = !previous"},
+        {"[COMMON]\r\nCP = windows-1252\r\n[A]\r\nwrite = 0x00\r\nwrite = 0xZZ, 2\r\n", 5, "write = 0xZZ, 2"},
+        {"[A]\nwrite = junk\n", 2, "write = junk"},
         {std::string(300, 'x'), 1, std::string(80, 'x')},
         {"[A]\nwrite = 0x01\n", 0, ""},
         // A code page that cannot be opened would leave every name and description blank.

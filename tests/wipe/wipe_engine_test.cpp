@@ -324,6 +324,41 @@ TEST(WipeCancel, StopsAfterTheCurrentBlock) {
     EXPECT_TRUE(all_bytes(disk, 256, 744, 0x00));
 }
 
+// A stop asked for once a pass's flush went through is judged by what was written: after the last
+// write pass it stops nothing (every pass wrote the range, nothing is left to do); before a closing
+// check it stops the check, with every pass written; between two write passes it stops the second
+// before any of it is written.
+TEST(WipeCancel, AStopAfterAPassHasEndedIsJudgedByWhatWasWritten) {
+    const struct {
+        const char* lines;
+        bool completed;
+        wipe_outcome outcome;
+        bool every_pass_written;
+        uint8_t byte; // what the range holds afterwards
+    } cases[] = {
+        {"write = 0x55", true, wipe_outcome::done, true, 0x55},
+        {"write = 0x11\nwrite = 0x55", false, wipe_outcome::cancelled, false, 0x11},
+        {"write = 0x55\nverify = previous", false, wipe_outcome::cancelled, true, 0x55},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        memory_disk disk(1000);
+        hook_recorder hooks;
+        // Yes from the moment the first pass is on the medium.
+        hooks.on_report = [&](uint64_t, uint64_t) {
+            if (disk.flushes > 0) hooks.cancel_after = 0;
+        };
+        auto l = algorithm(c.lines);
+        da_algorithm_wipe w(&disk, l->algorithm);
+        EXPECT_EQ(w.run(0, 1000), c.completed);
+        EXPECT_EQ(w.outcome(), c.outcome);
+        EXPECT_EQ(w.everyPassWritten(), c.every_pass_written);
+        EXPECT_EQ(disk.flushes, 1);
+        EXPECT_TRUE(all_bytes(disk, 0, 1000, c.byte));
+        EXPECT_EQ(disk.reads, 0) << "nothing was read back after the stop";
+    }
+}
+
 TEST(WipeRange, IsExactAndClippedAtTheDisksEnd) {
     struct {
         uint64_t first, count;

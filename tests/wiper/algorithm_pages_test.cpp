@@ -459,6 +459,32 @@ TEST_F(AlgorithmPages, ThePassesPageOpensWithTheFirstPassChosen) {
     EXPECT_EQ(page(), Editor::PAGE_SAVE_CHOICE);
 }
 
+// However long the list, the chosen first pass is in view when the page opens, at the top: the
+// page asks the user to pick a pass, and a hidden choice would be edited unseen.
+TEST_F(AlgorithmPages, ThePassesPageOpensWithTheChosenFirstPassInView) {
+    for (const int count : {3, 30, 100}) {
+        SCOPED_TRACE(count);
+        newWizard();
+        chooseExtra(0);
+        editor->passCountValue() = count;
+        shown();
+        next();
+        ASSERT_EQ(page(), Editor::PAGE_PASSES);
+        settle();
+        AlgorithmList* list = editor->getPassList()->getList();
+        ASSERT_TRUE(list);
+        FXList* rows = list->getList();
+        ASSERT_EQ(rows->getNumItems(), count);
+        EXPECT_EQ(editor->getPassList()->selectedRows(), std::vector<FXint>{0});
+        EXPECT_TRUE(rows->isItemVisible(0)) << "the chosen pass is in view";
+        FXint x = -1, y = -1;
+        rows->getPosition(x, y);
+        EXPECT_EQ(y, 0) << "the list starts at its first row";
+        list->getPosition(x, y);
+        EXPECT_EQ(y, 0) << "the view of the rows under the header starts at its first row";
+    }
+}
+
 TEST_F(AlgorithmPages, PassEditorShowsWhatTheSelectedPassesShare) {
     chooseExtra(0);
     editor->passCountValue() = 3;
@@ -534,6 +560,11 @@ TEST_F(AlgorithmPages, AFileThatCannotBeUsedIsRefusedWithTheReasonAndTheLoadedOn
     write_file(tmp / "codepage.alg", "[COMMON]\nCP = no-such-code-page\n[Named]\n;Described.\nwrite = 0x11\n");
     write_file(tmp / "big.alg", std::string(WContainer::MAX_FILE_SIZE + 1, '#'));
     ASSERT_EQ(mkfifo((tmp / "pipe.alg").c_str(), 0600), 0);
+    // Pass values that are no pattern: a word, a bad digit, numbers no byte holds.
+    write_file(tmp / "junk.alg", "[COMMON]\nCP = windows-1252\n[Junk]\nwrite = 0x00\nwrite = junk\n");
+    write_file(tmp / "digit.alg", "[COMMON]\nCP = windows-1252\n[Digit]\nwrite = 0xZZ\n");
+    write_file(tmp / "wide.alg", "[COMMON]\nCP = windows-1252\n[Wide]\nverify = previous\nwrite = 0x1FF, 2\n");
+    write_file(tmp / "minus.alg", "[COMMON]\nCP = windows-1252\n[Minus]\nwrite = -1\n");
     struct Case {
         const char* name;
         const char* reason; // in page 5's text; null: the file cannot be opened (stay on page 4)
@@ -544,6 +575,10 @@ TEST_F(AlgorithmPages, AFileThatCannotBeUsedIsRefusedWithTheReasonAndTheLoadedOn
         {"codepage.alg", "Line 2 of the file cannot be read: CP = no-such-code-page"},
         {"big.alg", "The file is too large for an algorithm file: it holds 1048577 bytes, and an algorithm file may hold at most 1048576 bytes."},
         {"pipe.alg", "pipe.alg is not an ordinary file (it is a pipe, a device or a socket)"},
+        {"junk.alg", "Line 5 of the file cannot be read: write = junk"},
+        {"digit.alg", "Line 4 of the file cannot be read: write = 0xZZ"},
+        {"wide.alg", "Line 5 of the file cannot be read: write = 0x1FF, 2"},
+        {"minus.alg", "Line 4 of the file cannot be read: write = -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -625,6 +660,60 @@ TEST_F(AlgorithmPages, ASaveThatCannotWriteIsReportedAndNeverTakenForSuccess) {
     EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
     EXPECT_EQ(read_file(tmp / "kept.alg"), "the user's algorithm");
     EXPECT_EQ(filesInTemp(), (std::set<std::string>{"kept.alg"}));
+}
+
+// A folder that opens for writing but in which no file can be made, with the error a drive gives
+// for it: a folder that refuses new files, or a drive without room for another name.
+class RefusingDir : public posix_dir {
+public:
+    RefusingDir(const std::string& p, int32_t failure) : posix_dir(p), path(p), failure(failure) {}
+    si_dir* open_dir(const char16_t* name) override {
+        if (std::u16string(name) == u".") return new RefusingDir(path, failure);
+        return posix_dir::open_dir(name);
+    }
+    using posix_dir::open_dir;
+    o_dir* openWritable() override { return new RefusingDir(path, failure); }
+    ro_file* create_new_file(const char16_t*) override {
+        error = failure;
+        return nullptr;
+    }
+    ro_file* create_file(const char16_t*) override {
+        error = failure;
+        return nullptr;
+    }
+
+private:
+    std::string path;
+    int32_t failure;
+};
+
+// A new file in a folder where nothing can be made: the save is refused before anything is written,
+// and the words name the cause, the full drive as well as the folder that refuses files.
+TEST_F(AlgorithmPages, ASaveWhereNoFileCanBeMadeSaysWhy) {
+    const struct {
+        int32_t failure;
+        const char* cause;
+    } cases[] = {
+        {FO_CREATE, "its folder does not let files be made in it (it is read-only or write-protected)"},
+        {FO_NOT_WRITABLE, "its folder does not let files be made in it (it is read-only or write-protected)"},
+        {FO_NO_SPACE, "the drive is full, so no file can be made on it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        newWizard();
+        ASSERT_NO_FATAL_FAILURE(toSavePage());
+        RefusingDir folder(tmp.path(), c.failure);
+        FXQFileBrowserItem item(&folder, w("x.alg"), TRUE);
+        editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+        boxText.clear();
+        answerBoxWith(MBOX_OK);
+        next();
+        EXPECT_EQ(page(), Editor::PAGE_SAVE) << "nothing was saved, the place can be chosen again";
+        EXPECT_NE(boxText.find("x.alg cannot be written: "), std::string::npos) << boxText;
+        EXPECT_NE(boxText.find(c.cause), std::string::npos) << boxText;
+        EXPECT_TRUE(filesInTemp().empty());
+        dropWizard();
+    }
 }
 
 namespace {

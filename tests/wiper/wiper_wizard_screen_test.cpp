@@ -17,6 +17,7 @@
 #include "toolkit/FXColorSelector.h"
 #include "toolkit/FXColorWell.h"
 #include "toolkit/FXIcon.h"
+#include "toolkit/FXList.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXPacker.h"
 #include "toolkit/FXScrollbar.h"
@@ -25,7 +26,9 @@
 #include "widgets/FXQDaGraphItems.h"
 #include "widgets/FXQDaGraphView.h"
 #include "wipe/w_container.h"
+#include "wiper/AlgorithmList.h"
 #include "wiper/FXWiperWizard.h"
+#include "wiper/WiperAlgorithmEditor.h"
 
 #include <png.h>
 
@@ -311,6 +314,45 @@ TEST_P(WizardScreen, EveryPageOpensWithTheKeysOnIt) {
     focus = focusedWindow(wizard);
     ASSERT_NE(focus, nullptr) << "page " << wizard->getCurrentPage() << " opens with the keys nowhere";
     EXPECT_NE(focus, wizard->getBackButton());
+}
+
+// A new algorithm of many passes: the passes page opens with the first pass chosen and in view, the
+// list at its top, on every screen (a list laid out after it was scrolled to its choice showed the
+// second row first, the chosen one hidden above it).
+TEST_P(WizardScreen, ThePassesPageShowsTheChosenFirstPass) {
+    start(1);
+    WiperAlgorithmEditor* editor = wizard->getAlgorithmEditor();
+    ASSERT_TRUE(editor);
+    for (const int count : {30, 100}) {
+        SCOPED_TRACE(count);
+        wizard->setCurrentPage(FXWiperWizard::PAGE_ALGORITHM);
+        wizard->setSelectedAlgorithm(FXint(algorithms.count()));
+        wizard->notifyCurrentPage();
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), WiperAlgorithmEditor::PAGE_PASS_COUNT);
+        editor->passCountValue() = count;
+        wizard->notifyCurrentPage();
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), WiperAlgorithmEditor::PAGE_PASSES);
+        if (const char* shots = std::getenv("WIPER_SCREENSHOT_DIR"))
+            GrScreenshotTo((std::string(shots) + "/passes-" + GetParam() + "-" + std::to_string(count) + ".png").c_str());
+        AlgorithmList* list = editor->getPassList()->getList();
+        ASSERT_TRUE(list);
+        FXList* rows = list->getList();
+        EXPECT_EQ(editor->getPassList()->selectedRows(), std::vector<FXint>{0});
+        EXPECT_TRUE(rows->isItemVisible(0)) << "the chosen pass is in view";
+        FXint x = -1, y = -1;
+        rows->getPosition(x, y);
+        EXPECT_EQ(y, 0) << "the list starts at its first row";
+        // The view that scrolls the rows under its header starts at its top too, and the chosen
+        // row's top is on the screen right below the header.
+        list->getPosition(x, y);
+        EXPECT_EQ(y, 0) << "the view starts at its first row";
+        FXint rowX = 0, rowY = 0, viewX = 0, viewY = 0;
+        onScreenOf(rows, rowX, rowY);
+        onScreenOf(list, viewX, viewY);
+        EXPECT_GE(rowY, viewY) << "the first row begins inside the view, not above it";
+    }
 }
 
 // The legend's colour by keys alone, as random keys reached it: Return on the legend's colour
