@@ -224,24 +224,35 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
         file_systems[n.number] = n.name;
     // A btrfs of several devices is mounted from one of them, and its mount names only that one: the
     // kernel's list of its devices tells which of ours belong to it. Each member of such a file system,
-    // with the name of our node in it.
-    std::vector<std::pair<btrfs_member, std::string>> btrfs_members;
+    // with the name of our node in it and the names of all its members.
+    struct btrfs_share {
+        btrfs_member member;
+        std::string ours, all;
+    };
+    std::vector<btrfs_share> btrfs_members;
     if (block)
         for (const std::vector<btrfs_member>& members : btrfs_file_systems()) {
             const block_node* ours = nullptr;
-            for (const btrfs_member& m : members)
+            std::string all;
+            for (const btrfs_member& m : members) {
                 if (!ours) ours = node_numbered(nodes, m.number);
+                all += (all.empty() ? "" : ", ") + m.name;
+            }
             if (ours)
                 for (const btrfs_member& m : members)
-                    btrfs_members.emplace_back(m, ours->name);
+                    btrfs_members.push_back({m, ours->name, all});
         }
-    // Our node in the same btrfs as the device the source names.
-    auto in_btrfs_with = [&](const std::string& source, std::string& who) {
+    // Our node in the same btrfs as the device the source names: the phrase names the device the
+    // mount goes through and every member, as the mount itself names only the one.
+    auto in_btrfs_with = [&](const std::string& source, const std::string& point, std::string& who,
+                             std::string& use) {
         struct stat s;
         const bool known = !btrfs_members.empty() && ::stat(source.c_str(), &s) == 0 && S_ISBLK(s.st_mode);
-        for (const auto& [member, ours] : btrfs_members)
-            if (source == "/dev/" + member.name || (known && member.number == number_of(s.st_rdev))) {
-                who = ours;
+        for (const btrfs_share& share : btrfs_members)
+            if (source == "/dev/" + share.member.name || (known && share.member.number == number_of(s.st_rdev))) {
+                who = share.ours;
+                use = who + " is a member of a btrfs mounted at " + point + " through " + share.member.name +
+                      " (members: " + share.all + ")";
                 return true;
             }
         return false;
@@ -251,7 +262,7 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
         std::istringstream fields(line);
         std::string id, parent, number, root, point;
         if (!(fields >> id >> parent >> number >> root >> point)) continue;
-        std::string who;
+        std::string who, use;
         if (const block_node* n = node_numbered(nodes, number)) {
             who = n->name;
         } else {
@@ -261,11 +272,12 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
             }
             if (field != "-" || !(fields >> type >> source)) continue;
             source = unescape(source);
-            if (source.compare(0, 1, "/") != 0 || !(named(source, who) || in_btrfs_with(source, who)))
+            if (source.compare(0, 1, "/") != 0 ||
+                !(named(source, who) || in_btrfs_with(source, unescape(point), who, use)))
                 continue;
             file_systems[number] = who;
         }
-        uses.push_back(who + " is mounted at " + unescape(point));
+        uses.push_back(use.empty() ? who + " is mounted at " + unescape(point) : use);
     }
 
     std::istringstream swaps(read_small(sysroot_path("/proc/swaps")));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "disks/disk.h"
+#include "files/byte_order.h"
 
 namespace {
 
@@ -121,11 +122,10 @@ std::optional<foreign_signature> signature_from_values(const std::vector<probed_
     foreign_signature s;
     s.type = type_of(values);
     if (s.type.empty()) return std::nullopt;
-    for (const probed_value& v : values)
-        if (v.name == "LABEL") {
-            s.label = bounded_label(v.data);
-            break;
-        }
+    for (const probed_value& v : values) {
+        if (v.name == "LABEL") s.label = bounded_label(v.data);
+        if (v.name == "UUID") s.uuid = bounded_label(v.data);
+    }
     return s;
 }
 
@@ -218,6 +218,20 @@ std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t coun
 
 namespace {
 
+// How many devices the btrfs whose superblock libblkid found spans (its num_devices); 0 where the
+// superblock cannot be read or gives no sound count.
+uint64_t btrfs_devices(int fd) {
+    constexpr off_t super_offset = 64 * 1024;
+    uint8_t super[0x100];
+    ssize_t got;
+    do
+        got = ::pread(fd, super, sizeof super, super_offset);
+    while (got < 0 && errno == EINTR);
+    if (got != ssize_t(sizeof super) || std::memcmp(super + 0x40, "_BHRfS_M", 8) != 0) return 0;
+    const uint64_t devices = get_le64(super + 0x88);
+    return devices <= 0xFFFF ? devices : 0;
+}
+
 enum class probe_scope { everything, raid_members };
 
 std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope scope) {
@@ -229,23 +243,28 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
     if (blkid_probe_set_device(h.probe, d.fd, 0, size) != 0) return std::nullopt;
     blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
     blkid_probe_enable_superblocks(h.probe, 1);
-    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
-    if (scope == probe_scope::raid_members) {
+    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID);
+    const bool raid = scope == probe_scope::raid_members;
+    blkid_probe_enable_partitions(h.probe, 1);
+    if (raid) {
         // Only the RAID formats are asked: a stale file system or ISO 9660 superblock beside a
-        // valid table says nothing against the table, and the few reads keep the start quick.
+        // valid table says nothing against the table, and the few reads keep the start quick. The
+        // table is weighed with them, as libblkid weighs it for the whole disk: a label that a table
+        // written later rules out (a stale LVM one) is then no longer named.
         if (blkid_probe_filter_superblocks_usage(h.probe, BLKID_FLTR_ONLYIN, BLKID_USAGE_RAID) != 0)
             return std::nullopt;
     } else {
-        blkid_probe_enable_partitions(h.probe, 1);
         // A GUID partition table whose protective MBR was cleared still describes the disk.
         blkid_probe_set_partitions_flags(h.probe, BLKID_PARTS_FORCE_GPT);
     }
-    const bool raid = scope == probe_scope::raid_members;
     const int found = blkid_do_safeprobe(h.probe);
     if (found == 0) {
-        const std::vector<probed_value> values = values_of(h.probe);
+        std::vector<probed_value> values = values_of(h.probe);
+        // Beside a table only a member's superblock claims the disk; the table itself is the engine's.
+        if (raid) std::erase_if(values, [](const probed_value& v) { return v.name == "PTTYPE"; });
         std::optional<foreign_signature> s = signature_from_values(values);
         if (s) s->raid_member = raid;
+        if (s && s->type == "btrfs") s->devices = btrfs_devices(d.fd);
         // A table's entries are what a wipe of the disk destroys: they are named with it.
         if (s && names_table(values)) {
             s->table = true;
@@ -258,8 +277,10 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
     // claims the disk.
     std::vector<std::vector<probed_value>> findings;
     blkid_reset_probe(h.probe);
-    for (size_t i = 0; i < 16 && blkid_do_probe(h.probe) == 0; ++i)
+    for (size_t i = 0; i < 16 && blkid_do_probe(h.probe) == 0; ++i) {
         findings.push_back(values_of(h.probe));
+        if (raid) std::erase_if(findings.back(), [](const probed_value& v) { return v.name == "PTTYPE"; });
+    }
     std::optional<foreign_signature> s = signature_from_findings(findings);
     if (!s) s = foreign_signature{"?", {}, false, {}};
     s->raid_member = raid;
@@ -295,4 +316,11 @@ std::optional<foreign_signature> probe_partition_table(const stddisk& disk) {
     s.table = true;
     s.partitions = partitions_of(h.probe, d.fd, disk);
     return s;
+}
+
+bool raidSetType(const std::string& type) {
+    // libblkid names md and every firmware RAID format "..._raid_member"; its other members
+    // (LVM2_member, VMFS_volume_member, zfs_member, drbd) are volumes of another kind.
+    const std::string suffix = "_raid_member";
+    return type.size() > suffix.size() && type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0;
 }

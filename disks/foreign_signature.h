@@ -34,11 +34,23 @@ struct foreign_signature {
     // The type names a partition table (libblkid's PTTYPE): its entries were listed.
     bool table = false;
     std::vector<foreign_partition> partitions{};
-    // A member of a RAID set (libblkid's usage "raid": md, LVM, firmware RAID), found beside a
-    // partition table that may well be valid: the set, not the table, says what the disk holds.
+    // A member (libblkid's usage "raid": md, firmware RAID, and the like) that libblkid names for the
+    // whole disk beside a partition table that may well be valid: the member, not the table, says
+    // what the disk holds. Whether it belongs to a RAID set is the type's to say (raidSetType).
     bool raid_member = false;
+    // The table beside such a member, which is the set's ("gpt" for a GUID partition table); empty
+    // for an MBR.
+    std::string set_table{};
+    // The volume's UUID as libblkid gives it (bounded as a label), and the number of devices it
+    // spans where its format says so (a btrfs of several devices); 0 where unknown.
+    std::string uuid{};
+    uint64_t devices = 0;
     bool operator==(const foreign_signature&) const = default;
 };
+
+// Whether the type names a member of a RAID set (md, firmware RAID), as an LVM physical volume or a
+// replicated volume's member is not.
+bool raidSetType(const std::string& type);
 
 // The longest type name and label kept, in bytes.
 constexpr size_t FOREIGN_TYPE_MAX = 32;

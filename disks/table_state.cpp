@@ -56,13 +56,15 @@ bool looks_like_boot_sector(const uint8_t* s) {
     return sector_size_ok && per_cluster && (per_cluster & (per_cluster - 1)) == 0;
 }
 
-// What claims a disk that no GUID table claims: without a table, whatever the installed probe
-// finds; with one, a RAID member's metadata, which may lie anywhere (md 0.90 and 1.0 in the last
+// What claims a disk whole: without a table, whatever the installed probe finds; with one (an MBR
+// or a GUID table), a RAID member's metadata, which may lie anywhere (md 0.90 and 1.0 in the last
 // 64 KiB, firmware RAID in the last sectors) and which the table, being the set's, does not show.
 uint8_t claim_of_whole_disk(stddisk* d) {
+    if (d->claim() != DISK_CLAIM_NONE && d->claim() != DISK_CLAIM_GPT) return DISK_CLAIM_NONE;
     if (!rootHoldsTable(d)) return volume_probe ? volume_probe(d) : DISK_CLAIM_NONE;
     std::optional<foreign_signature> member = probe_raid_member(*d);
     if (!member) return DISK_CLAIM_NONE;
+    if (d->claim() == DISK_CLAIM_GPT) member->set_table = "gpt";
     d->setForeignSignature(std::move(*member));
     return DISK_CLAIM_FOREIGN;
 }
@@ -75,7 +77,7 @@ bool read_one(stddisk* d) {
     replace_tree(root, nullptr);
     walkTables(d, WALK_VISIT_ONLY);
     d->setForeignSignature({});
-    const uint8_t claim = d->claim() == DISK_CLAIM_NONE ? claim_of_whole_disk(d) : DISK_CLAIM_NONE;
+    const uint8_t claim = claim_of_whole_disk(d);
     if (claim != DISK_CLAIM_NONE) {
         // What the volume's bytes at the table's place seemed to say is no partition; what a RAID
         // member's table says describes the set, not this disk alone.

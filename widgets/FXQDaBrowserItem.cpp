@@ -3,6 +3,7 @@
 // FXQDaItemText.cpp.
 #include "widgets/FXQDaBrowserItem.h"
 
+#include "disks/engine/claim_names.h"
 #include "disks/engine/da_codes.h"
 #include "disks/engine/schedule_text.h"
 #include "files/formatting.h"
@@ -370,10 +371,16 @@ void FXQDaHolder::load() const {
                 label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind))
                                : FXWString();
         } else if (claimedByForeign()) {
-            // The engine keeps libblkid's texts bounded and in UTF-8.
+            // The engine keeps libblkid's texts bounded and in UTF-8; its type words are shown by
+            // the names a person reads.
             const std::optional<uint64_t> type = daQueryChecked(DA_DISK_CLAIM_TYPE);
             const std::optional<uint64_t> text = daQueryChecked(DA_DISK_CLAIM_LABEL);
-            if (type && *type) claimType = FXWString(reinterpret_cast<const char*>(*type), "UTF-8");
+            if (type && *type) {
+                foreign_signature found;
+                found.type = reinterpret_cast<const char*>(*type);
+                found.table = daQueryChecked(DA_DISK_CLAIM_TABLE).value_or(0) != 0;
+                claimType = foreignSignatureText(found);
+            }
             if (text && *text) label = FXWString(reinterpret_cast<const char*>(*text), "UTF-8");
         }
         if (kindCode == DAITEM_PRIMARY || kindCode == DAITEM_LOGICAL || pending) {

@@ -485,6 +485,7 @@ constexpr da_code_info table[] = {
      READ(resizer::IsExtKind(r.info->kind) && (r.info->fs_flags & resizer::FS_FLAG_EXT4) ? 1 : 0)},
     {CODE(DA_DISK_CLAIM_TYPE), .query = Q::disk, READ(ptr(r.disk->foreignSignature().type.c_str()))},
     {CODE(DA_DISK_CLAIM_LABEL), .query = Q::disk, READ(ptr(r.disk->foreignSignature().label.c_str()))},
+    {CODE(DA_DISK_CLAIM_TABLE), .query = Q::disk, READ(r.disk->foreignSignature().table ? 1 : 0)},
 };
 
 #undef CODE

@@ -223,6 +223,8 @@ constexpr uint32_t DA_FS_EXT4 = 225;
 // the disk is read again; empty for any other disk.
 constexpr uint32_t DA_DISK_CLAIM_TYPE = 240;
 constexpr uint32_t DA_DISK_CLAIM_LABEL = 241;
+// 1 when what DA_DISK_CLAIM_TYPE names is a partition table (libblkid's PTTYPE), else 0.
+constexpr uint32_t DA_DISK_CLAIM_TABLE = 242;
 
 // The last-error word (DA_LAST_ERROR). 9 and 10 are not used.
 constexpr uint32_t DA_ERR_NO_PENDING = 1;

@@ -331,6 +331,12 @@ std::unique_ptr<disk_contents> take_disk_contents(stddisk* disk) {
     const table_holder* root = disk->rootTable();
     c->table = c->claim == DISK_CLAIM_NONE && root && !(root->flags & HOLDER_NO_SIGNATURE);
     c->foreign = disk->foreignSignature();
+    if (c->claim == DISK_CLAIM_FOREIGN && c->foreign.devices > 1 && !c->foreign.uuid.empty())
+        for (stddisk* other = nextDisk(nullptr); other; other = nextDisk(other))
+            if (other != disk && other->present() && other->claim() == DISK_CLAIM_FOREIGN &&
+                other->foreignSignature().type == c->foreign.type && other->foreignSignature().uuid == c->foreign.uuid)
+                c->other_members.push_back(other->position());
+    std::sort(c->other_members.begin(), c->other_members.end());
     c->bytes = disk->sectorCount() * disk->sectorSize();
     c->sector_size = disk->sectorSize();
     for (holder* h = disk->holders.head; h; h = h->next)

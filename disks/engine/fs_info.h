@@ -115,6 +115,9 @@ struct disk_contents {
     std::vector<holder_snapshot> areas; // the partitions, or the volume that claims the disk, in disk order
     uint64_t bytes = 0;            // the disk's size
     uint32_t sector_size = 512;
+    // The numbers of the other disks that hold members of the same volume (a btrfs of several
+    // devices, by its UUID), in order.
+    std::vector<uint32_t> other_members;
 };
 std::unique_ptr<disk_contents> take_disk_contents(stddisk* disk);
 

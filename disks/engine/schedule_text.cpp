@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "disks/engine/claim_names.h"
 #include "disks/engine/da.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/user_operation.h"
@@ -18,6 +19,14 @@
 #include "fsengine/generic/kinds.h"
 
 namespace {
+
+// Words for a disk that libblkid names: its volume ({0} the name, {1}/{2} the label, {3} the size),
+// the clearing of a table other than a GUID one, and the two kinds of member beside a table.
+constexpr int TEXT_FOREIGN_VOLUME = 1702;
+constexpr int TEXT_CLEAR_TABLE = 1703;
+constexpr int TEXT_MEMBER_BESIDE_TABLE = 1704;
+constexpr int TEXT_RAID_SET_GUID_TABLE = 1705;
+constexpr int TEXT_SPANNING_VOLUME = 1706;
 
 std::vector<schedule_text_step> steps;
 schedule_display_state display;
@@ -287,18 +296,35 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
     const icu::Formattable disk = as_number(disk_number);
     if (c.claim == DISK_CLAIM_VOLUME || (c.claim == DISK_CLAIM_FOREIGN && !c.foreign.table)) {
         FXWString kind, label;
+        // The engine's own kinds are named as the lists name them ("the FAT32 volume"); libblkid's
+        // by a name that says what they are ("the LUKS encrypted volume", "the Linux RAID member").
+        int phrase = 1623;
         if (c.claim == DISK_CLAIM_VOLUME) {
             kind = c.areas.empty() ? text_of(1463) : fs_name_of(c.areas.front());
             label = c.areas.empty() ? FXWString() : label_of(c.areas.front());
         } else {
-            kind = utf8_text(c.foreign.type);
+            kind = foreignSignatureText(c.foreign);
             label = utf8_text(c.foreign.label);
+            phrase = TEXT_FOREIGN_VOLUME;
         }
         const icu::Formattable volume[] = {wide(kind), flag(!label.isEmpty()), wide(label), wide(size_text(c.bytes))};
-        const icu::Formattable args[] = {step, marker, wide(fill(1623, volume, 4)), disk};
-        // A RAID member keeps the set's own table in its first sector: that table goes too, but
-        // the disk is not one "without a partition table".
-        return fill(c.claim == DISK_CLAIM_FOREIGN && c.foreign.raid_member ? 1635 : 1622, args, 4);
+        const icu::Formattable args[] = {step, marker, wide(fill(phrase, volume, 4)), disk};
+        if (c.claim == DISK_CLAIM_FOREIGN && !c.foreign.raid_member && c.foreign.devices > 1) {
+            // One member of a volume of several devices: the whole volume goes, not only this disk.
+            FXWString others;
+            for (uint32_t n : c.other_members)
+                others += (others.isEmpty() ? FXWString() : FXWString(u", ")) + FXWString(std::to_string(n).c_str());
+            const icu::Formattable spans[] = {step, marker, wide(fill(phrase, volume, 4)), disk,
+                                              as_number(c.foreign.devices), as_number(c.other_members.size()),
+                                              wide(others)};
+            return fill(TEXT_SPANNING_VOLUME, spans, 7);
+        }
+        if (c.claim != DISK_CLAIM_FOREIGN || !c.foreign.raid_member) return fill(1622, args, 4);
+        // A member that libblkid names beside a table: the disk is not one "without a partition
+        // table". A RAID member keeps the set's own table at its start, which goes too; another
+        // member (an LVM physical volume) is no RAID set, and the table beside it goes with it.
+        if (!raidSetType(c.foreign.type)) return fill(TEXT_MEMBER_BESIDE_TABLE, args, 4);
+        return fill(c.foreign.set_table == "gpt" ? TEXT_RAID_SET_GUID_TABLE : 1635, args, 4);
     }
     FXWString operation;
     std::vector<FXWString> pieces;
@@ -307,14 +333,14 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
         if (c.claim == DISK_CLAIM_GPT || c.foreign.type == "gpt") {
             operation = text_of(1621);
         } else {
-            const icu::Formattable type[] = {wide(utf8_text(c.foreign.type))};
-            operation = fill(1626, type, 1);
+            const icu::Formattable type[] = {wide(foreignTableText(c.foreign.type))};
+            operation = fill(TEXT_CLEAR_TABLE, type, 1);
         }
         // A GUID table libblkid could not read: its partitions are there, but cannot be named.
         unlisted = !c.foreign.table;
         for (const foreign_partition& p : c.foreign.partitions) {
             const icu::Formattable name[] = {as_number(p.number), flag(!p.name.empty()), wide(utf8_text(p.name))};
-            pieces.push_back(area_text(fill(1625, name, 3), p.type.empty() ? text_of(1463) : utf8_text(p.type),
+            pieces.push_back(area_text(fill(1625, name, 3), p.type.empty() ? text_of(1463) : foreignTypeText(p.type),
                                        utf8_text(p.label), p.count * 512));
         }
     } else if (c.table) {
@@ -384,7 +410,7 @@ FXWString partitionTypeFsText(uint8_t type, int32_t kind, bool ext4, uint32_t fa
 }
 
 FXWString volumeLabelText(const uint8_t* label, int32_t kind) {
-    const uint32_t n = std::min<uint32_t>(resizer::MaxLabelLength(kind), LABEL_BYTES);
+    const uint32_t n = std::min<uint32_t>(resizer::ShownLabelLength(kind), LABEL_BYTES);
     if (!label || n == 0) return FXWString();
     if (resizer::IsNtfsKind(kind)) {
         std::u16string units;

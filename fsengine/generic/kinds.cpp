@@ -79,6 +79,10 @@ uint32_t MaxLabelLength(int32_t kind) {
     return 0;
 }
 
+uint32_t ShownLabelLength(int32_t kind) {
+    return kind == FS_KIND_SWAP ? 16 : MaxLabelLength(kind);
+}
+
 bool IsNtfsKind(int32_t kind) {
     return kind == FS_KIND_NTFS;
 }

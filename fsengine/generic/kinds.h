@@ -26,6 +26,9 @@ int32_t FsKindOfPartitionType(uint8_t type);
 uint8_t PartitionTypeForFsKind(int32_t kind, uint8_t lba, uint64_t sectors, uint32_t flags);
 bool PartitionTypeMatchesKind(int32_t kind, uint8_t type);
 uint32_t MaxLabelLength(int32_t kind);
+// The label bytes a volume of the kind keeps and shows, whether or not this program changes them
+// (a swap area's label is shown, never edited here).
+uint32_t ShownLabelLength(int32_t kind);
 
 bool IsNtfsKind(int32_t kind);
 bool KindHoldsFiles(int32_t kind);

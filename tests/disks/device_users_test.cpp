@@ -85,7 +85,7 @@ TEST(device_users, each_kind_of_use_is_found_and_named_and_other_disks_uses_are_
          {{"/sys/fs/btrfs/0f1e/devices/sda1/dev", "8:1\n"},
           {"/sys/fs/btrfs/0f1e/devices/sdb2/dev", "8:18\n"},
           {"/proc/self/mountinfo", mountinfo_head + "50 1 0:50 / /pool rw - btrfs /dev/sda1 rw\n"}},
-         {"sdb2 is mounted at /pool"}},
+         {"sdb2 is a member of a btrfs mounted at /pool through sda1 (members: sda1, sdb2)"}},
         {"a btrfs of two devices of other disks",
          {{"/sys/fs/btrfs/0f1e/devices/sda1/dev", "8:1\n"},
           {"/sys/fs/btrfs/0f1e/devices/sdc1/dev", "8:33\n"},
@@ -369,7 +369,8 @@ std::string users_test_in_namespace(const std::string& dir, const std::string& m
 } // namespace
 
 // The second device of a btrfs of two devices, mounted from the first: the mount lists only the
-// first, yet a wipe of the second is refused, names the mount, and writes nothing.
+// first, yet a wipe of the second is refused, names the mount, the device it goes through and the
+// members, and writes nothing.
 TEST(device_users, the_other_device_of_a_mounted_btrfs_of_two_is_named_with_the_mount) {
     SKIP_UNLESS_ROOT();
     SKIP_UNLESS_LOOP_DEVICES();
@@ -399,9 +400,15 @@ TEST(device_users, the_other_device_of_a_mounted_btrfs_of_two_is_named_with_the_
                  shell_quote(dir / "alg.ini"));
     if (out.find("mounted\n") == std::string::npos) GTEST_SKIP() << "this kernel cannot mount the btrfs here: " << out;
     EXPECT_NE(out.find("status=2"), std::string::npos) << out;
-    EXPECT_NE(out.find("the disk is in use (" + users_test_name(second.path()) + " is mounted at " + mount_point),
+    // The device the mount goes through is named, and so is every member.
+    const std::string first_name = users_test_name(first.path()), second_name = users_test_name(second.path());
+    EXPECT_NE(out.find("the disk is in use (" + second_name + " is a member of a btrfs mounted at " + mount_point +
+                       " through " + first_name + " (members: "),
               std::string::npos)
         << out;
+    const std::string members = out.substr(std::min(out.find("(members: "), out.size()));
+    EXPECT_NE(members.find(first_name), std::string::npos) << out;
+    EXPECT_NE(members.find(second_name), std::string::npos) << out;
     EXPECT_EQ(command_output("sha256sum < " + shell_quote(second.path())), before) << "the disk was written";
 }
 

@@ -9,7 +9,10 @@ FORMAT is one of
   md1.0   the version-1 superblock 8 KiB before the end, aligned down to 4 KiB (data from sector 0);
   md1.1   the version-1 superblock at byte 0;
   md1.2   the version-1 superblock at 4 KiB;
-  isw     Intel Matrix Storage (firmware RAID) metadata in the second-to-last sector.
+  isw     Intel Matrix Storage (firmware RAID) metadata in the second-to-last sector;
+  lvm     an LVM2 physical volume's label in sector 1 (LABELONE and the PV header), as pvcreate
+          leaves it; nothing else of the image is touched, so a table written after it stays valid
+          (a stale label from an earlier use).
 For md1.1 and md1.2 the set's data starts at --data-offset (2048 sectors by default): what the image
 held in its first sectors (an MBR made by sfdisk) is moved there first, where the set keeps its
 own table, so that the member's sector 0 holds the superblock or nothing, as mdadm leaves it.
@@ -18,13 +21,15 @@ own table, so that the member's sector 0 holds the superblock or nothing, as mda
 whole image; every offset above is then counted within that area.
 
 The formats are the public on-disk ones (little-endian, as x86 machines write them); blkid -p names
-every such image linux_raid_member or isw_raid_member.
+every md or isw image linux_raid_member or isw_raid_member; wipefs -n lists the LVM label as
+LVM2_member at 0x218.
 """
 
 import argparse
 import os
 import struct
 import sys
+import zlib
 
 MD_MAGIC = 0xA92B4EFC
 MD_RESERVED = 64 * 1024
@@ -82,10 +87,27 @@ def isw():
     return bytes(mpb)
 
 
+def lvm_crc(data):
+    # LVM's own CRC: the reflected CRC-32 polynomial from a fixed seed, without the final inversion.
+    return ~zlib.crc32(data, ~0xF597A6CF & 0xFFFFFFFF) & 0xFFFFFFFF
+
+
+def lvm_label(device_bytes):
+    label = bytearray(512)
+    label[0:8] = b"LABELONE"
+    struct.pack_into("<QII", label, 8, 1, 0, 32)
+    label[24:32] = b"LVM2 001"
+    # The PV header: its UUID, the device's size and empty lists of data and metadata areas.
+    label[32:64] = b"TestPVuuid0123456789abcdefghijkl"
+    struct.pack_into("<Q", label, 64, device_bytes)
+    struct.pack_into("<I", label, 16, lvm_crc(bytes(label[20:])))
+    return bytes(label)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("image")
-    parser.add_argument("format", choices=["md0.90", "md1.0", "md1.1", "md1.2", "isw"])
+    parser.add_argument("format", choices=["md0.90", "md1.0", "md1.1", "md1.2", "isw", "lvm"])
     parser.add_argument("--data-offset", type=int, default=2048)
     parser.add_argument("--area")
     args = parser.parse_args()
@@ -103,6 +125,8 @@ def main():
             block = md1(at // 512, 0, at // 512)
         elif args.format == "isw":
             at, block = (sectors - 2) * 512, isw()
+        elif args.format == "lvm":
+            at, block = 512, lvm_label(size)
         else:
             at = 0 if args.format == "md1.1" else 4096
             data = args.data_offset

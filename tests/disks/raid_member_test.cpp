@@ -1,10 +1,12 @@
 // Disks that are members of a RAID set: md superblocks of version 0.90 and 1.0 (at the disk's end,
 // behind the set's own MBR in sector 0), 1.1 and 1.2 (at its start, the set's MBR further on) and
 // Intel's firmware RAID metadata (in the second-to-last sector), written by tests/disks/raid_member.py
-// and named by blkid. The MBR of a 0.90 or 1.0 member is valid, yet the disk is claimed whole under
-// blkid's name: no part of it is listed as free, a wipe of any part is refused without a byte
-// written, and the whole disk can be wiped. A superblock that belongs to the table's last partition,
-// and random bytes at the end of a plain disk, leave the table's layout as it is.
+// and named by blkid. The MBR or GUID table of a 0.90 or 1.0 member is valid, yet the disk is claimed
+// whole under blkid's name (shown by a name a person reads): no part of it is listed as free, a wipe
+// of any part is refused without a byte written, and the whole disk can be wiped, its summary saying
+// that the disk leaves a RAID set. A superblock that belongs to the table's last partition, a stale
+// LVM label that blkid rules out beside a table, and random bytes at the end of a plain disk leave the
+// table's layout as it is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,15 +55,32 @@ std::string raid_test_sha(const std::string& image) {
 struct raid_case {
     const char* format;
     const char* type;  // blkid's name for it
+    const char* name;  // the name a person reads
     const char* label; // the set's name, where the format keeps one
     uint64_t metadata; // the sector the metadata starts at
+    bool gpt;          // the set holds a GUID partition table (made over the set's size) instead of an MBR
 };
 
 const raid_case raid_cases[] = {
-    {"md0.90", "linux_raid_member", "", 262016},     {"md1.0", "linux_raid_member", "testhost:0", 262128},
-    {"md1.1", "linux_raid_member", "testhost:0", 0}, {"md1.2", "linux_raid_member", "testhost:0", 8},
-    {"isw", "isw_raid_member", "", 262142},
+    {"md0.90", "linux_raid_member", "Linux RAID member", "", 262016, false},
+    {"md1.0", "linux_raid_member", "Linux RAID member", "testhost:0", 262128, false},
+    {"md1.1", "linux_raid_member", "Linux RAID member", "testhost:0", 0, false},
+    {"md1.2", "linux_raid_member", "Linux RAID member", "testhost:0", 8, false},
+    {"isw", "isw_raid_member", "Intel firmware RAID member", "", 262142, false},
+    // The set's data starts at the member's sector 0, so its GUID table's protective MBR is the
+    // member's; the table's backup lies at the end of the set, before the metadata.
+    {"md0.90", "linux_raid_member", "Linux RAID member", "", 262016, true},
+    {"md1.0", "linux_raid_member", "Linux RAID member", "testhost:0", 262128, true},
+    {"isw", "isw_raid_member", "Intel firmware RAID member", "", 262142, true},
 };
+
+// The member's image before its metadata is written: the set's table over the set's size, and the
+// rest of the disk behind it.
+bool raid_test_image(const std::string& image, const raid_case& c) {
+    if (!c.gpt) return make_sfdisk_image(image, raid_test_bytes, raid_test_table);
+    return make_sfdisk_image(image, c.metadata * 512, "label: gpt\nsize=20M\nsize=20M\nsize=20M\n") &&
+           run_command("truncate -s " + std::to_string(raid_test_bytes) + " " + shell_quote(image)) == 0;
+}
 
 } // namespace
 
@@ -69,11 +88,11 @@ TEST(raid_members, are_claimed_whole_a_part_is_never_wiped_and_the_whole_disk_is
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("blkid");
     for (const raid_case& c : raid_cases) {
-        SCOPED_TRACE(c.format);
+        SCOPED_TRACE(std::string(c.format) + (c.gpt ? " with a GUID table" : " with an MBR"));
         temp_dir dir;
         const std::string image = dir / "member.img", plain = dir / "plain.img", root = dir / "root",
                           plain_root = dir / "plain-root";
-        ASSERT_TRUE(make_sfdisk_image(image, raid_test_bytes, raid_test_table));
+        ASSERT_TRUE(raid_test_image(image, c));
         ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(plain)), 0);
         ASSERT_EQ(run_command(raid_test_writer(image, c.format)), 0);
         ASSERT_EQ(raid_test_blkid(image), std::string(c.type) + "\n")
@@ -82,7 +101,8 @@ TEST(raid_members, are_claimed_whole_a_part_is_never_wiped_and_the_whole_disk_is
         // What the disk looked like without its metadata: the areas whose wipe must now be refused.
         ASSERT_TRUE(make_sysroot(plain_root, plain_entry(plain)));
         const std::vector<std::string> plain_areas = raid_test_areas(run_da_driver(plain_root, "list"));
-        ASSERT_GE(plain_areas.size(), 2u) << ::testing::PrintToString(plain_areas);
+        // A GUID table is one area of its own; an MBR's partition and free space are two.
+        ASSERT_GE(plain_areas.size(), c.gpt ? 1u : 2u) << ::testing::PrintToString(plain_areas);
         std::vector<uint64_t> targets = {c.metadata};
         for (const std::string& area : plain_areas) {
             std::istringstream fields(area);
@@ -122,11 +142,13 @@ TEST(raid_members, are_claimed_whole_a_part_is_never_wiped_and_the_whole_disk_is
         EXPECT_EQ(status, 0) << whole;
         // The summary names the member; where the set's table is the disk's first sector, it says
         // that the table goes with it rather than that there is none.
-        EXPECT_NE(whole.find("Destroy the " + std::string(c.type) + " volume"), std::string::npos) << whole;
+        EXPECT_NE(whole.find("Destroy the " + std::string(c.name)), std::string::npos) << whole;
+        EXPECT_EQ(whole.find(c.type), std::string::npos) << "libblkid's word is shown: " << whole;
         const bool table_at_start = c.metadata > 8;
-        EXPECT_EQ(whole.find("member of a RAID set, and the set's partition table") != std::string::npos,
-                  table_at_start)
-            << whole;
+        const std::string set_table = c.gpt ? "member of a RAID set, and the set's GUID partition table at its start"
+                                            : "member of a RAID set, and the set's partition table";
+        EXPECT_EQ(whole.find(set_table) != std::string::npos, table_at_start) << whole;
+        EXPECT_EQ(whole.find("Clear the GUID partition table"), std::string::npos) << whole;
         EXPECT_EQ(command_output("blkid -p -o export " + shell_quote(image) + " 2>/dev/null"), "");
         EXPECT_EQ(run_command("cmp -s -i 512:512 -n " + std::to_string(raid_test_bytes - 512) + " " +
                               shell_quote(image) + " /dev/zero"),
@@ -156,6 +178,15 @@ TEST(raid_members, what_belongs_to_a_partition_or_is_no_member_leaves_the_table_
          "",
          "linux_raid_member",
          {"primary 2048 260096"}},
+        // libblkid rules a whole-disk LVM label out beside a table written after it (blkid -p names
+        // only the table); wipefs still lists the label.
+        {"a stale LVM label beside the table",
+         "label: dos\nsize=40000\nsize=40000\nsize=40000\n",
+         "@WRITER@ @IMAGE@ lvm && wipefs -n @IMAGE@ | grep -q 'LVM2_member'",
+         "",
+         "",
+         {"primary 2048 40000", "free 42084 252", "primary 43008 40000", "free 83034 630", "primary 83968 40000",
+          "free 123984 138096"}},
         {"random bytes at the end",
          raid_test_table,
          "head -c 65536 /dev/urandom | dd of=@IMAGE@ bs=512 seek=262016 conv=notrunc status=none",

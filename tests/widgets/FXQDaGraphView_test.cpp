@@ -258,7 +258,7 @@ TEST_F(DiskMapTest, AGuidTableOrAForeignVolumeSaysThatATickWipesTheWholeDisk) {
     EXPECT_EQ(utf8(line1), "GUID partition table (not edited here): a tick wipes the whole disk");
     volume->textLines(view->getFont(), volume->getWidth(), line1, line2);
     EXPECT_EQ(utf8(line1), "btrdata");
-    EXPECT_NE(utf8(line2).find("MB  btrfs (not handled here): a tick wipes the whole disk"), std::string::npos)
+    EXPECT_NE(utf8(line2).find("MB  Btrfs volume (not handled here): a tick wipes the whole disk"), std::string::npos)
         << utf8(line2);
     if (const char* folder = std::getenv("WIPER_TEST_SHOTS")) {
         paintAll();

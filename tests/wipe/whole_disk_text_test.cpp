@@ -36,7 +36,8 @@ std::vector<std::string> whole_disk_schedule(const temp_dir& dir, const std::str
 struct whole_disk_case {
     const char* name;
     const char* tools;   // blank-separated; the case is skipped with the reason when one is missing
-    const char* command; // makes @IMAGE@ (an empty file of the case's size); @KEY@ a key file
+    const char* command; // makes @IMAGE@ (an empty file of the case's size); @KEY@ a key file, @WRITER@
+                         // tests/disks/raid_member.py
     uint64_t mib;
     const char* at;      // "" the whole disk, else " --at SECTOR"
     std::vector<const char*> said;    // parts of the step that clears the disk (the first line)
@@ -63,8 +64,8 @@ const whole_disk_case whole_disk_cases[] = {
      "mkfs.fat -n ESP --offset 2048 @IMAGE@ 2048",
      8, "",
      {"Step 1 of 2: Clear the GUID partition table on disk 1, destroying its 2 partitions: ",
-      "partition 1 “EFI” (vfat, “ESP”, 2 MB); partition 2 (Unknown, 2 MB)"},
-     {"Clear the partition table"}},
+      "partition 1 “EFI” (FAT volume, “ESP”, 2 MB); partition 2 (Unknown, 2 MB)"},
+     {"Clear the partition table", "vfat"}},
     {"GUID partition table without its protective MBR", "sfdisk",
      "printf 'label: gpt\\nstart=2048,size=4096\\nstart=8192,size=4096\\n' | sfdisk -q @IMAGE@ && "
      "dd if=/dev/zero of=@IMAGE@ bs=512 count=1 conv=notrunc status=none",
@@ -74,11 +75,26 @@ const whole_disk_case whole_disk_cases[] = {
      "head -c 32 /dev/urandom > @KEY@ && cryptsetup luksFormat --batch-mode --type luks2 --pbkdf pbkdf2 "
      "--pbkdf-force-iterations 1000 --label SECRETS --key-file @KEY@ @IMAGE@",
      16, "",
-     {"Step 1 of 2: Destroy the crypto_LUKS volume “SECRETS” (16 MB), which fills disk 1 without a partition table"},
-     {"Clear the partition table"}},
+     {"Step 1 of 2: Destroy the LUKS encrypted volume “SECRETS” (16 MB), which fills disk 1 without a partition table"},
+     {"Clear the partition table", "crypto_LUKS"}},
     {"btrfs without a table", "mkfs.btrfs", "mkfs.btrfs -q -M -L btrdata @IMAGE@", 120, "",
-     {"Step 1 of 2: Destroy the btrfs volume “btrdata” (120 MB), which fills disk 1 without a partition table"},
-     {"Clear the partition table"}},
+     {"Step 1 of 2: Destroy the Btrfs volume “btrdata” (120 MB), which fills disk 1 without a partition table"},
+     {"Clear the partition table", "devices"}},
+    // An LVM label is a physical volume's, not a RAID set's; beside a table written after it, libblkid
+    // names only the table, and so does the summary.
+    {"an LVM physical volume without a table", "", "@WRITER@ @IMAGE@ lvm", 8, "",
+     {"Step 1 of 2: Destroy the LVM physical volume (8 MB), which fills disk 1 without a partition table"},
+     {"LVM2_member", "RAID", "volume volume"}},
+    {"a stale LVM label beside an MBR", "sfdisk",
+     "@WRITER@ @IMAGE@ lvm && printf 'label: dos\\nsize=4096\\nsize=4096\\nsize=4096\\n' | sfdisk -q --wipe never @IMAGE@",
+     8, "", {"Step 1 of 2: Clear the partition table on disk 1, destroying its 3 partitions: "},
+     {"LVM", "RAID", "only the whole disk"}},
+    {"a swap partition's label beside a FAT one's", "sfdisk mkfs.fat mkswap",
+     "printf 'label: dos\\nstart=2048,size=6144,type=6\\nstart=8192,size=4096,type=82\\n' | sfdisk -q @IMAGE@ && "
+     "mkfs.fat -n VOLONE --offset 2048 @IMAGE@ 3072 && "
+     "dd if=/dev/zero of=@IMAGE@.swap bs=512 count=4096 status=none && mkswap -L VOLTHREE @IMAGE@.swap && "
+     "dd if=@IMAGE@.swap of=@IMAGE@ bs=512 seek=8192 conv=notrunc status=none",
+     8, "", {"“VOLONE”", "“VOLTHREE”"}, {}},
     {"FAT12 volume without a table", "mkfs.fat", "mkfs.fat -F 12 -n STICK @IMAGE@", 4, "",
      {"Step 1 of 2: Destroy the FAT12 volume “STICK” (4 MB), which fills disk 1 without a partition table"},
      {"Clear the partition table", "FAT16"}},
@@ -107,9 +123,12 @@ TEST(schedule_texts, a_whole_disk_wipe_names_what_the_disk_holds_and_a_partition
         temp_dir dir;
         const std::string image = dir / "disk.img";
         std::string command = c.command;
-        for (const auto& [word, path] : {std::pair<std::string, std::string>{"@IMAGE@", image}, {"@KEY@", dir / "key"}})
+        for (const auto& [word, text] :
+             {std::pair<std::string, std::string>{"@IMAGE@", shell_quote(image)},
+              {"@KEY@", shell_quote(dir / "key")},
+              {"@WRITER@", python_command() + " " + shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/raid_member.py")}})
             for (size_t at; (at = command.find(word)) != std::string::npos;)
-                command.replace(at, word.size(), shell_quote(path));
+                command.replace(at, word.size(), text);
         ASSERT_EQ(run_command("truncate -s " + std::to_string(c.mib) + "M " + shell_quote(image) + " && { " + command +
                               "; } >/dev/null 2>&1"),
                   0)
@@ -123,4 +142,27 @@ TEST(schedule_texts, a_whole_disk_wipe_names_what_the_disk_holds_and_a_partition
             EXPECT_EQ(line.find('{'), std::string::npos) << "an unfilled placeholder: " << line;
         }
     }
+}
+
+// A member of a btrfs of two devices: wiping one disk loses the whole volume, and the step says so,
+// naming the other disk that holds a member.
+TEST(schedule_texts, a_whole_disk_wipe_of_one_member_of_a_btrfs_of_two_devices_says_that_the_volume_spans_both) {
+    SKIP_UNLESS_TOOL("blkid");
+    SKIP_UNLESS_TOOL("mkfs.btrfs");
+    temp_dir dir;
+    const std::string first = dir / "first.img", second = dir / "second.img", root = dir / "root";
+    ASSERT_EQ(run_command("truncate -s 128M " + shell_quote(first) + " " + shell_quote(second) +
+                          " && mkfs.btrfs -q -L pool -d single -m raid1 " + shell_quote(first) + " " +
+                          shell_quote(second) + " >/dev/null 2>&1"),
+              0);
+    ASSERT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(second)), "btrfs\n");
+    ASSERT_TRUE(make_sysroot(root, plain_entry(first) + " " + plain_entry(second)));
+    write_file(dir / "alg.ini", whole_disk_zero_algorithm);
+    const std::string out = run_da_driver(root, "wipe --disk 2 --algorithm 1 --algorithms " +
+                                                    shell_quote(dir / "alg.ini") + " </dev/null 2>/dev/null");
+    EXPECT_NE(out.find("Step 1 of 2: Destroy the Btrfs volume “pool” (128 MB), which fills disk 2 without a partition "
+                       "table and is one of the 2 devices the volume spans (disk 1 holds another): the volume is "
+                       "lost on all of them"),
+              std::string::npos)
+        << out;
 }

@@ -701,22 +701,22 @@ TEST_F(WiperWizardGpt, TheAreaOfAGuidPartitionTableStandsForTheWholeDisk) {
 }
 
 TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAndGoesOnlyWhole) {
-    expectOneAreaClaimingDisk1("crypto_LUKS (not handled here): a tick wipes the whole disk", "SECRET");
+    expectOneAreaClaimingDisk1("LUKS encrypted volume (not handled here): a tick wipes the whole disk", "SECRET");
     // The summary names the volume it destroys, and no partition table, for there is none.
     const std::vector<std::string> lines = summaryLines("luks-summary.png");
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "Step 1 of 2: Destroy the crypto_LUKS volume “SECRET” (16 MB), which fills disk 1 "
+    EXPECT_EQ(lines[0], "Step 1 of 2: Destroy the LUKS encrypted volume “SECRET” (16 MB), which fills disk 1 "
                         "without a partition table");
 }
 
 // The set's table in sector 0 is valid, but the disk is not this program's to lay out: nothing of
 // it is free, and it goes only whole.
 TEST_F(WiperWizardMdMember, AnMdMemberWithItsSetsTableIsNamedAndGoesOnlyWhole) {
-    expectOneAreaClaimingDisk1("linux_raid_member (not handled here): a tick wipes the whole disk", nullptr);
+    expectOneAreaClaimingDisk1("Linux RAID member (not handled here): a tick wipes the whole disk", nullptr);
 }
 
 TEST_F(WiperWizardFirmwareRaidMember, AFirmwareRaidMemberWithItsSetsTableIsNamedAndGoesOnlyWhole) {
-    expectOneAreaClaimingDisk1("isw_raid_member (not handled here): a tick wipes the whole disk", nullptr);
+    expectOneAreaClaimingDisk1("Intel firmware RAID member (not handled here): a tick wipes the whole disk", nullptr);
 }
 
 TEST_F(WiperWizard, ADiskInUseIsNotTickedAndTheUserIsToldWhatUsesIt) {
