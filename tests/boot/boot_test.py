@@ -127,9 +127,16 @@ def graphics(machine, build, work):
     print("ok: keys arrive in the US and German layouts")
 
     # A move and a click: motion, then the press and release where the pointer is, drawn there.
-    machine.mouse(40, 30)
-    machine.click()
-    pointer = [e for e in events(machine.wait_for('{"mark":"pointer"}')) if e.get("code") in (1, 2, 4)]
+    # Each step is sent once the program has shown the one before, not all three at once: a busy
+    # guest takes the emulated mouse's packets at its own pace, and a step lost on the way is named
+    # by the wait that misses it.
+    seen = []
+    for send, shown in ((lambda: machine.mouse(40, 30), '{"code":1,"x":'),
+                        (lambda: machine.mouse_button(True), '{"code":2,"x":'),
+                        (lambda: machine.mouse_button(False), '{"code":4,"x":')):
+        send()
+        seen += machine.wait_for(shown, including=True)
+    pointer = [e for e in events(seen + machine.wait_for('{"mark":"pointer"}')) if e.get("code") in (1, 2, 4)]
     check([e["code"] for e in pointer][-2:] == [2, 4], "no press and release: %r" % pointer)
     motions = [e for e in pointer if e["code"] == 1]
     check(motions, "no motion: %r" % pointer)

@@ -147,16 +147,18 @@ class Machine:
             output = f.read().decode("utf-8", "replace")
         raise BootFailure("%s\n--- console log ---\n%s\n--- qemu ---\n%s" % (why, self.log(), output))
 
-    def wait_for(self, text, limit=150):
-        """The lines after the last wait up to the one holding `text` (which is left out)."""
+    def wait_for(self, text, limit=150, including=False):
+        """The lines after the last wait up to the one holding `text` (which is left out unless
+        `including`)."""
         end = min(time.monotonic() + limit, self.deadline)
         while True:
             log = self.log()
             found = log.find(text, self.read_at)
             if found >= 0:
                 start = log.rfind("\n", 0, found) + 1
-                lines = log[self.read_at:start].splitlines()
-                self.read_at = log.find("\n", found) + 1 if "\n" in log[found:] else len(log)
+                after = log.find("\n", found) + 1 if "\n" in log[found:] else len(log)
+                lines = log[self.read_at:after if including else start].splitlines()
+                self.read_at = after
                 return lines
             if self.process.poll() is not None:
                 self.fail("QEMU ended before the console showed %r" % text)
@@ -266,6 +268,10 @@ class Machine:
     def click(self):
         self.command("mouse_button 1")
         self.command("mouse_button 0")
+
+    def mouse_button(self, down):
+        """The left button pressed or released (the monitor's mouse_button)."""
+        self.command("mouse_button %d" % bool(down))
 
     def screendump(self, path=None):
         """The screen as (width, height, RGB bytes); kept in `path`, by default in a new file of

@@ -197,12 +197,41 @@ TEST(device_users, a_corrupt_or_missing_kernel_file_finds_nothing_and_never_cras
     }
 }
 
+namespace {
+
+// The machine's own lists under a tree whose only disk is `disk`, with a node for each loop device
+// given, through which its driver is asked.
+void users_test_real_root(const std::string& root, const std::string& disk, const std::vector<std::string>& loops) {
+    ASSERT_TRUE(make_sysroot(root, plain_entry(disk)));
+    std::string links = "mkdir -p " + shell_quote(root + "/proc/self") + " " + shell_quote(root + "/dev") +
+                        " && ln -s /sys " + shell_quote(root + "/sys") + " && ln -s /proc/self/mountinfo " +
+                        shell_quote(root + "/proc/self/mountinfo") + " && ln -s /proc/swaps " +
+                        shell_quote(root + "/proc/swaps");
+    for (const std::string& loop : loops)
+        links += " && ln -s " + shell_quote(loop) + " " + shell_quote(root + "/dev/");
+    ASSERT_EQ(run_command(links), 0);
+}
+
+std::string users_test_name(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// Runs the mount, then the wipe through da-driver, in a private mount namespace of its own (what it
+// mounts goes with it); prints "mounted" between them and "status=N" when the wipe fails.
+std::string users_test_in_namespace(const std::string& dir, const std::string& mount, const std::string& wipe) {
+    write_file(dir + "/run.sh", "set -e\n" + mount + "\necho mounted\n" + wipe + " || echo \"status=$?\"\n");
+    return command_output("unshare -m --propagation private sh " + shell_quote(dir + "/run.sh") + " 2>&1");
+}
+
+} // namespace
+
 // A real disk (a loop device with a partition table) whose partition is mounted through a second
 // loop device with an offset: the kernel does not hold the disk exclusively, yet a wipe of it is
 // refused, names the loop device, and writes nothing.
 TEST(device_users, a_partition_mounted_through_a_loop_device_with_an_offset_stops_a_wipe) {
     SKIP_UNLESS_ROOT();
     SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("unshare");
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mke2fs");
     temp_dir dir;
@@ -223,18 +252,9 @@ TEST(device_users, a_partition_mounted_through_a_loop_device_with_an_offset_stop
             if (!failure.empty()) ADD_FAILURE() << failure;
         }
     } detach{part_path};
-    ASSERT_EQ(run_command("mke2fs -q -F -t ext2 " + shell_quote(part_path) + " >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run_command("mkdir -p " + shell_quote(mount_point)), 0);
-    if (run_command("mount -t ext2 " + shell_quote(part_path) + " " + shell_quote(mount_point) +
-                    " 2>/dev/null") != 0)
-        GTEST_SKIP() << "this kernel cannot mount ext2 here";
-    struct unmount {
-        std::string point;
-        ~unmount() { run_command("umount " + shell_quote(point) + " 2>/dev/null"); }
-    } unmount_later{mount_point};
-    ASSERT_EQ(run_command("sync"), 0);
-    const std::string before = command_output("cat " + shell_quote(disk.path()) + " | sha256sum");
-
+    ASSERT_EQ(run_command("mke2fs -q -F -t ext2 " + shell_quote(part_path) + " >/dev/null 2>&1 && mkdir -p " +
+                          shell_quote(mount_point) + " && sync"),
+              0);
     // The device tree names the disk; the kernel's own lists are the real ones.
     ASSERT_TRUE(make_sysroot(root, plain_entry(disk.path())));
     ASSERT_EQ(run_command("mkdir -p " + shell_quote(root + "/proc/self") + " && ln -s /sys " +
@@ -243,15 +263,25 @@ TEST(device_users, a_partition_mounted_through_a_loop_device_with_an_offset_stop
                           shell_quote(root + "/proc/swaps")),
               0);
     write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
-    int status = -1;
-    const std::string out = run_da_driver(
-        root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"), &status);
-    EXPECT_EQ(status, 2) << out;
-    const std::string loop_name = part_path.substr(part_path.rfind('/') + 1);
-    const std::string disk_name = disk.path().substr(disk.path().rfind('/') + 1);
-    EXPECT_NE(out.find(loop_name + " uses " + disk_name), std::string::npos) << out;
-    EXPECT_EQ(command_output("cat " + shell_quote(disk.path()) + " | sha256sum"), before)
-        << "the disk was written";
+    // Mounted read-only: the kernel's ext4 driver, which mounts the ext2, initialises the inode
+    // tables of a read-write mount in the background and writes the disk at a time of its own. And
+    // in a namespace of its own, which takes the mount with it however the test ends: no umount
+    // can be refused, and no other test's namespace made meanwhile keeps a copy of the mount.
+    const std::string hash = "sha256sum < " + shell_quote(disk.path());
+    const std::string out = users_test_in_namespace(
+        dir.path(),
+        "mount -t ext2 -o ro " + shell_quote(part_path) + " " + shell_quote(mount_point) + "\necho \"before=$(" +
+            hash + ")\"",
+        "WIPER_SYSROOT=" + shell_quote(root) + " " + shell_quote(da_driver_path()) +
+            " wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"));
+    if (out.find("mounted\n") == std::string::npos) GTEST_SKIP() << "this kernel cannot mount ext2 here: " << out;
+    EXPECT_NE(out.find("status=2"), std::string::npos) << out;
+    EXPECT_NE(out.find(users_test_name(part_path) + " uses " + users_test_name(disk.path())), std::string::npos)
+        << out;
+    const size_t before = out.find("before=");
+    ASSERT_NE(before, std::string::npos) << out;
+    const std::string after = command_output(hash);
+    EXPECT_EQ(out.substr(before + 7, after.size()), after) << "the disk was written";
 }
 
 // Real file systems over a whole disk (a loop device), mounted in a private mount namespace of the
@@ -339,34 +369,6 @@ TEST(device_users, file_systems_on_the_disk_that_the_mount_list_hides_still_stop
         EXPECT_EQ(command_output("sha256sum < " + shell_quote(disk.path())), before) << "the disk was written";
     }
 }
-
-namespace {
-
-// The machine's own lists under a tree whose only disk is `disk`, with a node for each loop device
-// given, through which its driver is asked.
-void users_test_real_root(const std::string& root, const std::string& disk, const std::vector<std::string>& loops) {
-    ASSERT_TRUE(make_sysroot(root, plain_entry(disk)));
-    std::string links = "mkdir -p " + shell_quote(root + "/proc/self") + " " + shell_quote(root + "/dev") +
-                        " && ln -s /sys " + shell_quote(root + "/sys") + " && ln -s /proc/self/mountinfo " +
-                        shell_quote(root + "/proc/self/mountinfo") + " && ln -s /proc/swaps " +
-                        shell_quote(root + "/proc/swaps");
-    for (const std::string& loop : loops)
-        links += " && ln -s " + shell_quote(loop) + " " + shell_quote(root + "/dev/");
-    ASSERT_EQ(run_command(links), 0);
-}
-
-std::string users_test_name(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
-}
-
-// Runs the mount, then the wipe through da-driver, in a private mount namespace of its own (what it
-// mounts goes with it); prints "mounted" between them and "status=N" when the wipe fails.
-std::string users_test_in_namespace(const std::string& dir, const std::string& mount, const std::string& wipe) {
-    write_file(dir + "/run.sh", "set -e\n" + mount + "\necho mounted\n" + wipe + " || echo \"status=$?\"\n");
-    return command_output("unshare -m --propagation private sh " + shell_quote(dir + "/run.sh") + " 2>&1");
-}
-
-} // namespace
 
 // The second device of a btrfs of two devices, mounted from the first: the mount lists only the
 // first, yet a wipe of the second is refused, names the mount, the device it goes through and the

@@ -109,9 +109,11 @@ TEST(HelperProcess, TheChildInheritsNoDescriptorAndDefaultSignals) {
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGTERM);
     sigprocmask(SIG_BLOCK, &blocked, &old);
+    // The shell's signal state read by grep put in its place: dash blocks every signal while it
+    // forks, so its status read by a child of its own would show that mask now and then.
     run_result r = run_script(script(dir, "fds",
                                      "ls /proc/$$/fd\n"
-                                     "grep -E '^(SigIgn|SigBlk):' /proc/$$/status\n"));
+                                     "exec grep -E '^(SigIgn|SigBlk):' /proc/self/status\n"));
     sigprocmask(SIG_SETMASK, &old, nullptr);
     close(held);
     ASSERT_EQ(r.status, 0);

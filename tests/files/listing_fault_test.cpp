@@ -99,8 +99,17 @@ std::string narrow(const char16_t* name) {
     return out;
 }
 
+// The process's open descriptors, counted from within: a child that listed them could do so before
+// its parent had closed its own copy of the pipe that brings the count back. The real readdir, past
+// the faults this program injects.
 int open_descriptors() {
-    return std::stoi(command_output("ls /proc/" + std::to_string(::getpid()) + "/fd | wc -l"));
+    DIR* listing = opendir("/proc/self/fd");
+    if (!listing) return -1;
+    int count = 0;
+    while (const dirent* entry = __real_readdir(listing))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(listing);
+    return count - 1; // the listing's own descriptor
 }
 
 // While alive, every allocation fails.
