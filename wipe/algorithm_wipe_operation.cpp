@@ -9,9 +9,11 @@
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/engine/claim_names.h"
 #include "disks/engine/da.h"
 #include "disks/engine/schedule_text.h"
 #include "disks/holder.h"
+#include "disks/mbr_entry.h"
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
 #include "files/catalogue.h"
@@ -29,10 +31,10 @@ FXWString catalogue_text(int n) {
 }
 
 // Why a wipe is refused, in the catalogue's words, as the engine's messages carry them (UTF-8).
-std::string refusal_words(int number) {
+std::string refusal_words(int number, const icu::Formattable* args = nullptr, int32_t count = 0) {
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString out;
-    format_message(catalogue_text(number), nullptr, 0, out, status);
+    format_message(catalogue_text(number), args, count, out, status);
     std::string text;
     out.toUTF8String(text);
     // A refusal never reads as none: without the catalogue it is still one, by its number.
@@ -52,11 +54,21 @@ enum : int {
     REFUSED_OVERLAPS = 1748,
     REFUSED_DAMAGED_CHAIN = 1749,
     REFUSED_DISK_GONE = 1750,
+    REFUSED_FOREIGN = 1707,
 };
 
 // The file-system name of the current partition, as the partition lists show it.
 FXWString fs_kind_name() {
     return fsKindName(int32_t(da_query(DA_FS_KIND)), uint32_t(da_query(DA_FAT_BITS)), da_query(DA_FS_EXT4) == 1);
+}
+
+// The engine's volume label: up to 64 bytes, NUL-ended, trailing blanks and controls dropped.
+FXWString volume_label_text(const uint8_t* label) {
+    std::string text(reinterpret_cast<const char*>(label), 64);
+    text = text.substr(0, text.find('\0'));
+    while (!text.empty() && uint8_t(text.back()) < 33)
+        text.pop_back();
+    return FXWString(text.c_str(), "ISO-8859-1");
 }
 
 class engine_item : public wipe_target_item {
@@ -83,18 +95,14 @@ public:
             const char* name = partition_type_name(type);
             column0_ = name ? FXWString(name) : catalogue_text(1463);
             column5_ = fs_kind_name();
-            if (const auto* label = reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL))) {
-                std::string text(reinterpret_cast<const char*>(label), 64);
-                text = text.substr(0, text.find('\0'));
-                while (!text.empty() && uint8_t(text.back()) < 33)
-                    text.pop_back();
-                column3_ = FXWString(text.c_str(), "ISO-8859-1");
-            }
+            if (const auto* label = reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL)))
+                column3_ = volume_label_text(label);
         } else {
             const uint64_t state = da_query(DA_DISK_MBR_STATE);
             // A disk whose overlay has not been looked for yet has none as far as free space goes.
             kind_ = da_query(DA_IS_FREE_SPACE) && (state == 0 || state == 187) ? WIPE_ITEM_FREE : WIPE_ITEM_OTHER;
             column0_ = catalogue_text(kind_ == WIPE_ITEM_FREE ? 1441 : 1463);
+            if (kind_ == WIPE_ITEM_OTHER && is_disk_claim(state)) name_claim(state);
         }
     }
     int kind() const override { return kind_; }
@@ -115,8 +123,31 @@ public:
         default: return FXWString();
         }
     }
+    bool claimsDisk() const override { return claims_disk_; }
 
 private:
+    // What claims the disk, named as the map names it: the table, the volume by its kind, or what
+    // libblkid found, with its label.
+    void name_claim(uint64_t state) {
+        claims_disk_ = true;
+        if (state == DISK_CLAIM_GPT) {
+            column0_ = foreignTableText("gpt");
+        } else if (state == DISK_CLAIM_VOLUME) {
+            column0_ = fs_kind_name();
+            column5_ = column0_;
+            if (const auto* label = reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL)))
+                column3_ = volume_label_text(label);
+        } else {
+            foreign_signature found;
+            if (const auto* type = reinterpret_cast<const char*>(da_query(DA_DISK_CLAIM_TYPE))) found.type = type;
+            found.table = da_query(DA_DISK_CLAIM_TABLE) != 0;
+            column0_ = foreignSignatureText(found);
+            if (const auto* label = reinterpret_cast<const char*>(da_query(DA_DISK_CLAIM_LABEL)))
+                column3_ = FXWString(label, "UTF-8");
+        }
+    }
+
+    bool claims_disk_ = false;
     int kind_ = 0;
     uint32_t computer_id_ = 0, disk_id_ = 0, disk_number_ = 0, partition_id_ = 0, sector_size_ = 512;
     uint64_t first_ = 0, size_ = 0;
@@ -300,6 +331,21 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         return;
     }
     const FXWString column0 = item ? item->column(0) : FXWString();
+    if (item && item->claimsDisk()) {
+        // Not a partition: the part of a disk that what claims it holds (a wipe of it is refused).
+        const FXWString label = item->column(3);
+        icu::Formattable claim_args[] = {icu::Formattable(column0),
+                                         icu::Formattable(int32_t(item->diskNumber())),
+                                         icu::Formattable(size),
+                                         icu::Formattable(name),
+                                         icu::Formattable(repetitions),
+                                         icu::Formattable(int32_t(label.isEmpty() ? 0 : 1)),
+                                         icu::Formattable(label),
+                                         // a volume is named by its file system, which says "volume" after it
+                                         icu::Formattable(int32_t(item->column(5).isEmpty() ? 0 : 1))};
+        format_message(catalogue_text(1708), claim_args, 8, text, status);
+        return;
+    }
     icu::Formattable args[] = {
         icu::Formattable(int64_t(disk_id_)),
         icu::Formattable(int64_t(item ? item->partitionId() : 0)),
@@ -328,12 +374,7 @@ std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
         const icu::Formattable args[] = {icu::Formattable(std::to_string(target_first_).c_str()),
                                          icu::Formattable(std::to_string(target_first_ + target_count_ - 1).c_str()),
                                          icu::Formattable(std::to_string(disk->lastSector()).c_str())};
-        UErrorCode status = U_ZERO_ERROR;
-        icu::UnicodeString out;
-        format_message(catalogue_text(1590), args, 3, out, status);
-        std::string text;
-        out.toUTF8String(text);
-        return text;
+        return refusal_words(1590, args, 3);
     }
     if (count_ == 0 || first_ > disk->lastSector() || count_ > disk->sectorCount() - first_)
         return refusal_words(REFUSED_NOT_ON_DISK);
@@ -341,10 +382,12 @@ std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
     const uint64_t end = first_ + count_;
     // A GUID partition table, a volume without a table or a RAID member's metadata holds the disk as
     // one whole that this program does not lay out: a part of it is nobody's free space, and only the whole disk goes.
-    if (partition_only_ && disk->claim() == DISK_CLAIM_FOREIGN)
-        return "the disk holds " + disk->foreignSignature().type + " (not handled by this program)" +
-               (disk->foreignSignature().raid_member ? " beside its partition table" : " and no partition table") +
-               ": only the whole disk can be wiped";
+    if (partition_only_ && disk->claim() == DISK_CLAIM_FOREIGN) {
+        const icu::Formattable args[] = {
+            icu::Formattable(foreignSignatureUtf8(disk->foreignSignature()).c_str()),
+            icu::Formattable(int32_t(disk->foreignSignature().raid_member ? 1 : 0))};
+        return refusal_words(REFUSED_FOREIGN, args, 2);
+    }
     if (partition_only_ && disk->claim() != DISK_CLAIM_NONE)
         return refusal_words(disk->claim() == DISK_CLAIM_GPT ? REFUSED_GPT : REFUSED_VOLUME_WITHOUT_TABLE);
     if (table_holder* root = disk->rootTable())

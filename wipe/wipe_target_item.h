@@ -36,6 +36,9 @@ public:
     virtual uint8_t flagByte() const = 0;
     // Column texts: 0 the area's name (type and file system), 3 the volume label, 5 the file-system name.
     virtual FXWString column(int n) const = 0;
+    // An area of a disk that something other than an MBR table claims whole (a GUID table, a
+    // volume without a table, what libblkid names): column 0 then names what claims it.
+    virtual bool claimsDisk() const { return false; }
 };
 
 // The engine's current object read through da_query (the selection is left as it was).

@@ -131,8 +131,13 @@ TEST(raid_members, are_claimed_whole_a_part_is_never_wiped_and_the_whole_disk_is
             const std::string out =
                 run_da_driver(root, "wipe --disk 1 --at " + std::to_string(at) + algorithm, &status);
             EXPECT_EQ(status, 2) << out;
-            EXPECT_NE(out.find(std::string(c.type) + " (not handled by this program)"), std::string::npos)
+            EXPECT_NE(out.find("the disk holds the " + std::string(c.name) + " (not handled by this program)"),
+                      std::string::npos)
                 << out;
+            // The step names what claims the disk, not a partition of no name.
+            EXPECT_NE(out.find("Wipe the area of disk 1 held by the " + std::string(c.name)), std::string::npos)
+                << out;
+            EXPECT_EQ(out.find("Unknown partition"), std::string::npos) << out;
             EXPECT_EQ(raid_test_sha(image), before) << "the member was written";
             EXPECT_EQ(raid_test_blkid(image), std::string(c.type) + "\n");
         }

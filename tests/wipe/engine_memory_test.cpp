@@ -401,7 +401,9 @@ TEST(schedule_texts, every_scheduled_operation_has_an_operation_text) {
     da_execute(DA_OPERATION_MARK, 2);
     da_execute(DA_SELECT_AT_SECTOR, 2100);
     da_execute(DA_BEGIN_CHANGE, 0);
-    da_execute(DA_SIZE_SECTORS, 6144);
+    // An area of no known kind keeps its size: another one is refused.
+    EXPECT_EQ(da_execute(DA_SIZE_SECTORS, 6144), 0u);
+    da_execute(DA_SIZE_SECTORS, 8192);
     da_execute(DA_END_OPERATION, 0);
     const std::vector<FXWString> steps = buildScheduleText(0, false);
     ASSERT_EQ(steps.size(), 2u);
