@@ -139,6 +139,12 @@ void de_dialog_feedback::errorText(int text) {
     de_error_box(owner, fxqtext(text));
 }
 
+bool de_dialog_feedback::question(int text, const std::u16string& fileName) {
+    const icu::UnicodeString name(fileName.data(), int32_t(fileName.size()));
+    return FXQMessageBox::showFromAnyThread(owner, MBOX_QUESTION,
+                                            fxqformat(text, {icu::Formattable(name)})) == MBOX_YES;
+}
+
 void de_dialog_feedback::progressStart(int titleText, bool* cancel) {
     de_progress_start(fxqtext(titleText), cancel);
 }

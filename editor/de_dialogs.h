@@ -57,6 +57,7 @@ class de_dialog_feedback : public de_feedback {
 public:
     void sectorError(uint64_t sector) override;
     void errorText(int text) override;
+    bool question(int text, const std::u16string& fileName) override;
     void progressStart(int titleText, bool* cancel) override;
     void progressText(uint64_t n) override;
     void progressStep() override;

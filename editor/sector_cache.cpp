@@ -7,8 +7,15 @@
 
 #include "disks/disk.h"
 #include "editor/de_specimen.h"
+#include "files/codepage.h"
 #include "files/file_object.h"
 #include "files/posix_dir.h"
+#include "files/replacing_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +26,8 @@ constexpr int TEXT_WRITE_ERROR = 1547;
 constexpr int TEXT_READ_ERROR = 1200;
 constexpr int TEXT_READING_FILE = 1198;
 constexpr int TEXT_WRITING_FILE = 1550;
+constexpr int TEXT_REPLACE_FILE = 1760;
+constexpr int TEXT_NOT_A_PLAIN_FILE = 1761;
 
 bool same_disk(const de_sector& s, const stddisk* disk) {
     return s.disk() == disk && s.diskId() == (disk ? disk->id() : 0);
@@ -157,47 +166,92 @@ void sector_cache::fill(const de_cursor& range, uint8_t value) {
     }
 }
 
+namespace {
+
+// Copies the whole of an open file into the new one; false on a read or write failure.
+bool copy_whole(int from, replacing_file& to) {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!to.write_all(buffer.data(), size_t(n))) return false;
+    }
+}
+
+} // namespace
+
 bool sector_cache::saveToFile(const std::u16string& fileName, const de_cursor& start, uint64_t fileOffset,
                               uint64_t byteCount) {
     stddisk* disk = start.disk;
     if (!disk) return false;
-    // An existing file is written into where it stands (not truncated); otherwise it is made.
-    std::unique_ptr<ro_file> file;
-    if (posix_dir* cwd = posix_cwd()) {
-        file.reset(cwd->open_file_w(fileName.c_str()));
-        if (!file) file.reset(cwd->create_file(fileName.c_str()));
-    }
-    if (!file) {
+    auto narrow = to_codepage_owned(fileName.c_str());
+    if (!narrow || !posix_cwd()) {
         feedback_->errorText(TEXT_CANNOT_CREATE);
         return false;
     }
-    file->seek_set(int64_t(fileOffset));
+    const std::string path = posix_dir::join(posix_cwd()->path(), narrow.get());
+    // The old file, never through a link, and never a FIFO or device that would block or take
+    // the bytes elsewhere.
+    int old = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_LARGEFILE);
+    struct stat old_status {};
+    if (old < 0 && errno != ENOENT) {
+        feedback_->errorText(errno == ELOOP ? TEXT_NOT_A_PLAIN_FILE : TEXT_CANNOT_CREATE);
+        return false;
+    }
+    if (old >= 0 && (::fstat(old, &old_status) != 0 || !S_ISREG(old_status.st_mode))) {
+        ::close(old);
+        feedback_->errorText(TEXT_NOT_A_PLAIN_FILE);
+        return false;
+    }
+    if (old >= 0 && !feedback_->question(TEXT_REPLACE_FILE, fileName)) {
+        ::close(old);
+        return false;
+    }
+    replacing_file file(path);
+    if (!file) {
+        if (old >= 0) ::close(old);
+        feedback_->errorText(TEXT_CANNOT_CREATE);
+        return false;
+    }
+    if (old >= 0) {
+        // The old file's bytes outside the range stay as they were.
+        const bool copied = copy_whole(old, file);
+        ::close(old);
+        if (!copied) {
+            feedback_->errorText(file.error() ? TEXT_WRITE_ERROR : TEXT_READ_ERROR);
+            return false;
+        }
+        file.keep_status_of(old_status);
+    }
+    if (::lseek(file.descriptor(), off_t(fileOffset), SEEK_SET) < 0) {
+        feedback_->errorText(TEXT_WRITE_ERROR);
+        return false;
+    }
     const uint32_t size = disk->sectorSize();
     std::vector<uint8_t> buffer(size);
     sector_progress progress(*feedback_, TEXT_WRITING_FILE, byteCount / size);
     uint64_t sector = start.sector, remaining = byteCount;
     uint32_t offset = start.offset;
-    bool ok = true;
     while (remaining && !progress.cancelled()) {
-        if (!readRange(disk, sector, buffer.data(), 1)) {
-            ok = false;
-            break;
-        }
+        if (!readRange(disk, sector, buffer.data(), 1)) return false;
         const uint32_t n = uint32_t(std::min<uint64_t>(size - offset, remaining));
-        uint32_t done = 0;
-        file->write(buffer.data() + offset, n, done);
-        if (file->error == FO_OK && done < n) file->error = 4;
-        if (file->error != FO_OK) {
+        if (!file.write_all(buffer.data() + offset, n)) {
             feedback_->errorText(TEXT_WRITE_ERROR);
-            ok = false;
-            break;
+            return false;
         }
         ++sector;
         offset = 0;
         remaining -= n;
         progress.sectorDone();
     }
-    return ok;
+    if (remaining) return false; // cancelled: the old file stays as it was
+    if (!file.commit()) {
+        feedback_->errorText(TEXT_WRITE_ERROR);
+        return false;
+    }
+    return true;
 }
 
 void sector_cache::readFromFile(const std::u16string& fileName, const de_cursor& start, uint64_t fileOffset,

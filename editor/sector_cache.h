@@ -20,6 +20,9 @@ public:
     virtual void sectorError(uint64_t sector) {}
     // An error box with a catalogue text.
     virtual void errorText(int text) {}
+    // A question with a catalogue text whose argument is a file name: true for yes. Without
+    // anyone to ask, the caller's choice stands.
+    virtual bool question(int text, const std::u16string& fileName) { return true; }
     // Opens the progress dialog titled by a catalogue text; its cancel button sets *cancel.
     virtual void progressStart(int titleText, bool* cancel) {}
     // The dialog shows n sectors left.
@@ -52,8 +55,11 @@ public:
     // Sets every byte of the range (current = last byte, second = first byte) to value: within one
     // sector as an undoable change of the cached copy, else straight to the disk. Gated.
     void fill(const de_cursor& range, uint8_t value);
-    // Writes byteCount bytes from start into the file (an existing one is not truncated) at
-    // fileOffset. Asks no policy: the disk is only read.
+    // Writes byteCount bytes from start into the file at fileOffset. An existing file is asked
+    // about first and keeps its other bytes; the file is written whole under a new name beside it
+    // and renamed into place, so nothing is ever written through a link, and a failed or
+    // cancelled save leaves what was there. A link or anything but a plain file is refused. Asks
+    // no policy: the disk is only read.
     bool saveToFile(const std::u16string& fileName, const de_cursor& start, uint64_t fileOffset, uint64_t byteCount);
     // Reads byteCount bytes of the file at fileOffset into the sectors from start. Gated.
     void readFromFile(const std::u16string& fileName, const de_cursor& start, uint64_t fileOffset, uint64_t byteCount);

@@ -1,11 +1,17 @@
 #include "files/resource.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "files/codepage.h"
 #include "files/no_throw.h"
@@ -46,12 +52,75 @@ ri_file* open_readable(const std::u16string& path) {
     return nullptr;
 }
 
-// A directory opens for reading like a file, but is no resource: it must not hide the archive's
-// member of the same name.
-bool is_directory(si_file* file) {
-    auto* local = dynamic_cast<posix_file*>(file);
-    struct stat st {};
-    return local && ::fstat(local->descriptor(), &st) == 0 && S_ISDIR(st.st_mode);
+// Why a file's or a folder's status keeps it from standing for the program's own resource, or
+// null when nothing does: the program reads its texts, algorithms and Unicode data from it, so
+// nobody but the user running it (or root) may have put it there or be able to change it.
+const char* distrust(const struct stat& st, bool folder) {
+    if (st.st_uid != 0 && st.st_uid != ::geteuid())
+        return folder ? "its folder belongs to another user" : "it belongs to another user";
+    // A sticky folder open to all still lets anyone make a new name in it.
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return folder ? "others may write its folder" : "others may write it";
+    return nullptr;
+}
+
+// The file at path when it may serve as a resource; null when there is none (silently, as for a
+// name the working directory does not hold, or a folder of that name), or when it is passed over
+// (said in one line on the error stream).
+si_file* open_local(const std::string& path, const char* name) {
+    std::string folder, leaf;
+    const size_t slash = path.rfind('/');
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    leaf = path.substr(slash + 1);
+    const char* why = nullptr;
+    // The folder is held open while the file is opened in it, so the folder checked is the one
+    // the file came from.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return nullptr;
+    // A link is never followed (it could lead anywhere, a device included), and a FIFO must not
+    // block the open.
+    int fd = ::openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_LARGEFILE);
+    struct stat st {
+    }, dir_st{};
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            ::close(dir);
+            return nullptr;
+        }
+        why = error == ELOOP ? "it is a symbolic link" : std::strerror(error);
+    } else if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        // A folder of that name is no resource and says nothing: the archive's member serves.
+        ::close(fd);
+        ::close(dir);
+        return nullptr;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+    } else if (!(why = distrust(st, false))) {
+        if (::fstat(dir, &dir_st) != 0)
+            why = std::strerror(errno);
+        else
+            why = distrust(dir_st, true);
+    }
+    ::close(dir);
+    if (!why) {
+        // Reads block again, as they would on any local file.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        auto* file = new_or_null<posix_file>(fd);
+        if (file) return file;
+        why = "no memory";
+    }
+    if (fd >= 0) ::close(fd);
+    // Said once a file: a resource looked up again (pictures, the font) needs no second line.
+    static std::mutex said_lock;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> hold(said_lock);
+    if (!said.insert(path).second) return nullptr;
+    std::fprintf(stderr, "resource %s: %s is passed over (%s); the resource archive's copy is used instead\n",
+                 name, path.c_str(), why);
+    return nullptr;
 }
 
 } // namespace
@@ -62,10 +131,7 @@ si_file* open_resource(const char* name) {
     std::u16string wide;
     for (const char* p = name; *p; ++p)
         wide.push_back(char16_t(uint8_t(*p)));
-    if (si_file* file = posix_cwd()->open_file(wide.c_str())) {
-        if (!is_directory(file)) return file;
-        delete file;
-    }
+    if (si_file* file = open_local(posix_dir::join(posix_cwd()->path(), name), name)) return file;
     return open_in_resource_archive(wide.c_str());
 }
 

@@ -17,7 +17,12 @@ using resource_open_function = si_file* (*)(const char* name);
 extern resource_open_function resource_open_hook;
 
 // The default opener: the name relative to the working directory (an absolute name as it
-// stands), then open_in_resource_archive.
+// stands), then open_in_resource_archive. A file found by the name serves only when it is a
+// regular file (not a link, FIFO or device) owned by root or the user running the program, that
+// nobody else may write, in a folder of the same owners that nobody else may write (a sticky
+// folder open to all included): whoever else can write there must not decide the program's texts,
+// algorithms or data. A file passed over is said in one line on the error stream; a folder of the
+// name is passed over silently.
 si_file* open_resource(const char* name);
 
 // The second stage: the name as a member of the resource archive (case of ASCII letters and

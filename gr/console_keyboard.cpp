@@ -83,7 +83,10 @@ bool GrLinuxKeyboard::open() {
         if (fd_ < 0) ++tty_index_;
     }
     if (!GrSmartKeyboard::open()) {
-        // Without layouts the console stays in its normal modes.
+        // Without layouts the console stays in its normal modes, and no key can be typed: said,
+        // for a program that would otherwise seem to ignore every key.
+        std::fprintf(stderr, "GRAPHAPI: the keyboard layouts keyboard.kbd: %s; no key can be typed\n",
+                     refusal().c_str());
         ::close(fd_);
         fd_ = -1;
         return false;

@@ -130,11 +130,22 @@ std::unique_ptr<GrVgaPorts> GrMemoryFramebuffer::planarPorts(uint8_t*) {
     return std::make_unique<GrVgaPlanes>(fixed.smem_len);
 }
 
-bool GrDescribeMemoryDisplay(const std::string& spec, fb_fix_screeninfo& fixed, fb_var_screeninfo& variable) {
+bool GrDescribeMemoryDisplay(const std::string& spec, fb_fix_screeninfo& fixed, fb_var_screeninfo& variable,
+                             std::string* why) {
+    auto refuse = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     unsigned width = 0, height = 0, depth = 0;
     char tail = 0;
-    if (std::sscanf(spec.c_str(), "memory:%ux%ux%u%c", &width, &height, &depth, &tail) != 3) return false;
-    if (width < 1 || height < 1 || width > 8192 || height > 8192) return false;
+    // sscanf's %u takes a sign too: the digits are checked to be digits first.
+    const bool digits_only = spec.find_first_not_of("0123456789x", 7) == std::string::npos;
+    if (spec.compare(0, 7, "memory:") != 0 || !digits_only ||
+        std::sscanf(spec.c_str(), "memory:%ux%ux%u%c", &width, &height, &depth, &tail) != 3)
+        return refuse("it is not memory:WIDTHxHEIGHTxDEPTH");
+    if (width < 1 || height < 1 || width > GrMemoryDisplayLimit || height > GrMemoryDisplayLimit)
+        return refuse("width and height must each be 1 to " + std::to_string(GrMemoryDisplayLimit) +
+                      " pixels");
     fixed = fb_fix_screeninfo{};
     variable = fb_var_screeninfo{};
     std::snprintf(fixed.id, sizeof fixed.id, "memory");
@@ -155,7 +166,7 @@ bool GrDescribeMemoryDisplay(const std::string& spec, fb_fix_screeninfo& fixed, 
     };
     if (depth == 4) {
         // The VGA 16-colour driver: four planes of one bit, a line of width / 8 bytes each.
-        if (width % 8) return false;
+        if (width % 8) return refuse("at depth 4 the width must be a multiple of 8");
         fixed.type = FB_TYPE_VGA_PLANES;
         fixed.type_aux = FB_AUX_VGA_PLANES_VGA4;
         fixed.visual = FB_VISUAL_PSEUDOCOLOR;
@@ -166,7 +177,7 @@ bool GrDescribeMemoryDisplay(const std::string& spec, fb_fix_screeninfo& fixed, 
         const Format* f = nullptr;
         for (const Format& candidate : formats)
             if (candidate.depth == depth) f = &candidate;
-        if (!f) return false;
+        if (!f) return refuse("the depth must be 4, 8, 15, 16, 24 or 32");
         fixed.visual = f->visual;
         variable.bits_per_pixel = f->bpp;
         variable.red = {f->fields[0], f->fields[1], 0};
@@ -197,10 +208,11 @@ std::unique_ptr<GrFramebufferDevice> GrChooseFramebuffer(std::string& error) {
     }
     fb_fix_screeninfo fixed;
     fb_var_screeninfo variable;
-    if (!GrDescribeMemoryDisplay(spec, fixed, variable)) {
-        error = std::string("WIPER_DISPLAY=") + spec +
-                " is not memory:WIDTHxHEIGHTxDEPTH (depth 4, 8, 15, 16, 24 or 32; width a multiple of 8 at "
-                "depth 4)";
+    std::string why;
+    if (!GrDescribeMemoryDisplay(spec, fixed, variable, &why)) {
+        error = std::string("WIPER_DISPLAY=") + spec + " is refused: " + why +
+                " (memory:WIDTHxHEIGHTxDEPTH; depth 4, 8, 15, 16, 24 or 32; width and height 1 to " +
+                std::to_string(GrMemoryDisplayLimit) + ", the width a multiple of 8 at depth 4)";
         return nullptr;
     }
     return std::make_unique<GrMemoryFramebuffer>(fixed, variable);

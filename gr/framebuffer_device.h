@@ -65,8 +65,11 @@ public:
 };
 
 // The fixed and variable information a driver gives for a WIDTHxHEIGHTxDEPTH mode (depth 4, 8, 15,
-// 16, 24 or 32): field offsets and lengths, line length, memory length. False for another text.
-bool GrDescribeMemoryDisplay(const std::string& spec, fb_fix_screeninfo& fixed, fb_var_screeninfo& variable);
+// 16, 24 or 32; width and height 1 to GrMemoryDisplayLimit): field offsets and lengths, line
+// length, memory length. False for another text, with the reason in *why when given.
+constexpr unsigned GrMemoryDisplayLimit = 8192;
+bool GrDescribeMemoryDisplay(const std::string& spec, fb_fix_screeninfo& fixed, fb_var_screeninfo& variable,
+                             std::string* why = nullptr);
 
 // The device WIPER_DISPLAY chooses: the memory framebuffer for "memory:WxHxD", the Linux one when
 // the variable is not set. None, with `error` saying why, otherwise.

@@ -5,18 +5,27 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-#include <memory>
+#include <cstring>
+
+#include "files/replacing_file.h"
 
 namespace {
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
+
+void write_to_file(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<replacing_file*>(png_get_io_ptr(png));
+    if (!file->write_all(data, length)) png_error(png, "write failed");
+}
+
+void nothing_to_flush(png_structp) {}
+
 } // namespace
 
 bool GrWritePng(const char* path, int width, int height, const uint8_t* rgb) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path, "wb"));
-    if (!f) {
-        std::perror(path);
+    // Written beside the path and renamed over it: a link standing at the path (planted where
+    // screenshots go) is replaced, never written through.
+    replacing_file file(path);
+    if (!file) {
+        std::fprintf(stderr, "%s: %s\n", path, std::strerror(file.error()));
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -30,7 +39,7 @@ bool GrWritePng(const char* path, int width, int height, const uint8_t* rgb) {
         std::fprintf(stderr, "%s: cannot write the PNG\n", path);
         return false;
     }
-    png_init_io(png, f.get());
+    png_set_write_fn(png, &file, write_to_file, nothing_to_flush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -38,5 +47,9 @@ bool GrWritePng(const char* path, int width, int height, const uint8_t* rgb) {
         png_write_row(png, const_cast<uint8_t*>(rgb) + std::size_t(y) * std::size_t(width) * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return fflush(f.get()) == 0;
+    if (!file.commit()) {
+        std::fprintf(stderr, "%s: %s\n", path, std::strerror(file.error()));
+        return false;
+    }
+    return true;
 }

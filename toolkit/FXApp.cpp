@@ -9,6 +9,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -98,6 +99,7 @@ FXbool FXApp::openDisplay(const FXchar*) {
     if (displayOpen_) return TRUE;
     if (!display_) display_ = &FXGrDisplay::shared();
     FXbool open = display_ && display_->open(videoWidth_, videoHeight_, videoDepth_);
+    const VideoMode asked{videoWidth_, videoHeight_, videoDepth_};
     for (const VideoMode& mode : fallback_modes) {
         if (open) break;
         videoWidth_ = mode.width;
@@ -109,8 +111,13 @@ FXbool FXApp::openDisplay(const FXchar*) {
         // A machine without a usable display is not a programming error: say so and end with
         // status 1 (an abort would read as a crash to the boot environment and leave a core).
         close_for_fatal_error();
-        fxwarning("%s: unable to set video mode %ux%ux%u\n", getClassName(), videoWidth_, videoHeight_,
-                  videoDepth_);
+        // The mode asked for is the one named: the fallbacks tried after it are only listed.
+        std::string tried;
+        for (const VideoMode& mode : fallback_modes)
+            tried += ", nor " + std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
+                     std::to_string(mode.depth);
+        fxwarning("%s: unable to set video mode %ux%ux%u (%s)\n", getClassName(), asked.width, asked.height,
+                  asked.depth, tried.c_str() + 2);
         std::exit(1);
     }
     // The framebuffer opens in the mode it is in, which need not be the one asked for.

@@ -144,7 +144,28 @@ void FXSettings::openWrite(void*& handle, const FXWString& filename) {
 }
 
 FXbool FXSettings::readLine(char* buffer, FXint size, void* handle) {
-    return std::fgets(buffer, size, static_cast<FILE*>(handle)) ? TRUE : FALSE;
+    FILE* file = static_cast<FILE*>(handle);
+    if (size <= 0) return FALSE;
+    FXint count = 0;
+    bool any = false;
+    while (count < size - 1) {
+        int c = std::getc(file);
+        if (c == EOF) break;
+        any = true;
+        if (c == '\0') {
+            // A NUL byte, which only damage puts into a text file, ends what the line says but not
+            // the line: the rest of it up to its line end is passed over, so the next line is
+            // still read as a line of its own.
+            while (c != EOF && c != '\n')
+                c = std::getc(file);
+            if (c == '\n') buffer[count++] = '\n';
+            break;
+        }
+        buffer[count++] = char(c);
+        if (c == '\n') break;
+    }
+    buffer[count] = '\0';
+    return any ? TRUE : FALSE;
 }
 
 FXbool FXSettings::closeFile(void* handle, FXbool reading) {
@@ -208,7 +229,7 @@ void FXSettings::parseLine(const std::string& s, FXStringDict*& section, const c
             }
             name += s[p];
             if (name.size() > max_section_name) {
-                fxwarning("%s:%d: section name to long.\n", file, number);
+                fxwarning("%s:%d: section name too long.\n", file, number);
                 return;
             }
         }
@@ -227,7 +248,7 @@ void FXSettings::parseLine(const std::string& s, FXStringDict*& section, const c
         }
         key += s[p];
         if (key.size() > max_key_name) {
-            fxwarning("%s:%d: key name to long.\n", file, number);
+            fxwarning("%s:%d: key name too long.\n", file, number);
             return;
         }
     }

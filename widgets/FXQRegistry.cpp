@@ -6,6 +6,8 @@
 #include "toolkit/FXFile.h"
 #include "toolkit/fxwsyscalls.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,9 +28,17 @@ void write_bytes(const void* bytes, uint32_t length, void* handle) {
     if (done != length && file->error == FO_OK) file->error = FO_WRITE;
 }
 
-// The working directory's write side; null when it cannot be written.
-std::unique_ptr<o_dir> writable_cwd() {
-    return std::unique_ptr<o_dir>(posix_cwd()->openWritable());
+// The folder of the settings file; "." for a bare name.
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Says that the settings cannot be saved, and why: nobody would notice otherwise until the next
+// start shows the old ones.
+void say_not_saved(const std::string& path, int error) {
+    std::fprintf(stderr, "the settings cannot be saved to %s: %s\n", path.c_str(), std::strerror(error));
 }
 
 } // namespace
@@ -55,22 +65,33 @@ FXbool FXQRegistry::read() {
 
 FXbool FXQRegistry::write() {
     const FXWString& filename = fileName_;
+    const std::string narrow = narrowName(filename);
+    // The folder the settings go to, not the working one, decides; asked without making anything
+    // in it.
+    if (::access(folder_of(narrow).c_str(), W_OK | X_OK) != 0) {
+        say_not_saved(narrow, errno);
+        return FALSE;
+    }
     // The new file gets a name of its own beside the old one, so the rename that replaces the old
     // file stays on one file system and nobody else can be holding that name.
     FXWString temporary = filename + FXWString(u".XXXXXX");
     const int fd = fxwmkstemp(temporary);
-    if (fd < 0) return FALSE;
+    if (fd < 0) {
+        say_not_saved(narrow, errno);
+        return FALSE;
+    }
     // Settings are no secret: the file keeps the ordinary permissions of the program's files.
     fchmod(fd, 0644);
     close(fd);
-    const std::u16string from = terminated(temporary), to = terminated(filename);
     FXbool ok = unparseFile(temporary);
-    std::unique_ptr<o_dir> directory = writable_cwd();
-    if (ok && directory) ok = directory->rename(from.c_str(), to.c_str()) ? TRUE : FALSE;
-    else ok = FALSE;
+    int error = ok ? 0 : EIO;
+    if (ok && fxwrename(temporary, filename) != 0) {
+        error = errno;
+        ok = FALSE;
+    }
     if (!ok) {
-        if (directory) directory->remove_file(from.c_str());
-        else FXFile::remove(temporary);
+        FXFile::remove(temporary);
+        say_not_saved(narrow, error);
         return FALSE;
     }
     setModified(FALSE);
@@ -84,12 +105,10 @@ void FXQRegistry::openRead(void*& handle, const FXWString& filename) {
 }
 
 void FXQRegistry::openWrite(void*& handle, const FXWString& filename) {
-    handle = nullptr;
-    std::unique_ptr<o_dir> directory = writable_cwd();
-    if (!directory) return;
+    // The name is the whole path of the new file beside the settings: the working folder plays
+    // no part.
     const std::u16string name = terminated(filename);
-    o_file* file = directory->create_file(name.c_str());
-    handle = file;
+    handle = posix_cwd()->create_file(name.c_str());
 }
 
 FXbool FXQRegistry::readLine(char* buffer, FXint size, void* handle) {

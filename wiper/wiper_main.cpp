@@ -1,20 +1,21 @@
 // The wiper's run: the resources first (a program without its texts or ICU data stops with a
 // message that says which is missing), then the application, the engines, the display, the scan
 // and the first window run modally; everything is torn down in the reverse order.
+#include "wiper/wiper_main.h"
 #include "disks/engine/da.h"
 #include "disks/speed_measurement.h"
 #include "editor/de_init.h"
 #include "files/catalogue.h"
-#include "files/icu_data.h"
-#include "gr/display.h"
 #include "files/file_object.h"
+#include "files/icu_data.h"
 #include "files/resource.h"
+#include "gr/display.h"
 #include "gr/font.h"
+#include "gr/keyboard_file.h"
 #include "toolkit/FXDialogBox.h"
 #include "toolkit/FXTooltip.h"
 #include "widgets/fxqtext.h"
 #include "wiper/WiperApplication.h"
-#include "wiper/wiper_main.h"
 #include "wiper/wiper_de_specimen.h"
 
 #include <cstdio>
@@ -62,6 +63,25 @@ bool asksForUsage(int argc, char** argv) {
     return false;
 }
 
+constexpr const char* keyboardResource = "keyboard.kbd";
+
+// Without its layouts the keyboard types nothing, and the program would look hung at its first
+// window: it stops and says why, as for the font. (The program has no layouts of its own besides.)
+void checkKeyboardOrExit() {
+    const resource_data file = load_resource_data(keyboardResource);
+    std::vector<GrKbdLayoutSpan> layouts;
+    std::string why = "are missing, empty or cannot be read";
+    if (file) {
+        if (GrCheckKeyboardFile(file.bytes.get(), file.size, layouts, why)) return;
+        why = "are damaged (" + why + ")";
+    }
+    std::fprintf(stderr,
+                 "wiper: the keyboard layouts %s %s (looked for in the working directory and in the "
+                 "resource archive); without them no key could be typed\n",
+                 keyboardResource, why.c_str());
+    std::exit(1);
+}
+
 } // namespace
 
 int runWiper(int argc, char** argv, WiperLoop loop) {
@@ -78,6 +98,7 @@ int runWiper(int argc, char** argv, WiperLoop loop) {
         return 0;
     }
     loadFontOrExit();
+    checkKeyboardOrExit();
 
     WiperApplication app(fxqtext(1124), fxqtext(45));
     da_register_file_systems();

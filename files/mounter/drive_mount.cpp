@@ -53,7 +53,8 @@ int32_t mount_drive(char letter, drive_record& r, bool for_write) {
     case MOUNT_READ_WRITE: return FO_OK;
     case MOUNT_READ_ONLY:
         if (!for_write) return FO_OK;
-        if (system.mount({}, target, {}, MOUNT_MAGIC | MOUNT_REMOUNT_FLAG, {}) != 0) return FO_NOT_WRITABLE;
+        if (system.mount({}, target, {}, MOUNT_MAGIC | MOUNT_NO_PROGRAMS_FLAGS | MOUNT_REMOUNT_FLAG, {}) != 0)
+            return FO_NOT_WRITABLE;
         r.state = MOUNT_READ_WRITE;
         return FO_OK;
     case MOUNT_CHANGED:
@@ -63,7 +64,8 @@ int32_t mount_drive(char letter, drive_record& r, bool for_write) {
     default: break;
     }
     mount_type how = type_of(r.fs_kind);
-    const unsigned long flags = MOUNT_MAGIC | (for_write ? 0 : MOUNT_READ_ONLY_FLAG);
+    const unsigned long flags =
+        MOUNT_MAGIC | MOUNT_NO_PROGRAMS_FLAGS | (for_write ? 0 : MOUNT_READ_ONLY_FLAG);
     if (system.mount(r.device, target, how.type, flags, how.options) != 0) {
         if (for_write || r.fs_kind != FS_KIND_CDROM) return FO_MOUNT;
         if (system.mount(r.device, target, "iso9660", flags, how.options) != 0) return FO_MOUNT;
@@ -159,7 +161,9 @@ bool unmount_drive(char letter) {
         return true;
     }
     if (r.state == MOUNT_READ_WRITE &&
-        system.mount({}, target, {}, MOUNT_MAGIC | MOUNT_REMOUNT_FLAG | MOUNT_READ_ONLY_FLAG, {}) == 0)
+        system.mount({}, target, {},
+                     MOUNT_MAGIC | MOUNT_NO_PROGRAMS_FLAGS | MOUNT_REMOUNT_FLAG | MOUNT_READ_ONLY_FLAG,
+                     {}) == 0)
         r.state = MOUNT_READ_ONLY;
     return false;
 }

@@ -11,6 +11,10 @@
 constexpr unsigned long MOUNT_MAGIC = 0xC0ED0000ul;
 constexpr unsigned long MOUNT_READ_ONLY_FLAG = 1ul;  // MS_RDONLY
 constexpr unsigned long MOUNT_REMOUNT_FLAG = 32ul;   // MS_REMOUNT
+// MS_NOSUID | MS_NODEV | MS_NOEXEC: the program only reads and writes files on the drives it
+// mounts, so nothing there may run, gain rights or reach a device, for any user, while it stays
+// mounted. A remount replaces these flags, so every remount passes them again.
+constexpr unsigned long MOUNT_NO_PROGRAMS_FLAGS = 2ul | 4ul | 8ul;
 
 class mount_system {
 public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "editor/de_specimen.h"
@@ -23,6 +24,10 @@ class recording_feedback : public de_feedback {
 public:
     void sectorError(uint64_t sector) override { sectorErrors.push_back(sector); }
     void errorText(int text) override { errors.push_back(text); }
+    bool question(int text, const std::u16string& fileName) override {
+        questions.push_back({text, fileName});
+        return answer;
+    }
     void progressStart(int title, bool* cancel) override {
         titles.push_back(title);
         cancelFlag = cancel;
@@ -33,6 +38,8 @@ public:
 
     std::vector<uint64_t> sectorErrors;
     std::vector<int> errors;
+    std::vector<std::pair<int, std::u16string>> questions;
+    bool answer = true; // what every question is answered
     std::vector<int> titles;
     std::vector<uint64_t> left;
     int steps = 0, stops = 0;

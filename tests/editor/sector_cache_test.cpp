@@ -4,6 +4,7 @@
 // sector, while saving sectors to a file still works.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -356,6 +357,62 @@ TEST(SectorCache, SavingSectorsToAFileWritesThemWithTheWipersPolicy) {
     EXPECT_EQ(old.substr(0, 1000), std::string(1000, 'x'));
     EXPECT_EQ(old.substr(1512), std::string(5000 - 1512, 'x'));
     EXPECT_EQ(writes_of(*disk), 0);
+}
+
+// Saving over what is already there: an existing file is asked about and then replaced by a whole
+// new file renamed into its place (keeping its other bytes, owner and mode); a link or a special
+// file is refused, never written through or waited on.
+TEST(SectorCache, SavingToAFileAsksBeforeReplacingAndNeverWritesThroughALink) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    editor_scope scope(&wiper_de_specimen);
+    auto disk = patterned_disk(8);
+    const de_cursor first(disk.get(), 0, 0);
+    const std::string sector0(reinterpret_cast<char*>(disk->sector(0)), 512);
+    auto wide = [](const std::string& path) { return std::u16string(path.begin(), path.end()); };
+
+    // Answered no: the file stays as it was.
+    const std::string kept = ground.safe() + "/kept.bin";
+    write_file(kept, std::string(2000, 'k'));
+    scope.feedback.answer = false;
+    EXPECT_FALSE(scope.cache->saveToFile(wide(kept), first, 100, 512));
+    ASSERT_EQ(scope.feedback.questions.size(), 1u);
+    EXPECT_EQ(scope.feedback.questions[0].first, 1760);
+    EXPECT_TRUE(scope.feedback.questions[0].second == wide(kept));
+    EXPECT_EQ(read_file(kept), std::string(2000, 'k'));
+
+    // Answered yes: the bytes at the offset, the rest kept, and so are the owner and the mode.
+    scope.feedback.answer = true;
+    ASSERT_EQ(chown(kept.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+    ASSERT_TRUE(scope.cache->saveToFile(wide(kept), first, 100, 512));
+    EXPECT_EQ(read_file(kept), std::string(100, 'k') + sector0 + std::string(2000 - 612, 'k'));
+    struct stat st {};
+    ASSERT_EQ(lstat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // Planted by nobody where the file is to go: a link to root's file, a FIFO. Refused, untouched.
+    const std::string victim = ground.safe() + "/victim";
+    write_file(victim, "root's secret");
+    ASSERT_EQ(
+        run_command(as_nobody("cd " + shell_quote(ground.shared()) + " && ln -s " + shell_quote(victim) +
+                              " link.bin && ln -s " + shell_quote(ground.safe() + "/none") +
+                              " dangling.bin && mkfifo fifo.bin")),
+        0);
+    for (const char* name : {"link.bin", "dangling.bin", "fifo.bin"}) {
+        SCOPED_TRACE(name);
+        scope.feedback.errors.clear();
+        EXPECT_FALSE(scope.cache->saveToFile(wide(ground.shared() + "/" + name), first, 0, 512));
+        EXPECT_EQ(scope.feedback.errors, std::vector<int>{1761});
+    }
+    EXPECT_EQ(read_file(victim), "root's secret");
+    EXPECT_EQ(access((ground.safe() + "/none").c_str(), F_OK), -1) << "a dangling link makes nothing";
+    EXPECT_EQ(command_output("ls -A " + shell_quote(ground.shared())), "dangling.bin\nfifo.bin\nlink.bin\n");
+    EXPECT_EQ(command_output("ls -A " + shell_quote(ground.safe())), "kept.bin\nvictim\n")
+        << "nothing left behind";
+    EXPECT_EQ(scope.feedback.questions.size(), 2u) << "nothing asked about what is refused";
 }
 
 TEST(SectorCache, ReadingAFileIntoSectorsWithAnOpenPolicy) {

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr unsigned long RO = MOUNT_MAGIC | MOUNT_READ_ONLY_FLAG;
-constexpr unsigned long RW = MOUNT_MAGIC;
+constexpr unsigned long RO = MOUNT_MAGIC | NO_PROGRAMS | MOUNT_READ_ONLY_FLAG;
+constexpr unsigned long RW = MOUNT_MAGIC | NO_PROGRAMS;
 
 // A disk with a FAT16 partition (letter C), a Linux partition and a FAT32 partition (letter D).
 class DriveMounter : public ::testing::Test {
@@ -79,7 +79,7 @@ TEST_F(DriveMounter, PartitionsTakeTheEngineLettersAndMountOnDemand) {
     EXPECT_EQ(mount_for_path(u"/mnt/C:/dir/file", true), FO_OK);
     mounts = system_.of("mount");
     ASSERT_EQ(mounts.size(), 2u);
-    EXPECT_EQ(mounts[1].flags, MOUNT_MAGIC | MOUNT_REMOUNT_FLAG);
+    EXPECT_EQ(mounts[1].flags, MOUNT_MAGIC | NO_PROGRAMS | MOUNT_REMOUNT_FLAG);
     EXPECT_TRUE(mounts[1].source.empty());
     EXPECT_EQ(find_drive('C')->state, MOUNT_READ_WRITE);
     EXPECT_EQ(mount_for_path(u"/mnt/C:/x", false), FO_OK);
@@ -211,7 +211,7 @@ TEST_F(DriveMounter, ADriveThatStaysMountedBlocksTheCommit) {
     // A read-write drive that cannot be released is left mounted read-only.
     EXPECT_EQ(find_drive('D')->state, MOUNT_READ_ONLY);
     auto mounts = system_.of("mount");
-    EXPECT_EQ(mounts.back().flags, MOUNT_MAGIC | MOUNT_REMOUNT_FLAG | MOUNT_READ_ONLY_FLAG);
+    EXPECT_EQ(mounts.back().flags, MOUNT_MAGIC | NO_PROGRAMS | MOUNT_REMOUNT_FLAG | MOUNT_READ_ONLY_FLAG);
 
     // Released, the same plan runs.
     system_.busy.clear();

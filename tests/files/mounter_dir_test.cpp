@@ -91,12 +91,13 @@ TEST_F(MounterDir, ADriveIsMountedOnItsFirstListingAndWrittenThroughTheTree) {
     write_file(root_ + "/mnt/C:/algoritm.ini", "[COMMON]\n");
     EXPECT_EQ(listing(c->iterate()), (std::map<std::string, int32_t>{{"algoritm.ini", KIND_FILE}}));
     ASSERT_EQ(system_.of("mount").size(), 1u);
-    EXPECT_EQ(system_.of("mount")[0].flags, MOUNT_MAGIC | MOUNT_READ_ONLY_FLAG);
+    EXPECT_EQ(system_.of("mount")[0].flags, MOUNT_MAGIC | NO_PROGRAMS | MOUNT_READ_ONLY_FLAG);
 
     std::unique_ptr<ro_file> f(c->create_file(u"saved.ini"));
     ASSERT_TRUE(f) << c->error;
     EXPECT_EQ(access((root_ + "/mnt/C:/saved.ini").c_str(), F_OK), 0);
-    EXPECT_EQ(system_.of("mount").back().flags, MOUNT_MAGIC | MOUNT_REMOUNT_FLAG) << "writing remounts";
+    EXPECT_EQ(system_.of("mount").back().flags, MOUNT_MAGIC | NO_PROGRAMS | MOUNT_REMOUNT_FLAG)
+        << "writing remounts";
 
     std::unique_ptr<si_file> in(dir_root_->open_file(u"C:\\algoritm.ini"));
     EXPECT_TRUE(in);
@@ -222,7 +223,7 @@ TEST_F(MounterDir, ACdromOpensThroughAnIteratorReadOnlyAndIgnoresRelease) {
     ASSERT_TRUE(it) << e->error;
     std::unique_ptr<si_file> f(e->open_file(it.get()));
     ASSERT_TRUE(f) << e->error;
-    EXPECT_EQ(system_.of("mount").back().flags, MOUNT_MAGIC | MOUNT_READ_ONLY_FLAG);
+    EXPECT_EQ(system_.of("mount").back().flags, MOUNT_MAGIC | NO_PROGRAMS | MOUNT_READ_ONLY_FLAG);
     std::unique_ptr<ro_file> w(e->open_file_w(it.get()));
     EXPECT_FALSE(w);
     EXPECT_EQ(e->error, FO_NOT_WRITABLE);

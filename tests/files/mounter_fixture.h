@@ -13,6 +13,12 @@
 #include "tests/disks/sysroot_scope.h"
 #include "tests/support/test_support.h"
 
+#include <sys/mount.h>
+
+// What every drive mount and remount must pass, from the system's own header: nothing on a drive
+// runs, gains rights or reaches a device.
+constexpr unsigned long NO_PROGRAMS = MS_NOSUID | MS_NODEV | MS_NOEXEC;
+
 // Gives this process a mount namespace of its own with an empty tmpfs on "/mnt", so nothing the
 // tests create, mount or remove reaches the machine's "/mnt". Needs root; reason() says why not.
 class private_mnt {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "disks/engine/da.h"
@@ -63,6 +64,15 @@ protected:
     }
     // Drive C:'s mount point: in the sysroot's "/mnt".
     std::string driveC() const { return root_ + "/mnt/C:"; }
+    // The kernel's word on drive C:'s mount: neither set-uid programs, nor device files, nor
+    // programs at all, whatever a remount did.
+    void expectNoPrograms(const char* when) const {
+        struct statvfs st {};
+        ASSERT_EQ(statvfs(driveC().c_str(), &st), 0) << when;
+        EXPECT_TRUE(st.f_flag & ST_NOSUID) << when;
+        EXPECT_TRUE(st.f_flag & ST_NODEV) << when;
+        EXPECT_TRUE(st.f_flag & ST_NOEXEC) << when;
+    }
     void TearDown() override {
         if (!started_) return;
         if (held_ >= 0) close(held_);
@@ -89,6 +99,7 @@ TEST_F(RealMount, ADriveIsMountedReadOnlyThenWritableAndReleased) {
     EXPECT_EQ(find_drive('C')->state, MOUNT_READ_ONLY);
     EXPECT_LT(open((driveC() + "/probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), 0) << "mounted read-only";
     EXPECT_EQ(errno, EROFS);
+    expectNoPrograms("mounted read-only");
     in.reset();
 
     std::unique_ptr<ro_file> out(root->create_file(u"C:\\saved.ini"));
@@ -98,6 +109,7 @@ TEST_F(RealMount, ADriveIsMountedReadOnlyThenWritableAndReleased) {
     EXPECT_EQ(done, 8u);
     out.reset();
     EXPECT_EQ(find_drive('C')->state, MOUNT_READ_WRITE);
+    expectNoPrograms("remounted writable");
 
     EXPECT_TRUE(unmount_other_drives(0));
     EXPECT_FALSE(current_mount_system().is_mount_point(driveC()));
@@ -108,12 +120,14 @@ TEST_F(RealMount, ADriveIsMountedReadOnlyThenWritableAndReleased) {
 
 TEST_F(RealMount, ABusyDriveIsLeftReadOnlyAndBlocksTheCommit) {
     ASSERT_EQ(mount_for_path(u"/mnt/C:/", true), FO_OK);
+    expectNoPrograms("mounted writable");
     held_ = open((driveC() + "/algoritm.ini").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held_, 0);
 
     EXPECT_FALSE(unmount_other_drives(0));
     EXPECT_TRUE(current_mount_system().is_mount_point(driveC()));
     EXPECT_EQ(find_drive('C')->state, MOUNT_READ_ONLY) << "remounted read-only";
+    expectNoPrograms("remounted read-only");
     EXPECT_LT(open((driveC() + "/probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), 0);
 
     da_init(DA_INIT_JOURNAL);

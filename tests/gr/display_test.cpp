@@ -190,6 +190,41 @@ TEST(MemoryDisplayDescription, OnlyTheVariableChoosesTheSubstituteAndBadDescript
     EXPECT_EQ(v.green.length, 6u);
 }
 
+// A refused description says why, the size limit by its number.
+TEST(MemoryDisplayDescription, ARefusalSaysWhy) {
+    struct refused {
+        const char* spec;
+        const char* why;
+    };
+    for (const refused& r :
+         {refused{"memory:100000x100000x32", "width and height must each be 1 to 8192 pixels"},
+          refused{"memory:8193x10x32", "width and height must each be 1 to 8192 pixels"},
+          refused{"memory:0x10x32", "width and height must each be 1 to 8192 pixels"},
+          refused{"memory:-5x10x8", "it is not memory:WIDTHxHEIGHTxDEPTH"},
+          refused{"memory:10x10", "it is not memory:WIDTHxHEIGHTxDEPTH"},
+          refused{"memory:10x10x12", "the depth must be 4, 8, 15, 16, 24 or 32"},
+          refused{"memory:12x10x4", "at depth 4 the width must be a multiple of 8"}}) {
+        fb_fix_screeninfo f;
+        fb_var_screeninfo v;
+        std::string why;
+        EXPECT_FALSE(GrDescribeMemoryDisplay(r.spec, f, v, &why)) << r.spec;
+        EXPECT_EQ(why, r.why) << r.spec;
+    }
+    fb_fix_screeninfo f;
+    fb_var_screeninfo v;
+    EXPECT_TRUE(GrDescribeMemoryDisplay("memory:8192x8192x8", f, v));
+
+    setenv("WIPER_DISPLAY", "memory:100000x100000x32", 1);
+    std::string error;
+    EXPECT_EQ(GrChooseFramebuffer(error), nullptr);
+    unsetenv("WIPER_DISPLAY");
+    EXPECT_NE(
+        error.find(
+            "WIPER_DISPLAY=memory:100000x100000x32 is refused: width and height must each be 1 to 8192"),
+        std::string::npos)
+        << error;
+}
+
 // A 64x32x32 screen shown `yoffset` rows down a virtual screen of `rows` rows (memory for all of
 // them), handed to the next open; the driver refuses to pan when `refuse_pan` is set.
 GrMemoryFramebuffer* panned_display(unsigned rows, unsigned yoffset, bool refuse_pan) {

@@ -104,3 +104,23 @@ void write_file(const std::string& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << data;
 }
+
+std::string as_nobody(const std::string& command) {
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c " + shell_quote(command);
+}
+
+std::string why_not_as_nobody() {
+    if (!running_as_root()) return "needs root to act as the user nobody";
+    if (!have_tool("setpriv")) return "needs setpriv on the PATH";
+    return {};
+}
+
+planting_ground::planting_ground() {
+    run_command("chmod 755 " + shell_quote(dir_.path()) + " && mkdir -m 1777 " + shell_quote(shared()) +
+                " && mkdir -m 755 " + shell_quote(safe()) + " && chmod 1777 " + shell_quote(shared()));
+}
+
+std::string planting_ground::why_unreachable() const {
+    if (run_command(as_nobody("test -w " + shell_quote(shared()))) == 0) return {};
+    return "the user nobody cannot reach " + shared() + " (is $TMPDIR below a private folder?)";
+}

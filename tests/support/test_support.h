@@ -33,6 +33,27 @@ std::string python_output(const std::string& program, const std::string& argumen
 bool have_tool(const std::string& name);
 bool running_as_root();
 
+// The shell command as the user nobody (uid and gid 65534, no supplementary groups) runs it: how
+// tests plant files and links as another local user would.
+std::string as_nobody(const std::string& command);
+// Empty when as_nobody can run (root, setpriv on the PATH); otherwise why not.
+std::string why_not_as_nobody();
+
+// A scratch tree the user nobody can reach, for files planted as another user: shared/ open to
+// all and sticky (as /tmp is), safe/ that only root may write.
+class planting_ground {
+public:
+    planting_ground();
+    std::string operator/(const std::string& name) const { return dir_ / name; }
+    std::string shared() const { return dir_ / "shared"; }
+    std::string safe() const { return dir_ / "safe"; }
+    // Empty when nobody can make entries in shared/ (a $TMPDIR below a private folder stops it).
+    std::string why_unreachable() const;
+
+private:
+    temp_dir dir_;
+};
+
 // Quotes a text for the shell.
 std::string shell_quote(const std::string& text);
 
@@ -42,6 +63,20 @@ void write_file(const std::string& path, const std::string& data);
 #define SKIP_UNLESS_TOOL(tool)                                                                       \
     do {                                                                                             \
         if (!have_tool(tool)) GTEST_SKIP() << "needs " tool " on the PATH";                          \
+    } while (0)
+
+#define SKIP_UNLESS_NOBODY()                                                                                 \
+    do {                                                                                                     \
+        const std::string why_not = why_not_as_nobody();                                                     \
+        if (!why_not.empty()) GTEST_SKIP() << why_not;                                                       \
+    } while (0)
+
+// Skips unless files can be planted as the user nobody in the ground.
+#define SKIP_UNLESS_PLANTING(ground)                                                                         \
+    do {                                                                                                     \
+        SKIP_UNLESS_NOBODY();                                                                                \
+        const std::string unreachable = (ground).why_unreachable();                                          \
+        if (!unreachable.empty()) GTEST_SKIP() << unreachable;                                               \
     } while (0)
 
 #define SKIP_UNLESS_ROOT()                                                                           \

@@ -79,7 +79,8 @@ TEST(FXApp, TheDisplayOpensInTheFirstVideoModeThatWorks) {
     }
 }
 
-TEST(FXAppDeathTest, NoWorkingVideoModeEndsWithStatusOneAndNamesTheLastModeTried) {
+// The mode named is the one asked for, not the last fallback tried, which nobody asked for.
+TEST(FXAppDeathTest, NoWorkingVideoModeEndsWithStatusOneAndNamesTheModeAskedFor) {
     EXPECT_EXIT(
         {
             FakeDisplay display;
@@ -88,7 +89,8 @@ TEST(FXAppDeathTest, NoWorkingVideoModeEndsWithStatusOneAndNamesTheLastModeTried
             app.setDisplay(&display);
             app.openDisplay();
         },
-        testing::ExitedWithCode(1), "FXApp: unable to set video mode 640x480x4");
+        testing::ExitedWithCode(1),
+        "FXApp: unable to set video mode 800x600x16 \\(nor 640x480x8, nor 640x480x4\\)");
 }
 
 TEST(FXAppDeathTest, ASecondApplicationObjectIsFatal) {

@@ -87,9 +87,13 @@ TEST(FXSettings, ParserEdgeCases) {
         {"[S]\nKey=one\nKEY=two\n", "key", "two", ""},
         {"[S]\na/b\\c:d.e-f_g h=v\n", "a/b\\c:d.e-f_g h", "v", ""},
         {"[" + s200 + "]\n[S]\nkey=v\n", "key", "v", ""},
-        {"[S]\n[" + s201 + "]\nkey=b\n", "key", "b", "2: section name to long.\n"},
+        {"[S]\n[" + s201 + "]\nkey=b\n", "key", "b", "2: section name too long.\n"},
         {"[S]\n" + k199 + "=v\n", k199, "v", ""},
-        {"[S]\n" + k200 + "=v\n", k200, nullptr, "2: key name to long.\n"},
+        {"[S]\n" + k200 + "=v\n", k200, nullptr, "2: key name too long.\n"},
+        // A NUL byte ends the value, not the line: the next line is an entry of its own.
+        {"[S]\nk=a" + std::string(1, '\0') + "b\nj=c\n", "j", "c", ""},
+        {"[S]\nk=a" + std::string(1, '\0') + "b\nj=c\n", "k", "a", ""},
+        {"[S]\nk=" + std::string(1, '\0') + std::string(5000, 'b') + "\nj=c\n", "j", "c", ""},
         // Lines longer than the reader's pieces are one entry each, not several.
         {"[S]\nkey=" + x5000 + "\nnext=1\n", "key", x5000.c_str(), ""},
         {"[S]\nkey=\"" + std::string(3000, ' ') + "=\"\nnext=1\n", "next", "1", ""},

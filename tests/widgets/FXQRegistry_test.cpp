@@ -236,9 +236,30 @@ TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndTheModifiedState) {
 TEST_F(RegistryFile, AWriteIntoAMissingDirectoryFails) {
     registry.setFileName(w(dir / "missing/tool.ini"));
     registry.writeStringEntry(w("SETTINGS"), w("name"), w("new"));
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(registry.write());
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(registry.isModified());
     EXPECT_EQ(listing(), "");
+    // Said on the console: nobody would notice otherwise.
+    EXPECT_NE(said.find("the settings cannot be saved to " + dir / "missing/tool.ini"), std::string::npos)
+        << said;
+}
+
+// Only the folder the settings go to matters: started from a folder nothing can be made in (as
+// from /proc), the settings are saved beside the program all the same, and a working folder that
+// can be written is left without a trace.
+TEST_F(RegistryFile, TheWorkingFolderPlaysNoPartInSaving) {
+    temp_dir working;
+    for (const std::string& folder : {std::string("/proc"), working.path()}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(run_command(shell_quote(WIPER_REGISTRY_PROBE) + " " + shell_quote(folder) + " " +
+                              shell_quote(path())),
+                  0);
+        EXPECT_EQ(read_file(path()), "[SETTINGS]\nNAME=new\n\n") << "saved beside the program";
+        unlink(path().c_str());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(working.path())) << "no probe left in the working folder";
 }
 
 TEST_F(RegistryFile, AReadOnlyDirectoryKeepsTheOldFile) {

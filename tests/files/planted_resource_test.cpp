@@ -1,0 +1,138 @@
+// Resources planted in the working folder by someone else: the probe runs as root (or as nobody)
+// from folders the user nobody may or may not write, and a file there serves only when neither it
+// nor its folder can be changed by anyone but root or the user running the program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/icu_data.h"
+#include "tests/files/resource_probe_tree.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// The probe, its archive and the planting ground, all reachable by the user nobody.
+class PlantedResource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_PLANTING(ground_);
+        ASSERT_EQ(run_command("mkdir -m 755 " + shell_quote(ground_ / "bin") + " && cp " +
+                              shell_quote(WIPER_RESOURCE_PROBE) + " " + shell_quote(probe())),
+                  0);
+        make_zip(probe() + ".dat", {{"res.txt", "from-archive"}});
+        ASSERT_EQ(run_command("chmod 644 " + shell_quote(probe() + ".dat")), 0);
+    }
+
+    std::string probe() const { return ground_ / "bin/resource_probe"; }
+
+    // The probe started from folder with the arguments (as nobody when asked): what it says on
+    // both streams, then "exit N" when it does not end with 0. A FIFO it waited on would end the
+    // wait by the timeout, never the test.
+    std::string run(const std::string& folder, const std::string& arguments, bool by_nobody = false) const {
+        std::string command =
+            "cd " + shell_quote(folder) + " && timeout 60 " + shell_quote(probe()) + " " + arguments;
+        if (by_nobody) command = as_nobody(command);
+        return command_output("{ " + command + "; } 2>&1; rc=$?; [ $rc -eq 0 ] || echo exit $rc");
+    }
+
+    planting_ground ground_;
+};
+
+std::string passed_over(const std::string& path, const std::string& why) {
+    return "resource res.txt: " + path + " is passed over (" + why +
+           "); the resource archive's copy is used instead\n";
+}
+
+TEST_F(PlantedResource, AFileOthersCouldPlantOrChangeGivesWayToTheArchive) {
+    const std::string shared = ground_.shared(), safe = ground_.safe();
+    struct planted {
+        const char* what;
+        std::string folder;
+        bool by_nobody;  // planted by the user nobody, else by root
+        std::string how; // run in the folder; makes res.txt
+        const char* why;
+    };
+    const std::vector<planted> cases = {
+        {"a file of another user in an open folder", shared, true, "echo planted > res.txt",
+         "it belongs to another user"},
+        {"a file of another user in root's folder", safe, false,
+         "echo planted > res.txt && chown 65534 res.txt", "it belongs to another user"},
+        {"a file its group may write", safe, false, "echo planted > res.txt && chmod 664 res.txt",
+         "others may write it"},
+        {"a file all may write", safe, false, "echo planted > res.txt && chmod 646 res.txt",
+         "others may write it"},
+        {"root's file in a folder all may write", shared, false,
+         "echo planted > res.txt && chmod 644 res.txt", "others may write its folder"},
+        {"root's file in a folder its group may write", safe + "/group", false,
+         "chmod 775 . && echo planted > res.txt", "others may write its folder"},
+        {"a FIFO", shared, true, "mkfifo res.txt", "it is not a regular file"},
+        {"a device", safe, false, "mknod res.txt c 1 3", "it is not a regular file"},
+        {"a link to /dev/zero", shared, true, "ln -s /dev/zero res.txt", "it is a symbolic link"},
+        {"a link to a good file of root's", shared, true, "ln -s ../safe/good.txt res.txt",
+         "it is a symbolic link"},
+    };
+    write_file(safe + "/good.txt", "good");
+    for (const planted& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run_command("mkdir -p " + shell_quote(c.folder)), 0);
+        const std::string make = "cd " + shell_quote(c.folder) + " && rm -f res.txt && " + c.how;
+        ASSERT_EQ(run_command(c.by_nobody ? as_nobody(make) : make), 0);
+        EXPECT_EQ(run(c.folder, "open res.txt"),
+                  passed_over(c.folder + "/res.txt", c.why) + "res.txt: from-archive\n");
+        run_command("rm -f " + shell_quote(c.folder + "/res.txt"));
+    }
+}
+
+TEST_F(PlantedResource, AFileOfRootOrOfTheUserRunningInTheirOwnFolderStillComesFirst) {
+    write_file(ground_.safe() + "/res.txt", "root's own");
+    EXPECT_EQ(run(ground_.safe(), "open res.txt"), "res.txt: root's own\n");
+
+    // Run as nobody, nobody's own file in nobody's own folder serves, and so does root's.
+    const std::string mine = ground_.shared() + "/mine";
+    ASSERT_EQ(run_command(as_nobody("mkdir -m 755 " + shell_quote(mine) + " && echo -n nobody\\'s own > " +
+                                    shell_quote(mine + "/res.txt"))),
+              0);
+    EXPECT_EQ(run(mine, "open res.txt", true), "res.txt: nobody's own\n");
+    EXPECT_EQ(run(ground_.safe(), "open res.txt", true), "res.txt: root's own\n");
+}
+
+// A 68-byte package whose table of contents claims 0x10000000 items: handed to ICU, its
+// converter lookup reads far past the package.
+void write_lying_package(const std::string& path) {
+    ASSERT_EQ(run_python(R"(
+import struct, sys
+info = struct.pack("<HHBBBB4s4s4s", 20, 0, 0, 0, 2, 0, b"CmnD", bytes([1, 0, 0, 0]), bytes([3, 0, 0, 0]))
+header = (struct.pack("<HBB", 32, 0xDA, 0x27) + info).ljust(32, b"\0")
+open(sys.argv[1], "wb").write(header + struct.pack("<I", 0x10000000) + b"\0" * 32)
+)",
+                         shell_quote(path)),
+              0);
+    ASSERT_EQ(read_file(path).size(), 68u);
+}
+
+TEST_F(PlantedResource, ALyingUnicodePackageIsPassedOverOrRefusedNeverFollowed) {
+    const std::string name = icu_data_resource_name();
+    // Planted where anyone may write: never read.
+    const std::string planted = ground_.shared() + "/" + name;
+    write_lying_package(ground_ / "lying.dat");
+    ASSERT_EQ(run_command(as_nobody("cp " + shell_quote(ground_ / "lying.dat") + " " + shell_quote(planted))),
+              0);
+    std::string said = run(ground_.shared(), "icu wpt probe");
+    EXPECT_NE(said.find(planted + " is passed over (it belongs to another user)"), std::string::npos) << said;
+    EXPECT_NE(said.find("source: built-in\nitem: U_FILE_ACCESS_ERROR\nconverter: U_ZERO_ERROR\n"),
+              std::string::npos)
+        << said;
+
+    // Root's own, in root's own folder: refused for its table, never given to ICU.
+    ASSERT_EQ(run_command("cp " + shell_quote(ground_ / "lying.dat") + " " +
+                          shell_quote(ground_.safe() + "/" + name)),
+              0);
+    said = run(ground_.safe(), "icu wpt probe");
+    EXPECT_NE(said.find("cannot be used (U_INVALID_FORMAT_ERROR)"), std::string::npos) << said;
+    EXPECT_NE(said.find("source: rejected\nitem: U_FILE_ACCESS_ERROR\nconverter: U_ZERO_ERROR\n"),
+              std::string::npos)
+        << said;
+}
+
+} // namespace
