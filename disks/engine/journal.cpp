@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "disks/engine/code_table.h"
 #include "disks/engine/da_codes.h"
 #include "disks/engine/hooks.h"
 
@@ -52,6 +53,34 @@ uint32_t selection_code_of(uint32_t code) {
     default:
         return 0;
     }
+}
+
+// Commands that only choose what the next command acts on (the computer, the disk, the object) or
+// divide the journal: carried out or not, the disks stay as they are.
+bool only_selects(uint32_t code) {
+    switch (code) {
+    case DA_OPERATION_MARK:
+    case DA_COMPUTER_ID:
+    case DA_DISK_ID:
+    case DA_DISK_NUMBER:
+    case DA_SELECT_AT_SECTOR:
+    case DA_NEXT_HOLDER:
+    case DA_NEXT_PARTITION:
+    case DA_HOLDER:
+    case DA_PARTITION_ID:
+    case DA_PARTITION_NUMBER:
+    case DA_PATH_PARTITION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a push of the code saves a value (the engine refuses the others, and saves nothing).
+bool saves_a_value(uint32_t code) {
+    const da_code_info* row = da_code(code);
+    return row && row->query != query_kind::none && row->command != command_kind::none &&
+           row->value != value_kind::not_saved;
 }
 
 } // namespace
@@ -126,6 +155,30 @@ void journal_free_record(journal_record* r) {
 void journal_clear() {
     free_from(first);
     cursor = nullptr;
+}
+
+bool journal_work_left(journal_record* r) {
+    // The codes on the save stack, top at the back, as each record will find them.
+    std::vector<uint32_t> saved;
+    for (const save_record& s : save_stack)
+        saved.push_back(s.code);
+    for (; r && r != cursor; r = r->next) {
+        if (r->code == DA_PUSH) {
+            // Saving reads a value and changes none.
+            if (saves_a_value(uint32_t(r->argument))) saved.push_back(uint32_t(r->argument));
+            continue;
+        }
+        if (r->code == DA_POP) {
+            // A stack that is not as expected (a marker on top, nothing saved) is not guessed at.
+            if (saved.empty() || saved.back() == DA_PUSH_MARKER) return true;
+            const uint32_t into = r->argument ? uint32_t(r->argument) : saved.back();
+            saved.pop_back();
+            if (!only_selects(into)) return true;
+            continue;
+        }
+        if (!only_selects(r->code)) return true;
+    }
+    return false;
 }
 
 journal_record* journal_replayed() {

@@ -37,6 +37,11 @@ journal_record* journal_take_first();
 void journal_free_record(journal_record* record);
 // Frees every record; the cursor becomes null.
 void journal_clear();
+// Whether a record from `from` up to the undo cursor would still change something when carried out.
+// The marks between operations, selections, saves, and restores of a saved selection only say where
+// the next command acts: a journal holding nothing else has no work left. A restore is judged by
+// the code it puts a value back into, as the save stack will stand when it is carried out.
+bool journal_work_left(journal_record* from);
 
 // The record being replayed (null outside a replay) and its serial: a command can tell which record
 // it executes.

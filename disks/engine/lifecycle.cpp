@@ -48,14 +48,6 @@ void report_write_refusal() {
         if (da_note_write_refusal(d)) return;
 }
 
-// Whether a record from here on would still have done something: the marks between user-level
-// operations only divide the journal.
-bool work_left_from(journal_record* r) {
-    for (; r && r != journal_undo_cursor(); r = r->next)
-        if (r->code != DA_OPERATION_MARK) return true;
-    return false;
-}
-
 bool stops_commit(uint32_t error) {
     return error == DA_ERR_LOCK_FAILED || error == DA_ERR_USER_OPERATION || error == DA_ERR_WRITE_FAILED ||
            error == DA_ERR_BACKUP_FAILED || error == DA_ERR_LABEL;
@@ -227,9 +219,9 @@ void da_commit() {
         }
     }
     // Records left unexecuted because of a cancel mean the disks do not hold what was planned: that
-    // is reported, never passed off as success.
-    if (cancelled && journal_first() && journal_first() != journal_undo_cursor() && kept == 0)
-        kept = DA_ERR_LOCK_FAILED;
+    // is reported, never passed off as success. Records that would only have put back what was
+    // selected leave nothing undone.
+    if (cancelled && kept == 0 && journal_work_left(journal_first())) kept = DA_ERR_LOCK_FAILED;
     // The journal's last operation is carried out only now, when nothing after it began another;
     // after a failed or cancelled step it is dropped with the engine's reset, never carried out.
     if (kept == 0 && !cancelled && pending_active()) {
@@ -242,7 +234,7 @@ void da_commit() {
     // operation dropped above. A stop that came once every step had ended leaves a finished run.
     e.run_stopped = (e.last_message != message_before &&
                      resizer::MessageCode(e.last_message) == resizer::FS_CODE_CANCELLED) ||
-                    (e.cancel.load() && (kept != 0 || work_left_from(journal_first()) || pending_active()));
+                    (e.cancel.load() && (kept != 0 || journal_work_left(journal_first()) || pending_active()));
 
     // A marker the run changed lives in the MBR of whichever disk carries it, not only the disks the
     // steps wrote.

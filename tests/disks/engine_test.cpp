@@ -285,6 +285,48 @@ TEST_F(journal_rules, a_cancel_during_the_commit_is_not_lost_and_is_reported) {
     da_set_run_user_operation_hook(old_run);
 }
 
+// A stop that comes as the last step ends is judged by what the records left would change: putting
+// back what was selected changes nothing, so the run is finished; a restore into a property, or
+// another step, is work the stop cut off.
+TEST_F(journal_rules, a_stop_at_the_last_step_counts_only_records_that_would_change_something) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint64_t>> after; // recorded after the step that sees the stop
+        bool stopped;
+    } cases[] = {
+        {"nothing after it", {}, false},
+        {"the selection put back, then a mark",
+         {{DA_POP, 0}, {DA_POP, 0}, {DA_OPERATION_MARK, 9}, {DA_DISK_ID, 0}}, false},
+        {"another step", {{DA_POP, 0}, {DA_USER_OPERATION, 2}}, true},
+        {"a value put back into a property", {{DA_POP, 0}, {DA_POP, DA_PARTITION_TYPE}}, true},
+        {"a property saved and put back", {{DA_PUSH, DA_PARTITION_TYPE}, {DA_POP, 0}}, true},
+    };
+    static bool stop_at_first;
+    auto old_run = da_set_run_user_operation_hook([](uint64_t, uint64_t, uint64_t* id) {
+        if (*id == 1 && stop_at_first) da_execute(DA_CANCEL, 1); // yes, as the step ends
+        return true;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool stop : {false, true}) {
+            stop_at_first = stop;
+            // As a wipe is queued: the selection saved, the step, then whatever follows.
+            da_execute(DA_OPERATION_MARK, 1);
+            da_execute(DA_PUSH, DA_DISK_ID);
+            da_execute(DA_PUSH, DA_HOLDER);
+            da_execute(DA_USER_OPERATION, 1);
+            for (const auto& [code, argument] : c.after)
+                da_execute(code, argument);
+            da_commit();
+            EXPECT_EQ(da_run_stopped(), stop && c.stopped) << (stop ? "stop" : "no stop");
+            EXPECT_EQ(da_query(DA_LAST_ERROR), stop && c.stopped ? DA_ERR_LOCK_FAILED : 0u)
+                << (stop ? "stop" : "no stop");
+            EXPECT_EQ(journal_count(), 0u);
+        }
+    }
+    da_set_run_user_operation_hook(old_run);
+}
+
 TEST(engine_hooks, defaults_without_hooks_and_installers_hand_back_the_previous_one) {
     EXPECT_EQ(da_get_run_user_operation_hook(), nullptr);
     uint64_t id = 4;

@@ -68,9 +68,7 @@ bool memory_disk::raw_io(int op, uint64_t first, void* buffer, uint64_t count, u
         }
     }
     transfers.push_back({op, first, count, ok});
-    if (ok && (op == DISK_READ || op == DISK_WRITE)) {
-        ++(op == DISK_READ ? reads : writes);
-        if (after_io) after_io(op, first, count);
-    }
+    if (ok && (op == DISK_READ || op == DISK_WRITE)) ++(op == DISK_READ ? reads : writes);
+    if (ok && after_io) after_io(op, first, count);
     return ok;
 }

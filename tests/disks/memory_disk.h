@@ -57,7 +57,8 @@ public:
     std::string refusal;
     int flushes = 0;                 // flushes that reached the device
     int reads = 0, writes = 0;       // read and write calls that succeeded
-    // Called after every successful read or write (to raise a cancel flag mid-run, say).
+    // Called after every successful read, write or flush (to raise a cancel flag mid-run, or to
+    // hold the caller once a range is on the medium, say).
     std::function<void(int op, uint64_t first, uint64_t count)> after_io;
     // Called before every transfer, on the thread that makes it and before the disk's lock is
     // taken, so it may hold one transfer back while others go on.

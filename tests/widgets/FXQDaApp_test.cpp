@@ -569,24 +569,33 @@ TEST_F(ScheduledRuns, AStopConfirmedAfterTheWipeEndedLeavesAFinishedRun) {
 }
 
 // A stop judged by what was written when it came: the worker is held at a chosen transfer of the
-// wipe (before the flush that ends a write pass, or before the closing check's first read) while the
-// user answers the stop question yes. One in or just before the closing check leaves every sector
-// overwritten and says so; one between two write passes leaves a partly overwritten range and says
-// that.
+// wipe (the flush that ends a write pass, or the closing check's first read), before or once it is
+// done, while the user answers the stop question yes. One in or just before the closing check
+// leaves every sector overwritten and says so; one between two write passes leaves a partly
+// overwritten range and says that; one once the last pass is on the medium, with nothing of the
+// run left but putting back what was selected, leaves a finished run.
 TEST_F(ScheduledRuns, AStopIsToldByWhatTheWipeHadWritten) {
+    enum hold_when { before, after };
     const struct {
         const char* what;
         int algorithm;   // 1 one zero pass, 2 a 0x55 pass read back, 3 passes of 0x11 then 0x22
         int hold_op;     // the transfer held: DISK_FLUSH or DISK_READ
+        int nth;         // which of these transfers in the range, counted from the first write on
+        hold_when when;
         int code;
         run_result result;
         int words;       // 0: no report; else the catalogue text of the report
         uint8_t byte;    // what every sector of the range holds afterwards
     } cases[] = {
-        {"yes at the flush before the check", 2, DISK_FLUSH, RUN_CODE_CANCELLED, run_result::cancelled, 1730, 0x55},
-        {"yes as the check reads", 2, DISK_READ, RUN_CODE_CANCELLED, run_result::cancelled, 1730, 0x55},
-        {"yes at the flush of the first of two passes", 3, DISK_FLUSH, RUN_CODE_CANCELLED, run_result::cancelled,
-         1610, 0x11},
+        {"yes at the flush before the check", 2, DISK_FLUSH, 1, before, RUN_CODE_CANCELLED, run_result::cancelled,
+         1730, 0x55},
+        {"yes as the check reads", 2, DISK_READ, 1, before, RUN_CODE_CANCELLED, run_result::cancelled, 1730, 0x55},
+        {"yes at the flush of the first of two passes", 3, DISK_FLUSH, 1, before, RUN_CODE_CANCELLED,
+         run_result::cancelled, 1610, 0x11},
+        {"yes once the first of two passes is flushed", 3, DISK_FLUSH, 1, after, RUN_CODE_CANCELLED,
+         run_result::cancelled, 1610, 0x11},
+        {"yes once the only pass is flushed", 1, DISK_FLUSH, 1, after, 0, run_result::success, 0, 0x00},
+        {"yes once the last of two passes is flushed", 3, DISK_FLUSH, 2, after, 0, run_result::success, 0, 0x22},
     };
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     for (const auto& c : cases) {
@@ -599,13 +608,19 @@ TEST_F(ScheduledRuns, AStopIsToldByWhatTheWipeHadWritten) {
         ASSERT_EQ(first, 2048u);
         test_latch reached, released;
         std::atomic<bool> wrote{false};
-        e.disk->before_io = [&](int op, uint64_t at, uint64_t) {
-            if (op == DISK_WRITE && at >= first) wrote = true;
+        std::atomic<int> seen{0};
+        auto hold = [&](hold_when when, int op, uint64_t at) {
+            if (when == before && op == DISK_WRITE && at >= first) wrote = true;
             if (op != c.hold_op || !wrote || reached.is_open()) return;
             if (op == DISK_READ && at < first) return;
+            // Each transfer is counted once, as it begins.
+            if (when == before) ++seen;
+            if (when != c.when || seen != c.nth) return;
             reached.open();
             released.wait();
         };
+        e.disk->before_io = [&](int op, uint64_t at, uint64_t) { hold(before, op, at); };
+        e.disk->after_io = [&](int op, uint64_t at, uint64_t) { hold(after, op, at); };
         RawUser user(app.get());
         FXuint answer = ~0u;
         StopHand hand(app.get(), reached, released,
@@ -623,10 +638,13 @@ TEST_F(ScheduledRuns, AStopIsToldByWhatTheWipeHadWritten) {
         }
         released.open();
         e.disk->before_io = nullptr;
+        e.disk->after_io = nullptr;
         EXPECT_TRUE(reached.is_open());
         EXPECT_EQ(answer, FXuint(MBOX_YES));
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(da()->lastRunSummary().result, c.result) << run_result_name(da()->lastRunSummary().result);
+        const RunEnd& said = static_cast<RunApp*>(app.get())->end;
+        EXPECT_EQ(said.operation, catalogue(c.result == run_result::success ? 1039 : 1488));
         const FXQDaApp::run_reach& reach = da()->lastRunReach();
         const std::string outcome = utf8(da()->runOutcomeText(da()->lastRunSummary()));
         if (c.words == 0)

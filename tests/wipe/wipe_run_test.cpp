@@ -532,11 +532,14 @@ TEST(wipe_runs, a_whole_disk_wipe_stopped_anywhere_leaves_its_table_as_it_was_or
         stop->setHandle(da_execute(DA_USER_OPERATION, stop->id()));
         ASSERT_EQ(journal_count(), records + 1);
         move_last_record_to(at);
-        // Whether the table's step comes before the stop.
-        bool cleared = false, wiped = false;
+        // Whether the table's step comes before the stop, and whether anything after it would
+        // change more than what is selected (the queue ends by putting back the saved selection).
+        bool cleared = false, wiped = false, work_after = false, past = false;
         std::string codes;
         for (journal_record* r = journal_first(); r; r = r->next) {
-            if (r->serial == stop->handle()) break;
+            if (past) work_after |= r->code != DA_POP;
+            if (r->serial == stop->handle()) past = true;
+            if (past) continue;
             cleared |= r->code == DA_WIPE_DISK;
             wiped |= r->code == DA_USER_OPERATION;
         }
@@ -544,8 +547,8 @@ TEST(wipe_runs, a_whole_disk_wipe_stopped_anywhere_leaves_its_table_as_it_was_or
             codes += (r->serial == stop->handle() ? std::string("STOP") : std::to_string(r->code)) + " ";
         SCOPED_TRACE("the run's records: " + codes);
         da_commit();
-        // A stop after the last record stopped nothing: the run is finished.
-        EXPECT_EQ(summarize_run().result, at == records ? run_result::success : run_result::cancelled);
+        // A stop after the last record that changes something stopped nothing: the run is finished.
+        EXPECT_EQ(summarize_run().result, work_after ? run_result::cancelled : run_result::success);
         const std::string after = sfdisk_view(dir, e.disk->data);
         if (!cleared) {
             EXPECT_EQ(after, before);
