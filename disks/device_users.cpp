@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <linux/loop.h>
 #include <map>
 #include <sstream>
@@ -12,9 +13,30 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "files/formatting.h"
 #include "files/sysroot.h"
 
 namespace {
+
+// The catalogue's phrases of a use.
+enum : int {
+    USE_HELD_BY = 1709,
+    USE_MOUNTED_AT = 1710,
+    USE_BTRFS_MEMBER = 1711,
+    USE_SWAP = 1712,
+    USE_LOOP_USES = 1713,
+    USE_LOOP_USES_FILE = 1714,
+    USE_SAME_FILE = 1715,
+    USE_THE_DISK = 1716,
+};
+
+// Phrase `number` with the texts in its placeholders, in order.
+std::string phrase(int number, std::initializer_list<std::string> texts) {
+    std::vector<icu::Formattable> args;
+    for (const std::string& text : texts)
+        args.emplace_back(icu::UnicodeString::fromUTF8(text));
+    return catalogue_utf8(number, args.data(), int32_t(args.size()));
+}
 
 // A small kernel file's text; empty when it cannot be read.
 std::string read_small(const std::string& path) {
@@ -180,8 +202,7 @@ void add_loops_over_the_same_file(const block_node& disk, std::vector<std::strin
         for (const std::string& use : users_of(other, false))
             text += (text.empty() ? "" : "; ") + use;
         if (!text.empty())
-            uses.push_back(disk.name + " has the backing file of " + loop + ", which is in use (" + text +
-                           ")");
+            uses.push_back(phrase(USE_SAME_FILE, {disk.name, loop, text}));
     }
 }
 
@@ -207,7 +228,7 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
             }
         }
         if (same_file(s)) {
-            who = "the disk";
+            who = catalogue_utf8(USE_THE_DISK);
             return true;
         }
         return false;
@@ -215,7 +236,7 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
 
     for (const block_node& n : nodes)
         for (const std::string& holder : entries_of(n.sys + "/holders"))
-            uses.push_back(n.name + " is held by " + holder);
+            uses.push_back(phrase(USE_HELD_BY, {n.name, holder}));
 
     // The file systems that live on our nodes, by the device number their files carry: a node's own,
     // or the anonymous 0:N of a file system such as btrfs, known by its mount's source device.
@@ -251,8 +272,7 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
         for (const btrfs_share& share : btrfs_members)
             if (source == "/dev/" + share.member.name || (known && share.member.number == number_of(s.st_rdev))) {
                 who = share.ours;
-                use = who + " is a member of a btrfs mounted at " + point + " through " + share.member.name +
-                      " (members: " + share.all + ")";
+                use = phrase(USE_BTRFS_MEMBER, {who, point, share.member.name, share.all});
                 return true;
             }
         return false;
@@ -277,7 +297,7 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
                 continue;
             file_systems[number] = who;
         }
-        uses.push_back(use.empty() ? who + " is mounted at " + unescape(point) : use);
+        uses.push_back(use.empty() ? phrase(USE_MOUNTED_AT, {who, unescape(point)}) : use);
     }
 
     std::istringstream swaps(read_small(sysroot_path("/proc/swaps")));
@@ -287,7 +307,7 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
         std::istringstream fields(line);
         std::string file;
         std::string who;
-        if (fields >> file && named(unescape(file), who)) uses.push_back(who + " is used as swap");
+        if (fields >> file && named(unescape(file), who)) uses.push_back(phrase(USE_SWAP, {who}));
     }
 
     const std::string sys_block = sysroot_path("/sys/block");
@@ -304,25 +324,25 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
         loop_backing asked;
         if (ask_loop_device(loop, asked)) {
             if (const block_node* n = block ? node_numbered(nodes, asked.rdev) : nullptr) {
-                uses.push_back(loop + " uses " + n->name);
+                uses.push_back(phrase(USE_LOOP_USES, {loop, n->name}));
             } else if (!block && asked.device == number_of(device.st_dev) &&
                        asked.inode == std::to_string(device.st_ino)) {
-                uses.push_back(loop + " uses the disk");
+                uses.push_back(phrase(USE_LOOP_USES, {loop, catalogue_utf8(USE_THE_DISK)}));
             } else if (auto fs = file_systems.find(asked.device); block && fs != file_systems.end()) {
-                uses.push_back(loop + " uses the file " + backing + " on " + fs->second);
+                uses.push_back(phrase(USE_LOOP_USES_FILE, {loop, backing, fs->second}));
             }
             continue;
         }
         std::string who;
         if (named(backing, who)) {
-            uses.push_back(loop + " uses " + who);
+            uses.push_back(phrase(USE_LOOP_USES, {loop, who}));
             continue;
         }
         // A backing file that lies in a file system of the disk.
         struct stat s;
         if (block && ::stat(backing.c_str(), &s) == 0)
             if (auto fs = file_systems.find(number_of(s.st_dev)); fs != file_systems.end())
-                uses.push_back(loop + " uses the file " + backing + " on " + fs->second);
+                uses.push_back(phrase(USE_LOOP_USES_FILE, {loop, backing, fs->second}));
     }
     // The whole disk is a loop device: another one over its file, which this disk's own lists do not
     // show, may be mounted or held.

@@ -17,7 +17,8 @@
 #include <vector>
 
 // The uses of the disk that `device` (stat of the disk: a block device or an image file) describes,
-// one phrase each ("sdb1 is mounted at /mnt", "loop0 uses the disk"); empty when none.
+// one phrase each in the catalogue's words ("sdb1 is mounted at /mnt", "loop0 uses the disk"); empty
+// when none.
 std::vector<std::string> deviceUsers(const struct stat& device);
 // The phrases joined for a message: "sdb1 is mounted at /mnt; loop0 uses sdb"; empty when none.
 std::string deviceUsersText(const struct stat& device);

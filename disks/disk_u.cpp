@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "disks/kernel_version.h"
+#include "files/formatting.h"
 
 namespace {
 
@@ -50,11 +51,14 @@ bool has_direct(int fd) {
     return flags >= 0 && (flags & O_DIRECT);
 }
 
+// The catalogue's words for a disk that others use: the uses listed, or only the kernel's refusal.
+constexpr int TEXT_IN_USE = 1717;
+constexpr int TEXT_HELD_ELSEWHERE = 1718;
+
 // What holds a device exclusively when the system lists nothing that uses it: a file system still
 // mounted somewhere nobody sees (unmounted lazily, kept alive by a file open on it), or a program.
 std::string held_elsewhere_text() {
-    return "the disk is held by another part of the system (a mounted file system, or one unmounted but still in "
-           "use?)";
+    return catalogue_utf8(TEXT_HELD_ELSEWHERE);
 }
 
 } // namespace
@@ -184,7 +188,7 @@ bool disk_u::prepareWrite() {
         struct stat found;
         const std::string users = ::fstat(read_fd_, &found) == 0 ? deviceUsersText(found) : std::string();
         if (!users.empty()) {
-            refusal_ = "the disk is in use (" + users + ")";
+            refusal_ = catalogue_utf8(TEXT_IN_USE, users);
             return false;
         }
         users_checked_ = true;

@@ -6,6 +6,8 @@
 // with no argument, and placeholders named by a word.
 #include "files/formatting.h"
 
+#include "files/catalogue.h"
+
 #include <unicode/messagepattern.h>
 #include <unicode/msgfmt.h>
 
@@ -96,4 +98,34 @@ FXWString format_message(const icu::UnicodeString& pattern, const icu::Formattab
     UErrorCode status = U_ZERO_ERROR;
     format_message(pattern, arguments, count, output, status);
     return output;
+}
+
+std::string catalogue_utf8(int number, const icu::Formattable* arguments, int32_t count) {
+    icu::UnicodeString output;
+    if (number >= 0 && number < MESSAGE_COUNT && message_texts[number]) {
+        UErrorCode status = U_ZERO_ERROR;
+        format_message(icu::UnicodeString(message_texts[number]), arguments, count, output, status);
+    }
+    if (output.isEmpty()) {
+        output = icu::UnicodeString::fromUTF8("message " + std::to_string(number));
+        for (int32_t i = 0; i < count; ++i) {
+            output.append(i ? u", " : u": ");
+            const icu::Formattable& argument = arguments[i];
+            if (argument.getType() == icu::Formattable::kString) {
+                icu::UnicodeString text;
+                output.append(argument.getString(text));
+            } else if (argument.isNumeric()) {
+                UErrorCode status = U_ZERO_ERROR;
+                output.append(icu::UnicodeString::fromUTF8(std::to_string(argument.getInt64(status))));
+            }
+        }
+    }
+    std::string text;
+    output.toUTF8String(text);
+    return text;
+}
+
+std::string catalogue_utf8(int number, const std::string& text) {
+    const icu::Formattable argument(icu::UnicodeString::fromUTF8(text));
+    return catalogue_utf8(number, &argument, 1);
 }

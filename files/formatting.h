@@ -8,6 +8,8 @@
 
 #include "toolkit/FXWString.h"
 
+#include <string>
+
 #include <unicode/fmtable.h>
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
@@ -86,3 +88,10 @@ void format_message(const icu::UnicodeString& pattern, const icu::Formattable* a
                     icu::UnicodeString& output, UErrorCode& status);
 // The filled text; empty when the pattern cannot be read.
 FXWString format_message(const icu::UnicodeString& pattern, const icu::Formattable* arguments, int32_t count);
+
+// Catalogue text `number` filled with the arguments, in UTF-8, for the texts that travel as the
+// engine's narrow messages. Where the catalogue has no such text (a process that never loaded it),
+// "message NUMBER" and the arguments' texts, so the text still says which and about what.
+std::string catalogue_utf8(int number, const icu::Formattable* arguments = nullptr, int32_t count = 0);
+// The same with one text (UTF-8) for placeholder {0}.
+std::string catalogue_utf8(int number, const std::string& text);

@@ -57,6 +57,17 @@ enum : int {
     REFUSED_FOREIGN = 1707,
 };
 
+// The catalogue's words for how a wipe ended without its work done.
+enum : int {
+    ENDED_NOTHING_WIPED = 1719,
+    ENDED_CANCELLED = 1720,
+    ENDED_ABORTED = 1721,
+    ENDED_ABORTED_BECAUSE = 1722,
+    ENDED_ALGORITHM_REFUSED = 1723,
+    ENDED_FAILED_AT_SECTOR = 1724,
+};
+
+
 // The file-system name of the current partition, as the partition lists show it.
 FXWString fs_kind_name() {
     return fsKindName(int32_t(da_query(DA_FS_KIND)), uint32_t(da_query(DA_FAT_BITS)), da_query(DA_FS_EXT4) == 1);
@@ -195,6 +206,7 @@ struct engine_wipe_hooks {
     }
 };
 
+// The operation as the catalogue's text of a failure selects it.
 const char* operation_word(int op) {
     switch (op) {
     case DISK_READ: return "read";
@@ -427,7 +439,7 @@ bool AlgorithmWipeOperation::execute() {
         record.outcome = wipe_outcome::refused;
         wipe_run_records().push_back(record);
         da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,
-                                         std::string("Nothing was wiped: ") + why + ".", disk_id_, partition_id);
+                                         catalogue_utf8(ENDED_NOTHING_WIPED, why), disk_id_, partition_id);
         return false;
     }
     bool completed = false;
@@ -451,25 +463,28 @@ bool AlgorithmWipeOperation::execute() {
     if (completed) return true;
     switch (record.outcome) {
     case wipe_outcome::cancelled:
-        da_report_user_operation_message(resizer::FS_CODE_CANCELLED, "The wipe was cancelled.", disk_id_,
+        da_report_user_operation_message(resizer::FS_CODE_CANCELLED, catalogue_utf8(ENDED_CANCELLED), disk_id_,
                                          partition_id);
         break;
     case wipe_outcome::refused:
         da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,
-                                         "Nothing was wiped: the algorithm cannot be run.", disk_id_, partition_id);
+                                         catalogue_utf8(ENDED_ALGORITHM_REFUSED), disk_id_, partition_id);
         break;
     default: {
-        std::string text = "The wipe was aborted";
+        std::string why;
         uint8_t code = resizer::FS_CODE_WRITE_ERROR;
         if (record.failure_known) {
-            text += std::string(": ") + operation_word(record.failure_operation) + " failed at sector " +
-                    std::to_string(record.failure_sector);
+            const icu::Formattable args[] = {icu::Formattable(operation_word(record.failure_operation)),
+                                             icu::Formattable(std::to_string(record.failure_sector).c_str())};
+            why = catalogue_utf8(ENDED_FAILED_AT_SECTOR, args, 2);
             if (record.failure_operation == DISK_READ || record.failure_operation == DISK_VERIFY)
                 code = resizer::FS_CODE_READ_ERROR;
-        } else if (const std::string why = disk->writeRefusal(); !why.empty()) {
-            text += ": " + why;
+        } else {
+            why = disk->writeRefusal();
         }
-        da_report_user_operation_message(code, text + ".", disk_id_, partition_id);
+        da_report_user_operation_message(
+            code, why.empty() ? catalogue_utf8(ENDED_ABORTED) : catalogue_utf8(ENDED_ABORTED_BECAUSE, why), disk_id_,
+            partition_id);
         break;
     }
     }

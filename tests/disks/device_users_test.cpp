@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disks/device_users.h"
+#include "files/catalogue.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
@@ -40,6 +41,9 @@ struct stat users_test_block(unsigned major_number, unsigned minor_number) {
     return s;
 }
 
+// The phrases are the catalogue's: loaded as the program loads it.
+#define USERS_TEST_CATALOGUE() ASSERT_EQ(load_message_catalogue(), catalogue_status::ok)
+
 struct users_test_case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files; // besides sdb's own
@@ -49,6 +53,7 @@ struct users_test_case {
 } // namespace
 
 TEST(device_users, each_kind_of_use_is_found_and_named_and_other_disks_uses_are_not) {
+    USERS_TEST_CATALOGUE();
     const std::string mountinfo_head = "22 1 0:21 / /proc rw - proc proc rw\n";
     const std::vector<users_test_case> cases = {
         {"nothing", {{"/proc/self/mountinfo", mountinfo_head + "30 1 8:1 / / rw - ext4 /dev/sda1 rw\n"}}, {}},
@@ -114,6 +119,7 @@ TEST(device_users, each_kind_of_use_is_found_and_named_and_other_disks_uses_are_
 }
 
 TEST(device_users, an_image_file_is_in_use_through_a_loop_device_or_as_swap) {
+    USERS_TEST_CATALOGUE();
     temp_dir dir;
     const std::string root = dir / "root", image = dir / "disk.img";
     write_file(image, std::string(4096, '\0'));
@@ -133,6 +139,7 @@ TEST(device_users, an_image_file_is_in_use_through_a_loop_device_or_as_swap) {
 // Two loop devices over one file reach the same bytes: what uses the one uses the other, and the
 // disk names it. A loop device over another file, or one not in use, says nothing.
 TEST(device_users, a_loop_device_over_the_file_of_another_that_is_in_use_is_in_use) {
+    USERS_TEST_CATALOGUE();
     temp_dir dir;
     const std::string root = dir / "root", image = dir / "disk.img", other = dir / "other.img";
     write_file(image, std::string(4096, '\0'));
@@ -164,6 +171,7 @@ TEST(device_users, a_loop_device_over_the_file_of_another_that_is_in_use_is_in_u
 }
 
 TEST(device_users, a_corrupt_or_missing_kernel_file_finds_nothing_and_never_crashes) {
+    USERS_TEST_CATALOGUE();
     const std::vector<std::pair<std::string, std::string>> files = {
         {"/proc/self/mountinfo", "garbage\n\n1\n1 2\n1 2 8:17\n1 2 3 4\n"},
         {"/proc/swaps", ""},

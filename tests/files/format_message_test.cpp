@@ -1,4 +1,5 @@
 // Message filling, checked against ICU's MessageFormat over the whole pattern in the same locale.
+#include "files/catalogue.h"
 #include "files/formatting.h"
 #include "tests/support/text_support.h"
 #include "toolkit/FXFormattable.h"
@@ -182,4 +183,29 @@ TEST(FormatMessageRules, AppendsToTheOutputAndStopsOnFailure) {
 
     EXPECT_EQ(utf8(format_message(u"{0}-{0}", arguments, 1)), "x-x");
     EXPECT_EQ(utf8(format_message(u"{0", arguments, 1)), "");
+}
+
+// The texts that travel as the engine's narrow messages: the catalogue's, filled, or without it the
+// number and what would have filled it, so the message still says which and about what.
+TEST(FormatMessageRules, CatalogueTextsInUtf8AndTheirNumberWithoutTheCatalogue) {
+    const icu::Formattable texts[] = {icu::Formattable(u"sdb1"), icu::Formattable(u"/mnt/Tom's {x} é"),
+                                      icu::Formattable(int64_t(12))};
+    struct catalogue_case {
+        int number;
+        int32_t count;
+        std::string expected;
+    };
+    for (const catalogue_case& c : std::vector<catalogue_case>{{1710, 2, "message 1710: sdb1, /mnt/Tom's {x} é"},
+                                                               {1710, 3, "message 1710: sdb1, /mnt/Tom's {x} é, 12"},
+                                                               {1720, 0, "message 1720"},
+                                                               {-1, 1, "message -1: sdb1"},
+                                                               {MESSAGE_COUNT, 0, "message " + std::to_string(MESSAGE_COUNT)}})
+        EXPECT_EQ(catalogue_utf8(c.number, texts, c.count), c.expected) << c.number;
+    EXPECT_EQ(catalogue_utf8(1719, std::string("the disk is gone")), "message 1719: the disk is gone");
+
+    // With a text: filled by the pattern; braces and apostrophes in an argument stay as they are.
+    const char16_t* const kept = message_texts[1710];
+    message_texts[1710] = u"{0} is mounted at {1}";
+    EXPECT_EQ(catalogue_utf8(1710, texts, 2), "sdb1 is mounted at /mnt/Tom's {x} é");
+    message_texts[1710] = kept;
 }
