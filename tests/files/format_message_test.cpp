@@ -195,11 +195,12 @@ TEST(FormatMessageRules, CatalogueTextsInUtf8AndTheirNumberWithoutTheCatalogue) 
         int32_t count;
         std::string expected;
     };
-    for (const catalogue_case& c : std::vector<catalogue_case>{{1710, 2, "message 1710: sdb1, /mnt/Tom's {x} é"},
-                                                               {1710, 3, "message 1710: sdb1, /mnt/Tom's {x} é, 12"},
-                                                               {1720, 0, "message 1720"},
-                                                               {-1, 1, "message -1: sdb1"},
-                                                               {MESSAGE_COUNT, 0, "message " + std::to_string(MESSAGE_COUNT)}})
+    for (const catalogue_case& c :
+         std::vector<catalogue_case>{{1710, 2, "message 1710: sdb1, /mnt/Tom's {x} é"},
+                                     {1710, 3, "message 1710: sdb1, /mnt/Tom's {x} é, 12"},
+                                     {1720, 0, "message 1720"},
+                                     {-1, 1, "message -1: sdb1"},
+                                     {MESSAGE_COUNT, 0, "message " + std::to_string(MESSAGE_COUNT)}})
         EXPECT_EQ(catalogue_utf8(c.number, texts, c.count), c.expected) << c.number;
     EXPECT_EQ(catalogue_utf8(1719, std::string("the disk is gone")), "message 1719: the disk is gone");
 
