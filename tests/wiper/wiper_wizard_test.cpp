@@ -866,7 +866,8 @@ TEST_F(WiperWizardLoopDisk, ADiskHeldElsewhereIsNotTickedAndTheUserIsToldSo) {
 }
 
 // The disk is the second device of a btrfs of two, mounted from the first (another disk): the
-// kernel lists the disk among the file system's devices, and the user is told where it is mounted.
+// kernel lists the disk among the file system's devices, and the user is told where it is mounted
+// and through which device.
 TEST_F(WiperWizardLoopDisk, TheOtherDeviceOfAMountedBtrfsIsNotTickedAndItsMountIsNamed) {
     struct stat s {};
     ASSERT_EQ(::stat(m.loop->path().c_str(), &s), 0);
@@ -885,7 +886,9 @@ TEST_F(WiperWizardLoopDisk, TheOtherDeviceOfAMountedBtrfsIsNotTickedAndItsMountI
     ASSERT_TRUE(d);
     const std::string text = tickAndReadRefusal(d.get());
     EXPECT_FALSE(wizard->getDiskBrowser()->isChecked(d.get())) << "a disk in use stays unticked";
-    EXPECT_NE(text.find(name + " is mounted at /srv/pool"), std::string::npos) << text;
+    // Named with the device the mount is through, and the volume's members.
+    EXPECT_NE(text.find(name + " is a member of a btrfs mounted at /srv/pool through sdz"), std::string::npos) << text;
+    EXPECT_NE(text.find("sdz)"), std::string::npos) << text;
     EXPECT_TRUE(wizard->checkedChoices().empty());
 }
 
