@@ -19,6 +19,7 @@
 #include "disks/computer.h"
 #include "disks/disk_u.h"
 #include "files/byte_order.h"
+#include "files/catalogue.h"
 #include "files/process.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/io_hook_script.h"
@@ -242,7 +243,9 @@ TEST_F(LoopDevice, DeviceHeldElsewhereIsNeverWritten) {
     ASSERT_TRUE(disk);
     EXPECT_TRUE(disk->heldElsewhere());
     // Nothing the system lists uses it, yet the disk is said to be in use: a tick in the wizard asks
-    // this before the run's first write is refused with the same words.
+    // this before the run's first write is refused with the same words (the catalogue's, loaded as
+    // the program loads it).
+    ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
     const std::string in_use = disk->inUseText();
     EXPECT_NE(in_use.find("held by another part of the system"), std::string::npos) << in_use;
     io_hook_script hook({}, IO_IGNORE);

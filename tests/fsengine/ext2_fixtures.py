@@ -27,6 +27,7 @@ import random
 import subprocess
 import sys
 import tempfile
+import time
 
 FEATURES = "^dir_index,^resize_inode,^metadata_csum,^64bit,^flex_bg"
 
@@ -172,8 +173,17 @@ def data_hash(path):
 
 def manifest(image):
     with tempfile.TemporaryDirectory() as at:
-        if subprocess.run(["mount", "-o", "ro,loop", image, at], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL).returncode != 0:
+        # mount -o loop takes the first free loop device, which another test may take in the
+        # same moment (or udev may hold): such a failure is tried again before it counts as the
+        # kernel's refusal.
+        for attempt in range(10):
+            tried = subprocess.run(["mount", "-o", "ro,loop", image, at], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True)
+            if tried.returncode == 0:
+                break
+            time.sleep(0.5)
+        else:
+            sys.stderr.write("mount: " + tried.stderr)
             sys.exit(77)
         try:
             groups = {}
