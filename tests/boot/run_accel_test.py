@@ -55,6 +55,18 @@ NAMESPACE = ('mount -t overlay overlay -o "lowerdir=/dev,upperdir=$0/upper,workd
              '&& : > /dev/kvm && exec "$@"')
 
 
+def check_kvm_only(setup, reason):
+    """--check --accel kvm where KVM does not run the machine: exit 1 with the reason, one KVM machine
+    started and none after it, nothing left behind."""
+    status, output = setup.run(["--check", "--accel", "kvm"])
+    check(status == 1, "--check --accel kvm: exit status %d, not 1:\n%s" % (status, output[-2000:]))
+    check(FALLBACK in output and reason in output and AGAIN not in output,
+          "--check --accel kvm: the reason is not said (or it fell back):\n%s" % output[-2000:])
+    accels = setup.started()
+    check(accels == ["kvm"], "--check --accel kvm: machines started %s, not one with KVM" % accels)
+    check(not setup.left(), "scratch files left: %s" % setup.left())
+
+
 def check(condition, message):
     if not condition:
         failures.append(message)
@@ -134,13 +146,7 @@ def cannot_start(setup):
     accels = setup.started()
     check(accels == ["kvm", "tcg"], "--check: machines started %s, not KVM then software emulation" % accels)
 
-    status, output = setup.run(["--check", "--accel", "kvm"])
-    check(status == 1, "--accel kvm: exit status %d, not 1:\n%s" % (status, output[-2000:]))
-    check(FALLBACK in output and "initialize kvm" in output and AGAIN not in output,
-          "--accel kvm: the reason is not said (or it fell back):\n%s" % output[-2000:])
-    accels = setup.started()
-    check(accels == ["kvm"], "--accel kvm: machines started %s, not one with KVM" % accels)
-    check(not setup.left(), "scratch files left: %s" % setup.left())
+    check_kvm_only(setup, "initialize kvm")
 
 
 def interactive(setup, args, expected):
@@ -185,13 +191,7 @@ def runs_nothing(setup):
     output = interactive(setup, ["--accel", "tcg"], ["tcg"])
     check(FALLBACK not in output, "--accel tcg: a fallback is said:\n%s" % output[-2000:])
 
-    status, output = setup.run(["--check", "--accel", "kvm"])
-    check(status == 1, "--check --accel kvm: exit status %d, not 1:\n%s" % (status, output[-2000:]))
-    check(FALLBACK in output and "nothing of the guest's kernel" in output and AGAIN not in output,
-          "--check --accel kvm: the reason is not said (or it fell back):\n%s" % output[-2000:])
-    accels = setup.started()
-    check(accels == ["kvm"], "--check --accel kvm: machines started %s, not one with KVM" % accels)
-    check(not setup.left(), "scratch files left: %s" % setup.left())
+    check_kvm_only(setup, "nothing of the guest's kernel")
 
 
 reason = skip_reason()

@@ -30,16 +30,22 @@ struct resize_run {
     std::vector<uint64_t> written; // the sectors of every write, in order
 };
 
+// The volume of n sectors at lead_sectors on disk, as the engine describes it to be probed.
+partition_info volume_at_lead(memory_disk& disk, uint64_t n) {
+    partition_info info;
+    ClearPartitionInfo(info);
+    info.disk = &disk;
+    info.sector_size = 512;
+    info.start = lead_sectors;
+    info.size = n;
+    info.probe = 1;
+    return info;
+}
+
 // Resizes the volume at lead_sectors on the disk from n to to_count sectors, keeping the cluster size.
 resize_run resize_in_place(memory_disk& disk, uint64_t n, uint64_t to_count) {
     resize_run run;
-    partition_info src;
-    ClearPartitionInfo(src);
-    src.disk = &disk;
-    src.sector_size = 512;
-    src.start = lead_sectors;
-    src.size = n;
-    src.probe = 1;
+    partition_info src = volume_at_lead(disk, n);
     run.message = AnalyseFileSystem(src);
     if (run.message) return run;
     fs_parameters params;
@@ -84,13 +90,7 @@ TEST_P(InPlaceResizeFault, AWriteErrorLeavesTheVolumeAsItsFsckAcceptsIt) {
 
     memory_disk probe(lead_sectors + n);
     std::memcpy(probe.sector(lead_sectors), bytes.data(), bytes.size());
-    partition_info info;
-    ClearPartitionInfo(info);
-    info.disk = &probe;
-    info.sector_size = 512;
-    info.start = lead_sectors;
-    info.size = n;
-    info.probe = 1;
+    partition_info info = volume_at_lead(probe, n);
     ASSERT_EQ(CheckFileSystem(info), nullptr);
     const uint64_t smallest = info.minimum_size_sectors;
 
