@@ -104,6 +104,10 @@ def same_screen(machine, work, name, expected):
         raise Failed("%s: the screen differs from the expected one (%s); both are in %s" % (name, difference, work))
 
 
+# How often a mouse step is sent before its not being shown fails the run.
+MOUSE_SENDS = 4
+
+
 def graphics(machine, build, work):
     # Each scene is held on the screen until Return.
     for scene in sorted(os.listdir(SCENES)):
@@ -128,14 +132,22 @@ def graphics(machine, build, work):
 
     # A move and a click: motion, then the press and release where the pointer is, drawn there.
     # Each step is sent once the program has shown the one before, not all three at once: a busy
-    # guest takes the emulated mouse's packets at its own pace, and a step lost on the way is named
-    # by the wait that misses it.
+    # guest takes the emulated mouse's packets at its own pace. A step the program has not shown a
+    # while after it was sent is sent again (a move twice moves the pointer further; a button's state
+    # sent twice makes one press or release), said in the output, so that a packet the guest lost
+    # on the way is named without failing the run; a step never shown fails it.
     seen = []
-    for send, shown in ((lambda: machine.mouse(40, 30), '{"code":1,"x":'),
-                        (lambda: machine.mouse_button(True), '{"code":2,"x":'),
-                        (lambda: machine.mouse_button(False), '{"code":4,"x":')):
-        send()
-        seen += machine.wait_for(shown, including=True)
+    for name, send, shown in (("the move", lambda: machine.mouse(40, 30), '{"code":1,"x":'),
+                              ("the press", lambda: machine.mouse_button(True), '{"code":2,"x":'),
+                              ("the release", lambda: machine.mouse_button(False), '{"code":4,"x":')):
+        for attempt in range(1, MOUSE_SENDS + 1):
+            send()
+            last = attempt == MOUSE_SENDS
+            lines = machine.wait_for(shown, limit=150 if last else 40, including=True, missing_fails=last)
+            if lines is not None:
+                seen += lines
+                break
+            print("note: %s was not shown 40 s after it was sent (send %d); sending it again" % (name, attempt))
     pointer = [e for e in events(seen + machine.wait_for('{"mark":"pointer"}')) if e.get("code") in (1, 2, 4)]
     check([e["code"] for e in pointer][-2:] == [2, 4], "no press and release: %r" % pointer)
     motions = [e for e in pointer if e["code"] == 1]

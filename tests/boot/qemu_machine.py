@@ -147,9 +147,9 @@ class Machine:
             output = f.read().decode("utf-8", "replace")
         raise BootFailure("%s\n--- console log ---\n%s\n--- qemu ---\n%s" % (why, self.log(), output))
 
-    def wait_for(self, text, limit=150, including=False):
+    def wait_for(self, text, limit=150, including=False, missing_fails=True):
         """The lines after the last wait up to the one holding `text` (which is left out unless
-        `including`)."""
+        `including`); None when it does not come within `limit` and not `missing_fails`."""
         end = min(time.monotonic() + limit, self.deadline)
         while True:
             log = self.log()
@@ -163,6 +163,8 @@ class Machine:
             if self.process.poll() is not None:
                 self.fail("QEMU ended before the console showed %r" % text)
             if time.monotonic() > end:
+                if not missing_fails:
+                    return None
                 self.fail("the console did not show %r in time" % text)
             time.sleep(0.1)
 

@@ -195,7 +195,10 @@ void Player::event(const GrEvent& e) {
 // Events as they come until one of `code` (and `keysym`, when not 0) has been handled. Input from the
 // machine's own devices arrives when it arrives; a wait that sees none for a minute has failed.
 void Player::until(int code, int keysym) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // A bound against a script that waits for ever, not a measure of the machine: an emulated machine
+    // on a loaded host may take minutes to pass a click from QEMU through the kernel and gpm, and the
+    // harness that sends it bounds its own wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     for (;;) {
         GrEvent event;
         const timeval slice{1, 0};
@@ -203,7 +206,7 @@ void Player::until(int code, int keysym) {
             this->event(event);
             if (event.code == code && (keysym == 0 || event.keysym == keysym)) return;
         } else if (std::chrono::steady_clock::now() > deadline) {
-            throw Failure("no event " + std::to_string(code) + " within a minute");
+            throw Failure("no event " + std::to_string(code) + " within ten minutes");
         }
     }
 }

@@ -18,7 +18,7 @@
 //   console                                   (before open) the machine's console keyboard and gpm
 //                                             mouse: only in the boot image, never on a test machine
 //   until CODE [KEYSYM]                       events as they come until one of CODE (and KEYSYM) is
-//                                             handled; fails after a minute without it
+//                                             handled; fails after ten minutes without it
 //   mark NAME                                 prints {"mark":"NAME"} and flushes the output
 //
 // Every event prints one JSON line when it happens: {"code":C,"window":ID,"rect":[x0,y0,x1,y1]}

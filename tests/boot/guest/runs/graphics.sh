@@ -19,10 +19,21 @@ done
   done < /dev/tty2 ) &
 reader=$!
 
+# The mouse's way through the machine (the kernel's mouse devices, gpm), in the log before the input
+# script and again when it fails: a click that never arrives is then traced to where it stopped.
+mouse_path() {
+    echo "@@ mice: $(grep '^N: Name=' /proc/bus/input/devices | grep -i -E 'mouse|ps/2|tablet' | tr '\n' ' ')"
+    echo "@@ gpm: $(pidof gpm || echo not running)"
+}
+mouse_path
 gr-driver play /input/input.play
 result=$?
 echo "@@ status input $result"
-[ $result -eq 0 ] || status=1
+if [ $result -ne 0 ]; then
+    status=1
+    mouse_path
+    dmesg | grep -i -E 'psmouse|serio|i8042|mousedev' | sed 's/^/@@ kernel: /'
+fi
 kill $reader 2>/dev/null
 
 # The console as the program found it, and its keyboard typing lines again. Keys that come while
