@@ -171,7 +171,7 @@ void FAT16Processor::WriteBootArea() {
     std::memcpy(s + BPB_EXTENDED + 1, volume_id, 4);
     PutBootLabel(s);
     std::memcpy(s + 54, IsFat12() ? "FAT12   " : "FAT16   ", 8);
-    WriteSectors(0, reserved_sectors, s);
+    WriteReservedTail();
     if (carried) {
         // The relocation left the converted root directory here.
         WriteFats();
@@ -182,6 +182,7 @@ void FAT16Processor::WriteBootArea() {
         PlaceLabelEntry(root_image.data(), root_sectors * 16);
     }
     WriteSectors(first_data_sector - root_sectors, root_sectors, root_image.data());
+    WriteBootSectorLast();
 }
 
 void FAT16Processor::PutEntry(uint8_t* piece, uint32_t i, uint32_t value) const {

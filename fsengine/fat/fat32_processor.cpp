@@ -185,16 +185,17 @@ void FAT32Processor::WriteBootArea() {
         info[511] = 0xAA;
     }
     if (backup) std::memcpy(s + 6 * 512, s, 2 * 512);
-    WriteSectors(0, reserved_sectors, s);
+    WriteReservedTail();
     if (carried) {
         // The relocation wrote the root directory's clusters with the others.
         WriteFats();
-        return;
+    } else {
+        WriteNewFats();
+        std::vector<uint8_t> root(ClusterBytes(), 0);
+        PlaceLabelEntry(root.data(), uint32_t(root.size() / DIR_ENTRY_BYTES));
+        WriteSectors(ClusterSector(uint32_t(root_cluster)), block_size, root.data());
     }
-    WriteNewFats();
-    std::vector<uint8_t> root(ClusterBytes(), 0);
-    PlaceLabelEntry(root.data(), uint32_t(root.size() / DIR_ENTRY_BYTES));
-    WriteSectors(ClusterSector(uint32_t(root_cluster)), block_size, root.data());
+    WriteBootSectorLast();
 }
 
 } // namespace resizer

@@ -226,6 +226,15 @@ void FATProcessor::WriteNewFats() {
     }
 }
 
+void FATProcessor::WriteReservedTail() {
+    if (reserved_sectors > 1) WriteSectors(1, reserved_sectors - 1, boot_area.data() + 512);
+}
+
+void FATProcessor::WriteBootSectorLast() {
+    SyncWrites();
+    WriteSectors(0, 1, boot_area.data());
+}
+
 void FATProcessor::WriteFats() {
     // Pieces of whole multiples of three sectors, so that no FAT12 entry straddles two pieces.
     const uint32_t piece = FAT_WRITE_PIECE;

@@ -134,6 +134,8 @@ public:
                               uint32_t out_entries, const std::vector<uint32_t>* head_cluster, bool is_root);
     // After a copy: rewrites the boot record that fs_id word 0 names, when it lies in the data area.
     void PatchBootRecord();
+    // Puts the kept bytes of the area's first sectors back after a failed change in place.
+    void WriteBack(const std::vector<uint8_t>& kept);
     // Set once CopyFrom has placed the contents: the FATs and the root come from them.
     bool carried = false;
 
@@ -174,6 +176,10 @@ public:
     void PutCommonBpb(uint8_t* sector);
     // Writes every FAT copy of a new volume: StartFat's first sector, zeros after it.
     void WriteNewFats();
+    // The boot area's sectors after sector 0, and sector 0 itself: written last of the volume, once
+    // everything it describes is on the disk, so that until then a reader finds what was there.
+    void WriteReservedTail();
+    void WriteBootSectorLast();
 
     // --- state ---
     uint8_t boot_loader = 0; // 0 none known, 1 MS-DOS/Windows 9x, 2 Windows NT, 3 PTS-DOS

@@ -8,6 +8,14 @@
 // the root directory and the boot area are read before anything is written and written last, when
 // no source data is waiting any more. A plan that would need more memory than the buffer allows, or
 // more clusters than the destination has, is refused with the source untouched.
+//
+// A volume that stays where it lies (a grow or shrink in place) is changed so that a write error
+// leaves the old volume as it was: moved data and rewritten directories go only to clusters the old
+// volume holds free or to sectors beyond its old end, and the system area, which the old volume's
+// readers see, is written last, its old bytes kept and written back when a write there fails. Where
+// the old volume's free clusters cannot take everything (a shrink close to the smallest size), the
+// plan falls back to placing data over source clusters already read, and a failure then leaves the
+// volume damaged, as a move over itself does.
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -25,6 +33,8 @@ namespace {
 
 // Data read and not yet written may take this much memory.
 constexpr uint64_t PENDING_LIMIT = uint64_t(16) * COPY_BUFFER_LIMIT;
+// The largest system area whose old bytes a change in place keeps to put back after a write error.
+constexpr uint64_t KEPT_SYSTEM_AREA_LIMIT = PENDING_LIMIT;
 constexpr uint32_t NONE = UINT32_MAX;
 
 // A file's or directory's chain in the source.
@@ -55,12 +65,14 @@ class Relocation {
 public:
     Relocation(FATProcessor& destination, FATProcessor& source) : D(destination), S(source) {}
 
-    void Run() {
+    // Returns whether every write of the data lands where the old volume holds nothing (always
+    // false unless the volume stays where it lies).
+    bool Run() {
         FindChains();
         ReadDirectories();
         MakeGroups();
         MarkBadAndExact();
-        Plan();
+        PlanOffTheOldVolume();
         PlaceDirectories();
         // Everything that can fail for want of room or memory has failed by now.
         D.total_to_write += (copied_clusters + directory_clusters) * D.block_size;
@@ -69,6 +81,7 @@ public:
         BuildNext();
         for (int i = 0; i < 4; ++i)
             D.fs_id[i] = RemapSector(S.fs_id[i]);
+        return off_old;
     }
 
 private:
@@ -86,6 +99,10 @@ private:
     uint64_t directory_clusters = 0;
     std::vector<uint32_t> bad_clusters;
     bool same_disk = false;
+    // In place: destination clusters that touch the old volume's system area or a cluster it uses.
+    Bitmap old_live;
+    // Every destination cluster written so far is off the old volume (in place only).
+    bool off_old = false;
 
     uint64_t SourceSector(uint32_t cluster) const {
         return uint64_t(S.start) + S.first_data_sector + uint64_t(cluster) * S.block_size;
@@ -247,6 +264,11 @@ private:
             for (uint32_t c = group.cluster; c < group.cluster + group.clusters; ++c)
                 unread.Set(S.RankOf(chain.clusters[c]));
         }
+    }
+
+    // What Plan finds at its start: used destination clusters, those over source data not read yet
+    // and, keeping off the old volume, those over anything it holds.
+    void MarkUnavailable() {
         unavailable = D.used;
         if (!same_disk) return;
         for (uint32_t r = 0; r < S.used_count; ++r) {
@@ -256,6 +278,47 @@ private:
             for (uint64_t x = lo; x < hi; ++x)
                 unavailable.Set(x);
         }
+        if (!off_old) return;
+        for (uint64_t x = old_live.Find(0, 0, D.block_count); x != Bitmap::NOT_FOUND;
+             x = old_live.Find(x + 1, 0, D.block_count))
+            unavailable.Set(x);
+    }
+
+    void MarkOldLive() {
+        old_live.Resize(D.block_count);
+        const auto [lo, hi] = DestinationClusters(S.start, uint64_t(S.start) + S.first_data_sector);
+        if (hi > lo) old_live.SetRange(lo, hi, 1);
+        for (uint64_t c = S.used.Find(0, 0, S.block_count); c != Bitmap::NOT_FOUND;
+             c = S.used.Find(c + 1, 0, S.block_count)) {
+            const uint64_t first = SourceSector(uint32_t(c));
+            const auto [a, b] = DestinationClusters(first, first + S.block_size);
+            if (b > a) old_live.SetRange(a, b, 1);
+        }
+    }
+
+    // A volume that stays where it lies is planned off the old volume first; when its free
+    // clusters cannot take the data, planned again as any overlapping move is.
+    void PlanOffTheOldVolume() {
+        off_old = same_disk && D.start == S.start;
+        if (off_old) {
+            MarkOldLive();
+            const Bitmap used = D.used, unread_before = unread;
+            const std::vector<uint32_t> slots_before = slot_dest;
+            try {
+                MarkUnavailable();
+                Plan();
+                return;
+            } catch (const Error&) {
+                off_old = false;
+                D.used = used;
+                unread = unread_before;
+                slot_dest = slots_before;
+                events.clear();
+                copied_clusters = 0;
+            }
+        }
+        MarkUnavailable();
+        Plan();
     }
 
     // Whether destination cluster x lies over source data not read yet.
@@ -328,7 +391,7 @@ private:
                     const uint64_t first = SourceSector(chain.clusters[c]);
                     const auto [lo, hi] = DestinationClusters(first, first + S.block_size);
                     for (uint64_t x = lo; x < hi; ++x)
-                        if (!D.used.Test(x) && !OverUnread(x)) {
+                        if (!D.used.Test(x) && !OverUnread(x) && !(off_old && old_live.Test(x))) {
                             unavailable.Clear(x);
                             H = std::min(H, x);
                         }
@@ -340,7 +403,9 @@ private:
     }
 
     void PlaceDirectories() {
-        uint64_t H = 0;
+        // In place, off the old volume while its free clusters last (unavailable holds the used
+        // clusters and the old volume's once every source cluster has been read).
+        uint64_t H = 0, H_off = 0;
         for (Chain& chain : chains) {
             if (!chain.directory) continue;
             const bool root = IsRoot(chain);
@@ -348,11 +413,18 @@ private:
             const uint64_t sectors = (uint64_t(chain.entries_kept) * DIR_ENTRY_BYTES + 511) / 512;
             const uint64_t clusters = std::max<uint64_t>(1, (sectors + D.block_size - 1) / D.block_size);
             for (uint64_t k = 0; k < clusters; ++k) {
-                const uint64_t x = D.used.FindClear(H, 0, D.block_count);
+                uint64_t x = Bitmap::NOT_FOUND;
+                if (off_old) {
+                    x = unavailable.FindClear(H_off, 0, D.block_count);
+                    off_old = x != Bitmap::NOT_FOUND;
+                    H_off = x + 1;
+                }
+                if (!off_old) x = D.used.FindClear(H, 0, D.block_count);
                 if (x == Bitmap::NOT_FOUND) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
                 D.used.Set(x);
+                unavailable.Set(x);
                 chain.placed.push_back(uint32_t(x));
-                H = x + 1;
+                H = off_old ? 0 : x + 1;
             }
             directory_clusters += clusters;
             if (root) D.root_cluster = int32_t(chain.placed[0]);
@@ -546,16 +618,52 @@ void FATProcessor::CopyFrom(FSProcessor& source) {
         PutOwnBootCode(boot_area.data(), extended_bpb + 24);
     }
     has_label_field = true;
-    Relocation(*this, from).Run();
+    // In place, the new system area is written over what the old volume's readers see: its old
+    // bytes are kept (read before anything is written) to be put back when a write there fails.
+    std::vector<uint8_t> kept;
+    if (from.disk == disk && from.start == start && uint64_t(first_data_sector) * 512 <= KEPT_SYSTEM_AREA_LIMIT) {
+        kept.resize(uint64_t(first_data_sector) * 512);
+        ReadSectors(0, first_data_sector, kept.data());
+    }
+    const bool off_old = Relocation(*this, from).Run();
     // The data and directories must be on the disk before the FATs and the boot sector that point
     // at them.
     SyncWrites();
     carried = true;
     progress(written, total_to_write);
-    WriteBootArea();
+    try {
+        WriteBootArea();
+        SyncWrites();
+    } catch (const Error&) {
+        // Only when nothing the old volume holds was written before: otherwise its old system area
+        // would name data that is no longer there.
+        if (off_old && !kept.empty()) WriteBack(kept);
+        throw;
+    }
     progress(written, total_to_write);
     if (written != total_to_write) throw Error(FAT_MSG_COUNT_DIFFERS);
     PatchBootRecord();
+}
+
+void FATProcessor::WriteBack(const std::vector<uint8_t>& kept) {
+    // In runs, and a run that fails sector by sector, so that one sector that cannot be written
+    // leaves every other one restored.
+    const uint64_t sectors = kept.size() / 512, run = COPY_BUFFER_LIMIT / 512;
+    auto attempt = [&](uint64_t first, uint64_t count) {
+        try {
+            WriteSectors(first, count, kept.data() + first * 512);
+            SyncWrites();
+            return true;
+        } catch (const Error&) {
+            return false;
+        }
+    };
+    for (uint64_t first = 0; first < sectors; first += run) {
+        const uint64_t count = std::min(run, sectors - first);
+        if (attempt(first, count)) continue;
+        for (uint64_t s = first; s < first + count; ++s)
+            attempt(s, 1);
+    }
 }
 
 void FATProcessor::PatchBootRecord() {

@@ -70,6 +70,26 @@ resize_run resize_in_place(memory_disk& disk, uint64_t n, uint64_t to_count) {
     return run;
 }
 
+// The smallest size the volume's contents allow: as its check reports it, or for a kind whose check
+// reports none (FAT), the smallest layout planned for it with its cluster size; 0 when unknown.
+uint64_t smallest_size(const partition_info& checked) {
+    if (checked.minimum_size_sectors) return checked.minimum_size_sectors;
+    if (!IsFatKind(checked.kind)) return 0;
+    fs_parameters params;
+    ClearFsParameters(params);
+    params.kind = checked.kind;
+    params.cluster_size = uint8_t(checked.block_size);
+    params.keep_start = 1;
+    params.minimum_size = 1;
+    partition_info planned;
+    ClearPartitionInfo(planned);
+    planned.disk = checked.disk;
+    planned.sector_size = 512;
+    planned.start = checked.start;
+    planned.size = checked.size;
+    return PlanFileSystemChange(planned, checked, params) ? 0 : planned.fs_size;
+}
+
 class InPlaceResizeFault : public ::testing::TestWithParam<size_t> {};
 
 } // namespace
@@ -92,7 +112,7 @@ TEST_P(InPlaceResizeFault, AWriteErrorLeavesTheVolumeAsItsFsckAcceptsIt) {
     std::memcpy(probe.sector(lead_sectors), bytes.data(), bytes.size());
     partition_info info = volume_at_lead(probe, n);
     ASSERT_EQ(CheckFileSystem(info), nullptr);
-    const uint64_t smallest = info.minimum_size_sectors;
+    const uint64_t smallest = smallest_size(info);
 
     // A ReiserFS volume grows past its first bitmap's 128 MiB, so that the grow writes a new bitmap
     // beyond the old end; the others by a quarter. The shrink goes halfway down to the smallest size.
@@ -139,7 +159,8 @@ std::vector<size_t> ordered_kinds() {
     std::vector<size_t> kinds;
     const std::vector<relocation_volume> all = relocation_volumes();
     for (size_t k = 0; k < all.size(); ++k)
-        if (all[k].name == "ReiserFS") kinds.push_back(k);
+        if (all[k].name == "ReiserFS" || all[k].name == "FAT12" || all[k].name == "FAT16" || all[k].name == "FAT32")
+            kinds.push_back(k);
     return kinds;
 }
 
