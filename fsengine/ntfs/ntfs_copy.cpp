@@ -96,7 +96,8 @@ uint32_t NTFSProcessor::MapPackedIndex(uint64_t index) const {
     if (index < to.window_first) return uint32_t(index);
     const uint64_t j = index - to.window_first;
     if (j >= free_in_window) return uint32_t(j - free_in_window + to.window_end);
-    return uint32_t(ranked.FindClear(window_first, j) - window_first + to.window_first);
+    const CountedBitmap& free = keep_old_metadata ? slots : ranked;
+    return uint32_t(free.FindClear(window_first, j) - window_first + to.window_first);
 }
 
 uint32_t NTFSProcessor::RemapBlock(uint32_t cluster) const {
@@ -125,7 +126,22 @@ bool NTFSProcessor::ChooseWindow(uint64_t marked) {
     if (first_sector >= end_sector) return false;
     const uint32_t a = uint32_t((first_sector - start) / c), e = uint32_t((end_sector - start) / c);
     const uint64_t u = ranked.Rank(a, std::min<uint64_t>(e, cluster_bitmap.Bits()));
-    if (u * c <= uint64_t(marked) * record_sectors) return false;
+    // Where the volume stays where it lies, the window is what keeps the old volume readable until
+    // the new size takes effect: it is taken however few records it spares.
+    const bool in_place = start == to.start;
+    if (!in_place && u * c <= uint64_t(marked) * record_sectors) return false;
+    // There, the packed clusters and the new $LogFile and $Bitmap leave the old ones (and the boot
+    // sector's middle copy) alone where the room allows it.
+    uint64_t held = 0;
+    if (in_place && !old_metadata_runs.empty()) {
+        occupied = cluster_bitmap;
+        for (const auto& [first, length] : old_metadata_runs)
+            occupied.SetRange(first, uint64_t(first) + length, 1);
+        slots.Build(occupied);
+        held = slots.Rank(a, std::min<uint64_t>(e, occupied.Bits())) - u;
+        keep_old_metadata = held + to.log_clusters + used_clusters <= n - b;
+        if (!keep_old_metadata) held = 0;
+    }
 
     // Taken; undone below when the MFT or a record would not survive it. The trial drops the records
     // the window leaves alone, which a copy without the window must still rewrite: the marks come
@@ -135,7 +151,8 @@ bool NTFSProcessor::ChooseWindow(uint64_t marked) {
     window_first = a;
     window_end = e;
     used_before_window = uint32_t(ranked.Rank(0, a));
-    free_in_window = uint32_t((e - a) - u);
+    free_in_window = uint32_t((e - a) - u - held);
+    held_in_window = uint32_t(held);
     to.start += uint32_t(d);
     to.hidden_sectors += uint32_t(d);
     to.size -= uint32_t(d);
@@ -159,7 +176,8 @@ bool NTFSProcessor::ChooseWindow(uint64_t marked) {
         TrialPass();
         return true;
     } catch (const FullCopyingRequired&) {
-        window_first = window_end = used_before_window = free_in_window = 0;
+        window_first = window_end = used_before_window = free_in_window = held_in_window = 0;
+        keep_old_metadata = false;
         to.window_first = to.window_end = 0;
         uint32_t* restored[] = {&to.start, &to.hidden_sectors, &to.size, &to.fs_size, &to.block_count, &to.free_blocks};
         for (size_t i = 0; i < std::size(saved); ++i)
@@ -232,10 +250,14 @@ void NTFSProcessor::CopyInto(NTFSProcessor& to) {
     // The moved data must be on the disk before the records and boot sectors that point at it.
     to.SyncWrites();
     remap_io = true;
-    RewriteBootSectors();
-    RecordPass();
-    WriteMirror();
-    WriteLogAndBitmap();
+    if (overlap && start == to.start) {
+        ResizeInPlace();
+    } else {
+        RewriteBootSectors();
+        RecordPass();
+        WriteMirror();
+        WriteLogAndBitmap();
+    }
     if (to.written != to.total_to_write) throw Error(NTFS_MSG_COPIED_COUNT);
 
     if (std::memcmp(to.label, label, sizeof label) != 0 && !WriteVolumeName(to.label))
@@ -293,7 +315,7 @@ void NTFSProcessor::MoveData() {
 }
 
 uint64_t NTFSProcessor::NewFilesFirstIndex() const {
-    return uint64_t(used_clusters) + free_in_window + window_first - window_end;
+    return uint64_t(used_clusters) + free_in_window + held_in_window + window_first - window_end;
 }
 
 uint64_t NTFSProcessor::NewFileClusters() const {
@@ -448,6 +470,15 @@ void NTFSProcessor::CopyClusters(uint32_t* clusters, uint32_t count, uint8_t* bu
 void NTFSProcessor::RewriteBootSectors() {
     NTFSProcessor& to = *target;
     uint8_t b[512];
+    NewBootSector(b);
+    to.WriteSectors(0, 1, b);
+    for (uint64_t sector : to.BackupBootSectors())
+        to.WriteSectors(sector, 1, b);
+    to.progress(to.written, to.total_to_write);
+}
+
+void NTFSProcessor::NewBootSector(uint8_t* b) {
+    NTFSProcessor& to = *target;
     to.ReadSectors(0, 1, b);
     put_le64(b + 0x28, uint64_t(to.block_count) * to.block_size);
     put_le64(b + 0x30, to.mft_lcn);
@@ -458,10 +489,6 @@ void NTFSProcessor::RewriteBootSectors() {
     put_le16(b + 0x18, sectors_per_track);
     put_le16(b + 0x1A, heads);
     std::memcpy(b + 0x48, to.volume_id, 8);
-    to.WriteSectors(0, 1, b);
-    for (uint64_t sector : to.BackupBootSectors())
-        to.WriteSectors(sector, 1, b);
-    to.progress(to.written, to.total_to_write);
 }
 
 void NTFSProcessor::RecordPass() {
@@ -480,10 +507,13 @@ void NTFSProcessor::RecordPass() {
                        RecordSector(numbers[i + n]) == RecordSector(numbers[i]) + n * record_sectors)
                     ++n;
             uint8_t* image = images.data() + i * RecordBytes();
-            if (record_sectors <= block_size)
+            if (record_sectors <= block_size) {
+                KeepSectors(RecordSector(numbers[i]), n * record_sectors);
                 to.WriteSectors(RecordSector(numbers[i]), n * record_sectors, image);
-            else
+            } else {
+                KeepRecord(numbers[i]);
                 ReadWriteRecord(true, image, numbers[i]);
+            }
             i += n;
         }
         numbers.clear();
@@ -510,6 +540,7 @@ void NTFSProcessor::WriteMirror() {
     std::vector<uint8_t> records(size_t(mirror_count) * RecordBytes());
     for (uint32_t n = 0; n < mirror_count; ++n)
         ReadWriteRecord(false, records.data() + uint64_t(n) * RecordBytes(), n);
+    KeepSectors(uint64_t(to.mftmirr_lcn) * block_size, uint64_t(mirror_count) * record_sectors);
     to.WriteSectors(uint64_t(to.mftmirr_lcn) * block_size, uint64_t(mirror_count) * record_sectors, records.data());
     to.progress(to.written, to.total_to_write);
 }
@@ -542,6 +573,14 @@ void NTFSProcessor::WriteLogAndBitmap() {
                                        cluster_bitmap.Test(bit - to.window_first + window_first);
                 if (!in_window) bits[(bit - base) / 8] &= uint8_t(~(1u << ((bit - base) % 8)));
             }
+            // The old $LogFile and $Bitmap the packing left alone are free in the new volume.
+            if (keep_old_metadata)
+                for (const auto& [first, length] : old_metadata_runs) {
+                    const uint64_t until = std::min({base + bits_per_cluster, uint64_t(first) + length,
+                                                     last_used + 1, uint64_t(to.block_count)});
+                    for (uint64_t bit = std::max<uint64_t>(base, first); bit < until; ++bit)
+                        bits[(bit - base) / 8] &= uint8_t(~(1u << ((bit - base) % 8)));
+                }
         }
         TransferBlocks(to, &FSProcessor::WriteFrom, list.data(), n, buffer.data());
         to.progress(to.written, to.total_to_write);
