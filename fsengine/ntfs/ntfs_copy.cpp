@@ -96,7 +96,7 @@ uint32_t NTFSProcessor::MapPackedIndex(uint64_t index) const {
     if (index < to.window_first) return uint32_t(index);
     const uint64_t j = index - to.window_first;
     if (j >= free_in_window) return uint32_t(j - free_in_window + to.window_end);
-    const CountedBitmap& free = keep_old_metadata ? slots : ranked;
+    const CountedBitmap& free = held_runs ? slots : ranked;
     return uint32_t(free.FindClear(window_first, j) - window_first + to.window_first);
 }
 
@@ -131,17 +131,25 @@ bool NTFSProcessor::ChooseWindow(uint64_t marked) {
     const bool in_place = start == to.start;
     if (!in_place && u * c <= uint64_t(marked) * record_sectors) return false;
     // There, the packed clusters and the new $LogFile and $Bitmap leave the old ones (and the boot
-    // sector's middle copy) alone where the room allows it.
+    // sector's middle copy) alone where the room allows it; where it does not, the old $Bitmap at
+    // least, the old $LogFile being of no use to a volume that was shut down cleanly.
     uint64_t held = 0;
-    if (in_place && !old_metadata_runs.empty()) {
-        occupied = cluster_bitmap;
-        for (const auto& [first, length] : old_metadata_runs)
-            occupied.SetRange(first, uint64_t(first) + length, 1);
-        slots.Build(occupied);
-        held = slots.Rank(a, std::min<uint64_t>(e, occupied.Bits())) - u;
-        keep_old_metadata = held + to.log_clusters + used_clusters <= n - b;
-        if (!keep_old_metadata) held = 0;
-    }
+    held_runs = 0;
+    if (in_place)
+        for (const size_t runs : {old_metadata_runs.size(), old_metadata_runs.size() - old_log_runs}) {
+            if (runs == 0) break;
+            occupied = cluster_bitmap;
+            for (size_t i = 0; i < runs; ++i)
+                occupied.SetRange(old_metadata_runs[i].first,
+                                  uint64_t(old_metadata_runs[i].first) + old_metadata_runs[i].second, 1);
+            slots.Build(occupied);
+            held = slots.Rank(a, std::min<uint64_t>(e, occupied.Bits())) - u;
+            if (held + to.log_clusters + used_clusters <= n - b) {
+                held_runs = runs;
+                break;
+            }
+            held = 0;
+        }
 
     // Taken; undone below when the MFT or a record would not survive it. The trial drops the records
     // the window leaves alone, which a copy without the window must still rewrite: the marks come
@@ -177,7 +185,7 @@ bool NTFSProcessor::ChooseWindow(uint64_t marked) {
         return true;
     } catch (const FullCopyingRequired&) {
         window_first = window_end = used_before_window = free_in_window = held_in_window = 0;
-        keep_old_metadata = false;
+        held_runs = 0;
         to.window_first = to.window_end = 0;
         uint32_t* restored[] = {&to.start, &to.hidden_sectors, &to.size, &to.fs_size, &to.block_count, &to.free_blocks};
         for (size_t i = 0; i < std::size(saved); ++i)
@@ -574,13 +582,13 @@ void NTFSProcessor::WriteLogAndBitmap() {
                 if (!in_window) bits[(bit - base) / 8] &= uint8_t(~(1u << ((bit - base) % 8)));
             }
             // The old $LogFile and $Bitmap the packing left alone are free in the new volume.
-            if (keep_old_metadata)
-                for (const auto& [first, length] : old_metadata_runs) {
-                    const uint64_t until = std::min({base + bits_per_cluster, uint64_t(first) + length,
-                                                     last_used + 1, uint64_t(to.block_count)});
-                    for (uint64_t bit = std::max<uint64_t>(base, first); bit < until; ++bit)
-                        bits[(bit - base) / 8] &= uint8_t(~(1u << ((bit - base) % 8)));
-                }
+            for (size_t r = 0; r < held_runs; ++r) {
+                const auto& [first, length] = old_metadata_runs[r];
+                const uint64_t until = std::min(
+                    {base + bits_per_cluster, uint64_t(first) + length, last_used + 1, uint64_t(to.block_count)});
+                for (uint64_t bit = std::max<uint64_t>(base, first); bit < until; ++bit)
+                    bits[(bit - base) / 8] &= uint8_t(~(1u << ((bit - base) % 8)));
+            }
         }
         TransferBlocks(to, &FSProcessor::WriteFrom, list.data(), n, buffer.data());
         to.progress(to.written, to.total_to_write);

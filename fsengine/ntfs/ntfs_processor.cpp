@@ -293,8 +293,10 @@ void NTFSProcessor::Examine(bool quick, bool, const partition_info* checked_info
     }
     old_metadata_runs.clear();
     log_clusters = SumDataClusters(REC_LOGFILE, false);
+    old_log_runs = old_metadata_runs.size();
     SumDataClusters(REC_BITMAP, false);
     if (backup_in_middle) old_metadata_runs.emplace_back(block_count / 2, 1);
+    std::rotate(old_metadata_runs.begin(), old_metadata_runs.begin() + old_log_runs, old_metadata_runs.end());
 }
 
 void NTFSProcessor::Scan() {

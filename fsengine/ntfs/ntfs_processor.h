@@ -100,12 +100,14 @@ public:
     uint64_t created_time = 0;
     bool backup_in_middle = false;
     // What the examination left out of the used clusters although this volume reads it: the runs of
-    // the old $LogFile and $Bitmap and the boot-sector copy in the middle.
+    // the old $Bitmap, the boot-sector copy in the middle and, the last old_log_runs, the $LogFile.
     std::vector<std::pair<uint32_t, uint32_t>> old_metadata_runs;
+    size_t old_log_runs = 0;
     // In a resize where the volume lies, the window's free clusters that the packed clusters and the
-    // new $LogFile and $Bitmap take leave out old_metadata_runs (occupied: the used clusters with
-    // those; slots counts it), so that the old volume reads as it was until the new size takes effect.
-    bool keep_old_metadata = false;
+    // new $LogFile and $Bitmap take leave out the first held_runs of old_metadata_runs (occupied: the
+    // used clusters with those; slots counts it), so that the old volume reads as it was until the new
+    // size takes effect. held_in_window: the clusters left out.
+    size_t held_runs = 0;
     uint32_t held_in_window = 0;
     Bitmap occupied;
     CountedBitmap slots;

@@ -226,7 +226,7 @@ TEST(InPlaceNtfsResizeFault, AWriteErrorAnywhereChangesOnlyClustersTheOldVolumeH
                     if (std::memcmp(disk->sector(lead_sectors + s), bytes.data() + s * 512, 512) != 0 &&
                         !free_in_old(s))
                         changed += " " + std::to_string(s);
-                EXPECT_EQ(changed, "") << "sector " << sector << " unwritable: the old volume's sectors changed";
+                EXPECT_EQ(changed, "") << "sector " << sector << " unwritable: these old sectors changed";
             }
         }
     }
