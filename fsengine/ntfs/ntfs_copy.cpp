@@ -1,7 +1,8 @@
 // Resize, move and copy of an NTFS volume. The used clusters are packed towards the start of the
 // destination in their order; on the same disk a part the two areas share may stay in place (the
 // window), with the packed clusters filling its free clusters. Everything that decides whether the
-// copy can finish is settled before the first write.
+// copy can finish is settled before the first write. A resize where the volume lies ends in
+// ntfs_in_place.cpp.
 #include <algorithm>
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 // The end of a resize of an NTFS volume where it lies. The old volume must read as it was until the
 // new size takes effect, so that a write that fails on the way leaves it as its checker accepts it:
 // the clusters moved so far went where the old volume holds nothing (the window's free clusters,
-// the old $LogFile and $Bitmap left out). What follows is ordered the same way: the new $LogFile
+// the old $LogFile and $Bitmap left out where the room allowed it). What follows is ordered the same way: the new $LogFile
 // and $Bitmap and the boot-sector copies beyond the old end first, waited for; then what the old
 // volume reads, its records, the mirror and the copies within it, waited for; the boot sector that
 // gives the new size last of all. The old bytes of everything overwritten on the way are kept and,
@@ -18,7 +18,9 @@ void NTFSProcessor::ResizeInPlace() {
     uint8_t boot[512];
     NewBootSector(boot);
     kept.clear();
-    keeping = true;
+    // Without a window the packed clusters have already overwritten the old volume's: its old
+    // records would point at other data, and the new ones are better left.
+    keeping = window_end > window_first;
     try {
         // New clusters past the old last one may cover the old volume's boot-sector copies.
         for (const uint64_t sector : BackupBootSectors())

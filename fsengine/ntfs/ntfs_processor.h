@@ -1,8 +1,8 @@
 // NTFS volumes (kind 4) with 512-byte sectors and 32-bit cluster and record numbers: analysis and
 // the full check, the label, the raw copy of used clusters, new volumes, and the resize, move and
 // copy, which packs the used clusters towards the start (keeping a shared part in place where that
-// pays) and rewrites every file record whose clusters move. $LogFile and $Bitmap are made anew
-// behind the packed data.
+// pays, and always in a resize where the volume lies) and rewrites every file record whose clusters
+// move. $LogFile and $Bitmap are made anew behind the packed data.
 #pragma once
 
 #include <cstdint>
