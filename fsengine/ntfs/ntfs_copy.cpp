@@ -1,7 +1,8 @@
 // Resize, move and copy of an NTFS volume. The used clusters are packed towards the start of the
 // destination in their order; on the same disk a part the two areas share may stay in place (the
 // window), with the packed clusters filling its free clusters. Everything that decides whether the
-// copy can finish is settled before the first write.
+// copy can finish is settled before the first write. A resize where the volume lies ends in
+// ntfs_in_place.cpp.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -96,7 +97,8 @@ uint32_t NTFSProcessor::MapPackedIndex(uint64_t index) const {
     if (index < to.window_first) return uint32_t(index);
     const uint64_t j = index - to.window_first;
     if (j >= free_in_window) return uint32_t(j - free_in_window + to.window_end);
-    return uint32_t(ranked.FindClear(window_first, j) - window_first + to.window_first);
+    const CountedBitmap& free = held_runs ? slots : ranked;
+    return uint32_t(free.FindClear(window_first, j) - window_first + to.window_first);
 }
 
 uint32_t NTFSProcessor::RemapBlock(uint32_t cluster) const {
@@ -125,7 +127,30 @@ bool NTFSProcessor::ChooseWindow(uint64_t marked) {
     if (first_sector >= end_sector) return false;
     const uint32_t a = uint32_t((first_sector - start) / c), e = uint32_t((end_sector - start) / c);
     const uint64_t u = ranked.Rank(a, std::min<uint64_t>(e, cluster_bitmap.Bits()));
-    if (u * c <= uint64_t(marked) * record_sectors) return false;
+    // Where the volume stays where it lies, the window is what keeps the old volume readable until
+    // the new size takes effect: it is taken however few records it spares.
+    const bool in_place = start == to.start;
+    if (!in_place && u * c <= uint64_t(marked) * record_sectors) return false;
+    // There, the packed clusters and the new $LogFile and $Bitmap leave the old ones (and the boot
+    // sector's middle copy) alone where the room allows it; where it does not, the old $Bitmap at
+    // least, the old $LogFile being of no use to a volume that was shut down cleanly.
+    uint64_t held = 0;
+    held_runs = 0;
+    if (in_place)
+        for (const size_t runs : {old_metadata_runs.size(), old_metadata_runs.size() - old_log_runs}) {
+            if (runs == 0) break;
+            occupied = cluster_bitmap;
+            for (size_t i = 0; i < runs; ++i)
+                occupied.SetRange(old_metadata_runs[i].first,
+                                  uint64_t(old_metadata_runs[i].first) + old_metadata_runs[i].second, 1);
+            slots.Build(occupied);
+            held = slots.Rank(a, std::min<uint64_t>(e, occupied.Bits())) - u;
+            if (held + to.log_clusters + used_clusters <= n - b) {
+                held_runs = runs;
+                break;
+            }
+            held = 0;
+        }
 
     // Taken; undone below when the MFT or a record would not survive it. The trial drops the records
     // the window leaves alone, which a copy without the window must still rewrite: the marks come
@@ -135,7 +160,8 @@ bool NTFSProcessor::ChooseWindow(uint64_t marked) {
     window_first = a;
     window_end = e;
     used_before_window = uint32_t(ranked.Rank(0, a));
-    free_in_window = uint32_t((e - a) - u);
+    free_in_window = uint32_t((e - a) - u - held);
+    held_in_window = uint32_t(held);
     to.start += uint32_t(d);
     to.hidden_sectors += uint32_t(d);
     to.size -= uint32_t(d);
@@ -159,7 +185,8 @@ bool NTFSProcessor::ChooseWindow(uint64_t marked) {
         TrialPass();
         return true;
     } catch (const FullCopyingRequired&) {
-        window_first = window_end = used_before_window = free_in_window = 0;
+        window_first = window_end = used_before_window = free_in_window = held_in_window = 0;
+        held_runs = 0;
         to.window_first = to.window_end = 0;
         uint32_t* restored[] = {&to.start, &to.hidden_sectors, &to.size, &to.fs_size, &to.block_count, &to.free_blocks};
         for (size_t i = 0; i < std::size(saved); ++i)
@@ -232,10 +259,14 @@ void NTFSProcessor::CopyInto(NTFSProcessor& to) {
     // The moved data must be on the disk before the records and boot sectors that point at it.
     to.SyncWrites();
     remap_io = true;
-    RewriteBootSectors();
-    RecordPass();
-    WriteMirror();
-    WriteLogAndBitmap();
+    if (overlap && start == to.start) {
+        ResizeInPlace();
+    } else {
+        RewriteBootSectors();
+        RecordPass();
+        WriteMirror();
+        WriteLogAndBitmap();
+    }
     if (to.written != to.total_to_write) throw Error(NTFS_MSG_COPIED_COUNT);
 
     if (std::memcmp(to.label, label, sizeof label) != 0 && !WriteVolumeName(to.label))
@@ -293,7 +324,7 @@ void NTFSProcessor::MoveData() {
 }
 
 uint64_t NTFSProcessor::NewFilesFirstIndex() const {
-    return uint64_t(used_clusters) + free_in_window + window_first - window_end;
+    return uint64_t(used_clusters) + free_in_window + held_in_window + window_first - window_end;
 }
 
 uint64_t NTFSProcessor::NewFileClusters() const {
@@ -448,6 +479,15 @@ void NTFSProcessor::CopyClusters(uint32_t* clusters, uint32_t count, uint8_t* bu
 void NTFSProcessor::RewriteBootSectors() {
     NTFSProcessor& to = *target;
     uint8_t b[512];
+    NewBootSector(b);
+    to.WriteSectors(0, 1, b);
+    for (uint64_t sector : to.BackupBootSectors())
+        to.WriteSectors(sector, 1, b);
+    to.progress(to.written, to.total_to_write);
+}
+
+void NTFSProcessor::NewBootSector(uint8_t* b) {
+    NTFSProcessor& to = *target;
     to.ReadSectors(0, 1, b);
     put_le64(b + 0x28, uint64_t(to.block_count) * to.block_size);
     put_le64(b + 0x30, to.mft_lcn);
@@ -458,10 +498,6 @@ void NTFSProcessor::RewriteBootSectors() {
     put_le16(b + 0x18, sectors_per_track);
     put_le16(b + 0x1A, heads);
     std::memcpy(b + 0x48, to.volume_id, 8);
-    to.WriteSectors(0, 1, b);
-    for (uint64_t sector : to.BackupBootSectors())
-        to.WriteSectors(sector, 1, b);
-    to.progress(to.written, to.total_to_write);
 }
 
 void NTFSProcessor::RecordPass() {
@@ -480,10 +516,13 @@ void NTFSProcessor::RecordPass() {
                        RecordSector(numbers[i + n]) == RecordSector(numbers[i]) + n * record_sectors)
                     ++n;
             uint8_t* image = images.data() + i * RecordBytes();
-            if (record_sectors <= block_size)
+            if (record_sectors <= block_size) {
+                KeepSectors(RecordSector(numbers[i]), n * record_sectors);
                 to.WriteSectors(RecordSector(numbers[i]), n * record_sectors, image);
-            else
+            } else {
+                KeepRecord(numbers[i]);
                 ReadWriteRecord(true, image, numbers[i]);
+            }
             i += n;
         }
         numbers.clear();
@@ -510,6 +549,7 @@ void NTFSProcessor::WriteMirror() {
     std::vector<uint8_t> records(size_t(mirror_count) * RecordBytes());
     for (uint32_t n = 0; n < mirror_count; ++n)
         ReadWriteRecord(false, records.data() + uint64_t(n) * RecordBytes(), n);
+    KeepSectors(uint64_t(to.mftmirr_lcn) * block_size, uint64_t(mirror_count) * record_sectors);
     to.WriteSectors(uint64_t(to.mftmirr_lcn) * block_size, uint64_t(mirror_count) * record_sectors, records.data());
     to.progress(to.written, to.total_to_write);
 }
@@ -541,6 +581,14 @@ void NTFSProcessor::WriteLogAndBitmap() {
                 const bool in_window = bit >= to.window_first && bit < to.window_end &&
                                        cluster_bitmap.Test(bit - to.window_first + window_first);
                 if (!in_window) bits[(bit - base) / 8] &= uint8_t(~(1u << ((bit - base) % 8)));
+            }
+            // The old $LogFile and $Bitmap the packing left alone are free in the new volume.
+            for (size_t r = 0; r < held_runs; ++r) {
+                const auto& [first, length] = old_metadata_runs[r];
+                const uint64_t until = std::min(
+                    {base + bits_per_cluster, uint64_t(first) + length, last_used + 1, uint64_t(to.block_count)});
+                for (uint64_t bit = std::max<uint64_t>(base, first); bit < until; ++bit)
+                    bits[(bit - base) / 8] &= uint8_t(~(1u << ((bit - base) % 8)));
             }
         }
         TransferBlocks(to, &FSProcessor::WriteFrom, list.data(), n, buffer.data());

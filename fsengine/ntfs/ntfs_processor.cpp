@@ -246,6 +246,7 @@ uint32_t NTFSProcessor::SumDataClusters(uint32_t n, bool keep) {
             if (!keep) {
                 if (cluster_bitmap.CountSet(uint64_t(lcn), uint64_t(lcn) + length) != length) throw CorruptBitmap();
                 cluster_bitmap.SetRange(uint64_t(lcn), uint64_t(lcn) + length, 0);
+                old_metadata_runs.emplace_back(uint32_t(lcn), length);
             }
             return true;
         });
@@ -290,8 +291,12 @@ void NTFSProcessor::Examine(bool quick, bool, const partition_info* checked_info
             backup_in_middle = true;
         }
     }
+    old_metadata_runs.clear();
     log_clusters = SumDataClusters(REC_LOGFILE, false);
+    old_log_runs = old_metadata_runs.size();
     SumDataClusters(REC_BITMAP, false);
+    if (backup_in_middle) old_metadata_runs.emplace_back(block_count / 2, 1);
+    std::rotate(old_metadata_runs.begin(), old_metadata_runs.begin() + old_log_runs, old_metadata_runs.end());
 }
 
 void NTFSProcessor::Scan() {

@@ -1,8 +1,8 @@
 // NTFS volumes (kind 4) with 512-byte sectors and 32-bit cluster and record numbers: analysis and
 // the full check, the label, the raw copy of used clusters, new volumes, and the resize, move and
 // copy, which packs the used clusters towards the start (keeping a shared part in place where that
-// pays) and rewrites every file record whose clusters move. $LogFile and $Bitmap are made anew
-// behind the packed data.
+// pays, and always in a resize where the volume lies) and rewrites every file record whose clusters
+// move. $LogFile and $Bitmap are made anew behind the packed data.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +99,18 @@ public:
     uint32_t log_clusters = 0;
     uint64_t created_time = 0;
     bool backup_in_middle = false;
+    // What the examination left out of the used clusters although this volume reads it: the runs of
+    // the old $Bitmap, the boot-sector copy in the middle and, the last old_log_runs, the $LogFile.
+    std::vector<std::pair<uint32_t, uint32_t>> old_metadata_runs;
+    size_t old_log_runs = 0;
+    // In a resize where the volume lies, the window's free clusters that the packed clusters and the
+    // new $LogFile and $Bitmap take leave out the first held_runs of old_metadata_runs (occupied: the
+    // used clusters with those; slots counts it), so that the old volume reads as it was until the new
+    // size takes effect. held_in_window: the clusters left out.
+    size_t held_runs = 0;
+    uint32_t held_in_window = 0;
+    Bitmap occupied;
+    CountedBitmap slots;
 
     // Where the backup boot sector goes: the last sector of the area, which Windows reads, and the
     // sector right after the last cluster, which ntfs-3g's tools read, when the two differ.
@@ -162,10 +174,28 @@ private:
     void MoveData();
     void CopyClusters(uint32_t* clusters, uint32_t count, uint8_t* buffer);
     void RewriteBootSectors();
+    // The boot sector of the destination, made from the one at its start.
+    void NewBootSector(uint8_t* b);
     void RecordPass();
     void WriteMirror();
     void WriteLogAndBitmap();
     void RewriteTrackedSectors();
+
+    // The end of a resize where the volume lies (ntfs_in_place.cpp): what the old volume does not
+    // read first, its records, mirror and boot sector last, their old bytes written back on failure.
+    void ResizeInPlace();
+    // With keeping set, the destination's sectors (or record n) as they are before a write, so
+    // that RestoreKept can write them back.
+    void KeepSectors(uint64_t first, uint64_t count);
+    void KeepRecord(uint32_t n);
+    void RestoreKept();
+    struct kept_bytes {
+        uint64_t first = 0, count = 0;
+        uint32_t record = UINT32_MAX; // a record read and written through the MFT's runs
+        std::vector<uint8_t> bytes;
+    };
+    bool keeping = false;
+    std::vector<kept_bytes> kept;
 };
 
 } // namespace resizer

@@ -50,7 +50,7 @@ bool NTFSProcessor::UpdateFileRecord(FileRecord& record) {
     }
     const uint64_t new_allocated = (new_last + 1) * cluster_bytes;
     // The packed indexes after every used cluster outside the kept window: the log, then the bitmap.
-    const uint64_t outside = uint64_t(used_clusters) + free_in_window + window_first - window_end;
+    const uint64_t outside = NewFilesFirstIndex();
     const uint64_t first_index = kind == role::bitmap ? outside + to.log_clusters : outside;
 
     bool changed = false;

@@ -70,23 +70,18 @@ resize_run resize_in_place(memory_disk& disk, uint64_t n, uint64_t to_count) {
     return run;
 }
 
-// The smallest size the volume's contents allow: as its check reports it, or for a kind whose check
-// reports none (FAT), the smallest layout planned for it with its cluster size; 0 when unknown.
+// The smallest size of the checked volume: the record's figure where its kind gives one, else the
+// layout the engine plans for it at its least size, where it lies.
 uint64_t smallest_size(const partition_info& checked) {
     if (checked.minimum_size_sectors) return checked.minimum_size_sectors;
-    if (!IsFatKind(checked.kind)) return 0;
     fs_parameters params;
     ClearFsParameters(params);
     params.kind = checked.kind;
-    params.cluster_size = uint8_t(checked.block_size);
+    params.cluster_size = IsFatKind(checked.kind) ? uint8_t(checked.block_size) : 0;
     params.keep_start = 1;
     params.minimum_size = 1;
-    partition_info planned;
-    ClearPartitionInfo(planned);
-    planned.disk = checked.disk;
-    planned.sector_size = 512;
-    planned.start = checked.start;
-    planned.size = checked.size;
+    partition_info planned = checked;
+    planned.disk = nullptr;
     return PlanFileSystemChange(planned, checked, params) ? 0 : planned.fs_size;
 }
 
@@ -159,10 +154,81 @@ std::vector<size_t> ordered_kinds() {
     std::vector<size_t> kinds;
     const std::vector<relocation_volume> all = relocation_volumes();
     for (size_t k = 0; k < all.size(); ++k)
-        if (all[k].name == "ReiserFS" || all[k].name == "FAT12" || all[k].name == "FAT16" || all[k].name == "FAT32")
+        if (all[k].name == "ReiserFS" || all[k].name == "FAT12" || all[k].name == "FAT16" || all[k].name == "FAT32" ||
+            all[k].name == "NTFS" || all[k].name == "NTFS_fragmented")
             kinds.push_back(k);
     return kinds;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, InPlaceResizeFault, ::testing::ValuesIn(ordered_kinds()),
                          [](const auto& info) { return relocation_volumes()[info.param].name; });
+
+// Beyond the two ends, for NTFS: a grow or shrink in place that meets an unwritable sector at the
+// first or last sector of any run it writes changes nothing but clusters the old volume's own
+// $Bitmap (as ntfs-3g reads it) holds free. What the old volume reads is written only once nothing
+// else remains, and written back when that fails.
+TEST(InPlaceNtfsResizeFault, AWriteErrorAnywhereChangesOnlyClustersTheOldVolumeHoldsFree) {
+    RegisterFileSystems();
+    for (const relocation_volume& volume : relocation_volumes()) {
+        if (volume.name != "NTFS" && volume.name != "NTFS_fragmented") continue;
+        SCOPED_TRACE(volume.name);
+        const std::string missing = volume.missing_tool();
+        if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+        temp_dir dir;
+        const std::string made = dir / "volume.img";
+        ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
+        std::string held;
+        {
+            overlap_mount system_files("ntfs-3g -o ro,show_sys_files " + shell_quote(made), dir / "system");
+            ASSERT_TRUE(system_files.mounted());
+            held = read_file(dir / "system/$Bitmap");
+        }
+        const std::string bytes = read_file(made);
+        const uint64_t n = volume.bytes / 512;
+        memory_disk probe(lead_sectors + n);
+        std::memcpy(probe.sector(lead_sectors), bytes.data(), bytes.size());
+        partition_info info = volume_at_lead(probe, n);
+        ASSERT_EQ(CheckFileSystem(info), nullptr);
+        const uint64_t c = info.block_size, clusters = info.block_count, smallest = smallest_size(info);
+        ASSERT_GE(held.size() * 8, clusters);
+        ASSERT_TRUE(smallest > 0 && smallest < n);
+        auto free_in_old = [&](uint64_t sector) {
+            const uint64_t k = sector / c;
+            return k < clusters && !(uint8_t(held[k / 8]) >> (k % 8) & 1);
+        };
+
+        for (const uint64_t to_count : {n + n / 4, (smallest + n) / 2}) {
+            SCOPED_TRACE("to " + std::to_string(to_count) + " sectors");
+            const uint64_t disk_sectors = lead_sectors + std::max(n, to_count) + 64;
+            auto fresh_disk = [&] {
+                auto disk = std::make_unique<memory_disk>(disk_sectors);
+                std::memcpy(disk->sector(lead_sectors), bytes.data(), bytes.size());
+                return disk;
+            };
+            std::vector<uint64_t> bad;
+            {
+                auto trial = fresh_disk();
+                const resize_run tried = resize_in_place(*trial, n, to_count);
+                ASSERT_EQ(tried.message, nullptr) << MessageText(tried.message);
+                const std::vector<uint64_t>& w = tried.written;
+                for (size_t i = 0; i < w.size(); ++i) {
+                    if (i == 0 || w[i] != w[i - 1] + 1) bad.push_back(w[i]);
+                    if (i + 1 == w.size() || w[i + 1] != w[i] + 1) bad.push_back(w[i]);
+                }
+            }
+            for (const uint64_t sector : bad) {
+                auto disk = fresh_disk();
+                disk->fail_write(sector);
+                const resize_run r = resize_in_place(*disk, n, to_count);
+                ASSERT_EQ(MessageCode(r.message), MessageCode(FS_MSG_WRITE_ERROR))
+                    << "sector " << sector << ": " << (r.message ? MessageText(r.message) : "no error");
+                std::string changed;
+                for (uint64_t s = 0; s < n && changed.size() < 200; ++s)
+                    if (std::memcmp(disk->sector(lead_sectors + s), bytes.data() + s * 512, 512) != 0 &&
+                        !free_in_old(s))
+                        changed += " " + std::to_string(s);
+                EXPECT_EQ(changed, "") << "sector " << sector << " unwritable: these old sectors changed";
+            }
+        }
+    }
+}
