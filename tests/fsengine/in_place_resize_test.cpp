@@ -96,11 +96,7 @@ std::string differing_lines(const std::string& expected, const std::string& actu
     return out;
 }
 
-// interior: the number of sectors to try between the first and the last the trial wrote.
-class InPlaceResizeFault : public ::testing::TestWithParam<size_t> {
-protected:
-    void Run(size_t interior);
-};
+class InPlaceResizeFault : public ::testing::TestWithParam<size_t> {};
 
 // Also sectors spread evenly over everything the trial wrote: a kind that keeps what it overwrites
 // leaves the old volume wherever the write error comes.
@@ -117,8 +113,9 @@ std::vector<uint64_t> spread(const std::vector<uint64_t>& written, size_t interi
 
 } // namespace
 
-void InPlaceResizeFault::Run(size_t interior) {
-    const relocation_volume volume = relocation_volumes()[GetParam()];
+// The trial grow and shrinks of the volume, and each again with one of their written sectors
+// unwritable: the first, the last and interior ones evenly spaced between them.
+static void resize_with_unwritable_sectors(const relocation_volume& volume, size_t interior) {
     if (volume.data_kind.empty()) GTEST_SKIP() << "a " << volume.name << " area holds no files";
     const std::string missing = volume.missing_tool();
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
@@ -180,11 +177,31 @@ void InPlaceResizeFault::Run(size_t interior) {
 }
 
 TEST_P(InPlaceResizeFault, AWriteErrorLeavesTheVolumeAsItsFsckAcceptsIt) {
-    Run(0);
+    resize_with_unwritable_sectors(relocation_volumes()[GetParam()], 0);
 }
 
 TEST_P(InPlaceResizeFaultThroughout, AWriteErrorAnywhereLeavesTheVolumeAsItsFsckAcceptsIt) {
-    Run(3);
+    resize_with_unwritable_sectors(relocation_volumes()[GetParam()], 3);
+}
+
+// An ext2 volume whose one group is as long as the volume: its inode table grows with it and
+// shrinks with it, so that file blocks move out of the table's way and inodes out of its end while
+// the old volume still names them where they were.
+TEST(InPlaceResizeFaultOneGroup, AWriteErrorWhileFilesMoveLeavesTheVolumeAsItsFsckAcceptsIt) {
+    const std::vector<relocation_volume> all = relocation_volumes();
+    const auto plain = std::find_if(all.begin(), all.end(), [](const relocation_volume& v) { return v.name == "ext2"; });
+    ASSERT_NE(plain, all.end());
+    relocation_volume volume = *plain;
+    volume.name = "ext2 with one group as long as the volume";
+    volume.make = [](const std::string& image, const std::string& work) {
+        const std::string tree = work + "/tree", fixtures = overlap_script("ext2_fixtures.py");
+        return run_command(fixtures + " tree " + shell_quote(tree) + " 4") == 0 &&
+               run_command("mke2fs -q -F -t ext2 -I 128 -b 4096 -g 8192 -O "
+                           "^dir_index,^resize_inode,^metadata_csum,^64bit,^flex_bg -d " +
+                           shell_quote(tree) + " " + shell_quote(image) + " 8192 >/dev/null 2>&1") == 0 &&
+               run_command(fixtures + " fragment " + shell_quote(image) + " 4") == 0;
+    };
+    resize_with_unwritable_sectors(volume, 6);
 }
 
 // The kinds whose in-place grow and shrink write in that order.
