@@ -345,10 +345,23 @@ void Ext2Relocation::RewriteContents(uint32_t s, uint8_t* block) const {
 // Moves the listed source blocks (read all, then written at their new places), contents rewritten.
 void Ext2Relocation::MoveBlocks(std::vector<uint32_t>& list) {
     S.TransferBlocks(S, &FSProcessor::ReadInto, list.data(), list.size(), buffer.data());
+    std::vector<uint8_t> was(B);
+    size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        RewriteContents(list[i], buffer.data() + i * B);
-        list[i] = RemapBlock(list[i]);
+        uint8_t* block = buffer.data() + i * B;
+        const uint32_t to = RemapBlock(list[i]);
+        // In a resize in place, a block that stays and names nothing that moved is left alone.
+        const bool stays = D.undo && uint64_t(to) + d_base == uint64_t(list[i]) + s_base;
+        if (stays) std::memcpy(was.data(), block, B);
+        RewriteContents(list[i], block);
+        if (stays && std::memcmp(was.data(), block, B) == 0) {
+            D.written += D.block_size;
+            continue;
+        }
+        if (kept != i) std::memcpy(buffer.data() + kept * B, block, B);
+        list[kept++] = to;
     }
+    list.resize(kept);
     // Through WriteBlocks, run by run, so that a resize in place keeps what it overwrites.
     for (size_t i = 0; i < list.size();) {
         size_t n = 1;
