@@ -6,6 +6,7 @@
 
 #include "files/byte_order.h"
 #include "fsengine/ext2fs/ext2_format.h"
+#include "fsengine/ext2fs/ext2_undo.h"
 #include "fsengine/ext2fs/ext2fs_processor.h"
 #include "fsengine/generic/kinds.h"
 
@@ -290,19 +291,42 @@ void Ext2fsProcessor::FinishWrite() {
     put_le32(superblock.data() + SB_FREE_INODES, free_inodes);
     if (first_data_block == 1) WriteZeroBlocks(0, 1);
 
-    std::vector<uint8_t> block(B);
+    std::vector<uint8_t> block(B), primary(B);
     for (uint32_t g = 0; g < group_count; ++g) {
         if (!GroupHasSuper(g)) continue;
-        std::fill(block.begin(), block.end(), 0);
-        uint8_t* copy = block.data() + (g == 0 && B > SUPERBLOCK_BYTES ? uint32_t(SUPERBLOCK_OFFSET) : 0u);
+        uint8_t* at = g == 0 ? primary.data() : block.data();
+        std::fill(at, at + B, 0);
+        uint8_t* copy = at + (g == 0 && B > SUPERBLOCK_BYTES ? uint32_t(SUPERBLOCK_OFFSET) : 0u);
         std::memcpy(copy, superblock.data(), SUPERBLOCK_BYTES);
         put_le16(copy + SB_GROUP_NUMBER, uint16_t(g));
-        WriteBlocks(GroupStart(g), 1, block.data());
+        if (g) WriteBlocks(GroupStart(g), 1, at);
         WriteBlocks(GroupStart(g) + 1, descriptor_blocks, group_descriptors.data());
-        Progress();
+        if (g) Progress();
     }
+    WritePrimarySuperblock(primary.data());
+    Progress();
     if (written != total_to_write)
         throw Error("\x01Internal error: number of copied sectors differs from counted in ext2fs/fs_ext2");
+}
+
+// The primary superblock is what makes a layout take effect: its sectors go last of all, once
+// everything it describes (and the rest of its block) is on the disk, so that a write that fails
+// before it leaves a volume in place still described by its old superblock.
+void Ext2fsProcessor::WritePrimarySuperblock(const uint8_t* block) {
+    const uint64_t block_first = uint64_t(GroupStart(0)) * block_size, block_end = block_first + block_size;
+    const uint64_t sb_first = SUPERBLOCK_OFFSET / sector_size;
+    const uint64_t sb_end = (SUPERBLOCK_OFFSET + SUPERBLOCK_BYTES + sector_size - 1) / sector_size;
+    if (undo && !undo->BeforeWrite(GroupStart(0), 1, block)) {
+        written += block_size;
+        return;
+    }
+    auto write = [&](uint64_t first, uint64_t end) {
+        if (first < end) WriteSectors(first, end - first, block + (first - block_first) * sector_size);
+    };
+    write(block_first, sb_first);
+    write(sb_end, block_end);
+    SyncWrites();
+    write(sb_first, sb_end);
 }
 
 } // namespace resizer

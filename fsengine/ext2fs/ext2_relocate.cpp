@@ -9,9 +9,11 @@
 // while the source is still whole.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "files/byte_order.h"
 #include "fsengine/ext2fs/ext2_format.h"
+#include "fsengine/ext2fs/ext2_undo.h"
 #include "fsengine/ext2fs/ext2fs_processor.h"
 #include "fsengine/generic/kinds.h"
 
@@ -20,6 +22,9 @@ namespace resizer {
 using namespace ext2;
 
 namespace {
+
+// The most a resize in place keeps of the bytes it overwrites (beyond it, a failure puts none back).
+constexpr uint64_t UNDO_LIMIT_BYTES = uint64_t(64) << 20;
 
 // A set of unified addresses with rank and select.
 struct View {
@@ -85,6 +90,8 @@ struct Ext2Relocation {
     void CopyInodes();
     void WriteReservedTables();
     void WriteGroups();
+    Bitmap OldVolumeBlocks() const;
+    void WriteAll();
     void Run();
 };
 
@@ -338,11 +345,31 @@ void Ext2Relocation::RewriteContents(uint32_t s, uint8_t* block) const {
 // Moves the listed source blocks (read all, then written at their new places), contents rewritten.
 void Ext2Relocation::MoveBlocks(std::vector<uint32_t>& list) {
     S.TransferBlocks(S, &FSProcessor::ReadInto, list.data(), list.size(), buffer.data());
+    std::vector<uint8_t> was(B);
+    size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        RewriteContents(list[i], buffer.data() + i * B);
-        list[i] = RemapBlock(list[i]);
+        uint8_t* block = buffer.data() + i * B;
+        const uint32_t to = RemapBlock(list[i]);
+        // In a resize in place, a block that stays and names nothing that moved is left alone.
+        const bool stays = D.undo && uint64_t(to) + d_base == uint64_t(list[i]) + s_base;
+        if (stays) std::memcpy(was.data(), block, B);
+        RewriteContents(list[i], block);
+        if (stays && std::memcmp(was.data(), block, B) == 0) {
+            D.written += D.block_size;
+            continue;
+        }
+        if (kept != i) std::memcpy(buffer.data() + kept * B, block, B);
+        list[kept++] = to;
     }
-    D.TransferBlocks(D, &FSProcessor::WriteFrom, list.data(), list.size(), buffer.data());
+    list.resize(kept);
+    // Through WriteBlocks, run by run, so that a resize in place keeps what it overwrites.
+    for (size_t i = 0; i < list.size();) {
+        size_t n = 1;
+        while (i + n < list.size() && list[i + n] == list[i] + n)
+            ++n;
+        D.WriteBlocks(list[i], uint32_t(n), buffer.data() + i * B);
+        i += n;
+    }
     D.Progress();
     list.clear();
 }
@@ -537,7 +564,33 @@ void Ext2Relocation::WriteOffSourceFirst() {
     phase = Pass::on_source;
 }
 
+// The blocks the source's checker reads: its metadata and every block a file, directory or
+// attribute owns (the maps of its check, before Prepare takes the metadata out).
+Bitmap Ext2Relocation::OldVolumeBlocks() const {
+    Bitmap blocks;
+    blocks.Resize(S.block_count);
+    for (uint32_t s = 0; s < S.block_count; ++s)
+        if (S.BlockBitmap.Test(s) || S.BlockBitmap2.Test(s)) blocks.Set(s);
+    if (S.first_data_block) blocks.SetRange(0, S.first_data_block, 1);
+    for (uint32_t g = 0; g < S.group_count; ++g) {
+        const uint32_t start = S.GroupStart(g);
+        blocks.SetRange(start, start + S.SuperAreaBlocks(g), 1);
+        blocks.Set(S.BlockBitmapBlock(g));
+        blocks.Set(S.InodeBitmapBlock(g));
+        const uint32_t table = S.InodeTableBlock(g);
+        blocks.SetRange(table, table + S.table_blocks, 1);
+    }
+    return blocks;
+}
+
 void Ext2Relocation::Run() {
+    // A resize where the volume lies overwrites blocks the old volume reads; their old bytes are
+    // kept, and put back when a write fails, so that the old volume is left as it was. Writes that
+    // would leave a block as it is are not made at all.
+    std::optional<Ext2UndoLog> undo;
+    if (S.disk == D.disk && S.start == D.start && S.BlockBitmap.Bits() == S.block_count &&
+        S.BlockBitmap2.Bits() == S.block_count)
+        undo.emplace(D, OldVolumeBlocks(), UNDO_LIMIT_BYTES);
     Prepare();
     BuildViews();
     MapInodes();
@@ -557,6 +610,18 @@ void Ext2Relocation::Run() {
     D.Progress();
 
     // Nothing has been written up to here: every refusal above leaves the source as it was.
+    D.undo = undo ? &*undo : nullptr;
+    try {
+        WriteAll();
+    } catch (...) {
+        D.undo = nullptr;
+        if (undo) undo->Restore();
+        throw;
+    }
+    D.undo = nullptr;
+}
+
+void Ext2Relocation::WriteAll() {
     if (overlap) WriteOffSourceFirst();
     MoveView(DI, DI.count, "\x01Internal error: DI.Find() failed in ext2fs/fs_ext2r"); // D's inode tables emptied into free places
     CopyInodes();

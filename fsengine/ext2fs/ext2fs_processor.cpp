@@ -6,6 +6,7 @@
 
 #include "files/byte_order.h"
 #include "fsengine/ext2fs/ext2_format.h"
+#include "fsengine/ext2fs/ext2_undo.h"
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/kinds.h"
 
@@ -121,6 +122,11 @@ void Ext2fsProcessor::ReadBlocks(uint32_t first, uint32_t count, void* buffer) {
 }
 
 void Ext2fsProcessor::WriteBlocks(uint32_t first, uint32_t count, const void* buffer) {
+    if (undo && !undo->BeforeWrite(first, count, buffer)) {
+        // The blocks hold these bytes already: counted as written, never touched.
+        written += uint64_t(count) * block_size;
+        return;
+    }
     WriteSectors(uint64_t(first) * block_size, uint64_t(count) * block_size, buffer);
 }
 

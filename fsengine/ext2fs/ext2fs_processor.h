@@ -37,6 +37,8 @@ enum : uint32_t {
     FEAT_EXT_ATTR = 0x10,
 };
 
+class Ext2UndoLog;
+
 class Ext2fsProcessor : public FSProcessor {
 public:
     static constexpr uint32_t NO_INODE = UINT32_MAX;
@@ -90,6 +92,8 @@ public:
     void BuildSuperblock();
     void WriteJournalInode(uint8_t* inode);
     void FinishWrite();
+    // Group 0's superblock block, its superblock's sectors last of all after a flush.
+    void WritePrimarySuperblock(const uint8_t* block);
 
     // --- state ---
     uint32_t unified_base = 0;
@@ -138,6 +142,8 @@ public:
     std::vector<uint32_t> journal_list;
     // The bytes per inode a processor filled from a record hands to a later Layout.
     uint32_t ratio_from_record = 0;
+    // While a resize in place writes: the old bytes of what it overwrites (WriteBlocks keeps them).
+    Ext2UndoLog* undo = nullptr;
 
 protected:
     friend struct Ext2Relocation;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,30 @@ resize_run resize_in_place(memory_disk& disk, uint64_t n, uint64_t to_count) {
     return run;
 }
 
+// The lines of one file list missing from the other ("-") and those it has in their place ("+"):
+// empty when the lists agree.
+std::string differing_lines(const std::string& expected, const std::string& actual) {
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> a = lines(expected), b = lines(actual);
+    std::vector<std::string> gone, added;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gone));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
+    std::string out;
+    size_t shown = 0;
+    for (const auto& [mark, list] : {std::pair{"- ", &gone}, std::pair{"+ ", &added}})
+        for (const std::string& line : *list)
+            if (++shown <= 20) out += mark + line + "\n";
+    if (shown > 20) out += "(" + std::to_string(shown - 20) + " lines more)\n";
+    return out;
+}
+
 // The smallest size of the checked volume: the record's figure where its kind gives one, else the
 // layout the engine plans for it at its least size, where it lies.
 uint64_t smallest_size(const partition_info& checked) {
@@ -87,10 +113,24 @@ uint64_t smallest_size(const partition_info& checked) {
 
 class InPlaceResizeFault : public ::testing::TestWithParam<size_t> {};
 
+// Also sectors spread evenly over everything the trial wrote: a kind that keeps what it overwrites
+// leaves the old volume wherever the write error comes.
+class InPlaceResizeFaultThroughout : public InPlaceResizeFault {};
+
+// The first and the last written sector, and interior ones evenly spaced between them.
+std::vector<uint64_t> spread(const std::vector<uint64_t>& written, size_t interior) {
+    std::vector<uint64_t> picked = {written.front()};
+    for (size_t k = 1; k <= interior; ++k)
+        picked.push_back(written[written.size() * k / (interior + 1)]);
+    picked.push_back(written.back());
+    return picked;
+}
+
 } // namespace
 
-TEST_P(InPlaceResizeFault, AWriteErrorLeavesTheVolumeAsItsFsckAcceptsIt) {
-    const relocation_volume volume = relocation_volumes()[GetParam()];
+// The trial grow and shrinks of the volume, and each again with one of their written sectors
+// unwritable: the first, the last and interior ones evenly spaced between them.
+static void resize_with_unwritable_sectors(const relocation_volume& volume, size_t interior) {
     if (volume.data_kind.empty()) GTEST_SKIP() << "a " << volume.name << " area holds no files";
     const std::string missing = volume.missing_tool();
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
@@ -116,7 +156,9 @@ TEST_P(InPlaceResizeFault, AWriteErrorLeavesTheVolumeAsItsFsckAcceptsIt) {
         uint64_t to_count;
     };
     const uint64_t grown = volume.name == "ReiserFS" ? 200 * overlap_mib / 512 : n + n / 4;
-    const change changes[] = {{"grow", grown}, {"shrink", smallest && smallest < n ? (smallest + n) / 2 : 0}};
+    const change changes[] = {{"grow", grown},
+                              {"shrink", smallest && smallest < n ? (smallest + n) / 2 : 0},
+                              {"shrink to the smallest size", interior && smallest && smallest < n ? smallest : 0}};
     for (const change& c : changes) {
         SCOPED_TRACE(c.name);
         if (c.to_count == 0) continue;
@@ -132,7 +174,7 @@ TEST_P(InPlaceResizeFault, AWriteErrorLeavesTheVolumeAsItsFsckAcceptsIt) {
             const resize_run tried = resize_in_place(*trial, n, c.to_count);
             ASSERT_EQ(tried.message, nullptr) << MessageText(tried.message);
             ASSERT_FALSE(tried.written.empty());
-            bad = {tried.written.front(), tried.written.back()};
+            bad = spread(tried.written, interior);
         }
         for (const uint64_t sector : bad) {
             SCOPED_TRACE("sector " + std::to_string(sector) + " unwritable");
@@ -144,23 +186,61 @@ TEST_P(InPlaceResizeFault, AWriteErrorLeavesTheVolumeAsItsFsckAcceptsIt) {
             write_file(left, std::string(reinterpret_cast<const char*>(disk->sector(lead_sectors)), n * 512));
             std::string report;
             EXPECT_TRUE(volume.fsck(left, report)) << report;
-            EXPECT_EQ(volume.files(left, dir.path()), files);
+            EXPECT_EQ(differing_lines(files, volume.files(left, dir.path())), "");
         }
     }
 }
 
-// The kinds whose in-place grow and shrink write in that order.
-std::vector<size_t> ordered_kinds() {
+TEST_P(InPlaceResizeFault, AWriteErrorLeavesTheVolumeAsItsFsckAcceptsIt) {
+    resize_with_unwritable_sectors(relocation_volumes()[GetParam()], 0);
+}
+
+TEST_P(InPlaceResizeFaultThroughout, AWriteErrorAnywhereLeavesTheVolumeAsItsFsckAcceptsIt) {
+    resize_with_unwritable_sectors(relocation_volumes()[GetParam()], 3);
+}
+
+// An ext2 volume whose one group is as long as the volume: its inode table grows with it and
+// shrinks with it, so that file blocks move out of the table's way and inodes out of its end while
+// the old volume still names them where they were.
+TEST(InPlaceResizeFaultOneGroup, AWriteErrorWhileFilesMoveLeavesTheVolumeAsItsFsckAcceptsIt) {
+    const std::vector<relocation_volume> all = relocation_volumes();
+    const auto plain = std::find_if(all.begin(), all.end(), [](const relocation_volume& v) { return v.name == "ext2"; });
+    ASSERT_NE(plain, all.end());
+    relocation_volume volume = *plain;
+    volume.name = "ext2 with one group as long as the volume";
+    volume.make = [](const std::string& image, const std::string& work) {
+        const std::string tree = work + "/tree", fixtures = overlap_script("ext2_fixtures.py");
+        return run_command(fixtures + " tree " + shell_quote(tree) + " 4") == 0 &&
+               run_command("mke2fs -q -F -t ext2 -I 128 -b 4096 -g 8192 -O "
+                           "^dir_index,^resize_inode,^metadata_csum,^64bit,^flex_bg -d " +
+                           shell_quote(tree) + " " + shell_quote(image) + " 8192 >/dev/null 2>&1") == 0 &&
+               run_command(fixtures + " fragment " + shell_quote(image) + " 4") == 0;
+    };
+    resize_with_unwritable_sectors(volume, 6);
+}
+
+// Every kind whose volumes hold files.
+std::vector<size_t> kinds_with_files() {
     std::vector<size_t> kinds;
     const std::vector<relocation_volume> all = relocation_volumes();
     for (size_t k = 0; k < all.size(); ++k)
-        if (all[k].name == "ReiserFS" || all[k].name == "FAT12" || all[k].name == "FAT16" || all[k].name == "FAT32" ||
-            all[k].name == "NTFS" || all[k].name == "NTFS_fragmented")
-            kinds.push_back(k);
+        if (!all[k].data_kind.empty()) kinds.push_back(k);
     return kinds;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, InPlaceResizeFault, ::testing::ValuesIn(ordered_kinds()),
+INSTANTIATE_TEST_SUITE_P(Kinds, InPlaceResizeFault, ::testing::ValuesIn(kinds_with_files()),
+                         [](const auto& info) { return relocation_volumes()[info.param].name; });
+
+// The kinds whose in-place grow and shrink put back what they overwrote when a write fails.
+std::vector<size_t> undoing_kinds() {
+    std::vector<size_t> kinds;
+    const std::vector<relocation_volume> all = relocation_volumes();
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k].name.rfind("ext2", 0) == 0 || all[k].name.rfind("ext3", 0) == 0) kinds.push_back(k);
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InPlaceResizeFaultThroughout, ::testing::ValuesIn(undoing_kinds()),
                          [](const auto& info) { return relocation_volumes()[info.param].name; });
 
 // Beyond the two ends, for NTFS: a grow or shrink in place that meets an unwritable sector at the
