@@ -1,11 +1,11 @@
 // The end of a resize of an NTFS volume where it lies. The old volume must read as it was until the
 // new size takes effect, so that a write that fails on the way leaves it as its checker accepts it:
 // the clusters moved so far went where the old volume holds nothing (the window's free clusters,
-// the old $LogFile and $Bitmap left out where the room allowed it). What follows is ordered the same way: the new $LogFile
-// and $Bitmap and the boot-sector copies beyond the old end first, waited for; then what the old
-// volume reads, its records, the mirror and the copies within it, waited for; the boot sector that
-// gives the new size last of all. The old bytes of everything overwritten on the way are kept and,
-// when a write fails, written back, each on its own.
+// the old $LogFile and $Bitmap left out where the room allowed it). What follows is ordered the
+// same way: the new $LogFile and $Bitmap and the boot-sector copies beyond the old end first,
+// waited for; then what the old volume reads, its records, the mirror and the copies within it,
+// waited for; the boot sector that gives the new size last of all. The old bytes of everything
+// overwritten on the way are kept and, when a write fails, written back, each on its own.
 #include <cstring>
 #include <vector>
 

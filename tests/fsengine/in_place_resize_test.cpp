@@ -44,6 +44,13 @@ partition_info volume_at_lead(memory_disk& disk, uint64_t n) {
     return info;
 }
 
+// A memory disk of the given size holding the volume's bytes at lead_sectors.
+std::unique_ptr<memory_disk> disk_holding(const std::string& volume, uint64_t sectors) {
+    auto disk = std::make_unique<memory_disk>(sectors);
+    std::memcpy(disk->sector(lead_sectors), volume.data(), volume.size());
+    return disk;
+}
+
 // Resizes the volume at lead_sectors on the disk from n to to_count sectors, keeping the cluster size.
 resize_run resize_in_place(memory_disk& disk, uint64_t n, uint64_t to_count) {
     resize_run run;
@@ -143,9 +150,8 @@ static void resize_with_unwritable_sectors(const relocation_volume& volume, size
     const std::string bytes = read_file(made);
     const uint64_t n = volume.bytes / 512;
 
-    memory_disk probe(lead_sectors + n);
-    std::memcpy(probe.sector(lead_sectors), bytes.data(), bytes.size());
-    partition_info info = volume_at_lead(probe, n);
+    const auto probe = disk_holding(bytes, lead_sectors + n);
+    partition_info info = volume_at_lead(*probe, n);
     ASSERT_EQ(CheckFileSystem(info), nullptr);
     const uint64_t smallest = smallest_size(info);
 
@@ -163,11 +169,7 @@ static void resize_with_unwritable_sectors(const relocation_volume& volume, size
         SCOPED_TRACE(c.name);
         if (c.to_count == 0) continue;
         const uint64_t disk_sectors = lead_sectors + std::max(n, c.to_count) + 64;
-        auto fresh_disk = [&] {
-            auto disk = std::make_unique<memory_disk>(disk_sectors);
-            std::memcpy(disk->sector(lead_sectors), bytes.data(), bytes.size());
-            return disk;
-        };
+        auto fresh_disk = [&] { return disk_holding(bytes, disk_sectors); };
         std::vector<uint64_t> bad;
         {
             auto trial = fresh_disk();
@@ -265,9 +267,8 @@ TEST(InPlaceNtfsResizeFault, AWriteErrorAnywhereChangesOnlyClustersTheOldVolumeH
         }
         const std::string bytes = read_file(made);
         const uint64_t n = volume.bytes / 512;
-        memory_disk probe(lead_sectors + n);
-        std::memcpy(probe.sector(lead_sectors), bytes.data(), bytes.size());
-        partition_info info = volume_at_lead(probe, n);
+        const auto probe = disk_holding(bytes, lead_sectors + n);
+        partition_info info = volume_at_lead(*probe, n);
         ASSERT_EQ(CheckFileSystem(info), nullptr);
         const uint64_t c = info.block_size, clusters = info.block_count, smallest = smallest_size(info);
         ASSERT_GE(held.size() * 8, clusters);
@@ -280,11 +281,7 @@ TEST(InPlaceNtfsResizeFault, AWriteErrorAnywhereChangesOnlyClustersTheOldVolumeH
         for (const uint64_t to_count : {n + n / 4, (smallest + n) / 2}) {
             SCOPED_TRACE("to " + std::to_string(to_count) + " sectors");
             const uint64_t disk_sectors = lead_sectors + std::max(n, to_count) + 64;
-            auto fresh_disk = [&] {
-                auto disk = std::make_unique<memory_disk>(disk_sectors);
-                std::memcpy(disk->sector(lead_sectors), bytes.data(), bytes.size());
-                return disk;
-            };
+            auto fresh_disk = [&] { return disk_holding(bytes, disk_sectors); };
             std::vector<uint64_t> bad;
             {
                 auto trial = fresh_disk();

@@ -6,6 +6,7 @@
 #include "tests/support/test_support.h"
 #include "tests/widgets/app_fixture.h"
 #include "tests/widgets/run_user.h"
+#include "tests/wiper/pass_list_view.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXRootWindow.h"
@@ -473,15 +474,8 @@ TEST_F(AlgorithmPages, ThePassesPageOpensWithTheChosenFirstPassInView) {
         settle();
         AlgorithmList* list = editor->getPassList()->getList();
         ASSERT_TRUE(list);
-        FXList* rows = list->getList();
-        ASSERT_EQ(rows->getNumItems(), count);
-        EXPECT_EQ(editor->getPassList()->selectedRows(), std::vector<FXint>{0});
-        EXPECT_TRUE(rows->isItemVisible(0)) << "the chosen pass is in view";
-        FXint x = -1, y = -1;
-        rows->getPosition(x, y);
-        EXPECT_EQ(y, 0) << "the list starts at its first row";
-        list->getPosition(x, y);
-        EXPECT_EQ(y, 0) << "the view of the rows under the header starts at its first row";
+        ASSERT_EQ(list->getList()->getNumItems(), count);
+        expect_first_pass_in_view(editor->getPassList());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/widgets/app_fixture.h"
 #include "tests/widgets/modal_answer.h"
 #include "tests/widgets/raw_user.h"
+#include "tests/wiper/pass_list_view.h"
 
 #include "disks/engine/da.h"
 #include "gr/display.h"
@@ -336,18 +337,11 @@ TEST_P(WizardScreen, ThePassesPageShowsTheChosenFirstPass) {
         ASSERT_EQ(wizard->getCurrentPage(), WiperAlgorithmEditor::PAGE_PASSES);
         if (const char* shots = std::getenv("WIPER_SCREENSHOT_DIR"))
             GrScreenshotTo((std::string(shots) + "/passes-" + GetParam() + "-" + std::to_string(count) + ".png").c_str());
+        expect_first_pass_in_view(editor->getPassList());
+        // The chosen row's top is on the screen right below the header.
         AlgorithmList* list = editor->getPassList()->getList();
         ASSERT_TRUE(list);
         FXList* rows = list->getList();
-        EXPECT_EQ(editor->getPassList()->selectedRows(), std::vector<FXint>{0});
-        EXPECT_TRUE(rows->isItemVisible(0)) << "the chosen pass is in view";
-        FXint x = -1, y = -1;
-        rows->getPosition(x, y);
-        EXPECT_EQ(y, 0) << "the list starts at its first row";
-        // The view that scrolls the rows under its header starts at its top too, and the chosen
-        // row's top is on the screen right below the header.
-        list->getPosition(x, y);
-        EXPECT_EQ(y, 0) << "the view starts at its first row";
         FXint rowX = 0, rowY = 0, viewX = 0, viewY = 0;
         onScreenOf(rows, rowX, rowY);
         onScreenOf(list, viewX, viewY);
