@@ -303,3 +303,85 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
         EXPECT_NE(result.find("\"after\":" + steps_after), std::string::npos) << result;
     }
 }
+
+// A sector of the area that cannot be written, drawn at random (seeded) among the sectors the wipe
+// writes (a run without the fault writes exactly the area), served through a loop device over a file
+// of our own that fails it; the user answers abort. The run fails, and its words say how far the
+// first pass got: up to the bad sector from the area's start, and the blocks that were already on
+// their way past it, exactly as the bytes show; the partition was not deleted.
+TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) {
+    SKIP_UNLESS_FAILING_FILES();
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    const unsigned seed = 20261216;
+    std::mt19937_64 draw(seed);
+    const int draws = std::getenv("CI") ? 2 : 8;
+    for (int d = 0; d < draws; ++d) {
+        const uint64_t bad = STOP_FIRST + draw() % STOP_COUNT;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", draw " + std::to_string(d) + ": sector " + std::to_string(bad));
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img";
+        ASSERT_TRUE(make_stop_disk(image));
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        write_file(dir / "alg.ini", stop_algorithm);
+        std::string out;
+        int status = -1;
+        {
+            failing_file served(image, dir / "mnt", {}, {bad});
+            ASSERT_TRUE(served.mounted()) << served.reason();
+            {
+                loop_device loop(served.path());
+                ATTACH_OR_SKIP(loop);
+                ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(loop.path())));
+                out = run_da_driver(dir / "root",
+                                    "wipe --disk 1 --at 3000 --algorithm 1 --after delete --on-error abort --algorithms " +
+                                        shell_quote(dir / "alg.ini"),
+                                    &status);
+            }
+            served.unmount();
+        }
+        EXPECT_EQ(status, 2) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        ASSERT_FALSE(result.empty()) << out;
+        EXPECT_NE(result.find("\"result\":\"failure\""), std::string::npos) << result;
+
+        // The bytes: the first pass's byte in the sectors the run says its first pass wrote, the old
+        // bytes everywhere else; the bad sector among the old ones.
+        const std::string after = read_file(image), before = read_file(copy);
+        ASSERT_EQ(after.size(), before.size());
+        const auto runs = pass_runs(result);
+        ASSERT_EQ(runs.size(), 4u) << result;
+        std::vector<bool> written(STOP_DISK_SECTORS, false);
+        uint64_t further = 0;
+        for (const auto& [from, count] : runs[0]) {
+            for (uint64_t s = from; s < from + count && s < STOP_DISK_SECTORS; ++s)
+                written[s] = true;
+            if (from != STOP_FIRST) further += count;
+        }
+        for (size_t p = 1; p < 4; ++p)
+            EXPECT_TRUE(runs[p].empty()) << "pass " << p + 1 << " began";
+        EXPECT_FALSE(written[bad]);
+        const uint64_t from_start = runs[0].empty() || runs[0][0].first != STOP_FIRST ? 0 : runs[0][0].second;
+        EXPECT_EQ(from_start, bad - STOP_FIRST) << "the first pass reached the bad sector, and no further in order";
+        for (uint64_t s = 0; s < STOP_DISK_SECTORS; ++s) {
+            if (written[s]) {
+                ASSERT_EQ(after.compare(s * 512, 512, std::string(512, char(stop_pass_bytes[0]))), 0)
+                    << "sector " << s << " was said to be written";
+            } else {
+                ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0) << "sector " << s << " changed";
+            }
+        }
+        // The words: the engine's reason, the area's first pass as the bytes show it, the delete
+        // that did not come.
+        const std::string reason = json_text_value(result, "message");
+        EXPECT_NE(reason.find(std::to_string(bad)), std::string::npos) << reason;
+        const auto [a, b] = sizes(from_start, STOP_COUNT);
+        std::string reach = from_start || further ? said(1778, {t(a), t(b), n(further)}) : said(1777);
+        if (from_start || further) reach = said(1784, {t(reach), t(said(1782, {n(2), n(2), n(3)}))});
+        EXPECT_EQ(json_text_value(result, "words"),
+                  said(1787, {t(reason)}) + "\n" + said(1776, {t(stop_area_name()), t(reach)}) + "\n" +
+                      said(1785, {t(stop_area_name()), t("kept")}));
+        EXPECT_EQ(sfdisk_partitions(image).size(), 2u) << "the partition was deleted";
+    }
+}
