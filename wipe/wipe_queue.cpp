@@ -77,9 +77,10 @@ void queue_one(WAlgorithm* algorithm, bool partition_only) {
     area.name = operation->areaName();
     area.passes = plannedPasses(algorithm);
     area.partition_first = operation->targetFirst();
-    wipe_run_plan().push_back(std::move(area));
     // The engine owns it from here: the delete hook frees it with its journal record.
     operation->setHandle(da_execute(DA_USER_OPERATION, operation->id()));
+    area.handle = operation->handle();
+    wipe_run_plan().push_back(std::move(area));
 }
 
 // The plan's entry of the wipe queued for the partition the engine has selected.
@@ -122,8 +123,12 @@ void rollbackJournal(uint64_t marker) {
 }
 
 bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* algorithm, after_wipe after) {
-    // A plan left from an earlier run describes nothing the journal holds now.
-    if (da_nothing_to_undo_redo(false)) wipe_run_plan().clear();
+    // What the plan holds of earlier runs, or of groups undone and dropped since, has no wipe in the
+    // journal any more: the journal's records are freed with their operations.
+    auto& plan = wipe_run_plan();
+    plan.erase(std::remove_if(plan.begin(), plan.end(),
+                              [](const wipe_plan_area& a) { return !findOperationByHandle(a.handle); }),
+               plan.end());
     ++plan_group;
     // The marker comes first: the selection saved below enters the journal too, and going back to
     // the marker must take that with the group.

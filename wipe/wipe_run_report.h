@@ -44,6 +44,7 @@ enum class after_wipe_step {
 struct wipe_plan_area {
     int group = 0;             // the queued group it belongs to (going back takes a group away)
     uint32_t operation_id = 0; // the wipe's user operation
+    uint64_t handle = 0;       // and its journal record's
     uint32_t disk_id = 0;
     uint64_t first = 0, count = 0; // the range to wipe
     uint32_t sector_size = 512;

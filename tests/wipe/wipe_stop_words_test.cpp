@@ -20,6 +20,8 @@
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_support.h"
+#include "tests/wipe/engine_on_memory_disk.h"
+#include "wipe/wipe_run_words.h"
 
 namespace {
 
@@ -384,4 +386,62 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
                       said(1785, {t(stop_area_name()), t("kept")}));
         EXPECT_EQ(sfdisk_partitions(image).size(), 2u) << "the partition was deleted";
     }
+}
+
+namespace {
+
+// Sets the engine's stop at the run's nth progress report, as the user's confirmed stop does.
+uint64_t stop_after_reports = 0, reports_seen = 0;
+void stop_at_report(uint64_t, uint64_t) {
+    if (++reports_seen == stop_after_reports) da_execute(DA_CANCEL, 1);
+}
+
+} // namespace
+
+// Two partitions of a memory disk (one transfer at a time: a pass's reach is exactly the sectors it
+// reported) wiped with two passes (0x11, 0x22) and deleted after; the stop comes at the sixth
+// progress report, in the first area's second pass. The words: the first area overwritten once and
+// its second pass as far as the disk's 0x22 sectors go; the second area not touched at all; neither
+// partition deleted, and both still in the table.
+TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_touched) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    ASSERT_TRUE(queueWipeOperations({e.choice_at(2100), e.choice_at(20500)}, e.algorithm(3), after_wipe::remove));
+    const std::vector<AlgorithmWipeOperation*> wipes = e.wipes();
+    ASSERT_EQ(wipes.size(), 2u);
+    const uint64_t first = wipes[0]->firstSector(), count = wipes[0]->sectorCount();
+    const uint64_t other_first = wipes[1]->firstSector(), other_count = wipes[1]->sectorCount();
+    // Widened to the free region after it: 64 blocks of 128 sectors and one of 29 a pass, so four
+    // reports in each pass (the run's block counter reaching 20, 40, 60, and the pass's end).
+    ASSERT_EQ(first, 2048u);
+    ASSERT_EQ(count, 8221u);
+    const FXWString name = wipes[0]->areaName(), other_name = wipes[1]->areaName();
+    stop_after_reports = 6;
+    reports_seen = 0;
+    const auto previous = da_set_progress_hook(stop_at_report);
+    da_commit();
+    da_set_progress_hook(previous);
+    const run_summary s = summarize_run();
+    EXPECT_EQ(s.result, run_result::cancelled);
+
+    uint64_t twice = 0;
+    while (twice < count && e.sector_is(first + twice, 0x22))
+        ++twice;
+    EXPECT_EQ(twice, 34u * 128) << "the second pass reported its 34th block (the counter at 100) and stopped";
+    for (uint64_t sector : e.changed()) {
+        ASSERT_TRUE(sector >= first && sector < first + count) << "sector " << sector << " changed";
+        ASSERT_TRUE(e.sector_is(sector, sector < first + twice ? 0x22 : 0x11)) << "sector " << sector;
+    }
+    const auto [a, b] = sizes(twice, count);
+    const std::string area =
+        said(1784, {t(said(1779, {n(1)})), t(said(1781, {n(2), n(2), n(twice * 100 / count), t(a), t(b)}))});
+    EXPECT_EQ(utf8(runAreaLines(s)), "\n" + said(1776, {t(utf8(name)), t(area)}) + "\n" +
+                                         said(1776, {t(utf8(other_name)), t(said(1777))}) + "\n" +
+                                         said(1785, {t(utf8(name)), t("kept")}) + "\n" +
+                                         said(1785, {t(utf8(other_name)), t("kept")}));
+    ASSERT_EQ(s.areas.size(), 2u);
+    EXPECT_EQ(s.areas[1].first, other_first);
+    EXPECT_EQ(s.areas[1].count, other_count);
+    for (const wipe_pass_reach& p : s.areas[1].passes)
+        EXPECT_TRUE(p.covered.empty());
+    da_execute(DA_CANCEL, 0);
 }
