@@ -378,9 +378,9 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
 FXWString AlgorithmWipeOperation::areaName() const {
     const wipe_target_item* item = item_.get();
     const uint32_t sector_size = item && item->sectorSize() ? item->sectorSize() : 512;
-    const char* kind = !partition_only_                               ? "disk"
+    const char* kind = !partition_only_                         ? "disk"
                        : item && item->kind() == WIPE_ITEM_FREE ? "free"
-                                                                      : "partition";
+                                                                : "partition";
     const FXWString type = item ? item->column(0) : FXWString();
     // The sector as a text: a sector number is shown without digit grouping.
     const icu::Formattable args[] = {icu::Formattable(kind),

@@ -73,7 +73,8 @@ void queue_one(WAlgorithm* algorithm, bool partition_only) {
     area.disk_id = operation->diskId();
     area.first = operation->firstSector();
     area.count = operation->sectorCount();
-    if (const wipe_target_item* item = operation->item(); item && item->sectorSize()) area.sector_size = item->sectorSize();
+    if (const wipe_target_item* item = operation->item(); item && item->sectorSize())
+        area.sector_size = item->sectorSize();
     area.name = operation->areaName();
     area.passes = plannedPasses(algorithm);
     area.partition_first = operation->targetFirst();
@@ -107,7 +108,8 @@ void rollbackJournal(uint64_t marker) {
         int last = 0;
         for (const wipe_plan_area& a : plan)
             last = std::max(last, a.group);
-        plan.erase(std::remove_if(plan.begin(), plan.end(), [&](const wipe_plan_area& a) { return a.group == last; }),
+        plan.erase(std::remove_if(plan.begin(), plan.end(),
+                                  [&](const wipe_plan_area& a) { return a.group == last; }),
                    plan.end());
     }
     // Undoing needs no journaling switch; saving one would itself enter the journal after the undone

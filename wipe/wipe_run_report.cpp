@@ -24,8 +24,10 @@ bool wipe_went_to_its_end(wipe_outcome outcome) {
     case wipe_outcome::done:
     case wipe_outcome::done_with_skips:
     case wipe_outcome::done_unverified:
-    case wipe_outcome::done_with_mismatches: return true;
-    default: return false;
+    case wipe_outcome::done_with_mismatches:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -73,7 +75,8 @@ void tell_areas(run_summary& s) {
         if (!told[i]) {
             const wipe_run_record& r = records[i];
             const stddisk* d = find_disk_by_id(r.disk_id);
-            s.areas.push_back({FXWString(), r.disk_id, r.first, r.count, d ? d->sectorSize() : 512, r.passes});
+            s.areas.push_back(
+                {FXWString(), r.disk_id, r.first, r.count, d ? d->sectorSize() : 512, r.passes});
             every_wipe_ended = every_wipe_ended && wipe_went_to_its_end(r.outcome);
         }
     for (const wipe_plan_area& p : wipe_run_plan()) {

@@ -48,8 +48,8 @@ struct wipe_plan_area {
     uint32_t disk_id = 0;
     uint64_t first = 0, count = 0; // the range to wipe
     uint32_t sector_size = 512;
-    FXWString name;                       // the area as the words name it, with its size
-    std::vector<wipe_pass_reach> passes;  // as planned, none gone over
+    FXWString name;                      // the area as the words name it, with its size
+    std::vector<wipe_pass_reach> passes; // as planned, none gone over
     after_wipe_step after = after_wipe_step::none;
     uint64_t partition_first = 0; // the partition the step after the wipe acts on
     int32_t fs_kind = 0;          // the kind a format lays down again

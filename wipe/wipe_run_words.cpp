@@ -10,20 +10,20 @@ namespace {
 
 // The catalogue's words for a run's end.
 enum : int {
-    WORDS_FAILED = 441,             // {0} why
-    WORDS_STOPPED = 442,            // stopped, nothing more known
-    WORDS_STOPPED_AT = 1610,        // {0} step, {1} steps, {2} percent
-    WORDS_STOPPED_BEFORE = 1611,    // before any step began
-    WORDS_CHECK_STOPPED = 1730,     // {0} step, {1} steps, {2} percent
+    WORDS_FAILED = 441,          // {0} why
+    WORDS_STOPPED = 442,         // stopped, nothing more known
+    WORDS_STOPPED_AT = 1610,     // {0} step, {1} steps, {2} percent
+    WORDS_STOPPED_BEFORE = 1611, // before any step began
+    WORDS_CHECK_STOPPED = 1730,  // {0} step, {1} steps, {2} percent
     WORDS_INCOMPLETE = 1731,
-    WORDS_UNWRITTEN = 1732,         // {0} sectors
+    WORDS_UNWRITTEN = 1732, // {0} sectors
     WORDS_UNREAD = 1733,
     WORDS_DIFFERENT = 1734,
     WORDS_UNCHECKED = 1735,
     WORDS_FLUSHES = 1736,
     WORDS_FAILED_IN_ALL = 1737,
     WORDS_DISKS_SKIPPED = 1738,
-    AREA_LINE = 1776,               // {0} the area, {1} how far its passes went
+    AREA_LINE = 1776, // {0} the area, {1} how far its passes went
     AREA_UNTOUCHED = 1777,
     AREA_FIRST_PART = 1778,         // {0} written, {1} the area, {2} sectors written further on
     AREA_EVERY_SECTOR_TIMES = 1779, // {0} passes
@@ -50,7 +50,8 @@ icu::Formattable count(uint64_t n) {
 }
 
 // "part" of "whole" sectors as two sizes; in sectors where the sizes would read the same.
-void size_pair(uint64_t part, uint64_t whole, uint32_t sector_size, FXWString& part_text, FXWString& whole_text) {
+void size_pair(uint64_t part, uint64_t whole, uint32_t sector_size, FXWString& part_text,
+               FXWString& whole_text) {
     part_text = format_size(double(part) * sector_size, SIZE_AUTO);
     whole_text = format_size(double(whole) * sector_size, SIZE_AUTO);
     if (part != whole && part_text == whole_text) {
@@ -111,8 +112,9 @@ FXWString areaReachText(const wipe_area_report& area) {
     if (partial && !partial->verify && full_writes > 0) {
         const uint64_t gone = partial->covered.size();
         size_pair(gone, whole, area.sector_size, part_text, whole_text);
-        join(text, words(AREA_PASS_REACHED, {count(partial_number), count(writes), count(percent(gone, whole)),
-                                             icu::Formattable(part_text), icu::Formattable(whole_text)}));
+        join(text,
+             words(AREA_PASS_REACHED, {count(partial_number), count(writes), count(percent(gone, whole)),
+                                       icu::Formattable(part_text), icu::Formattable(whole_text)}));
     }
     if (partial && !partial->verify) ++begun;
     if ((full_writes > 0 || (partial && !partial->verify)) && begun < writes)
@@ -124,9 +126,9 @@ FXWString areaReachText(const wipe_area_report& area) {
         } else if (partial && partial->verify) {
             const uint64_t gone = partial->covered.size();
             size_pair(gone, whole, area.sector_size, part_text, whole_text);
-            join(text, words(AREA_CHECK, {icu::Formattable("part"), count(partial_check_number), count(checks),
-                                          count(percent(gone, whole)), icu::Formattable(part_text),
-                                          icu::Formattable(whole_text)}));
+            join(text, words(AREA_CHECK, {icu::Formattable("part"), count(partial_check_number),
+                                          count(checks), count(percent(gone, whole)),
+                                          icu::Formattable(part_text), icu::Formattable(whole_text)}));
         } else if (full_checks == 0) {
             join(text, words(AREA_CHECK, {icu::Formattable("none")}));
         }
@@ -183,7 +185,8 @@ FXWString incomplete_run_words(const run_summary& summary) {
 
 } // namespace
 
-FXWString runOutcomeWords(const run_summary& summary, const run_position& at, const FXWString& failure_reason) {
+FXWString runOutcomeWords(const run_summary& summary, const run_position& at,
+                          const FXWString& failure_reason) {
     const icu::Formattable step = count(at.step), steps = count(at.steps), share = count(at.percent);
     switch (summary.result) {
     case run_result::success:

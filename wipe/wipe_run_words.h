@@ -25,4 +25,5 @@ FXWString areaReachText(const wipe_area_report& area);
 FXWString runAreaLines(const run_summary& summary);
 // The words for how the run ended; empty for a plain success. failure_reason says why a failed run
 // failed, in the caller's words for the engine's message.
-FXWString runOutcomeWords(const run_summary& summary, const run_position& at, const FXWString& failure_reason);
+FXWString runOutcomeWords(const run_summary& summary, const run_position& at,
+                          const FXWString& failure_reason);

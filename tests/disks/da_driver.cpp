@@ -70,6 +70,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "disks/engine/schedule_text.h"
 #include "disks/engine/user_operation.h"
 #include "files/catalogue.h"
 #include "files/formatting.h"
@@ -78,7 +79,6 @@
 #include "wipe/wipe_queue.h"
 #include "wipe/wipe_run_report.h"
 #include "wipe/wipe_run_words.h"
-#include "disks/engine/schedule_text.h"
 
 #include "disks/computer.h"
 #include "disks/disk.h"
@@ -280,10 +280,11 @@ void print_progress(uint64_t position, uint64_t total) {
     // Where the run is, as the program's dialog places it: within the current step's work.
     const schedule_display_state& state = scheduleDisplayState();
     const std::vector<schedule_text_step>& steps = scheduleSteps();
-    const uint64_t step_work = state.current >= 1 && state.current <= steps.size() ? steps[state.current - 1].work : 0;
+    const uint64_t step_work =
+        state.current >= 1 && state.current <= steps.size() ? steps[state.current - 1].work : 0;
     if (total)
-        overall_work = state.work_done +
-                       uint64_t(static_cast<unsigned __int128>(std::min(position, total)) * step_work / total);
+        overall_work = state.work_done + uint64_t(static_cast<unsigned __int128>(std::min(position, total)) *
+                                                  step_work / total);
     if (++progress_lines == hold_at_progress) {
         char byte;
         while (read(0, &byte, 1) < 0 && errno == EINTR) {
@@ -315,7 +316,8 @@ std::string areas_json(const run_summary& s) {
                    "\",\"done\":" + std::to_string(p.covered.size()) + ",\"runs\":[";
             bool first = true;
             for (const auto& [from, end] : p.covered.runs()) {
-                out += std::string(first ? "" : ",") + "[" + std::to_string(from) + "," + std::to_string(end - from) + "]";
+                out += std::string(first ? "" : ",") + "[" + std::to_string(from) + "," +
+                       std::to_string(end - from) + "]";
                 first = false;
             }
             out += "]}";
@@ -487,8 +489,9 @@ int wipe_command(int argc, char** argv) {
     // dialog would show them, and the engine's message as the reason of a failure.
     const schedule_display_state& state = scheduleDisplayState();
     run_position reached{state.current, state.steps,
-                    unsigned(state.total_work ? std::min<uint64_t>(overall_work, state.total_work) * 100 / state.total_work
-                                              : 0)};
+                         unsigned(state.total_work ? std::min<uint64_t>(overall_work, state.total_work) *
+                                                         100 / state.total_work
+                                                   : 0)};
     const std::string words = utf8(runOutcomeWords(s, reached, FXWString(s.message.c_str(), "UTF-8")));
     std::printf("{\"result\":\"%s\",\"error\":%u,\"message_code\":%u,\"message\":%s,\"skipped_writes\":%llu,"
                 "\"skipped_flushes\":%llu,\"unverified\":%llu,\"mismatched\":%llu,\"disk_skipped\":%llu,"

@@ -112,7 +112,6 @@ inline uint64_t json_number(const std::string& line, const std::string& key) {
     return at == std::string::npos ? 0 : std::stoull(line.substr(at + key.size() + 3));
 }
 
-
 // Runs `da-driver` with the arguments (which include --hold-at-progress K) and stops the run at its
 // Kth progress line: the SIGINT goes in while the worker holds, and the worker is let go only once
 // the driver says the engine has the cancel. Answers every line printed and the exit status (-1 when

@@ -254,19 +254,24 @@ std::string twoPassStopWords(const engine_on_memory_disk& e, uint64_t first, uin
     while (first + twice < end && e.sector_is(first + twice, 0x22))
         ++twice;
     const uint64_t count = end - first;
-    auto size = [](uint64_t sectors) { return icu::Formattable(format_size(double(sectors) * 512, SIZE_AUTO)); };
+    auto size = [](uint64_t sectors) {
+        return icu::Formattable(format_size(double(sectors) * 512, SIZE_AUTO));
+    };
     auto n = [](uint64_t v) { return icu::Formattable(int64_t(v)); };
     FXWString passes;
     if (once < count)
-        passes = fxqformat(1784, {fxqformat(1778, {size(once), size(count), n(0)}), fxqformat(1782, {n(1), n(2), n(2)})});
+        passes = fxqformat(
+            1784, {fxqformat(1778, {size(once), size(count), n(0)}), fxqformat(1782, {n(1), n(2), n(2)})});
     else if (twice == 0)
         passes = fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1782, {n(1), n(2), n(2)})});
     else
-        passes = fxqformat(1784, {fxqformat(1779, {n(1)}),
-                                  fxqformat(1781, {n(2), n(2), n(twice * 100 / count), size(twice), size(count)})});
-    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"), n(1),
-                                            icu::Formattable(partition_type_name(0x83)), size(count)});
-    return utf8(fxqformat(1786, {n(reach.step), n(reach.steps)})) + "\n" + utf8(fxqformat(1776, {name, passes}));
+        passes = fxqformat(1784,
+                           {fxqformat(1779, {n(1)}),
+                            fxqformat(1781, {n(2), n(2), n(twice * 100 / count), size(twice), size(count)})});
+    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"),
+                                            n(1), icu::Formattable(partition_type_name(0x83)), size(count)});
+    return utf8(fxqformat(1786, {n(reach.step), n(reach.steps)})) + "\n" +
+           utf8(fxqformat(1776, {name, passes}));
 }
 
 // The partition's wipe with algorithm 3 queued, no stop left from before: the range it will write.
@@ -485,7 +490,8 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
             EXPECT_EQ(reach.step, reach.steps);
             EXPECT_GT(reach.percent, 0u);
             EXPECT_LT(reach.percent, 100u);
-            EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())), twoPassStopWords(e, first, end, reach));
+            EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())),
+                      twoPassStopWords(e, first, end, reach));
             EXPECT_LT(changed.back(), end - 1) << "the wipe went on after the cancel";
         } else {
             EXPECT_EQ(said.operation, catalogue(1039));
@@ -611,15 +617,17 @@ TEST_F(ScheduledRuns, AStopIsToldByWhatTheWipeHadWritten) {
         int words;       // 0: no report; else the catalogue text of the report (1786: with the area's words)
         uint8_t byte;    // what every sector of the range holds afterwards
     } cases[] = {
-        {"yes at the flush before the check", 2, DISK_FLUSH, 1, before, RUN_CODE_CANCELLED, run_result::cancelled,
-         1730, 0x55},
-        {"yes as the check reads", 2, DISK_READ, 1, before, RUN_CODE_CANCELLED, run_result::cancelled, 1730, 0x55},
+        {"yes at the flush before the check", 2, DISK_FLUSH, 1, before, RUN_CODE_CANCELLED,
+         run_result::cancelled, 1730, 0x55},
+        {"yes as the check reads", 2, DISK_READ, 1, before, RUN_CODE_CANCELLED, run_result::cancelled, 1730,
+         0x55},
         {"yes at the flush of the first of two passes", 3, DISK_FLUSH, 1, before, RUN_CODE_CANCELLED,
          run_result::cancelled, 1786, 0x11},
         {"yes once the first of two passes is flushed", 3, DISK_FLUSH, 1, after, RUN_CODE_CANCELLED,
          run_result::cancelled, 1786, 0x11},
         {"yes once the only pass is flushed", 1, DISK_FLUSH, 1, after, 0, run_result::success, 0, 0x00},
-        {"yes once the last of two passes is flushed", 3, DISK_FLUSH, 2, after, 0, run_result::success, 0, 0x22},
+        {"yes once the last of two passes is flushed", 3, DISK_FLUSH, 2, after, 0, run_result::success, 0,
+         0x22},
     };
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     for (const auto& c : cases) {

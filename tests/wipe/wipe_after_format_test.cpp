@@ -401,23 +401,35 @@ TEST(wipe_after_format, a_wiped_fat16_partition_primary_or_logical_is_formatted_
     const struct {
         const char* name;
         const char* layout;
-        uint64_t at, first, count; // a sector of the partition, the partition
-        uint64_t wiped, end;       // the range widened for the wipe
+        uint64_t at, first, count;    // a sector of the partition, the partition
+        uint64_t wiped, end;          // the range widened for the wipe
         std::vector<uint64_t> tables; // the table sectors a new type byte is written to
     } cases[] = {
-        {"primary", "label: dos\nstart=2048,size=8192,type=83\nstart=10240,size=32768,type=6\nstart=43008,type=83\n",
-         12000, 10240, 32768, 10240, 43008, {0}},
+        {"primary",
+         "label: dos\nstart=2048,size=8192,type=83\nstart=10240,size=32768,type=6\nstart=43008,type=83\n",
+         12000,
+         10240,
+         32768,
+         10240,
+         43008,
+         {0}},
         // The extended partition's first table is the logical partition's own.
-        {"logical", "label: dos\nstart=2048,size=8192,type=83\nstart=10240,type=5\nstart=12288,size=32768,type=6\n",
-         13000, 12288, 32768, 12096, 45108, {0, 10240}},
+        {"logical",
+         "label: dos\nstart=2048,size=8192,type=83\nstart=10240,type=5\nstart=12288,size=32768,type=6\n",
+         13000,
+         12288,
+         32768,
+         12096,
+         45108,
+         {0, 10240}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         temp_dir dir;
         const std::string image = dir / "disk.img", copy = dir / "copy.img", area = dir / "area.img";
         ASSERT_TRUE(make_disk(image, c.layout, {}, SECTORS));
-        ASSERT_EQ(run_command("mkfs.fat -F 16 --offset " + std::to_string(c.first) + " " + shell_quote(image) + " " +
-                              std::to_string(c.count / 2) + " >/dev/null 2>&1"),
+        ASSERT_EQ(run_command("mkfs.fat -F 16 --offset " + std::to_string(c.first) + " " +
+                              shell_quote(image) + " " + std::to_string(c.count / 2) + " >/dev/null 2>&1"),
                   0);
         ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
         const std::string old_uuid = blkid_value(image, c.first, "UUID");

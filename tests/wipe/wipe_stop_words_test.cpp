@@ -38,8 +38,8 @@ const char* stop_algorithm = "[COMMON]\r\nCP = windows-1252\r\n[Three]\r\nwrite 
 // Every sector sfdisk and mkfs.fat left empty holds its own number's low byte, made odd.
 bool make_stop_disk(const std::string& image) {
     return make_sfdisk_image(image, STOP_DISK_SECTORS * 512, stop_layout) &&
-           run_command("mkfs.fat -F 16 -s 2 --offset " + std::to_string(STOP_FIRST) + " " + shell_quote(image) + " " +
-                       std::to_string(STOP_COUNT / 2) + " >/dev/null 2>&1") == 0 &&
+           run_command("mkfs.fat -F 16 -s 2 --offset " + std::to_string(STOP_FIRST) + " " +
+                       shell_quote(image) + " " + std::to_string(STOP_COUNT / 2) + " >/dev/null 2>&1") == 0 &&
            run_python("import sys\n"
                       "f=open(sys.argv[1],'r+b')\n"
                       "for s in range(int(sys.argv[2])):\n"
@@ -62,7 +62,8 @@ bool texts_ready() {
 std::string said(int number, std::initializer_list<icu::Formattable> arguments = {}) {
     if (!texts_ready() || !message_texts[number]) return "";
     const std::vector<icu::Formattable> values(arguments);
-    return utf8(format_message(icu::UnicodeString(message_texts[number]), values.data(), int32_t(values.size())));
+    return utf8(
+        format_message(icu::UnicodeString(message_texts[number]), values.data(), int32_t(values.size())));
 }
 
 icu::Formattable n(uint64_t value) {
@@ -75,7 +76,8 @@ icu::Formattable t(const std::string& text) {
 // Part of the area and the area as sizes, in sectors where both would read the same.
 std::pair<std::string, std::string> sizes(uint64_t part, uint64_t whole) {
     texts_ready();
-    std::string a = utf8(format_size(double(part) * 512, SIZE_AUTO)), b = utf8(format_size(double(whole) * 512, SIZE_AUTO));
+    std::string a = utf8(format_size(double(part) * 512, SIZE_AUTO)),
+                b = utf8(format_size(double(whole) * 512, SIZE_AUTO));
     if (part != whole && a == b) return {said(1788, {n(part)}), said(1788, {n(whole)})};
     return {a, b};
 }
@@ -113,7 +115,8 @@ std::string reach_words(const std::vector<uint64_t>& written, uint64_t checked) 
         }
     }
     const uint64_t begun = full + (partial ? 1 : 0);
-    if (begun > 0 && begun < passes) parts.push_back(said(1782, {n(passes - begun), n(begun + 1), n(passes)}));
+    if (begun > 0 && begun < passes)
+        parts.push_back(said(1782, {n(passes - begun), n(begun + 1), n(passes)}));
     if (full == passes) {
         if (checked == STOP_COUNT) {
             parts.push_back(said(1783, {t("all")}));
@@ -183,7 +186,8 @@ std::vector<uint64_t> passes_in_bytes(const std::string& after, const std::strin
         for (size_t p = 0; p < std::size(stop_pass_bytes); ++p)
             if (after.compare(s * 512, 512, std::string(512, char(stop_pass_bytes[p]))) == 0) pass = int(p);
         if (pass < 0) {
-            EXPECT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0) << "sector " << s << " holds other bytes";
+            EXPECT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0)
+                << "sector " << s << " holds other bytes";
             last = -1;
             continue;
         }
@@ -199,7 +203,8 @@ struct stop_case {
     const char* name;
     uint64_t at; // the progress line the stop comes at
     const char* after;
-    std::vector<char> passes; // how far each write pass, then the check, went: 'f' full, 'p' part, '0' not at all
+    std::vector<char>
+        passes; // how far each write pass, then the check, went: 'f' full, 'p' part, '0' not at all
 };
 
 } // namespace
@@ -241,8 +246,8 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
         int status = -1;
         const std::string out = run_stopped_at_progress(
             root,
-            {"wipe", "--disk", "1", "--at", "3000", "--algorithms", dir / "alg.ini", "--algorithm", "1", "--after",
-             c.after, "--hold-at-progress", std::to_string(c.at)},
+            {"wipe", "--disk", "1", "--at", "3000", "--algorithms", dir / "alg.ini", "--algorithm", "1",
+             "--after", c.after, "--hold-at-progress", std::to_string(c.at)},
             c.at, status);
         const std::string result = line_of(out, "{\"result\"");
         ASSERT_FALSE(result.empty()) << out;
@@ -252,7 +257,8 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
         ASSERT_EQ(after.size(), before.size());
         for (uint64_t s = 0; s < STOP_DISK_SECTORS; ++s) {
             if (s < STOP_FIRST || s >= STOP_FIRST + STOP_COUNT) {
-                ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0) << "sector " << s << " changed";
+                ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0)
+                    << "sector " << s << " changed";
             }
         }
         const std::vector<uint64_t> written = passes_in_bytes(after, before);
@@ -275,7 +281,8 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
         // to follow, it cut nothing.
         const bool finished = c.passes[3] == 'f' && std::string(c.after) == "nothing";
         EXPECT_EQ(status, finished ? 0 : 3) << out;
-        EXPECT_NE(result.find(finished ? "\"result\":\"success\"" : "\"result\":\"cancelled\""), std::string::npos)
+        EXPECT_NE(result.find(finished ? "\"result\":\"success\"" : "\"result\":\"cancelled\""),
+                  std::string::npos)
             << result;
         // The partition's entry is there: the step after the wipe never ran.
         const std::vector<sfdisk_partition> table = sfdisk_partitions(image);
@@ -298,7 +305,8 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
         std::string expected = said(1786, {n(1), n(steps)}) + "\n" +
                                said(1776, {t(stop_area_name()), t(reach_words(written, checked))});
         if (steps == 2)
-            expected += "\n" + said(1785, {t(stop_area_name()), t(std::string(c.after) == "delete" ? "kept" : "not")});
+            expected += "\n" + said(1785, {t(stop_area_name()),
+                                           t(std::string(c.after) == "delete" ? "kept" : "not")});
         EXPECT_EQ(words, expected);
         const std::string steps_after =
             steps == 1 ? "[]" : std::string("[{\"step\":\"") + c.after + "\",\"first\":2048,\"done\":false}]";
@@ -321,7 +329,8 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
     const int draws = std::getenv("CI") ? 2 : 8;
     for (int d = 0; d < draws; ++d) {
         const uint64_t bad = STOP_FIRST + draw() % STOP_COUNT;
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", draw " + std::to_string(d) + ": sector " + std::to_string(bad));
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", draw " + std::to_string(d) + ": sector " +
+                     std::to_string(bad));
         temp_dir dir;
         const std::string image = dir / "disk.img", copy = dir / "copy.img";
         ASSERT_TRUE(make_stop_disk(image));
@@ -336,10 +345,11 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
                 loop_device loop(served.path());
                 ATTACH_OR_SKIP(loop);
                 ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(loop.path())));
-                out = run_da_driver(dir / "root",
-                                    "wipe --disk 1 --at 3000 --algorithm 1 --after delete --on-error abort --algorithms " +
-                                        shell_quote(dir / "alg.ini"),
-                                    &status);
+                out = run_da_driver(
+                    dir / "root",
+                    "wipe --disk 1 --at 3000 --algorithm 1 --after delete --on-error abort --algorithms " +
+                        shell_quote(dir / "alg.ini"),
+                    &status);
             }
             served.unmount();
         }
@@ -365,13 +375,15 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
             EXPECT_TRUE(runs[p].empty()) << "pass " << p + 1 << " began";
         EXPECT_FALSE(written[bad]);
         const uint64_t from_start = runs[0].empty() || runs[0][0].first != STOP_FIRST ? 0 : runs[0][0].second;
-        EXPECT_EQ(from_start, bad - STOP_FIRST) << "the first pass reached the bad sector, and no further in order";
+        EXPECT_EQ(from_start, bad - STOP_FIRST)
+            << "the first pass reached the bad sector, and no further in order";
         for (uint64_t s = 0; s < STOP_DISK_SECTORS; ++s) {
             if (written[s]) {
                 ASSERT_EQ(after.compare(s * 512, 512, std::string(512, char(stop_pass_bytes[0]))), 0)
                     << "sector " << s << " was said to be written";
             } else {
-                ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0) << "sector " << s << " changed";
+                ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0)
+                    << "sector " << s << " changed";
             }
         }
         // The words: the engine's reason, the area's first pass as the bytes show it, the delete
@@ -381,9 +393,9 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
         const auto [a, b] = sizes(from_start, STOP_COUNT);
         std::string reach = from_start || further ? said(1778, {t(a), t(b), n(further)}) : said(1777);
         if (from_start || further) reach = said(1784, {t(reach), t(said(1782, {n(2), n(2), n(3)}))});
-        EXPECT_EQ(json_text_value(result, "words"),
-                  said(1787, {t(reason)}) + "\n" + said(1776, {t(stop_area_name()), t(reach)}) + "\n" +
-                      said(1785, {t(stop_area_name()), t("kept")}));
+        EXPECT_EQ(json_text_value(result, "words"), said(1787, {t(reason)}) + "\n" +
+                                                        said(1776, {t(stop_area_name()), t(reach)}) + "\n" +
+                                                        said(1785, {t(stop_area_name()), t("kept")}));
         EXPECT_EQ(sfdisk_partitions(image).size(), 2u) << "the partition was deleted";
     }
 }
@@ -405,7 +417,8 @@ void stop_at_report(uint64_t, uint64_t) {
 // partition deleted, and both still in the table.
 TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_touched) {
     ENGINE_OR_SKIP(e, standard_layout);
-    ASSERT_TRUE(queueWipeOperations({e.choice_at(2100), e.choice_at(20500)}, e.algorithm(3), after_wipe::remove));
+    ASSERT_TRUE(
+        queueWipeOperations({e.choice_at(2100), e.choice_at(20500)}, e.algorithm(3), after_wipe::remove));
     const std::vector<AlgorithmWipeOperation*> wipes = e.wipes();
     ASSERT_EQ(wipes.size(), 2u);
     const uint64_t first = wipes[0]->firstSector(), count = wipes[0]->sectorCount();

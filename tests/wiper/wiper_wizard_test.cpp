@@ -2,45 +2,44 @@
 // choices made on the disk page, the engine commands queued on entering the summary compared with
 // what `da-driver wipe` queues for the same choice, one group after Back and Next again, nothing
 // written to any image by the wizard, and a holder the engine cannot select as chosen refused.
+#include "disks/engine/schedule_text.h"
+#include "disks/engine/user_operation.h"
+#include "disks/partition_types.h"
+#include "files/formatting.h"
+#include "files/posix_dir.h"
+#include "gr/display.h"
+#include "tests/support/latch.h"
+#include "tests/support/loop_device.h"
+#include "tests/support/watchdog.h"
 #include "tests/widgets/app_fixture.h"
 #include "tests/widgets/da_machine.h"
 #include "tests/widgets/modal_answer.h"
 #include "tests/widgets/raw_user.h"
-#include "disks/engine/schedule_text.h"
-#include "disks/partition_types.h"
-#include "files/formatting.h"
-#include "gr/display.h"
+#include "tests/widgets/run_user.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXRadioButton.h"
 #include "toolkit/FXRootWindow.h"
+#include "widgets/FXQDaApp.h"
+#include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQDaPendingDialog.h"
+#include "widgets/FXQFileBrowser.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardDialog.h"
 #include "widgets/FXQWizardItem.h"
 #include "widgets/FXQWizardPage.h"
 #include "widgets/FXQWizardSubitem.h"
-#include "widgets/FXQTextView.h"
 #include "widgets/fxqtext.h"
-#include "widgets/FXQDaBrowser.h"
 #include "wipe/w_container.h"
+#include "wipe/wipe_run_report.h"
+#include "wiper/AlgorithmList.h"
 #include "wiper/Congratulation.h"
 #include "wiper/FXWiperWizard.h"
-#include "wiper/wiper_algorithms.h"
-#include "files/posix_dir.h"
-#include "widgets/FXQFileBrowser.h"
-#include "wipe/wipe_run_report.h"
-#include "disks/engine/user_operation.h"
-#include "wiper/AlgorithmList.h"
 #include "wiper/WiperAlgorithmEditor.h"
-#include "tests/support/loop_device.h"
-#include "tests/support/latch.h"
-#include "tests/support/watchdog.h"
-#include "tests/widgets/modal_answer.h"
-#include "tests/widgets/run_user.h"
-#include "widgets/FXQDaApp.h"
-#include "widgets/FXQDaPendingDialog.h"
+#include "wiper/wiper_algorithms.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1276,8 +1275,9 @@ protected:
     void SetUp() override {
         firstImage = m.dir / "stop.img";
         if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk";
-        ASSERT_TRUE(make_sfdisk_image(firstImage, 16 << 20,
-                                      "label: dos\nstart=2048,size=16384,type=83\nstart=18432,size=8192,type=83\n"));
+        ASSERT_TRUE(
+            make_sfdisk_image(firstImage, 16 << 20,
+                              "label: dos\nstart=2048,size=16384,type=83\nstart=18432,size=8192,type=83\n"));
         ASSERT_EQ(run_python("import sys\n"
                              "f=open(sys.argv[1],'r+b')\n"
                              "for s in range(32768):\n"
@@ -1313,7 +1313,9 @@ TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
     ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
     FXint three = -1;
     for (FXint i = 0; i < FXint(algorithms.count()); ++i)
-        if (algorithms.findAlgorithm(i + 1) && algorithms.findAlgorithm(i + 1)->name() == "Three passes, verified") three = i;
+        if (algorithms.findAlgorithm(i + 1) &&
+            algorithms.findAlgorithm(i + 1)->name() == "Three passes, verified")
+            three = i;
     ASSERT_GE(three, 0);
     wizard->setSelectedAlgorithm(three);
     wizard->notifyCurrentPage();
@@ -1350,9 +1352,11 @@ TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
         FXQTextView* view = find<FXQTextView>(box);
         words = view ? utf8(view->getText()) : std::string();
         FXRootWindow* root = app->getRootWindow();
-        onScreen = box->getX() >= 0 && box->getY() >= 0 && box->getX() + box->getWidth() <= root->getWidth() &&
+        onScreen = box->getX() >= 0 && box->getY() >= 0 &&
+                   box->getX() + box->getWidth() <= root->getWidth() &&
                    box->getY() + box->getHeight() <= root->getHeight();
-        whole = view && view->getContentHeight() <= view->getHeight() && view->getContentWidth() <= view->getWidth();
+        whole = view && view->getContentHeight() <= view->getHeight() &&
+                view->getContentWidth() <= view->getWidth();
         shoot(std::string("stop-report-") + GetParam() + ".png");
         box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
         return true;
@@ -1392,12 +1396,14 @@ TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
         }
     }
     auto n = [](uint64_t v) { return icu::Formattable(int64_t(v)); };
-    auto size = [](uint64_t sectors) { return icu::Formattable(format_size(double(sectors) * 512, SIZE_AUTO)); };
-    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"), n(1),
-                                            icu::Formattable(partition_type_name(0x83)), size(count)});
+    auto size = [](uint64_t sectors) {
+        return icu::Formattable(format_size(double(sectors) * 512, SIZE_AUTO));
+    };
+    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"),
+                                            n(1), icu::Formattable(partition_type_name(0x83)), size(count)});
     const FXWString passes = fxqformat(
-        1784, {fxqformat(1784, {fxqformat(1779, {n(1)}),
-                                fxqformat(1781, {n(2), n(3), n(second * 100 / count), size(second), size(count)})}),
+        1784, {fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1781, {n(2), n(3), n(second * 100 / count),
+                                                                          size(second), size(count)})}),
                fxqformat(1782, {n(1), n(3), n(3)})});
     // The box shows the heading in bold: its text is the words without their mark-up.
     std::string heading = utf8(fxqformat(1786, {n(1), n(2)}));
@@ -1405,7 +1411,8 @@ TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
         heading.erase(heading.find(tag), std::string(tag).size());
     EXPECT_EQ(words, heading + "\n" + utf8(fxqformat(1776, {name, passes})) + "\n" +
                          utf8(fxqformat(1785, {name, icu::Formattable("kept")})));
-    EXPECT_NE(sfdiskDump(firstImage).find("start=        2048"), std::string::npos) << "the partition was deleted";
+    EXPECT_NE(sfdiskDump(firstImage).find("start=        2048"), std::string::npos)
+        << "the partition was deleted";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WiperWizardStopReport, ::testing::Values("640x480x8", "800x600x32"));
