@@ -23,7 +23,10 @@
 #include "tests/wipe/engine_on_memory_disk.h"
 #include "wipe/wipe_run_words.h"
 
-namespace {
+// Everything here is in a namespace of its own: the test files of one program are compiled in
+// batches, and their file-local names must not meet.
+namespace wipe_stop_words_test {
+
 
 constexpr uint64_t STOP_DISK_SECTORS = 32768;
 // A FAT16 partition that begins the disk's partitions and ends where the next begins: its wipe's
@@ -207,7 +210,6 @@ struct stop_case {
         passes; // how far each write pass, then the check, went: 'f' full, 'p' part, '0' not at all
 };
 
-} // namespace
 
 // Progress lines come whenever the run's block counter (from 1, over every block of every pass)
 // reaches a multiple of 20, and at each pass's end: the area's 128 blocks of 128 sectors a pass give
@@ -400,7 +402,6 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
     }
 }
 
-namespace {
 
 // Sets the engine's stop at the run's nth progress report, as the user's confirmed stop does.
 uint64_t stop_after_reports = 0, reports_seen = 0;
@@ -408,7 +409,6 @@ void stop_at_report(uint64_t, uint64_t) {
     if (++reports_seen == stop_after_reports) da_execute(DA_CANCEL, 1);
 }
 
-} // namespace
 
 // Two partitions of a memory disk (one transfer at a time: a pass's reach is exactly the sectors it
 // reported) wiped with two passes (0x11, 0x22) and deleted after; the stop comes at the sixth
@@ -458,3 +458,5 @@ TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_t
         EXPECT_TRUE(p.covered.empty());
     da_execute(DA_CANCEL, 0);
 }
+
+} // namespace wipe_stop_words_test
