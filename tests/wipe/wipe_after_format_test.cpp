@@ -40,15 +40,7 @@ const char* check_algorithm =
 bool make_disk(const std::string& image, const std::string& layout,
                const std::vector<std::pair<uint64_t, uint64_t>>& swaps, uint64_t sectors = IMAGE_SECTORS) {
     if (!make_sfdisk_image(image, sectors * 512, layout)) return false;
-    // Sectors sfdisk wrote (the tables) stay as they are.
-    if (run_python("import sys\n"
-                   "f=open(sys.argv[1],'r+b')\n"
-                   "for s in range(int(sys.argv[2])):\n"
-                   "  f.seek(s*512)\n"
-                   "  if f.read(512).count(0)<512: continue\n"
-                   "  f.seek(s*512); f.write(bytes([s&0xff|1])*512)\n",
-                   shell_quote(image) + " " + std::to_string(sectors)) != 0)
-        return false;
+    if (!mark_empty_sectors(image)) return false;
     temp_dir dir;
     for (const auto& [first, count] : swaps) {
         const std::string area = dir / "area.img";

@@ -17,6 +17,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/failing_file.h"
+#include "tests/support/image_area.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_support.h"
@@ -43,13 +44,7 @@ bool make_stop_disk(const std::string& image) {
     return make_sfdisk_image(image, STOP_DISK_SECTORS * 512, stop_layout) &&
            run_command("mkfs.fat -F 16 -s 2 --offset " + std::to_string(STOP_FIRST) + " " +
                        shell_quote(image) + " " + std::to_string(STOP_COUNT / 2) + " >/dev/null 2>&1") == 0 &&
-           run_python("import sys\n"
-                      "f=open(sys.argv[1],'r+b')\n"
-                      "for s in range(int(sys.argv[2])):\n"
-                      "  f.seek(s*512)\n"
-                      "  if f.read(512).count(0)<512: continue\n"
-                      "  f.seek(s*512); f.write(bytes([s&0xff|1])*512)\n",
-                      shell_quote(image) + " " + std::to_string(STOP_DISK_SECTORS)) == 0;
+           mark_empty_sectors(image);
 }
 
 // The catalogue and the number formats, loaded once, as the program loads them.

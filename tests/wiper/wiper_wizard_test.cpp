@@ -9,6 +9,7 @@
 #include "files/posix_dir.h"
 #include "gr/display.h"
 #include "tests/support/latch.h"
+#include "tests/support/image_area.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/watchdog.h"
 #include "tests/widgets/app_fixture.h"
@@ -1278,14 +1279,7 @@ protected:
         ASSERT_TRUE(
             make_sfdisk_image(firstImage, 16 << 20,
                               "label: dos\nstart=2048,size=16384,type=83\nstart=18432,size=8192,type=83\n"));
-        ASSERT_EQ(run_python("import sys\n"
-                             "f=open(sys.argv[1],'r+b')\n"
-                             "for s in range(32768):\n"
-                             "  f.seek(s*512)\n"
-                             "  if f.read(512).count(0)<512: continue\n"
-                             "  f.seek(s*512); f.write(bytes([s&0xff|1])*512)\n",
-                             shell_quote(firstImage)),
-                  0);
+        ASSERT_TRUE(mark_empty_sectors(firstImage));
         WiperWizardRun::SetUp();
     }
 };
