@@ -9,6 +9,7 @@
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQPendingDialog.h"
 #include "widgets/fxqtext.h"
+#include "wipe/wipe_run_words.h"
 
 #include "toolkit/FXRootWindow.h"
 
@@ -23,35 +24,6 @@ constexpr FXuint PENDING_CANCEL = 0x00100000;
 
 icu::Formattable count(uint64_t n) {
     return icu::Formattable(int64_t(n));
-}
-
-// A run that ended with sectors not as planned: one line for each kind of trouble it met, each
-// counting distinct sectors (a sector that failed in seven passes is one sector), and then how many
-// sectors failed in all, each once whatever lines name it.
-FXWString incompleteRunText(const run_summary& summary) {
-    const wipe_sectors& s = summary.sectors;
-    FXWString text = fxqtext(1731);
-    int lines = 0;
-    auto line = [&](int number, uint64_t n) {
-        if (n == 0) return;
-        text += FXWString("\n");
-        text += fxqformat(number, {count(n)});
-        ++lines;
-    };
-    line(1732, s.unwritten.size());
-    line(1733, s.unread.size());
-    // A sector that was never written is different of course: it is told as not written.
-    line(1734, s.different.without(s.unwritten).size());
-    line(1735, s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size());
-    line(1736, summary.counts.skipped_flushes);
-    sector_set failing = s.unwritten;
-    failing.add(s.unread);
-    failing.add(s.different);
-    // Where several lines were told, a sector may be in more than one of them.
-    if (lines > 1) line(1737, failing.size());
-    // Nothing the wipes met themselves: the disks' own count of the sectors they skipped.
-    if (lines == 0) line(1738, summary.skipped.total());
-    return text;
 }
 
 } // namespace
@@ -144,28 +116,14 @@ int FXQDaApp::runScheduledOperations(bool flag) {
 }
 
 FXWString FXQDaApp::runOutcomeText(const run_summary& summary) {
-    switch (summary.result) {
-    case run_result::success:
-        return FXWString();
-    case run_result::cancelled:
-        // How far the run came; a run that never began a step wrote nothing.
-        if (runReach_.steps == 0) return fxqtext(442);
-        if (runReach_.step == 0) return fxqtext(1611);
-        // Stopped in the last step, and only while reading back: the disks are overwritten.
-        if (summary.only_check_stopped && runReach_.step == runReach_.steps)
-            return fxqformat(1730, {count(runReach_.step), count(runReach_.steps), count(runReach_.percent)});
-        return fxqformat(1610, {count(runReach_.step), count(runReach_.steps), count(runReach_.percent)});
-    case run_result::failure: {
+    FXWString reason;
+    if (summary.result == run_result::failure) {
         const int code = summary.message_code ? summary.message_code : resultCode_;
         const char* said = summary.message.empty() ? nullptr : summary.message.c_str();
-        FXWString reason = code ? textForOperationCode(code, said) : FXWString();
+        reason = code ? textForOperationCode(code, said) : FXWString();
         if (reason.isEmpty() && summary.last_error) reason = fxqformat(425, {count(summary.last_error)});
-        return fxqformat(441, {reason});
     }
-    case run_result::incomplete:
-        return incompleteRunText(summary);
-    }
-    return FXWString();
+    return runOutcomeWords(summary, {runReach_.step, runReach_.steps, runReach_.percent}, reason);
 }
 
 bool FXQDaApp::showRunOutcome(FXWindow* owner) {

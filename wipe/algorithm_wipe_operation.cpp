@@ -375,6 +375,24 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
     format_message(catalogue_text(1004), args, 12, text, status);
 }
 
+FXWString AlgorithmWipeOperation::areaName() const {
+    const wipe_target_item* item = item_.get();
+    const uint32_t sector_size = item && item->sectorSize() ? item->sectorSize() : 512;
+    const char* kind = !partition_only_                         ? "disk"
+                       : item && item->kind() == WIPE_ITEM_FREE ? "free"
+                                                                : "partition";
+    const FXWString type = item ? item->column(0) : FXWString();
+    // The sector as a text: a sector number is shown without digit grouping.
+    const icu::Formattable args[] = {icu::Formattable(kind),
+                                     icu::Formattable(int32_t(item ? item->diskNumber() : 0)),
+                                     icu::Formattable(std::to_string(target_first_).c_str()),
+                                     icu::Formattable(int32_t(type.isEmpty() ? 0 : 1)),
+                                     icu::Formattable(type),
+                                     icu::Formattable(format_size(double(count_) * double(sector_size),
+                                                                  item ? item->sizeUnit() : SIZE_AUTO))};
+    return format_message(catalogue_text(AREA_NAME_TEXT), args, 6);
+}
+
 std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
     if (!valid_ || !algorithm_) return refusal_words(REFUSED_NOTHING_SELECTED);
     if (!disk->writable()) return refusal_words(REFUSED_READ_ONLY);
@@ -432,6 +450,7 @@ bool AlgorithmWipeOperation::execute() {
     record.disk_id = disk_id_;
     record.first = first_;
     record.count = count_;
+    record.passes = plannedPasses(algorithm_);
     const uint32_t partition_id = item_ ? item_->partitionId() : 0;
     stddisk* disk = disk_id_ ? find_disk_by_id(disk_id_) : nullptr;
     const std::string why = disk ? refusal(disk) : refusal_words(REFUSED_DISK_GONE);
@@ -455,6 +474,7 @@ bool AlgorithmWipeOperation::execute() {
         record.counts = wipe.counts();
         record.every_pass_written = wipe.everyPassWritten();
         record.sectors = wipe.sectors();
+        record.passes = wipe.passReach();
         record.failure_known = engine_wipe_hooks::aborted;
         record.failure_operation = engine_wipe_hooks::last_operation;
         record.failure_sector = engine_wipe_hooks::last_sector;

@@ -19,6 +19,11 @@
 class WAlgorithm;
 class stddisk;
 
+// Catalogue pattern of an area's name in a run's report: {0} disk, free or partition, {1} the disk's
+// number, {2} a free region's first sector, {3} whether a partition has a type name, {4} that name,
+// {5} the size.
+constexpr int AREA_NAME_TEXT = 1775;
+
 class AlgorithmWipeOperation : public FXQUserDAOperation {
 public:
     // Registers itself and computes its range from the engine's current object: with partition_only
@@ -34,6 +39,9 @@ public:
     // a region and a partition name their disk by its number.
     void describe(FXWString& text) override;
     bool execute() override;
+    // The area as a run's report names it, with the size of the range really written: "Disk 2
+    // (4 MB)", "The free space of disk 1 at sector 63 (1 MB)", "The FAT16 partition of disk 1 (16 MB)".
+    FXWString areaName() const;
 
     // False when nothing to wipe was selected when it was made (execute then refuses).
     bool valid() const { return valid_; }

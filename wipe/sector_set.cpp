@@ -53,3 +53,10 @@ sector_set sector_set::without(const sector_set& other) const {
     }
     return out;
 }
+
+uint64_t sector_set::runFrom(uint64_t first) const {
+    auto it = runs_.upper_bound(first);
+    if (it == runs_.begin()) return 0;
+    --it;
+    return it->second > first ? it->second - first : 0;
+}

@@ -15,6 +15,10 @@ public:
     bool contains(uint64_t sector) const;
     // The sectors held here and not in other.
     sector_set without(const sector_set& other) const;
+    // How many sectors from first on are held, one after another (0 when first is not held).
+    uint64_t runFrom(uint64_t first) const;
+    // The runs, as first sector and end (one past the last), in order.
+    const std::map<uint64_t, uint64_t>& runs() const { return runs_; }
 
 private:
     std::map<uint64_t, uint64_t> runs_; // first sector -> end (one past the last)

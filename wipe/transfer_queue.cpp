@@ -154,7 +154,12 @@ bool transfer_queue::collect(request& r) {
     return through;
 }
 
-void transfer_queue::stop() {
+void transfer_queue::stop(std::vector<request>* went_through) {
+    auto keep_finished = [&] {
+        if (!went_through) return;
+        for (unsigned i = 0; i < count_; ++i)
+            if (at(i).s == state::went_through) went_through->push_back(at(i).r);
+    };
     if (aio_) {
         // What was not sent is dropped; what was is waited for.
         for (unsigned i = 0; i < count_; ++i)
@@ -167,6 +172,7 @@ void transfer_queue::stop() {
             if (!under_way) break;
             reap(1);
         }
+        keep_finished();
         count_ = 0;
         return;
     }
@@ -179,6 +185,7 @@ void transfer_queue::stop() {
             if (at(i).s == state::started) return false;
         return true;
     });
+    keep_finished();
     count_ = 0;
 }
 

@@ -44,8 +44,10 @@ public:
     // Takes the oldest request off the queue, once it is finished: true when it went through in one
     // attempt, false when it did not or was not made (the caller makes it through io).
     bool collect(request& r);
-    // No request is started from now on; those under way are waited for.
-    void stop();
+    // No request is started from now on; those under way are waited for. The requests that went
+    // through meanwhile, never collected, are appended to went_through when it is given: they are
+    // on the disk, whatever stopped the pass.
+    void stop(std::vector<request>* went_through = nullptr);
 
 private:
     enum class state { queued, started, went_through, failed };

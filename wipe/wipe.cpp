@@ -33,6 +33,17 @@ void fill_block(uint8_t* block, size_t bytes, const uint8_t* pattern, int size) 
 
 } // namespace
 
+std::vector<wipe_pass_reach> plannedPasses(const WAlgorithm* algorithm) {
+    std::vector<wipe_pass_reach> passes;
+    if (!algorithm) return passes;
+    for (const auto& pass : algorithm->passes()) {
+        if (pass->kind() != WPASS_WRITE && pass->kind() != WPASS_VERIFY) continue;
+        for (int i = 0; i < pass->repetitions(); ++i)
+            passes.push_back({pass->kind() == WPASS_VERIFY, {}});
+    }
+    return passes;
+}
+
 simple_wipe::simple_wipe(stddisk* disk, int passes) : disk_(disk), pass_count_(passes) {}
 
 uint64_t simple_wipe::blockSectors(uint64_t count, uint32_t sector_size) {
@@ -53,6 +64,8 @@ void simple_wipe::beginRun() {
     sectors_ = {};
     cancel_seen_ = abort_seen_ = every_pass_written_ = false;
     outcome_ = wipe_outcome::not_run;
+    passes_.clear();
+    current_pass_ = 0;
     if (!disk_) return;
     io_skip_counts now = disk_->skipped_sectors();
     skipped_write_start_ = now.write;
@@ -88,6 +101,10 @@ bool simple_wipe::flushPass(uint64_t first) {
     return false;
 }
 
+void simple_wipe::passWent(uint64_t first, uint64_t count) {
+    if (current_pass_ < passes_.size()) passes_[current_pass_].covered.add(first, count);
+}
+
 bool simple_wipe::stopBeforeNextPass() {
     if (!cancelled()) return false;
     cancel_seen_ = true;
@@ -101,9 +118,11 @@ bool simple_wipe::run(uint64_t first, uint64_t count) {
         return false;
     }
     physical_sector_zero physical(disk_);
+    passes_.assign(size_t(std::max(pass_count_, 0)), wipe_pass_reach{});
     uint8_t byte = 0x00;
     for (int pass = 0; pass < pass_count_; ++pass) {
         if (pass > 0 && stopBeforeNextPass()) return finish(false);
+        beginPass(size_t(pass));
         medium_transfers direct(disk_, first, count);
         if (!writeRange(first, count, &byte, 1)) return finish(false);
         byte = uint8_t(~byte);
@@ -134,6 +153,13 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
     uint64_t submitted = first; // the first sector no request was made for
     uint64_t done = 0;
     std::vector<uint64_t> skipped;
+    // A pass that stops leaves on the disk what was on its way there: it counts as gone over.
+    auto count_what_went_through = [&] {
+        std::vector<transfer_queue::request> finished;
+        queue.stop(&finished);
+        for (const transfer_queue::request& f : finished)
+            passWent(f.first, f.count);
+    };
     for (;;) {
         while (submitted < end && !queue.full()) {
             const uint64_t sectors = std::min(per_block, end - submitted);
@@ -149,16 +175,20 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
             for (uint64_t s : skipped)
                 sectors_.unwritten.add(s);
             if (!written) {
+                passWent(r.first, done);
+                count_what_went_through();
                 abort_seen_ = true;
                 return false;
             }
         }
+        passWent(r.first, r.count);
         const uint64_t current = r.first + r.count;
         // The last block, full or partial, completes the range only once it is on the medium: the
         // range's end is reported after the flush.
         if (current == end) break;
         progress(current - first, count);
         if (cancelled()) {
+            count_what_went_through();
             cancel_seen_ = true;
             return false;
         }
@@ -180,6 +210,7 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
     }
     physical_sector_zero physical(disk_);
     repetition_index_ = 0;
+    passes_ = plannedPasses(algorithm_);
     const auto& passes = algorithm_->passes();
     int writes_left = 0;
     for (const auto& pass : passes)
@@ -196,6 +227,7 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
                 if (repetition_index_ > 0 && stopBeforeNextPass()) return finish(false);
                 pattern->dropRandomBytes();
                 const uint8_t* bytes = pattern->bytes();
+                beginPass(size_t(repetition_index_));
                 medium_transfers direct(disk_, first, count);
                 if (!writeRange(first, count, bytes, pattern->size())) return finish(false);
                 ++repetition_index_;
@@ -219,6 +251,7 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
             }
             for (int i = 0; i < pass->repetitions(); ++i) {
                 if (repetition_index_ > 0 && stopBeforeNextPass()) return finish(false);
+                beginPass(size_t(repetition_index_));
                 medium_transfers direct(disk_, first, count);
                 if (!verifyRange(first, count, bytes, against->size())) return finish(false);
                 ++repetition_index_;
@@ -339,6 +372,7 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
                     return true;
                 }
             }
+            passWent(current, sectors);
             current += sectors;
             if (last) {
                 // The range is checked: a stop asked for now is met before the next pass, if any.

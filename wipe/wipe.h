@@ -8,7 +8,9 @@
 // success.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "wipe/sector_set.h"
 
@@ -43,6 +45,18 @@ struct wipe_sectors {
     sector_set unchecked; // left uncompared once the user chose to stop comparing
 };
 
+// How far one pass of a run went over its range: the sectors the pass wrote (a write pass) or read
+// back and compared (a verify pass). Blocks still on their way to the disk when a pass stopped are
+// counted once they are there. A sector skipped after an error counts as gone over: it is told
+// apart by wipe_sectors.
+struct wipe_pass_reach {
+    bool verify = false;
+    sector_set covered;
+};
+
+// The passes an algorithm's run makes, one per repetition in order, none gone over yet.
+std::vector<wipe_pass_reach> plannedPasses(const WAlgorithm* algorithm);
+
 class wipe {
 public:
     virtual ~wipe() = default;
@@ -72,6 +86,8 @@ public:
     // Every write pass went over the whole range and was flushed, whatever came after (a stop in
     // the closing read-back leaves the range overwritten, only not checked).
     bool everyPassWritten() const { return every_pass_written_; }
+    // Every pass of the last run in order, with how far each went (all of them, begun or not).
+    const std::vector<wipe_pass_reach>& passReach() const { return passes_; }
     // Sectors in a block for this disk and range length.
     static uint64_t blockSectors(uint64_t count, uint32_t sector_size);
 
@@ -86,6 +102,10 @@ protected:
     // Asked between repetitions, never after a range's last block: a stop that comes once a pass
     // has ended stops what follows it, and a stop after the last pass stops nothing.
     bool stopBeforeNextPass();
+    // The pass of passes_ that the next writeRange or verifyRange goes over.
+    void beginPass(size_t index) { current_pass_ = index; }
+    // Sectors the current pass has gone over.
+    void passWent(uint64_t first, uint64_t count);
 
     stddisk* disk_;
     int block_counter_ = 1;
@@ -96,6 +116,8 @@ protected:
     bool cancel_seen_ = false;
     bool abort_seen_ = false;
     bool every_pass_written_ = false;
+    std::vector<wipe_pass_reach> passes_;
+    size_t current_pass_ = 0;
 
 private:
     uint64_t skipped_write_start_ = 0, skipped_read_start_ = 0, skipped_flush_start_ = 0;

@@ -1,5 +1,6 @@
 #include "wipe/wipe_queue.h"
 
+#include <algorithm>
 #include <string>
 
 #include "disks/engine/da.h"
@@ -7,6 +8,7 @@
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "wipe/algorithm_wipe_operation.h"
+#include "wipe/wipe_run_report.h"
 
 namespace {
 
@@ -60,10 +62,34 @@ void queue_not_formatted() {
     note->setHandle(da_execute(DA_USER_OPERATION, note->id()));
 }
 
+// The group of the run's plan that the queue is filling.
+int plan_group = 0;
+
 void queue_one(WAlgorithm* algorithm, bool partition_only) {
     auto* operation = new AlgorithmWipeOperation(algorithm, partition_only);
+    wipe_plan_area area;
+    area.group = plan_group;
+    area.operation_id = operation->id();
+    area.disk_id = operation->diskId();
+    area.first = operation->firstSector();
+    area.count = operation->sectorCount();
+    if (const wipe_target_item* item = operation->item(); item && item->sectorSize())
+        area.sector_size = item->sectorSize();
+    area.name = operation->areaName();
+    area.passes = plannedPasses(algorithm);
+    area.partition_first = operation->targetFirst();
     // The engine owns it from here: the delete hook frees it with its journal record.
     operation->setHandle(da_execute(DA_USER_OPERATION, operation->id()));
+    area.handle = operation->handle();
+    wipe_run_plan().push_back(std::move(area));
+}
+
+// The plan's entry of the wipe queued for the partition the engine has selected.
+wipe_plan_area* planned_wipe_of_current() {
+    const uint64_t disk = da_query(DA_DISK_ID), first = da_query(DA_START_SECTOR);
+    for (wipe_plan_area& a : wipe_run_plan())
+        if (a.group == plan_group && a.disk_id == disk && a.partition_first == first) return &a;
+    return nullptr;
 }
 
 } // namespace
@@ -76,6 +102,16 @@ void setJournalMarker(uint64_t marker) {
 }
 
 void rollbackJournal(uint64_t marker) {
+    // The wipes of the group are no longer planned.
+    if (marker == WIPE_JOURNAL_MARKER) {
+        auto& plan = wipe_run_plan();
+        int last = 0;
+        for (const wipe_plan_area& a : plan)
+            last = std::max(last, a.group);
+        plan.erase(std::remove_if(plan.begin(), plan.end(),
+                                  [&](const wipe_plan_area& a) { return a.group == last; }),
+                   plan.end());
+    }
     // Undoing needs no journaling switch; saving one would itself enter the journal after the undone
     // group and discard it as a redo part.
     uint64_t d = da_undo_redo_description(false);
@@ -89,6 +125,13 @@ void rollbackJournal(uint64_t marker) {
 }
 
 bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* algorithm, after_wipe after) {
+    // What the plan holds of earlier runs, or of groups undone and dropped since, has no wipe in the
+    // journal any more: the journal's records are freed with their operations.
+    auto& plan = wipe_run_plan();
+    plan.erase(std::remove_if(plan.begin(), plan.end(),
+                              [](const wipe_plan_area& a) { return !findOperationByHandle(a.handle); }),
+               plan.end());
+    ++plan_group;
     // The marker comes first: the selection saved below enters the journal too, and going back to
     // the marker must take that with the group.
     setJournalMarker(WIPE_JOURNAL_MARKER);
@@ -124,16 +167,24 @@ bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
                 meant = false;
                 break;
             }
+            wipe_plan_area* planned = planned_wipe_of_current();
             if (after == after_wipe::remove) {
+                if (planned) planned->after = after_wipe_step::remove;
                 da_execute(DA_DELETE_PARTITION, 0);
             } else if (const uint64_t kind = da_query(DA_FS_KIND)) {
+                if (planned) {
+                    planned->after = after_wipe_step::format;
+                    planned->fs_kind = int32_t(kind);
+                }
                 da_execute(DA_FORMAT, kind);
             } else {
+                if (planned) planned->after = after_wipe_step::not_formatted;
                 queue_not_formatted();
             }
         }
     da_execute(DA_POP, DA_PUSH_MARKER);
-    // A holder the engine could not select as chosen: the whole group goes, not only its tail.
+    // A holder the engine could not select as chosen: the whole group goes, not only its tail (and
+    // its plan with it).
     if (!meant) rollbackJournal(WIPE_JOURNAL_MARKER);
     return meant;
 }

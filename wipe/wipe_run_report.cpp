@@ -12,6 +12,87 @@ std::vector<wipe_run_record>& wipe_run_records() {
     return records;
 }
 
+std::vector<wipe_plan_area>& wipe_run_plan() {
+    static std::vector<wipe_plan_area> plan;
+    return plan;
+}
+
+namespace {
+
+bool wipe_went_to_its_end(wipe_outcome outcome) {
+    switch (outcome) {
+    case wipe_outcome::done:
+    case wipe_outcome::done_with_skips:
+    case wipe_outcome::done_unverified:
+    case wipe_outcome::done_with_mismatches:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the disk, as the engine read it back after the run, holds a partition that starts at
+// first, and the kind of file system found in it.
+bool partition_found(uint32_t disk_id, uint64_t first, int32_t& kind) {
+    da_execute(DA_PUSH, DA_PUSH_MARKER);
+    da_execute(DA_PUSH, DA_NO_JOURNAL);
+    da_execute(DA_NO_JOURNAL, 1);
+    da_execute(DA_PUSH, DA_DISK_ID);
+    da_execute(DA_PUSH, DA_HOLDER);
+    da_execute(DA_DISK_ID, disk_id);
+    bool found = false;
+    if (da_query(DA_DISK_ID) == disk_id) {
+        da_execute(DA_SELECT_AT_SECTOR, first);
+        found = da_query(DA_HOLDER) && da_query(DA_IS_PARTITION) && da_query(DA_START_SECTOR) == first;
+        if (found) kind = int32_t(da_query(DA_FS_KIND));
+    }
+    da_execute(DA_POP, DA_PUSH_MARKER);
+    return found;
+}
+
+// Each chosen area with how far its wipe went, and whether each step after the wipes was done.
+// A step after the wipes runs only once every wipe of the run went to its end; then the disk tells:
+// a deleted partition is gone, a formatted one holds a file system of its kind again (the wipe left
+// none).
+void tell_areas(run_summary& s) {
+    const std::vector<wipe_run_record>& records = wipe_run_records();
+    std::vector<bool> told(records.size(), false);
+    bool every_wipe_ended = true;
+    for (const wipe_plan_area& p : wipe_run_plan()) {
+        wipe_area_report a{p.name, p.disk_id, p.first, p.count, p.sector_size, p.passes};
+        bool ended = false;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (told[i] || records[i].operation_id != p.operation_id) continue;
+            told[i] = true;
+            if (!records[i].passes.empty()) a.passes = records[i].passes;
+            ended = wipe_went_to_its_end(records[i].outcome);
+            break;
+        }
+        every_wipe_ended = every_wipe_ended && ended;
+        s.areas.push_back(std::move(a));
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!told[i]) {
+            const wipe_run_record& r = records[i];
+            const stddisk* d = find_disk_by_id(r.disk_id);
+            s.areas.push_back(
+                {FXWString(), r.disk_id, r.first, r.count, d ? d->sectorSize() : 512, r.passes});
+            every_wipe_ended = every_wipe_ended && wipe_went_to_its_end(r.outcome);
+        }
+    for (const wipe_plan_area& p : wipe_run_plan()) {
+        if (p.after == after_wipe_step::none) continue;
+        wipe_after_report after{p.after, p.name, p.disk_id, p.partition_first, false};
+        int32_t kind = 0;
+        if (every_wipe_ended && p.after != after_wipe_step::not_formatted) {
+            const bool there = partition_found(p.disk_id, p.partition_first, kind);
+            after.done = p.after == after_wipe_step::remove ? !there : there && kind == p.fs_kind;
+        }
+        s.after.push_back(std::move(after));
+    }
+}
+
+} // namespace
+
 const char* run_result_name(run_result r) {
     switch (r) {
     case run_result::success: return "success";
@@ -102,5 +183,6 @@ run_summary summarize_run() {
         s.result = run_result::incomplete;
     else
         s.result = run_result::success;
+    tell_areas(s);
     return s;
 }

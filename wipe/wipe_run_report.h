@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disks/disk.h"
+#include "toolkit/FXWString.h"
 #include "wipe/wipe.h"
 
 struct wipe_run_record {
@@ -22,10 +23,56 @@ struct wipe_run_record {
     uint64_t failure_sector = 0;
     bool every_pass_written = false; // every write pass covered the range, whatever came after
     wipe_sectors sectors;
+    std::vector<wipe_pass_reach> passes; // every pass of the algorithm, and how far each went
 };
 
 // Cleared by the caller before a run; the wipe operations append to it.
 std::vector<wipe_run_record>& wipe_run_records();
+
+// What follows the wipe of a partition chosen alone.
+enum class after_wipe_step {
+    none,
+    remove,        // the partition is deleted
+    format,        // a file system of the kind it had is laid down again
+    not_formatted, // its file system was not known: the schedule says it is left as the wipe leaves it
+};
+
+// What was queued for a run, in the journal's order: one entry for each chosen area's wipe, with
+// what follows it. The queue fills it as it records the wipes; a run's summary reads it to tell, for
+// each area, how far each pass got, also of wipes the run never reached, and whether what was to
+// follow was done.
+struct wipe_plan_area {
+    int group = 0;             // the queued group it belongs to (going back takes a group away)
+    uint32_t operation_id = 0; // the wipe's user operation
+    uint64_t handle = 0;       // and its journal record's
+    uint32_t disk_id = 0;
+    uint64_t first = 0, count = 0; // the range to wipe
+    uint32_t sector_size = 512;
+    FXWString name;                      // the area as the words name it, with its size
+    std::vector<wipe_pass_reach> passes; // as planned, none gone over
+    after_wipe_step after = after_wipe_step::none;
+    uint64_t partition_first = 0; // the partition the step after the wipe acts on
+    int32_t fs_kind = 0;          // the kind a format lays down again
+};
+std::vector<wipe_plan_area>& wipe_run_plan();
+
+// One chosen area after the run: how far each pass of its wipe went.
+struct wipe_area_report {
+    FXWString name;
+    uint32_t disk_id = 0;
+    uint64_t first = 0, count = 0;
+    uint32_t sector_size = 512;
+    std::vector<wipe_pass_reach> passes;
+};
+
+// A step that was to follow a wipe, and whether the disk shows it done.
+struct wipe_after_report {
+    after_wipe_step step = after_wipe_step::none;
+    FXWString name; // the partition, as its area is named
+    uint32_t disk_id = 0;
+    uint64_t partition_first = 0;
+    bool done = false;
+};
 
 enum class run_result {
     success,    // every step done, nothing skipped, nothing unverified, nothing different
@@ -45,6 +92,10 @@ struct run_summary {
     // A stopped run whose wipes had all written every pass: the stop cut short only a closing
     // read-back check, and the disks are overwritten, not partly.
     bool only_check_stopped = false;
+    // Each chosen area of the run in the journal's order (those the run never reached too), and
+    // the steps that were to follow the wipes.
+    std::vector<wipe_area_report> areas;
+    std::vector<wipe_after_report> after;
 };
 
 // Reads the engine and the records; call on the thread that ran da_commit, after it returned.

@@ -52,14 +52,20 @@ uint8_t result_type() {
                    : resizer::PartitionTypeForFsKind(op.planned.kind, lba, op.fs_size, op.planned.fs_flags);
 }
 
-// The result is the old entry as it stands (a format where the partition lies): the entry is kept,
-// since the file system is all that changes; entering it again would have the tables written, and
-// the writer renews CHS fields and the choice of active partition of tables nobody meant to change.
-bool keeps_entry(const holder* old) {
+// The result lies where the old entry lies (a format where the partition lies): the entry is kept,
+// since the file system, and at most its type byte, is all that changes. Entering it again would
+// have the tables written, and the writer renews CHS fields and the choice of active partition of
+// tables nobody meant to change; a logical partition, whose table sector is the extended
+// partition's own, could not be entered again at all.
+bool keeps_place(const holder* old) {
     return old && old->disk == op.target && old->first_sector == op.fs_start &&
            old->sector_count == op.fs_size && old->isPrimary() == op.primary && old->entry_index == op.slot &&
-           old->typeByte() == result_type() && old->isActive() == op.active &&
-           old->entryState() == op.entry_state;
+           old->isActive() == op.active && old->entryState() == op.entry_state;
+}
+
+// The old entry as it stands, its type byte too: nothing of the tables changes.
+bool keeps_entry(const holder* old) {
+    return keeps_place(old) && old->typeByte() == result_type();
 }
 
 void unhide_direct() {
@@ -562,7 +568,9 @@ bool pending_apply() {
 
     holder* old = selected_new_partition();
     const bool was_current = current_holder() == old;
-    if (keeps_entry(old)) {
+    if (keeps_place(old)) {
+        // The file system's kind or size may call for another type byte: only that byte changes.
+        if (old->typeByte() != result_type()) setEntryType(old, result_type(), update);
         if (old->hide_state != HOLDER_VISIBLE) {
             old->setHidden(false);
             if (e.hidden == old) e.hidden = nullptr;

@@ -30,7 +30,12 @@
 //                     free region of disk N that holds the sector, queueing exactly the commands the
 //                     wipe wizard queues; prints the schedule, commits on a worker thread and prints
 //                     {"step":CODE}, {"progress":P,"total":T}, {"io_error":{...},"answer":A} and
-//                     {"message":C,"text":...} lines, then one {"result":...} line with the counts.
+//                     {"message":C,"text":...} lines, then one {"result":...} line with the counts,
+//                     the words the program ends such a run with ("words", empty for a plain
+//                     success), each chosen area with how far each pass of its wipe went ("areas":
+//                     [{"disk","first","count","passes":[{"kind":"write"|"verify","done":SECTORS,
+//                     "runs":[[FIRST,COUNT],...]}]}]) and the steps that were to follow the wipes
+//                     ("after":[{"step":"delete"|"format"|"skip","first":S,"done":true|false}]).
 //                     SIGINT and SIGTERM cancel the run; each one taken prints {"cancel":SIGNAL} once
 //                     the engine has been told. With --hold-at-progress the worker stops after
 //                     printing its Kth progress line until a byte or the end arrives on stdin, so a
@@ -43,6 +48,7 @@
 // Without a command, or with an unknown one, the driver says how it is used and exits 64.
 //
 // The device tree is read under WIPER_SYSROOT, as the program reads it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -64,6 +70,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "disks/engine/schedule_text.h"
 #include "disks/engine/user_operation.h"
 #include "files/catalogue.h"
 #include "files/formatting.h"
@@ -71,7 +78,7 @@
 #include "wipe/w_random.h"
 #include "wipe/wipe_queue.h"
 #include "wipe/wipe_run_report.h"
-#include "disks/engine/schedule_text.h"
+#include "wipe/wipe_run_words.h"
 
 #include "disks/computer.h"
 #include "disks/disk.h"
@@ -265,10 +272,19 @@ int answer_io_error(uint32_t disk, int op, uint64_t sector) {
 
 uint64_t hold_at_progress = 0; // 0: never
 uint64_t progress_lines = 0;   // the worker's alone
+uint64_t overall_work = 0;     // how far the run came, in the schedule's units of work (worker's)
 
 void print_progress(uint64_t position, uint64_t total) {
     std::printf("{\"progress\":%llu,\"total\":%llu}\n", (unsigned long long)position, (unsigned long long)total);
     std::fflush(stdout);
+    // Where the run is, as the program's dialog places it: within the current step's work.
+    const schedule_display_state& state = scheduleDisplayState();
+    const std::vector<schedule_text_step>& steps = scheduleSteps();
+    const uint64_t step_work =
+        state.current >= 1 && state.current <= steps.size() ? steps[state.current - 1].work : 0;
+    if (total)
+        overall_work = state.work_done + uint64_t(static_cast<unsigned __int128>(std::min(position, total)) *
+                                                  step_work / total);
     if (++progress_lines == hold_at_progress) {
         char byte;
         while (read(0, &byte, 1) < 0 && errno == EINTR) {
@@ -279,7 +295,50 @@ void print_progress(uint64_t position, uint64_t total) {
 uint64_t print_step(uint32_t code) {
     std::printf("{\"step\":%u}\n", code);
     std::fflush(stdout);
+    if (code != DA_COMMIT_FINISHED) {
+        nextScheduleStep();
+        overall_work = scheduleDisplayState().work_done;
+    }
     return 0;
+}
+
+// The passes of each chosen area, as far as each went: "written" holds the runs of sectors a pass
+// went over ([first, count] pairs), and the steps that were to follow the wipes.
+std::string areas_json(const run_summary& s) {
+    std::string out = "[";
+    for (const wipe_area_report& a : s.areas) {
+        if (out.size() > 1) out += ",";
+        out += "{\"disk\":" + std::to_string(a.disk_id) + ",\"first\":" + std::to_string(a.first) +
+               ",\"count\":" + std::to_string(a.count) + ",\"passes\":[";
+        for (size_t i = 0; i < a.passes.size(); ++i) {
+            const wipe_pass_reach& p = a.passes[i];
+            out += std::string(i ? "," : "") + "{\"kind\":\"" + (p.verify ? "verify" : "write") +
+                   "\",\"done\":" + std::to_string(p.covered.size()) + ",\"runs\":[";
+            bool first = true;
+            for (const auto& [from, end] : p.covered.runs()) {
+                out += std::string(first ? "" : ",") + "[" + std::to_string(from) + "," +
+                       std::to_string(end - from) + "]";
+                first = false;
+            }
+            out += "]}";
+        }
+        out += "]}";
+    }
+    out += "]";
+    return out;
+}
+
+std::string after_json(const run_summary& s) {
+    std::string out = "[";
+    for (const wipe_after_report& a : s.after) {
+        if (out.size() > 1) out += ",";
+        const char* step = a.step == after_wipe_step::remove   ? "delete"
+                           : a.step == after_wipe_step::format ? "format"
+                                                               : "skip";
+        out += "{\"step\":\"" + std::string(step) + "\",\"first\":" + std::to_string(a.partition_first) +
+               ",\"done\":" + (a.done ? "true" : "false") + "}";
+    }
+    return out + "]";
 }
 
 uint8_t print_message(uint32_t disk, uint32_t partition, uint8_t, uint8_t code, const char* text, uint8_t answer) {
@@ -426,12 +485,23 @@ int wipe_command(int argc, char** argv) {
     worker.join();
 
     run_summary s = summarize_run();
+    // The words the program would end with: the step under way and the run's share done as its
+    // dialog would show them, and the engine's message as the reason of a failure.
+    const schedule_display_state& state = scheduleDisplayState();
+    run_position reached{state.current, state.steps,
+                         unsigned(state.total_work ? std::min<uint64_t>(overall_work, state.total_work) *
+                                                         100 / state.total_work
+                                                   : 0)};
+    const std::string words = utf8(runOutcomeWords(s, reached, FXWString(s.message.c_str(), "UTF-8")));
     std::printf("{\"result\":\"%s\",\"error\":%u,\"message_code\":%u,\"message\":%s,\"skipped_writes\":%llu,"
-                "\"skipped_flushes\":%llu,\"unverified\":%llu,\"mismatched\":%llu,\"disk_skipped\":%llu}\n",
+                "\"skipped_flushes\":%llu,\"unverified\":%llu,\"mismatched\":%llu,\"disk_skipped\":%llu,"
+                "\"words\":%s,\"areas\":%s,\"after\":%s}\n",
                 run_result_name(s.result), s.last_error, s.message_code, json_text(s.message).c_str(),
                 (unsigned long long)s.counts.skipped_writes, (unsigned long long)s.counts.skipped_flushes,
                 (unsigned long long)s.counts.unverified, (unsigned long long)s.counts.mismatched,
-                (unsigned long long)s.skipped.total());
+                (unsigned long long)s.skipped.total(), json_text(words).c_str(), areas_json(s).c_str(),
+                after_json(s).c_str());
+    clearScheduleSteps();
     std::fflush(stdout);
     set_io_error_hook(old_io);
     da_set_progress_hook(old_progress);

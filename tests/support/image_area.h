@@ -15,6 +15,19 @@
 
 #include "tests/support/test_support.h"
 
+// Every sector of the image that holds only zeros (sectors sfdisk or mkfs wrote stay as they are)
+// gets bytes of its own number's low byte, made odd, never zero: a sector a wipe wrote shows, and so
+// does one it should not have touched but did.
+inline bool mark_empty_sectors(const std::string& image) {
+    return run_python("import os,sys\n"
+                      "f=open(sys.argv[1],'r+b')\n"
+                      "for s in range(os.path.getsize(sys.argv[1])//512):\n"
+                      "  f.seek(s*512)\n"
+                      "  if f.read(512).count(0)<512: continue\n"
+                      "  f.seek(s*512); f.write(bytes([s&0xff|1])*512)\n",
+                      shell_quote(image)) == 0;
+}
+
 // Writes the whole file at byte offset of image. `sparse` seeks over megabytes of zeros instead of
 // writing them: only for an image whose area is still a hole.
 inline bool put_area(const std::string& image, uint64_t offset, const std::string& file, bool sparse = false) {

@@ -8,6 +8,7 @@
 
 #include "disks/disk_hooks.h"
 #include "disks/engine/da.h"
+#include "disks/partition_types.h"
 #include "fsengine/generic/coded_message.h"
 #include "gr/window.h"
 #include "tests/disks/driver_run.h"
@@ -242,6 +243,37 @@ std::pair<uint64_t, uint64_t> wipe_range(engine_on_memory_disk& e) {
     return {wipes[0]->firstSector(), wipes[0]->firstSector() + wipes[0]->sectorCount()};
 }
 
+// The words of a run stopped in its one wipe, of the partition at 2048 with algorithm 3 (0x11, then
+// 0x22), as the disk's bytes show how far each pass went over [first, end): from the start of the
+// range, the sectors that hold either pass's byte, and those that hold the second's.
+std::string twoPassStopWords(const engine_on_memory_disk& e, uint64_t first, uint64_t end,
+                             const FXQDaApp::run_reach& reach) {
+    uint64_t once = 0, twice = 0;
+    while (first + once < end && (e.sector_is(first + once, 0x11) || e.sector_is(first + once, 0x22)))
+        ++once;
+    while (first + twice < end && e.sector_is(first + twice, 0x22))
+        ++twice;
+    const uint64_t count = end - first;
+    auto size = [](uint64_t sectors) {
+        return icu::Formattable(format_size(double(sectors) * 512, SIZE_AUTO));
+    };
+    auto n = [](uint64_t v) { return icu::Formattable(int64_t(v)); };
+    FXWString passes;
+    if (once < count)
+        passes = fxqformat(
+            1784, {fxqformat(1778, {size(once), size(count), n(0)}), fxqformat(1782, {n(1), n(2), n(2)})});
+    else if (twice == 0)
+        passes = fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1782, {n(1), n(2), n(2)})});
+    else
+        passes = fxqformat(1784,
+                           {fxqformat(1779, {n(1)}),
+                            fxqformat(1781, {n(2), n(2), n(twice * 100 / count), size(twice), size(count)})});
+    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"),
+                                            n(1), icu::Formattable(partition_type_name(0x83)), size(count)});
+    return utf8(fxqformat(1786, {n(reach.step), n(reach.steps)})) + "\n" +
+           utf8(fxqformat(1776, {name, passes}));
+}
+
 // The partition's wipe with algorithm 3 queued, no stop left from before: the range it will write.
 std::pair<uint64_t, uint64_t> queue_partition_wipe(engine_on_memory_disk& e) {
     da_execute(DA_CANCEL, 0);
@@ -459,9 +491,7 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
             EXPECT_GT(reach.percent, 0u);
             EXPECT_LT(reach.percent, 100u);
             EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())),
-                      utf8(fxqformat(1610, {icu::Formattable(int64_t(reach.step)),
-                                            icu::Formattable(int64_t(reach.steps)),
-                                            icu::Formattable(int64_t(reach.percent))})));
+                      twoPassStopWords(e, first, end, reach));
             EXPECT_LT(changed.back(), end - 1) << "the wipe went on after the cancel";
         } else {
             EXPECT_EQ(said.operation, catalogue(1039));
@@ -584,18 +614,20 @@ TEST_F(ScheduledRuns, AStopIsToldByWhatTheWipeHadWritten) {
         hold_when when;
         int code;
         run_result result;
-        int words;       // 0: no report; else the catalogue text of the report
+        int words;       // 0: no report; else the catalogue text of the report (1786: with the area's words)
         uint8_t byte;    // what every sector of the range holds afterwards
     } cases[] = {
-        {"yes at the flush before the check", 2, DISK_FLUSH, 1, before, RUN_CODE_CANCELLED, run_result::cancelled,
-         1730, 0x55},
-        {"yes as the check reads", 2, DISK_READ, 1, before, RUN_CODE_CANCELLED, run_result::cancelled, 1730, 0x55},
+        {"yes at the flush before the check", 2, DISK_FLUSH, 1, before, RUN_CODE_CANCELLED,
+         run_result::cancelled, 1730, 0x55},
+        {"yes as the check reads", 2, DISK_READ, 1, before, RUN_CODE_CANCELLED, run_result::cancelled, 1730,
+         0x55},
         {"yes at the flush of the first of two passes", 3, DISK_FLUSH, 1, before, RUN_CODE_CANCELLED,
-         run_result::cancelled, 1610, 0x11},
+         run_result::cancelled, 1786, 0x11},
         {"yes once the first of two passes is flushed", 3, DISK_FLUSH, 1, after, RUN_CODE_CANCELLED,
-         run_result::cancelled, 1610, 0x11},
+         run_result::cancelled, 1786, 0x11},
         {"yes once the only pass is flushed", 1, DISK_FLUSH, 1, after, 0, run_result::success, 0, 0x00},
-        {"yes once the last of two passes is flushed", 3, DISK_FLUSH, 2, after, 0, run_result::success, 0, 0x22},
+        {"yes once the last of two passes is flushed", 3, DISK_FLUSH, 2, after, 0, run_result::success, 0,
+         0x22},
     };
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     for (const auto& c : cases) {
@@ -649,6 +681,8 @@ TEST_F(ScheduledRuns, AStopIsToldByWhatTheWipeHadWritten) {
         const std::string outcome = utf8(da()->runOutcomeText(da()->lastRunSummary()));
         if (c.words == 0)
             EXPECT_EQ(outcome, "");
+        else if (c.words == 1786)
+            EXPECT_EQ(outcome, twoPassStopWords(e, first, end, reach));
         else
             EXPECT_EQ(outcome, utf8(fxqformat(c.words, {icu::Formattable(int64_t(reach.step)),
                                                          icu::Formattable(int64_t(reach.steps)),
@@ -740,9 +774,7 @@ TEST_F(ScheduledRuns, AConfirmedStopIsShownUntilTheRunEndsWithTheBarsWhereTheWip
     EXPECT_LE(reach.step, reach.steps);
     EXPECT_EQ(reach.percent, FXuint(uint64_t(said.overall) * 100 / said.overallTotal));
     const std::string outcome = utf8(da()->runOutcomeText(da()->lastRunSummary()));
-    EXPECT_EQ(outcome, utf8(fxqformat(1610, {icu::Formattable(int64_t(reach.step)),
-                                             icu::Formattable(int64_t(reach.steps)),
-                                             icu::Formattable(int64_t(reach.percent))})));
+    EXPECT_EQ(outcome, twoPassStopWords(e, first, end, reach));
     EXPECT_TRUE(
         contains(outcome, "step " + std::to_string(reach.step) + " of " + std::to_string(reach.steps)))
         << outcome;

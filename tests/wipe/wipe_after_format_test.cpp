@@ -4,6 +4,7 @@
 // not known gets no format, and the schedule says so. On image files, and on loop devices as root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,17 +38,9 @@ const char* check_algorithm =
 // A disk image laid out by sfdisk whose other sectors carry recognisable bytes, with a
 // swap area made by mkswap in each of the given partitions.
 bool make_disk(const std::string& image, const std::string& layout,
-               const std::vector<std::pair<uint64_t, uint64_t>>& swaps) {
-    if (!make_sfdisk_image(image, IMAGE_SECTORS * 512, layout)) return false;
-    // Sectors sfdisk wrote (the tables) stay as they are.
-    if (run_python("import sys\n"
-                   "f=open(sys.argv[1],'r+b')\n"
-                   "for s in range(int(sys.argv[2])):\n"
-                   "  f.seek(s*512)\n"
-                   "  if f.read(512).count(0)<512: continue\n"
-                   "  f.seek(s*512); f.write(bytes([s&0xff|1])*512)\n",
-                   shell_quote(image) + " " + std::to_string(IMAGE_SECTORS)) != 0)
-        return false;
+               const std::vector<std::pair<uint64_t, uint64_t>>& swaps, uint64_t sectors = IMAGE_SECTORS) {
+    if (!make_sfdisk_image(image, sectors * 512, layout)) return false;
+    if (!mark_empty_sectors(image)) return false;
     temp_dir dir;
     for (const auto& [first, count] : swaps) {
         const std::string area = dir / "area.img";
@@ -385,4 +378,88 @@ TEST(wipe_after_format, a_wiped_ntfs_partition_is_formatted_again_as_ntfs_where_
     ntfs_mount m(area, dir / "ro", true);
     ASSERT_TRUE(m.mounted());
     EXPECT_EQ(read_file(dir / "ro/back.txt"), "written after the format");
+}
+
+// A FAT16 partition made by mkfs.fat, wiped and formatted again, primary or logical: the schedule
+// names both steps, the run ends in success, and the partition holds a new FAT16 that fsck.fat
+// accepts at its old place. The type byte may change to the one the new file system calls for; no
+// other entry moves, and nothing outside the wiped range changes but the tables' own sectors.
+TEST(wipe_after_format, a_wiped_fat16_partition_primary_or_logical_is_formatted_again_where_it_lies) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    SKIP_UNLESS_TOOL("fsck.fat");
+    SKIP_UNLESS_TOOL("blkid");
+    constexpr uint64_t SECTORS = 65536;
+    const struct {
+        const char* name;
+        const char* layout;
+        uint64_t at, first, count;    // a sector of the partition, the partition
+        uint64_t wiped, end;          // the range widened for the wipe
+        std::vector<uint64_t> tables; // the table sectors a new type byte is written to
+    } cases[] = {
+        {"primary",
+         "label: dos\nstart=2048,size=8192,type=83\nstart=10240,size=32768,type=6\nstart=43008,type=83\n",
+         12000,
+         10240,
+         32768,
+         10240,
+         43008,
+         {0}},
+        // The extended partition's first table is the logical partition's own.
+        {"logical",
+         "label: dos\nstart=2048,size=8192,type=83\nstart=10240,type=5\nstart=12288,size=32768,type=6\n",
+         13000,
+         12288,
+         32768,
+         12096,
+         45108,
+         {0, 10240}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img", area = dir / "area.img";
+        ASSERT_TRUE(make_disk(image, c.layout, {}, SECTORS));
+        ASSERT_EQ(run_command("mkfs.fat -F 16 --offset " + std::to_string(c.first) + " " +
+                              shell_quote(image) + " " + std::to_string(c.count / 2) + " >/dev/null 2>&1"),
+                  0);
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        const std::string old_uuid = blkid_value(image, c.first, "UUID");
+        ASSERT_EQ(blkid_value(image, c.first, "TYPE"), "vfat");
+
+        int status = -1;
+        const std::string out = wipe_and_format(dir.path(), image, c.at, false, status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("{\"result\":\"success\",\"error\":0,"), std::string::npos) << out;
+        const std::vector<std::string> steps = schedule_lines(out);
+        ASSERT_EQ(steps.size(), 2u) << out;
+        EXPECT_NE(steps[0].find("FAT16"), std::string::npos) << steps[0];
+        EXPECT_NE(steps[1].find(catalogue(1023)), std::string::npos) << steps[1];
+
+        // Every entry but the extended one's (whose end the table writer keeps at its last logical
+        // partition's) as it was, the partition's type aside.
+        auto entries = [&](const std::string& path) {
+            std::vector<sfdisk_partition> kept;
+            for (sfdisk_partition p : sfdisk_partitions(path)) {
+                if (p.type == 0x05) continue;
+                if (p.start == c.first) p.type = 0;
+                p.bootable = false;
+                kept.push_back(p);
+            }
+            return kept;
+        };
+        EXPECT_EQ(entries(image), entries(copy));
+        EXPECT_EQ(blkid_value(image, c.first, "TYPE"), "vfat");
+        EXPECT_NE(blkid_value(image, c.first, "UUID"), old_uuid) << "the old volume was carried along";
+        ASSERT_TRUE(take_sectors(image, c.first, c.count, area));
+        const std::string check = command_output("fsck.fat -n " + shell_quote(area) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << check;
+
+        const std::string after = read_file(image), before = read_file(copy);
+        ASSERT_EQ(after.size(), before.size());
+        for (uint64_t s = 0; s < SECTORS; ++s) {
+            if ((s >= c.wiped && s < c.end) || std::count(c.tables.begin(), c.tables.end(), s)) continue;
+            ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0) << "sector " << s << " changed";
+        }
+    }
 }

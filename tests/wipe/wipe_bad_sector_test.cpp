@@ -13,6 +13,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/failing_file.h"
+#include "tests/support/image_area.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
@@ -28,14 +29,7 @@ const char* bad_sector_algorithm = "[COMMON]\r\nCP = windows-1252\r\n[Check]\r\n
 
 // Every sector sfdisk left empty holds its own number's low byte (odd), so a stray write shows.
 bool make_bad_sector_disk(const std::string& image) {
-    return make_sfdisk_image(image, BAD_SECTOR_IMAGE_SECTORS * 512, bad_sector_layout) &&
-           run_python("import sys\n"
-                      "f=open(sys.argv[1],'r+b')\n"
-                      "for s in range(int(sys.argv[2])):\n"
-                      "  f.seek(s*512)\n"
-                      "  if f.read(512).count(0)<512: continue\n"
-                      "  f.seek(s*512); f.write(bytes([s&0xff|1])*512)\n",
-                      shell_quote(image) + " " + std::to_string(BAD_SECTOR_IMAGE_SECTORS)) == 0;
+    return make_sfdisk_image(image, BAD_SECTOR_IMAGE_SECTORS * 512, bad_sector_layout) && mark_empty_sectors(image);
 }
 
 // The sectors of the {"io_error":...} lines, with their operation.

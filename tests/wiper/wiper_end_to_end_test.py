@@ -77,7 +77,10 @@ NEXT = (575, 504)         # Next, and Finish on the summary page
 # run's dialog, so it can be clicked until its window is there.
 FINISH_CLOSE = (415, 451)
 IO_ABORT = (550, 334)     # the verify question of the test's disk
-OUTCOME_OK = (400, 336)   # the report of a failed or cancelled run
+# The OK of the report of a stopped and of a failed run: the box grows with the lines that say how
+# far the run came over each area, and is centred on the screen.
+OUTCOME_OK_STOPPED = (400, 340)
+OUTCOME_OK_FAILED = (400, 347)
 AFTER_DELETE = (153, 221)
 # The algorithm page's box, and the entries of its dropped list (18 pixels a line).
 ALGORITHM_BOX = (400, 177)
@@ -323,7 +326,7 @@ def scenario_cancel(work, name="cancel", before_yes=()):
     # screenshot after it), so the answers come while the run is going however busy the machine.
     s.key("esc").idle().key("return").idle()
     s.key("esc").idle().screenshot("question.png").key("tab").key("space").screenshot("answered.png")
-    s.clicks([OUTCOME_OK], WATCHDOG_ROUNDS)
+    s.clicks([OUTCOME_OK_STOPPED], WATCHDOG_ROUNDS)
     status, shots = run_wiper(work, name, s, [disk1, disk2],
                               {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk2),
                                "WIPER_TEST_HOLD_FROM": "2048",
@@ -351,7 +354,7 @@ def scenario_verify(work):
     mark = os.path.join(work, "spoiled")
     bad = P2 + 1000
     s = to_summary(Script(), P2_TILE, after=False, algorithm="zeros verified")
-    s.click(*NEXT).clicks([IO_ABORT, OUTCOME_OK], WATCHDOG_ROUNDS // 2)
+    s.click(*NEXT).clicks([IO_ABORT, OUTCOME_OK_FAILED], WATCHDOG_ROUNDS // 2)
     watch = CloseWatch(disk2)
     status, shots = run_wiper(work, "verify", s, [disk1, disk2],
                               {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk1),

@@ -2,43 +2,45 @@
 // choices made on the disk page, the engine commands queued on entering the summary compared with
 // what `da-driver wipe` queues for the same choice, one group after Back and Next again, nothing
 // written to any image by the wizard, and a holder the engine cannot select as chosen refused.
+#include "disks/engine/schedule_text.h"
+#include "disks/engine/user_operation.h"
+#include "disks/partition_types.h"
+#include "files/formatting.h"
+#include "files/posix_dir.h"
+#include "gr/display.h"
+#include "tests/support/latch.h"
+#include "tests/support/image_area.h"
+#include "tests/support/loop_device.h"
+#include "tests/support/watchdog.h"
 #include "tests/widgets/app_fixture.h"
 #include "tests/widgets/da_machine.h"
 #include "tests/widgets/modal_answer.h"
 #include "tests/widgets/raw_user.h"
-#include "disks/engine/schedule_text.h"
-#include "gr/display.h"
+#include "tests/widgets/run_user.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXIcon.h"
 #include "toolkit/FXRadioButton.h"
 #include "toolkit/FXRootWindow.h"
+#include "widgets/FXQDaApp.h"
+#include "widgets/FXQDaBrowser.h"
+#include "widgets/FXQDaPendingDialog.h"
+#include "widgets/FXQFileBrowser.h"
 #include "widgets/FXQMessageBox.h"
+#include "widgets/FXQTextView.h"
 #include "widgets/FXQWizardDialog.h"
 #include "widgets/FXQWizardItem.h"
 #include "widgets/FXQWizardPage.h"
 #include "widgets/FXQWizardSubitem.h"
-#include "widgets/FXQTextView.h"
 #include "widgets/fxqtext.h"
-#include "widgets/FXQDaBrowser.h"
 #include "wipe/w_container.h"
+#include "wipe/wipe_run_report.h"
+#include "wiper/AlgorithmList.h"
 #include "wiper/Congratulation.h"
 #include "wiper/FXWiperWizard.h"
-#include "wiper/wiper_algorithms.h"
-#include "files/posix_dir.h"
-#include "widgets/FXQFileBrowser.h"
-#include "wipe/wipe_run_report.h"
-#include "disks/engine/user_operation.h"
-#include "wiper/AlgorithmList.h"
 #include "wiper/WiperAlgorithmEditor.h"
-#include "tests/support/loop_device.h"
-#include "tests/support/latch.h"
-#include "tests/support/watchdog.h"
-#include "tests/widgets/modal_answer.h"
-#include "tests/widgets/run_user.h"
-#include "widgets/FXQDaApp.h"
-#include "widgets/FXQDaPendingDialog.h"
+#include "wiper/wiper_algorithms.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1232,3 +1234,179 @@ TEST_F(WiperWizardRunWide, AStopConfirmedAfterTheWipesEndedLeavesAFinishedRunOve
     setenv("WIPER_SYSROOT", m.root.c_str(), 1);
     forgetBootDriveTable();
 }
+
+namespace {
+
+// Holds the run's worker at its nth progress report, after the application has shown it, until the
+// user on the GUI thread is through.
+class ProgressHold {
+public:
+    explicit ProgressHold(uint64_t nth) : nth_(nth) {
+        current_ = this;
+        previous_ = da_set_progress_hook(onProgress);
+    }
+    ~ProgressHold() {
+        released.open();
+        da_set_progress_hook(previous_);
+        current_ = nullptr;
+    }
+    test_latch reached, released;
+
+private:
+    static void onProgress(uint64_t position, uint64_t total) {
+        ProgressHold* self = current_;
+        if (self->previous_) self->previous_(position, total);
+        if (++self->seen_ != self->nth_) return;
+        self->reached.open();
+        self->released.wait();
+    }
+    static inline ProgressHold* current_ = nullptr;
+    uint64_t nth_, seen_ = 0;
+    da_progress_hook_fn previous_ = nullptr;
+};
+
+// The wizard in the run's application on the memory display in the mode of the parameter, over a
+// disk whose first partition (8 MB at 2048) reaches to the second's start: its wipe is exactly its
+// own range, of 128 blocks a pass, more than a pass keeps on their way to the disk at once. Every
+// sector holds its own number's low byte, made odd, so a stray write shows.
+constexpr uint64_t STOP_REPORT_FIRST = 2048, STOP_REPORT_COUNT = 16384;
+class WiperWizardStopReport : public WiperWizardRun, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string mode() const override { return GetParam(); }
+    void SetUp() override {
+        firstImage = m.dir / "stop.img";
+        if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk";
+        ASSERT_TRUE(
+            make_sfdisk_image(firstImage, 16 << 20,
+                              "label: dos\nstart=2048,size=16384,type=83\nstart=18432,size=8192,type=83\n"));
+        ASSERT_TRUE(mark_empty_sectors(firstImage));
+        WiperWizardRun::SetUp();
+    }
+};
+
+} // namespace
+
+// The first partition ticked, "delete them" after the wipe, "Three passes, verified" (0x55, its
+// inverse 0xAA, random data, a check); Finish, and the worker held at its ninth progress report (the
+// 31st block of the second pass; a pass reports after every 20th block of the run and at its end)
+// while Escape, Tab, Space stop the run. The
+// report box says what the bytes show: every sector overwritten once, the second pass as far as the
+// sectors holding 0xAA go, the third not begun, the partition not deleted; the box lies on the screen
+// whole and its text needs no scrolling. With WIPER_TEST_SHOTS set, the box is shot there to look at.
+TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
+    constexpr uint64_t first = STOP_REPORT_FIRST, count = STOP_REPORT_COUNT;
+    next();
+    auto partition = holderAt(first);
+    ASSERT_TRUE(partition);
+    tick(partition.get());
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+    wizard->setAfterWipeAction(1);
+    wizard->notifyCurrentPage();
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+    FXint three = -1;
+    for (FXint i = 0; i < FXint(algorithms.count()); ++i)
+        if (algorithms.findAlgorithm(i + 1) &&
+            algorithms.findAlgorithm(i + 1)->name() == "Three passes, verified")
+            three = i;
+    ASSERT_GE(three, 0);
+    wizard->setSelectedAlgorithm(three);
+    wizard->notifyCurrentPage();
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    ASSERT_EQ(journalLines().size(), 2u) << "the wipe and the delete";
+    settle();
+
+    const std::string old = fileBytes(firstImage);
+    RawUser user(app.get());
+    ProgressHold hold(9);
+    const std::vector<FXuint> keys = {RUN_KEY_ESCAPE, RUN_KEY_TAB, RUN_KEY_SPACE};
+    size_t pressed = 0;
+    FXCall look;
+    FXTimer timer = nullptr;
+    look.function = [&] {
+        timer = nullptr;
+        if (da()->getPendingDialog() && hold.reached.is_open() && !hold.released.is_open()) {
+            if (pressed < keys.size()) {
+                const FXuint key = keys[pressed++];
+                user.tap(key, key == RUN_KEY_SPACE ? ' ' : 0);
+            } else {
+                hold.released.open();
+            }
+        }
+        timer = app->addTimeout(1, &look);
+    };
+    timer = app->addTimeout(1, &look);
+    std::string words;
+    bool onScreen = false, whole = false;
+    ModalAnswer<FXQMessageBox> report(app.get(), [&](FXQMessageBox* box) {
+        if (da()->getPendingDialog()) return false;
+        settle();
+        FXQTextView* view = find<FXQTextView>(box);
+        words = view ? utf8(view->getText()) : std::string();
+        FXRootWindow* root = app->getRootWindow();
+        onScreen = box->getX() >= 0 && box->getY() >= 0 &&
+                   box->getX() + box->getWidth() <= root->getWidth() &&
+                   box->getY() + box->getHeight() <= root->getHeight();
+        whole = view && view->getContentHeight() <= view->getHeight() &&
+                view->getContentWidth() <= view->getWidth();
+        shoot(std::string("stop-report-") + GetParam() + ".png");
+        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+        return true;
+    });
+    {
+        hang_watchdog watchdog(std::chrono::seconds(120), "the run stopped in its second pass");
+        user.click(wizard->getNextButton()); // Finish: returns when the run and its report are over
+    }
+    app->removeTimeout(timer);
+    EXPECT_TRUE(hold.reached.is_open()) << "the run never came to its ninth progress report";
+    EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
+    EXPECT_EQ(report.answered(), 1);
+    EXPECT_TRUE(onScreen) << "the report box reaches past the screen";
+    EXPECT_TRUE(whole) << "the report's text does not fit its box";
+
+    // The bytes: the first pass's 0x55 or the second's 0xAA over the whole partition, 0xAA from its
+    // start on as far as the second pass came, nothing else changed.
+    const std::string after = fileBytes(firstImage);
+    ASSERT_EQ(after.size(), old.size());
+    uint64_t second = 0;
+    bool inOrder = true;
+    for (uint64_t s = first; s < first + count; ++s) {
+        const bool aa = after.compare(s * 512, 512, std::string(512, '\xAA')) == 0;
+        const bool five = after.compare(s * 512, 512, std::string(512, '\x55')) == 0;
+        ASSERT_TRUE(aa || five) << "sector " << s << " holds neither pass's bytes";
+        if (aa) {
+            inOrder = inOrder && second == s - first;
+            ++second;
+        }
+    }
+    EXPECT_TRUE(inOrder) << "the second pass's sectors are not one run from the start";
+    ASSERT_GT(second, 0u);
+    ASSERT_LT(second, count);
+    for (uint64_t s = 0; s * 512 < after.size(); ++s) {
+        if (s < first || s >= first + count) {
+            ASSERT_EQ(after.compare(s * 512, 512, old, s * 512, 512), 0) << "sector " << s << " changed";
+        }
+    }
+    auto n = [](uint64_t v) { return icu::Formattable(int64_t(v)); };
+    auto size = [](uint64_t sectors) {
+        return icu::Formattable(format_size(double(sectors) * 512, SIZE_AUTO));
+    };
+    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"),
+                                            n(1), icu::Formattable(partition_type_name(0x83)), size(count)});
+    const FXWString passes = fxqformat(
+        1784, {fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1781, {n(2), n(3), n(second * 100 / count),
+                                                                          size(second), size(count)})}),
+               fxqformat(1782, {n(1), n(3), n(3)})});
+    // The box shows the heading in bold: its text is the words without their mark-up.
+    std::string heading = utf8(fxqformat(1786, {n(1), n(2)}));
+    for (const char* tag : {"<b>", "</b>"})
+        heading.erase(heading.find(tag), std::string(tag).size());
+    EXPECT_EQ(words, heading + "\n" + utf8(fxqformat(1776, {name, passes})) + "\n" +
+                         utf8(fxqformat(1785, {name, icu::Formattable("kept")})));
+    EXPECT_NE(sfdiskDump(firstImage).find("start=        2048"), std::string::npos)
+        << "the partition was deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WiperWizardStopReport, ::testing::Values("640x480x8", "800x600x32"));

@@ -1,0 +1,457 @@
+// A run of `da-driver wipe` stopped at chosen moments (the worker held at its Kth progress line while
+// the stop goes in) or aborted at a write error, judged by the disk's bytes: which sectors of the
+// chosen area hold which pass's byte, and nothing outside it changed. The words the run ends with
+// must say exactly that, for the area and for the step that was to follow its wipe, and the result
+// must agree with what was cut short.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "disks/partition_types.h"
+#include "files/catalogue.h"
+#include "files/formatting.h"
+#include "tests/disks/driver_process.h"
+#include "tests/disks/driver_run.h"
+#include "tests/disks/table_fixtures.h"
+#include "tests/support/failing_file.h"
+#include "tests/support/image_area.h"
+#include "tests/support/loop_device.h"
+#include "tests/support/test_support.h"
+#include "tests/support/text_support.h"
+#include "tests/wipe/engine_on_memory_disk.h"
+#include "wipe/wipe_run_words.h"
+
+// Everything here is in a namespace of its own: the test files of one program are compiled in
+// batches, and their file-local names must not meet.
+namespace wipe_stop_words_test {
+
+
+constexpr uint64_t STOP_DISK_SECTORS = 32768;
+// A FAT16 partition that begins the disk's partitions and ends where the next begins: its wipe's
+// range is exactly its own.
+const char* stop_layout = "label: dos\nstart=2048,size=16384,type=6\nstart=18432,size=8192,type=82\n";
+constexpr uint64_t STOP_FIRST = 2048, STOP_COUNT = 16384;
+// Three write passes of bytes no untouched sector holds (those hold odd bytes), and a check.
+const uint8_t stop_pass_bytes[] = {0x10, 0x20, 0x40};
+const char* stop_algorithm = "[COMMON]\r\nCP = windows-1252\r\n[Three]\r\nwrite = 0x10\r\nwrite = 0x20\r\n"
+                             "write = 0x40\r\nverify = previous\r\n";
+
+// Every sector sfdisk and mkfs.fat left empty holds its own number's low byte, made odd.
+bool make_stop_disk(const std::string& image) {
+    return make_sfdisk_image(image, STOP_DISK_SECTORS * 512, stop_layout) &&
+           run_command("mkfs.fat -F 16 -s 2 --offset " + std::to_string(STOP_FIRST) + " " +
+                       shell_quote(image) + " " + std::to_string(STOP_COUNT / 2) + " >/dev/null 2>&1") == 0 &&
+           mark_empty_sectors(image);
+}
+
+// The catalogue and the number formats, loaded once, as the program loads them.
+bool texts_ready() {
+    static const bool ready = [] {
+        init_number_formats();
+        return load_message_catalogue() == catalogue_status::ok;
+    }();
+    return ready;
+}
+
+// A catalogue text filled as the program fills it.
+std::string said(int number, std::initializer_list<icu::Formattable> arguments = {}) {
+    if (!texts_ready() || !message_texts[number]) return "";
+    const std::vector<icu::Formattable> values(arguments);
+    return utf8(
+        format_message(icu::UnicodeString(message_texts[number]), values.data(), int32_t(values.size())));
+}
+
+icu::Formattable n(uint64_t value) {
+    return icu::Formattable(int64_t(value));
+}
+icu::Formattable t(const std::string& text) {
+    return icu::Formattable(icu::UnicodeString::fromUTF8(text));
+}
+
+// Part of the area and the area as sizes, in sectors where both would read the same.
+std::pair<std::string, std::string> sizes(uint64_t part, uint64_t whole) {
+    texts_ready();
+    std::string a = utf8(format_size(double(part) * 512, SIZE_AUTO)),
+                b = utf8(format_size(double(whole) * 512, SIZE_AUTO));
+    if (part != whole && a == b) return {said(1788, {n(part)}), said(1788, {n(whole)})};
+    return {a, b};
+}
+
+uint64_t share(uint64_t part, uint64_t whole) {
+    const uint64_t p = part * 100 / whole;
+    return p == 0 && part ? 1 : p;
+}
+
+// The area as the words name it.
+std::string stop_area_name() {
+    return said(1775, {t("partition"), n(1), t(std::to_string(STOP_FIRST)), n(1),
+                       t(partition_type_name(0x06)), t(sizes(STOP_COUNT, STOP_COUNT).first)});
+}
+
+// How far the passes went, in the words the run must end with: the write passes as the bytes show
+// them, the check as the run counted it.
+std::string reach_words(const std::vector<uint64_t>& written, uint64_t checked) {
+    const uint64_t passes = written.size();
+    std::vector<std::string> parts;
+    uint64_t full = 0;
+    while (full < passes && written[full] == STOP_COUNT)
+        ++full;
+    const uint64_t partial = full < passes ? written[full] : 0;
+    if (full == 0 && partial == 0) {
+        parts.push_back(said(1777));
+    } else if (full == 0) {
+        const auto [a, b] = sizes(partial, STOP_COUNT);
+        parts.push_back(said(1778, {t(a), t(b), n(0)}));
+    } else {
+        parts.push_back(full == passes ? said(1780, {n(passes)}) : said(1779, {n(full)}));
+        if (partial) {
+            const auto [a, b] = sizes(partial, STOP_COUNT);
+            parts.push_back(said(1781, {n(full + 1), n(passes), n(share(partial, STOP_COUNT)), t(a), t(b)}));
+        }
+    }
+    const uint64_t begun = full + (partial ? 1 : 0);
+    if (begun > 0 && begun < passes)
+        parts.push_back(said(1782, {n(passes - begun), n(begun + 1), n(passes)}));
+    if (full == passes) {
+        if (checked == STOP_COUNT) {
+            parts.push_back(said(1783, {t("all")}));
+        } else if (checked == 0) {
+            parts.push_back(said(1783, {t("none")}));
+        } else {
+            const auto [a, b] = sizes(checked, STOP_COUNT);
+            parts.push_back(said(1783, {t("part"), n(1), n(1), n(share(checked, STOP_COUNT)), t(a), t(b)}));
+        }
+    }
+    std::string text = parts[0];
+    for (size_t i = 1; i < parts.size(); ++i)
+        text = said(1784, {t(text), t(parts[i])});
+    return text;
+}
+
+// The string value of a key of the driver's result line.
+std::string json_text_value(const std::string& line, const std::string& key) {
+    size_t at = line.find("\"" + key + "\":\"");
+    if (at == std::string::npos) return "";
+    std::string out;
+    for (at += key.size() + 4; at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] != '\\') {
+            out += line[at];
+            continue;
+        }
+        const char e = line[++at];
+        out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    }
+    return out;
+}
+
+// The line that starts with the key, or "".
+std::string line_of(const std::string& out, const std::string& start) {
+    const size_t at = out.find("\n" + start);
+    if (at == std::string::npos) return out.rfind(start, 0) == 0 ? out.substr(0, out.find('\n')) : "";
+    return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
+// The "runs" the result line gives for each pass of the first area, as [first, count] pairs.
+std::vector<std::vector<std::pair<uint64_t, uint64_t>>> pass_runs(const std::string& result) {
+    std::vector<std::vector<std::pair<uint64_t, uint64_t>>> passes;
+    size_t at = result.find("\"passes\":[");
+    const size_t end = result.find("]}]", at);
+    while ((at = result.find("\"runs\":[", at)) != std::string::npos && at < end) {
+        at += 8;
+        std::vector<std::pair<uint64_t, uint64_t>> runs;
+        while (result[at] == '[') {
+            const size_t comma = result.find(',', at);
+            runs.emplace_back(std::stoull(result.substr(at + 1)), std::stoull(result.substr(comma + 1)));
+            at = result.find(']', at) + 1;
+            if (result[at] == ',') ++at;
+        }
+        passes.push_back(runs);
+    }
+    return passes;
+}
+
+// Each sector of the area read against the passes: how many sectors from the area's start hold
+// each pass's byte or a later pass's. The sectors must fall in that order: a later pass never
+// beyond an earlier one, and after the last sector any pass reached, the bytes as they were.
+std::vector<uint64_t> passes_in_bytes(const std::string& after, const std::string& before) {
+    std::vector<uint64_t> reach(std::size(stop_pass_bytes), 0);
+    int last = int(std::size(stop_pass_bytes));
+    for (uint64_t s = STOP_FIRST; s < STOP_FIRST + STOP_COUNT; ++s) {
+        int pass = -1;
+        for (size_t p = 0; p < std::size(stop_pass_bytes); ++p)
+            if (after.compare(s * 512, 512, std::string(512, char(stop_pass_bytes[p]))) == 0) pass = int(p);
+        if (pass < 0) {
+            EXPECT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0)
+                << "sector " << s << " holds other bytes";
+            last = -1;
+            continue;
+        }
+        EXPECT_LE(pass, last) << "sector " << s << " went further than the one before it";
+        last = pass;
+        for (int p = 0; p <= pass; ++p)
+            ++reach[size_t(p)];
+    }
+    return reach;
+}
+
+struct stop_case {
+    const char* name;
+    uint64_t at; // the progress line the stop comes at
+    const char* after;
+    std::vector<char>
+        passes; // how far each write pass, then the check, went: 'f' full, 'p' part, '0' not at all
+};
+
+
+// Progress lines come whenever the run's block counter (from 1, over every block of every pass)
+// reaches a multiple of 20, and at each pass's end: the area's 128 blocks of 128 sectors a pass give
+// lines 1 to 7 in the first pass, 8 to 14 in the second, 15 to 22 in the third, 23 to 29 in the check.
+TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not_done_after_it) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    const std::vector<stop_case> moments = {
+        {"in the first pass", 1, "", {'p', '0', '0', '0'}},
+        {"between the first and second pass", 7, "", {'f', '0', '0', '0'}},
+        {"in the second pass", 9, "", {'f', 'p', '0', '0'}},
+        {"before the check", 22, "", {'f', 'f', 'f', '0'}},
+        {"in the check", 25, "", {'f', 'f', 'f', 'p'}},
+        {"at the last progress line", 29, "", {'f', 'f', 'f', 'f'}},
+    };
+    std::vector<stop_case> cases;
+    // By hand every moment with every step after the wipe; in CI each moment once, the steps after
+    // it taken in turn.
+    const bool ci = std::getenv("CI") != nullptr;
+    const char* afters[] = {"nothing", "delete", "format"};
+    for (size_t i = 0; i < moments.size(); ++i)
+        for (size_t a = 0; a < 3; ++a)
+            if (!ci || a == i % 3) {
+                stop_case c = moments[i];
+                c.after = afters[a];
+                cases.push_back(c);
+            }
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", after the wipe: " + c.after);
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
+        ASSERT_TRUE(make_stop_disk(image));
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        write_file(dir / "alg.ini", stop_algorithm);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        int status = -1;
+        const std::string out = run_stopped_at_progress(
+            root,
+            {"wipe", "--disk", "1", "--at", "3000", "--algorithms", dir / "alg.ini", "--algorithm", "1",
+             "--after", c.after, "--hold-at-progress", std::to_string(c.at)},
+            c.at, status);
+        const std::string result = line_of(out, "{\"result\"");
+        ASSERT_FALSE(result.empty()) << out;
+
+        // The bytes: how far each write pass went, and nothing outside the area changed.
+        const std::string after = read_file(image), before = read_file(copy);
+        ASSERT_EQ(after.size(), before.size());
+        for (uint64_t s = 0; s < STOP_DISK_SECTORS; ++s) {
+            if (s < STOP_FIRST || s >= STOP_FIRST + STOP_COUNT) {
+                ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0)
+                    << "sector " << s << " changed";
+            }
+        }
+        const std::vector<uint64_t> written = passes_in_bytes(after, before);
+        const auto runs = pass_runs(result);
+        ASSERT_EQ(runs.size(), 4u) << result;
+        for (size_t p = 0; p < 4; ++p) {
+            const uint64_t went = p < 3 ? written[p] : (runs[3].empty() ? 0 : runs[3][0].second);
+            if (p < 3) {
+                // The run's count of each pass is the bytes' count, from the area's start.
+                const std::vector<std::pair<uint64_t, uint64_t>> expected =
+                    went ? std::vector<std::pair<uint64_t, uint64_t>>{{STOP_FIRST, went}}
+                         : std::vector<std::pair<uint64_t, uint64_t>>{};
+                EXPECT_EQ(runs[p], expected) << "pass " << p + 1;
+            }
+            const char state = went == STOP_COUNT ? 'f' : went ? 'p' : '0';
+            EXPECT_EQ(state, c.passes[p]) << "pass " << p + 1 << " went over " << went << " sectors";
+        }
+
+        // The result: a stop cuts short what was not done; at the last progress line, with nothing
+        // to follow, it cut nothing.
+        const bool finished = c.passes[3] == 'f' && std::string(c.after) == "nothing";
+        EXPECT_EQ(status, finished ? 0 : 3) << out;
+        EXPECT_NE(result.find(finished ? "\"result\":\"success\"" : "\"result\":\"cancelled\""),
+                  std::string::npos)
+            << result;
+        // The partition's entry is there: the step after the wipe never ran.
+        const std::vector<sfdisk_partition> table = sfdisk_partitions(image);
+        ASSERT_EQ(table.size(), 2u);
+        EXPECT_EQ(table[0].start, STOP_FIRST);
+        EXPECT_EQ(table[0].type, 0x06u);
+        const std::string words = json_text_value(result, "words");
+        if (finished) {
+            EXPECT_EQ(words, "");
+            continue;
+        }
+        const uint64_t checked = runs[3].empty() ? 0 : runs[3][0].second;
+        const uint64_t steps = std::string(c.after) == "nothing" ? 1 : 2;
+        if (steps == 1 && c.passes[2] == 'f') {
+            // Only the closing check was cut short, in the last step: the words say so as ever.
+            const std::string head = said(1730, {n(1), n(1), n(0)});
+            EXPECT_EQ(words.substr(0, head.find(" 0%")), head.substr(0, head.find(" 0%"))) << words;
+            continue;
+        }
+        std::string expected = said(1786, {n(1), n(steps)}) + "\n" +
+                               said(1776, {t(stop_area_name()), t(reach_words(written, checked))});
+        if (steps == 2)
+            expected += "\n" + said(1785, {t(stop_area_name()),
+                                           t(std::string(c.after) == "delete" ? "kept" : "not")});
+        EXPECT_EQ(words, expected);
+        const std::string steps_after =
+            steps == 1 ? "[]" : std::string("[{\"step\":\"") + c.after + "\",\"first\":2048,\"done\":false}]";
+        EXPECT_NE(result.find("\"after\":" + steps_after), std::string::npos) << result;
+    }
+}
+
+// A sector of the area that cannot be written, drawn at random (seeded) among the sectors the wipe
+// writes (a run without the fault writes exactly the area), served through a loop device over a file
+// of our own that fails it; the user answers abort. The run fails, and its words say how far the
+// first pass got: up to the bad sector from the area's start, and the blocks that were already on
+// their way past it, exactly as the bytes show; the partition was not deleted.
+TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) {
+    SKIP_UNLESS_FAILING_FILES();
+    SKIP_UNLESS_LOOP_DEVICES();
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    const unsigned seed = 20261216;
+    std::mt19937_64 draw(seed);
+    const int draws = std::getenv("CI") ? 2 : 8;
+    for (int d = 0; d < draws; ++d) {
+        const uint64_t bad = STOP_FIRST + draw() % STOP_COUNT;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", draw " + std::to_string(d) + ": sector " +
+                     std::to_string(bad));
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img";
+        ASSERT_TRUE(make_stop_disk(image));
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        write_file(dir / "alg.ini", stop_algorithm);
+        std::string out;
+        int status = -1;
+        {
+            failing_file served(image, dir / "mnt", {}, {bad});
+            ASSERT_TRUE(served.mounted()) << served.reason();
+            {
+                loop_device loop(served.path());
+                ATTACH_OR_SKIP(loop);
+                ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(loop.path())));
+                out = run_da_driver(
+                    dir / "root",
+                    "wipe --disk 1 --at 3000 --algorithm 1 --after delete --on-error abort --algorithms " +
+                        shell_quote(dir / "alg.ini"),
+                    &status);
+            }
+            served.unmount();
+        }
+        EXPECT_EQ(status, 2) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        ASSERT_FALSE(result.empty()) << out;
+        EXPECT_NE(result.find("\"result\":\"failure\""), std::string::npos) << result;
+
+        // The bytes: the first pass's byte in the sectors the run says its first pass wrote, the old
+        // bytes everywhere else; the bad sector among the old ones.
+        const std::string after = read_file(image), before = read_file(copy);
+        ASSERT_EQ(after.size(), before.size());
+        const auto runs = pass_runs(result);
+        ASSERT_EQ(runs.size(), 4u) << result;
+        std::vector<bool> written(STOP_DISK_SECTORS, false);
+        uint64_t further = 0;
+        for (const auto& [from, count] : runs[0]) {
+            for (uint64_t s = from; s < from + count && s < STOP_DISK_SECTORS; ++s)
+                written[s] = true;
+            if (from != STOP_FIRST) further += count;
+        }
+        for (size_t p = 1; p < 4; ++p)
+            EXPECT_TRUE(runs[p].empty()) << "pass " << p + 1 << " began";
+        EXPECT_FALSE(written[bad]);
+        const uint64_t from_start = runs[0].empty() || runs[0][0].first != STOP_FIRST ? 0 : runs[0][0].second;
+        EXPECT_EQ(from_start, bad - STOP_FIRST)
+            << "the first pass reached the bad sector, and no further in order";
+        for (uint64_t s = 0; s < STOP_DISK_SECTORS; ++s) {
+            if (written[s]) {
+                ASSERT_EQ(after.compare(s * 512, 512, std::string(512, char(stop_pass_bytes[0]))), 0)
+                    << "sector " << s << " was said to be written";
+            } else {
+                ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0)
+                    << "sector " << s << " changed";
+            }
+        }
+        // The words: the engine's reason, the area's first pass as the bytes show it, the delete
+        // that did not come.
+        const std::string reason = json_text_value(result, "message");
+        EXPECT_NE(reason.find(std::to_string(bad)), std::string::npos) << reason;
+        const auto [a, b] = sizes(from_start, STOP_COUNT);
+        std::string reach = from_start || further ? said(1778, {t(a), t(b), n(further)}) : said(1777);
+        if (from_start || further) reach = said(1784, {t(reach), t(said(1782, {n(2), n(2), n(3)}))});
+        EXPECT_EQ(json_text_value(result, "words"), said(1787, {t(reason)}) + "\n" +
+                                                        said(1776, {t(stop_area_name()), t(reach)}) + "\n" +
+                                                        said(1785, {t(stop_area_name()), t("kept")}));
+        EXPECT_EQ(sfdisk_partitions(image).size(), 2u) << "the partition was deleted";
+    }
+}
+
+
+// Sets the engine's stop at the run's nth progress report, as the user's confirmed stop does.
+uint64_t stop_after_reports = 0, reports_seen = 0;
+void stop_at_report(uint64_t, uint64_t) {
+    if (++reports_seen == stop_after_reports) da_execute(DA_CANCEL, 1);
+}
+
+
+// Two partitions of a memory disk (one transfer at a time: a pass's reach is exactly the sectors it
+// reported) wiped with two passes (0x11, 0x22) and deleted after; the stop comes at the sixth
+// progress report, in the first area's second pass. The words: the first area overwritten once and
+// its second pass as far as the disk's 0x22 sectors go; the second area not touched at all; neither
+// partition deleted, and both still in the table.
+TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_touched) {
+    ENGINE_OR_SKIP(e, standard_layout);
+    ASSERT_TRUE(
+        queueWipeOperations({e.choice_at(2100), e.choice_at(20500)}, e.algorithm(3), after_wipe::remove));
+    const std::vector<AlgorithmWipeOperation*> wipes = e.wipes();
+    ASSERT_EQ(wipes.size(), 2u);
+    const uint64_t first = wipes[0]->firstSector(), count = wipes[0]->sectorCount();
+    const uint64_t other_first = wipes[1]->firstSector(), other_count = wipes[1]->sectorCount();
+    // Widened to the free region after it: 64 blocks of 128 sectors and one of 29 a pass, so four
+    // reports in each pass (the run's block counter reaching 20, 40, 60, and the pass's end).
+    ASSERT_EQ(first, 2048u);
+    ASSERT_EQ(count, 8221u);
+    const FXWString name = wipes[0]->areaName(), other_name = wipes[1]->areaName();
+    stop_after_reports = 6;
+    reports_seen = 0;
+    const auto previous = da_set_progress_hook(stop_at_report);
+    da_commit();
+    da_set_progress_hook(previous);
+    const run_summary s = summarize_run();
+    EXPECT_EQ(s.result, run_result::cancelled);
+
+    uint64_t twice = 0;
+    while (twice < count && e.sector_is(first + twice, 0x22))
+        ++twice;
+    EXPECT_EQ(twice, 34u * 128) << "the second pass reported its 34th block (the counter at 100) and stopped";
+    for (uint64_t sector : e.changed()) {
+        ASSERT_TRUE(sector >= first && sector < first + count) << "sector " << sector << " changed";
+        ASSERT_TRUE(e.sector_is(sector, sector < first + twice ? 0x22 : 0x11)) << "sector " << sector;
+    }
+    const auto [a, b] = sizes(twice, count);
+    const std::string area =
+        said(1784, {t(said(1779, {n(1)})), t(said(1781, {n(2), n(2), n(twice * 100 / count), t(a), t(b)}))});
+    EXPECT_EQ(utf8(runAreaLines(s)), "\n" + said(1776, {t(utf8(name)), t(area)}) + "\n" +
+                                         said(1776, {t(utf8(other_name)), t(said(1777))}) + "\n" +
+                                         said(1785, {t(utf8(name)), t("kept")}) + "\n" +
+                                         said(1785, {t(utf8(other_name)), t("kept")}));
+    ASSERT_EQ(s.areas.size(), 2u);
+    EXPECT_EQ(s.areas[1].first, other_first);
+    EXPECT_EQ(s.areas[1].count, other_count);
+    for (const wipe_pass_reach& p : s.areas[1].passes)
+        EXPECT_TRUE(p.covered.empty());
+    da_execute(DA_CANCEL, 0);
+}
+
+} // namespace wipe_stop_words_test
