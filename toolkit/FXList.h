@@ -24,6 +24,7 @@
 
 #include "toolkit/FXScrollArea.h"
 #include "toolkit/FXTimerQueue.h"
+#include "toolkit/fxsearchflags.h"
 
 #include <vector>
 
@@ -47,17 +48,6 @@ enum : FXuint {
     LIST_AUTOSELECT = 0x800000,
     LIST_NORMAL = LIST_EXTENDEDSELECT,
     LIST_STYLE_MASK = 0xb00000,
-};
-
-// Search flags of findItem (shared by the item widgets).
-enum : FXuint {
-    SEARCH_FORWARD = 0,
-    SEARCH_BACKWARD = 0x1,
-    SEARCH_NOWRAP = 0,
-    SEARCH_WRAP = 0x2,
-    SEARCH_EXACT = 0,
-    SEARCH_IGNORECASE = 0x4,
-    SEARCH_PREFIX = 0x10,
 };
 
 // Item order for sortItems: negative, 0 or positive like a comparison.

@@ -32,6 +32,7 @@
 #include "toolkit/FXScrollArea.h"
 #include "toolkit/FXTextBuffer.h"
 #include "toolkit/fxfilematch.h" // FXCharset
+#include "toolkit/fxsearchflags.h"
 
 #include <unicode/uversion.h>
 
@@ -66,14 +67,6 @@ enum : FXint {
     SEL_CHARS = 0,
     SEL_WORDS = 1,
     SEL_LINES = 2,
-};
-
-// Search flags.
-enum : FXuint {
-    SEARCH_FORWARD = 0,
-    SEARCH_BACKWARD = 0x1,
-    SEARCH_WRAP = 0x2,
-    SEARCH_IGNORECASE = 0x4,
 };
 
 // Character styles of painting.
