@@ -132,6 +132,28 @@ b = open(sys.argv[1], 'rb').read(512)
 print(struct.unpack_from('<H', b, 19)[0] or struct.unpack_from('<I', b, 32)[0])" "$1"
 }
 
+# One round on fresh copies of the disk MASTER: fatresize -s SIZE, then fs-driver resize of the
+# partition to the size fatresize made, each result checked by fsck.fat -n; the times are added to
+# the caller's theirs and ours.
+fat_round() { # MASTER SIZE
+  local l to_count
+  # Written out before the clock starts: neither tool's own syncs should pay for the copy.
+  cp --sparse=always "$1" "$work/peer.img" && sync
+  attach "$work/peer.img"; l=$dev
+  theirs+=("$(seconds fatresize -f -q -n 1 -s "$2" "$l")")
+  detach "$l"
+  # fatresize rounds the partition's end as it likes: the rest of the disk holds it.
+  attach_rest "$work/peer.img"; l=$dev
+  to_count=$(total_sectors_fat "$l")
+  fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fatresize's result, as fsck.fat -n sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
+  detach "$l"
+  cp --sparse=always "$1" "$work/ours.img" && sync
+  attach_rest "$work/ours.img"; l=$dev
+  ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
+  fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
+  detach "$l"
+}
+
 run_fat() {
   local master=$work/fat.img
   make_disk "$master"
@@ -147,20 +169,7 @@ run_fat() {
   rm -rf "$work/tree" "$work/tree.doomed"
   local theirs=() ours=()
   for ((i = 0; i < rounds; i++)); do
-    cp --sparse=always "$master" "$work/peer.img"
-    attach "$work/peer.img"; l=$dev
-    theirs+=("$(seconds fatresize -f -q -n 1 -s $(( size_mib * 600 / 1024 ))M "$l")")
-    detach "$l"
-    attach_part "$work/peer.img"; l=$dev
-    local to_count
-    to_count=$(total_sectors_fat "$l")
-    fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fatresize's result, as fsck.fat -n sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
-    detach "$l"
-    cp --sparse=always "$master" "$work/ours.img"
-    attach_part "$work/ours.img"; l=$dev
-    ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
-    fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
-    detach "$l"
+    fat_round "$master" $(( size_mib * 600 / 1024 ))M
   done
   report FAT32 fatresize "${theirs[*]}" "${ours[*]}"
 }
@@ -180,22 +189,7 @@ run_fat_in_place() {
     [ "$change" = grow ] && target=$grow_mib || target=$shrink_mib
     local theirs=() ours=()
     for ((i = 0; i < rounds; i++)); do
-      # Written out before the clock starts: neither tool's own syncs should pay for the copy.
-      cp --sparse=always "$master" "$work/peer.img" && sync
-      attach "$work/peer.img"; l=$dev
-      theirs+=("$(seconds fatresize -f -q -n 1 -s "${target}Mi" "$l")")
-      detach "$l"
-      # fatresize rounds the partition's end as it likes: the rest of the disk holds it.
-      attach_rest "$work/peer.img"; l=$dev
-      local to_count
-      to_count=$(total_sectors_fat "$l")
-      fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fatresize's result, as fsck.fat -n sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
-      detach "$l"
-      cp --sparse=always "$master" "$work/ours.img" && sync
-      attach_rest "$work/ours.img"; l=$dev
-      ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
-      fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
-      detach "$l"
+      fat_round "$master" "${target}Mi"
     done
     report "FAT32 $change" fatresize "${theirs[*]}" "${ours[*]}"
   done
