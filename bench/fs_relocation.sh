@@ -7,9 +7,12 @@
 # spread over the whole volume (twice as many written, every other one deleted again), shrunk by
 # fatresize -s (600 MB of each GiB, as fatresize counts) and, on a fresh copy, by fs-driver resize to
 # the size fatresize made. ext2 and ext3 (128-byte inodes): the same fill through the kernel, shrunk
-# to 70 % by resize2fs -f and by fs-driver. Every result is checked by the kind's fsck. Prints each
-# time and the ratio ours / peer per kind, the median over ROUNDS (default 3). Images live in
-# BENCH_DIR (default /var/tmp); KINDS (default "fat ext2 ext3") chooses what runs.
+# to 70 % by resize2fs -f and by fs-driver. FAT32 in place (fat-in-place): a SIZE_MIB volume filled
+# to 60 % with files written one after another, so that they lie at its start, grown by a fifth and
+# shrunk to 80 % by fatresize and by fs-driver, where no cluster need move: what it costs is the FATs
+# and the system area. Every result is checked by the kind's fsck. Prints each time and the ratio
+# ours / peer per kind, the median over ROUNDS (default 3). Images live in BENCH_DIR (default
+# /var/tmp); KINDS (default "fat ext2 ext3 fat-in-place") chooses what runs.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
 read_command_line "" 3 "$@"
@@ -51,6 +54,8 @@ attach() { # IMAGE [OFFSET_BYTES SIZE_BYTES]: a loop device over the image or th
 }
 # The partition of make_disk as a device of its own (loop devices here may scan no partitions).
 attach_part() { attach "$1" $(( 2048 * 512 )) $(( size_mib * 1024 * 1024 )); }
+# From the partition's start to the disk's end.
+attach_rest() { attach "$1" $(( 2048 * 512 )) $(( $(stat -c %s "$1") - 2048 * 512 )); }
 detach() {
   losetup -d "$1"
   local kept=()
@@ -93,10 +98,31 @@ seconds() { # COMMAND... -> elapsed seconds on stdout, the command's output to s
 
 median() { python3 -c "import statistics, sys; print('%.2f' % statistics.median(float(x) for x in sys.argv[1:]))" "$@"; }
 
-# The partition: 1 MiB in, SIZE_MIB long, on a disk with 1 MiB to spare.
-make_disk() { # IMAGE
-  truncate -s $(( (size_mib + 2) * 1024 * 1024 )) "$1"
+# The partition: 1 MiB in, SIZE_MIB long, on a disk with 1 MiB to spare (or SPARE_MIB).
+make_disk() { # IMAGE [SPARE_MIB]
+  truncate -s $(( (size_mib + ${2:-1} + 1) * 1024 * 1024 )) "$1"
   echo "start=2048,size=$(( size_mib * 2048 )),type=c" | sfdisk -q "$1"
+}
+
+# Files of 0.3 to 1.3 MiB in 16 directories under ROOT, 60 % of SIZE_MIB in all, nothing deleted:
+# copied one directory after another, they fill the volume from its start.
+fill_in_order() { # ROOT SIZE_MIB
+  python3 - "$1" "$2" <<'EOF2'
+import os, random, sys
+root, size = sys.argv[1], int(sys.argv[2])
+r = random.Random(82)
+limit = size * 1024 * 1024 * 0.6
+n = total = 0
+while total < limit:
+    d = os.path.join(root, 'dir%02d' % int(total * 16 // limit))
+    os.makedirs(d, exist_ok=True)
+    k = r.randrange(300 * 1024, 1300 * 1024)
+    with open(os.path.join(d, 'file%04d.bin' % n), 'wb') as f:
+        f.write(r.randbytes(k))
+    n += 1
+    total += k
+print(n)
+EOF2
 }
 
 total_sectors_fat() { # DEVICE -> the FAT volume's sector count from its boot sector
@@ -104,6 +130,28 @@ total_sectors_fat() { # DEVICE -> the FAT volume's sector count from its boot se
 import struct, sys
 b = open(sys.argv[1], 'rb').read(512)
 print(struct.unpack_from('<H', b, 19)[0] or struct.unpack_from('<I', b, 32)[0])" "$1"
+}
+
+# One round on fresh copies of the disk MASTER: fatresize -s SIZE, then fs-driver resize of the
+# partition to the size fatresize made, each result checked by fsck.fat -n; the times are added to
+# the caller's theirs and ours.
+fat_round() { # MASTER SIZE
+  local l to_count
+  # Written out before the clock starts: neither tool's own syncs should pay for the copy.
+  cp --sparse=always "$1" "$work/peer.img" && sync
+  attach "$work/peer.img"; l=$dev
+  theirs+=("$(seconds fatresize -f -q -n 1 -s "$2" "$l")")
+  detach "$l"
+  # fatresize rounds the partition's end as it likes: the rest of the disk holds it.
+  attach_rest "$work/peer.img"; l=$dev
+  to_count=$(total_sectors_fat "$l")
+  fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fatresize's result, as fsck.fat -n sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
+  detach "$l"
+  cp --sparse=always "$1" "$work/ours.img" && sync
+  attach_rest "$work/ours.img"; l=$dev
+  ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
+  fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
+  detach "$l"
 }
 
 run_fat() {
@@ -121,22 +169,30 @@ run_fat() {
   rm -rf "$work/tree" "$work/tree.doomed"
   local theirs=() ours=()
   for ((i = 0; i < rounds; i++)); do
-    cp --sparse=always "$master" "$work/peer.img"
-    attach "$work/peer.img"; l=$dev
-    theirs+=("$(seconds fatresize -f -q -n 1 -s $(( size_mib * 600 / 1024 ))M "$l")")
-    detach "$l"
-    attach_part "$work/peer.img"; l=$dev
-    local to_count
-    to_count=$(total_sectors_fat "$l")
-    fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fatresize's result, as fsck.fat -n sees it:" >&2; head -5 "$work/fsck.txt" >&2; }
-    detach "$l"
-    cp --sparse=always "$master" "$work/ours.img"
-    attach_part "$work/ours.img"; l=$dev
-    ours+=("$(seconds "$driver" resize "$l" --first 0 --count $(( size_mib * 2048 )) --to-first 0 --to-count "$to_count")")
-    fsck.fat -n "$l" >"$work/fsck.txt" 2>&1 || { echo "fs-driver left errors:" >&2; cat "$work/fsck.txt" >&2; exit 1; }
-    detach "$l"
+    fat_round "$master" $(( size_mib * 600 / 1024 ))M
   done
   report FAT32 fatresize "${theirs[*]}" "${ours[*]}"
+}
+
+run_fat_in_place() {
+  local master=$work/fat-in-place.img grow_mib=$(( size_mib * 6 / 5 )) shrink_mib=$(( size_mib * 4 / 5 ))
+  make_disk "$master" $(( grow_mib - size_mib + 1 ))
+  local l
+  attach_part "$master"; l=$dev
+  mkfs.fat -I -F 32 -n BENCH "$l" >/dev/null
+  detach "$l"
+  echo "FAT32 in place: $(fill_in_order "$work/tree" "$size_mib") files on $size_mib MiB" >&2
+  (cd "$work/tree" && MTOOLS_SKIP_CHECK=1 mcopy -s -i "$master@@$(( 2048 * 512 ))" -- * ::/)
+  rm -rf "$work/tree"
+  local change target
+  for change in grow shrink; do
+    [ "$change" = grow ] && target=$grow_mib || target=$shrink_mib
+    local theirs=() ours=()
+    for ((i = 0; i < rounds; i++)); do
+      fat_round "$master" "${target}Mi"
+    done
+    report "FAT32 $change" fatresize "${theirs[*]}" "${ours[*]}"
+  done
 }
 
 run_ext() { # ext2|ext3
@@ -178,14 +234,15 @@ report() { # KIND PEER "PEER TIMES" "OUR TIMES"
   peer=$(median $3)
   # shellcheck disable=SC2086
   ours=$(median $4)
-  printf '%-6s %-10s peer %8ss (%s)  fs-driver %8ss (%s)  ratio %s\n' "$1" "$2" "$peer" "$3" "$ours" "$4" \
+  printf '%-12s %-10s peer %8ss (%s)  fs-driver %8ss (%s)  ratio %s\n' "$1" "$2" "$peer" "$3" "$ours" "$4" \
     "$(python3 -c "print('%.2f' % ($ours / $peer))")"
 }
 
-for kind in ${KINDS:-fat ext2 ext3}; do
+for kind in ${KINDS:-fat ext2 ext3 fat-in-place}; do
   case $kind in
     fat) run_fat ;;
     ext2 | ext3) run_ext "$kind" ;;
-    *) echo "unknown kind $kind (fat, ext2, ext3)" >&2; exit 2 ;;
+    fat-in-place) run_fat_in_place ;;
+    *) echo "unknown kind $kind (fat, ext2, ext3, fat-in-place)" >&2; exit 2 ;;
   esac
 done

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fsengine/ext2fs/ext2_format.h"
+#include "fsengine/ext2fs/ext2_messages.h"
 #include "fsengine/ext2fs/ext2fs_processor.h"
 #include "fsengine/generic/kinds.h"
 
@@ -27,6 +28,8 @@ bool Ext2fsProcessor::DoCalculateParameters(const fs_parameters& params, uint32_
             const uint64_t L = group_count == 1 ? block_count - first_data_block : blocks_per_group;
             const uint64_t r = ratio ? std::max(ratio, B) : (B == 4096 || block_count <= 3 * 1024 * 1024 / B) ? 8192 : 4096;
             tables = L * INODE_BYTES / r;
+            if (kept_inodes_per_group)
+                tables = std::max<uint64_t>(tables, (kept_inodes_per_group - 1) / inodes_per_block + 1);
         }
         const uint64_t need = (uint64_t(needed_table_blocks) - 1) / group_count + 1;
         tables = std::max(tables, need);
@@ -121,7 +124,8 @@ void Ext2fsProcessor::Layout(const fs_parameters& params, FSProcessor* source_pr
             int64_t shift = int64_t(source->start % block_size) - int64_t(start % block_size);
             if (shift < 0) shift += block_size;
             if (shift) {
-                if (params.keep_start || uint64_t(shift) >= fs_size) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+                if (params.keep_start) throw Error(Ext2PartBlockMoveRefusal(B));
+                if (uint64_t(shift) >= fs_size) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
                 start += uint32_t(shift);
                 size -= uint32_t(shift);
                 fs_size -= uint32_t(shift);
@@ -130,6 +134,7 @@ void Ext2fsProcessor::Layout(const fs_parameters& params, FSProcessor* source_pr
     }
 
     uint64_t used_inodes = 0;
+    kept_inodes_per_group = 0;
     if (source) {
         used_data_blocks = source->used_data_blocks;
         reserved_inodes = source->reserved_inodes;
@@ -150,8 +155,19 @@ void Ext2fsProcessor::Layout(const fs_parameters& params, FSProcessor* source_pr
         used_inodes = source->inode_count - source->free_inodes;
         if (!ratio) {
             ratio = source->table_blocks
-                        ? uint32_t(uint64_t(source->blocks_per_group) * INODE_BYTES / source->table_blocks)
+                        ? uint32_t(uint64_t(source->RatioGroupBlocks()) * INODE_BYTES / source->table_blocks)
                         : source->ratio_from_record;
+            // Every group keeps at least the volume's inodes per group, as far as the space allows:
+            // a grow never lowers the inode count, and a shrink lowers it by the groups it removes.
+            if (source->table_blocks) {
+                kept_inodes_per_group = source->inodes_per_group;
+            } else if (source->inode_count) {
+                // A record has no group geometry: groups as large as one bitmap block maps.
+                const uint32_t first = B == 1024 ? 1 : 0;
+                const uint64_t groups =
+                    source->block_count > first ? (uint64_t(source->block_count) - first - 1) / (8 * B) + 1 : 1;
+                kept_inodes_per_group = uint32_t((source->inode_count - 1) / groups + 1);
+            }
         }
         if (source->Kind() == FS_KIND_EXT3) {
             if (Kind() == FS_KIND_EXT3) {
@@ -190,6 +206,11 @@ void Ext2fsProcessor::Layout(const fs_parameters& params, FSProcessor* source_pr
     first_data_block = B == 1024 ? 1 : 0;
     if (first_data_block >= block_count) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
     blocks_per_group = 8 * B;
+    // mke2fs makes groups smaller than one bitmap block maps when a volume needs more inodes than
+    // such groups could hold; the volume keeps its groups, or it would lose inodes.
+    if (source && source->group_count > 1 && source->blocks_per_group < blocks_per_group &&
+        source->blocks_per_group % 8 == 0)
+        blocks_per_group = source->blocks_per_group;
     group_count = (block_count - first_data_block - 1) / blocks_per_group + 1;
 
     if (!DoCalculateParameters(params, ratio)) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);

@@ -271,7 +271,7 @@ void Ext2fsProcessor::GetInfo(partition_info& info) const {
     info.fs_flags = features | (named_ext4 ? FS_FLAG_EXT4 : 0);
     info.record_size = INODE_BYTES;
     info.record_count = inode_count;
-    info.bytes_per_inode = table_blocks ? uint32_t(uint64_t(blocks_per_group) * INODE_BYTES / table_blocks)
+    info.bytes_per_inode = table_blocks ? uint32_t(uint64_t(RatioGroupBlocks()) * INODE_BYTES / table_blocks)
                                         : ratio_from_record;
     info.free_records = free_inodes;
     info.object_counts[COUNT_EXTRA_LINKS] = extra_links;

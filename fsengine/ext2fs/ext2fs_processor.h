@@ -74,6 +74,9 @@ public:
     // Blocks a file of n data blocks occupies together with its indirect blocks.
     uint32_t BlocksWithIndirect(uint32_t n) const;
     uint32_t GroupStart(uint32_t group) const { return first_data_block + group * blocks_per_group; }
+    // The blocks a group spans for its inode ratio: a volume of one group spans its blocks, whatever
+    // larger group its superblock names.
+    uint32_t RatioGroupBlocks() const { return group_count == 1 ? block_count - first_data_block : blocks_per_group; }
     uint32_t GroupEnd(uint32_t group) const;
     // Blocks at the start of a group taken by its superblock copy and descriptors.
     uint32_t SuperAreaBlocks(uint32_t group) const { return GroupHasSuper(group) ? descriptor_blocks + 1 : 0; }
@@ -142,6 +145,9 @@ public:
     std::vector<uint32_t> journal_list;
     // The bytes per inode a processor filled from a record hands to a later Layout.
     uint32_t ratio_from_record = 0;
+    // While Layout plans from a source: the source's inodes per group, which every group of the
+    // plan keeps at least where the space allows (0: no such floor).
+    uint32_t kept_inodes_per_group = 0;
     // While a resize in place writes: the old bytes of what it overwrites (WriteBlocks keeps them).
     Ext2UndoLog* undo = nullptr;
 

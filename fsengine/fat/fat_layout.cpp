@@ -61,7 +61,9 @@ void FATProcessor::Layout(const fs_parameters& params, FSProcessor* source) {
     if (data + uint64_t(block_count) * block_size > fs_size) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
     first_data_sector = uint32_t(data);
     if (from && block_count < MinimumClusters()) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
-    if (from && !params.keep_start) AlignDataArea(*from);
+    // A volume that stays where it lies keeps its start whatever the data area does: aligned with
+    // the clusters it has, its data stays where it lies and only the system area is written.
+    if (from && (!params.keep_start || (from->disk == disk && from->start == start))) AlignDataArea(*from);
     total_to_write = first_data_sector;
     fs_size = uint32_t(uint64_t(first_data_sector) + uint64_t(block_count) * block_size);
     data_phase = (first_data_sector + start) % block_size;

@@ -69,9 +69,10 @@ public:
     // false unless the volume stays where it lies).
     bool Run() {
         FindChains();
-        ReadDirectories();
         MakeGroups();
         MarkBadAndExact();
+        ReadMovedFirst();
+        ReadDirectories();
         PlanOffTheOldVolume();
         PlaceDirectories();
         // Everything that can fail for want of room or memory has failed by now.
@@ -151,6 +152,30 @@ private:
             }
             chains.push_back(std::move(chain));
         }
+    }
+
+    // Over its own area, everything the move reads is read once before its first write, asking
+    // nobody about a sector that fails: an unreadable one then refuses the move with the volume
+    // untouched. That is the directories and the data that moves; what stays where it lies (all of
+    // it, in a grow or shrink where no cluster moves) is never read.
+    void ReadMovedFirst() {
+        const bool overlap = S.disk == D.disk && uint64_t(D.start) < uint64_t(S.start) + S.fs_size &&
+                             uint64_t(S.start) < uint64_t(D.start) + D.fs_size;
+        if (!overlap) return;
+        Bitmap read;
+        read.Resize(S.block_count);
+        for (const Chain& chain : chains)
+            if (chain.directory)
+                for (const uint32_t c : chain.clusters)
+                    read.Set(c);
+        for (uint64_t g = 0; g < groups.size(); ++g) {
+            if (group_exact[g]) continue;
+            const Group& group = groups[g];
+            const Chain& chain = chains[group.chain];
+            for (uint32_t c = group.cluster; c < group.cluster + group.clusters; ++c)
+                read.Set(chain.clusters[c]);
+        }
+        S.ReadMarkedBlocks(read, S.first_data_sector, S.block_size);
     }
 
     void ReadDirectories() {

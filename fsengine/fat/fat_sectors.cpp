@@ -46,8 +46,8 @@ void FATProcessor::WriteClusters(const std::vector<uint32_t>& clusters, const ui
 }
 
 void FATProcessor::ReadEverythingMoved() {
-    // The system area was read whole by the examination; the clusters in use are what moves.
-    ReadMarkedBlocks(used, first_data_sector, block_size);
+    // The system area was read whole by the examination. Which clusters move only the relocation
+    // knows once it has planned: it reads them itself before its first write (fat_relocate.cpp).
 }
 
 void FATProcessor::CopyUsedBlocks(FSProcessor& target) {
