@@ -50,9 +50,11 @@ os.execv(real, [real] + args)
 '''
 
 # /dev as it is, with a regular file at /dev/kvm: it opens for reading and writing, and KVM's first
-# request to it fails. Only this namespace sees it.
+# request to it fails. Only this namespace sees it. Where the host has a /dev/kvm of its own, the
+# device is removed first: writing to it through the overlay would copy the device node up and leave
+# it a device, and a host KVM that runs no guest would then answer for it.
 NAMESPACE = ('mount -t overlay overlay -o "lowerdir=/dev,upperdir=$0/upper,workdir=$0/work" /dev '
-             '&& : > /dev/kvm && exec "$@"')
+             '&& rm -f /dev/kvm && : > /dev/kvm && exec "$@"')
 
 
 def check_kvm_only(setup, reason):
