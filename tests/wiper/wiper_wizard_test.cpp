@@ -206,12 +206,6 @@ protected:
         shoot(shot);
         return journalLines();
     }
-    void shoot(const std::string& name) {
-        const char* folder = std::getenv("WIPER_TEST_SHOTS");
-        if (!folder) return;
-        settle();
-        GrScreenshotTo((std::string(folder) + "/" + name).c_str());
-    }
     // The holder of disk 1 that starts at the sector (looking into the extended item too); free
     // space may start up to a track later, where the engine's alignment puts it.
     static constexpr uint64_t TRACK = 63;
@@ -437,6 +431,58 @@ TEST_F(WiperWizard, ReturnOnTheAfterWipePageKeepsTheChoiceItShows) {
     EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
     EXPECT_EQ(wizard->getAfterWipeAction(), shown);
 }
+
+// The wizard in the screen modes whose pictures are looked at: the plain theme's 8 bits and the
+// image theme's 32.
+class WiperWizardModes : public WiperWizard, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string mode() const override { return GetParam(); }
+};
+
+// From "Format them again", Up twice as the display delivers it: the check goes with the focus to
+// "Leave them", the page shows it so, and Return goes on with what it shows; the summary formats
+// nothing. (With the focus moving alone, the check stayed on the format choice while Return took
+// the focused one.)
+TEST_P(WiperWizardModes, ArrowsMoveTheAfterWipeChoiceWithTheFocusAndReturnTakesWhatIsShown) {
+    ASSERT_NO_FATAL_FAILURE(toAfterWipePage());
+    wizard->setAfterWipeAction(int(after_wipe::format));
+    wizard->notifyCurrentPage();
+    std::vector<FXRadioButton*> radios;
+    find<FXRadioButton>(wizard, [&](FXRadioButton* r) {
+        if (r->shown()) radios.push_back(r);
+        return false;
+    });
+    ASSERT_EQ(radios.size(), 3u);
+    const auto checked =
+        std::find_if(radios.begin(), radios.end(), [](FXRadioButton* r) { return r->getCheck(); });
+    ASSERT_NE(checked, radios.end());
+    EXPECT_EQ(utf8((*checked)->getText()), "Format them again");
+    (*checked)->setFocus();
+    settle();
+    RawUser user(app.get());
+    for (int i = 0; i < 2; ++i) {
+        user.tap(KEY_Up);
+        settle();
+    }
+    auto* focus = dynamic_cast<FXRadioButton*>(wizard->getFocusWindow());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(utf8(focus->getText()), "Leave them");
+    for (FXRadioButton* r : radios)
+        EXPECT_EQ(r->getCheck(), r == focus ? 1 : 0) << utf8(r->getText()) << ": the check follows the focus";
+    EXPECT_EQ(wizard->getAfterWipeAction(), int(after_wipe::nothing));
+    shoot(std::string("after-wipe-arrows-") + GetParam() + ".png");
+    user.tap(RUN_KEY_RETURN);
+    settle();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+    EXPECT_EQ(wizard->getAfterWipeAction(), int(after_wipe::nothing));
+    wizard->setSelectedAlgorithm(0);
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    for (const std::string& line : journalLines())
+        EXPECT_EQ(line.find("Format"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenModes, WiperWizardModes, ::testing::Values("640x480x8", "800x600x32"));
 
 // Every widget of every page gets an id that leads its messages back to its own item and
 // subitem, and the radio buttons of one variable stand for different values.
