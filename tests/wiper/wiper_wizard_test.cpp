@@ -274,6 +274,25 @@ protected:
     }
 };
 
+// Disk 1 holds a btrfs labelled LIVE made on the whole disk, and an MBR made since whose one
+// partition took the disk's last quarter: libblkid names the volume beside the table.
+class WiperWizardBesideTable : public WiperWizard {
+protected:
+    void SetUp() override {
+        firstImage = m.dir / "beside.img";
+        for (const char* tool : {"sfdisk", "mkfs.btrfs", "blkid"})
+            if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
+        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(firstImage) + " && mkfs.btrfs -q -M -L LIVE " +
+                              shell_quote(firstImage) +
+                              " >/dev/null 2>&1 && printf 'label: dos\\nstart=98304,type=83\\n' "
+                              "| sfdisk -q --wipe never " +
+                              shell_quote(firstImage) + " >/dev/null 2>&1"),
+                  0);
+        ASSERT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(firstImage)), "btrfs\n");
+        WiperWizard::SetUp();
+    }
+};
+
 // Disk 1 is the member of a RAID set: the set's MBR in sector 0 (a valid table) and the md or
 // firmware RAID metadata that tests/disks/raid_member.py writes.
 class WiperWizardRaid : public WiperWizard {
@@ -753,6 +772,38 @@ TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAnd
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0], "Step 1 of 2: Destroy the LUKS encrypted volume “SECRET” (16 MB), which fills disk 1 "
                         "without a partition table");
+}
+
+// The sectors the volume holds outside the partition are its own, not free space: the disk page
+// names them as that volume's, a tick takes them alone (not the whole disk, whose table stays),
+// and the summary says that wiping them destroys the volume.
+TEST_F(WiperWizardBesideTable, AVolumeBesideTheTableIsNamedAndItsWipeSaysItDestroysIt) {
+    next();
+    auto area = holderAt(1);
+    ASSERT_TRUE(area);
+    auto* holder = static_cast<const FXQDaHolder*>(area.get());
+    holder->load();
+    EXPECT_TRUE(holder->claimedBesideTable());
+    EXPECT_FALSE(holder->claimsDisk());
+    FXWString text;
+    ASSERT_TRUE(holder->getText(DACOL_NAME, text));
+    EXPECT_EQ(utf8(text), "Btrfs volume, which lies outside the partitions");
+    holder->getText(DACOL_LABEL, text);
+    EXPECT_EQ(utf8(text), "LIVE");
+    EXPECT_EQ(holder->getFirstSector(), 1u);
+    EXPECT_EQ(holder->getSizeSectors(), 98303u);
+    tick(area.get());
+    auto d = disk(1);
+    EXPECT_NE(wizard->getDiskBrowser()->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_WHOLE);
+    EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM);
+    const std::vector<std::string> lines = summaryLines("beside-table-summary.png");
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(
+        lines[0].rfind(
+            "Step 1 of 1: Wipe the Btrfs volume “LIVE” on disk 1, which lies outside the partitions (", 0),
+        0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find(", destroying it"), std::string::npos) << lines[0];
 }
 
 // The set's table in sector 0 is valid, but the disk is not this program's to lay out: nothing of
