@@ -50,7 +50,8 @@ void number_entry(numbering& n, const walk_step& s) {
 // They are exact (no track or cylinder rounding): the volume's bytes are where they are.
 void claim_volume_beside_table(stddisk* disk) {
     const foreign_signature& volume = disk->foreignSignature();
-    if (!volume.beside_table || volume.volume_sectors == 0 || volume.volume_first > disk->lastSector())
+    if (!disk->volumeBesideTable() || !volume.beside_table || volume.volume_sectors == 0 ||
+        volume.volume_first > disk->lastSector())
         return;
     const uint64_t end =
         volume.volume_first + std::min(volume.volume_sectors, disk->sectorCount() - volume.volume_first);

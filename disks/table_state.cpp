@@ -70,6 +70,7 @@ void claim_beside_table(stddisk* d, foreign_signature volume) {
     volume.volume_first = first;
     volume.volume_sectors = count;
     d->setForeignSignature(std::move(volume));
+    d->setVolumeBesideTable(true);
 }
 
 // What claims a disk whole: without a table, whatever the installed probe finds; with one (an MBR
@@ -100,6 +101,7 @@ bool read_one(stddisk* d) {
     replace_tree(root, nullptr);
     walkTables(d, WALK_VISIT_ONLY);
     d->setForeignSignature({});
+    d->setVolumeBesideTable(false);
     const uint8_t claim = claim_of_whole_disk(d);
     if (claim != DISK_CLAIM_NONE) {
         // What the volume's bytes at the table's place seemed to say is no partition; what a RAID

@@ -806,6 +806,35 @@ TEST_F(WiperWizardBesideTable, AVolumeBesideTheTableIsNamedAndItsWipeSaysItDestr
     EXPECT_NE(lines[0].find(", destroying it"), std::string::npos) << lines[0];
 }
 
+// The whole disk ticked: the summary names the volume beside the partitions among what the
+// clearing destroys, the cleared disk of the plan holds no area of it any more, and back on the
+// disk page, the plan taken away, the volume's area is there again.
+TEST_F(WiperWizardBesideTable, TheWholeDisksWipeNamesTheVolumeAndGoingBackBringsItsAreaBack) {
+    next();
+    auto d = disk(1);
+    ASSERT_TRUE(d);
+    tick(d.get());
+    const std::vector<std::string> lines = summaryLines("beside-table-whole-summary.png");
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find(", and the Btrfs volume “LIVE”, which lies outside the partitions ("), std::string::npos)
+        << lines[0];
+    const auto claim_at_sector_1 = [&] {
+        da_execute(DA_PUSH, DA_PUSH_MARKER);
+        da_execute(DA_PUSH, DA_NO_JOURNAL);
+        da_execute(DA_NO_JOURNAL, 1);
+        da_execute(DA_DISK_NUMBER, 1);
+        da_execute(DA_SELECT_AT_SECTOR, 1);
+        const uint64_t claim = da_query(DA_HOLDER) ? da_query(DA_HOLDER_CLAIM) : 0;
+        da_execute(DA_POP, DA_PUSH_MARKER);
+        return claim;
+    };
+    EXPECT_EQ(claim_at_sector_1(), 0u) << "the cleared disk still holds the volume's area";
+    back();
+    back();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_DISKS);
+    EXPECT_EQ(claim_at_sector_1(), uint64_t(DISK_CLAIM_FOREIGN)) << "going back left the volume's area out";
+}
+
 // The set's table in sector 0 is valid, but the disk is not this program's to lay out: nothing of
 // it is free, and it goes only whole.
 TEST_F(WiperWizardMdMember, AnMdMemberWithItsSetsTableIsNamedAndGoesOnlyWhole) {
