@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "disks/disk.h"
+#include "disks/mbr_entry.h"
 #include "files/byte_order.h"
 
 namespace {
@@ -257,6 +258,21 @@ uint64_t reported_size(const std::vector<probed_value>& values) {
     return 0;
 }
 
+// The magic libblkid matched (SBMAGIC, bounded) and its offset (SBMAGIC_OFFSET); neither when either
+// is missing or out of bounds.
+void set_magic(const std::vector<probed_value>& values, foreign_signature& s) {
+    std::string magic, offset;
+    for (const probed_value& v : values) {
+        if (v.name == "SBMAGIC") magic = v.data;
+        if (v.name == "SBMAGIC_OFFSET") offset = v.data.substr(0, v.data.find('\0'));
+    }
+    if (magic.empty() || magic.size() > FOREIGN_MAGIC_MAX || offset.empty() || offset.size() > 19 ||
+        offset.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    s.magic = magic;
+    s.magic_offset = std::stoull(offset);
+}
+
 // everything: what claims a disk without a table; raid_members: what claims a disk with one whole;
 // beside_table: a volume beside a valid table, as `blkid -p` sees the disk.
 enum class probe_scope { everything, raid_members, beside_table };
@@ -270,7 +286,7 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
     if (blkid_probe_set_device(h.probe, d.fd, 0, size) != 0) return std::nullopt;
     blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
     blkid_probe_enable_superblocks(h.probe, 1);
-    int superblock_flags = BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID;
+    int superblock_flags = BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_MAGIC;
 #ifdef BLKID_SUBLKS_FSINFO
     // Where libblkid reports a volume's size, the sectors it holds beside a table are known.
     superblock_flags |= BLKID_SUBLKS_FSINFO;
@@ -312,6 +328,7 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         if (s && beside) {
             s->beside_table = true;
             s->volume_bytes = reported_size(values);
+            set_magic(values, *s);
         }
         return s;
     }
@@ -343,6 +360,11 @@ std::optional<foreign_signature> probe_raid_member(const stddisk& disk) {
 
 std::optional<foreign_signature> probe_volume_beside_table(const stddisk& disk) {
     return probe_disk(disk, probe_scope::beside_table);
+}
+
+bool magicInBootCode(const foreign_signature& signature) {
+    return signature.beside_table && !signature.magic.empty() &&
+           signature.magic_offset + signature.magic.size() <= MBR_SIGNATURE_OFFSET;
 }
 
 std::pair<uint64_t, uint64_t> volume_extent(uint64_t first, uint64_t bytes, uint32_t sector_size,

@@ -60,8 +60,20 @@ struct foreign_signature {
     bool beside_table = false;
     uint64_t volume_bytes = 0;
     uint64_t volume_first = 0, volume_sectors = 0;
+    // The magic bytes libblkid matched for that volume (at most FOREIGN_MAGIC_MAX), and their offset
+    // in bytes from the disk's start; empty where libblkid gave none.
+    std::string magic{};
+    uint64_t magic_offset = 0;
     bool operator==(const foreign_signature&) const = default;
 };
+
+// The longest magic kept, in bytes.
+constexpr size_t FOREIGN_MAGIC_MAX = 32;
+
+// The volume beside the table is known by magic bytes in the first sector's boot-code area (before
+// the disk signature and the table's entries), which a wipe of its own sectors leaves: libblkid
+// would still name it there (an XFS or LUKS volume starts in sector 0).
+bool magicInBootCode(const foreign_signature& signature);
 
 // The sectors a volume found at `first` holds on a disk of `disk_sectors` sectors, whose partitions
 // (and partition-table sectors) start at `starts`: its size where libblkid knows it (`bytes`, cut at

@@ -3,9 +3,10 @@
 // The sectors it holds outside the partitions are never free space: the listing shows them as the
 // volume's, under libblkid's name and label, no free region reaches into them, the partitions stay
 // as the table says, and a wipe of them says in its schedule that it destroys that volume and
-// writes exactly them. A GUID partition table of which only the backup header at the disk's end is
-// left is named as that, and the sectors a volume holds are reckoned from its size where libblkid
-// gives one, else up to the first partition.
+// writes exactly them (and, for a volume that starts in the first sector, its magic there, beside
+// the table), after which libblkid finds no volume. A GUID partition table of which only the
+// backup header at the disk's end is left is named as that, and the sectors a volume holds are
+// reckoned from its size where libblkid gives one, else up to the first partition.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,26 +73,27 @@ struct beside_case {
     const char* label;  // blkid's ID_FS_LABEL, and the listing's label
     const char* named;  // how the schedule names the volume
     uint64_t partition; // the first partition's start: where the volume's sectors end
+    bool magic_in_first_sector; // its magic lies in sector 0, before the disk signature
 };
 
 const beside_case beside_cases[] = {
     {"live btrfs whose end a partition took", "mkfs.btrfs", "mkfs.btrfs -q -M -L LIVE @IMAGE@",
-     "label: dos\nstart=114688,size=16384,type=83\n", "btrfs", "LIVE", "Btrfs volume “LIVE”", 114688},
+     "label: dos\nstart=114688,size=16384,type=83\n", "btrfs", "LIVE", "Btrfs volume “LIVE”", 114688, false},
     {"live LUKS2 with a partition past its header", "cryptsetup",
      beside_test_luks + "--type luks2 --label SECRET @IMAGE@", "label: dos\nstart=65536,size=32768,type=83\n",
-     "crypto_LUKS", "SECRET", "LUKS encrypted volume “SECRET”", 65536},
+     "crypto_LUKS", "SECRET", "LUKS encrypted volume “SECRET”", 65536, true},
     {"live XFS with a partition in its second half", "mkfs.xfs", beside_test_xfs + "-L XFSVOL @IMAGE@",
-     "label: dos\nstart=100000,size=20000,type=83\n", "xfs", "XFSVOL", "XFS volume “XFSVOL”", 100000},
+     "label: dos\nstart=100000,size=20000,type=83\n", "xfs", "XFSVOL", "XFS volume “XFSVOL”", 100000, true},
     {"stale btrfs under a partition from 1 MiB on", "mkfs.btrfs", "mkfs.btrfs -q -M -L OLD @IMAGE@",
-     "label: dos\nstart=2048,type=83\n", "btrfs", "OLD", "Btrfs volume “OLD”", 2048},
+     "label: dos\nstart=2048,type=83\n", "btrfs", "OLD", "Btrfs volume “OLD”", 2048, false},
     {"stale XFS under a partition from 1 MiB on", "mkfs.xfs", beside_test_xfs + "@IMAGE@",
-     "label: dos\nstart=2048,type=83\n", "xfs", "", "XFS volume on", 2048},
+     "label: dos\nstart=2048,type=83\n", "xfs", "", "XFS volume", 2048, true},
     {"stale ext4 under two partitions", "mkfs.ext4", "mkfs.ext4 -q -F -L OLDEXT @IMAGE@",
      "label: dos\nstart=4096,size=40960,type=83\nstart=49152,type=7\n", "ext4", "OLDEXT",
-     "ext4 volume “OLDEXT”", 4096},
+     "ext4 volume “OLDEXT”", 4096, false},
     {"stale LUKS1 under a partition past its key material", "cryptsetup",
      beside_test_luks + "--type luks1 @IMAGE@", "label: dos\nstart=8192,type=83\n", "crypto_LUKS", "",
-     "LUKS encrypted volume on", 8192},
+     "LUKS encrypted volume", 8192, true},
 };
 
 std::string beside_test_command(std::string command, const temp_dir& dir, const std::string& image) {
@@ -172,10 +174,24 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
         const size_t schedule = wipe.find("{\"schedule\":");
         ASSERT_NE(schedule, std::string::npos) << wipe;
         const std::string step = wipe.substr(schedule, wipe.find('\n', schedule) - schedule);
-        EXPECT_NE(step.find("Wipe the " + std::string(c.named)), std::string::npos) << step;
+        EXPECT_NE(step.find("Wipe the " + std::string(c.named) + " on disk 1"), std::string::npos) << step;
         EXPECT_NE(step.find("which lies outside the partitions"), std::string::npos) << step;
         EXPECT_NE(step.find("destroying it"), std::string::npos) << step;
-        EXPECT_TRUE(beside_test_same(image, copy, 0, 512)) << "the MBR changed";
+        // A volume that starts in the first sector keeps its magic there, beside the table: the
+        // schedule erases those bytes after the wipe, and no other byte of that sector changes.
+        const std::string erase =
+            "Step 2 of 2: Erase the signature of the " + std::string(c.named) +
+            " from the first sector of disk 1, which it shares with the partition table";
+        EXPECT_EQ(wipe.find(erase) != std::string::npos, c.magic_in_first_sector) << wipe;
+        EXPECT_EQ(wipe.find("Step 2 of") != std::string::npos, c.magic_in_first_sector) << wipe;
+        std::istringstream changed(
+            command_output("cmp -l -n 512 " + shell_quote(image) + " " + shell_quote(copy)));
+        size_t changed_bytes = 0;
+        for (uint64_t at = 0, a = 0, b = 0; changed >> at >> a >> b; ++changed_bytes)
+            EXPECT_LE(at, 440u) << "a byte of the disk signature or the table changed";
+        EXPECT_EQ(changed_bytes != 0, c.magic_in_first_sector);
+        EXPECT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), "") << "the volume is still there";
+        EXPECT_EQ(beside_test_blkid(image, "ID_PART_TABLE_TYPE"), "dos");
         EXPECT_EQ(run_command("cmp -s -i 512:0 -n " + std::to_string((c.partition - 1) * 512) + " " +
                               shell_quote(image) + " /dev/zero"),
                   0)
