@@ -58,6 +58,16 @@ std::string beside_test_blkid(const std::string& image, const std::string& name)
     return out.substr(at + name.size() + 1, out.find('\n', at) - at - name.size() - 1);
 }
 
+// The types of every signature `wipefs -n` finds on the image, in its order, each followed by a space.
+std::string beside_test_wipefs(const std::string& image) {
+    std::istringstream in(
+        command_output("wipefs -n --noheadings -O TYPE " + shell_quote(image) + " 2>/dev/null"));
+    std::string types;
+    for (std::string type; in >> type;)
+        types += type + " ";
+    return types;
+}
+
 const char* const beside_test_zero_algorithm = "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n";
 const std::string beside_test_luks =
     "cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 --pbkdf-force-iterations 1000 "
@@ -66,13 +76,13 @@ const std::string beside_test_xfs = "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xf
 
 struct beside_case {
     const char* name;
-    const char* tool;   // skipped with the reason when it is missing
-    std::string make;   // over @IMAGE@ (64 MiB of zeros); @KEY@ a key file
-    std::string table;  // sfdisk's script, written without wiping anything
-    const char* type;   // blkid's ID_FS_TYPE, and the listing's blkid_type
-    const char* label;  // blkid's ID_FS_LABEL, and the listing's label
-    const char* named;  // how the schedule names the volume
-    uint64_t partition; // the first partition's start: where the volume's sectors end
+    const char* tool;           // skipped with the reason when it is missing
+    std::string make;           // over @IMAGE@ (64 MiB of zeros); @KEY@ a key file
+    std::string table;          // sfdisk's script, written without wiping anything
+    const char* type;           // blkid's ID_FS_TYPE, and the listing's blkid_type
+    const char* label;          // blkid's ID_FS_LABEL, and the listing's label
+    const char* named;          // how the schedule names the volume
+    uint64_t partition;         // the first partition's start: where the volume's sectors end
     bool magic_in_first_sector; // its magic lies in sector 0, before the disk signature
 };
 
@@ -116,6 +126,7 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
     SKIP_UNLESS_TOOL("blkid");
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("cmp");
+    SKIP_UNLESS_TOOL("wipefs");
     for (const beside_case& c : beside_cases) {
         SCOPED_TRACE(c.name);
         if (!have_tool(c.tool)) {
@@ -137,6 +148,8 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
         ASSERT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), c.type);
         ASSERT_EQ(beside_test_blkid(image, "ID_PART_TABLE_TYPE"), "dos");
         ASSERT_EQ(beside_test_blkid(image, "ID_FS_LABEL"), c.label);
+        ASSERT_NE(beside_test_wipefs(image).find(std::string(c.type) + " "), std::string::npos)
+            << beside_test_wipefs(image);
         ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
 
@@ -192,6 +205,9 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
         EXPECT_EQ(changed_bytes != 0, c.magic_in_first_sector);
         EXPECT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), "") << "the volume is still there";
         EXPECT_EQ(beside_test_blkid(image, "ID_PART_TABLE_TYPE"), "dos");
+        // wipefs looks for every signature it knows (a LUKS2 volume's second header too): only the
+        // table is left.
+        EXPECT_EQ(beside_test_wipefs(image), "dos ") << "a signature of the volume is left";
         EXPECT_EQ(run_command("cmp -s -i 512:0 -n " + std::to_string((c.partition - 1) * 512) + " " +
                               shell_quote(image) + " /dev/zero"),
                   0)
