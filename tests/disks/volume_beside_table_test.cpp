@@ -225,12 +225,7 @@ TEST(volumes_beside_a_table, the_whole_disks_wipe_names_it_and_a_free_regions_wi
     SKIP_UNLESS_TOOL("mkfs.btrfs");
     temp_dir dir;
     const std::string image = dir / "disk.img", root = dir / "root";
-    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && mkfs.btrfs -q -M -L LIVE " +
-                          shell_quote(image) +
-                          " >/dev/null 2>&1 && printf 'label: dos\\nstart=65536,size=16384,type=83\\n'"
-                          " | sfdisk -q --wipe never " +
-                          shell_quote(image) + " >/dev/null 2>&1"),
-              0);
+    ASSERT_TRUE(make_btrfs_beside_table(image, "LIVE", "label: dos\nstart=65536,size=16384,type=83\n"));
     ASSERT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), "btrfs");
     ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
     const std::vector<listed_area> areas = beside_test_areas(run_da_driver(root, "list"));

@@ -282,12 +282,7 @@ protected:
         firstImage = m.dir / "beside.img";
         for (const char* tool : {"sfdisk", "mkfs.btrfs", "blkid"})
             if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
-        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(firstImage) + " && mkfs.btrfs -q -M -L LIVE " +
-                              shell_quote(firstImage) +
-                              " >/dev/null 2>&1 && printf 'label: dos\\nstart=98304,type=83\\n' "
-                              "| sfdisk -q --wipe never " +
-                              shell_quote(firstImage) + " >/dev/null 2>&1"),
-                  0);
+        ASSERT_TRUE(make_btrfs_beside_table(firstImage, "LIVE", "label: dos\nstart=98304,type=83\n"));
         ASSERT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(firstImage)), "btrfs\n");
         WiperWizard::SetUp();
     }
