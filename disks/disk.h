@@ -145,6 +145,11 @@ public:
     // What claims the whole disk, so that none of it is ours to lay out (DISK_CLAIM_*).
     virtual uint8_t claim() const { return 0; }
     virtual void setClaim(uint8_t) {}
+    // A volume libblkid names beside the partition table holds sectors of its own (its signature,
+    // beside_table): part of the table state, so that clearing the disk in the model drops it and a
+    // revert brings it back.
+    virtual bool volumeBesideTable() const { return false; }
+    virtual void setVolumeBesideTable(bool) {}
     // What libblkid named on the disk when it was last read (DISK_CLAIM_FOREIGN); a fact of the
     // disk's bytes, not of the model, so a revert leaves it as it is.
     const foreign_signature& foreignSignature() const { return foreign_signature_; }
@@ -352,6 +357,8 @@ public:
     uint8_t overlayType() const override { return overlay_type_; }
     uint8_t claim() const override { return claim_; }
     void setClaim(uint8_t claim) override { claim_ = claim; }
+    bool volumeBesideTable() const override { return volume_beside_table_; }
+    void setVolumeBesideTable(bool beside) override { volume_beside_table_ = beside; }
     uint8_t tableMode() const override { return table_mode_; }
     bool sizeFromBios() const override { return size_from_bios_; }
     bool hasTables() const override { return true; }
@@ -404,6 +411,7 @@ private:
     uint8_t saved_overlay_type_ = OVERLAY_UNKNOWN, saved_table_mode_ = 2;
     uint8_t overlay_type_ = OVERLAY_UNKNOWN;
     uint8_t claim_ = 0, saved_claim_ = 0;
+    bool volume_beside_table_ = false, saved_volume_beside_table_ = false;
     uint8_t table_mode_ = 2;
 };
 

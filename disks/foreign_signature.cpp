@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "disks/disk.h"
+#include "disks/mbr_entry.h"
 #include "files/byte_order.h"
 
 namespace {
@@ -232,7 +233,49 @@ uint64_t btrfs_devices(int fd) {
     return devices <= 0xFFFF ? devices : 0;
 }
 
-enum class probe_scope { everything, raid_members };
+// Whether the disk's second sector holds a GUID partition table's primary header.
+bool primary_gpt_header(int fd, uint32_t sector_size) {
+    char signature[8];
+    ssize_t got;
+    do
+        got = ::pread(fd, signature, sizeof signature, off_t(sector_size));
+    while (got < 0 && errno == EINTR);
+    return got == ssize_t(sizeof signature) && std::memcmp(signature, "EFI PART", 8) == 0;
+}
+
+// The volume's size in bytes as libblkid gives it (its FSSIZE, a decimal number); 0 without one.
+uint64_t reported_size(const std::vector<probed_value>& values) {
+    for (const probed_value& v : values) {
+        if (v.name != "FSSIZE") continue;
+        uint64_t size = 0;
+        for (char c : v.data) {
+            if (c == '\0') break;
+            if (c < '0' || c > '9' || size > (UINT64_MAX - 9) / 10) return 0;
+            size = size * 10 + uint64_t(c - '0');
+        }
+        return size;
+    }
+    return 0;
+}
+
+// The magic libblkid matched (SBMAGIC, bounded) and its offset (SBMAGIC_OFFSET); neither when either
+// is missing or out of bounds.
+void set_magic(const std::vector<probed_value>& values, foreign_signature& s) {
+    std::string magic, offset;
+    for (const probed_value& v : values) {
+        if (v.name == "SBMAGIC") magic = v.data;
+        if (v.name == "SBMAGIC_OFFSET") offset = v.data.substr(0, v.data.find('\0'));
+    }
+    if (magic.empty() || magic.size() > FOREIGN_MAGIC_MAX || offset.empty() || offset.size() > 19 ||
+        offset.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    s.magic = magic;
+    s.magic_offset = std::stoull(offset);
+}
+
+// everything: what claims a disk without a table; raid_members: what claims a disk with one whole;
+// beside_table: a volume beside a valid table, as `blkid -p` sees the disk.
+enum class probe_scope { everything, raid_members, beside_table };
 
 std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope scope) {
     descriptor d{open_for_probe(disk)};
@@ -243,10 +286,19 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
     if (blkid_probe_set_device(h.probe, d.fd, 0, size) != 0) return std::nullopt;
     blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
     blkid_probe_enable_superblocks(h.probe, 1);
-    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID);
+    int superblock_flags = BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_MAGIC;
+#ifdef BLKID_SUBLKS_FSINFO
+    // Where libblkid reports a volume's size, the sectors it holds beside a table are known.
+    superblock_flags |= BLKID_SUBLKS_FSINFO;
+#endif
+    blkid_probe_set_superblocks_flags(h.probe, superblock_flags);
     const bool raid = scope == probe_scope::raid_members;
+    const bool beside = scope == probe_scope::beside_table;
     blkid_probe_enable_partitions(h.probe, 1);
-    if (raid) {
+    if (beside) {
+        // The table is weighed as libblkid weighs it for the whole disk, without forcing a GUID
+        // table: a superblock that a partition covers is left out, one outside them is named.
+    } else if (raid) {
         // Only the RAID formats are asked: a stale file system or ISO 9660 superblock beside a
         // valid table says nothing against the table, and the few reads keep the start quick. The
         // table is weighed with them, as libblkid weighs it for the whole disk: a label that a table
@@ -262,6 +314,8 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         std::vector<probed_value> values = values_of(h.probe);
         // Beside a table only a member's superblock claims the disk; the table itself is the engine's.
         if (raid) std::erase_if(values, [](const probed_value& v) { return v.name == "PTTYPE"; });
+        // Beside a table only a volume counts: the table libblkid reads is the engine's own.
+        if (beside && names_table(values)) return std::nullopt;
         std::optional<foreign_signature> s = signature_from_values(values);
         if (s) s->raid_member = raid;
         if (s && s->type == "btrfs") s->devices = btrfs_devices(d.fd);
@@ -269,6 +323,12 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         if (s && names_table(values)) {
             s->table = true;
             s->partitions = partitions_of(h.probe, d.fd, disk);
+            s->backup_header = s->type == "gpt" && !primary_gpt_header(d.fd, disk.sectorSize());
+        }
+        if (s && beside) {
+            s->beside_table = true;
+            s->volume_bytes = reported_size(values);
+            set_magic(values, *s);
         }
         return s;
     }
@@ -284,6 +344,7 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
     std::optional<foreign_signature> s = signature_from_findings(findings);
     if (!s) s = foreign_signature{"?", {}, false, {}};
     s->raid_member = raid;
+    s->beside_table = beside;
     return s;
 }
 
@@ -295,6 +356,30 @@ std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk) {
 
 std::optional<foreign_signature> probe_raid_member(const stddisk& disk) {
     return probe_disk(disk, probe_scope::raid_members);
+}
+
+std::optional<foreign_signature> probe_volume_beside_table(const stddisk& disk) {
+    return probe_disk(disk, probe_scope::beside_table);
+}
+
+bool magicInBootCode(const foreign_signature& signature) {
+    return signature.beside_table && !signature.magic.empty() &&
+           signature.magic_offset + signature.magic.size() <= MBR_SIGNATURE_OFFSET;
+}
+
+std::pair<uint64_t, uint64_t> volume_extent(uint64_t first, uint64_t bytes, uint32_t sector_size,
+                                            const std::vector<uint64_t>& starts, uint64_t disk_sectors) {
+    if (first >= disk_sectors || sector_size == 0) return {first, 0};
+    uint64_t end = disk_sectors;
+    if (bytes) {
+        // A part of a sector the volume reaches into is its sector too.
+        const uint64_t sectors = bytes / sector_size + (bytes % sector_size ? 1 : 0);
+        if (sectors < disk_sectors - first) end = first + sectors;
+    } else {
+        for (uint64_t start : starts)
+            if (start > first && start < end) end = start;
+    }
+    return {first, end - first};
 }
 
 std::optional<foreign_signature> probe_partition_table(const stddisk& disk) {

@@ -4,6 +4,11 @@
 // disk is not empty: it is claimed whole (DISK_CLAIM_FOREIGN), shown with libblkid's name for what
 // it found, and only ever wiped whole.
 //
+// A disk with a valid partition table may hold such a volume beside the table as well: made on the
+// whole disk and partitioned since (live, or left stale), its superblock outside every partition,
+// where libblkid's verdict on the whole disk still names it. The disk stays the table's, but the
+// sectors that volume holds outside the partitions are its own, never free space.
+//
 // libblkid's answers are read as outside input: every text is cut to a bounded length, and what is
 // not printable UTF-8 is replaced, so that nothing a damaged or hostile superblock says can reach
 // the screen or the logs unbounded.
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class stddisk;
@@ -45,8 +51,36 @@ struct foreign_signature {
     // spans where its format says so (a btrfs of several devices); 0 where unknown.
     std::string uuid{};
     uint64_t devices = 0;
+    // A GUID partition table found only through its backup header at the disk's end (its primary
+    // header and its protective MBR are gone): plain libblkid finds nothing there.
+    bool backup_header = false;
+    // A volume beside a valid partition table: the disk is not claimed whole, only the sectors the
+    // volume holds outside the partitions ([volume_first, volume_first + volume_sectors), in the
+    // disk's sectors). Its size in bytes as libblkid reports it, 0 where it does not.
+    bool beside_table = false;
+    uint64_t volume_bytes = 0;
+    uint64_t volume_first = 0, volume_sectors = 0;
+    // The magic bytes libblkid matched for that volume (at most FOREIGN_MAGIC_MAX), and their offset
+    // in bytes from the disk's start; empty where libblkid gave none.
+    std::string magic{};
+    uint64_t magic_offset = 0;
     bool operator==(const foreign_signature&) const = default;
 };
+
+// The longest magic kept, in bytes.
+constexpr size_t FOREIGN_MAGIC_MAX = 32;
+
+// The volume beside the table is known by magic bytes in the first sector's boot-code area (before
+// the disk signature and the table's entries), which a wipe of its own sectors leaves: libblkid
+// would still name it there (an XFS or LUKS volume starts in sector 0).
+bool magicInBootCode(const foreign_signature& signature);
+
+// The sectors a volume found at `first` holds on a disk of `disk_sectors` sectors, whose partitions
+// (and partition-table sectors) start at `starts`: its size where libblkid knows it (`bytes`, cut at
+// the disk's end), else everything from its start up to the first of them that follows it (the
+// disk's end without one). Sectors of `sector_size` bytes; {first, count}, count 0 for nothing.
+std::pair<uint64_t, uint64_t> volume_extent(uint64_t first, uint64_t bytes, uint32_t sector_size,
+                                            const std::vector<uint64_t>& starts, uint64_t disk_sectors);
 
 // Whether the type names a member of a RAID set (md, firmware RAID), as an LVM physical volume or a
 // replicated volume's member is not.
@@ -95,6 +129,11 @@ std::optional<foreign_signature> probe_raid_member(const stddisk& disk);
 // MBR was cleared) with its entries and what each holds; nothing when it finds no table or the disk
 // cannot be looked at.
 std::optional<foreign_signature> probe_partition_table(const stddisk& disk);
+// libblkid's verdict on the whole disk, as `blkid -p` gives it, of a disk whose partition table is
+// valid: a superblock it names there lies outside every partition (libblkid leaves out those a
+// partition covers). The volume's signature with beside_table set and its size where libblkid
+// reports one (the extent is the caller's to fill in); nothing when libblkid names no volume.
+std::optional<foreign_signature> probe_volume_beside_table(const stddisk& disk);
 // An entry as libblkid reports it, bounded and checked against the disk's size in 512-byte units:
 // nothing for an entry that lies outside the disk.
 std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t count, const std::string& name,

@@ -45,6 +45,33 @@ void number_entry(numbering& n, const walk_step& s) {
     }
 }
 
+// A volume beside the partition table holds the sectors of its extent that no partition or table
+// takes: each stretch of them is an area it claims, shown and wiped as that volume's, never free.
+// They are exact (no track or cylinder rounding): the volume's bytes are where they are.
+void claim_volume_beside_table(stddisk* disk) {
+    const foreign_signature& volume = disk->foreignSignature();
+    if (!disk->volumeBesideTable() || !volume.beside_table || volume.volume_sectors == 0 ||
+        volume.volume_first > disk->lastSector())
+        return;
+    const uint64_t end =
+        volume.volume_first + std::min(volume.volume_sectors, disk->sectorCount() - volume.volume_first);
+    std::vector<std::pair<uint64_t, uint64_t>> taken; // first, end
+    for (holder* h = disk->holders.head; h; h = h->next)
+        if (h->sector_count) taken.emplace_back(h->first_sector, h->first_sector + h->sector_count);
+    std::sort(taken.begin(), taken.end());
+    uint64_t at = volume.volume_first;
+    auto claim_up_to = [&](uint64_t to) {
+        if (to > at) linkHolderSorted(disk, new claimed_holder(disk, at, to - at, DISK_CLAIM_FOREIGN));
+    };
+    for (const auto& [first, past] : taken) {
+        if (at >= end) break;
+        if (past <= at) continue;
+        claim_up_to(std::min(first, end));
+        at = std::max(at, past);
+    }
+    claim_up_to(end);
+}
+
 // Free space between the holders and the areas a damaged chain may hold, cut to track starts and
 // cylinder ends, and never past the disk's last sector: an entry that points past the end claims
 // nothing there, and the real free space before the end stays free.
@@ -57,6 +84,7 @@ void find_free_space(stddisk* disk) {
         if (first <= disk_last) linkHolderSorted(disk, new claimed_holder(disk, first, disk_last - first + 1, claim));
         return;
     }
+    claim_volume_beside_table(disk);
     std::vector<std::pair<uint64_t, uint64_t>> extents; // first, last
     for (holder* h = disk->holders.head; h; h = h->next)
         if (h->sector_count && h->first_sector <= disk_last)

@@ -350,6 +350,7 @@ plain_disk::~plain_disk() {
 void plain_disk::commitTableState() {
     saved_overlay_type_ = overlay_type_;
     saved_claim_ = claim_;
+    saved_volume_beside_table_ = volume_beside_table_;
     saved_table_mode_ = table_mode_;
     saved_marker_first_sector_ = marker_first_sector_;
     saved_marker_flags_ = marker_flags_;
@@ -359,6 +360,7 @@ void plain_disk::commitTableState() {
 void plain_disk::revertTableState() {
     overlay_type_ = saved_overlay_type_;
     claim_ = saved_claim_;
+    volume_beside_table_ = saved_volume_beside_table_;
     table_mode_ = saved_table_mode_;
     marker_first_sector_ = saved_marker_first_sector_;
     marker_flags_ = saved_marker_flags_;

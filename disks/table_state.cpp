@@ -56,14 +56,38 @@ bool looks_like_boot_sector(const uint8_t* s) {
     return sector_size_ok && per_cluster && (per_cluster & (per_cluster - 1)) == 0;
 }
 
+// The sectors a volume beside the MBR's partitions holds: from the disk's start (where libblkid's
+// verdict on the whole disk found it) over its size, or up to the first partition or extended
+// table where its size is not known.
+void claim_beside_table(stddisk* d, foreign_signature volume) {
+    std::vector<uint64_t> starts;
+    if (table_holder* root = d->rootTable())
+        forEachHolder(root, [&](holder* h) {
+            if (h != root && (h->isPartition() || h->isTable())) starts.push_back(h->first_sector);
+        });
+    const auto [first, count] =
+        volume_extent(0, volume.volume_bytes, d->sectorSize(), starts, d->sectorCount());
+    volume.volume_first = first;
+    volume.volume_sectors = count;
+    d->setForeignSignature(std::move(volume));
+    d->setVolumeBesideTable(true);
+}
+
 // What claims a disk whole: without a table, whatever the installed probe finds; with one (an MBR
 // or a GUID table), a RAID member's metadata, which may lie anywhere (md 0.90 and 1.0 in the last
 // 64 KiB, firmware RAID in the last sectors) and which the table, being the set's, does not show.
+// Beside an MBR's partitions another volume may hold sectors of its own: it is noted with the disk
+// (its signature's beside_table), which stays the table's.
 uint8_t claim_of_whole_disk(stddisk* d) {
     if (d->claim() != DISK_CLAIM_NONE && d->claim() != DISK_CLAIM_GPT) return DISK_CLAIM_NONE;
     if (!rootHoldsTable(d)) return volume_probe ? volume_probe(d) : DISK_CLAIM_NONE;
     std::optional<foreign_signature> member = probe_raid_member(*d);
-    if (!member) return DISK_CLAIM_NONE;
+    if (!member) {
+        if (d->claim() == DISK_CLAIM_NONE && d->overlayType() == 0)
+            if (std::optional<foreign_signature> volume = probe_volume_beside_table(*d))
+                claim_beside_table(d, std::move(*volume));
+        return DISK_CLAIM_NONE;
+    }
     if (d->claim() == DISK_CLAIM_GPT) member->set_table = "gpt";
     d->setForeignSignature(std::move(*member));
     return DISK_CLAIM_FOREIGN;
@@ -77,6 +101,7 @@ bool read_one(stddisk* d) {
     replace_tree(root, nullptr);
     walkTables(d, WALK_VISIT_ONLY);
     d->setForeignSignature({});
+    d->setVolumeBesideTable(false);
     const uint8_t claim = claim_of_whole_disk(d);
     if (claim != DISK_CLAIM_NONE) {
         // What the volume's bytes at the table's place seemed to say is no partition; what a RAID

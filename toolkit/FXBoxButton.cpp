@@ -100,6 +100,13 @@ void FXBoxButton::finishPress() {
     }
 }
 
+void FXBoxButton::chooseWithoutPress() {
+    if (!isEnabled() || (flags & FLAG_PRESSED)) return;
+    oldcheck = check;
+    check = pressedValue();
+    finishPress();
+}
+
 // ------------------------------------------------------------------------------------ messages
 
 long FXBoxButton::onUpdate(FXObject* sender, FXSelector sel, void* ptr) {

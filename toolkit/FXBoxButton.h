@@ -60,6 +60,9 @@ protected:
     // The theme's kind of box: TRUE a check box, FALSE a radio box.
     virtual FXbool isCheckBox() const = 0;
 
+    // The user chose the button by other means than a press (a radio button that an arrow key
+    // gave the focus): it takes the value a press gives, and tells the change as a release does.
+    void chooseWithoutPress();
     // The value shown may have changed: repaints the box.
     void repaintBox();
     // The box's size from the theme (kind TRUE a check box), 13 without one.

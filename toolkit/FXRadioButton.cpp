@@ -1,10 +1,23 @@
 #include "toolkit/FXRadioButton.h"
 
+#include "toolkit/FXComposite.h"
 #include "toolkit/FXDCWindow.h"
+#include "toolkit/FXEvent.h"
 
 #include <cstdint>
 
-FXDEFMAP(FXRadioButton) FXRadioButtonMap[] = {
+namespace {
+
+// The keys that move the focus by direction.
+bool is_arrow_key(FXuint code) {
+    return code == KEY_Left || code == KEY_Up || code == KEY_Right || code == KEY_Down ||
+           code == KEY_KP_Left || code == KEY_KP_Up || code == KEY_KP_Right || code == KEY_KP_Down;
+}
+
+} // namespace
+
+FXDEFMAP(FXRadioButton)
+FXRadioButtonMap[] = {
     FXMAPFUNC(SEL_UPDATE, 0, FXRadioButton::onUpdate),
     FXMAPFUNC(SEL_FOCUSIN, 0, FXRadioButton::onFocusIn),
     FXMAPFUNC(SEL_FOCUSOUT, 0, FXRadioButton::onFocusOut),
@@ -18,6 +31,7 @@ FXDEFMAP(FXRadioButton) FXRadioButtonMap[] = {
     FXMAPFUNC(SEL_KEYPRESS, FXWindow::ID_HOTKEY, FXRadioButton::onHotKeyPress),
     FXMAPFUNC(SEL_KEYRELEASE, FXWindow::ID_HOTKEY, FXRadioButton::onHotKeyRelease),
     FXMAPFUNC(SEL_UNCHECK_RADIO, 0, FXRadioButton::onUncheckRadio),
+    FXMAPFUNC(SEL_FOCUS_SELF, 0, FXRadioButton::onFocusSelf),
     FXMAPFUNC(SEL_COMMAND, FXWindow::ID_CHECK, FXRadioButton::onCheck),
     FXMAPFUNC(SEL_COMMAND, FXWindow::ID_UNCHECK, FXRadioButton::onUncheck),
     FXMAPFUNC(SEL_COMMAND, FXWindow::ID_UNKNOWN, FXRadioButton::onUnknown),
@@ -52,6 +66,14 @@ long FXRadioButton::onUncheckRadio(FXObject*, FXSelector, void*) {
     update();
     if (!target) return 0;
     return target->handle(this, FXSEL(SEL_COMMAND, message), reinterpret_cast<void*>(intptr_t(0))) ? 1 : 0;
+}
+
+long FXRadioButton::onFocusSelf(FXObject* sender, FXSelector sel, void* ptr) {
+    if (!FXWindow::onFocusSelf(sender, sel, ptr)) return 0;
+    const auto* event = static_cast<const FXEvent*>(ptr);
+    if (event && event->type == SEL_KEYPRESS && is_arrow_key(FXuint(event->code)) && check != 1)
+        chooseWithoutPress();
+    return 1;
 }
 
 void FXRadioButton::paint(FXDCWindow& dc, const FXRectangle& r) {

@@ -2,6 +2,11 @@
 // it; when that changes its value it first asks its parent to clear the others (SEL_UNCHECK_OTHER,
 // which a group box answers by sending SEL_UNCHECK_RADIO to its other children), then tells its
 // target. A click on a set radio button changes and sends nothing.
+//
+// An arrow key that moves the keyboard focus onto a radio button sets it as well, as a click
+// would: the choice follows the focus. Return sets the focused radio button and also reaches the
+// shell's default button, so a choice the focus rested on without it would be taken in place of
+// the one shown; with the check following the arrows, what is shown checked is what Return takes.
 #pragma once
 
 #include "toolkit/FXBoxButton.h"
@@ -28,6 +33,8 @@ public:
 
     // Another radio button of the group was set: clears this one and tells the target (data 0).
     long onUncheckRadio(FXObject*, FXSelector, void*);
+    // Takes the focus; an arrow key that brought it here sets the button.
+    long onFocusSelf(FXObject*, FXSelector, void*);
 
 protected:
     FXRadioButton() = default;

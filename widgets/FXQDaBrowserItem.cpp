@@ -321,6 +321,7 @@ void FXQDaHolder::clearCache() const {
     claimType.reset();
     fsMessageCode.reset();
     tableState.reset();
+    holderClaim.reset();
     attributesKnown = false;
 }
 
@@ -365,6 +366,7 @@ void FXQDaHolder::load() const {
         if (daQueryFlag(DA_LETTERS_ACTIVE)) itemFlags |= DAFLAG_LETTERS;
 
         tableState = daQueryChecked(DA_DISK_MBR_STATE);
+        holderClaim = daQueryChecked(DA_HOLDER_CLAIM);
         if (claimedVolume()) {
             const std::optional<uint64_t> bytes = daQueryChecked(DA_VOLUME_LABEL);
             if (bytes && fsKind)
@@ -378,7 +380,9 @@ void FXQDaHolder::load() const {
             if (type && *type) {
                 foreign_signature found;
                 found.type = reinterpret_cast<const char*>(*type);
-                found.table = daQueryChecked(DA_DISK_CLAIM_TABLE).value_or(0) != 0;
+                const uint64_t table = daQueryChecked(DA_DISK_CLAIM_TABLE).value_or(0);
+                found.table = table != 0;
+                found.backup_header = table == 2;
                 claimType = foreignSignatureText(found);
             }
             if (text && *text) label = FXWString(reinterpret_cast<const char*>(*text), "UTF-8");

@@ -231,7 +231,13 @@ public:
     // libblkid names claims: the disk's only area, which stands for the whole disk (after load).
     bool claimsDisk() const { return kindCode == DAITEM_UNUSABLE && tableState && is_disk_claim(*tableState); }
     bool claimedVolume() const { return kindCode == DAITEM_UNUSABLE && tableState == DISK_CLAIM_VOLUME; }
-    bool claimedByForeign() const { return kindCode == DAITEM_UNUSABLE && tableState == DISK_CLAIM_FOREIGN; }
+    bool claimedByForeign() const {
+        return kindCode == DAITEM_UNUSABLE &&
+               (tableState == DISK_CLAIM_FOREIGN || holderClaim == DISK_CLAIM_FOREIGN);
+    }
+    // A stretch that a volume libblkid names beside the disk's partition table holds outside the
+    // partitions: not free space, and wiped only as that volume's (after load).
+    bool claimedBesideTable() const { return claimedByForeign() && !claimsDisk(); }
     // The volume label; empty without one (also when unknown).
     FXWString getLabel() const { return label.value_or(FXWString()); }
     int getSizeUnit() const;
@@ -264,6 +270,8 @@ private:
     mutable std::optional<FXWString> claimType;
     mutable std::optional<uint64_t> fsMessageCode;
     mutable std::optional<uint64_t> tableState;
+    // What claims this holder's area (DA_HOLDER_CLAIM).
+    mutable std::optional<uint64_t> holderClaim;
     // The queries behind the attributes column all succeeded.
     mutable bool attributesKnown = false;
 };

@@ -281,7 +281,8 @@ void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& lin
     auto* holder = dynamic_cast<const FXQDaHolder*>(item);
     // The area a volume claims from sector 0 on is that volume: its label is shown as a
     // partition's is, and what it is goes below.
-    const bool labelled = holder && holder->claimsDisk() && !holder->getLabel().isEmpty();
+    const bool labelled =
+        holder && (holder->claimsDisk() || holder->claimedBesideTable()) && !holder->getLabel().isEmpty();
     if (partition || labelled) {
         FXbool cut = FALSE;
         line1 = shortened(labelText(), font, w - 16, &cut);

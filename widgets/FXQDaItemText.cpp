@@ -17,6 +17,8 @@ constexpr int TEXT_UNKNOWN = 1463;
 constexpr int TEXT_GUID_TABLE = 1627;
 // A disk that something only libblkid names claims ({0} its name): the same, said of it.
 constexpr int TEXT_FOREIGN_CLAIM = 1628;
+// The sectors a volume that libblkid names holds beside the partition table ({0} its name).
+constexpr int TEXT_VOLUME_BESIDE_TABLE = 1790;
 
 bool unknown(FXWString& out) {
     out = catalogueText(TEXT_UNKNOWN);
@@ -148,7 +150,8 @@ bool FXQDaHolder::nameText(FXWString& out) const {
         if (claimedVolume()) return fsKind ? (out = fsKindText(*fsKind, fsExt4, fatWidth), true) : unknown(out);
         if (claimedByForeign()) {
             if (!claimType) return unknown(out);
-            out = fxqformat(TEXT_FOREIGN_CLAIM, {icu::Formattable(*claimType)});
+            out = fxqformat(claimedBesideTable() ? TEXT_VOLUME_BESIDE_TABLE : TEXT_FOREIGN_CLAIM,
+                            {icu::Formattable(*claimType)});
             return true;
         }
         if (!typeByte || *typeByte > 0xFF) return unknown(out);

@@ -57,6 +57,10 @@ enum : int {
     REFUSED_FOREIGN = 1707,
 };
 
+// The wipe of the sectors a volume holds beside the partition table ({0} the volume's name, {1}/{2}
+// its label, {3} the disk, {4} the size written, {5} the algorithm, {6} its passes).
+constexpr int TEXT_WIPE_VOLUME_BESIDE_TABLE = 1791;
+
 // The catalogue's words for how a wipe ended without its work done.
 enum : int {
     ENDED_NOTHING_WIPED = 1719,
@@ -114,6 +118,8 @@ public:
             kind_ = da_query(DA_IS_FREE_SPACE) && (state == 0 || state == 187) ? WIPE_ITEM_FREE : WIPE_ITEM_OTHER;
             column0_ = catalogue_text(kind_ == WIPE_ITEM_FREE ? 1441 : 1463);
             if (kind_ == WIPE_ITEM_OTHER && is_disk_claim(state)) name_claim(state);
+            else if (kind_ == WIPE_ITEM_OTHER && da_query(DA_HOLDER_CLAIM) == DISK_CLAIM_FOREIGN)
+                name_volume();
         }
     }
     int kind() const override { return kind_; }
@@ -135,8 +141,28 @@ public:
         }
     }
     bool claimsDisk() const override { return claims_disk_; }
+    bool besideTable() const override { return beside_table_; }
 
 private:
+    // What libblkid named on the disk, as the engine keeps it.
+    static foreign_signature claimed_signature() {
+        foreign_signature found;
+        if (const auto* type = reinterpret_cast<const char*>(da_query(DA_DISK_CLAIM_TYPE))) found.type = type;
+        const uint64_t table = da_query(DA_DISK_CLAIM_TABLE);
+        found.table = table != 0;
+        found.backup_header = table == 2;
+        if (const auto* label = reinterpret_cast<const char*>(da_query(DA_DISK_CLAIM_LABEL)))
+            found.label = label;
+        return found;
+    }
+    // The volume beside the table whose sectors this area is: named as the map names it.
+    void name_volume() {
+        beside_table_ = true;
+        const foreign_signature found = claimed_signature();
+        column0_ = foreignSignatureText(found);
+        column3_ = FXWString(found.label.c_str(), "UTF-8");
+    }
+
     // What claims the disk, named as the map names it: the table, the volume by its kind, or what
     // libblkid found, with its label.
     void name_claim(uint64_t state) {
@@ -149,16 +175,13 @@ private:
             if (const auto* label = reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL)))
                 column3_ = volume_label_text(label);
         } else {
-            foreign_signature found;
-            if (const auto* type = reinterpret_cast<const char*>(da_query(DA_DISK_CLAIM_TYPE))) found.type = type;
-            found.table = da_query(DA_DISK_CLAIM_TABLE) != 0;
+            const foreign_signature found = claimed_signature();
             column0_ = foreignSignatureText(found);
-            if (const auto* label = reinterpret_cast<const char*>(da_query(DA_DISK_CLAIM_LABEL)))
-                column3_ = FXWString(label, "UTF-8");
+            column3_ = FXWString(found.label.c_str(), "UTF-8");
         }
     }
 
-    bool claims_disk_ = false;
+    bool claims_disk_ = false, beside_table_ = false;
     int kind_ = 0;
     uint32_t computer_id_ = 0, disk_id_ = 0, disk_number_ = 0, partition_id_ = 0, sector_size_ = 512;
     uint64_t first_ = 0, size_ = 0;
@@ -343,6 +366,17 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         return;
     }
     const FXWString column0 = item ? item->column(0) : FXWString();
+    if (item && item->besideTable()) {
+        // The sectors of a volume beside the partitions: wiping them destroys that volume.
+        const FXWString label = item->column(3);
+        const icu::Formattable volume_args[] = {
+            icu::Formattable(column0),    icu::Formattable(int32_t(label.isEmpty() ? 0 : 1)),
+            icu::Formattable(label),      icu::Formattable(int32_t(item->diskNumber())),
+            icu::Formattable(size),       icu::Formattable(name),
+            icu::Formattable(repetitions)};
+        format_message(catalogue_text(TEXT_WIPE_VOLUME_BESIDE_TABLE), volume_args, 7, text, status);
+        return;
+    }
     if (item && item->claimsDisk()) {
         // Not a partition: the part of a disk that what claims it holds (a wipe of it is refused).
         const FXWString label = item->column(3);

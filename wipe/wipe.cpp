@@ -14,22 +14,35 @@ namespace {
 
 constexpr uint64_t MAX_BLOCK_BYTES = 65536;
 // A verify reads this much at once: one request per 64 KiB block leaves the device idle while each
-// block is compared. The pattern still restarts with every block, as the write laid it down.
+// block is compared.
 constexpr uint64_t VERIFY_READ_BYTES = 1 << 20;
 constexpr unsigned VERIFY_READS_IN_FLIGHT = 4;
 
-// byte k of the block is pattern byte k mod size: every block starts the pattern afresh.
-void fill_block(uint8_t* block, size_t bytes, const uint8_t* pattern, int size) {
-    size_t filled = std::min(bytes, size_t(size));
-    std::memcpy(block, pattern, filled);
-    // Doubling copies of whole pattern repetitions keep the phase.
-    size_t unit = size_t(size);
-    while (filled < bytes) {
-        size_t chunk = std::min(filled / unit * unit, bytes - filled);
-        std::memcpy(block + filled, block, chunk);
-        filled += chunk;
+// A pass lays its pattern over the whole range without a break: byte k of the range is pattern
+// byte k mod size, whatever block, retry or read-back the byte comes in. The pattern is laid out
+// once over a block and as many bytes more as one repetition of it holds, so that the bytes of any
+// block start inside it at the block's phase.
+class laid_pattern {
+public:
+    laid_pattern(const uint8_t* pattern, int size, size_t block_bytes)
+        : size_(size_t(size)), block_bytes_(block_bytes), bytes_(block_bytes + size_t(size)) {
+        std::memcpy(bytes_.data(), pattern, size_);
+        // Doubling copies of whole pattern repetitions keep the phase.
+        for (size_t filled = size_; filled < bytes_.size();) {
+            const size_t chunk = std::min(filled / size_ * size_, bytes_.size() - filled);
+            std::memcpy(bytes_.data() + filled, bytes_.data(), chunk);
+            filled += chunk;
+        }
     }
-}
+    // Every block of the range starts the pattern at its first byte: one block's bytes serve all.
+    bool sameForEveryBlock() const { return block_bytes_ % size_ == 0; }
+    // The bytes from `offset` bytes into the range on; a block's worth of them can be read there.
+    const uint8_t* at(uint64_t offset) const { return bytes_.data() + offset % size_; }
+
+private:
+    size_t size_, block_bytes_;
+    std::vector<uint8_t> bytes_;
+};
 
 } // namespace
 
@@ -139,18 +152,26 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
     const uint32_t sector_size = disk_->sectorSize();
     const uint64_t per_block = blockSectors(count, sector_size);
     const size_t block_bytes = size_t(per_block * sector_size);
-    aligned_block block = make_aligned_block(block_bytes);
-    if (!block) {
-        abort_seen_ = true;
-        return false;
+    const laid_pattern laid(pattern, size, block_bytes);
+    // Blocks whose bytes are all alike share one buffer, filled once; otherwise each request in
+    // flight has a buffer of its own, filled at the block's phase when the request is made (and
+    // kept as it is until the request is settled, retries and skipped sectors included). The
+    // buffers outlive the queue, which waits for the requests in flight when it goes.
+    const unsigned in_flight = std::max(1u, disk_->concurrentTransfers());
+    std::vector<aligned_block> buffers(laid.sameForEveryBlock() ? 1 : in_flight);
+    for (aligned_block& b : buffers) {
+        b = make_aligned_block(block_bytes);
+        if (!b) {
+            abort_seen_ = true;
+            return false;
+        }
     }
-    // Filled once; every block of the range carries the same bytes.
-    fill_block(block.get(), block_bytes, pattern, size);
+    if (laid.sameForEveryBlock()) std::memcpy(buffers[0].get(), laid.at(0), block_bytes);
 
-    // Every block carries the same bytes, so the blocks in flight share the one buffer.
+    transfer_queue queue(disk_, DISK_WRITE, in_flight);
     const uint64_t end = first + count;
-    transfer_queue queue(disk_, DISK_WRITE, disk_->concurrentTransfers());
     uint64_t submitted = first; // the first sector no request was made for
+    size_t next_buffer = 0;     // buffers go round in the order of the requests
     uint64_t done = 0;
     std::vector<uint64_t> skipped;
     // A pass that stops leaves on the disk what was on its way there: it counts as gone over.
@@ -163,7 +184,12 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
     for (;;) {
         while (submitted < end && !queue.full()) {
             const uint64_t sectors = std::min(per_block, end - submitted);
-            queue.submit({submitted, block.get(), sectors});
+            uint8_t* buffer = buffers[next_buffer].get();
+            if (!laid.sameForEveryBlock())
+                std::memcpy(buffer, laid.at((submitted - first) * sector_size),
+                            size_t(sectors * sector_size));
+            next_buffer = (next_buffer + 1) % buffers.size();
+            queue.submit({submitted, buffer, sectors});
             submitted += sectors;
         }
         // Blocks count in order: a block that failed is settled (and asked about) before any block
@@ -278,20 +304,19 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
     // Reads in flight at once, each into a buffer of its own: the next reads are under way while a
     // read is compared.
     const unsigned depth = std::max(1u, std::min(disk_->concurrentTransfers(), VERIFY_READS_IN_FLIGHT));
-    aligned_block expected = make_aligned_block(block_bytes);
+    const laid_pattern expected(pattern, size, block_bytes);
     std::vector<aligned_block> buffers;
-    for (unsigned i = 0; i < depth && expected; ++i) {
+    for (unsigned i = 0; i < depth; ++i) {
         buffers.push_back(make_aligned_block(block_bytes * blocks_per_read));
         if (!buffers.back()) {
             buffers.pop_back();
             break;
         }
     }
-    if (!expected || buffers.empty()) {
+    if (buffers.empty()) {
         abort_seen_ = true;
         return false;
     }
-    fill_block(expected.get(), block_bytes, pattern, size);
 
     std::vector<uint64_t> skipped;
     // Reads sectors from sector into data, whose first sector starts a block. A sector whose read
@@ -304,8 +329,8 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
         if (!disk_->io_noting_skips(DISK_READ, sector, data, sectors, done, &skipped)) return false;
         for (uint64_t s : skipped)
             if (s >= sector && s - sector < sectors) {
-                std::memcpy(data + (s - sector) * sector_size,
-                            expected.get() + (s - sector) % per_block * sector_size, sector_size);
+                std::memcpy(data + (s - sector) * sector_size, expected.at((s - first) * sector_size),
+                            sector_size);
                 sectors_.unread.add(s);
             }
         return true;
@@ -340,11 +365,12 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
             const bool last = end - current <= per_block;
             uint8_t* data = read + (current - read_start) * sector_size;
             const size_t bytes = size_t(sectors * sector_size);
-            if (std::memcmp(data, expected.get(), bytes) != 0) {
+            const uint8_t* laid = expected.at((current - first) * sector_size);
+            if (std::memcmp(data, laid, bytes) != 0) {
                 uint64_t differing = 0, first_bad = 0;
                 sector_set found;
                 for (uint64_t s = 0; s < sectors; ++s) {
-                    if (std::memcmp(data + s * sector_size, expected.get() + s * sector_size, sector_size) != 0) {
+                    if (std::memcmp(data + s * sector_size, laid + s * sector_size, sector_size) != 0) {
                         if (differing++ == 0) first_bad = current + s;
                         found.add(current + s);
                     }

@@ -74,10 +74,10 @@ public:
     virtual void progress(uint64_t done, uint64_t total) = 0;
     virtual bool cancelled() = 0;
 
-    // Writes the range with the pattern repeated from the first byte of every block, and flushes it
-    // to the medium before it reports the range's end. True when every block was written (failed
-    // sectors the user skipped count as written, and are counted), the flush went through and
-    // nobody cancelled.
+    // Lays the pattern over the range without a break (byte k of the range is pattern byte k mod
+    // size, across blocks, retries and skipped sectors), and flushes it to the medium before it
+    // reports the range's end. True when every block was written (failed sectors the user skipped
+    // count as written, and are counted), the flush went through and nobody cancelled.
     bool writeRange(uint64_t first, uint64_t count, const uint8_t* pattern, int size);
 
     wipe_outcome outcome() const { return outcome_; }

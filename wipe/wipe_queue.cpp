@@ -5,9 +5,11 @@
 
 #include "disks/engine/da.h"
 #include "disks/engine/user_operation.h"
+#include "disks/mbr_entry.h"
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "wipe/algorithm_wipe_operation.h"
+#include "wipe/volume_signature_erase.h"
 #include "wipe/wipe_run_report.h"
 
 namespace {
@@ -158,6 +160,10 @@ bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
             }
             da_execute(DA_ORDER_DISK_ID, c.disk_id);
             queue_one(algorithm, true);
+            // The sectors of a volume beside the table: its magic in the first sector goes after them.
+            if (c.kind == 5 && da_query(DA_HOLDER_CLAIM) == DISK_CLAIM_FOREIGN &&
+                da_query(DA_DISK_MBR_STATE) == 0)
+                queueVolumeSignatureErase();
         }
     }
     if (meant && after != after_wipe::nothing)

@@ -1,8 +1,9 @@
 // Queueing wipes as the wipe wizard does when the user reaches its summary: one group of engine
 // commands opened by the journal marker 255 (so that going back removes exactly this group), a
 // partition-table clear and a whole-disk wipe for each disk chosen whole, a wipe for each partition or
-// free region chosen alone, and then, for partitions chosen alone, a delete or a format again (none
-// for a partition whose file system is not known: the schedule says so instead).
+// free region chosen alone (for the sectors of a volume beside the table, followed by the erase of
+// its magic where that lies in the first sector), and then, for partitions chosen alone, a delete or
+// a format again (none for a partition whose file system is not known: the schedule says so instead).
 // Nothing is written here: the commands only enter the journal.
 #pragma once
 

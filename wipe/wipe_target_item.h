@@ -39,6 +39,9 @@ public:
     // An area of a disk that something other than an MBR table claims whole (a GUID table, a
     // volume without a table, what libblkid names): column 0 then names what claims it.
     virtual bool claimsDisk() const { return false; }
+    // A stretch that a volume libblkid names beside the disk's partition table holds outside the
+    // partitions: column 0 names the volume, column 3 its label; wiping the stretch destroys it.
+    virtual bool besideTable() const { return false; }
 };
 
 // The engine's current object read through da_query (the selection is left as it was).

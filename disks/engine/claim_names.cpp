@@ -9,6 +9,8 @@ namespace {
 // The catalogue's names: one pattern that selects by libblkid's word, falling back to the word.
 constexpr int TEXT_VOLUME_NAMES = 1700;
 constexpr int TEXT_TABLE_NAMES = 1701;
+// A GUID partition table of which only the backup header at the disk's end is left.
+constexpr int TEXT_BACKUP_GPT_HEADER = 1794;
 
 FXWString named(int pattern, const std::string& type) {
     const icu::Formattable args[] = {icu::Formattable(icu::UnicodeString::fromUTF8(type))};
@@ -31,6 +33,7 @@ FXWString foreignTableText(const std::string& type) {
 }
 
 FXWString foreignSignatureText(const foreign_signature& signature) {
+    if (signature.table && signature.backup_header) return catalogueText(TEXT_BACKUP_GPT_HEADER);
     if (signature.table) return foreignTableText(signature.type);
     const std::string separator = " / ";
     FXWString out;

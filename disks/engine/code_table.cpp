@@ -86,6 +86,15 @@ uint64_t original_place(holder* h) {
            coincides_with_saved_free(h);
 }
 
+uint64_t claim_table_word(const foreign_signature& s) {
+    return !s.table ? 0 : s.backup_header ? 2 : 1;
+}
+
+uint64_t holder_claim(const holder* h) {
+    const auto* claimed = dynamic_cast<const claimed_holder*>(h);
+    return claimed ? claimed->claim : 0;
+}
+
 uint64_t disk_checked(stddisk* d) {
     for (holder* h = d->holders.head; h; h = h->next)
         if (fs_info* fi = fs_info_of(h); fi && fi->analysed && needs_check(fi->analysed, h)) return 0;
@@ -400,7 +409,8 @@ constexpr da_code_info table[] = {
     {CODE(DA_DISK_LAST_SECTOR), .query = Q::disk, READ(r.disk->lastSector())},
     {CODE(DA_DISK_RATE), .query = Q::disk, READ(disk_rate(r.disk))},
     {CODE(DA_DISK_NAME), .query = Q::disk, READ(disk_name(r.disk))},
-    {CODE(DA_DISK_MBR_STATE), .query = Q::disk, READ(r.disk->overlayType() ? r.disk->overlayType() : r.disk->claim())},
+    {CODE(DA_DISK_MBR_STATE), .query = Q::disk,
+     READ(r.disk->overlayType() ? r.disk->overlayType() : r.disk->claim())},
     {CODE(DA_DISK_COUNT), .query = Q::engine, READ(engine().computer ? engine().computer->diskCount() : 0)},
     {CODE(DA_FS_SECTORS_PER_FAT), .query = Q::fs_field, READ(r.info->sectors_per_fat)},
     {CODE(DA_FAT_BITS), .query = Q::fs_field, READ(fat_bits(*r.info))},
@@ -485,7 +495,8 @@ constexpr da_code_info table[] = {
      READ(resizer::IsExtKind(r.info->kind) && (r.info->fs_flags & resizer::FS_FLAG_EXT4) ? 1 : 0)},
     {CODE(DA_DISK_CLAIM_TYPE), .query = Q::disk, READ(ptr(r.disk->foreignSignature().type.c_str()))},
     {CODE(DA_DISK_CLAIM_LABEL), .query = Q::disk, READ(ptr(r.disk->foreignSignature().label.c_str()))},
-    {CODE(DA_DISK_CLAIM_TABLE), .query = Q::disk, READ(r.disk->foreignSignature().table ? 1 : 0)},
+    {CODE(DA_DISK_CLAIM_TABLE), .query = Q::disk, READ(claim_table_word(r.disk->foreignSignature()))},
+    {CODE(DA_HOLDER_CLAIM), .query = Q::holder, READ(holder_claim(r.h))},
 };
 
 #undef CODE

@@ -223,8 +223,14 @@ constexpr uint32_t DA_FS_EXT4 = 225;
 // the disk is read again; empty for any other disk.
 constexpr uint32_t DA_DISK_CLAIM_TYPE = 240;
 constexpr uint32_t DA_DISK_CLAIM_LABEL = 241;
-// 1 when what DA_DISK_CLAIM_TYPE names is a partition table (libblkid's PTTYPE), else 0.
+// 1 when what DA_DISK_CLAIM_TYPE names is a partition table (libblkid's PTTYPE), 2 when it is a
+// GUID partition table found only by its backup header at the disk's end, else 0.
 constexpr uint32_t DA_DISK_CLAIM_TABLE = 242;
+// What claims the current holder's area (DISK_CLAIM_*): the disk's claim for the area of a disk
+// claimed whole, DISK_CLAIM_FOREIGN for a stretch that a volume libblkid names beside the disk's
+// partition table holds (the disk's DA_DISK_MBR_STATE then stays 0, and DA_DISK_CLAIM_TYPE and
+// DA_DISK_CLAIM_LABEL name that volume); 0 for a partition, a table and free space.
+constexpr uint32_t DA_HOLDER_CLAIM = 243;
 
 // The last-error word (DA_LAST_ERROR). 9 and 10 are not used.
 constexpr uint32_t DA_ERR_NO_PENDING = 1;

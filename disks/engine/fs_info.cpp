@@ -339,9 +339,13 @@ std::unique_ptr<disk_contents> take_disk_contents(stddisk* disk) {
     std::sort(c->other_members.begin(), c->other_members.end());
     c->bytes = disk->sectorCount() * disk->sectorSize();
     c->sector_size = disk->sectorSize();
-    for (holder* h = disk->holders.head; h; h = h->next)
+    for (holder* h = disk->holders.head; h; h = h->next) {
         if (holds_file_system(h))
             if (std::unique_ptr<holder_snapshot> s = take_snapshot(h)) c->areas.push_back(*s);
+        if (const auto* claimed = dynamic_cast<const claimed_holder*>(h);
+            claimed && c->claim == DISK_CLAIM_NONE && claimed->claim == DISK_CLAIM_FOREIGN)
+            c->beside_table_sectors += claimed->sector_count;
+    }
     return c;
 }
 

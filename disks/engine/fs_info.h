@@ -118,6 +118,8 @@ struct disk_contents {
     // The numbers of the other disks that hold members of the same volume (a btrfs of several
     // devices, by its UUID), in order.
     std::vector<uint32_t> other_members;
+    // The sectors a volume beside the table (foreign.beside_table) holds outside the partitions.
+    uint64_t beside_table_sectors = 0;
 };
 std::unique_ptr<disk_contents> take_disk_contents(stddisk* disk);
 

@@ -27,6 +27,10 @@ constexpr int TEXT_CLEAR_TABLE = 1703;
 constexpr int TEXT_MEMBER_BESIDE_TABLE = 1704;
 constexpr int TEXT_RAID_SET_GUID_TABLE = 1705;
 constexpr int TEXT_SPANNING_VOLUME = 1706;
+// A volume beside the partition table ({0} its name, {1}/{2} its label, {3} the size it holds
+// outside the partitions), and the clearing of a table that destroys such a volume too.
+constexpr int TEXT_VOLUME_BESIDE_TABLE = 1792;
+constexpr int TEXT_CLEAR_TABLE_AND_VOLUME = 1793;
 
 std::vector<schedule_text_step> steps;
 schedule_display_state display;
@@ -330,8 +334,11 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
     std::vector<FXWString> pieces;
     bool unlisted = false;
     if (c.claim == DISK_CLAIM_GPT || c.claim == DISK_CLAIM_FOREIGN) {
-        if (c.claim == DISK_CLAIM_GPT || c.foreign.type == "gpt") {
+        if (c.claim == DISK_CLAIM_GPT || (c.foreign.type == "gpt" && !c.foreign.backup_header)) {
             operation = text_of(1621);
+        } else if (c.foreign.backup_header) {
+            const icu::Formattable type[] = {wide(foreignSignatureText(c.foreign))};
+            operation = fill(TEXT_CLEAR_TABLE, type, 1);
         } else {
             const icu::Formattable type[] = {wide(foreignTableText(c.foreign.type))};
             operation = fill(TEXT_CLEAR_TABLE, type, 1);
@@ -357,6 +364,21 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
     for (const FXWString& piece : pieces) {
         if (!list.isEmpty()) list += FXWString(u"; ");
         list += piece;
+    }
+    if (c.table && c.foreign.beside_table && c.beside_table_sectors) {
+        // The volume beside the partitions goes with them: it is named after them.
+        const FXWString label = utf8_text(c.foreign.label);
+        const icu::Formattable volume[] = {wide(foreignSignatureText(c.foreign)), flag(!label.isEmpty()),
+                                           wide(label),
+                                           wide(size_text(c.beside_table_sectors * c.sector_size))};
+        const icu::Formattable args[] = {step,
+                                         marker,
+                                         wide(operation),
+                                         disk,
+                                         as_number(pieces.size()),
+                                         wide(list),
+                                         wide(fill(TEXT_VOLUME_BESIDE_TABLE, volume, 4))};
+        return fill(TEXT_CLEAR_TABLE_AND_VOLUME, args, 7);
     }
     const icu::Formattable args[] = {step,        marker, wide(operation), disk, as_number(pieces.size()),
                                      flag(unlisted), wide(list)};

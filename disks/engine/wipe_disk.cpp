@@ -109,7 +109,9 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
     select_disk(d);
     d->setOverlayType(0);
     // Whatever claimed the disk whole goes with the rest: the disk is cleared and has a table again.
+    // A volume beside the table goes as well.
     d->setClaim(DISK_CLAIM_NONE);
+    d->setVolumeBesideTable(false);
     rebuildLayoutOf(d, WALK_COLLAPSE);
     assignDriveLettersOf(d);
 

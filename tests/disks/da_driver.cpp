@@ -9,7 +9,11 @@
 //                     a disk claimed whole (a GUID partition table, a volume without a table) lists
 //                     one area of kind "claimed" with "claim":"gpt"|"volume" and no free region;
 //                     what only libblkid names claims it as "claim":"blkid" with "blkid_type"
-//                     (libblkid's name) and "label" (UTF-8, empty without one);
+//                     (libblkid's name) and "label" (UTF-8, empty without one), and
+//                     "backup_header":true for a GUID partition table found only by its backup
+//                     header at the disk's end; a volume libblkid names beside a valid table lists
+//                     the stretches it holds outside the partitions as such areas, each with
+//                     "beside_table":true, and the rest of the disk as usual;
 //                     type is the byte as the table writer puts it on the disk.
 //
 //   da-driver run FILE|-   runs engine commands, one a line, and prints one JSON object for each:
@@ -144,13 +148,17 @@ void list_holders(stddisk* disk) {
                     (unsigned long long)h->first_sector, (unsigned long long)count);
         if (!h->isFreeSpace()) std::printf("\"type\":%u,", on_disk_type(h));
         if (!h->isFreeSpace() && !h->isTable() && !h->isPartition()) {
-            const uint8_t claim = h->disk->claim();
+            // The area's own claim: the disk's, or a volume's beside the disk's table.
+            const auto* claimed = dynamic_cast<const claimed_holder*>(h);
+            const uint8_t claim = claimed ? claimed->claim : h->disk->claim();
             std::printf("\"claim\":\"%s\",", claim == DISK_CLAIM_GPT      ? "gpt"
                                                : claim == DISK_CLAIM_FOREIGN ? "blkid"
                                                                              : "volume");
             if (claim == DISK_CLAIM_FOREIGN) {
                 const foreign_signature& s = h->disk->foreignSignature();
                 std::printf("\"blkid_type\":%s,\"label\":%s,", json_text(s.type).c_str(), json_text(s.label).c_str());
+                if (s.backup_header) std::printf("\"backup_header\":true,");
+                if (s.beside_table) std::printf("\"beside_table\":true,");
             }
         }
         std::printf("\"number\":%u,\"active\":%s,\"state\":%u,\"flags\":%u}\n",

@@ -3,7 +3,8 @@
 // whose protective MBR was cleared. Each is made by its own tool and is what blkid says it is; the
 // engine claims the disk whole under libblkid's name and label, refuses a wipe of a part of it
 // without a byte written, and wipes the whole disk. A disk with a valid table keeps its free space
-// free whatever libblkid finds in it, and libblkid's answers are cut to size however they read.
+// free but for the sectors a volume libblkid names beside the table holds, and libblkid's answers
+// are cut to size however they read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -180,7 +181,9 @@ TEST(foreign_volumes, a_valid_tables_free_space_stays_free_and_an_empty_table_cl
     const std::string table = dir / "table.img", empty = dir / "empty.img", btrfs = dir / "btrfs.img",
                       root = dir / "root";
     // A btrfs superblock (at 64 KiB) left in the gap before the table's only partition: blkid
-    // reports it beside the table, but the table says what the disk holds.
+    // reports it beside the table. The table says what the disk holds but for the sectors that
+    // volume holds outside the partition (up to the partition, its size being unknown), and the
+    // free space after the partition stays free.
     ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(btrfs) + " && mkfs.btrfs -q -M " + shell_quote(btrfs) +
                           " >/dev/null 2>&1"),
               0);
@@ -193,8 +196,15 @@ TEST(foreign_volumes, a_valid_tables_free_space_stays_free_and_an_empty_table_cl
     ASSERT_EQ(command_output("blkid -p -o value -s PTTYPE " + shell_quote(empty)), "dos\n");
     ASSERT_TRUE(make_sysroot(root, plain_entry(table) + " " + plain_entry(empty)));
     const std::string listing = run_da_driver(root, "list");
-    EXPECT_EQ(listing.find("claimed"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("{\"disk\":1,\"kind\":\"free\""), std::string::npos) << listing;
+    EXPECT_NE(
+        listing.find("{\"disk\":1,\"kind\":\"claimed\",\"first\":1,\"count\":40959,\"type\":0,\"claim\":"
+                     "\"blkid\",\"blkid_type\":\"btrfs\",\"label\":\"\",\"beside_table\":true,"),
+        std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("{\"disk\":2,\"kind\":\"claimed\""), std::string::npos) << listing;
+    const size_t free_space = listing.find("{\"disk\":1,\"kind\":\"free\",\"first\":");
+    ASSERT_NE(free_space, std::string::npos) << listing;
+    EXPECT_GE(std::stoull(listing.substr(free_space + 32)), 40960u + 20480u) << listing;
     EXPECT_NE(listing.find("{\"disk\":1,\"kind\":\"primary\",\"first\":40960"), std::string::npos) << listing;
     EXPECT_NE(listing.find("{\"disk\":2,\"kind\":\"free\""), std::string::npos) << listing;
 }

@@ -165,7 +165,9 @@ TEST(raid_members, are_claimed_whole_a_part_is_never_wiped_and_the_whole_disk_is
 // What blkid does not take for the disk's own leaves the table's layout alone: an md superblock that
 // belongs to the last partition (it runs to the disk's end, so the superblock sits where a whole-disk
 // member's would; the size it gives places the member in the partition), random bytes in a plain disk's last
-// 64 KiB, and superblocks other than a RAID member's left beside the table from an earlier use.
+// 64 KiB, and superblocks other than a RAID member's left beside the table from an earlier use. Such a
+// superblock that blkid still names holds the sectors before the first partition (its size unknown),
+// which are then that volume's and not free; the rest of the disk stays the table's.
 TEST(raid_members, what_belongs_to_a_partition_or_is_no_member_leaves_the_table_and_its_free_space) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("blkid");
@@ -204,7 +206,7 @@ TEST(raid_members, what_belongs_to_a_partition_or_is_no_member_leaves_the_table_
          "dd if=@IMAGE@.iso of=@IMAGE@ bs=2048 skip=16 seek=16 count=8 conv=notrunc status=none",
          "iso9660",
          "",
-         {"primary 2048 259000", "free 261072 1008"}},
+         {"claimed 1 2047", "primary 2048 259000", "free 261072 1008"}},
     };
     for (const layout_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +231,12 @@ TEST(raid_members, what_belongs_to_a_partition_or_is_no_member_leaves_the_table_
             << "blkid -p of the disk";
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         const std::string listing = run_da_driver(root, "list");
-        EXPECT_EQ(listing.find("claimed"), std::string::npos) << listing;
+        // Nothing claims the disk whole; only a volume blkid names beside the table claims its sectors.
+        const size_t claim = listing.find("\"claim\":\"blkid\",\"blkid_type\":\"" + std::string(c.blkid_type) + "\"");
+        EXPECT_EQ(claim != std::string::npos && listing.find("\"beside_table\":true,", claim) != std::string::npos,
+                  *c.blkid_type != 0)
+            << listing;
+        EXPECT_EQ(listing.find("\"claim\":\"blkid\""), listing.rfind("\"claim\":\"blkid\"")) << listing;
         std::vector<std::string> areas = raid_test_areas(listing);
         // The gap before the first partition is free space too, wherever the engine aligns it.
         std::erase_if(areas, [](const std::string& a) {

@@ -18,6 +18,14 @@ bool make_sfdisk_image(const std::string& path, uint64_t bytes, const std::strin
                        shell_quote(path + ".script") + " >/dev/null 2>&1") == 0;
 }
 
+bool make_btrfs_beside_table(const std::string& path, const std::string& label, const std::string& script) {
+    write_file(path + ".script", script);
+    return run_command("truncate -s 64M " + shell_quote(path) + " && mkfs.btrfs -q -M -L " +
+                       shell_quote(label) + " " + shell_quote(path) +
+                       " >/dev/null 2>&1 && sfdisk -q --wipe never " + shell_quote(path) + " < " +
+                       shell_quote(path + ".script") + " >/dev/null 2>&1") == 0;
+}
+
 std::vector<sfdisk_partition> sfdisk_partitions(const std::string& device) {
     std::string out = python_output(R"(
 import json, re, subprocess, sys

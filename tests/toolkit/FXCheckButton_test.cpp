@@ -1,6 +1,6 @@
 // Check and radio buttons: the three values by click, space and hot key, what the box shows while
-// pressed, the keys that do not count, a target taking the click, and radio groups kept exclusive
-// by their group box.
+// pressed, the keys that do not count, a target taking the click, radio groups kept exclusive by
+// their group box, and the check following the focus that an arrow key moves.
 #include "tests/toolkit/controls_fixture.h"
 #include "toolkit/FXCheckButton.h"
 #include "toolkit/FXGroupBox.h"
@@ -208,6 +208,67 @@ TEST_F(RadioTest, ReturnSetsARadioButton) {
     key(radios[2], SEL_KEYRELEASE, RETURN);
     EXPECT_EQ(radios[2]->getCheck(), 1);
     EXPECT_EQ(targets[2].commands(), (std::vector<intptr_t>{1}));
+}
+
+// The keys go to the shell, as the dispatcher hands them over, and the focus chain takes them from
+// there: an arrow that moves the focus onto a radio button moves the check with it, so Return then
+// keeps the choice that is shown; Tab moves the focus alone.
+TEST_F(RadioTest, AnArrowKeyMovesTheCheckWithTheFocusAndReturnKeepsWhatIsShown) {
+    constexpr FXint DOWN = 0xFF54, UP = 0xFF52, KP_UP = 0xFF97, KP_DOWN = 0xFF99, TAB = 0xFF09;
+    struct arrow_case {
+        const char* name;
+        int from;
+        FXint code;
+        int to; // the radio that has the focus and the check after the key
+    } cases[] = {
+        {"down", 0, DOWN, 1},
+        {"keypad down", 1, KP_DOWN, 2},
+        {"up", 2, UP, 1},
+        {"keypad up", 1, KP_UP, 0},
+    };
+    // Only shown windows take the focus.
+    group->show();
+    for (FXRadioButton* r : radios)
+        r->show();
+    group->layout();
+    for (const arrow_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i)
+            radios[i]->setCheck(i == c.from ? 1 : 0);
+        radios[c.from]->setFocus();
+        for (ControlTarget& t : targets)
+            t.got.clear();
+        key(shell, SEL_KEYPRESS, c.code);
+        key(shell, SEL_KEYRELEASE, c.code);
+        ASSERT_EQ(group->getFocus(), radios[c.to]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(radios[i]->getCheck(), i == c.to ? 1 : 0) << i;
+        EXPECT_EQ(targets[c.to].commands(), (std::vector<intptr_t>{1}));
+        EXPECT_EQ(targets[c.from].commands(), (std::vector<intptr_t>{0}));
+        key(shell, SEL_KEYPRESS, RETURN);
+        key(shell, SEL_KEYRELEASE, RETURN);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(radios[i]->getCheck(), i == c.to ? 1 : 0) << "after Return, " << i;
+    }
+    // Tab is no arrow: the focus moves, the check stays where it was.
+    for (int i = 0; i < 3; ++i)
+        radios[i]->setCheck(i == 0 ? 1 : 0);
+    radios[0]->setFocus();
+    for (ControlTarget& t : targets)
+        t.got.clear();
+    key(shell, SEL_KEYPRESS, TAB);
+    key(shell, SEL_KEYRELEASE, TAB);
+    EXPECT_NE(group->getFocus(), radios[0]);
+    EXPECT_EQ(radios[0]->getCheck(), 1);
+    for (const ControlTarget& t : targets)
+        EXPECT_TRUE(t.commands().empty());
+    // A disabled radio button takes neither the focus nor the check.
+    radios[1]->disable();
+    radios[0]->setFocus();
+    key(shell, SEL_KEYPRESS, DOWN);
+    key(shell, SEL_KEYRELEASE, DOWN);
+    EXPECT_EQ(radios[1]->getCheck(), 0);
+    EXPECT_EQ(radios[2]->getCheck(), 1);
 }
 
 TEST_F(RadioTest, ALostGrabRestoresTheOldValue) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "files/catalogue.h"
+#include "gr/display.h"
 #include "gr/input_hooks.h"
 #include "tests/gr/test_font.h"
 #include "tests/toolkit/tk_text.h"
@@ -86,6 +87,14 @@ protected:
     }
     // Lets the loop lay out and paint everything that waits.
     void settle() { settle_app(*app); }
+    // With WIPER_TEST_SHOTS set to a folder, the screen as it is now goes there under the name, to
+    // be looked at.
+    void shoot(const std::string& name) {
+        const char* folder = std::getenv("WIPER_TEST_SHOTS");
+        if (!folder) return;
+        settle();
+        GrScreenshotTo((std::string(folder) + "/" + name).c_str());
+    }
     // WIDTHxHEIGHTxDEPTH of the memory display.
     virtual std::string mode() const { return "640x480x32"; }
 

@@ -165,7 +165,7 @@ TEST(WipeVerify, ReadsLargeStretchesAndComparesBlockByBlock) {
     EXPECT_EQ(v.counts().mismatched, 1u);
 }
 
-TEST(WipePatterns, EveryBlockStartsThePatternAfresh) {
+TEST(WipePatterns, ThePatternRunsOnAcrossSectorsAndBlocks) {
     memory_disk disk(300);
     auto l = algorithm("write = 1:2:3");
     da_algorithm_wipe w(&disk, l->algorithm);
@@ -177,8 +177,11 @@ TEST(WipePatterns, EveryBlockStartsThePatternAfresh) {
     EXPECT_EQ(s0[510], 1);
     EXPECT_EQ(s0[511], 2);
     EXPECT_EQ(disk.sector(1)[0], 3) << "the pattern runs on across sectors of one block";
-    EXPECT_EQ(disk.sector(128)[0], 1) << "the second block starts with the first byte again";
-    EXPECT_EQ(disk.sector(256)[0], 1);
+    // 65536 bytes into the range the pattern is at its byte 65536 mod 3 = 1, and 131072 bytes in at
+    // its byte 2: a block goes on where the one before it ended.
+    EXPECT_EQ(disk.sector(127)[511], 1);
+    EXPECT_EQ(disk.sector(128)[0], 2) << "the second block goes on with the pattern where the first ended";
+    EXPECT_EQ(disk.sector(256)[0], 3);
 }
 
 TEST(WipePatterns, RandomBytesAreDrawnAnewForEveryRepetitionAndVerifiedAgainstTheLast) {

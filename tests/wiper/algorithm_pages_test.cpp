@@ -5,10 +5,13 @@
 #include "files/posix_dir.h"
 #include "tests/support/test_support.h"
 #include "tests/widgets/app_fixture.h"
+#include "tests/widgets/raw_user.h"
 #include "tests/widgets/run_user.h"
 #include "tests/wiper/pass_list_view.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXComposite.h"
 #include "toolkit/FXHorizontalFrame.h"
+#include "toolkit/FXRadioButton.h"
 #include "toolkit/FXRootWindow.h"
 #include "toolkit/FXTopWindow.h"
 #include "widgets/FXQDirTreeList.h"
@@ -30,6 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -513,6 +517,68 @@ TEST_F(AlgorithmPages, PassEditorShowsWhatTheSelectedPassesShare) {
         press(FXQWizardDialog::ID_BACK);
     }
 }
+
+// The pass editor in the screen modes whose pictures are looked at.
+class AlgorithmPagesModes : public AlgorithmPages, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string mode() const override { return GetParam(); }
+};
+
+// A fixed pattern shown chosen, the keys on it: Down as the display delivers it moves the focus on,
+// and whenever it rests on a radio button that button is the one checked and the kind the page
+// holds. Return then makes the pass the screen shows. (With the focus moving alone, the page
+// showed the fixed pattern while Return made a random pass.)
+TEST_P(AlgorithmPagesModes, ArrowsMoveThePassKindWithTheFocusAndReturnMakesThePassShown) {
+    chooseExtra(0);
+    editor->passCountValue() = 2;
+    shown();
+    next();
+    editPasses({0}, Editor::PASS_FIXED, "A5");
+    ASSERT_EQ(page(), Editor::PAGE_PASSES);
+    selectRows({1});
+    next();
+    ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
+    editor->passKindValue() = Editor::PASS_FIXED;
+    editor->patternTextValue() = w("5A");
+    shown();
+    std::vector<FXRadioButton*> radios;
+    find<FXRadioButton>(wizard, [&](FXRadioButton* r) {
+        if (r->shown()) radios.push_back(r);
+        return false;
+    });
+    ASSERT_EQ(radios.size(), 4u);
+    ASSERT_TRUE(radios[0]->getCheck());
+    radios[0]->setFocus();
+    RawUser user(app.get());
+    FXRadioButton* rested = nullptr;
+    for (int i = 0; i < 4 && !rested; ++i) {
+        user.tap(KEY_Down);
+        settle();
+        auto* focus = dynamic_cast<FXRadioButton*>(wizard->getFocusWindow());
+        if (focus && focus != radios[0]) rested = focus;
+    }
+    ASSERT_NE(rested, nullptr) << "Down never reached another kind";
+    for (size_t k = 0; k < radios.size(); ++k)
+        EXPECT_EQ(radios[k]->getCheck(), radios[k] == rested ? 1 : 0) << k << ": the check follows the focus";
+    const int kind = int(std::find(radios.begin(), radios.end(), rested) - radios.begin());
+    EXPECT_EQ(editor->passKindValue(), kind);
+    shoot(std::string("pass-editor-arrows-") + GetParam() + ".png");
+    user.tap(RUN_KEY_RETURN);
+    settle();
+    ASSERT_EQ(page(), Editor::PAGE_PASSES);
+    const std::vector<std::string> passes = passesOf(editor->getEditedAlgorithm());
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0], "write A5");
+    EXPECT_EQ(passes[1].rfind(kind == Editor::PASS_RANDOM   ? "write random"
+                              : kind == Editor::PASS_VERIFY ? "verify"
+                                                            : "write",
+                              0),
+              0u)
+        << passes[1];
+    EXPECT_NE(passes[1], "write 5A") << "the pass is the fixed pattern the screen no longer showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenModes, AlgorithmPagesModes, ::testing::Values("640x480x8", "800x600x32"));
 
 TEST_F(AlgorithmPages, APatternThatIsNotHexadecimalIsRefusedWithTheFieldNamed) {
     chooseExtra(0);

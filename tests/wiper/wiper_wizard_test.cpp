@@ -208,12 +208,6 @@ protected:
         shoot(shot);
         return journalLines();
     }
-    void shoot(const std::string& name) {
-        const char* folder = std::getenv("WIPER_TEST_SHOTS");
-        if (!folder) return;
-        settle();
-        GrScreenshotTo((std::string(folder) + "/" + name).c_str());
-    }
     // The holder of disk 1 that starts at the sector (looking into the extended item too); free
     // space may start up to a track later, where the engine's alignment puts it.
     static constexpr uint64_t TRACK = 63;
@@ -278,6 +272,20 @@ protected:
                               "--pbkdf-force-iterations 1000 --label SECRET --key-file " +
                               shell_quote(m.dir / "key") + " " + shell_quote(firstImage) + " >/dev/null 2>&1"),
                   0);
+        WiperWizard::SetUp();
+    }
+};
+
+// Disk 1 holds a btrfs labelled LIVE made on the whole disk, and an MBR made since whose one
+// partition took the disk's last quarter: libblkid names the volume beside the table.
+class WiperWizardBesideTable : public WiperWizard {
+protected:
+    void SetUp() override {
+        firstImage = m.dir / "beside.img";
+        for (const char* tool : {"sfdisk", "mkfs.btrfs", "blkid"})
+            if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
+        ASSERT_TRUE(make_btrfs_beside_table(firstImage, "LIVE", "label: dos\nstart=98304,type=83\n"));
+        ASSERT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(firstImage)), "btrfs\n");
         WiperWizard::SetUp();
     }
 };
@@ -439,6 +447,58 @@ TEST_F(WiperWizard, ReturnOnTheAfterWipePageKeepsTheChoiceItShows) {
     EXPECT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
     EXPECT_EQ(wizard->getAfterWipeAction(), shown);
 }
+
+// The wizard in the screen modes whose pictures are looked at: the plain theme's 8 bits and the
+// image theme's 32.
+class WiperWizardModes : public WiperWizard, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string mode() const override { return GetParam(); }
+};
+
+// From "Format them again", Up twice as the display delivers it: the check goes with the focus to
+// "Leave them", the page shows it so, and Return goes on with what it shows; the summary formats
+// nothing. (With the focus moving alone, the check stayed on the format choice while Return took
+// the focused one.)
+TEST_P(WiperWizardModes, ArrowsMoveTheAfterWipeChoiceWithTheFocusAndReturnTakesWhatIsShown) {
+    ASSERT_NO_FATAL_FAILURE(toAfterWipePage());
+    wizard->setAfterWipeAction(int(after_wipe::format));
+    wizard->notifyCurrentPage();
+    std::vector<FXRadioButton*> radios;
+    find<FXRadioButton>(wizard, [&](FXRadioButton* r) {
+        if (r->shown()) radios.push_back(r);
+        return false;
+    });
+    ASSERT_EQ(radios.size(), 3u);
+    const auto checked =
+        std::find_if(radios.begin(), radios.end(), [](FXRadioButton* r) { return r->getCheck(); });
+    ASSERT_NE(checked, radios.end());
+    EXPECT_EQ(utf8((*checked)->getText()), "Format them again");
+    (*checked)->setFocus();
+    settle();
+    RawUser user(app.get());
+    for (int i = 0; i < 2; ++i) {
+        user.tap(KEY_Up);
+        settle();
+    }
+    auto* focus = dynamic_cast<FXRadioButton*>(wizard->getFocusWindow());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(utf8(focus->getText()), "Leave them");
+    for (FXRadioButton* r : radios)
+        EXPECT_EQ(r->getCheck(), r == focus ? 1 : 0) << utf8(r->getText()) << ": the check follows the focus";
+    EXPECT_EQ(wizard->getAfterWipeAction(), int(after_wipe::nothing));
+    shoot(std::string("after-wipe-arrows-") + GetParam() + ".png");
+    user.tap(RUN_KEY_RETURN);
+    settle();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+    EXPECT_EQ(wizard->getAfterWipeAction(), int(after_wipe::nothing));
+    wizard->setSelectedAlgorithm(0);
+    next();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    for (const std::string& line : journalLines())
+        EXPECT_EQ(line.find("Format"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenModes, WiperWizardModes, ::testing::Values("640x480x8", "800x600x32"));
 
 // Every widget of every page gets an id that leads its messages back to its own item and
 // subitem, and the radio buttons of one variable stand for different values.
@@ -709,6 +769,67 @@ TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAnd
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0], "Step 1 of 2: Destroy the LUKS encrypted volume “SECRET” (16 MB), which fills disk 1 "
                         "without a partition table");
+}
+
+// The sectors the volume holds outside the partition are its own, not free space: the disk page
+// names them as that volume's, a tick takes them alone (not the whole disk, whose table stays),
+// and the summary says that wiping them destroys the volume.
+TEST_F(WiperWizardBesideTable, AVolumeBesideTheTableIsNamedAndItsWipeSaysItDestroysIt) {
+    next();
+    auto area = holderAt(1);
+    ASSERT_TRUE(area);
+    auto* holder = static_cast<const FXQDaHolder*>(area.get());
+    holder->load();
+    EXPECT_TRUE(holder->claimedBesideTable());
+    EXPECT_FALSE(holder->claimsDisk());
+    FXWString text;
+    ASSERT_TRUE(holder->getText(DACOL_NAME, text));
+    EXPECT_EQ(utf8(text), "Btrfs volume, which lies outside the partitions");
+    holder->getText(DACOL_LABEL, text);
+    EXPECT_EQ(utf8(text), "LIVE");
+    EXPECT_EQ(holder->getFirstSector(), 1u);
+    EXPECT_EQ(holder->getSizeSectors(), 98303u);
+    tick(area.get());
+    auto d = disk(1);
+    EXPECT_NE(wizard->getDiskBrowser()->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_WHOLE);
+    EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_ALGORITHM);
+    const std::vector<std::string> lines = summaryLines("beside-table-summary.png");
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(
+        lines[0].rfind(
+            "Step 1 of 1: Wipe the Btrfs volume “LIVE” on disk 1, which lies outside the partitions (", 0),
+        0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find(", destroying it"), std::string::npos) << lines[0];
+}
+
+// The whole disk ticked: the summary names the volume beside the partitions among what the
+// clearing destroys, the cleared disk of the plan holds no area of it any more, and back on the
+// disk page, the plan taken away, the volume's area is there again.
+TEST_F(WiperWizardBesideTable, TheWholeDisksWipeNamesTheVolumeAndGoingBackBringsItsAreaBack) {
+    next();
+    auto d = disk(1);
+    ASSERT_TRUE(d);
+    tick(d.get());
+    const std::vector<std::string> lines = summaryLines("beside-table-whole-summary.png");
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find(", and the Btrfs volume “LIVE”, which lies outside the partitions ("), std::string::npos)
+        << lines[0];
+    const auto claim_at_sector_1 = [&] {
+        da_execute(DA_PUSH, DA_PUSH_MARKER);
+        da_execute(DA_PUSH, DA_NO_JOURNAL);
+        da_execute(DA_NO_JOURNAL, 1);
+        da_execute(DA_DISK_NUMBER, 1);
+        da_execute(DA_SELECT_AT_SECTOR, 1);
+        const uint64_t claim = da_query(DA_HOLDER) ? da_query(DA_HOLDER_CLAIM) : 0;
+        da_execute(DA_POP, DA_PUSH_MARKER);
+        return claim;
+    };
+    EXPECT_EQ(claim_at_sector_1(), 0u) << "the cleared disk still holds the volume's area";
+    back();
+    back();
+    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_DISKS);
+    EXPECT_EQ(claim_at_sector_1(), uint64_t(DISK_CLAIM_FOREIGN)) << "going back left the volume's area out";
 }
 
 // The set's table in sector 0 is valid, but the disk is not this program's to lay out: nothing of

@@ -1,0 +1,317 @@
+// A volume made on the whole disk and partitioned since, live or left stale: libblkid's verdict on
+// the whole disk names it beside the MBR (blkid -p gives both ID_FS_TYPE and ID_PART_TABLE_TYPE).
+// The sectors it holds outside the partitions are never free space: the listing shows them as the
+// volume's, under libblkid's name and label, no free region reaches into them, the partitions stay
+// as the table says, and a wipe of them says in its schedule that it destroys that volume and
+// writes exactly them (and, for a volume that starts in the first sector, its magic there, beside
+// the table), after which libblkid finds no volume. A GUID partition table of which only the
+// backup header at the disk's end is left is named as that, and the sectors a volume holds are
+// reckoned from its size where libblkid gives one, else up to the first partition.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disks/foreign_signature.h"
+#include "tests/disks/driver_run.h"
+#include "tests/disks/table_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct listed_area {
+    std::string kind;
+    uint64_t first = 0, count = 0;
+    std::string line;
+};
+
+// A number field of a listing line; 0 without it.
+uint64_t beside_test_number(const std::string& line, const std::string& field) {
+    const size_t at = line.find("\"" + field + "\":");
+    return at == std::string::npos ? 0 : std::stoull(line.substr(at + field.size() + 3));
+}
+
+// The areas of disk 1 in the listing, in its order.
+std::vector<listed_area> beside_test_areas(const std::string& listing) {
+    std::istringstream in(listing);
+    std::vector<listed_area> out;
+    for (std::string line; std::getline(in, line);) {
+        const std::string start = "{\"disk\":1,\"kind\":\"";
+        if (line.rfind(start, 0) != 0) continue;
+        listed_area a;
+        a.kind = line.substr(start.size(), line.find('"', start.size()) - start.size());
+        a.first = beside_test_number(line, "first");
+        a.count = beside_test_number(line, "count");
+        a.line = line;
+        out.push_back(a);
+    }
+    return out;
+}
+
+// One value of `blkid -p -o udev`; empty without it.
+std::string beside_test_blkid(const std::string& image, const std::string& name) {
+    const std::string out = command_output("blkid -p -o udev " + shell_quote(image) + " 2>/dev/null");
+    const size_t at = out.find(name + "=");
+    if (at == std::string::npos || (at && out[at - 1] != '\n')) return {};
+    return out.substr(at + name.size() + 1, out.find('\n', at) - at - name.size() - 1);
+}
+
+// The types of every signature `wipefs -n` finds on the image, in its order, each followed by a space.
+std::string beside_test_wipefs(const std::string& image) {
+    std::istringstream in(
+        command_output("wipefs -n --noheadings -O TYPE " + shell_quote(image) + " 2>/dev/null"));
+    std::string types;
+    for (std::string type; in >> type;)
+        types += type + " ";
+    return types;
+}
+
+const char* const beside_test_zero_algorithm = "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n";
+const std::string beside_test_luks =
+    "cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 --pbkdf-force-iterations 1000 "
+    "--key-file @KEY@ ";
+const std::string beside_test_xfs = "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q ";
+
+struct beside_case {
+    const char* name;
+    const char* tool;           // skipped with the reason when it is missing
+    std::string make;           // over @IMAGE@ (64 MiB of zeros); @KEY@ a key file
+    std::string table;          // sfdisk's script, written without wiping anything
+    const char* type;           // blkid's ID_FS_TYPE, and the listing's blkid_type
+    const char* label;          // blkid's ID_FS_LABEL, and the listing's label
+    const char* named;          // how the schedule names the volume
+    uint64_t partition;         // the first partition's start: where the volume's sectors end
+    bool magic_in_first_sector; // its magic lies in sector 0, before the disk signature
+};
+
+const beside_case beside_cases[] = {
+    {"live btrfs whose end a partition took", "mkfs.btrfs", "mkfs.btrfs -q -M -L LIVE @IMAGE@",
+     "label: dos\nstart=114688,size=16384,type=83\n", "btrfs", "LIVE", "Btrfs volume “LIVE”", 114688, false},
+    {"live LUKS2 with a partition past its header", "cryptsetup",
+     beside_test_luks + "--type luks2 --label SECRET @IMAGE@", "label: dos\nstart=65536,size=32768,type=83\n",
+     "crypto_LUKS", "SECRET", "LUKS encrypted volume “SECRET”", 65536, true},
+    {"live XFS with a partition in its second half", "mkfs.xfs", beside_test_xfs + "-L XFSVOL @IMAGE@",
+     "label: dos\nstart=100000,size=20000,type=83\n", "xfs", "XFSVOL", "XFS volume “XFSVOL”", 100000, true},
+    {"stale btrfs under a partition from 1 MiB on", "mkfs.btrfs", "mkfs.btrfs -q -M -L OLD @IMAGE@",
+     "label: dos\nstart=2048,type=83\n", "btrfs", "OLD", "Btrfs volume “OLD”", 2048, false},
+    {"stale XFS under a partition from 1 MiB on", "mkfs.xfs", beside_test_xfs + "@IMAGE@",
+     "label: dos\nstart=2048,type=83\n", "xfs", "", "XFS volume", 2048, true},
+    {"stale ext4 under two partitions", "mkfs.ext4", "mkfs.ext4 -q -F -L OLDEXT @IMAGE@",
+     "label: dos\nstart=4096,size=40960,type=83\nstart=49152,type=7\n", "ext4", "OLDEXT",
+     "ext4 volume “OLDEXT”", 4096, false},
+    {"stale LUKS1 under a partition past its key material", "cryptsetup",
+     beside_test_luks + "--type luks1 @IMAGE@", "label: dos\nstart=8192,type=83\n", "crypto_LUKS", "",
+     "LUKS encrypted volume", 8192, true},
+};
+
+std::string beside_test_command(std::string command, const temp_dir& dir, const std::string& image) {
+    for (const auto& [word, path] :
+         {std::pair<std::string, std::string>{"@IMAGE@", image}, {"@KEY@", dir / "key"}})
+        for (size_t at; (at = command.find(word)) != std::string::npos;)
+            command.replace(at, word.size(), shell_quote(path));
+    return command;
+}
+
+// Whether the bytes [from, to) of two files agree.
+bool beside_test_same(const std::string& a, const std::string& b, uint64_t from, uint64_t to) {
+    return run_command("cmp -s -i " + std::to_string(from) + " -n " + std::to_string(to - from) + " " +
+                       shell_quote(a) + " " + shell_quote(b)) == 0;
+}
+
+} // namespace
+
+TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_destroys_them) {
+    SKIP_UNLESS_TOOL("blkid");
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("cmp");
+    SKIP_UNLESS_TOOL("wipefs");
+    for (const beside_case& c : beside_cases) {
+        SCOPED_TRACE(c.name);
+        if (!have_tool(c.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", c.name, c.tool);
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
+        const std::string make = beside_test_command(c.make, dir, image);
+        ASSERT_EQ(run_command("head -c 32 /dev/urandom > " + shell_quote(dir / "key") +
+                              " && truncate -s 64M " + shell_quote(image) + " && { " + make +
+                              "; } >/dev/null 2>&1"),
+                  0)
+            << make;
+        ASSERT_EQ(run_command("printf '" + c.table + "' | sfdisk -q --wipe never " + shell_quote(image) +
+                              " >/dev/null 2>&1"),
+                  0);
+        // The fixture is what the report describes: libblkid names the volume beside the table.
+        ASSERT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), c.type);
+        ASSERT_EQ(beside_test_blkid(image, "ID_PART_TABLE_TYPE"), "dos");
+        ASSERT_EQ(beside_test_blkid(image, "ID_FS_LABEL"), c.label);
+        ASSERT_NE(beside_test_wipefs(image).find(std::string(c.type) + " "), std::string::npos)
+            << beside_test_wipefs(image);
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+
+        const std::vector<listed_area> areas = beside_test_areas(run_da_driver(root, "list"));
+        ASSERT_FALSE(areas.empty());
+        // What the volume holds: every sector before the first partition but the MBR's own.
+        std::vector<listed_area> volume;
+        for (const listed_area& a : areas) {
+            SCOPED_TRACE(a.line);
+            if (a.kind == "free") {
+                EXPECT_GE(a.first, c.partition) << "free space inside the volume";
+            } else if (a.kind == "claimed") {
+                EXPECT_NE(a.line.find("\"claim\":\"blkid\",\"blkid_type\":\"" + std::string(c.type) +
+                                      "\",\"label\":\"" + c.label + "\",\"beside_table\":true,"),
+                          std::string::npos);
+                volume.push_back(a);
+            }
+        }
+        ASSERT_EQ(volume.size(), 1u);
+        EXPECT_EQ(volume[0].first, 1u);
+        EXPECT_EQ(volume[0].first + volume[0].count, c.partition);
+        EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const listed_area& a) {
+            return a.kind == "primary" && a.first == c.partition;
+        })) << "the table's partitions stay as they are";
+
+        // A wipe at a sector of it (the report wiped "the free space at 63") wipes that volume, and
+        // says so; exactly its sectors are written.
+        write_file(dir / "alg.ini", beside_test_zero_algorithm);
+        int status = -1;
+        const std::string wipe = run_da_driver(root,
+                                               "wipe --disk 1 --at 63 --algorithm 1 --algorithms " +
+                                                   shell_quote(dir / "alg.ini") + " </dev/null",
+                                               &status);
+        EXPECT_EQ(status, 0) << wipe;
+        const size_t schedule = wipe.find("{\"schedule\":");
+        ASSERT_NE(schedule, std::string::npos) << wipe;
+        const std::string step = wipe.substr(schedule, wipe.find('\n', schedule) - schedule);
+        EXPECT_NE(step.find("Wipe the " + std::string(c.named) + " on disk 1"), std::string::npos) << step;
+        EXPECT_NE(step.find("which lies outside the partitions"), std::string::npos) << step;
+        EXPECT_NE(step.find("destroying it"), std::string::npos) << step;
+        // A volume that starts in the first sector keeps its magic there, beside the table: the
+        // schedule erases those bytes after the wipe, and no other byte of that sector changes.
+        const std::string erase =
+            "Step 2 of 2: Erase the signature of the " + std::string(c.named) +
+            " from the first sector of disk 1, which it shares with the partition table";
+        EXPECT_EQ(wipe.find(erase) != std::string::npos, c.magic_in_first_sector) << wipe;
+        EXPECT_EQ(wipe.find("Step 2 of") != std::string::npos, c.magic_in_first_sector) << wipe;
+        std::istringstream changed(
+            command_output("cmp -l -n 512 " + shell_quote(image) + " " + shell_quote(copy)));
+        size_t changed_bytes = 0;
+        for (uint64_t at = 0, a = 0, b = 0; changed >> at >> a >> b; ++changed_bytes)
+            EXPECT_LE(at, 440u) << "a byte of the disk signature or the table changed";
+        EXPECT_EQ(changed_bytes != 0, c.magic_in_first_sector);
+        EXPECT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), "") << "the volume is still there";
+        EXPECT_EQ(beside_test_blkid(image, "ID_PART_TABLE_TYPE"), "dos");
+        // wipefs looks for every signature it knows (a LUKS2 volume's second header too): only the
+        // table is left.
+        EXPECT_EQ(beside_test_wipefs(image), "dos ") << "a signature of the volume is left";
+        EXPECT_EQ(run_command("cmp -s -i 512:0 -n " + std::to_string((c.partition - 1) * 512) + " " +
+                              shell_quote(image) + " /dev/zero"),
+                  0)
+            << "a sector of the volume outside the partitions was left";
+        EXPECT_TRUE(beside_test_same(image, copy, c.partition * 512, std::filesystem::file_size(image)))
+            << "a partition changed";
+    }
+}
+
+// The whole disk's wipe names the volume beside the partitions among what it destroys; a wipe of
+// the free region after the partition leaves the volume as it was.
+TEST(volumes_beside_a_table, the_whole_disks_wipe_names_it_and_a_free_regions_wipe_leaves_it) {
+    SKIP_UNLESS_TOOL("blkid");
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.btrfs");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root";
+    ASSERT_TRUE(make_btrfs_beside_table(image, "LIVE", "label: dos\nstart=65536,size=16384,type=83\n"));
+    ASSERT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), "btrfs");
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    const std::vector<listed_area> areas = beside_test_areas(run_da_driver(root, "list"));
+    const auto free =
+        std::find_if(areas.begin(), areas.end(), [](const listed_area& a) { return a.kind == "free"; });
+    ASSERT_NE(free, areas.end()) << "the disk's end after the partition is free";
+    EXPECT_GE(free->first, 65536u + 16384u);
+
+    write_file(dir / "alg.ini", beside_test_zero_algorithm);
+    const std::string algorithm =
+        " --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " </dev/null";
+    int status = -1;
+    const std::string region =
+        run_da_driver(root, "wipe --disk 1 --at " + std::to_string(free->first) + algorithm, &status);
+    EXPECT_EQ(status, 0) << region;
+    EXPECT_EQ(region.find("outside the partitions"), std::string::npos) << region;
+    EXPECT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), "btrfs") << "the free region's wipe reached the volume";
+    EXPECT_EQ(beside_test_blkid(image, "ID_FS_LABEL"), "LIVE");
+
+    const std::string whole = run_da_driver(root, "wipe --disk 1" + algorithm, &status);
+    EXPECT_EQ(status, 0) << whole;
+    EXPECT_NE(whole.find("destroying its partition "), std::string::npos) << whole;
+    EXPECT_NE(whole.find(", and the Btrfs volume “LIVE”, which lies outside the partitions ("),
+              std::string::npos)
+        << whole;
+    EXPECT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), "");
+}
+
+// A GUID partition table with its first sectors gone (protective MBR, primary header and entries):
+// blkid -p finds nothing, yet the backup header at the disk's end still describes partitions. The
+// disk is claimed whole, and named as what is left of it.
+TEST(volumes_beside_a_table, a_guid_tables_backup_header_alone_is_named_as_such) {
+    SKIP_UNLESS_TOOL("blkid");
+    SKIP_UNLESS_TOOL("sfdisk");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root";
+    ASSERT_TRUE(
+        make_sfdisk_image(image, 64 << 20, "label: gpt\nstart=2048,size=4096\nstart=8192,size=4096\n"));
+    ASSERT_EQ(
+        run_command("dd if=/dev/zero of=" + shell_quote(image) + " bs=512 count=34 conv=notrunc status=none"),
+        0);
+    int status = -1;
+    EXPECT_EQ(command_output("blkid -p " + shell_quote(image) + " 2>&1", &status), "");
+    EXPECT_NE(status, 0) << "blkid -p finds something";
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    const std::vector<listed_area> areas = beside_test_areas(run_da_driver(root, "list"));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_NE(areas[0].line.find(
+                  "\"claim\":\"blkid\",\"blkid_type\":\"gpt\",\"label\":\"\",\"backup_header\":true,"),
+              std::string::npos)
+        << areas[0].line;
+
+    write_file(dir / "alg.ini", beside_test_zero_algorithm);
+    const std::string whole = run_da_driver(root, "wipe --disk 1 --algorithm 1 --algorithms " +
+                                                      shell_quote(dir / "alg.ini") + " </dev/null");
+    EXPECT_NE(
+        whole.find(
+            "Clear the GUID partition table’s backup header at the disk’s end on disk 1, destroying its 2 "
+            "partitions"),
+        std::string::npos)
+        << whole;
+}
+
+// The sectors a volume holds, from its size where libblkid reports one, else up to the first
+// partition or table after its start; never past the disk.
+TEST(volumes_beside_a_table, the_sectors_a_volume_holds_follow_its_size_or_the_first_partition) {
+    struct extent_case {
+        const char* name;
+        uint64_t first, bytes;
+        uint32_t sector_size;
+        std::vector<uint64_t> starts;
+        uint64_t disk_sectors;
+        std::pair<uint64_t, uint64_t> expected;
+    } cases[] = {
+        {"size unknown: up to the first partition", 0, 0, 512, {311296, 2048}, 327680, {0, 2048}},
+        {"size unknown, no partition after it: up to the disk's end", 0, 0, 512, {}, 1000, {0, 1000}},
+        {"size unknown: a partition at its own start is not after it", 0, 0, 512, {0, 500}, 1000, {0, 500}},
+        {"size known: its sectors, partitions or not", 0, 160ull << 20, 512, {2048}, 400000, {0, 327680}},
+        {"size known, a part of a sector is a sector", 0, 1000, 512, {}, 100, {0, 2}},
+        {"size known, larger than the disk: cut at its end", 0, 1ull << 40, 512, {}, 100, {0, 100}},
+        {"size known on 4096-byte sectors", 0, 40960, 4096, {}, 100, {0, 10}},
+        {"a start past the disk holds nothing", 100, 0, 512, {}, 100, {100, 0}},
+        {"the largest size there is", 5, UINT64_MAX, 512, {}, 100, {5, 95}},
+    };
+    for (const extent_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(volume_extent(c.first, c.bytes, c.sector_size, c.starts, c.disk_sectors), c.expected);
+    }
+}
