@@ -20,19 +20,15 @@ namespace {
 // Old bytes read are looked up here when a write carries them elsewhere: enough for what the copy
 // loops read before they write it (their windows of a few MiB, a FAT plan's pending data).
 constexpr uint64_t CACHE_LIMIT = uint64_t(96) << 20;
+// Old bytes kept since the writes were last waited for, beyond which they are waited for (what their
+// holders keep then leaves memory).
+constexpr uint64_t SYNC_AFTER_KEPT = uint64_t(64) << 20;
+// Old sectors are found by their bytes through every INDEX_STEP-th of them.
+constexpr uint64_t INDEX_STEP = 8;
+// Buffers of dropped cache runs kept for the next ones.
+constexpr size_t SPARE_BUFFERS = 4;
 
 std::atomic<uint64_t> keep_limit_override{0};
-
-uint64_t ContentHash(const uint8_t* p, uint32_t n) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (uint32_t i = 0; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
-    }
-    return h;
-}
 
 bool AllZero(const uint8_t* p, uint32_t n) {
     for (uint32_t i = 0; i + 8 <= n; i += 8) {
@@ -44,6 +40,15 @@ bool AllZero(const uint8_t* p, uint32_t n) {
 }
 
 } // namespace
+
+OldAreaGuard::KeptBuffer::KeptBuffer(std::shared_ptr<CachedRun> cached, uint64_t& counter)
+    : run(std::move(cached)), counted(run->bytes.size()), total(counter) {
+    total += counted;
+}
+
+const uint8_t* OldAreaGuard::KeptBuffer::Data() const {
+    return run ? run->bytes.data() : bytes.data();
+}
 
 bool UsedSectorMap::InUse(uint64_t sector) const {
     if (blocks.Bits() == 0 || sector < first) return true;
@@ -71,12 +76,16 @@ OldAreaGuard::~OldAreaGuard() {
     kept_.Clear();
 }
 
-const uint8_t* OldAreaGuard::Cached(uint64_t s) const {
+const std::shared_ptr<OldAreaGuard::CachedRun>* OldAreaGuard::CachedRunOf(uint64_t s) const {
     auto it = cache_.upper_bound(s);
     if (it == cache_.begin()) return nullptr;
     --it;
-    const CachedRun& run = *it->second;
-    return s < run.first + run.count ? run.bytes.data() + (s - run.first) * sector_bytes_ : nullptr;
+    return s < it->second->first + it->second->count ? &it->second : nullptr;
+}
+
+const uint8_t* OldAreaGuard::Cached(uint64_t s) const {
+    const std::shared_ptr<CachedRun>* run = CachedRunOf(s);
+    return run ? (*run)->bytes.data() + (s - (*run)->first) * sector_bytes_ : nullptr;
 }
 
 void OldAreaGuard::Cache(uint64_t first, uint64_t count, const uint8_t* bytes) {
@@ -96,10 +105,21 @@ void OldAreaGuard::Cache(uint64_t first, uint64_t count, const uint8_t* bytes) {
             run->first = at;
             run->count = gap_end - at;
             const uint8_t* from = bytes + (at - first) * sector_bytes_;
+            // A buffer of a run dropped before, when one is spare: fresh memory costs the kernel its
+            // clearing, as much again as the copy.
+            if (!spare_.empty()) {
+                run->bytes.swap(spare_.back());
+                spare_.pop_back();
+            }
             run->bytes.assign(from, from + run->count * sector_bytes_);
-            for (uint64_t i = 0; i < run->count; ++i) {
+            run->hashes.assign(run->count, 0);
+            // Every INDEX_STEP-th old sector only: a write that carries a run of old bytes meets one
+            // of them within its first sectors, and the run is followed from there sector by sector.
+            for (uint64_t i = (INDEX_STEP - at % INDEX_STEP) % INDEX_STEP; i < run->count; i += INDEX_STEP) {
                 const uint8_t* p = run->bytes.data() + i * sector_bytes_;
-                if (!AllZero(p, sector_bytes_)) by_content_[ContentHash(p, sector_bytes_)] = at + i;
+                if (AllZero(p, sector_bytes_)) continue;
+                run->hashes[i] = SectorHash(p, sector_bytes_) | 1;
+                by_content_.Put(run->hashes[i], at + i);
             }
             cache_bytes_ += run->bytes.size();
             cache_.emplace(at, run);
@@ -115,12 +135,11 @@ void OldAreaGuard::Cache(uint64_t first, uint64_t count, const uint8_t* bytes) {
 void OldAreaGuard::DropOldestCached() {
     std::shared_ptr<CachedRun> run = std::move(cache_order_[cache_front_++]);
     cache_.erase(run->first);
-    for (uint64_t i = 0; i < run->count; ++i) {
-        const uint8_t* p = run->bytes.data() + i * sector_bytes_;
-        auto found = by_content_.find(ContentHash(p, sector_bytes_));
-        if (found != by_content_.end() && found->second == run->first + i) by_content_.erase(found);
-    }
+    for (uint64_t i = 0; i < run->count; ++i)
+        if (run->hashes[i]) by_content_.EraseIf(run->hashes[i], run->first + i);
     cache_bytes_ -= run->bytes.size();
+    // Unless a kept buffer holds on to it, the run goes, and its buffer serves the next one.
+    if (run.use_count() == 1 && spare_.size() < SPARE_BUFFERS) spare_.push_back(std::move(run->bytes));
     if (cache_front_ > 1024 && cache_front_ * 2 > cache_order_.size()) {
         cache_order_.erase(cache_order_.begin(), cache_order_.begin() + ptrdiff_t(cache_front_));
         cache_front_ = 0;
@@ -177,6 +196,7 @@ void OldAreaGuard::AfterSync(bool ok) {
 void OldAreaGuard::ConfirmHolders() {
     // Every holder recorded so far is on the medium now.
     ++syncs_;
+    kept_since_sync_ = 0;
     for (const auto& [a, tail] : dual_.All()) {
         std::vector<std::pair<uint64_t, uint64_t>> held;
         held_.Visit(a, tail.end, [&](uint64_t c, uint64_t d, const Holder&) { held.emplace_back(c, d); });
@@ -238,44 +258,58 @@ void OldAreaGuard::Keep(uint64_t first, uint64_t end, uint64_t at) {
     const uint32_t S = sector_bytes_;
     const uint64_t chunk = std::max<uint64_t>(1, COPY_BUFFER_LIMIT / S);
     std::vector<uint8_t> bytes;
-    for (uint64_t from = first; from < end; from += chunk) {
-        const uint64_t m = std::min(chunk, end - from);
-        bytes.resize(size_t(m * S));
-        // From the cache where it has them; the rest read where they lie now.
-        for (uint64_t i = 0; i < m;) {
-            if (const uint8_t* cached = Cached(from + i)) {
-                std::memcpy(bytes.data() + i * S, cached, S);
-                ++i;
-                continue;
-            }
-            uint64_t j = i + 1;
-            while (j < m && !Cached(from + j))
-                ++j;
-            ReadDisk(at + (from - first) + i, j - i, bytes.data() + i * S);
-            // Old bytes, whether read where they belong or from a holder: a later write that carries
-            // them (a table rewritten with what it held) becomes their holder.
-            Cache(from + i, j - i, bytes.data() + i * S);
-            i = j;
+    for (uint64_t s = first; s < end;) {
+        // What the cache has is held where it lies there.
+        if (const std::shared_ptr<CachedRun>* run = CachedRunOf(s)) {
+            const CachedRun& r = **run;
+            const uint64_t e = std::min(end, r.first + r.count);
+            KeepBytes(s, e, r.bytes.data() + (s - r.first) * S, run);
+            s = e;
+            continue;
         }
-        // In runs of one kind: zero bytes or not, needed by the old volume or not.
-        for (uint64_t i = 0; i < m;) {
-            const bool zero = AllZero(bytes.data() + i * S, S), use = InUse(from + i);
-            uint64_t j = i + 1;
-            while (j < m && AllZero(bytes.data() + j * S, S) == zero && InUse(from + j) == use)
-                ++j;
-            Store(from + i, from + j, bytes.data() + i * S, zero, use);
-            i = j;
-        }
+        // The rest is read where it lies now, and cached: old bytes, whether read where they belong
+        // or from a holder, which a later write that carries them (a table rewritten with what it
+        // held) makes it their holder.
+        uint64_t e = s + 1;
+        while (e < end && e - s < chunk && !Cached(e))
+            ++e;
+        bytes.resize(size_t((e - s) * S));
+        ReadDisk(at + (s - first), e - s, bytes.data());
+        Cache(s, e - s, bytes.data());
+        if (CachedRunOf(s)) continue; // held where the cache keeps them, next time round
+        KeepBytes(s, e, bytes.data(), nullptr);
+        s = e;
     }
 }
 
-void OldAreaGuard::Store(uint64_t first, uint64_t end, const uint8_t* bytes, bool zero, bool in_use) {
-    if (zero) {
-        kept_.Assign(first, end, Kept{nullptr, 0, in_use});
-        return;
+void OldAreaGuard::KeepBytes(uint64_t first, uint64_t end, const uint8_t* bytes,
+                             const std::shared_ptr<CachedRun>* cached) {
+    const uint32_t S = sector_bytes_;
+    // In runs of one kind: zero bytes or not, needed by the old volume or not.
+    for (uint64_t i = 0; i < end - first;) {
+        const bool zero = AllZero(bytes + i * S, S), use = InUse(first + i);
+        uint64_t j = i + 1;
+        while (j < end - first && AllZero(bytes + j * S, S) == zero && InUse(first + j) == use)
+            ++j;
+        if (zero)
+            kept_.Assign(first + i, first + j, Kept{nullptr, 0, use});
+        else
+            Store(first + i, first + j, bytes + i * S, use, cached);
+        i = j;
     }
-    const uint64_t n = (end - first) * sector_bytes_;
-    if (kept_total_ + n > limit_ && !MakeRoom(n, in_use)) {
+}
+
+void OldAreaGuard::Store(uint64_t first, uint64_t end, const uint8_t* bytes, bool in_use,
+                         const std::shared_ptr<CachedRun>* cached) {
+    const uint32_t S = sector_bytes_;
+    // A small part of a large cached run is copied: holding on to the run would keep far more.
+    if (cached && (end - first) * 2 < (*cached)->count && (*cached)->pin.expired()) cached = nullptr;
+    std::shared_ptr<KeptBuffer> pin = cached ? (*cached)->pin.lock() : nullptr;
+    const uint64_t n = pin ? 0 : cached ? (*cached)->bytes.size() : (end - first) * S;
+    // Old bytes whose holders only wait to be confirmed leave memory once the writes are waited for:
+    // that is done before they take much of it.
+    if (n && kept_since_sync_ + n > SYNC_AFTER_KEPT && !dual_.Empty()) Sync();
+    if (n && kept_total_ + n > limit_ && !MakeRoom(n, in_use)) {
         // Free space of the old volume: nothing reads it, so its old bytes may go.
         if (!in_use) {
             given_up_.Assign(first, end, {});
@@ -283,7 +317,17 @@ void OldAreaGuard::Store(uint64_t first, uint64_t end, const uint8_t* bytes, boo
         }
         throw Error(FS_MSG_KEEP_LIMIT);
     }
-    kept_.Assign(first, end, Kept{std::make_shared<KeptBuffer>(bytes, n, kept_total_), 0, in_use});
+    if (cached) {
+        if (!pin) {
+            pin = std::make_shared<KeptBuffer>(*cached, kept_total_);
+            (*cached)->pin = pin;
+        }
+        kept_.Assign(first, end, Kept{pin, first - (*cached)->first, in_use});
+    } else {
+        pin = std::make_shared<KeptBuffer>(bytes, n, kept_total_);
+        kept_.Assign(first, end, Kept{pin, 0, in_use});
+    }
+    kept_since_sync_ += n;
 }
 
 bool OldAreaGuard::MakeRoom(uint64_t bytes, bool in_use) {
@@ -306,39 +350,58 @@ bool OldAreaGuard::MakeRoom(uint64_t bytes, bool in_use) {
 
 void OldAreaGuard::RecordHolders(uint64_t first, uint64_t count, const uint8_t* bytes) {
     const uint32_t S = sector_bytes_;
-    uint64_t run_w = 0, run_r = 0, run_n = 0;
+    // The old bytes of sector r where the cache has them; the run last found is looked at first, as
+    // a copy carries on through what it read.
+    const CachedRun* near = nullptr;
+    auto old_bytes = [&](uint64_t r) -> const uint8_t* {
+        if (!near || r < near->first || r >= near->first + near->count) {
+            const std::shared_ptr<CachedRun>* run = CachedRunOf(r);
+            if (!run) return nullptr;
+            near = run->get();
+        }
+        return near->bytes.data() + (r - near->first) * S;
+    };
+    auto same = [&](uint64_t r, const uint8_t* p) {
+        const uint8_t* old = old_bytes(r);
+        return old && std::memcmp(old, p, S) == 0;
+    };
+    // Runs of written sectors that carry the old bytes of a run of old sectors; one holder per old
+    // sector (the first found), one old sector per holder.
+    uint64_t run_w = 0, run_r = 0, run_n = 0, recorded_to = first;
     auto flush = [&] {
         if (run_n == 0) return;
-        held_.Assign(run_r, run_r + run_n, Holder{run_w, syncs_});
-        holding_.Assign(run_w, run_w + run_n, Holding{run_r});
-        kept_.Visit(run_r, run_r + run_n, [&](uint64_t a, uint64_t b, const Kept&) { dual_.Assign(a, b, {}); });
+        std::vector<std::pair<uint64_t, uint64_t>> unheld;
+        held_.VisitGaps(run_r, run_r + run_n, [&](uint64_t a, uint64_t b) { unheld.emplace_back(a, b); });
+        for (const auto& [a, b] : unheld) {
+            const uint64_t w = run_w + (a - run_r);
+            held_.Assign(a, b, Holder{w, syncs_});
+            holding_.Assign(w, w + (b - a), Holding{a});
+            kept_.Visit(a, b, [&](uint64_t c, uint64_t d, const Kept&) { dual_.Assign(c, d, {}); });
+        }
+        recorded_to = run_w + run_n;
         run_n = 0;
     };
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t w = first + i;
         const uint8_t* p = bytes + i * S;
-        // Zero bytes need no holder: they are kept as a mark.
-        if (AllZero(p, S)) {
-            flush();
-            continue;
-        }
-        auto found = by_content_.find(ContentHash(p, S));
-        const uint8_t* old = found == by_content_.end() ? nullptr : Cached(found->second);
-        if (!old || std::memcmp(old, p, S) != 0) {
-            flush();
-            continue;
-        }
-        const uint64_t r = found->second;
-        if (run_n && w == run_w + run_n && r == run_r + run_n && !held_.Covers(r)) {
+        if (run_n && w == run_w + run_n && same(run_r + run_n, p)) {
             ++run_n;
             continue;
         }
         flush();
-        // One holder per old sector, and one old sector per holder.
-        if (held_.Covers(r)) continue;
+        // Zero bytes need no holder: they are kept as a mark. Only some old sectors are indexed (see
+        // Cache): a run found through one reaches back to where it begins.
+        if (AllZero(p, S)) continue;
+        const uint64_t r = by_content_.Find(SectorHash(p, S) | 1);
+        if (r == ContentIndex::NONE || !same(r, p)) continue;
         run_w = w;
         run_r = r;
         run_n = 1;
+        while (run_w > recorded_to && run_r > first_ && same(run_r - 1, p - (w - run_w + 1) * S)) {
+            --run_w;
+            --run_r;
+            ++run_n;
+        }
     }
     flush();
 }

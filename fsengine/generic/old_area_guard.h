@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "fsengine/generic/coded_message.h"
+#include "fsengine/generic/content_index.h"
 #include "fsengine/generic/run_map.h"
 #include "fsengine/library/bitmap.h"
 
@@ -80,19 +80,27 @@ public:
     uint64_t KeptBytes() const { return kept_total_; }
 
 private:
-    // One allocation of old bytes, counted in the guard's total while it lives.
+    struct CachedRun;
+    // Old bytes in memory, counted in the guard's total while they live: a copy of their own, or a
+    // run of the cache held on to (its bytes are old bytes and stay so).
     struct KeptBuffer {
-        KeptBuffer(const uint8_t* from, uint64_t n, uint64_t& counter) : bytes(from, from + n), total(counter) {
-            total += n;
+        KeptBuffer(const uint8_t* from, uint64_t n, uint64_t& counter)
+            : bytes(from, from + n), counted(n), total(counter) {
+            total += counted;
         }
-        ~KeptBuffer() { total -= bytes.size(); }
+        KeptBuffer(std::shared_ptr<CachedRun> cached, uint64_t& counter);
+        ~KeptBuffer() { total -= counted; }
         KeptBuffer(const KeptBuffer&) = delete;
         KeptBuffer& operator=(const KeptBuffer&) = delete;
+        const uint8_t* Data() const;
         std::vector<uint8_t> bytes;
+        std::shared_ptr<CachedRun> run;
+        uint64_t counted;
         uint64_t& total;
     };
     // The old bytes of a run of old sectors, in memory: the bytes of its first sector at sector `at` of
-    // buffer, or zero bytes throughout when there is no buffer. in_use: the old volume needs them.
+    // the buffer's data, or zero bytes throughout when there is no buffer. in_use: the old volume needs
+    // them.
     struct Kept {
         std::shared_ptr<KeptBuffer> buffer;
         uint64_t at = 0;
@@ -118,12 +126,16 @@ private:
     struct CachedRun {
         uint64_t first = 0, count = 0;
         std::vector<uint8_t> bytes;
+        std::vector<uint64_t> hashes; // of each sector's bytes; 0 for zero bytes (not indexed)
+        std::weak_ptr<KeptBuffer> pin; // the kept buffer that holds on to it, while one does
     };
 
     bool InOldArea(uint64_t s) const { return s >= first_ && s < end_; }
     bool InUse(uint64_t s) const { return used_.InUse(s - first_); }
     bool Confirmed(const Holder& h) const { return h.epoch < syncs_; }
     const uint8_t* Cached(uint64_t s) const;
+    // The cached run that holds sector s, or null.
+    const std::shared_ptr<CachedRun>* CachedRunOf(uint64_t s) const;
     void Cache(uint64_t first, uint64_t count, const uint8_t* bytes);
     void DropOldestCached();
     // Holders in [first, end) are about to be overwritten: what only they hold goes to memory.
@@ -134,7 +146,10 @@ private:
     // Keeps the old bytes of old sectors [first, end), taken from the cache or read from the sectors
     // from `at` (which hold them now).
     void Keep(uint64_t first, uint64_t end, uint64_t at);
-    void Store(uint64_t first, uint64_t end, const uint8_t* bytes, bool zero, bool in_use);
+    // Keeps old bytes of [first, end): a copy of bytes, or (with cached) the cached run they lie in.
+    void KeepBytes(uint64_t first, uint64_t end, const uint8_t* bytes, const std::shared_ptr<CachedRun>* cached);
+    void Store(uint64_t first, uint64_t end, const uint8_t* bytes, bool in_use,
+               const std::shared_ptr<CachedRun>* cached);
     // Makes room for bytes more of kept memory; false when there is none.
     bool MakeRoom(uint64_t bytes, bool in_use);
     void Sync();
@@ -162,12 +177,14 @@ private:
     SectorSet dual_;          // old sectors both kept and held: memory to free once the holders count
     SectorSet given_up_;      // free old sectors written without their old bytes
     uint64_t kept_total_ = 0;
+    uint64_t kept_since_sync_ = 0;
 
     std::map<uint64_t, std::shared_ptr<CachedRun>> cache_;
     std::vector<std::shared_ptr<CachedRun>> cache_order_; // oldest first, from cache_front_
     size_t cache_front_ = 0;
     uint64_t cache_bytes_ = 0;
-    std::unordered_map<uint64_t, uint64_t> by_content_; // content hash -> an old sector with those bytes
+    ContentIndex by_content_; // an old sector with the bytes of each hash
+    std::vector<std::vector<uint8_t>> spare_;
 };
 
 // The message of a relocation that failed after writing over its own area, with what the put-back

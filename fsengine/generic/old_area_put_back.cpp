@@ -123,7 +123,7 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
                 kept_.Visit(a, b, [&](uint64_t c, uint64_t d, const Kept& k) {
                     uint8_t* at = to + (c - a) * S;
                     if (k.buffer)
-                        std::memcpy(at, k.buffer->bytes.data() + k.at * S, (d - c) * S);
+                        std::memcpy(at, k.buffer->Data() + k.at * S, (d - c) * S);
                     else
                         std::memset(at, 0, (d - c) * S);
                 });
