@@ -63,7 +63,7 @@ void FSProcessor::WriteSectors(uint64_t first, uint64_t count, const void* buffe
     if (count > fs_size || first > fs_size - count) throw Error(FS_MSG_WRITE_OUTSIDE);
     if (!disk) throw Error(FS_MSG_NO_DISK);
     uint64_t done = 0;
-    if (guard) guard->BeforeWrite(uint64_t(start) + first, count, buffer);
+    if (guard) guard->BeforeWrite(uint64_t(start) + first, count);
     // The disk interface takes one buffer for both directions; a write only reads from it.
     const bool ok = disk->io(DISK_WRITE, uint64_t(start) + first, const_cast<void*>(buffer), count, done);
     if (guard) guard->AfterWrite(uint64_t(start) + first, count, buffer, ok);

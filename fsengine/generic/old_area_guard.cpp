@@ -157,8 +157,7 @@ void OldAreaGuard::AfterRead(uint64_t first, uint64_t count, const void* bytes) 
         Cache(x, y - x, p + (x - first) * sector_bytes_);
 }
 
-void OldAreaGuard::BeforeWrite(uint64_t first, uint64_t count, const void* bytes) {
-    (void)bytes;
+void OldAreaGuard::BeforeWrite(uint64_t first, uint64_t count) {
     if (failed_) throw Error(FS_MSG_WRITE_ERROR);
     try {
         ReleaseHolders(first, first + count);

@@ -65,7 +65,7 @@ public:
     void AfterRead(uint64_t first, uint64_t count, const void* bytes);
     // Makes the old bytes of the sectors the write will change recoverable; refuses any write once
     // something failed ("Write error"), and a write whose old bytes would take more memory than allowed.
-    void BeforeWrite(uint64_t first, uint64_t count, const void* bytes);
+    void BeforeWrite(uint64_t first, uint64_t count);
     // ok: the device took the request.
     void AfterWrite(uint64_t first, uint64_t count, const void* bytes, bool ok);
     // ok: every write so far is on the medium.

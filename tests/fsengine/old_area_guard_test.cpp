@@ -17,6 +17,7 @@
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/iface.h"
 #include "fsengine/generic/old_area_guard.h"
+#include "tests/disks/io_hook_script.h"
 #include "tests/disks/memory_disk.h"
 
 using namespace resizer;
@@ -172,6 +173,28 @@ TEST(RelocationGuard, RawMovesThatFailAnywherePutBackTheOldArea) {
     }
 }
 
+// A user who would skip every sector that fails is never asked: a move over its own area that meets
+// a failed write stops there and puts back what it overwrote, rather than go on past a hole.
+TEST(RelocationGuard, AFailedWriteIsPutToNobodyAndStopsTheMove) {
+    RegisterFileSystems();
+    memory_disk d(guard_area_first + guard_area_count + 200);
+    fill_random(d.data, 3);
+    const std::vector<uint8_t> original = d.data;
+    d.fail_write(guard_area_first + 120);
+    io_hook_script hook({}, IO_IGNORE_ALL);
+    fs_parameters params;
+    ClearFsParameters(params);
+    partition_info src = raw_area(d, guard_area_first, guard_area_count),
+                   dst = raw_area(d, guard_area_first + 100, guard_area_count);
+    uint8_t changed = 9;
+    const coded_message m = ResizeFileSystem(dst, src, params, changed);
+    EXPECT_EQ(MessageCode(m), FS_CODE_WRITE_ERROR) << MessageText(m);
+    EXPECT_TRUE(hook.asked.empty()) << hook.asked.size() << " questions";
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(std::memcmp(d.sector(guard_area_first), original.data() + guard_area_first * 512, guard_area_count * 512),
+              0);
+}
+
 // Writes held in a cache until they are waited for: a holder counts only once the device confirmed
 // it, and the write error shows at a wait, long after the write that met it.
 TEST(RelocationGuard, WritesThatFailOnlyWhenWaitedForArePutBackFromWhatReachedTheMedium) {
@@ -244,7 +267,7 @@ TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
         ASSERT_TRUE(d.io(DISK_READ, 150, b.data(), 50, done));
         guard.AfterRead(150, 50, b.data());
         for (const auto& [at, bytes] : {std::pair{uint64_t(100), &b}, std::pair{uint64_t(150), &a}}) {
-            guard.BeforeWrite(at, 50, bytes->data());
+            guard.BeforeWrite(at, 50);
             const bool ok = d.io(DISK_WRITE, at, bytes->data(), 50, done);
             guard.AfterWrite(at, 50, bytes->data(), ok);
             if (confirmed) guard.AfterSync(true);
@@ -256,7 +279,7 @@ TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
         std::vector<uint8_t> other(512, 0x33);
         // Once: the put-back can write it again.
         d.fail_write(180, 1);
-        guard.BeforeWrite(180, 1, other.data());
+        guard.BeforeWrite(180, 1);
         guard.AfterWrite(180, 1, other.data(), d.io(DISK_WRITE, 180, other.data(), 1, done));
         EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::put_back);
         EXPECT_EQ(d.data, original);
@@ -276,10 +299,10 @@ TEST(RelocationGuard, TheBoundOnKeptBytesRefusesTheMoveOrGivesUpOnlyFreeSpace) {
     {
         SCOPED_TRACE("every sector in use");
         OldAreaGuard guard(d, 100, 200, UsedSectorMap{}, 30 * 512);
-        guard.BeforeWrite(100, 20, fresh.data());
+        guard.BeforeWrite(100, 20);
         guard.AfterWrite(100, 20, fresh.data(), d.io(DISK_WRITE, 100, fresh.data(), 20, done));
         try {
-            guard.BeforeWrite(120, 20, fresh.data() + 20 * 512);
+            guard.BeforeWrite(120, 20);
             ADD_FAILURE() << "a write past the bound was let through";
         } catch (const Error& e) {
             EXPECT_EQ(e.Message(), FS_MSG_KEEP_LIMIT);
@@ -297,9 +320,9 @@ TEST(RelocationGuard, TheBoundOnKeptBytesRefusesTheMoveOrGivesUpOnlyFreeSpace) {
         used.blocks.SetRange(0, 100, 1);
         OldAreaGuard guard(d, 100, 200, std::move(used), 30 * 512);
         // Free space kept first, then given up for what the volume needs.
-        guard.BeforeWrite(250, 20, fresh.data());
+        guard.BeforeWrite(250, 20);
         guard.AfterWrite(250, 20, fresh.data(), d.io(DISK_WRITE, 250, fresh.data(), 20, done));
-        guard.BeforeWrite(100, 20, fresh.data() + 20 * 512);
+        guard.BeforeWrite(100, 20);
         guard.AfterWrite(100, 20, fresh.data() + 20 * 512, d.io(DISK_WRITE, 100, fresh.data() + 20 * 512, 20, done));
         EXPECT_EQ(guard.KeptBytes(), 20u * 512);
         EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::free_space_written);

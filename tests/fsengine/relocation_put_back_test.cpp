@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -103,6 +104,7 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
     ASSERT_EQ(CheckFileSystem(info), nullptr);
     const uint64_t cluster = info.block_size, smallest = smallest_size(info);
     const uint64_t seed = put_back_seed(), draws = draws_per_case();
+    uint64_t cases_made = 0, draws_made = 0;
 
     for (size_t c = 0; c < std::size(put_back_cases); ++c) {
         const put_back_case& k = put_back_cases[c];
@@ -137,6 +139,7 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
             written.erase(std::unique(written.begin(), written.end()), written.end());
             ASSERT_FALSE(written.empty());
         }
+        ++cases_made;
         std::mt19937_64 random(seed * 1000003 + GetParam() * 101 + c);
         for (uint64_t d = 0; d < draws; ++d) {
             const uint64_t sector = written[random() % written.size()];
@@ -147,6 +150,7 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
             disk->fail_write(sector);
             if (junk) disk->failed_write_leaves.assign(512, 0xA5);
             const relocation_run r = relocate(*disk, from, n, to, to_count, new_cluster);
+            ++draws_made;
             ASSERT_NE(r.message, nullptr) << "the relocation did not meet its unwritable sector";
             EXPECT_EQ(MessageCode(r.message), FS_CODE_WRITE_ERROR) << MessageText(r.message);
             uint64_t differ = 0;
@@ -167,6 +171,8 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
             }
         }
     }
+    std::printf("%s: %llu relocations, %llu draws (seed %llu)\n", volume.name.c_str(), (unsigned long long)cases_made,
+                (unsigned long long)draws_made, (unsigned long long)seed);
 }
 
 namespace {
