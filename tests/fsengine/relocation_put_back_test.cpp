@@ -37,13 +37,14 @@ struct put_back_case {
     int direction;    // -1 down, 0 where it lies, +1 up
     int distance;     // 0 by 64 clusters; 1 by 64 clusters and 3 sectors; 2 by one block group
     int size;         // 0 the same; 1 larger (by a quarter in place, an eighth when moving); -1 near the
-                      // smallest size; -2 halfway to it
+                      // smallest size; -2 halfway to it; -3 the smallest size itself
     bool other_cluster; // FAT: clusters of half the size
 };
 
 constexpr put_back_case put_back_cases[] = {
     {"grow in place", 0, 0, 1, false},
     {"shrink in place near the smallest size", 0, 0, -1, false},
+    {"shrink in place to the smallest size", 0, 0, -3, false},
     {"up by whole clusters", 1, 0, 0, false},
     {"up by a part of one, larger", 1, 1, 1, false},
     {"up by whole clusters into smaller clusters", 1, 0, 0, true},
@@ -118,7 +119,9 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
         if (k.size == 1) to_count = k.direction == 0 ? n + n / 4 : n + n / 8;
         if (k.size < 0) {
             if (smallest == 0 || smallest >= n) continue;
-            to_count = k.size == -1 ? smallest + (n - smallest) / 10 : (smallest + n) / 2;
+            to_count = k.size == -3   ? smallest
+                       : k.size == -1 ? smallest + (n - smallest) / 10
+                                      : (smallest + n) / 2;
         }
         const uint64_t to = k.direction > 0 ? from + by : k.direction < 0 ? from - by : from;
         const uint8_t new_cluster = k.other_cluster ? uint8_t(cluster / 2) : 0;
