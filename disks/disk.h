@@ -108,6 +108,12 @@ public:
     // Waits until every write made so far is on the medium (the writes an unsynced_writes let
     // through without waiting); false when the device failed one of them. Keeps any claim.
     virtual bool syncWrites() { return true; }
+    // One attempt at reading what the medium itself holds, past any cache of the system's (a sector
+    // whose write failed may still be cached with the bytes that did not reach the medium); asks
+    // nobody. The checks of io_once apply.
+    virtual bool readMedium(uint64_t first, void* buffer, uint64_t count) {
+        return io_once(DISK_READ, first, buffer, count);
+    }
 
     // What to do about a failed sector of this disk: IO_ABORT, IO_RETRY or IO_IGNORE. While ignore
     // all is set the answer is IO_IGNORE without asking; the hook's IO_IGNORE_ALL sets it. Every
@@ -316,6 +322,21 @@ private:
     static inline thread_local int depth_ = 0;
 };
 
+// Writes made by the same thread while one of these lives are each waited for on the device, even
+// inside an unsynced_writes: whoever puts back what a failed relocation overwrote must know of every
+// request whether it reached the medium.
+class synced_writes {
+public:
+    synced_writes() { ++depth_; }
+    ~synced_writes() { --depth_; }
+    synced_writes(const synced_writes&) = delete;
+    synced_writes& operator=(const synced_writes&) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    static inline thread_local int depth_ = 0;
+};
+
 // Writes made by the same thread while one of these lives are not each waited for on the device:
 // a caller that keeps the order of its writes itself (the file-system engine moving a volume in large
 // runs) waits for them with stddisk::syncWrites where the order matters, and at its end. A write
@@ -326,6 +347,23 @@ public:
     ~unsynced_writes() { --depth_; }
     unsynced_writes(const unsynced_writes&) = delete;
     unsynced_writes& operator=(const unsynced_writes&) = delete;
+    static bool active() { return depth_ > 0 && !synced_writes::active(); }
+
+private:
+    static inline thread_local int depth_ = 0;
+};
+
+// Writes made by the same thread while one of these lives fail as a whole: a request the device does
+// not take is answered false at once, nobody is asked about its sectors and none of them is written
+// again on its own. A relocation over its own area stops at its first failed write and puts back what
+// it overwrote; going on sector by sector would write more of the new data over its source first, and
+// a sector skipped at the user's word would leave a file system with a hole in it.
+class whole_writes {
+public:
+    whole_writes() { ++depth_; }
+    ~whole_writes() { --depth_; }
+    whole_writes(const whole_writes&) = delete;
+    whole_writes& operator=(const whole_writes&) = delete;
     static bool active() { return depth_ > 0; }
 
 private:

@@ -356,6 +356,14 @@ bool disk_u::syncWrites() {
     return result == 0;
 }
 
+bool disk_u::readMedium(uint64_t first, void* buffer, uint64_t count) {
+    if (image_) return stddisk::readMedium(first, buffer, count);
+    if (!may_transfer(DISK_READ, first, buffer, count)) return false;
+    const uint64_t size = sectorSize();
+    if (first > uint64_t(INT64_MAX) / size || count > uint64_t(INT64_MAX) / size - first) return false;
+    return transferDirect(DISK_READ, first * size, buffer, count * size);
+}
+
 int disk_u::directDescriptor(bool for_writing) {
     std::lock_guard<std::mutex> lock(direct_lock_);
     int& fd = for_writing ? direct_write_fd_ : direct_read_fd_;

@@ -45,6 +45,8 @@ public:
     bool prepareWrite() override;
     std::string writeRefusal() const override;
     bool syncWrites() override;
+    // A block device is read past the page cache (direct); an image file as it is.
+    bool readMedium(uint64_t first, void* buffer, uint64_t count) override;
     // Transfers are single positioned reads and writes of a descriptor that stays open: a device
     // (or a file) takes several at once and runs at its own speed only so. 32 blocks of 64 KiB, sent
     // half at a time, make the megabyte requests a device runs fastest with.

@@ -98,8 +98,10 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
         done = count;
         return true;
     }
-    // Nobody is asked about a read that only looks at the disk: it fails as a whole.
+    // Nobody is asked about a read that only looks at the disk, nor about a write of a relocation
+    // that undoes itself: they fail as a whole.
     if (op == DISK_READ && quiet_reads::active()) return false;
+    if (op == DISK_WRITE && whole_writes::active()) return false;
 
     // The device did not take the whole request: go through it one sector at a time, so that only
     // the sectors that really fail are offered to the user.

@@ -8,6 +8,7 @@
 #include "fsengine/ext2fs/ext2_format.h"
 #include "fsengine/ext2fs/ext2_undo.h"
 #include "fsengine/generic/factory.h"
+#include "fsengine/generic/old_area_guard.h"
 #include "fsengine/generic/kinds.h"
 
 namespace resizer {
@@ -312,6 +313,15 @@ void Ext2fsProcessor::SetInfo(const partition_info& info) {
     reserved_inodes = 10;
     reserved_table_blocks = (reserved_inodes - 1) / inodes_per_block + 1;
     journal_inode = journal_blocks ? JOURNAL_INDEX : NO_INODE;
+}
+
+void Ext2fsProcessor::UsedSectors(UsedSectorMap& used) const {
+    // The blocks the examination found in use (metadata, data, directories, attributes), and the boot
+    // block before the first group.
+    if (BlockBitmap.Bits() != block_count) return;
+    used.blocks = BlockBitmap;
+    if (first_data_block) used.blocks.SetRange(0, first_data_block, 1);
+    used.per_block = block_size;
 }
 
 } // namespace resizer

@@ -57,6 +57,7 @@ public:
     void CopyUsedBlocks(FSProcessor& target) override;
     // The blocks the full examination found in use (metadata, data, directories, attributes).
     void ReadEverythingMoved() override { ReadMarkedBlocks(BlockBitmap, 0, block_size); }
+    void UsedSectors(UsedSectorMap& used) const override;
     void UpdateBootSectors(const fs_parameters& params, const partition_info& info) override;
     void GetInfo(partition_info& info) const override;
     void SetInfo(const partition_info& info) override;

@@ -62,6 +62,7 @@ public:
     void SetInfo(const partition_info& info) override;
     void SetLabel(const fs_parameters& params) override;
     void ReadEverythingMoved() override;
+    void UsedSectors(UsedSectorMap& used) const override;
     void Snapshot(CompactArray& used_map, Bitmap& used_bitmap) override;
 
     // --- what each FAT kind supplies ---

@@ -14,8 +14,8 @@
 // volume holds free or to sectors beyond its old end, and the system area, which the old volume's
 // readers see, is written last, its old bytes kept and written back when a write there fails. Where
 // the old volume's free clusters cannot take everything (a shrink close to the smallest size), the
-// plan falls back to placing data over source clusters already read, and a failure then leaves the
-// volume damaged, as a move over itself does.
+// plan falls back to placing data over source clusters already read; a failure there is put back by
+// the operation driver, as it puts back whatever a failed move over the volume's own area overwrote.
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>

@@ -6,6 +6,7 @@
 #include "files/byte_order.h"
 #include "fsengine/fat/fat_messages.h"
 #include "fsengine/fat/fat_processor.h"
+#include "fsengine/generic/old_area_guard.h"
 #include "fsengine/fsnone/no_fs_processor.h"
 
 namespace resizer {
@@ -48,6 +49,14 @@ void FATProcessor::WriteClusters(const std::vector<uint32_t>& clusters, const ui
 void FATProcessor::ReadEverythingMoved() {
     // The system area was read whole by the examination. Which clusters move only the relocation
     // knows once it has planned: it reads them itself before its first write (fat_relocate.cpp).
+}
+
+void FATProcessor::UsedSectors(UsedSectorMap& map) const {
+    // The system area, and the clusters in use.
+    if (used.Bits() != block_count) return;
+    map.blocks = used;
+    map.first = first_data_sector;
+    map.per_block = block_size;
 }
 
 void FATProcessor::CopyUsedBlocks(FSProcessor& target) {

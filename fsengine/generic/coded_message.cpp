@@ -1,6 +1,8 @@
 #include "fsengine/generic/coded_message.h"
 
 #include <iterator>
+#include <mutex>
+#include <set>
 
 namespace resizer {
 
@@ -15,6 +17,9 @@ const char FS_MSG_FORMAT_IMPOSSIBLE[] = "\x07"
 const char FS_MSG_RESIZE_IMPOSSIBLE[] = "\x08Resize impossible";
 const char FS_MSG_RAW_AREA_RESIZE[] =
     "\x08Resize impossible: the file system is not recognised, so its area is carried whole and keeps its size";
+const char FS_MSG_KEEP_LIMIT[] =
+    "\x08Resize impossible: the move would overwrite more of the volume than can be kept in memory to put "
+    "it back after a write error";
 const char FS_MSG_LABEL_FAILED[] = "\x09Unable to set volume label";
 const char FS_MSG_UNSUPPORTED_VERSION[] = "\x0AUnsupported FS version";
 const char FS_MSG_FAT_CORRUPTED[] = "\x0B"
@@ -86,6 +91,7 @@ const message_entry all_messages[] = {
     ENTRY(FS_MSG_FORMAT_IMPOSSIBLE),
     ENTRY(FS_MSG_RESIZE_IMPOSSIBLE),
     ENTRY(FS_MSG_RAW_AREA_RESIZE),
+    ENTRY(FS_MSG_KEEP_LIMIT),
     ENTRY(FS_MSG_LABEL_FAILED),
     ENTRY(FS_MSG_UNSUPPORTED_VERSION),
     ENTRY(FS_MSG_FAT_CORRUPTED),
@@ -132,6 +138,13 @@ const message_entry all_messages[] = {
 #undef ENTRY
 
 } // namespace
+
+coded_message InternMessage(uint8_t code, const std::string& text) {
+    static std::mutex lock;
+    static std::set<std::string> made;
+    std::lock_guard<std::mutex> hold(lock);
+    return made.insert(std::string(1, char(code)) + text).first->c_str();
+}
 
 const message_entry* AllMessages(int& count) {
     count = int(std::size(all_messages));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace resizer {
 
@@ -45,6 +46,9 @@ extern const char FS_MSG_AREA_BEYOND_DISK[];
 extern const char FS_MSG_RAW_AREA_RESIZE[];
 extern const char FS_MSG_FORMAT_IMPOSSIBLE[];
 extern const char FS_MSG_RESIZE_IMPOSSIBLE[];
+// A relocation over its own area whose old bytes would take more memory than it may keep (it stopped
+// and put back what it had written).
+extern const char FS_MSG_KEEP_LIMIT[];
 extern const char FS_MSG_LABEL_FAILED[];
 extern const char FS_MSG_UNSUPPORTED_VERSION[];
 extern const char FS_MSG_FAT_CORRUPTED[];
@@ -89,6 +93,10 @@ extern const char FS_MSG_ARRAY_SET_INDEX[];
 extern const char FS_MSG_ARRAY_SET_EMPTY[];
 extern const char FS_MSG_ARRAY_SET_VALUE[];
 extern const char FS_MSG_BITMAP_INDEX[];
+
+// A message made while the engine runs (a fixed one with words added): kept, like the fixed ones, for
+// as long as the program runs, one copy of each text.
+coded_message InternMessage(uint8_t code, const std::string& text);
 
 // Every message above, for checks of the table.
 struct message_entry {

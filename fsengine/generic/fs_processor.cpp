@@ -7,6 +7,7 @@
 
 #include "disks/disk.h"
 #include "files/process.h"
+#include "fsengine/generic/old_area_guard.h"
 #include "fsengine/library/bitmap.h"
 
 namespace resizer {
@@ -54,6 +55,7 @@ void FSProcessor::ReadSectors(uint64_t first, uint64_t count, void* buffer) {
     if (!disk) throw Error(FS_MSG_NO_DISK);
     uint64_t done = 0;
     if (!disk->io(DISK_READ, uint64_t(start) + first, buffer, count, done)) throw Error(FS_MSG_READ_ERROR);
+    if (guard) guard->AfterRead(uint64_t(start) + first, count, buffer);
     CheckCancel();
 }
 
@@ -61,15 +63,20 @@ void FSProcessor::WriteSectors(uint64_t first, uint64_t count, const void* buffe
     if (count > fs_size || first > fs_size - count) throw Error(FS_MSG_WRITE_OUTSIDE);
     if (!disk) throw Error(FS_MSG_NO_DISK);
     uint64_t done = 0;
+    if (guard) guard->BeforeWrite(uint64_t(start) + first, count);
     // The disk interface takes one buffer for both directions; a write only reads from it.
-    if (!disk->io(DISK_WRITE, uint64_t(start) + first, const_cast<void*>(buffer), count, done))
-        throw Error(FS_MSG_WRITE_ERROR);
+    const bool ok = disk->io(DISK_WRITE, uint64_t(start) + first, const_cast<void*>(buffer), count, done);
+    if (guard) guard->AfterWrite(uint64_t(start) + first, count, buffer, ok);
+    if (!ok) throw Error(FS_MSG_WRITE_ERROR);
     written += count;
     CheckCancel();
 }
 
 void FSProcessor::SyncWrites() {
-    if (disk && !disk->syncWrites()) throw Error(FS_MSG_WRITE_ERROR);
+    if (!disk) return;
+    const bool ok = disk->syncWrites();
+    if (guard) guard->AfterSync(ok);
+    if (!ok) throw Error(FS_MSG_WRITE_ERROR);
 }
 
 void FSProcessor::TransferBlocks(FSProcessor& object, SectorOperation operation, const uint32_t* blocks,
@@ -91,6 +98,8 @@ void FSProcessor::ReadEverythingMoved() {
     all.SetRange(0, fs_size, 1);
     ReadMarkedBlocks(all, 0, 1);
 }
+
+void FSProcessor::UsedSectors(UsedSectorMap&) const {}
 
 void FSProcessor::ReadMarkedBlocks(const Bitmap& blocks, uint64_t first, uint32_t sectors_per_block) {
     // Only looking: a sector that fails is no question for the user but the answer.

@@ -14,6 +14,8 @@ namespace resizer {
 
 class CompactArray;
 class Bitmap;
+class OldAreaGuard;
+struct UsedSectorMap;
 
 // Copy loops move data through buffers of at most this many bytes.
 constexpr uint32_t COPY_BUFFER_LIMIT = 0x400000;
@@ -49,6 +51,10 @@ public:
     // sector then refuses the move with the volume untouched, where found half way it would leave
     // the volume in neither place. By default every sector of the file system.
     virtual void ReadEverythingMoved();
+    // After Examine: the sectors the file system's readers need (fsengine/generic/old_area_guard.h).
+    // A move over its own area gives up the old bytes of the others first when memory runs short. By
+    // default every sector.
+    virtual void UsedSectors(UsedSectorMap& used) const;
     virtual void GetInfo(partition_info& info) const;
     virtual void SetInfo(const partition_info& info);
     virtual void SetLabel(const fs_parameters& params);
@@ -110,6 +116,9 @@ public:
     cancel_byte* cancel_flag = nullptr;
     const cancel_byte* cancel_source;
     progress_fn progress = NoProgress;
+    // Set while the processor takes part in a move over its own area: every read, write and wait for
+    // the writes passes it (the operation driver owns it).
+    OldAreaGuard* guard = nullptr;
 
 protected:
     // Throws "Operation canceled by user" when the cancel byte is set.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "fsengine/fsnone/no_fs_processor.h"
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/kinds.h"
+#include "fsengine/generic/old_area_guard.h"
 
 namespace resizer {
 
@@ -29,6 +31,42 @@ template <typename Step> void Writing(FSProcessor& processor, uint8_t* changed, 
         if (changed && processor.written != before) *changed = 1;
         throw;
     }
+}
+
+// D.CopyFrom(S) over S's own area: whatever it overwrites there is put back when it fails, and changed
+// then tells whether the old area differs in the end.
+void CopyOverOwnArea(FSProcessor& S, FSProcessor& D, uint8_t* changed) {
+    UsedSectorMap used;
+    S.UsedSectors(used);
+    OldAreaGuard guard(*S.disk, S.start, std::max(S.size, S.fs_size), std::move(used), KeepLimit());
+    S.guard = D.guard = &guard;
+    std::exception_ptr failure;
+    try {
+        // A failed request stops the move as it is, and nobody is asked about a failed read: the
+        // answer would be the put-back either way.
+        whole_writes whole;
+        quiet_reads quiet;
+        D.CopyFrom(S);
+        D.SyncWrites();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    S.guard = D.guard = nullptr;
+    if (!failure) return;
+    const OldAreaGuard::Outcome outcome = guard.PutBack();
+    if (changed)
+        *changed = outcome == OldAreaGuard::Outcome::damaged || outcome == OldAreaGuard::Outcome::free_space_written;
+    if (outcome == OldAreaGuard::Outcome::untouched) std::rethrow_exception(failure);
+    coded_message message = FS_MSG_UNHANDLED_EXCEPTION;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& e) {
+        message = e.Message();
+    } catch (const std::bad_alloc&) {
+        message = FS_MSG_NO_MEMORY;
+    } catch (...) {
+    }
+    throw Error(WithPutBackWords(message, outcome));
 }
 
 bool AreasOverlap(const FSProcessor& a, const FSProcessor& b) {
@@ -187,10 +225,7 @@ void PerformOperation(uint32_t ops, const fs_parameters* params, const partition
                 // An in-place move cannot stop half way: the file system would be in neither place.
                 S->DetachCancel();
                 D->DetachCancel();
-                Writing(*D, changed, [&] {
-                    D->CopyFrom(*S);
-                    D->SyncWrites();
-                });
+                CopyOverOwnArea(*S, *D, changed);
             } else {
                 D->CopyFrom(*S);
                 D->SyncWrites();

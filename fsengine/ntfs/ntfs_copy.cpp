@@ -516,13 +516,10 @@ void NTFSProcessor::RecordPass() {
                        RecordSector(numbers[i + n]) == RecordSector(numbers[i]) + n * record_sectors)
                     ++n;
             uint8_t* image = images.data() + i * RecordBytes();
-            if (record_sectors <= block_size) {
-                KeepSectors(RecordSector(numbers[i]), n * record_sectors);
+            if (record_sectors <= block_size)
                 to.WriteSectors(RecordSector(numbers[i]), n * record_sectors, image);
-            } else {
-                KeepRecord(numbers[i]);
+            else
                 ReadWriteRecord(true, image, numbers[i]);
-            }
             i += n;
         }
         numbers.clear();
@@ -549,7 +546,6 @@ void NTFSProcessor::WriteMirror() {
     std::vector<uint8_t> records(size_t(mirror_count) * RecordBytes());
     for (uint32_t n = 0; n < mirror_count; ++n)
         ReadWriteRecord(false, records.data() + uint64_t(n) * RecordBytes(), n);
-    KeepSectors(uint64_t(to.mftmirr_lcn) * block_size, uint64_t(mirror_count) * record_sectors);
     to.WriteSectors(uint64_t(to.mftmirr_lcn) * block_size, uint64_t(mirror_count) * record_sectors, records.data());
     to.progress(to.written, to.total_to_write);
 }

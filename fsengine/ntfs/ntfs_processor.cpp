@@ -6,6 +6,7 @@
 
 #include "files/byte_order.h"
 #include "fsengine/generic/factory.h"
+#include "fsengine/generic/old_area_guard.h"
 #include "fsengine/library/compact_array.h"
 #include "fsengine/ntfs/attribute_list.h"
 #include "fsengine/ntfs/file_record.h"
@@ -521,6 +522,13 @@ std::vector<uint64_t> NTFSProcessor::BackupBootSectors() const {
 
 void RegisterNTFSProcessor() {
     processor_factories[4] = []() -> FSProcessor* { return new NTFSProcessor(); };
+}
+
+void NTFSProcessor::UsedSectors(UsedSectorMap& used) const {
+    // The clusters $Bitmap marks; sectors past the last cluster (the backup boot sector) count as used.
+    if (cluster_bitmap.Bits() != block_count) return;
+    used.blocks = cluster_bitmap;
+    used.per_block = block_size;
 }
 
 } // namespace resizer

@@ -53,6 +53,7 @@ public:
     void Create() override;
     void CopyUsedBlocks(FSProcessor& target) override;
     void ReadEverythingMoved() override { ReadMarkedBlocks(cluster_bitmap, 0, block_size); }
+    void UsedSectors(UsedSectorMap& used) const override;
     void UpdateBootSectors(const fs_parameters& params, const partition_info& info) override;
     void GetInfo(partition_info& info) const override;
     void SetInfo(const partition_info& info) override;
@@ -182,20 +183,8 @@ private:
     void RewriteTrackedSectors();
 
     // The end of a resize where the volume lies (ntfs_in_place.cpp): what the old volume does not
-    // read first, its records, mirror and boot sector last, their old bytes written back on failure.
+    // read first, its records, mirror and boot sector last.
     void ResizeInPlace();
-    // With keeping set, the destination's sectors (or record n) as they are before a write, so
-    // that RestoreKept can write them back.
-    void KeepSectors(uint64_t first, uint64_t count);
-    void KeepRecord(uint32_t n);
-    void RestoreKept();
-    struct kept_bytes {
-        uint64_t first = 0, count = 0;
-        uint32_t record = UINT32_MAX; // a record read and written through the MFT's runs
-        std::vector<uint8_t> bytes;
-    };
-    bool keeping = false;
-    std::vector<kept_bytes> kept;
 };
 
 } // namespace resizer

@@ -7,6 +7,7 @@
 
 #include "files/byte_order.h"
 #include "fsengine/generic/factory.h"
+#include "fsengine/generic/old_area_guard.h"
 #include "fsengine/generic/kinds.h"
 #include "fsengine/reiserfs/reiserfs_format.h"
 
@@ -245,6 +246,17 @@ void ReiserFSProcessor::CopyUsedBlocks(FSProcessor& copy) {
         if (list.size() == batch || bitmap_block) flush();
     }
     flush();
+}
+
+void ReiserFSProcessor::UsedSectors(UsedSectorMap& used) const {
+    // The blocks in use the walk found, the reserved area with the superblock and the journal, and
+    // the bitmap blocks.
+    if (used_map.Bits() != block_count || reserved_end > block_count) return;
+    used.blocks = used_map;
+    used.blocks.SetRange(0, reserved_end, 1);
+    for (uint32_t k = 0; k < BitmapCount(); ++k)
+        if (BitmapBlock(k) < block_count) used.blocks.Set(BitmapBlock(k));
+    used.per_block = block_size;
 }
 
 } // namespace resizer

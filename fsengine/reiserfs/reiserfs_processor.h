@@ -32,6 +32,7 @@ public:
     void Create() override;
     void CopyUsedBlocks(FSProcessor& target) override;
     void ReadEverythingMoved() override;
+    void UsedSectors(UsedSectorMap& used) const override;
     void GetInfo(partition_info& info) const override;
     void SetInfo(const partition_info& info) override;
     void SetLabel(const fs_parameters& params) override;

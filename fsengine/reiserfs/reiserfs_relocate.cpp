@@ -196,14 +196,13 @@ struct ReiserRelocation {
 // The same volume made larger or smaller where it lies: only the superblock and the bitmaps change.
 // The bitmaps of a grow's new blocks lie beyond the old end and are written (and waited for) first.
 // The two blocks the old volume's checker reads, its last bitmap (its bits past the volume's end
-// set) and the superblock, cannot change together: their old bytes are kept and, when either write
-// fails, written back, so the volume is left as it was.
+// set) and the superblock, come last, one after the other; a failure puts back what was written
+// (the operation driver does, as for any failed relocation over the volume's own area).
 void ReiserFSProcessor::ResizeInPlace(ReiserFSProcessor& S, std::vector<uint8_t>& sb) {
     const uint32_t B = BlockBytes(), bpb = BitsPerBitmap(), C = block_size;
     const uint32_t last = BitmapCount() - 1, source_last = S.BitmapCount() - 1;
     const uint32_t first = block_count < S.block_count ? last : source_last;
     total_to_write = uint64_t(last - first + 2) * C;
-    const std::vector<uint8_t> old_sb = sb;
     PatchSuperblock(sb.data());
     auto pad = [&](std::vector<uint8_t>& bitmap, uint32_t k) {
         bitmap[0] |= 1;
@@ -221,32 +220,16 @@ void ReiserFSProcessor::ResizeInPlace(ReiserFSProcessor& S, std::vector<uint8_t>
     }
     SyncWrites();
 
-    std::vector<uint8_t> old_bitmap(B);
-    S.ReadBlocks(BitmapBlock(first), 1, old_bitmap.data());
-    bitmap = old_bitmap;
+    S.ReadBlocks(BitmapBlock(first), 1, bitmap.data());
     const uint64_t group = uint64_t(first) * bpb;
     for (uint64_t b = std::max<uint64_t>(S.block_count, group); b < group + bpb; ++b)
         bitmap[(b - group) / 8] &= uint8_t(~(1u << ((b - group) % 8)));
     pad(bitmap, first);
-    try {
-        WriteBlocks(BitmapBlock(first), 1, bitmap.data());
-        Progress();
-        SyncWrites();
-        WriteBlocks(sb_block, 1, sb.data());
-        SyncWrites();
-    } catch (const Error&) {
-        // Each block is tried on its own, so that one that cannot be written leaves the other whole.
-        const std::pair<uint32_t, const std::vector<uint8_t>*> kept[] = {{BitmapBlock(first), &old_bitmap},
-                                                                          {sb_block, &old_sb}};
-        for (const auto& [block, bytes] : kept) {
-            try {
-                WriteBlocks(block, 1, bytes->data());
-                SyncWrites();
-            } catch (const Error&) {
-            }
-        }
-        throw;
-    }
+    WriteBlocks(BitmapBlock(first), 1, bitmap.data());
+    Progress();
+    SyncWrites();
+    WriteBlocks(sb_block, 1, sb.data());
+    SyncWrites();
     FinishWrite();
 }
 

@@ -19,7 +19,8 @@
 //   da-driver run FILE|-   runs engine commands, one a line, and prints one JSON object for each:
 //                     execute CODE_NAME ARG   {"execute":"DA_...","argument":A,"result":R,"error":E}
 //                     query CODE_NAME         {"query":"DA_...","value":V,"error":E}
-//                     commit                  {"commit":true,"error":E}
+//                     commit                  {"commit":true,"error":E}, and when it failed with the
+//                                             engine's words, {"commit_message":C,"text":...} after it
 //                     undo | redo             {"undo":true,"description":D} (or "redo")
 //                     rate BYTES_PER_SECOND   before the first command: preset the transfer rate
 //                     init FLAGS              before the first command: da_init's flags (default 0x100)
@@ -241,6 +242,12 @@ int run(std::istream& in) {
             da_commit();
             uint64_t error = da_query(DA_LAST_ERROR);
             std::printf("{\"commit\":true,\"error\":%llu}\n", (unsigned long long)error);
+            const uint64_t message_code = da_query(DA_LAST_MESSAGE_CODE);
+            if (error && message_code) {
+                const auto* words = reinterpret_cast<const char*>(uintptr_t(da_query(DA_LAST_MESSAGE_TEXT)));
+                std::printf("{\"commit_message\":%llu,\"text\":%s}\n", (unsigned long long)message_code,
+                            json_text(words ? words : "").c_str());
+            }
             if (error) status = 1;
         } else if (verb == "undo" || verb == "redo") {
             const bool redo = verb == "redo";

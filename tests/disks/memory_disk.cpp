@@ -1,5 +1,6 @@
 #include "tests/disks/memory_disk.h"
 
+#include <algorithm>
 #include <cstring>
 
 memory_disk::memory_disk(uint64_t sectors, uint32_t sector_size) {
@@ -58,6 +59,8 @@ bool memory_disk::raw_io(int op, uint64_t first, void* buffer, uint64_t count, u
                 std::memcpy(bytes + i * size, lie != lies.end() ? lie->second.data() : sector(s), size);
             } else {
                 if (fails(write_failures, s)) {
+                    if (!failed_write_leaves.empty())
+                        std::memcpy(sector(s), failed_write_leaves.data(), std::min<size_t>(size, failed_write_leaves.size()));
                     ok = false;
                     break;
                 }

@@ -48,6 +48,9 @@ public:
     std::map<uint64_t, int> read_failures, write_failures;
     int flush_failures = 0;
     std::map<uint64_t, std::vector<uint8_t>> lies;
+    // A write that fails at a sector leaves these bytes in it (a medium that half took the write), or
+    // leaves it as it was when empty.
+    std::vector<uint8_t> failed_write_leaves;
 
     // Transfers come from several threads at once (a rate measurement beside the engine, a wipe
     // with several blocks in flight): one at a time passes this.

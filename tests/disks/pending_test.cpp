@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "disks/computer.h"
@@ -22,6 +23,7 @@
 #include "fsengine/generic/kinds.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/failing_file.h"
 #include "tests/support/image_area.h"
 #include "tests/support/loop_device.h"
 
@@ -913,3 +915,66 @@ TEST_F(pending_fixture, on_a_loop_device_creates_and_shrinks_swap_partitions) {
 }
 
 } // namespace
+
+// A resize of a partition over its own area that meets a write error, on a disk served through FUSE
+// with one sector that cannot be written (drawn among those of the partition the same resize changes
+// on a plain copy): the commit fails, the engine's words say that what it overwrote was put back,
+// and the partition and the table are byte for byte as they were.
+TEST_F(pending_fixture, a_failed_resize_in_place_puts_back_what_it_overwrote_and_says_so) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    SKIP_UNLESS_TOOL("mcopy");
+    SKIP_UNLESS_FAILING_FILES();
+    const uint64_t first = 2048, count = 20480;
+    const std::string original = dir / "original.img", files = dir / "files";
+    ASSERT_TRUE(make_sfdisk_image(original, 64ull << 20, "label: dos\nstart=2048,size=20480,type=6\n"));
+    ASSERT_EQ(run_command("mkfs.fat -F 16 -s 4 --offset " + std::to_string(first) + " " + shell_quote(original) +
+                          " " + std::to_string(count / 2) + " >/dev/null 2>&1"),
+              0);
+    ASSERT_EQ(run_command("mkdir -p " + shell_quote(files) + " && for i in 1 2 3 4 5 6; do head -c $((i * 150000)) "
+                          "/dev/urandom > " + shell_quote(files) + "/f$i.bin; done && MTOOLS_SKIP_CHECK=1 mcopy -i " +
+                          shell_quote(original) + "@@" + std::to_string(first * 512) + " " + shell_quote(files) +
+                          "/* ::/ && MTOOLS_SKIP_CHECK=1 mdel -i " + shell_quote(original) + "@@" +
+                          std::to_string(first * 512) + " ::/f2.bin ::/f4.bin"),
+              0);
+    const std::string script = "execute DA_DISK_NUMBER 1\nexecute DA_OPERATION_MARK 1\n"
+                               "execute DA_SELECT_AT_SECTOR 2048\nexecute DA_SIZE_SECTORS 12000\n"
+                               "execute DA_END_OPERATION 0\ncommit\n";
+    // The trial: the sectors of the partition the resize changes.
+    ASSERT_EQ(run_command("cp " + shell_quote(original) + " " + shell_quote(image(1))), 0);
+    ASSERT_TRUE(make_sysroot(root, "plain:" + shell_quote(image(1))));
+    int status = -1;
+    std::string out = run(script, &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string before = read_file(original), after = read_file(image(1));
+    std::vector<uint64_t> changed;
+    for (uint64_t s = first; s < first + count; ++s)
+        if (before.compare(s * 512, 512, after, s * 512, 512) != 0) changed.push_back(s);
+    ASSERT_FALSE(changed.empty());
+
+    std::mt19937_64 random(99);
+    for (int draw = 0; draw < 2; ++draw) {
+        const uint64_t bad = changed[random() % changed.size()];
+        SCOPED_TRACE("sector " + std::to_string(bad) + " unwritable");
+        const std::string served = dir / "served.img", sysroot = dir / ("failing" + std::to_string(draw));
+        ASSERT_EQ(run_command("cp " + shell_quote(original) + " " + shell_quote(served)), 0);
+        {
+            failing_file failing(served, dir / "fuse", {}, {bad});
+            ASSERT_TRUE(failing.mounted()) << failing.reason();
+            ASSERT_TRUE(make_sysroot(sysroot, "plain:" + shell_quote(failing.path())));
+            write_file(dir / "script", "rate 50000000\n" + script);
+            out = run_da_driver(sysroot, "run " + shell_quote(dir / "script"), &status);
+        }
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_NE(out.find("{\"commit_message\":4,\"text\":\"Write error (everything it had overwritten was put "
+                           "back: the volume is as it was)\"}"),
+                  std::string::npos)
+            << out;
+        // The partition, and the table in sector 0 (the engine may have written the free space
+        // before the partition, where the new start lies).
+        const std::string left = read_file(served);
+        EXPECT_TRUE(left.compare(first * 512, count * 512, before, first * 512, count * 512) == 0)
+            << "the partition differs";
+        EXPECT_TRUE(left.compare(0, 512, before, 0, 512) == 0) << "the table differs";
+    }
+}

@@ -1,4 +1,5 @@
-// Reads that only look at a disk never ask the user: a quiet read fails as a whole, a single
+// Reads that only look at a disk never ask the user: a quiet read fails as a whole, as a write of a
+// relocation that undoes itself does (nothing of it written again sector by sector), a single
 // attempt (io_once) neither asks nor counts what failed; and the transfer-rate measurement runs
 // beside its caller, a few disks at once, passing over blocks it cannot read.
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ struct quiet_case {
     const char* name;
     int op;
     bool quiet;      // inside a quiet_reads scope
+    bool whole;      // inside a whole_writes scope
     bool once;       // io_once instead of io
     bool result;
     size_t asked;    // questions put to the hook (it answers ignore)
@@ -30,11 +32,13 @@ struct quiet_case {
 
 TEST(QuietReads, FailedLooksAreNeverPutToTheUser) {
     const quiet_case cases[] = {
-        {"a read through io asks about the bad sector", DISK_READ, false, false, true, 1, 1},
-        {"a quiet read fails whole, nobody asked", DISK_READ, true, false, false, 0, 0},
-        {"a quiet scope leaves writes their questions", DISK_WRITE, true, false, true, 1, 1},
-        {"one attempt at a read asks nobody", DISK_READ, false, true, false, 0, 0},
-        {"one attempt at a write asks nobody", DISK_WRITE, false, true, false, 0, 0},
+        {"a read through io asks about the bad sector", DISK_READ, false, false, false, true, 1, 1},
+        {"a quiet read fails whole, nobody asked", DISK_READ, true, false, false, false, 0, 0},
+        {"a quiet scope leaves writes their questions", DISK_WRITE, true, false, false, true, 1, 1},
+        {"a whole write fails whole, nobody asked", DISK_WRITE, false, true, false, false, 0, 0},
+        {"a whole-write scope leaves reads their questions", DISK_READ, false, true, false, true, 1, 1},
+        {"one attempt at a read asks nobody", DISK_READ, false, false, true, false, 0, 0},
+        {"one attempt at a write asks nobody", DISK_WRITE, false, false, true, false, 0, 0},
     };
     for (const quiet_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,10 +51,15 @@ TEST(QuietReads, FailedLooksAreNeverPutToTheUser) {
         bool ok;
         {
             std::unique_ptr<quiet_reads> scope(c.quiet ? new quiet_reads : nullptr);
+            std::unique_ptr<whole_writes> whole(c.whole ? new whole_writes : nullptr);
             uint64_t done = 0;
             ok = c.once ? disk.io_once(c.op, 8, buffer.data(), 16) : disk.io(c.op, 8, buffer.data(), 16, done);
         }
         EXPECT_EQ(ok, c.result);
+        // A request that fails whole is tried once: nothing of it is written again on its own.
+        if (!c.result) {
+            EXPECT_EQ(disk.transfers.size(), 1u);
+        }
         EXPECT_EQ(hook.asked.size(), c.asked);
         EXPECT_EQ(disk.skipped_sectors().total(), c.skipped);
         if (c.once) {
@@ -177,3 +186,22 @@ TEST(SpeedMeasurement, NoMeasurementOutlivesTheStop) {
 }
 
 } // namespace
+
+// Writes let go unwaited (a relocation in large runs) are waited for one by one again while a
+// put-back must know of each whether it reached the medium; the scopes belong to their thread.
+TEST(UnsyncedWrites, ASyncedScopeInsideWaitsForEveryWriteUntilItEnds) {
+    EXPECT_FALSE(unsynced_writes::active());
+    unsynced_writes batched;
+    EXPECT_TRUE(unsynced_writes::active());
+    {
+        synced_writes each;
+        EXPECT_FALSE(unsynced_writes::active());
+        bool other = false;
+        std::thread([&] {
+            unsynced_writes theirs;
+            other = unsynced_writes::active();
+        }).join();
+        EXPECT_TRUE(other);
+    }
+    EXPECT_TRUE(unsynced_writes::active());
+}

@@ -2,9 +2,11 @@
 // cancel, the in-place move, the label retry and the faults that must not escape as exceptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "files/byte_order.h"
 #include "fsengine/generic/factory.h"
@@ -285,15 +287,31 @@ TEST_F(FsEngine, InPlaceMoveIgnoresCancelButASeparateCopyStops) {
     EXPECT_EQ(changed, 0) << "the source is intact";
 }
 
-TEST_F(FsEngine, FailedInPlaceMoveReportsThatTheDiskChanged) {
+// A failed move over its own area puts back what it overwrote and says so; changed tells whether the
+// old area differs in the end, which only a sector that cannot be put back leaves it doing.
+TEST_F(FsEngine, FailedInPlaceMoveSaysWhetherTheDiskChanged) {
     memory_disk d(40000);
+    d.fill_with_sector_numbers();
+    const std::vector<uint8_t> before(d.sector(1000), d.sector(21000));
     fs_parameters params{};
     uint8_t changed = 0;
     partition_info src = record(d, 1000, 20000, 0);
     partition_info dst = record(d, 1100, 20000, 0);
     d.fail_write(1150); // the last chunk written backwards
-    EXPECT_EQ(text(ResizeFileSystem(dst, src, params, changed)), "Write error");
+    EXPECT_EQ(text(ResizeFileSystem(dst, src, params, changed)),
+              "Write error (everything it had overwritten was put back: the volume is as it was)");
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), d.sector(1000)));
+
+    // The failed write left junk, and the sector cannot be put back.
+    d.failed_write_leaves.assign(512, 0xEE);
+    EXPECT_EQ(text(ResizeFileSystem(dst, src, params, changed)),
+              "Write error (not everything it had overwritten could be put back: the volume is damaged "
+              "and must be checked)");
     EXPECT_EQ(changed, 1);
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), d.sector(1000)));
+    EXPECT_EQ(d.sector(1150)[0], 0xEE);
+    d.failed_write_leaves.clear();
 
     d.write_failures.clear();
     d.fail_write(30500);

@@ -19,6 +19,7 @@
 #include "fsengine/generic/iface.h"
 #include "fsengine/generic/kinds.h"
 #include "tests/disks/memory_disk.h"
+#include "tests/fsengine/relocation_runs.h"
 #include "tests/fsengine/relocation_volumes.h"
 
 using namespace resizer;
@@ -27,95 +28,14 @@ namespace {
 
 constexpr uint64_t lead_sectors = 2048;
 
-struct resize_run {
-    coded_message message = nullptr;
-    std::vector<uint64_t> written; // the sectors of every write, in order
-};
-
 // The volume of n sectors at lead_sectors on disk, as the engine describes it to be probed.
 partition_info volume_at_lead(memory_disk& disk, uint64_t n) {
-    partition_info info;
-    ClearPartitionInfo(info);
-    info.disk = &disk;
-    info.sector_size = 512;
-    info.start = lead_sectors;
-    info.size = n;
-    info.probe = 1;
-    return info;
-}
-
-// A memory disk of the given size holding the volume's bytes at lead_sectors.
-std::unique_ptr<memory_disk> disk_holding(const std::string& volume, uint64_t sectors) {
-    auto disk = std::make_unique<memory_disk>(sectors);
-    std::memcpy(disk->sector(lead_sectors), volume.data(), volume.size());
-    return disk;
+    return volume_record(disk, lead_sectors, n);
 }
 
 // Resizes the volume at lead_sectors on the disk from n to to_count sectors, keeping the cluster size.
-resize_run resize_in_place(memory_disk& disk, uint64_t n, uint64_t to_count) {
-    resize_run run;
-    partition_info src = volume_at_lead(disk, n);
-    run.message = AnalyseFileSystem(src);
-    if (run.message) return run;
-    fs_parameters params;
-    ClearFsParameters(params);
-    params.kind = src.kind;
-    params.cluster_size = IsFatKind(src.kind) ? uint8_t(src.block_size) : 0;
-    params.keep_start = 1;
-    partition_info dst;
-    ClearPartitionInfo(dst);
-    dst.disk = &disk;
-    dst.sector_size = 512;
-    dst.start = lead_sectors;
-    dst.size = to_count;
-    dst.kind = params.kind;
-    disk.transfers.clear();
-    uint8_t changed = 0;
-    run.message = ResizeFileSystem(dst, src, params, changed);
-    for (const memory_disk::transfer& t : disk.transfers)
-        if (t.op == DISK_WRITE)
-            for (uint64_t s = t.first; s < t.first + t.count; ++s)
-                run.written.push_back(s);
-    return run;
-}
-
-// The lines of one file list missing from the other ("-") and those it has in their place ("+"):
-// empty when the lists agree.
-std::string differing_lines(const std::string& expected, const std::string& actual) {
-    auto lines = [](const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        std::sort(out.begin(), out.end());
-        return out;
-    };
-    const std::vector<std::string> a = lines(expected), b = lines(actual);
-    std::vector<std::string> gone, added;
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gone));
-    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
-    std::string out;
-    size_t shown = 0;
-    for (const auto& [mark, list] : {std::pair{"- ", &gone}, std::pair{"+ ", &added}})
-        for (const std::string& line : *list)
-            if (++shown <= 20) out += mark + line + "\n";
-    if (shown > 20) out += "(" + std::to_string(shown - 20) + " lines more)\n";
-    return out;
-}
-
-// The smallest size of the checked volume: the record's figure where its kind gives one, else the
-// layout the engine plans for it at its least size, where it lies.
-uint64_t smallest_size(const partition_info& checked) {
-    if (checked.minimum_size_sectors) return checked.minimum_size_sectors;
-    fs_parameters params;
-    ClearFsParameters(params);
-    params.kind = checked.kind;
-    params.cluster_size = IsFatKind(checked.kind) ? uint8_t(checked.block_size) : 0;
-    params.keep_start = 1;
-    params.minimum_size = 1;
-    partition_info planned = checked;
-    planned.disk = nullptr;
-    return PlanFileSystemChange(planned, checked, params) ? 0 : planned.fs_size;
+relocation_run resize_in_place(memory_disk& disk, uint64_t n, uint64_t to_count) {
+    return relocate(disk, lead_sectors, n, lead_sectors, to_count);
 }
 
 class InPlaceResizeFault : public ::testing::TestWithParam<size_t> {};
@@ -150,7 +70,7 @@ static void resize_with_unwritable_sectors(const relocation_volume& volume, size
     const std::string bytes = read_file(made);
     const uint64_t n = volume.bytes / 512;
 
-    const auto probe = disk_holding(bytes, lead_sectors + n);
+    const auto probe = disk_holding(bytes, lead_sectors, lead_sectors + n);
     partition_info info = volume_at_lead(*probe, n);
     ASSERT_EQ(CheckFileSystem(info), nullptr);
     const uint64_t smallest = smallest_size(info);
@@ -169,11 +89,11 @@ static void resize_with_unwritable_sectors(const relocation_volume& volume, size
         SCOPED_TRACE(c.name);
         if (c.to_count == 0) continue;
         const uint64_t disk_sectors = lead_sectors + std::max(n, c.to_count) + 64;
-        auto fresh_disk = [&] { return disk_holding(bytes, disk_sectors); };
+        auto fresh_disk = [&] { return disk_holding(bytes, lead_sectors, disk_sectors); };
         std::vector<uint64_t> bad;
         {
             auto trial = fresh_disk();
-            const resize_run tried = resize_in_place(*trial, n, c.to_count);
+            const relocation_run tried = resize_in_place(*trial, n, c.to_count);
             ASSERT_EQ(tried.message, nullptr) << MessageText(tried.message);
             ASSERT_FALSE(tried.written.empty());
             bad = spread(tried.written, interior);
@@ -182,7 +102,7 @@ static void resize_with_unwritable_sectors(const relocation_volume& volume, size
             SCOPED_TRACE("sector " + std::to_string(sector) + " unwritable");
             auto disk = fresh_disk();
             disk->fail_write(sector);
-            const resize_run r = resize_in_place(*disk, n, c.to_count);
+            const relocation_run r = resize_in_place(*disk, n, c.to_count);
             ASSERT_NE(r.message, nullptr) << "the resize did not meet its unwritable sector";
             EXPECT_EQ(MessageCode(r.message), MessageCode(FS_MSG_WRITE_ERROR)) << MessageText(r.message);
             write_file(left, std::string(reinterpret_cast<const char*>(disk->sector(lead_sectors)), n * 512));
@@ -267,7 +187,7 @@ TEST(InPlaceNtfsResizeFault, AWriteErrorAnywhereChangesOnlyClustersTheOldVolumeH
         }
         const std::string bytes = read_file(made);
         const uint64_t n = volume.bytes / 512;
-        const auto probe = disk_holding(bytes, lead_sectors + n);
+        const auto probe = disk_holding(bytes, lead_sectors, lead_sectors + n);
         partition_info info = volume_at_lead(*probe, n);
         ASSERT_EQ(CheckFileSystem(info), nullptr);
         const uint64_t c = info.block_size, clusters = info.block_count, smallest = smallest_size(info);
@@ -281,11 +201,11 @@ TEST(InPlaceNtfsResizeFault, AWriteErrorAnywhereChangesOnlyClustersTheOldVolumeH
         for (const uint64_t to_count : {n + n / 4, (smallest + n) / 2}) {
             SCOPED_TRACE("to " + std::to_string(to_count) + " sectors");
             const uint64_t disk_sectors = lead_sectors + std::max(n, to_count) + 64;
-            auto fresh_disk = [&] { return disk_holding(bytes, disk_sectors); };
+            auto fresh_disk = [&] { return disk_holding(bytes, lead_sectors, disk_sectors); };
             std::vector<uint64_t> bad;
             {
                 auto trial = fresh_disk();
-                const resize_run tried = resize_in_place(*trial, n, to_count);
+                const relocation_run tried = resize_in_place(*trial, n, to_count);
                 ASSERT_EQ(tried.message, nullptr) << MessageText(tried.message);
                 const std::vector<uint64_t>& w = tried.written;
                 for (size_t i = 0; i < w.size(); ++i) {
@@ -296,7 +216,7 @@ TEST(InPlaceNtfsResizeFault, AWriteErrorAnywhereChangesOnlyClustersTheOldVolumeH
             for (const uint64_t sector : bad) {
                 auto disk = fresh_disk();
                 disk->fail_write(sector);
-                const resize_run r = resize_in_place(*disk, n, to_count);
+                const relocation_run r = resize_in_place(*disk, n, to_count);
                 ASSERT_EQ(MessageCode(r.message), MessageCode(FS_MSG_WRITE_ERROR))
                     << "sector " << sector << ": " << (r.message ? MessageText(r.message) : "no error");
                 std::string changed;

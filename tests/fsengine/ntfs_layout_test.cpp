@@ -347,9 +347,9 @@ TEST(NtfsSystemFiles, BootSectorCodingsOfRecordAndIndexSizes) {
 }
 
 // A move of a volume over itself: every refusal comes before the first write, a write that fails
-// after the data began to move says so and tells the caller the disk changed, and a move that ends
-// leaves a volume our check accepts.
-TEST(NtfsMoveInMemory, RefusalsWriteNothingAndAFailedMoveSaysTheDiskChanged) {
+// after the data began to move says so and puts back what it overwrote (the caller hears the disk
+// is as it was), and a move that ends leaves a volume our check accepts.
+TEST(NtfsMoveInMemory, RefusalsWriteNothingAndAFailedMovePutsBackWhatItOverwrote) {
     written_volume v(20000, 20000, 8, "Moving");
     ASSERT_EQ(v.message, "");
     partition_info src;
@@ -387,10 +387,12 @@ TEST(NtfsMoveInMemory, RefusalsWriteNothingAndAFailedMoveSaysTheDiskChanged) {
     }
 
     // The backup boot sector in the destination's last sector is written after the data moved.
+    const std::vector<uint8_t> before(v.disk.sector(v.first), v.disk.sector(v.first + v.count));
     v.disk.fail_write(down + v.count - 1);
-    EXPECT_EQ(move(down, v.count, 0, changed), "Write error");
-    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(move(down, v.count, 0, changed).rfind("Write error (", 0), 0u);
+    EXPECT_EQ(changed, 0);
     EXPECT_FALSE(v.disk.written.empty());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), v.disk.sector(v.first))) << "the old volume differs";
 
     // A fresh volume moved the same way ends whole.
     written_volume again(20000, 20000, 8, "Moving");

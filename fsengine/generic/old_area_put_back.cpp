@@ -1,0 +1,196 @@
+// Putting back what a failed relocation overwrote of its own area.
+//
+// Every old sector written gets its old bytes from memory or from its holder. A holder may itself be
+// an old sector to be put back, so it must be read before it is restored: the sectors whose current
+// bytes nobody needs go first, each batch taking along the holders it reads from (whose one reader is
+// then in the batch), and a batch reads everything before it writes anything. Where the holders form
+// a ring with no start, one of them is read into memory first. A write that fails is tried sector by
+// sector, and a sector that still fails counts as damaged only when the medium does not already hold
+// its old bytes (a failed write most often leaves a sector as it was).
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "disks/disk.h"
+#include "fsengine/generic/fs_processor.h"
+#include "fsengine/generic/old_area_guard.h"
+
+namespace resizer {
+
+struct OldAreaGuard::Restore {
+    bool damaged = false;
+    bool free_written = false;
+    SectorSet left;         // old sectors still to put back
+    RunMap<Holder> via;     // those put back from a holder, not from memory
+    SectorSet holders;      // the holders they read from
+};
+
+void OldAreaGuard::WriteBack(Restore& restore, uint64_t first, uint64_t count, const uint8_t* bytes) {
+    const uint32_t S = sector_bytes_;
+    uint64_t done = 0;
+    if (disk_.io(DISK_WRITE, first, const_cast<uint8_t*>(bytes), count, done)) return;
+    std::vector<uint8_t> now(S);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* old = bytes + i * S;
+        if (disk_.io(DISK_WRITE, first + i, const_cast<uint8_t*>(old), 1, done)) continue;
+        if (!disk_.readMedium(first + i, now.data(), 1) || std::memcmp(now.data(), old, S) != 0)
+            restore.damaged = true;
+    }
+}
+
+OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
+    failed_ = true;
+    if (written_.Empty()) return Outcome::untouched;
+    Restore restore;
+    try {
+        // Each request waited for, none split or asked about, no read asked about.
+        synced_writes synced;
+        whole_writes whole;
+        quiet_reads quiet;
+        const uint32_t S = sector_bytes_;
+        const uint64_t K = std::max<uint64_t>(1, COPY_BUFFER_LIMIT / S);
+
+        // Where each written sector's old bytes are: memory first, else a holder the device confirmed.
+        // Free space whose old bytes were given up stays as it is now.
+        auto lost = [&](uint64_t x, uint64_t y) {
+            given_up_.Visit(x, y, [&](uint64_t, uint64_t, const NoValue&) { restore.free_written = true; });
+            given_up_.VisitGaps(x, y, [&](uint64_t, uint64_t) { restore.damaged = true; });
+        };
+        for (const auto& [a, tail] : written_.All()) {
+            kept_.Visit(a, tail.end, [&](uint64_t c, uint64_t d, const Kept&) { restore.left.Assign(c, d, {}); });
+            kept_.VisitGaps(a, tail.end, [&](uint64_t c, uint64_t d) {
+                uint64_t at = c;
+                held_.Visit(c, d, [&](uint64_t e, uint64_t f, const Holder& h) {
+                    if (e > at) lost(at, e);
+                    if (Confirmed(h)) {
+                        restore.via.Assign(e, f, h);
+                        restore.holders.Assign(h.x, h.x + (f - e), {});
+                        restore.left.Assign(e, f, {});
+                    } else {
+                        lost(e, f);
+                    }
+                    at = f;
+                });
+                if (at < d) lost(at, d);
+            });
+        }
+
+        std::vector<uint8_t> buffer(size_t(K * S));
+        std::vector<uint8_t> readable;
+        while (!restore.left.Empty()) {
+            // Ready: sectors whose current bytes no sector still to put back reads.
+            std::vector<std::pair<uint64_t, uint64_t>> queue;
+            uint64_t gathered = 0;
+            for (const auto& [a, tail] : restore.left.All()) {
+                restore.holders.VisitGaps(a, tail.end, [&](uint64_t x, uint64_t y) {
+                    if (gathered >= K) return;
+                    y = std::min(y, x + (K - gathered));
+                    queue.emplace_back(x, y);
+                    gathered += y - x;
+                });
+                if (gathered >= K) break;
+            }
+            if (queue.empty()) {
+                BreakRing(restore);
+                continue;
+            }
+            // The batch: the ready sectors and, after each, the holders it reads from.
+            SectorSet batch;
+            uint64_t size = 0;
+            for (size_t q = 0; q < queue.size() && size < K; ++q) {
+                std::vector<std::pair<uint64_t, uint64_t>> fresh;
+                batch.VisitGaps(queue[q].first, queue[q].second, [&](uint64_t c, uint64_t d) { fresh.emplace_back(c, d); });
+                for (auto [c, d] : fresh) {
+                    if (size >= K) break;
+                    d = std::min(d, c + (K - size));
+                    batch.Assign(c, d, {});
+                    size += d - c;
+                    restore.via.Visit(c, d, [&](uint64_t e, uint64_t f, const Holder& h) {
+                        restore.left.Visit(h.x, h.x + (f - e), [&](uint64_t g, uint64_t k, const NoValue&) {
+                            queue.emplace_back(g, k);
+                        });
+                    });
+                }
+            }
+            // Everything read first, then everything written.
+            std::vector<std::pair<uint64_t, uint64_t>> runs;
+            for (const auto& [a, tail] : batch.All())
+                runs.emplace_back(a, tail.end);
+            readable.assign(size, 1);
+            uint64_t offset = 0;
+            for (const auto& [a, b] : runs) {
+                uint8_t* to = buffer.data() + offset * S;
+                kept_.Visit(a, b, [&](uint64_t c, uint64_t d, const Kept& k) {
+                    uint8_t* at = to + (c - a) * S;
+                    if (k.buffer)
+                        std::memcpy(at, k.buffer->Data() + k.at * S, (d - c) * S);
+                    else
+                        std::memset(at, 0, (d - c) * S);
+                });
+                restore.via.Visit(a, b, [&](uint64_t c, uint64_t d, const Holder& h) {
+                    uint64_t done = 0;
+                    if (disk_.io(DISK_READ, h.x, to + (c - a) * S, d - c, done)) return;
+                    restore.damaged = true;
+                    for (uint64_t s = c; s < d; ++s)
+                        readable[offset + (s - a)] = 0;
+                });
+                offset += b - a;
+            }
+            offset = 0;
+            for (const auto& [a, b] : runs) {
+                for (uint64_t i = 0; i < b - a;) {
+                    uint64_t j = i;
+                    while (j < b - a && readable[offset + j])
+                        ++j;
+                    if (j > i) WriteBack(restore, a + i, j - i, buffer.data() + (offset + i) * S);
+                    while (j < b - a && !readable[offset + j])
+                        ++j;
+                    i = j;
+                }
+                restore.via.Visit(a, b, [&](uint64_t c, uint64_t d, const Holder& h) {
+                    restore.holders.Erase(h.x, h.x + (d - c));
+                });
+                restore.via.Erase(a, b);
+                restore.left.Erase(a, b);
+                offset += b - a;
+            }
+        }
+        if (!disk_.syncWrites()) restore.damaged = true;
+    } catch (...) {
+        // Out of memory half way: what is not put back yet stays as it is.
+        restore.damaged = true;
+    }
+    if (restore.damaged) return Outcome::damaged;
+    return restore.free_written ? Outcome::free_space_written : Outcome::put_back;
+}
+
+void OldAreaGuard::BreakRing(Restore& restore) {
+    // Every sector left is a holder another one left reads: the first run of them is read into memory
+    // for those readers.
+    const uint32_t S = sector_bytes_;
+    const auto& [a, tail] = *restore.left.All().begin();
+    const uint64_t b = std::min(tail.end, a + std::max<uint64_t>(1, COPY_BUFFER_LIMIT / S));
+    std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> parts; // holder run [x, y) holding from r
+    restore.holders.Visit(a, b, [&](uint64_t c, uint64_t d, const NoValue&) {
+        holding_.Visit(c, d, [&](uint64_t x, uint64_t y, const Holding& h) { parts.emplace_back(x, y, h.r); });
+    });
+    std::vector<uint8_t> bytes;
+    for (const auto& [x, y, r] : parts) {
+        const uint64_t r_end = r + (y - x);
+        bytes.resize(size_t((y - x) * S));
+        uint64_t done = 0;
+        if (disk_.io(DISK_READ, x, bytes.data(), y - x, done)) {
+            kept_.Assign(r, r_end, Kept{std::make_shared<KeptBuffer>(bytes.data(), bytes.size(), kept_total_), 0, true});
+        } else {
+            restore.damaged = true;
+            restore.left.Erase(r, r_end);
+        }
+        restore.via.Erase(r, r_end);
+        restore.holders.Erase(x, y);
+    }
+    // A holder nobody reads any more would be ready now; one that is no holder at all never was in
+    // the ring: either way the loop goes on from here.
+    if (parts.empty()) restore.holders.Erase(a, b);
+}
+
+} // namespace resizer

@@ -1,0 +1,334 @@
+// What a relocation over its own area overwrote is put back when it fails: raw moves up and down by
+// small and large distances meeting a write error at sectors drawn from their trial's write log, on a
+// memory disk and on a disk whose writes stay in a cache until they are waited for (as a block
+// device's page cache keeps them); sectors that hold each other's old bytes in a ring; the bound on
+// the memory kept, which refuses the move with the old area put back, or gives up only free space.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "disks/disk.h"
+#include "fsengine/generic/factory.h"
+#include "fsengine/generic/iface.h"
+#include "fsengine/generic/old_area_guard.h"
+#include "tests/disks/io_hook_script.h"
+#include "tests/disks/memory_disk.h"
+
+using namespace resizer;
+
+namespace {
+
+constexpr uint64_t guard_area_first = 5000, guard_area_count = 20000;
+
+// Random bytes in every sector, so that no two sectors look alike.
+void fill_random(std::vector<uint8_t>& bytes, uint64_t seed) {
+    std::mt19937_64 random(seed);
+    for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        const uint64_t v = random();
+        std::memcpy(bytes.data() + i, &v, 8);
+    }
+}
+
+partition_info raw_area(stddisk& d, uint64_t start, uint64_t size) {
+    partition_info info;
+    ClearPartitionInfo(info);
+    info.disk = &d;
+    info.sector_size = d.sectorSize();
+    info.start = start;
+    info.size = size;
+    return info;
+}
+
+// A disk whose writes, while a caller lets them go unwaited (unsynced_writes), stay in a cache that
+// reads see until syncWrites puts them on the medium. A sector that cannot be written fails that
+// wait and leaves the cache (a block device's page cache may drop a page whose write-back failed at
+// any time): reads then see what the medium kept. Writes that are waited for go through at once.
+class cached_disk : public plain_disk {
+public:
+    explicit cached_disk(uint64_t sectors) : medium(sectors * 512) {
+        setLastSector(sectors - 1);
+        recomputeCylinders();
+        setPresent(true);
+    }
+    bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override {
+        auto* bytes = static_cast<uint8_t*>(buffer);
+        done = 0;
+        if (op == DISK_FLUSH) return true;
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t s = first + i;
+            uint8_t* p = bytes + i * 512;
+            if (op == DISK_READ) {
+                auto c = cache.find(s);
+                std::memcpy(p, c != cache.end() ? c->second.data() : medium.data() + s * 512, 512);
+            } else {
+                cache[s].assign(p, p + 512);
+                if (unsynced_writes::active()) {
+                    dirty.insert(s);
+                } else {
+                    if (bad.count(s)) return false;
+                    std::memcpy(medium.data() + s * 512, p, 512);
+                }
+            }
+            done = i + 1;
+        }
+        if (op == DISK_WRITE) log.push_back({first, count});
+        return true;
+    }
+    bool syncWrites() override {
+        bool ok = true;
+        for (const uint64_t s : dirty) {
+            if (bad.count(s)) {
+                ok = false;
+                cache.erase(s);
+                continue;
+            }
+            std::memcpy(medium.data() + s * 512, cache[s].data(), 512);
+        }
+        dirty.clear();
+        ++syncs;
+        return ok;
+    }
+    bool readMedium(uint64_t first, void* buffer, uint64_t count) override {
+        std::memcpy(buffer, medium.data() + first * 512, count * 512);
+        return true;
+    }
+
+    std::vector<uint8_t> medium;
+    std::map<uint64_t, std::vector<uint8_t>> cache;
+    std::set<uint64_t> dirty, bad;
+    std::vector<std::pair<uint64_t, uint64_t>> log;
+    int syncs = 0;
+};
+
+struct raw_move {
+    const char* name;
+    int64_t by;
+};
+
+const raw_move raw_moves[] = {{"up by one sector", 1},       {"up by 7", 7},        {"up by 8195", 8195},
+                              {"up by 15000", 15000},        {"down by one", -1},   {"down by 4099", -4099},
+                              {"down by 900", -900}};
+
+uint64_t guard_draws() {
+    if (const char* n = std::getenv("WIPER_PUT_BACK_DRAWS")) return std::strtoull(n, nullptr, 10);
+    return std::getenv("CI") ? 3 : 10;
+}
+
+// Restores the default bound on kept memory when a test set another.
+struct keep_limit_scope {
+    explicit keep_limit_scope(uint64_t bytes) { SetKeepLimit(bytes); }
+    ~keep_limit_scope() { SetKeepLimit(0); }
+};
+
+} // namespace
+
+TEST(RelocationGuard, RawMovesThatFailAnywherePutBackTheOldArea) {
+    RegisterFileSystems();
+    const uint64_t disk_sectors = guard_area_first + guard_area_count + 15064;
+    std::vector<uint8_t> original(disk_sectors * 512);
+    fill_random(original, 5);
+    fs_parameters params;
+    ClearFsParameters(params);
+    std::mt19937_64 random(17);
+    for (const raw_move& m : raw_moves) {
+        SCOPED_TRACE(m.name);
+        const uint64_t from = guard_area_first, to = uint64_t(int64_t(from) + m.by);
+        std::vector<uint64_t> written;
+        {
+            memory_disk d(disk_sectors);
+            d.data = original;
+            partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+            uint8_t changed = 9;
+            ASSERT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
+            EXPECT_EQ(std::memcmp(d.sector(to), original.data() + from * 512, guard_area_count * 512), 0);
+            for (const memory_disk::transfer& t : d.transfers)
+                if (t.op == DISK_WRITE)
+                    for (uint64_t s = t.first; s < t.first + t.count; ++s)
+                        written.push_back(s);
+        }
+        for (uint64_t k = 0; k < guard_draws(); ++k) {
+            const uint64_t bad = written[random() % written.size()];
+            const bool junk = k % 2 == 1;
+            SCOPED_TRACE("sector " + std::to_string(bad) + (junk ? " takes junk" : " stays"));
+            memory_disk d(disk_sectors);
+            d.data = original;
+            d.fail_write(bad);
+            if (junk) d.failed_write_leaves.assign(512, 0x5A);
+            partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+            uint8_t changed = 9;
+            const coded_message m2 = ResizeFileSystem(dst, src, params, changed);
+            ASSERT_EQ(MessageCode(m2), FS_CODE_WRITE_ERROR) << MessageText(m2);
+            uint64_t differ = 0;
+            for (uint64_t s = from; s < from + guard_area_count; ++s)
+                differ += std::memcmp(d.sector(s), original.data() + s * 512, 512) != 0;
+            EXPECT_EQ(changed, differ ? 1 : 0) << differ;
+            EXPECT_EQ(differ, junk && bad >= from && bad < from + guard_area_count ? 1u : 0u);
+        }
+    }
+}
+
+// A user who would skip every sector that fails is never asked: a move over its own area that meets
+// a failed write stops there and puts back what it overwrote, rather than go on past a hole.
+TEST(RelocationGuard, AFailedWriteIsPutToNobodyAndStopsTheMove) {
+    RegisterFileSystems();
+    memory_disk d(guard_area_first + guard_area_count + 200);
+    fill_random(d.data, 3);
+    const std::vector<uint8_t> original = d.data;
+    d.fail_write(guard_area_first + 120);
+    io_hook_script hook({}, IO_IGNORE_ALL);
+    fs_parameters params;
+    ClearFsParameters(params);
+    partition_info src = raw_area(d, guard_area_first, guard_area_count),
+                   dst = raw_area(d, guard_area_first + 100, guard_area_count);
+    uint8_t changed = 9;
+    const coded_message m = ResizeFileSystem(dst, src, params, changed);
+    EXPECT_EQ(MessageCode(m), FS_CODE_WRITE_ERROR) << MessageText(m);
+    EXPECT_TRUE(hook.asked.empty()) << hook.asked.size() << " questions";
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(std::memcmp(d.sector(guard_area_first), original.data() + guard_area_first * 512, guard_area_count * 512),
+              0);
+}
+
+// Writes held in a cache until they are waited for: a holder counts only once the device confirmed
+// it, and the write error shows at a wait, long after the write that met it.
+TEST(RelocationGuard, WritesThatFailOnlyWhenWaitedForArePutBackFromWhatReachedTheMedium) {
+    RegisterFileSystems();
+    const uint64_t disk_sectors = guard_area_first + guard_area_count + 15064;
+    std::vector<uint8_t> original(disk_sectors * 512);
+    fill_random(original, 7);
+    fs_parameters params;
+    ClearFsParameters(params);
+    std::mt19937_64 random(23);
+    // Little memory: the move waits for its writes now and then to let go of what their holders
+    // keep, and the failure shows at one of those waits.
+    for (const uint64_t limit : {uint64_t(0), uint64_t(8) << 20}) {
+        keep_limit_scope scope(limit);
+        int most_syncs = 0;
+        for (const raw_move& m : raw_moves) {
+            SCOPED_TRACE(std::string(m.name) + (limit ? ", little memory" : ""));
+            const uint64_t from = guard_area_first, to = uint64_t(int64_t(from) + m.by);
+            std::vector<uint64_t> written;
+            {
+                cached_disk d(disk_sectors);
+                d.medium = original;
+                partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+                uint8_t changed = 9;
+                ASSERT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
+                EXPECT_EQ(std::memcmp(d.medium.data() + to * 512, original.data() + from * 512,
+                                      guard_area_count * 512),
+                          0);
+                most_syncs = std::max(most_syncs, d.syncs);
+                for (const auto& [first, count] : d.log)
+                    for (uint64_t s = first; s < first + count; ++s)
+                        written.push_back(s);
+            }
+            for (uint64_t k = 0; k < guard_draws(); ++k) {
+                const uint64_t bad = written[random() % written.size()];
+                SCOPED_TRACE("sector " + std::to_string(bad));
+                cached_disk d(disk_sectors);
+                d.medium = original;
+                d.bad.insert(bad);
+                partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+                uint8_t changed = 9;
+                const coded_message failed = ResizeFileSystem(dst, src, params, changed);
+                ASSERT_EQ(MessageCode(failed), FS_CODE_WRITE_ERROR) << MessageText(failed);
+                uint64_t differ = 0;
+                for (uint64_t s = from; s < from + guard_area_count; ++s)
+                    differ += std::memcmp(d.medium.data() + s * 512, original.data() + s * 512, 512) != 0;
+                EXPECT_EQ(differ, 0u);
+                EXPECT_EQ(changed, 0);
+            }
+        }
+        if (limit) {
+            EXPECT_GT(most_syncs, 1) << "no move waited for its writes to let go of memory";
+        }
+    }
+}
+
+// Driven by hand: two runs that each take the other's place (a ring of holders), the failure after
+// both were written and confirmed.
+TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
+    for (const bool confirmed : {true, false}) {
+        SCOPED_TRACE(confirmed ? "both confirmed" : "never waited for");
+        memory_disk d(400);
+        fill_random(d.data, 11);
+        const std::vector<uint8_t> original = d.data;
+        OldAreaGuard guard(d, 100, 200, UsedSectorMap{}, uint64_t(1) << 30);
+        std::vector<uint8_t> a(50 * 512), b(50 * 512);
+        uint64_t done = 0;
+        ASSERT_TRUE(d.io(DISK_READ, 100, a.data(), 50, done));
+        guard.AfterRead(100, 50, a.data());
+        ASSERT_TRUE(d.io(DISK_READ, 150, b.data(), 50, done));
+        guard.AfterRead(150, 50, b.data());
+        for (const auto& [at, bytes] : {std::pair{uint64_t(100), &b}, std::pair{uint64_t(150), &a}}) {
+            guard.BeforeWrite(at, 50);
+            const bool ok = d.io(DISK_WRITE, at, bytes->data(), 50, done);
+            guard.AfterWrite(at, 50, bytes->data(), ok);
+            if (confirmed) guard.AfterSync(true);
+        }
+        // What the two hold of each other costs no memory once they count.
+        if (confirmed) {
+            EXPECT_EQ(guard.KeptBytes(), 0u);
+        }
+        std::vector<uint8_t> other(512, 0x33);
+        // Once: the put-back can write it again.
+        d.fail_write(180, 1);
+        guard.BeforeWrite(180, 1);
+        guard.AfterWrite(180, 1, other.data(), d.io(DISK_WRITE, 180, other.data(), 1, done));
+        EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::put_back);
+        EXPECT_EQ(d.data, original);
+    }
+}
+
+// More old bytes to keep than memory allows: the move stops before the write that would need them,
+// puts back what it wrote and says why; free space is given up first, and the old volume is then
+// put back whole while its free space is not.
+TEST(RelocationGuard, TheBoundOnKeptBytesRefusesTheMoveOrGivesUpOnlyFreeSpace) {
+    memory_disk d(400);
+    fill_random(d.data, 13);
+    const std::vector<uint8_t> original = d.data;
+    std::vector<uint8_t> fresh(40 * 512);
+    fill_random(fresh, 14);
+    uint64_t done = 0;
+    {
+        SCOPED_TRACE("every sector in use");
+        OldAreaGuard guard(d, 100, 200, UsedSectorMap{}, 30 * 512);
+        guard.BeforeWrite(100, 20);
+        guard.AfterWrite(100, 20, fresh.data(), d.io(DISK_WRITE, 100, fresh.data(), 20, done));
+        try {
+            guard.BeforeWrite(120, 20);
+            ADD_FAILURE() << "a write past the bound was let through";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Message(), FS_MSG_KEEP_LIMIT);
+        }
+        EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::put_back);
+        EXPECT_EQ(d.data, original);
+        EXPECT_NE(std::string(MessageText(WithPutBackWords(FS_MSG_KEEP_LIMIT, OldAreaGuard::Outcome::put_back)))
+                      .find("the volume is as it was"),
+                  std::string::npos);
+    }
+    {
+        SCOPED_TRACE("the second half free");
+        UsedSectorMap used;
+        used.blocks.Resize(200);
+        used.blocks.SetRange(0, 100, 1);
+        OldAreaGuard guard(d, 100, 200, std::move(used), 30 * 512);
+        // Free space kept first, then given up for what the volume needs.
+        guard.BeforeWrite(250, 20);
+        guard.AfterWrite(250, 20, fresh.data(), d.io(DISK_WRITE, 250, fresh.data(), 20, done));
+        guard.BeforeWrite(100, 20);
+        guard.AfterWrite(100, 20, fresh.data() + 20 * 512, d.io(DISK_WRITE, 100, fresh.data() + 20 * 512, 20, done));
+        EXPECT_EQ(guard.KeptBytes(), 20u * 512);
+        EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::free_space_written);
+        EXPECT_EQ(std::memcmp(d.sector(100), original.data() + 100 * 512, 150 * 512), 0);
+        EXPECT_NE(std::memcmp(d.sector(250), original.data() + 250 * 512, 20 * 512), 0);
+        const std::string words = MessageText(WithPutBackWords(FS_MSG_WRITE_ERROR, OldAreaGuard::Outcome::free_space_written));
+        EXPECT_NE(words.find("free space"), std::string::npos) << words;
+    }
+}

@@ -1,0 +1,119 @@
+// Relocations over their own area that meet a write error on the real disk path: fs-driver on an
+// image file served through FUSE with one unwritable sector (each write its own request to the
+// device, as the failing disk), and on a loop device over such a file (a block device whose
+// writes go through the page cache and fail only once they are waited for). The unwritable sector is
+// drawn from the write log of the same relocation tried on a memory disk. The relocation fails with
+// "Write error", says `changed` 0, and the old area is byte for byte as it was.
+//
+// Draws per case: 1 when CI is set, 3 otherwise; WIPER_PUT_BACK_DRAWS=N sets it, WIPER_PUT_BACK_SEED
+// another seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fsengine/generic/factory.h"
+#include "tests/fsengine/driver_run.h"
+#include "tests/fsengine/relocation_runs.h"
+#include "tests/fsengine/relocation_volumes.h"
+#include "tests/support/failing_file.h"
+#include "tests/support/loop_device.h"
+
+using namespace resizer;
+
+namespace {
+
+struct disk_path_case {
+    const char* volume;
+    const char* name;
+    int64_t by;            // sectors the volume moves
+    uint64_t extra;        // sectors it grows by
+    uint8_t cluster;       // sectors per cluster asked for (0: its own)
+};
+
+// The FAT12 volume moves up by a part of a cluster into smaller clusters, as the did; the
+// ext3 one up by whole blocks, larger; the ReiserFS one down.
+const disk_path_case disk_path_cases[] = {
+    {"FAT12", "FAT12 up by 507 sectors into clusters of 4", 507, 6000, 4},
+    {"ext3", "ext3 up by 64 blocks, larger", 512, 4096, 0},
+    {"ReiserFS", "ReiserFS down by 64 blocks and 3 sectors", -515, 0, 0},
+};
+
+uint64_t disk_path_draws() {
+    if (const char* n = std::getenv("WIPER_PUT_BACK_DRAWS")) return std::strtoull(n, nullptr, 10);
+    return std::getenv("CI") ? 1 : 3;
+}
+
+class RelocationPutBackOnDisk : public ::testing::TestWithParam<size_t> {};
+
+} // namespace
+
+TEST_P(RelocationPutBackOnDisk, AWriteErrorLeavesTheOldAreaAsItWasThroughFuseAndALoopDevice) {
+    const disk_path_case& k = disk_path_cases[GetParam()];
+    relocation_volume volume;
+    for (const relocation_volume& v : relocation_volumes())
+        if (v.name == k.volume) volume = v;
+    ASSERT_EQ(volume.name, k.volume);
+    const std::string missing = volume.missing_tool();
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+    SKIP_UNLESS_FAILING_FILES();
+    SKIP_UNLESS_LOOP_DEVICES();
+    RegisterFileSystems();
+    temp_dir dir;
+    const std::string made = dir / "volume.img";
+    ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
+    const std::string bytes = read_file(made);
+    const uint64_t n = volume.bytes / 512, from = 16384, to = uint64_t(int64_t(from) + k.by),
+                   to_count = n + k.extra, disk_sectors = std::max(from + n, to + to_count) + 64;
+
+    std::vector<uint64_t> written;
+    {
+        auto trial = disk_holding(bytes, from, disk_sectors);
+        const relocation_run tried = relocate(*trial, from, n, to, to_count, k.cluster);
+        ASSERT_EQ(tried.message, nullptr) << MessageText(tried.message);
+        written = tried.written;
+        std::sort(written.begin(), written.end());
+        written.erase(std::unique(written.begin(), written.end()), written.end());
+    }
+    const std::string before = dir / "before.img", image = dir / "disk.img", old = dir / "old.img";
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(disk_sectors * 512) + " " + shell_quote(before)), 0);
+    ASSERT_TRUE(put_sectors(before, from, made));
+    const char* seed_text = std::getenv("WIPER_PUT_BACK_SEED");
+    std::mt19937_64 random((seed_text ? std::strtoull(seed_text, nullptr, 10) : 99) * 7919 + GetParam());
+    const std::string change = " --first " + std::to_string(from) + " --count " + std::to_string(n) + " --to-first " +
+                               std::to_string(to) + " --to-count " + std::to_string(to_count) +
+                               (k.cluster ? " --cluster-size " + std::to_string(k.cluster * 512) : "");
+    for (uint64_t d = 0; d < disk_path_draws(); ++d) {
+        const uint64_t sector = written[random() % written.size()];
+        for (const bool loop : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + ", sector " + std::to_string(sector) + " unwritable" +
+                         (loop ? ", through a loop device" : ", the FUSE file itself"));
+            ASSERT_EQ(run_command("cp --sparse=always " + shell_quote(before) + " " + shell_quote(image)), 0);
+            {
+                failing_file failing(image, dir / "fuse", {}, {sector});
+                ASSERT_TRUE(failing.mounted()) << failing.reason();
+                std::unique_ptr<loop_device> device;
+                if (loop) {
+                    device = std::make_unique<loop_device>(failing.path());
+                    ASSERT_TRUE(device->attached()) << device->reason();
+                }
+                const driver_result r = run_driver("resize " + shell_quote(loop ? device->path() : failing.path()) + change);
+                EXPECT_EQ(r.field("code"), "4") << r.json;
+                EXPECT_EQ(r.field("changed"), "0") << r.json;
+                // Words about the put-back, unless nothing of the old area was written yet.
+                const std::string message = r.field("message");
+                EXPECT_TRUE(message == "Write error" || message.find("the volume is as it was") != std::string::npos)
+                    << r.json;
+            }
+            ASSERT_TRUE(take_sectors(image, from, n, old));
+            EXPECT_TRUE(read_file(old) == bytes) << "the old area differs";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RelocationPutBackOnDisk, ::testing::Range<size_t>(0, std::size(disk_path_cases)),
+                         [](const auto& info) { return std::string(disk_path_cases[info.param].volume); });
