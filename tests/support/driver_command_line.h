@@ -82,10 +82,10 @@ public:
                 values_[word] = "";
                 continue;
             }
-            if (i + 1 >= argc) driver_refuse(usage, word + " needs a value");
+            if (i + 1 >= argc) driver_refuse(usage, word + " lacks its value");
             if (std::string(argv[i + 1]) == "--" && i + 2 < argc) ++i;
             const std::string value = argv[++i];
-            if (value.empty() && !known->empty_allowed) driver_refuse(usage, word + " needs a value, not an empty one");
+            if (value.empty() && !known->empty_allowed) driver_refuse(usage, word + " lacks its value (an empty one was given)");
             values_[word] = value;
         }
         if (operands_.size() < operands.least) driver_refuse(usage, "missing operands");
