@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
     // The library takes its own options out of argv (and answers --help itself); what is left is
     // a mistake.
     benchmark::Initialize(&argc, argv);
-    constexpr driver_usage usage{"algorithm_file_bench",
-                                 "usage: algorithm_file_bench [--benchmark_filter=REGEX ...] (--help lists them)\n", 2};
+    constexpr driver_usage usage{
+        "algorithm_file_bench",
+        "usage: algorithm_file_bench [--benchmark_filter=REGEX ...] (--help lists them)\n", 2};
     driver_command_line(usage, argc, argv, 1, {});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     constexpr driver_usage usage{"draw_bench", "usage: draw_bench [ROUNDS]   (1 to 1000, default 5)\n", 2};
     const driver_command_line words(usage, argc, argv, 1, {}, {0, 1});
     uint64_t rounds_given = 5;
-    if (!words.operands().empty() &&
-        (!driver_number(words.operands()[0].c_str(), rounds_given) || rounds_given < 1 || rounds_given > 1000))
+    if (!words.operands().empty() && (!driver_number(words.operands()[0].c_str(), rounds_given) ||
+                                      rounds_given < 1 || rounds_given > 1000))
         words.refuse("ROUNDS is a whole number from 1 to 1000, not '" + words.operands()[0] + "'");
     const int rounds = int(rounds_given);
     const int inner = 20;

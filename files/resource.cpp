@@ -138,7 +138,8 @@ si_file* open_resource(const char* name) {
     // for one, is then ICU's own).
     if (!passed_over.empty())
         std::fprintf(stderr, "resource %s: %s; %s\n", name, passed_over.c_str(),
-                     archived ? "the resource archive's copy is used instead" : "the resource archive holds none either");
+                     archived ? "the resource archive's copy is used instead"
+                              : "the resource archive holds none either");
     return archived;
 }
 

@@ -166,7 +166,8 @@ FXbool FXSettings::takeLine(char* buffer, FXint size, void* handle, int (*next)(
 }
 
 FXbool FXSettings::readLine(char* buffer, FXint size, void* handle) {
-    return takeLine(buffer, size, handle, [](void* file) { return std::getc(static_cast<FILE*>(file)); }, FALSE);
+    return takeLine(
+        buffer, size, handle, [](void* file) { return std::getc(static_cast<FILE*>(file)); }, FALSE);
 }
 
 FXbool FXSettings::closeFile(void* handle, FXbool reading) {

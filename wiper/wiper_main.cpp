@@ -79,7 +79,8 @@ CommandLine readCommandLine(int argc, char** argv) {
             line.usage = true;
             return line;
         } else {
-            line.refusal = (word.size() > 1 && word[0] == '-' ? "unknown option " : "unexpected operand ") + word;
+            line.refusal =
+                (word.size() > 1 && word[0] == '-' ? "unknown option " : "unexpected operand ") + word;
             return line;
         }
     }

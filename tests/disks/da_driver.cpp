@@ -312,12 +312,18 @@ constexpr driver_usage wipe_usage_of{"da-driver wipe", usage_text, BAD_USAGE};
 
 int wipe_command(int argc, char** argv) {
     const driver_command_line words(wipe_usage_of, argc, argv, 2,
-                                    {{"--disk"}, {"--at"}, {"--algorithms"}, {"--algorithm"}, {"--after"},
-                                     {"--on-error"}, {"--hold-at-progress"}});
+                                    {{"--disk"},
+                                     {"--at"},
+                                     {"--algorithms"},
+                                     {"--algorithm"},
+                                     {"--after"},
+                                     {"--on-error"},
+                                     {"--hold-at-progress"}});
     // Numbers only: a quoted character is a run line's argument, not a disk or a sector.
     auto number = [&](const char* option, uint64_t& value) {
         const char* text = words.value(option);
-        if (text && !driver_number(text, value)) words.refuse(std::string("cannot read ") + option + " " + text);
+        if (text && !driver_number(text, value))
+            words.refuse(std::string("cannot read ") + option + " " + text);
         return text != nullptr;
     };
     uint64_t disk_number = 0, at = 0, algorithm_number = 0;
@@ -328,8 +334,10 @@ int wipe_command(int argc, char** argv) {
     const std::string algorithms = words.has("--algorithms") ? words.value("--algorithms") : "";
     const std::string after = words.has("--after") ? words.value("--after") : "nothing";
     const std::string policy = words.has("--on-error") ? words.value("--on-error") : "abort";
-    if (have_algorithm && !algorithm_number) words.refuse("--algorithm counts from 1 (the file's first algorithm)");
-    if (!have_disk || algorithms.empty() || !have_algorithm) words.refuse("--disk, --algorithms and --algorithm are needed");
+    if (have_algorithm && !algorithm_number)
+        words.refuse("--algorithm counts from 1 (the file's first algorithm)");
+    if (!have_disk || algorithms.empty() || !have_algorithm)
+        words.refuse("--disk, --algorithms and --algorithm are needed");
     if (!disk_number) words.refuse("--disk counts from 1 (the first disk that da-driver list shows)");
     if (disk_number > UINT32_MAX) words.refuse("no such disk");
     after_wipe action = after == "nothing" ? after_wipe::nothing
@@ -341,7 +349,8 @@ int wipe_command(int argc, char** argv) {
     else if (policy == "retry") io_policy = IO_RETRY;
     else if (policy == "ignore") io_policy = IO_IGNORE;
     else if (policy == "ignore-all") io_policy = IO_IGNORE_ALL;
-    else words.refuse("--on-error is abort, retry, ignore or ignore-all");
+    else
+        words.refuse("--on-error is abort, retry, ignore or ignore-all");
     auto wipe_usage = [&](const char* why) -> int { words.refuse(why); };
 
     std::string text, why;
@@ -461,7 +470,8 @@ int main(int argc, char** argv) {
         const std::string problem = driver_input_problem(path);
         std::ifstream file(path);
         if (!problem.empty() || !file) {
-            std::fprintf(stderr, "da-driver: %s\n", problem.empty() ? ("cannot open " + path).c_str() : problem.c_str());
+            std::fprintf(stderr, "da-driver: %s\n",
+                         problem.empty() ? ("cannot open " + path).c_str() : problem.c_str());
             return 2;
         }
         return run(file);

@@ -120,8 +120,9 @@ TEST_F(PlantedResource, ALyingUnicodePackageIsPassedOverOrRefusedNeverFollowed) 
               0);
     std::string said = run(ground_.shared(), "icu wpt probe");
     // The archive holds no Unicode data: the line does not promise a copy from it.
-    EXPECT_NE(said.find(planted + " is passed over (it belongs to another user); the resource archive holds none "
-                                  "either\n"),
+    EXPECT_NE(said.find(planted +
+                        " is passed over (it belongs to another user); the resource archive holds none "
+                        "either\n"),
               std::string::npos)
         << said;
     EXPECT_NE(said.find("source: built-in\nitem: U_FILE_ACCESS_ERROR\nconverter: U_ZERO_ERROR\n"),

@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "icu") {
-        const std::vector<std::string> words = driver_command_line(usage, argc, argv, 2, {}, {2, 2}).operands();
+        const std::vector<std::string> words =
+            driver_command_line(usage, argc, argv, 2, {}, {2, 2}).operands();
         return icu_data(words[0].c_str(), words[1].c_str());
     }
     driver_refuse(usage, "unknown command " + command);

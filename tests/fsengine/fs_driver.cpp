@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,10 +188,14 @@ int main(int argc, char** argv) {
     std::vector<driver_option> options(std::begin(area), std::end(area));
     // An empty label blanks the volume's.
     const driver_option label_option{"--label", true, true};
-    if (operation == "create") options.insert(options.end(), {label_option, {"--cluster"}});
-    else if (operation == "label") options.push_back(label_option);
-    else if (relocation) options.insert(options.end(), {{"--to-first"}, {"--to-count"}, {"--cluster-size"}});
-    else if (operation != "analyse" && operation != "check") driver_refuse(usage, "unknown operation " + operation);
+    if (operation == "create")
+        options.insert(options.end(), {label_option, {"--cluster"}});
+    else if (operation == "label")
+        options.push_back(label_option);
+    else if (relocation)
+        options.insert(options.end(), {{"--to-first"}, {"--to-count"}, {"--cluster-size"}});
+    else if (operation != "analyse" && operation != "check")
+        driver_refuse(usage, "unknown operation " + operation);
     if (operation == "copy") options.push_back({"--dest"});
     const driver_command_line words(usage, argc, argv, 2, options, {1, 1});
     const std::string path = words.operands()[0];

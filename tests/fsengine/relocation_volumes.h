@@ -72,7 +72,8 @@ public:
         : test_mount(command + " " + shell_quote(image), image, at) {}
 };
 
-inline std::string mounted_sums(const std::string& mount_command, const std::string& image, const std::string& at) {
+inline std::string mounted_sums(const std::string& mount_command, const std::string& image,
+                                const std::string& at) {
     overlap_mount m(mount_command, image, at);
     if (!m.mounted()) return "<not mounted>";
     return python_output(overlap_sums_program, shell_quote(at));

@@ -13,8 +13,8 @@
 //   gr-driver play [SCRIPT|-]
 //
 // Runs a window script (see play_script.h) against the display WIPER_DISPLAY chooses, printing every
-// event as a JSON line (with WIPER_INPUT, key and pointer events too). Exit status: 0 done, 1 a script line failed (its number is printed), 2 bad
-// usage or a script that cannot be read.
+// event as a JSON line (with WIPER_INPUT, key and pointer events too). Exit status: 0 done, 1 a script line
+// failed (its number is printed), 2 bad usage or a script that cannot be read.
 //
 //   gr-driver console
 //
@@ -26,14 +26,14 @@
 #include "gr/image.h"
 #include "gr/image_context.h"
 #include "gr/screen_context.h"
-#include "tests/gr/vga_emulator.h"
-#include "tests/gr/draw_script.h"
 #include "tests/gr/built_layouts.h"
 #include "tests/gr/console_state.h"
-#include "tests/support/driver_args.h"
-#include "tests/support/driver_command_line.h"
+#include "tests/gr/draw_script.h"
 #include "tests/gr/play_script.h"
 #include "tests/gr/png_io.h"
+#include "tests/gr/vga_emulator.h"
+#include "tests/support/driver_args.h"
+#include "tests/support/driver_command_line.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,11 +47,12 @@
 
 namespace {
 
-constexpr driver_usage usage{"gr-driver",
-                             "usage: gr-driver draw [--screen] --depth 4|8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n"
-                             "       gr-driver play [SCRIPT|-]\n"
-                             "       gr-driver console\n",
-                             2};
+constexpr driver_usage usage{
+    "gr-driver",
+    "usage: gr-driver draw [--screen] --depth 4|8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n"
+    "       gr-driver play [SCRIPT|-]\n"
+    "       gr-driver console\n",
+    2};
 
 bool parse_size(const std::string& text, int& w, int& h) {
     char* end = nullptr;
@@ -68,8 +69,8 @@ bool parse_size(const std::string& text, int& w, int& h) {
 }
 
 int draw(int argc, char** argv) {
-    const driver_command_line words(usage, argc, argv, 2, {{"--screen", false}, {"--depth"}, {"--size"}, {"--out"}},
-                                    {0, 1});
+    const driver_command_line words(usage, argc, argv, 2,
+                                    {{"--screen", false}, {"--depth"}, {"--size"}, {"--out"}}, {0, 1});
     int depth = 0, width = 0, height = 0;
     uint64_t number = 0;
     if (!words.has("--depth") || !driver_number(words.value("--depth"), number) ||

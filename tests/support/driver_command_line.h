@@ -65,7 +65,8 @@ public:
             if (ended || !driver_option_word(word)) {
                 if (word.empty() && !operands.empty_allowed) driver_refuse(usage, "an operand is empty");
                 operands_.push_back(word);
-                if (operands_.size() > operands.most) driver_refuse(usage, "too many operands (from " + word + " on)");
+                if (operands_.size() > operands.most)
+                    driver_refuse(usage, "too many operands (from " + word + " on)");
                 continue;
             }
             if (word == "--") {
@@ -76,7 +77,8 @@ public:
             const driver_option* known = nullptr;
             for (const driver_option& option : options)
                 if (word == option.name) known = &option;
-            if (!known) driver_refuse(usage, "unknown option " + word + " (a path starting with '-' goes after --)");
+            if (!known)
+                driver_refuse(usage, "unknown option " + word + " (a path starting with '-' goes after --)");
             if (values_.count(word)) driver_refuse(usage, word + " is given twice");
             if (!known->takes_value) {
                 values_[word] = "";
@@ -85,7 +87,8 @@ public:
             if (i + 1 >= argc) driver_refuse(usage, word + " lacks its value");
             if (std::string(argv[i + 1]) == "--" && i + 2 < argc) ++i;
             const std::string value = argv[++i];
-            if (value.empty() && !known->empty_allowed) driver_refuse(usage, word + " lacks its value (an empty one was given)");
+            if (value.empty() && !known->empty_allowed)
+                driver_refuse(usage, word + " lacks its value (an empty one was given)");
             values_[word] = value;
         }
         if (operands_.size() < operands.least) driver_refuse(usage, "missing operands");

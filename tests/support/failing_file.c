@@ -1,5 +1,6 @@
 /* A file system of one file whose chosen sectors cannot be read (or written): the bytes of an image,
- * served as MOUNTPOINT/disk, every request that touches a chosen 512-byte sector answered EIO. A loop device over that file is a disk with bad sectors for the tests.
+ * served as MOUNTPOINT/disk, every request that touches a chosen 512-byte sector answered EIO. A loop device
+ * over that file is a disk with bad sectors for the tests.
  *
  *   failing-file MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]
  *

@@ -80,7 +80,8 @@ std::string settings_json(FXSettings& settings) {
 bool read_settings(FXSettings& settings, const char* file) {
     const std::string problem = driver_input_problem(file);
     if (problem.empty() && settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
-    std::fprintf(stderr, "tk-driver: %s\n", problem.empty() ? ("cannot read " + std::string(file)).c_str() : problem.c_str());
+    std::fprintf(stderr, "tk-driver: %s\n",
+                 problem.empty() ? ("cannot read " + std::string(file)).c_str() : problem.c_str());
     return false;
 }
 
@@ -130,7 +131,8 @@ int main(int argc, char** argv) {
         FXuint flags = 0;
         if (words.size() == 3 && !parse_flags(words[2].c_str(), flags))
             driver_refuse(usage(), "FLAGS is a whole number, not '" + words[2] + "'");
-        std::printf("%s\n", fxfilematch(FXWString(words[0].c_str(), "UTF-8"), FXWString(words[1].c_str(), "UTF-8"), flags)
+        std::printf("%s\n", fxfilematch(FXWString(words[0].c_str(), "UTF-8"),
+                                        FXWString(words[1].c_str(), "UTF-8"), flags)
                                 ? "true"
                                 : "false");
         return 0;

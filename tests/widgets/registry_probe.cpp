@@ -15,7 +15,8 @@
 int main(int argc, char** argv) {
     constexpr driver_usage usage{"registry_probe", "usage: registry_probe FOLDER SETTINGS_FILE\n", 2};
     const std::vector<std::string> words = driver_command_line(usage, argc, argv, 1, {}, {2, 2}).operands();
-    if (chdir(words[0].c_str()) != 0) driver_refuse(usage, "cannot change into " + words[0] + ": " + std::strerror(errno));
+    if (chdir(words[0].c_str()) != 0)
+        driver_refuse(usage, "cannot change into " + words[0] + ": " + std::strerror(errno));
     FXQRegistry registry;
     registry.setFileName(FXWString(words[1].c_str()));
     registry.writeStringEntry(FXWString("SETTINGS"), FXWString("name"), FXWString("new"));

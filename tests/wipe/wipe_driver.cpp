@@ -45,7 +45,8 @@ void on_progress(uint64_t position, uint64_t) {
     last = now;
 }
 
-constexpr driver_usage usage{"wipe-driver", "usage: wipe-driver DEVICE 'pass lines separated by |' [FIRST COUNT]\n", 64};
+constexpr driver_usage usage{"wipe-driver",
+                             "usage: wipe-driver DEVICE 'pass lines separated by |' [FIRST COUNT]\n", 64};
 
 // The algorithm the pass lines make, read before the device is opened: a line without a pattern
 // ("write = ", which a file reads as the zero byte) is a word left out, as is an empty line between
@@ -55,7 +56,8 @@ bool read_passes(const std::string& passes, WContainer& container, WRandom* rand
     size_t start = 0;
     for (;;) {
         const size_t bar = passes.find('|', start);
-        const std::string line = passes.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const std::string line =
+            passes.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         const size_t equals = line.find('=');
         if (line.find_first_not_of(' ') == std::string::npos ||
             (equals != std::string::npos && line.find_first_not_of(' ', equals + 1) == std::string::npos)) {
@@ -81,7 +83,8 @@ int main(int argc, char** argv) {
     if (operands.size() == 3) words.refuse("FIRST and COUNT go together");
     if (operands[0].empty()) words.refuse("DEVICE is empty");
     uint64_t first = 0, count = 0;
-    if (operands.size() == 4 && !(driver_number(operands[2].c_str(), first) && driver_number(operands[3].c_str(), count)))
+    if (operands.size() == 4 &&
+        !(driver_number(operands[2].c_str(), first) && driver_number(operands[3].c_str(), count)))
         words.refuse("FIRST and COUNT are whole numbers (decimal or 0x hexadecimal)");
     WProgramRandom random;
     WContainer container;
@@ -95,8 +98,9 @@ int main(int argc, char** argv) {
     }
     if (operands.size() == 2) count = disk->sectorCount();
     if (first > disk->sectorCount() || count > disk->sectorCount() - first)
-        words.refuse(std::to_string(count) + " sectors from sector " + std::to_string(first) + " are not all on " +
-                     device + ", which has " + std::to_string(disk->sectorCount()) + " sectors");
+        words.refuse(std::to_string(count) + " sectors from sector " + std::to_string(first) +
+                     " are not all on " + device + ", which has " + std::to_string(disk->sectorCount()) +
+                     " sectors");
     da_algorithm_wipe wipe(disk.get(), container.findAlgorithm(1));
     range_sectors = count;
     set_wipe_progress_hook(on_progress);
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
         std::string why = disk->writeRefusal();
         if (why.empty() && !disk->writable())
             why = std::string("the disk cannot be written (") +
-                  (::access(device.c_str(), W_OK) != 0 ? std::strerror(errno) : "the device is read-only") + ")";
+                  (::access(device.c_str(), W_OK) != 0 ? std::strerror(errno) : "the device is read-only") +
+                  ")";
         if (!why.empty()) std::fprintf(stderr, "wipe-driver: the run was aborted: %s\n", why.c_str());
     }
     return ok && wipe.outcome() == wipe_outcome::done ? 0 : 1;
