@@ -174,6 +174,22 @@ TEST_F(FileBrowser, AFileThatVanishesWhileListedEndsTheListingCleanly) {
     EXPECT_EQ(browser->nextEntry(FALSE), nullptr) << "the listing stays ended";
 }
 
+// A listing the views had not run to its end belongs to the directory it began in: once the browser
+// moved on, its next entries are never made items of the new directory (with names the new
+// directory does not hold, and paths that name nothing).
+TEST_F(FileBrowser, ALeftListingEndsWhenTheDirectoryChanges) {
+    std::unique_ptr<FXQFileBrowserItem> first(browser->nextEntry(TRUE));
+    ASSERT_TRUE(first);
+    browser->changeDirectory(FXWString(u"sub"), FALSE);
+    std::vector<std::string> after;
+    while (std::unique_ptr<FXQFileBrowserItem> next{browser->nextEntry(FALSE)}) {
+        after.push_back(utf8(next->getName()));
+        EXPECT_TRUE(next->exists()) << utf8(next->getPath()) << " is not there";
+    }
+    EXPECT_EQ(after, std::vector<std::string>{}) << "the listing of the top directory went on in sub/";
+    EXPECT_EQ(listing(), std::vector<std::string>{"inner.alg"});
+}
+
 TEST_F(FileBrowser, DriveKindsAreListedByTheDriveMask) {
     struct Case {
         int32_t kind;
