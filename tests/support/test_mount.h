@@ -28,8 +28,3 @@ private:
     std::string at_;
     bool mounted_ = false;
 };
-
-// Waits until no loop device has the file as its backing file and no process (other than this
-// one) has it open. The limit is far beyond any probe's open or FUSE program's last writes; empty
-// when the file is free, else what still holds it.
-std::string wait_for_file_release(const std::string& file);
