@@ -100,7 +100,8 @@ std::string detach_loop_device(const std::string& device) {
     // The device itself, not every holder of the file: a test may keep a second one over it.
     if (backing.empty()) return {};
     return wait_until_let_go(
-        backing, [&] { return backing_file_of(device) == backing ? device : std::string(); }, "after losetup -d");
+        backing, [&] { return backing_file_of(device) == backing ? device : std::string(); },
+        "after losetup -d");
 }
 
 std::string loop_device::unavailable() {
