@@ -361,7 +361,7 @@ def wrong_command_lines(work):
         "failing-file": [
             ([], 2, "missing operands"),
             ([mount_point, disk], 2, "missing operands"),
-            ([mount_point, disk, "-", "-", "extra"], 2, "too many operands from extra"),
+            ([mount_point, disk, "-", "-", "extra"], 2, "too many operands (from extra on)"),
             ([mount_point, "", "-"], 2, "an operand is empty"),
             (["--bogus", mount_point, disk, "-"], 2, "unknown option --bogus"),
             (["--help=1"], 2, "unknown option --help=1"),

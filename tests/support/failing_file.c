@@ -159,9 +159,12 @@ static const struct fuse_operations operations = {
 
 static const char usage_text[] = "usage: failing-file MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]\n";
 
-/* Refuses the command line: the reason, then the usage, on the error stream. */
+/* Refuses the command line: the reason (a format naming the word), then the usage, on the error
+ * stream. */
 static void refuse(const char* why, const char* word) {
-    fprintf(stderr, "failing-file: %s%s\n%s", why, word, usage_text);
+    fputs("failing-file: ", stderr);
+    fprintf(stderr, why, word);
+    fprintf(stderr, "\n%s", usage_text);
     exit(2);
 }
 
@@ -182,13 +185,13 @@ static int read_operands(int argc, char** argv, char* operands[4]) {
                 fputs(usage_text, stdout);
                 exit(0);
             }
-            refuse("unknown option ", word);
+            refuse("unknown option %s", word);
         }
-        if (!*word) refuse("an operand is empty", "");
-        if (count == 4) refuse("too many operands from ", word);
+        if (!*word) refuse("an operand is empty%s", "");
+        if (count == 4) refuse("too many operands (from %s on)", word);
         operands[count++] = word;
     }
-    if (count < 3) refuse("missing operands", "");
+    if (count < 3) refuse("missing operands%s", "");
     return count;
 }
 
