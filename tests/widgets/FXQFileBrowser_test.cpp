@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,57 @@ TEST_F(FileBrowser, ALeftListingEndsWhenTheDirectoryChanges) {
     }
     EXPECT_EQ(after, std::vector<std::string>{}) << "the listing of the top directory went on in sub/";
     EXPECT_EQ(listing(), std::vector<std::string>{"inner.alg"});
+}
+
+// The browser's own handles (the listed directory, the current item, a listing in progress) never
+// outlive what they stand for, whatever order its views list, choose, leave and move in: a seeded
+// walk of such steps, each taking the current item's own directories where it can, run under the
+// address sanitizer in the sanitizer build. Every entry listed is one of the listed directory's.
+TEST_F(FileBrowser, AWalkOfViewStepsKeepsEveryHandleSound) {
+    ASSERT_EQ(::mkdir((tmp / "sub/deeper").c_str(), 0755), 0);
+    write_file(tmp / "sub/deeper/last.txt", "z");
+    std::mt19937 random(2027);
+    std::vector<std::unique_ptr<FXQFileBrowserItem>> listed;
+    auto keep = [&](FXQFileBrowserItem* item) {
+        if (!item) return;
+        EXPECT_TRUE(item->refresh()) << utf8(item->getPath()) << " was listed but is not there";
+        listed.emplace_back(item);
+    };
+    for (int step = 0; step < 2000; ++step) {
+        FXQFileBrowserItem* current = browser->getCurrentItem();
+        switch (random() % 8) {
+        case 0:
+            for (FXQFileBrowserItem* item = browser->nextEntry(TRUE); item; item = browser->nextEntry(FALSE))
+                keep(item);
+            break;
+        case 1:
+            keep(browser->nextEntry(random() % 2 == 0));
+            break;
+        case 2:
+            if (!listed.empty())
+                browser->handle(nullptr, FXSEL(SEL_SELECTED, 0), listed[random() % listed.size()].get());
+            break;
+        case 3:
+            if (current && current->getDirectory()) browser->setDirectory(current->getDirectory(), FALSE);
+            break;
+        case 4:
+            if (current && current->getHoldingDirectory())
+                browser->setDirectory(current->getHoldingDirectory(), TRUE);
+            break;
+        case 5:
+            browser->changeDirectory(FXWString(random() % 2 ? u"sub" : u"sub/deeper"), FALSE);
+            break;
+        case 6:
+            if (current) browser->handle(nullptr, FXSEL(SEL_DESELECTED, 0), current);
+            break;
+        case 7:
+            if (listed.size() > 40) listed.erase(listed.begin(), listed.begin() + 20);
+            break;
+        }
+        if (i_dir* directory = browser->getDirectory(TRUE))
+            EXPECT_FALSE(FXQFileBrowserItem(directory).getPath().isEmpty());
+        if (FXQFileBrowserItem* now = browser->getCurrentItem()) EXPECT_FALSE(now->getPath().isEmpty());
+    }
 }
 
 TEST_F(FileBrowser, DriveKindsAreListedByTheDriveMask) {
