@@ -11,7 +11,7 @@
 # time and the ratio ours / peer per kind, the median over ROUNDS (default 3). Images live in
 # BENCH_DIR (default /var/tmp); KINDS (default "fat ext2 ext3") chooses what runs. SIZE_MIB is at
 # least 261 with fat among the kinds (fatresize shrinks no smaller FAT32 volume of mkfs.fat's), 32
-# with ext3, 8 with ext2 alone; less is refused.
+# with ext3, 7 with ext2 alone; less is refused.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
 read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
@@ -20,14 +20,15 @@ build=${operand_1:-build}
 size_mib=1024 rounds=3
 [ "$operand_count" -lt 2 ] || size_mib=$operand_2
 [ "$operand_count" -lt 3 ] || rounds=$operand_3
-# The smallest volume each kind is measured on, as the peer tools and the fill need it: fatresize
-# does not resize the 512-byte clusters mkfs.fat gives a FAT32 volume of 260 MiB or less, and below
-# 32 MiB an ext3 journal leaves the fill no room (ext2 works from 8 MiB).
+# The smallest volume each kind is measured on, as the peer tools and the fill need it (found by
+# running each size): fatresize does not resize the 512-byte clusters mkfs.fat gives a FAT32 volume
+# of 260 MiB or less; the fill's files do not fit an ext3 volume below 32 MiB, where the journal
+# takes its share, nor an ext2 volume of 6 MiB (every size from 7 MiB on ran).
 smallest=1
 for kind in ${KINDS:-fat ext2 ext3}; do
   case $kind in
     fat) least=261 ;;
-    ext2) least=8 ;;
+    ext2) least=7 ;;
     ext3) least=32 ;;
     *) refuse_command_line "KINDS names fat, ext2 and ext3, not $kind" ;;
   esac

@@ -48,6 +48,11 @@ OPERAND_CASES = [
     ("bench/fs_relocation.sh", ["build", "64", "1"], 2, "SIZE_MIB is a whole number from 261 to"),
     ("bench/fs_relocation.sh", ["build", "18446744073709551616", "1"], 2, "SIZE_MIB is a whole number from 261 to"),
     ("bench/fs_relocation.sh", ["build", "", "1"], 2, "SIZE_MIB is given empty"),
+    # The smallest sizes follow the kinds chosen (the optional fifth element: the environment).
+    ("bench/fs_relocation.sh", ["build", "31", "1"], 2, "SIZE_MIB is a whole number from 32 to",
+     {"KINDS": "ext2 ext3"}),
+    ("bench/fs_relocation.sh", ["build", "6", "1"], 2, "SIZE_MIB is a whole number from 7 to", {"KINDS": "ext2"}),
+    ("bench/fs_relocation.sh", ["build", "300", "1"], 2, "KINDS names fat, ext2 and ext3, not xfs", {"KINDS": "xfs"}),
     ("bench/fs_relocation.sh", ["build", "1", ""], 2, "ROUNDS is given empty"),
     ("bench/startup_size.py", ["--disks", "0"], 2, "a whole number from 1 to 256 is needed, not '0'"),
     ("bench/startup_size.py", ["--disks", "1,abc"], 2, "a whole number from 1 to 256 is needed, not 'abc'"),
@@ -194,16 +199,17 @@ def stand_ins(work, tmp):
     return folder
 
 
-def run(script, args, stand_in=False):
+def run(script, args, stand_in=False, more_env=None):
     """The script in an empty working folder with an empty temporary folder (BENCH_DIR too): its
     status, its output and whatever it left in either folder. A script that does not end within two
-    minutes is a failure, and is ended. With stand_in, the tools it would start are stand-ins."""
+    minutes is a failure, and is ended. With stand_in, the tools it would start are stand-ins;
+    more_env holds further environment variables."""
     with tempfile.TemporaryDirectory() as work:
         cwd, tmp = os.path.join(work, "cwd"), os.path.join(work, "tmp")
         os.mkdir(cwd)
         os.mkdir(tmp)
         args = [fake_build(work) if arg == FAKE_BUILD else arg for arg in args]
-        env = dict(os.environ, TMPDIR=tmp, BENCH_DIR=tmp, PYTHONDONTWRITEBYTECODE="")
+        env = dict(os.environ, TMPDIR=tmp, BENCH_DIR=tmp, PYTHONDONTWRITEBYTECODE="", **(more_env or {}))
         if stand_in:
             env["PATH"] = stand_ins(work, tmp) + os.pathsep + env["PATH"]
         env.pop("PYTHONDONTWRITEBYTECODE")
@@ -240,8 +246,8 @@ if os.geteuid() == 0:
     OPERAND_CASES += ROOT_CASES
 else:
     print("skipped: the sizes beyond BENCH_DIR's free space (the bench scripts check them as root)")
-for script, args, expected, text in OPERAND_CASES:
-    status, out, err, left = run(script, args)
+for script, args, expected, text, *more_env in OPERAND_CASES:
+    status, out, err, left = run(script, args, more_env=more_env[0] if more_env else None)
     check(status == expected, "%s %s: exit status %s, not %d (%s)" % (script, args, status, expected, err.strip()[-200:]))
     check(text in out + err, "%s %s: %r not said: %r" % (script, args, text, (out + err)[-300:]))
     check("Traceback" not in out + err, "%s %s: a traceback: %s" % (script, args, err[-500:]))
