@@ -236,9 +236,12 @@ TEST_F(FileBrowser, AWalkOfViewStepsKeepsEveryHandleSound) {
             if (listed.size() > 40) listed.erase(listed.begin(), listed.begin() + 20);
             break;
         }
-        if (i_dir* directory = browser->getDirectory(TRUE))
+        if (i_dir* directory = browser->getDirectory(TRUE)) {
             EXPECT_FALSE(FXQFileBrowserItem(directory).getPath().isEmpty());
-        if (FXQFileBrowserItem* now = browser->getCurrentItem()) EXPECT_FALSE(now->getPath().isEmpty());
+        }
+        if (FXQFileBrowserItem* now = browser->getCurrentItem()) {
+            EXPECT_FALSE(now->getPath().isEmpty());
+        }
     }
 }
 
