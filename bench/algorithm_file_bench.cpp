@@ -2,8 +2,13 @@
 // inverses (each definition or pass inverting the one before) and many patterns with names that
 // begin alike. Reading and making every pass's bytes must take time in proportion to the file.
 //
-//   cmake --build build --target algorithm_file_bench && build/bin/algorithm_file_bench
+//   cmake --build build --target algorithm_file_bench && build/bin/algorithm_file_bench [--benchmark_...]
+//
+// Google Benchmark's own options (--benchmark_filter=... and the rest, and --help) are taken; any
+// other word is refused with the usage (exit status 2), as the test drivers refuse theirs.
 #include <benchmark/benchmark.h>
+
+#include "tests/support/driver_command_line.h"
 
 #include <string>
 
@@ -57,3 +62,16 @@ void read_and_expand(benchmark::State& state) {
 BENCHMARK(read_and_expand<chained_definitions>)->Arg(20 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_and_expand<chained_random_passes>)->Arg(20 << 10)->Arg(128 << 10)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_and_expand<alike_names>)->Arg(20 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // The library takes its own options out of argv (and answers --help itself); what is left is
+    // a mistake.
+    benchmark::Initialize(&argc, argv);
+    constexpr driver_usage usage{
+        "algorithm_file_bench",
+        "usage: algorithm_file_bench [--benchmark_filter=REGEX ...] (--help lists them)\n", 2};
+    driver_command_line(usage, argc, argv, 1, {});
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,10 +4,15 @@
 //   copy   a 1024x768 drawImage       against memcpy of the image's bytes
 //   blend  a 1024x768 blendRectangle  against memset (a blend reads and writes every pixel)
 //
-//   cmake --build build --target draw_bench && build/bin/draw_bench [rounds]
+//   cmake --build build --target draw_bench && build/bin/draw_bench [ROUNDS]
+//
+// ROUNDS (1 to 1000, default 5) is read whole; --help prints the usage, and any other word is
+// refused with it (exit status 2), as the test drivers' command lines are read.
 #include "gr/context.h"
 #include "gr/image.h"
 #include "gr/region.h"
+#include "tests/support/driver_args.h"
+#include "tests/support/driver_command_line.h"
 
 #include <chrono>
 #include <cstdio>
@@ -41,7 +46,13 @@ void touch(const void* p) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    constexpr driver_usage usage{"draw_bench", "usage: draw_bench [ROUNDS]   (1 to 1000, default 5)\n", 2};
+    const driver_command_line words(usage, argc, argv, 1, {}, {0, 1});
+    uint64_t rounds_given = 5;
+    if (!words.operands().empty() && (!driver_number(words.operands()[0].c_str(), rounds_given) ||
+                                      rounds_given < 1 || rounds_given > 1000))
+        words.refuse("ROUNDS is a whole number from 1 to 1000, not '" + words.operands()[0] + "'");
+    const int rounds = int(rounds_given);
     const int inner = 20;
     std::printf("%-6s %5s %12s %12s %8s\n", "what", "bits", "per second", "memory op/s", "ratio");
     for (int bits : {16, 24, 32}) {

@@ -12,17 +12,32 @@
 # shrunk to 80 % by fatresize and by fs-driver, where no cluster need move: what it costs is the FATs
 # and the system area. Every result is checked by the kind's fsck. Prints each time and the ratio
 # ours / peer per kind, the median over ROUNDS (default 3). Images live in BENCH_DIR (default
-# /var/tmp); KINDS (default "fat ext2 ext3 fat-in-place") chooses what runs.
+# /var/tmp); KINDS (default "fat ext2 ext3 fat-in-place") chooses what runs. SIZE_MIB is at least 261
+# with fat or fat-in-place among the kinds (fatresize resizes no smaller FAT32 volume of mkfs.fat's),
+# 32 with ext3, 7 with ext2 alone; less is refused.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
-read_command_line "" 3 "$@"
+read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
 build=${operand_1:-build}
-# A number given empty is a mistake, not the default.
 size_mib=1024 rounds=3
 [ "$operand_count" -lt 2 ] || size_mib=$operand_2
 [ "$operand_count" -lt 3 ] || rounds=$operand_3
-check_whole_number SIZE_MIB "$size_mib" 1 16777216
+# The smallest volume each kind is measured on, as the peer tools and the fill need it (found by
+# running each size): fatresize does not resize the 512-byte clusters mkfs.fat gives a FAT32 volume
+# of 260 MiB or less; the fill's files do not fit an ext3 volume below 32 MiB, where the journal
+# takes its share, nor an ext2 volume of 6 MiB (every size from 7 MiB on ran).
+smallest=1
+for kind in ${KINDS:-fat ext2 ext3 fat-in-place}; do
+  case $kind in
+    fat | fat-in-place) least=261 ;;
+    ext2) least=7 ;;
+    ext3) least=32 ;;
+    *) refuse_command_line "KINDS names fat, ext2, ext3 and fat-in-place, not $kind" ;;
+  esac
+  [ "$least" -le "$smallest" ] || smallest=$least
+done
+check_whole_number SIZE_MIB "$size_mib" "$smallest" 16777216
 check_whole_number ROUNDS "$rounds" 1 1000
 bench_dir=${BENCH_DIR:-/var/tmp}
 driver=$(readlink -f -- "$build/bin/fs-driver" || true)

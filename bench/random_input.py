@@ -6,9 +6,8 @@ version is the test wiper_random_input), with what came of them and the rate of 
     bench/random_input.py [--build DIR] [--runs N] [--events N] [--seed S] [--jobs N] [--keep DIR]
 
 By default 750 runs of 1000 events, two at a time, on build/. For the address and undefined-
-behaviour sanitizers, give a build configured with
--DCMAKE_CXX_FLAGS='-fsanitize=address,undefined -fno-omit-frame-pointer' (and the same C and linker
-flags) as --build. A failing run prints its seed and mode and the end of the wiper's output; --keep
+behaviour sanitizers, give a build configured with -DWIPER_SANITIZE=address,undefined as --build
+(build-sanitize/, which `scripts/test --sanitize` makes). A failing run prints its seed and mode and the end of the wiper's output; --keep
 keeps its script and screenshots, and `tests/wiper/random_input.py BUILD --seed S --runs 1 --modes
 MODE` plays it again.
 

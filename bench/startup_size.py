@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Size and start-up time of the boot environment's wiper, printed as a small table.
 
-    bench/startup_size.py [--build DIR] [--rounds N] [--disks 1,8,16] [--busy] [--boot]
+    bench/startup_size.py [--build DIR] [--rounds N] [--disks 1,8,16|none] [--busy] [--boot]
 
 Sizes: the static wiper (build/boot/bin/wiper-static, made by `cmake --build build --target wiper-static`),
 its resource archive wiper.dat, the boot image's kernel and initramfs files (scripts/boot-image:
@@ -17,7 +17,7 @@ between the two files' modification times, stands for that writing and is taken 
 is the median of ROUNDS runs (7 by default) after one run that warms the caches.
 
 Start-up with more disks: the normal build's wiper to its first window over 1, 8 and 16 image-file
-disks (copies of the two scratch disks, taken in turn; --disks changes the counts, --disks '' leaves
+disks (copies of the two scratch disks, taken in turn; --disks changes the counts, --disks none leaves
 the rows out), each as the median of ROUNDS runs, and its ratio to the time with the first count.
 The disks' transfer rates are measured after the first window, so the ratio stays near 1. --busy
 measures these rows with a busy loop on every core beside them (a machine that is busy with
@@ -156,8 +156,9 @@ def main():
     parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"))
     parser.add_argument("--rounds", type=options.whole_number(1, 1000), default=7)
     # No disk at all is no count: the wiper would wait for one for ever.
-    parser.add_argument("--disks", type=options.whole_numbers(1, 256), default=[1, 8, 16],
-                        help="disk counts for the start-up rows, 1 to 256 each ('' for none)")
+    counts = options.whole_numbers(1, 256)
+    parser.add_argument("--disks", type=lambda text: [] if text == "none" else counts(text), default=[1, 8, 16],
+                        help="disk counts for the start-up rows, 1 to 256 each ('none' leaves the rows out)")
     parser.add_argument("--busy", action="store_true", help="the start-up rows with a busy loop on every core")
     parser.add_argument("--boot", action="store_true", help="also one boot in QEMU to the first window")
     args = options.parse(parser, sys.argv[1:])

@@ -18,7 +18,7 @@
 # deleted however the script ends.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
-read_command_line "" 3 "$@"
+read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
 build=${operand_1:-$(dirname -- "$0")/../build}
 # A number given empty is a mistake, not the default.

@@ -65,9 +65,10 @@ const char* distrust(const struct stat& st, bool folder) {
 }
 
 // The file at path when it may serve as a resource; null when there is none (silently, as for a
-// name the working directory does not hold, or a folder of that name), or when it is passed over
-// (said in one line on the error stream).
-si_file* open_local(const std::string& path, const char* name) {
+// name the working directory does not hold, or a folder of that name), or when it is passed over:
+// then passed_over says so, the first time a file is passed over (the caller says it in one line
+// with what serves instead).
+si_file* open_local(const std::string& path, std::string& passed_over) {
     std::string folder, leaf;
     const size_t slash = path.rfind('/');
     folder = slash == 0 ? "/" : path.substr(0, slash);
@@ -118,8 +119,7 @@ si_file* open_local(const std::string& path, const char* name) {
     static std::set<std::string> said;
     std::lock_guard<std::mutex> hold(said_lock);
     if (!said.insert(path).second) return nullptr;
-    std::fprintf(stderr, "resource %s: %s is passed over (%s); the resource archive's copy is used instead\n",
-                 name, path.c_str(), why);
+    passed_over = path + " is passed over (" + why + ")";
     return nullptr;
 }
 
@@ -131,8 +131,16 @@ si_file* open_resource(const char* name) {
     std::u16string wide;
     for (const char* p = name; *p; ++p)
         wide.push_back(char16_t(uint8_t(*p)));
-    if (si_file* file = open_local(posix_dir::join(posix_cwd()->path(), name), name)) return file;
-    return open_in_resource_archive(wide.c_str());
+    std::string passed_over;
+    if (si_file* file = open_local(posix_dir::join(posix_cwd()->path(), name), passed_over)) return file;
+    si_file* archived = open_in_resource_archive(wide.c_str());
+    // What serves instead is said as it is: the archive does not hold every resource (ICU's data,
+    // for one, is then ICU's own).
+    if (!passed_over.empty())
+        std::fprintf(stderr, "resource %s: %s; %s\n", name, passed_over.c_str(),
+                     archived ? "the resource archive's copy is used instead"
+                              : "the resource archive holds none either");
+    return archived;
 }
 
 si_file* open_in_resource_archive(const char16_t* name) {

@@ -1,8 +1,9 @@
 # The command line of the Python scripts (scripts/run, bench/*.py), read alike by each of them:
 # imported, never run. argparse prints the usage for --help and refuses an unknown option with it
 # (exit status 2); here are what it lacks: numbers read strictly within a range, folders that must
-# be there, and `--` before an option's value, so that a path starting with '-' can be given
-# (`--disk -- -x.img`, as `--disk=-x.img`).
+# be there, `--` before an option's value, so that a path starting with '-' can be given
+# (`--disk -- -x.img`, as `--disk=-x.img`), and the refusal of an empty value, of an option given
+# twice and of a shortened option name, as scripts/options.sh refuses them.
 
 import argparse
 import os
@@ -20,11 +21,11 @@ def whole_number(low, high):
 
 
 def whole_numbers(low, high):
-    """An argparse type: comma-separated whole numbers from low to high; '' is no number."""
+    """An argparse type: comma-separated whole numbers from low to high, at least one."""
     one = whole_number(low, high)
 
     def read(text):
-        return [one(part.strip()) for part in text.split(",")] if text.strip() else []
+        return [one(part.strip()) for part in text.split(",")]
     return read
 
 
@@ -37,19 +38,44 @@ def existing_folder(text):
 
 def parse(parser, argv):
     """The parser's reading of argv, where `OPTION -- VALUE` gives VALUE to an option that takes
-    one, whatever VALUE starts with."""
-    takes_value = {name for action in parser._actions if action.nargs is None and action.option_strings
-                   for name in action.option_strings}
+    one, whatever VALUE starts with. An option is named whole (a shortened one would be read as
+    another), takes a value that is not empty, and is given once unless it gathers values (an
+    "append" option); anything else is refused with the usage (exit status 2)."""
+    parser.allow_abbrev = False
+    actions = parser._option_string_actions
+    takes_value = {name for name, action in actions.items() if action.nargs is None}
     words = []
+    seen = set()
     i = 0
     while i < len(argv):
-        if argv[i] in takes_value and argv[i + 1:i + 2] == ["--"] and i + 2 < len(argv):
-            words.append("%s=%s" % (argv[i], argv[i + 2]))
-            i += 3
-            continue
-        if argv[i] == "--":
+        word = argv[i]
+        if word == "--":
             words += argv[i:]
             break
-        words.append(argv[i])
-        i += 1
+        name, value, step = word, None, 1
+        if word.startswith("--") and "=" in word:
+            name, value = word.split("=", 1)
+        if name not in takes_value:
+            words.append(word)
+            i += 1
+            continue
+        if value is None:
+            if argv[i + 1:i + 2] == ["--"] and i + 2 < len(argv):
+                value, step = argv[i + 2], 3
+            elif i + 1 < len(argv) and not argv[i + 1].startswith("-"):
+                value, step = argv[i + 1], 2
+            else:
+                # No value, or an option where it would be: argparse says so.
+                words.append(word)
+                i += 1
+                continue
+        if value == "":
+            parser.error("%s needs a value, not an empty one" % name)
+        action = actions[name]
+        if not isinstance(action, argparse._AppendAction):
+            if action.dest in seen:
+                parser.error("%s is given twice" % name)
+            seen.add(action.dest)
+        words.append("%s=%s" % (name, value))
+        i += step
     return parser.parse_args(words)

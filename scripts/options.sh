@@ -3,7 +3,8 @@
 # script before it builds or makes anything; an unknown option is refused with it (exit status 2);
 # `--` ends the options, so that an operand starting with '-' (a path) can follow; right after an
 # option that takes a value, `--` says that the word after it is that value, whatever it starts with
-# (`--image -- -x`).
+# (`--image -- -x`). An option given twice, an empty value or operand and an operand too many are
+# refused alike.
 
 # The comment at the head of the running script, after its first line, without the '#'s.
 script_usage() {
@@ -17,22 +18,41 @@ refuse_command_line() { # REASON
     exit 2
 }
 
-# read_command_line "VALUE_OPTIONS" MAX_OPERANDS "$@"
+# note_option OPTION: refuses the command line when OPTION was given before in it: an option that
+# takes one value given twice would keep one of them without a word.
+_noted_options=""
+note_option() {
+    case " $_noted_options " in
+        *" $1 "*) refuse_command_line "$1 is given twice" ;;
+    esac
+    _noted_options="$_noted_options $1"
+}
+
+# check_option_value OPTION VALUE: refuses an empty value, which is a mistake (an unset shell
+# variable, say), never the option's default.
+check_option_value() {
+    [ -n "$2" ] || refuse_command_line "$1 needs a value, not an empty one"
+}
+
+# read_command_line "VALUE_OPTIONS" "OPERAND_NAMES" "$@"
 # VALUE_OPTIONS: the script's options that take a value, blank-separated ("--image"); the value of
-# each one given is stored in option_NAME (option_image), an option not given leaves it empty. The
-# operands, at most MAX_OPERANDS, go to operand_1 ... (each empty when not given); operand_count
-# counts them. Options may stand anywhere before `--`.
+# each one given is stored in option_NAME (option_image), an option not given leaves it empty; each
+# may be given once, with a value that is not empty. OPERAND_NAMES: the names of the operands the
+# script takes, in order, each optional ("OUT_DIR BUILD_DIR"); they go to operand_1 ... (each empty
+# when not given) and operand_count counts them. An operand given empty is refused (left out, it
+# takes its default), and so is one too many. Options may stand anywhere before `--`.
 read_command_line() {
     _value_options=$1
-    _max=$2
+    _operand_names=$2
     shift 2
+    _noted_options=""
     for _name in $_value_options; do
         eval "option_$(echo "${_name#--}" | tr - _)="
     done
-    _i=1
-    while [ "$_i" -le "$_max" ]; do
-        eval "operand_$_i="
-        _i=$((_i + 1))
+    _max=0
+    for _name in $_operand_names; do
+        _max=$((_max + 1))
+        eval "operand_$_max="
     done
     operand_count=0
     _ended=""
@@ -51,12 +71,15 @@ read_command_line() {
                 -?*)
                     case " $_value_options " in
                         *" $1 "*)
+                            note_option "$1"
                             [ $# -ge 2 ] || refuse_command_line "$1 needs a value"
                             if [ "$2" = -- ] && [ $# -ge 3 ]; then
+                                check_option_value "$1" "$3"
                                 eval "option_$(echo "${1#--}" | tr - _)=\$3"
                                 shift 3
                                 continue
                             fi
+                            check_option_value "$1" "$2"
                             eval "option_$(echo "${1#--}" | tr - _)=\$2"
                             shift 2
                             continue
@@ -68,6 +91,7 @@ read_command_line() {
         fi
         operand_count=$((operand_count + 1))
         [ "$operand_count" -le "$_max" ] || refuse_command_line "too many operands (from $1 on)"
+        [ -n "$1" ] || refuse_command_line "$(echo $_operand_names | cut -d' ' -f"$operand_count") is given empty (left out, it takes its default)"
         eval "operand_$operand_count=\$1"
         shift
     done

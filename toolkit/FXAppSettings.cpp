@@ -141,8 +141,10 @@ FXint FXAppSettings::parseOptions(int& argc, char** argv, const char* className,
             argv[kept++] = argv[i];
             continue;
         }
+        // Every refusal names the class and the method alike ("FXApp::init: ..."), as the other
+        // toolkit diagnostics do.
         if (i + 1 >= argc) {
-            fxwarning("%s:init: missing argument for %s.\n", className, argv[i]);
+            fxwarning("%s::init: missing argument for %s.\n", className, argv[i]);
             return 1;
         }
         long value = 0;

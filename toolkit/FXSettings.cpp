@@ -143,21 +143,18 @@ void FXSettings::openWrite(void*& handle, const FXWString& filename) {
     handle = fxwfopen(filename, FXWString(L"w"));
 }
 
-FXbool FXSettings::readLine(char* buffer, FXint size, void* handle) {
-    FILE* file = static_cast<FILE*>(handle);
+FXbool FXSettings::takeLine(char* buffer, FXint size, void* handle, int (*next)(void*), FXbool dropReturns) {
     if (size <= 0) return FALSE;
     FXint count = 0;
     bool any = false;
     while (count < size - 1) {
-        int c = std::getc(file);
-        if (c == EOF) break;
+        int c = next(handle);
+        if (c < 0) break;
         any = true;
+        if (c == '\r' && dropReturns) continue;
         if (c == '\0') {
-            // A NUL byte, which only damage puts into a text file, ends what the line says but not
-            // the line: the rest of it up to its line end is passed over, so the next line is
-            // still read as a line of its own.
-            while (c != EOF && c != '\n')
-                c = std::getc(file);
+            while (c >= 0 && c != '\n')
+                c = next(handle);
             if (c == '\n') buffer[count++] = '\n';
             break;
         }
@@ -166,6 +163,11 @@ FXbool FXSettings::readLine(char* buffer, FXint size, void* handle) {
     }
     buffer[count] = '\0';
     return any ? TRUE : FALSE;
+}
+
+FXbool FXSettings::readLine(char* buffer, FXint size, void* handle) {
+    return takeLine(
+        buffer, size, handle, [](void* file) { return std::getc(static_cast<FILE*>(file)); }, FALSE);
 }
 
 FXbool FXSettings::closeFile(void* handle, FXbool reading) {

@@ -75,6 +75,12 @@ protected:
     // One line (or the first size - 1 bytes of it), NUL-terminated, its line end kept when it
     // fits; FALSE at the end.
     virtual FXbool readLine(char* buffer, FXint size, void* handle);
+    // readLine's work over any source of bytes: next answers the handle's next byte, or -1 at the
+    // end or on an error. A NUL byte, which only damage puts into a text file, ends what the line
+    // says but not the line: the rest of it up to its line end is passed over, so the next line is
+    // still read as one of its own. With dropReturns, carriage returns never stay in the line.
+    static FXbool takeLine(char* buffer, FXint size, void* handle, int (*next)(void* handle),
+                           FXbool dropReturns);
     // FALSE when anything written to the file was lost.
     virtual FXbool closeFile(void* handle, FXbool reading);
     virtual void writeText(const char* text, void* handle);

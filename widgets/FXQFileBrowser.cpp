@@ -272,6 +272,10 @@ void FXQFileBrowser::setDirectory(i_dir* directory, FXbool notify) {
     if (currentDir && currentDir->relation(directory) == 0) return;
     i_dir* same = directory->open_dir(u".");
     if (!same) return;
+    // A listing left unfinished belongs to the directory it began in: its further entries would
+    // be taken for the new directory's.
+    delete lister;
+    lister = nullptr;
     delete currentDir;
     currentDir = same;
     if (!currentItem) currentItem = new FXQFileBrowserItem(directory);

@@ -112,28 +112,19 @@ void FXQRegistry::openWrite(void*& handle, const FXWString& filename) {
 }
 
 FXbool FXQRegistry::readLine(char* buffer, FXint size, void* handle) {
-    auto* file = static_cast<i_file*>(handle);
-    if (size <= 0 || !file) return FALSE;
-    FXint count = 0;
-    bool any = false;
-    while (count < size - 1) {
-        char byte = 0;
+    if (!handle) return FALSE;
+    // Lines may end in CR LF: the carriage return never stays in the line. A NUL ends what the line
+    // says, as in every settings file.
+    const auto next = [](void* opened) -> int {
+        auto* file = static_cast<i_file*>(opened);
+        unsigned char byte = 0;
         uint32_t done = 0;
         file->read(&byte, 1, done);
-        if (done != 1) {
-            if (file->error == FO_OK) file->error = FO_SHORT;
-            break;
-        }
-        any = true;
-        // Lines may end in CR LF: the carriage return never stays in the line. A NUL byte, which
-        // only damage puts into a text file, would end the line early for the parser and join
-        // what follows it to the next line: it is left out too.
-        if (byte == '\r' || byte == '\0') continue;
-        buffer[count++] = byte;
-        if (byte == '\n') break;
-    }
-    buffer[count] = '\0';
-    return any ? TRUE : FALSE;
+        if (done == 1) return byte;
+        if (file->error == FO_OK) file->error = FO_SHORT;
+        return -1;
+    };
+    return takeLine(buffer, size, handle, next, TRUE);
 }
 
 FXbool FXQRegistry::closeFile(void* handle, FXbool reading) {

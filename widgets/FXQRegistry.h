@@ -37,7 +37,8 @@ protected:
     // The handle is the file library's i_file while reading, its o_file while writing.
     void openRead(void*& handle, const FXWString& filename) override;
     void openWrite(void*& handle, const FXWString& filename) override;
-    // One line, carriage returns and NUL bytes dropped, the line feed kept when it fits.
+    // One line, carriage returns dropped, the line feed kept when it fits; a NUL byte ends what the
+    // line says, as FXSettings reads it.
     FXbool readLine(char* buffer, FXint size, void* handle) override;
     FXbool closeFile(void* handle, FXbool reading) override;
     void writeText(const char* text, void* handle) override;

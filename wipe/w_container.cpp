@@ -148,8 +148,12 @@ bool WContainer::parseLine(std::string_view line, WAlgorithm*& current) {
     if (in_common_) {
         if (equals_nocase(key, "cp")) {
             // A code page that cannot be opened would turn every name and description of the file
-            // into nothing: the line is refused.
+            // into nothing: the line is refused. So is a name with a control character (before a
+            // comma, say): no code page is named so, and saved back at a line's end the character
+            // would be lost on the next read, so that the file would not read back as it was saved.
             const std::string name(values[0].substr(0, 255));
+            for (unsigned char c : name)
+                if (c < 32) return false;
             if (!use_converter(name.c_str())) return false;
             setCodePage(name);
         }

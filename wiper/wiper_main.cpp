@@ -54,13 +54,37 @@ void loadFontOrExit() {
     }
 }
 
-// --help (or -h) anywhere before a toolkit option's value asks for the usage alone.
-bool asksForUsage(int argc, char** argv) {
+// What the command line asks for. The wiper takes the toolkit's own options ("-tracelevel N",
+// "-maxcolors N", each once; a missing or bad value is the toolkit's to refuse) and --help (or -h);
+// anything else (another option, an operand, "--") is a mistake, refused before anything is opened.
+struct CommandLine {
+    bool usage = false;
+    std::string refusal; // empty when the line is taken
+};
+
+CommandLine readCommandLine(int argc, char** argv) {
+    CommandLine line;
+    bool trace = false, colours = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-tracelevel") == 0 || std::strcmp(argv[i], "-maxcolors") == 0) ++i;
-        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+        const std::string word = argv[i];
+        if (word == "-tracelevel" || word == "-maxcolors") {
+            bool& seen = word == "-tracelevel" ? trace : colours;
+            if (seen) {
+                line.refusal = word + " is given twice";
+                return line;
+            }
+            seen = true;
+            ++i;
+        } else if (word == "--help" || word == "-h") {
+            line.usage = true;
+            return line;
+        } else {
+            line.refusal =
+                (word.size() > 1 && word[0] == '-' ? "unknown option " : "unexpected operand ") + word;
+            return line;
+        }
     }
-    return false;
+    return line;
 }
 
 constexpr const char* keyboardResource = "keyboard.kbd";
@@ -87,15 +111,21 @@ void checkKeyboardOrExit() {
 int runWiper(int argc, char** argv, WiperLoop loop) {
     install_icu_data();
     load_message_catalogue_or_abort();
-    // The usage is printed before the font, the display or a disk is touched.
-    if (asksForUsage(argc, argv)) {
+    // The usage, asked for or with a refusal, is printed before the font, the display or a disk is
+    // touched.
+    const CommandLine line = readCommandLine(argc, argv);
+    if (line.usage || !line.refusal.empty()) {
         const char* program = argc > 0 && argv[0] ? argv[0] : "wiper";
         const char* slash = std::strrchr(program, '/');
+        program = slash ? slash + 1 : program;
         std::string text;
-        fxqformat(usageText, {icu::Formattable(icu::UnicodeString::fromUTF8(slash ? slash + 1 : program))})
-            .toUTF8String(text);
-        std::printf("%s\n", text.c_str());
-        return 0;
+        fxqformat(usageText, {icu::Formattable(icu::UnicodeString::fromUTF8(program))}).toUTF8String(text);
+        if (line.usage) {
+            std::printf("%s\n", text.c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "%s: %s\n%s\n", program, line.refusal.c_str(), text.c_str());
+        return 2;
     }
     loadFontOrExit();
     checkKeyboardOrExit();

@@ -1,6 +1,7 @@
 // The wiper from start to end, for its own entry and for test programs that watch it run: the
 // resources, the application, the engines, the display, the scan, the first window run modally,
-// and everything torn down in the reverse order. Answers main's exit status (always 0).
+// and everything torn down in the reverse order. Answers main's exit status: 0, or 2 for a command
+// line it does not take (said with the usage).
 #pragma once
 
 class FXDialogBox;

@@ -50,7 +50,9 @@
 //                     command line (an option missing or unreadable, no such algorithm file,
 //                     algorithm, disk or area).
 //
-// Without a command, or with an unknown one, the driver says how it is used and exits 64.
+// Without a command, or with an unknown one, the driver says how it is used and exits 64, as for
+// any other wrong command line (an unknown option, an operand too many, an option given twice or
+// without its value); --help prints the usage and exits 0.
 //
 // The device tree is read under WIPER_SYSROOT, as the program reads it.
 #include <algorithm>
@@ -91,6 +93,7 @@
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
 #include "tests/support/driver_args.h"
+#include "tests/support/driver_command_line.h"
 
 namespace {
 
@@ -372,52 +375,57 @@ std::string utf8(const icu::UnicodeString& text) {
 // Bad usage has a code of its own (EX_USAGE), apart from a wipe that failed (2).
 constexpr int BAD_USAGE = 64;
 
-int wipe_usage(const char* why) {
-    std::fprintf(stderr, "da-driver wipe: %s\n", why);
-    return BAD_USAGE;
-}
+constexpr const char* usage_text =
+    "usage: da-driver list\n"
+    "       da-driver run FILE|-\n"
+    "       da-driver wipe --disk N [--at SECTOR] --algorithms FILE --algorithm NUM (from 1)\n"
+    "                      [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]\n"
+    "                      [--hold-at-progress K]\n";
+constexpr driver_usage usage{"da-driver", usage_text, BAD_USAGE};
+constexpr driver_usage wipe_usage_of{"da-driver wipe", usage_text, BAD_USAGE};
 
 int wipe_command(int argc, char** argv) {
+    const driver_command_line words(wipe_usage_of, argc, argv, 2,
+                                    {{"--disk"},
+                                     {"--at"},
+                                     {"--algorithms"},
+                                     {"--algorithm"},
+                                     {"--after"},
+                                     {"--on-error"},
+                                     {"--hold-at-progress"}});
+    // Numbers only: a quoted character is a run line's argument, not a disk or a sector.
+    auto number = [&](const char* option, uint64_t& value) {
+        const char* text = words.value(option);
+        if (text && !driver_number(text, value))
+            words.refuse(std::string("cannot read ") + option + " " + text);
+        return text != nullptr;
+    };
     uint64_t disk_number = 0, at = 0, algorithm_number = 0;
-    bool have_disk = false, have_at = false, have_algorithm = false;
-    std::string algorithms, after = "nothing", policy = "abort";
-    for (int i = 2; i < argc; ++i) {
-        std::string option = argv[i];
-        if (i + 1 >= argc) return wipe_usage("an option lacks its value");
-        std::string value = argv[++i];
-        // Numbers only: a quoted character is a run line's argument, not a disk or a sector.
-        if (option == "--disk" && driver_number(value.c_str(), disk_number)) {
-            have_disk = true;
-            continue;
-        }
-        if (option == "--at" && driver_number(value.c_str(), at)) {
-            have_at = true;
-            continue;
-        }
-        if (option == "--algorithm" && driver_number(value.c_str(), algorithm_number)) {
-            have_algorithm = true;
-            continue;
-        }
-        if (option == "--hold-at-progress" && driver_number(value.c_str(), hold_at_progress)) continue;
-        if (option == "--algorithms") algorithms = value;
-        else if (option == "--after") after = value;
-        else if (option == "--on-error") policy = value;
-        else return wipe_usage(("cannot read " + option + " " + value).c_str());
-    }
-    if (have_algorithm && !algorithm_number) return wipe_usage("--algorithm counts from 1 (the file's first algorithm)");
-    if (!have_disk || algorithms.empty() || !have_algorithm) return wipe_usage("--disk, --algorithms and --algorithm are needed");
-    if (!disk_number) return wipe_usage("--disk counts from 1 (the first disk that da-driver list shows)");
-    if (disk_number > UINT32_MAX) return wipe_usage("no such disk");
+    const bool have_disk = number("--disk", disk_number);
+    const bool have_at = number("--at", at);
+    const bool have_algorithm = number("--algorithm", algorithm_number);
+    number("--hold-at-progress", hold_at_progress);
+    const std::string algorithms = words.has("--algorithms") ? words.value("--algorithms") : "";
+    const std::string after = words.has("--after") ? words.value("--after") : "nothing";
+    const std::string policy = words.has("--on-error") ? words.value("--on-error") : "abort";
+    if (have_algorithm && !algorithm_number)
+        words.refuse("--algorithm counts from 1 (the file's first algorithm)");
+    if (!have_disk || algorithms.empty() || !have_algorithm)
+        words.refuse("--disk, --algorithms and --algorithm are needed");
+    if (!disk_number) words.refuse("--disk counts from 1 (the first disk that da-driver list shows)");
+    if (disk_number > UINT32_MAX) words.refuse("no such disk");
     after_wipe action = after == "nothing" ? after_wipe::nothing
                         : after == "delete" ? after_wipe::remove
                         : after == "format" ? after_wipe::format
                                             : after_wipe(-1);
-    if (int(action) < 0) return wipe_usage("--after is nothing, delete or format");
+    if (int(action) < 0) words.refuse("--after is nothing, delete or format");
     if (policy == "abort") io_policy = IO_ABORT;
     else if (policy == "retry") io_policy = IO_RETRY;
     else if (policy == "ignore") io_policy = IO_IGNORE;
     else if (policy == "ignore-all") io_policy = IO_IGNORE_ALL;
-    else return wipe_usage("--on-error is abort, retry, ignore or ignore-all");
+    else
+        words.refuse("--on-error is abort, retry, ignore or ignore-all");
+    auto wipe_usage = [&](const char* why) -> int { words.refuse(why); };
 
     std::string text, why;
     if (!driver_read_file(algorithms, text, why)) return wipe_usage(why.c_str());
@@ -534,23 +542,24 @@ int wipe_command(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "wipe") == 0) return wipe_command(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return list();
-    if (argc >= 3 && std::strcmp(argv[1], "run") == 0) {
-        if (std::strcmp(argv[2], "-") == 0) return run(std::cin);
-        const std::string problem = driver_input_problem(argv[2]);
-        std::ifstream file(argv[2]);
+    const std::string command = driver_command(usage, argc, argv);
+    if (command == "wipe") return wipe_command(argc, argv);
+    if (command == "list") {
+        driver_command_line(usage, argc, argv, 2, {});
+        return list();
+    }
+    if (command == "run") {
+        const driver_command_line words(usage, argc, argv, 2, {}, {1, 1});
+        const std::string& path = words.operands()[0];
+        if (path == "-") return run(std::cin);
+        const std::string problem = driver_input_problem(path);
+        std::ifstream file(path);
         if (!problem.empty() || !file) {
-            std::fprintf(stderr, "da-driver: %s\n", problem.empty() ? ("cannot open " + std::string(argv[2])).c_str()
-                                                                  : problem.c_str());
+            std::fprintf(stderr, "da-driver: %s\n",
+                         problem.empty() ? ("cannot open " + path).c_str() : problem.c_str());
             return 2;
         }
         return run(file);
     }
-    std::fprintf(stderr, "usage: da-driver list\n"
-                         "       da-driver run FILE|-\n"
-                         "       da-driver wipe --disk N [--at SECTOR] --algorithms FILE --algorithm NUM (from 1)\n"
-                         "                      [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]\n"
-                         "                      [--hold-at-progress K]\n");
-    return BAD_USAGE;
+    driver_refuse(usage, "unknown command " + command);
 }

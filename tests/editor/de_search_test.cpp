@@ -46,13 +46,18 @@ std::unique_ptr<icu::Collator> root_collator() {
     return c;
 }
 
-int32_t encoding_index(const std::string& name) {
-    static bool opened = false;
-    if (!opened) {
+// The editor's converters, opened on the first need and closed again as the program ends (as the
+// wiper does with de_done), so that the leak checker of the sanitizer build finds none left open.
+struct search_editor_state {
+    search_editor_state() {
         EXPECT_EQ(load_message_catalogue(), catalogue_status::ok);
         de_init(nullptr, nullptr);
-        opened = true;
     }
+    ~search_editor_state() { de_done(); }
+};
+
+int32_t encoding_index(const std::string& name) {
+    static const search_editor_state opened;
     return name.empty() ? -1 : de_encoding_by_name(name);
 }
 

@@ -119,7 +119,12 @@ TEST_F(PlantedResource, ALyingUnicodePackageIsPassedOverOrRefusedNeverFollowed) 
     ASSERT_EQ(run_command(as_nobody("cp " + shell_quote(ground_ / "lying.dat") + " " + shell_quote(planted))),
               0);
     std::string said = run(ground_.shared(), "icu wpt probe");
-    EXPECT_NE(said.find(planted + " is passed over (it belongs to another user)"), std::string::npos) << said;
+    // The archive holds no Unicode data: the line does not promise a copy from it.
+    EXPECT_NE(said.find(planted +
+                        " is passed over (it belongs to another user); the resource archive holds none "
+                        "either\n"),
+              std::string::npos)
+        << said;
     EXPECT_NE(said.find("source: built-in\nitem: U_FILE_ACCESS_ERROR\nconverter: U_ZERO_ERROR\n"),
               std::string::npos)
         << said;

@@ -7,6 +7,8 @@
 //   resource_probe catalogue          the load status, then texts 295, 296, 298 and 1124
 //   resource_probe catalogue-or-abort the program's start-up path: aborts when the catalogue fails
 //   resource_probe icu TYPE NAME      where ICU's data comes from, then ICU data item NAME.TYPE
+//
+// --help prints the usage; a wrong command line is refused with it (exit status 2).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +20,7 @@
 #include "files/catalogue.h"
 #include "files/icu_data.h"
 #include "files/resource.h"
+#include "tests/support/driver_command_line.h"
 
 namespace {
 
@@ -35,7 +38,27 @@ std::string utf8(const char16_t* text) {
     return out;
 }
 
+constexpr driver_usage usage{"resource_probe",
+                             "usage: resource_probe open NAME... (--replace FROM TO between names)\n"
+                             "       resource_probe catalogue | catalogue-or-abort | icu TYPE NAME\n",
+                             2};
+
 int open_names(int count, char** names) {
+    // The whole line is read before the first name is opened.
+    int opened = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string word = names[i];
+        if (word == "--help" || word == "-h") driver_print_usage(usage);
+        if (word == "--replace") {
+            if (i + 2 >= count) driver_refuse(usage, "--replace needs FROM and TO");
+            i += 2;
+        } else if (driver_option_word(word)) {
+            driver_refuse(usage, "unknown option " + word);
+        } else {
+            ++opened;
+        }
+    }
+    if (!opened) driver_refuse(usage, "open needs a NAME");
     for (int i = 0; i < count; ++i) {
         if (std::strcmp(names[i], "--replace") == 0 && i + 2 < count) {
             // The files of a running program change under it, as an update of its archive would.
@@ -89,15 +112,19 @@ int icu_data(const char* type, const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "open") == 0) return open_names(argc - 2, argv + 2);
-    if (argc == 2 && std::strcmp(argv[1], "catalogue") == 0) return catalogue();
-    if (argc == 2 && std::strcmp(argv[1], "catalogue-or-abort") == 0) {
+    const std::string command = driver_command(usage, argc, argv);
+    if (command == "open") return open_names(argc - 2, argv + 2);
+    if (command == "catalogue" || command == "catalogue-or-abort") {
+        driver_command_line(usage, argc, argv, 2, {});
+        if (command == "catalogue") return catalogue();
         load_message_catalogue_or_abort();
         std::printf("loaded\n");
         return 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "icu") == 0) return icu_data(argv[2], argv[3]);
-    std::fprintf(stderr,
-                 "usage: resource_probe open NAME... | catalogue | catalogue-or-abort | icu TYPE NAME\n");
-    return 2;
+    if (command == "icu") {
+        const std::vector<std::string> words =
+            driver_command_line(usage, argc, argv, 2, {}, {2, 2}).operands();
+        return icu_data(words[0].c_str(), words[1].c_str());
+    }
+    driver_refuse(usage, "unknown command " + command);
 }

@@ -13,36 +13,43 @@
 // and print the destination's record. "kind_name" names the kind as the program's lists do (ext4 for
 // an ext2/ext3 kind whose volume uses ext4's features). An NTFS label is
 // given as UTF-8 and stored as UTF-16. Exit status: 0 success, 1 the engine reported a failure, 2 bad
-// usage or the disk could not be opened. --help prints the usage.
+// usage or the disk could not be opened. --help prints the usage. K is the engine's kind; 0 is none,
+// and creating it erases the signatures of whatever the area held.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "disks/disk_u.h"
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/iface.h"
 #include "fsengine/ntfs/ntfs_messages.h"
 #include "tests/support/driver_args.h"
+#include "tests/support/driver_command_line.h"
 
 using namespace resizer;
 
 namespace {
 
-void print_usage(std::FILE* to) {
-    std::fprintf(to, "usage: fs-driver analyse|check|create|label IMAGE --first S [--count N] [--kind K] "
-                         "[--label L] [--cluster SECTORS]\n"
-                         "       fs-driver resize IMAGE --first S --count N --to-first S2 --to-count N2 [--kind K] "
-                         "[--cluster-size BYTES]\n"
-                         "       fs-driver copy IMAGE --first S --count N --dest IMAGE2 --to-first S2 --to-count N2 "
-                         "[--kind K] [--cluster-size BYTES]\n");
-}
+constexpr driver_usage usage{
+    "fs-driver",
+    "usage: fs-driver analyse|check IMAGE --first S [--count N] [--kind K]\n"
+    "       fs-driver create IMAGE --first S [--count N] --kind K [--label L] [--cluster SECTORS]\n"
+    "       fs-driver label IMAGE --first S [--count N] [--kind K] --label L\n"
+    "       fs-driver resize IMAGE --first S --count N --to-first S2 --to-count N2 [--kind K] "
+    "[--cluster-size BYTES]\n"
+    "       fs-driver copy IMAGE --first S --count N --dest IMAGE2 --to-first S2 --to-count N2 "
+    "[--kind K] [--cluster-size BYTES]\n"
+    "K: 0 none (create erases the signatures: the area's first 68 KiB and last 512 bytes are zeroed),\n"
+    "   1 ReiserFS, 2 ext3, 3 ext2, 4 NTFS, 5 FAT12/16, 6 FAT32, 7 Linux swap\n",
+    2};
 
-int usage(const char* why) {
-    std::fprintf(stderr, "fs-driver: %s\n", why);
-    print_usage(stderr);
+int usage_error(const char* why) {
+    std::fprintf(stderr, "fs-driver: %s\n%s", why, usage.text);
     return 2;
 }
 
@@ -174,74 +181,62 @@ void print_result(const std::string& operation, coded_message m, const partition
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        print_usage(stdout);
-        return 0;
-    }
-    if (argc < 3) return usage("missing operation or image");
-    const std::string operation = argv[1];
-    const std::string path = argv[2];
-    uint64_t first = 0, count = 0, kind = 0, cluster = 0, to_first = 0, to_count = 0, cluster_bytes = 0;
-    bool have_first = false, have_count = false, have_kind = false, have_label = false;
-    bool have_to_first = false, have_to_count = false, have_cluster = false, have_dest = false;
-    std::string label, dest_path;
-    for (int i = 3; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (i + 1 >= argc) return usage(("missing value for " + option).c_str());
-        const char* value = argv[++i];
-        if (option == "--first")
-            have_first = parse_number(value, first);
-        else if (option == "--count")
-            have_count = parse_number(value, count);
-        else if (option == "--kind")
-            have_kind = parse_number(value, kind);
-        else if (option == "--cluster") {
-            if (!parse_number(value, cluster) || cluster > 255) return usage("--cluster takes 0 to 255 sectors");
-        }
-        else if (option == "--to-first")
-            have_to_first = parse_number(value, to_first);
-        else if (option == "--to-count")
-            have_to_count = parse_number(value, to_count);
-        else if (option == "--cluster-size")
-            have_cluster = parse_number(value, cluster_bytes);
-        else if (option == "--dest") {
-            have_dest = true;
-            dest_path = value;
-        } else if (option == "--label") {
-            have_label = true;
-            label = value;
-        } else
-            return usage(("unknown option " + option).c_str());
-        if ((option == "--first" && !have_first) || (option == "--count" && !have_count) ||
-            (option == "--kind" && !have_kind) || (option == "--to-first" && !have_to_first) ||
-            (option == "--to-count" && !have_to_count) || (option == "--cluster-size" && !have_cluster))
-            return usage(("not a number: " + std::string(value)).c_str());
-    }
-    if (!have_first) return usage("--first is required");
+    const std::string operation = driver_command(usage, argc, argv);
     const bool relocation = operation == "resize" || operation == "copy";
-    if (operation != "analyse" && operation != "check" && operation != "create" && operation != "label" &&
-        !relocation)
-        return usage(("unknown operation " + operation).c_str());
+    // Each operation takes the options it uses: one it would pass over is a mistake said.
+    const driver_option area[] = {{"--first"}, {"--count"}, {"--kind"}};
+    std::vector<driver_option> options(std::begin(area), std::end(area));
+    // An empty label blanks the volume's.
+    const driver_option label_option{"--label", true, true};
+    if (operation == "create")
+        options.insert(options.end(), {label_option, {"--cluster"}});
+    else if (operation == "label")
+        options.push_back(label_option);
+    else if (relocation)
+        options.insert(options.end(), {{"--to-first"}, {"--to-count"}, {"--cluster-size"}});
+    else if (operation != "analyse" && operation != "check")
+        driver_refuse(usage, "unknown operation " + operation);
+    if (operation == "copy") options.push_back({"--dest"});
+    const driver_command_line words(usage, argc, argv, 2, options, {1, 1});
+    const std::string path = words.operands()[0];
+    auto number = [&](const char* option, uint64_t& value) {
+        const char* text = words.value(option);
+        if (text && !parse_number(text, value)) words.refuse(std::string("not a number: ") + text);
+        return text != nullptr;
+    };
+    uint64_t first = 0, count = 0, kind = 0, cluster = 0, to_first = 0, to_count = 0, cluster_bytes = 0;
+    const bool have_first = number("--first", first);
+    const bool have_count = number("--count", count);
+    const bool have_kind = number("--kind", kind);
+    const bool have_to_first = number("--to-first", to_first);
+    const bool have_to_count = number("--to-count", to_count);
+    const bool have_cluster = number("--cluster-size", cluster_bytes);
+    if (words.has("--cluster") && (!parse_number(words.value("--cluster"), cluster) || cluster > 255))
+        words.refuse("--cluster takes 0 to 255 sectors");
+    const bool have_label = words.has("--label"), have_dest = words.has("--dest");
+    const std::string label = have_label ? words.value("--label") : "";
+    const std::string dest_path = have_dest ? words.value("--dest") : "";
+    if (!have_first) words.refuse("--first is required");
     if (relocation && (!have_count || !have_to_first || !have_to_count))
-        return usage((operation + " needs --count, --to-first and --to-count").c_str());
-    if (operation == "copy" && !have_dest) return usage("copy needs --dest");
-    if (operation == "create" && !have_kind) return usage("create needs --kind");
-    if (operation == "label" && !have_label) return usage("label needs --label");
-    if (label.size() >= 64) return usage("label longer than 63 bytes");
-    if (kind > 0x7FFFFFFF) return usage("kind out of range");
+        words.refuse(operation + " needs --count, --to-first and --to-count");
+    if (operation == "copy" && !have_dest) words.refuse("copy needs --dest");
+    if (operation == "create" && !have_kind) words.refuse("create needs --kind");
+    if (operation == "label" && !have_label) words.refuse("label needs --label");
+    if (label.size() >= 64) words.refuse("label longer than 63 bytes");
+    if (kind > 0x7FFFFFFF) words.refuse("kind out of range");
 
     std::unique_ptr<disk_u> disk(disk_u::open(path));
-    if (!disk) return usage(("cannot open " + path).c_str());
+    if (!disk) return usage_error(("cannot open " + path).c_str());
     if (!have_count) count = first < disk->sectorCount() ? disk->sectorCount() - first : 0;
     disk->begin_io_run();
     std::unique_ptr<disk_u> dest_disk;
     if (operation == "copy") {
         dest_disk.reset(disk_u::open(dest_path));
-        if (!dest_disk) return usage(("cannot open " + dest_path).c_str());
+        if (!dest_disk) return usage_error(("cannot open " + dest_path).c_str());
         dest_disk->begin_io_run();
     }
     if (have_cluster && (cluster_bytes % disk->sectorSize() != 0 || cluster_bytes / disk->sectorSize() > 255))
-        return usage("--cluster-size is not a whole number of sectors up to 255");
+        return usage_error("--cluster-size is not a whole number of sectors up to 255");
 
     RegisterFileSystems();
 

@@ -181,7 +181,7 @@ TEST(InPlaceNtfsResizeFault, AWriteErrorAnywhereChangesOnlyClustersTheOldVolumeH
         ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
         std::string held;
         {
-            overlap_mount system_files("ntfs-3g -o ro,show_sys_files " + shell_quote(made), dir / "system");
+            overlap_mount system_files("ntfs-3g -o ro,show_sys_files", made, dir / "system");
             ASSERT_TRUE(system_files.mounted());
             held = read_file(dir / "system/$Bitmap");
         }

@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/test_mount.h"
 #include "tests/support/test_support.h"
 
 #ifdef FS_DRIVER
@@ -40,25 +41,12 @@ inline std::string area_arguments(uint64_t first, uint64_t count) {
 }
 #endif
 
-// An ntfs-3g mount of an image file of ours, unmounted whatever happens.
-class ntfs_mount {
+// An ntfs-3g mount of an image file of ours, unmounted whatever happens (a failed umount fails the
+// test), and let go of by ntfs-3g before the image is read again.
+class ntfs_mount : public test_mount {
 public:
-    ntfs_mount(const std::string& image, const std::string& at, bool read_only) : at_(at) {
-        run_command("mkdir -p " + shell_quote(at));
-        mounted_ = run_command(std::string("ntfs-3g ") + (read_only ? "-o ro " : "") + shell_quote(image) +
-                               " " + shell_quote(at) + " >/dev/null 2>&1") == 0;
-    }
-    ~ntfs_mount() {
-        if (mounted_)
-            run_command("umount " + shell_quote(at_) + " 2>/dev/null || fusermount -u " + shell_quote(at_));
-    }
-    ntfs_mount(const ntfs_mount&) = delete;
-    ntfs_mount& operator=(const ntfs_mount&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    std::string at_;
-    bool mounted_ = false;
+    ntfs_mount(const std::string& image, const std::string& at, bool read_only)
+        : test_mount(std::string("ntfs-3g ") + (read_only ? "-o ro " : "") + shell_quote(image), image, at) {}
 };
 
 inline const char SUMS[] = R"(

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_mount.h"
 #include "tests/support/test_support.h"
 
 inline constexpr uint64_t overlap_mib = 1024 * 1024;
@@ -63,28 +64,17 @@ for f in range(20):
         fh.write(r.randbytes(r.randrange(20000, 120000)))
 )";
 
-// A mount of an image file that is always undone; mounted() false when the kernel or the tool
-// refused it.
-class overlap_mount {
+// A mount of an image file that is always undone (a failed umount fails the test); mounted() false
+// when the kernel or the tool refused it.
+class overlap_mount : public test_mount {
 public:
-    overlap_mount(const std::string& command, const std::string& at) : at_(at) {
-        run_command("mkdir -p " + shell_quote(at));
-        mounted_ = run_command(command + " " + shell_quote(at) + " >/dev/null 2>&1") == 0;
-    }
-    ~overlap_mount() {
-        if (mounted_) run_command("umount " + shell_quote(at_) + " 2>/dev/null");
-    }
-    overlap_mount(const overlap_mount&) = delete;
-    overlap_mount& operator=(const overlap_mount&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    std::string at_;
-    bool mounted_ = false;
+    overlap_mount(const std::string& command, const std::string& image, const std::string& at)
+        : test_mount(command + " " + shell_quote(image), image, at) {}
 };
 
-inline std::string mounted_sums(const std::string& mount_command, const std::string& at) {
-    overlap_mount m(mount_command, at);
+inline std::string mounted_sums(const std::string& mount_command, const std::string& image,
+                                const std::string& at) {
+    overlap_mount m(mount_command, image, at);
     if (!m.mounted()) return "<not mounted>";
     return python_output(overlap_sums_program, shell_quote(at));
 }
@@ -252,7 +242,7 @@ inline std::vector<relocation_volume> relocation_volumes() {
                        [fragmented](const std::string& image, const std::string& work) {
                            if (run_command("mkntfs -Q -F -c 4096 " + shell_quote(image) + " >/dev/null 2>&1") != 0)
                                return false;
-                           overlap_mount m("ntfs-3g " + shell_quote(image), work + "/fill");
+                           overlap_mount m("ntfs-3g", image, work + "/fill");
                            if (!m.mounted()) return false;
                            if (fragmented)
                                return run_command(overlap_script("ntfs_fill.py") + " " +
@@ -265,7 +255,7 @@ inline std::vector<relocation_volume> relocation_volumes() {
                                              shell_quote(work + "/fill")) == 0;
                        },
                        [](const std::string& image, const std::string& work) {
-                           return mounted_sums("ntfs-3g -o ro " + shell_quote(image), work + "/read");
+                           return mounted_sums("ntfs-3g -o ro", image, work + "/read");
                        },
                        relocation_fsck_ntfs});
     }

@@ -13,24 +13,27 @@
 //   gr-driver play [SCRIPT|-]
 //
 // Runs a window script (see play_script.h) against the display WIPER_DISPLAY chooses, printing every
-// event as a JSON line (with WIPER_INPUT, key and pointer events too). Exit status: 0 done, 1 a script line failed (its number is printed), 2 bad
-// usage or a script that cannot be read.
+// event as a JSON line (with WIPER_INPUT, key and pointer events too). Exit status: 0 done, 1 a script line
+// failed (its number is printed), 2 bad usage or a script that cannot be read.
 //
 //   gr-driver console
 //
 // Prints the console's display mode, keyboard mode and switching mode as one JSON line (see
 // console_state.h); reads only. Exit status 0, or 2 when /dev/tty0 is not a console.
+//
+// --help prints the usage (exit 0); a wrong command line is refused with it (exit 2).
 #include "gr/font.h"
 #include "gr/image.h"
 #include "gr/image_context.h"
 #include "gr/screen_context.h"
-#include "tests/gr/vga_emulator.h"
-#include "tests/gr/draw_script.h"
 #include "tests/gr/built_layouts.h"
 #include "tests/gr/console_state.h"
-#include "tests/support/driver_args.h"
+#include "tests/gr/draw_script.h"
 #include "tests/gr/play_script.h"
 #include "tests/gr/png_io.h"
+#include "tests/gr/vga_emulator.h"
+#include "tests/support/driver_args.h"
+#include "tests/support/driver_command_line.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +47,12 @@
 
 namespace {
 
-int usage() {
-    std::cerr
-        << "usage: gr-driver draw [--screen] --depth 4|8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n"
-           "       gr-driver play [SCRIPT|-]\n"
-           "       gr-driver console\n";
-    return 2;
-}
+constexpr driver_usage usage{
+    "gr-driver",
+    "usage: gr-driver draw [--screen] --depth 4|8|15|16|24|32 --size WxH --out FILE.png [SCRIPT|-]\n"
+    "       gr-driver play [SCRIPT|-]\n"
+    "       gr-driver console\n",
+    2};
 
 bool parse_size(const std::string& text, int& w, int& h) {
     char* end = nullptr;
@@ -67,33 +69,20 @@ bool parse_size(const std::string& text, int& w, int& h) {
 }
 
 int draw(int argc, char** argv) {
+    const driver_command_line words(usage, argc, argv, 2,
+                                    {{"--screen", false}, {"--depth"}, {"--size"}, {"--out"}}, {0, 1});
     int depth = 0, width = 0, height = 0;
-    std::string out_path, script_path = "-";
-    bool have_script = false, screen = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--screen") {
-            screen = true;
-        } else if ((arg == "--depth" || arg == "--size" || arg == "--out") && i + 1 < argc) {
-            std::string value = argv[++i];
-            uint64_t number = 0;
-            if (arg == "--depth") {
-                if (!driver_number(value.c_str(), number) || number > 32) return usage();
-                depth = int(number);
-            }
-            else if (arg == "--size" && !parse_size(value, width, height))
-                return usage();
-            else if (arg == "--out")
-                out_path = value;
-        } else if (!have_script && (arg == "-" || arg[0] != '-')) {
-            script_path = arg;
-            have_script = true;
-        } else {
-            return usage();
-        }
-    }
-    if (depth != 4 && depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return usage();
-    if (!width || out_path.empty()) return usage();
+    uint64_t number = 0;
+    if (!words.has("--depth") || !driver_number(words.value("--depth"), number) ||
+        (number != 4 && number != 8 && number != 15 && number != 16 && number != 24 && number != 32))
+        words.refuse("--depth is 4, 8, 15, 16, 24 or 32");
+    depth = int(number);
+    if (!words.has("--size") || !parse_size(words.value("--size"), width, height))
+        words.refuse("--size is WIDTHxHEIGHT, each from 1 to 4096");
+    if (!words.has("--out")) words.refuse("--out names the PNG file to write");
+    const std::string out_path = words.value("--out");
+    const std::string script_path = words.operands().empty() ? "-" : words.operands()[0];
+    const bool screen = words.has("--screen");
 
     GrSetImageFormat(depth);
     GrImage image;
@@ -166,8 +155,8 @@ int draw(int argc, char** argv) {
 }
 
 int play(int argc, char** argv) {
-    if (argc > 3) return usage();
-    const std::string script_path = argc == 3 ? argv[2] : "-";
+    const driver_command_line words(usage, argc, argv, 2, {}, {0, 1});
+    const std::string script_path = words.operands().empty() ? "-" : words.operands()[0];
     if (script_path == "-") return run_play_script(std::cin, std::cout, std::cerr) ? 0 : 1;
     std::ifstream script(script_path);
     const std::string problem = driver_input_problem(script_path);
@@ -187,9 +176,11 @@ int main(int argc, char** argv) {
     GrFontContainer().load(bytes.data(), bytes.size());
     // The keyboard layouts of this build, for scripted input (WIPER_INPUT).
     resource_open_hook = open_built_layouts;
-    if (argc >= 2 && std::strcmp(argv[1], "draw") == 0) return draw(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return play(argc, argv);
-    if (argc == 2 && std::strcmp(argv[1], "console") == 0) {
+    const std::string command = driver_command(usage, argc, argv);
+    if (command == "draw") return draw(argc, argv);
+    if (command == "play") return play(argc, argv);
+    if (command == "console") {
+        driver_command_line(usage, argc, argv, 2, {});
         std::string error;
         const std::string state = describe_console(error);
         if (state.empty()) {
@@ -199,5 +190,5 @@ int main(int argc, char** argv) {
         std::cout << state << "\n";
         return 0;
     }
-    return usage();
+    driver_refuse(usage, "unknown command " + command);
 }

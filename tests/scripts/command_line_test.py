@@ -41,12 +41,19 @@ OPERAND_CASES = [
     # Numbers read strictly within their range, before anything is built or made: never wrapped,
     # never a default where one was given empty.
     ("bench/wipe_throughput.sh", ["build", "12x"], 2, "SIZE_MIB is a whole number from 1 to"),
-    ("bench/wipe_throughput.sh", ["build", ""], 2, "SIZE_MIB is a whole number from 1 to"),
+    ("bench/wipe_throughput.sh", ["build", ""], 2, "SIZE_MIB is given empty"),
     ("bench/wipe_throughput.sh", ["--", "build", "1", "-1"], 2, "ROUNDS is a whole number from 1 to"),
-    ("bench/fs_relocation.sh", ["build", "64", "0"], 2, "ROUNDS is a whole number from 1 to"),
-    ("bench/fs_relocation.sh", ["build", "18446744073709551616", "1"], 2, "SIZE_MIB is a whole number from 1 to"),
-    ("bench/fs_relocation.sh", ["build", "", "1"], 2, "SIZE_MIB is a whole number from 1 to"),
-    ("bench/fs_relocation.sh", ["build", "1", ""], 2, "ROUNDS is a whole number from 1 to"),
+    ("bench/fs_relocation.sh", ["build", "300", "0"], 2, "ROUNDS is a whole number from 1 to"),
+    # Below the smallest volume fatresize shrinks: refused, never a run that fails in the tool.
+    ("bench/fs_relocation.sh", ["build", "64", "1"], 2, "SIZE_MIB is a whole number from 261 to"),
+    ("bench/fs_relocation.sh", ["build", "18446744073709551616", "1"], 2, "SIZE_MIB is a whole number from 261 to"),
+    ("bench/fs_relocation.sh", ["build", "", "1"], 2, "SIZE_MIB is given empty"),
+    # The smallest sizes follow the kinds chosen (the optional fifth element: the environment).
+    ("bench/fs_relocation.sh", ["build", "31", "1"], 2, "SIZE_MIB is a whole number from 32 to",
+     {"KINDS": "ext2 ext3"}),
+    ("bench/fs_relocation.sh", ["build", "6", "1"], 2, "SIZE_MIB is a whole number from 7 to", {"KINDS": "ext2"}),
+    ("bench/fs_relocation.sh", ["build", "300", "1"], 2, "KINDS names fat, ext2, ext3 and fat-in-place, not xfs", {"KINDS": "xfs"}),
+    ("bench/fs_relocation.sh", ["build", "1", ""], 2, "ROUNDS is given empty"),
     ("bench/startup_size.py", ["--disks", "0"], 2, "a whole number from 1 to 256 is needed, not '0'"),
     ("bench/startup_size.py", ["--disks", "1,abc"], 2, "a whole number from 1 to 256 is needed, not 'abc'"),
     ("bench/startup_size.py", ["--rounds", "0"], 2, "a whole number from 1 to"),
@@ -59,6 +66,89 @@ OPERAND_CASES = [
     ("bench/random_input.py", ["--jobs", "0"], 2, "a whole number from 1 to"),
     ("scripts/run", ["--check", "--limit", "0"], 2, "a whole number from 1 to"),
 ]
+
+# One table of wrong command lines for every script: each is refused with its words and exit status
+# 2 before anything is built, downloaded, booted or made (cmake, ctest, ninja, apt-get, qemu and
+# python's own runs are stand-ins on the PATH here that leave a mark if they are started).
+WRONG_CASES = {
+    "scripts/boot-image": [
+        (["a", "b", "c"], "too many operands (from c on)"),
+        ([""], "OUT_DIR is given empty"),
+        (["out", ""], "BUILD_DIR is given empty"),
+        (["--help=1"], "unknown option --help=1"),
+        (["--image", "x"], "unknown option --image"),
+    ],
+    "scripts/boot-medium": [
+        (["--image", "a", "--image", "b"], "--image is given twice"),
+        (["--image", ""], "--image needs a value, not an empty one"),
+        (["--image", "--", ""], "--image needs a value, not an empty one"),
+        (["", "build"], "OUT_FILE is given empty"),
+        (["a", "b", "c"], "too many operands (from c on)"),
+    ],
+    "scripts/check_mbr_boot": [
+        ([""], "BUILD_DIR is given empty"),
+        (["a", "b"], "too many operands (from b on)"),
+        (["--help=x"], "unknown option --help=x"),
+    ],
+    "scripts/setup": [
+        (["x"], "too many operands (from x on)"),
+        (["--help=1"], "unknown option --help=1"),
+        (["--", "x"], "too many operands (from x on)"),
+    ],
+    "scripts/test": [
+        (["-R"], "-R needs a value"),
+        (["operand"], "ctest takes no operand (operand)"),
+        (["-j", "x"], "-j is a whole number from 1 to"),
+        (["-jx"], "-j is a whole number from 1 to"),
+        (["-j0"], "-j is a whole number from 1 to"),
+        (["-R", "x", "-E"], "-E needs a value"),
+        (["--help=1"], "ctest has no option --help=1"),
+        (["-R", "a", "-R", "b"], "-R is given twice"),
+        (["-R", ""], "-R needs a value, not an empty one"),
+        (["--sanitize", "--sanitize"], "--sanitize is given twice"),
+        (["-D", "x"], "ctest has no option -D"),
+        (["--tests-regex=x"], "ctest has no option --tests-regex=x"),
+        (["--", "-R"], "ctest takes no operand (-R)"),
+    ],
+    "bench/fs_relocation.sh": [
+        ([""], "BUILD_DIR is given empty"),
+        (["a", "1", "1", "x"], "too many operands (from x on)"),
+        (["--bogus"], "unknown option --bogus"),
+    ],
+    "bench/wipe_throughput.sh": [
+        ([""], "BUILD_DIR is given empty"),
+        (["a", "1", "1", "x"], "too many operands (from x on)"),
+    ],
+    "bench/display_memory.py": [
+        (["--fills", "1", "--fills", "2"], "--fills is given twice"),
+        (["--fills", ""], "--fills needs a value, not an empty one"),
+        (["--fills=", "1"], "--fills needs a value, not an empty one"),
+        (["--fil", "3"], "unrecognized arguments: --fil"),
+        (["operand"], "unrecognized arguments: operand"),
+    ],
+    "bench/random_input.py": [
+        (["--keep", ""], "--keep needs a value, not an empty one"),
+        (["--runs", "1", "--runs=2"], "--runs is given twice"),
+        (["--run", "1"], "unrecognized arguments: --run"),
+    ],
+    "bench/startup_size.py": [
+        (["--disks", ""], "--disks needs a value, not an empty one"),
+        (["--disks", "1,,2"], "a whole number from 1 to 256 is needed, not ''"),
+        (["--rounds", "1", "--rounds", "2"], "--rounds is given twice"),
+        (["x"], "unrecognized arguments: x"),
+    ],
+    "scripts/run": [
+        (["--out", ""], "--out needs a value, not an empty one"),
+        (["--disk", ""], "--disk needs a value, not an empty one"),
+        (["--limit", "5", "--limit", "6"], "--limit is given twice"),
+        (["--mem"], "unrecognized arguments: --mem"),
+        (["x"], "unrecognized arguments: x"),
+        (["--help=1"], "ignored explicit argument '1'"),
+    ],
+}
+
+STAND_INS = ["cmake", "ctest", "ninja", "make", "apt-get", "qemu-system-x86_64", "qemu-system-i386", "losetup",
+             "mount", "sfdisk", "grub-mkrescue"]
 
 # As root, sizes larger than the free space of BENCH_DIR (the test's temporary folder), with a build
 # whose drivers are there (never run).
@@ -97,16 +187,31 @@ def fake_build(work):
     return build
 
 
-def run(script, args):
+def stand_ins(work, tmp):
+    """A folder of programs named as the tools the scripts build, fetch and boot with, each leaving
+    a mark in tmp when it is started."""
+    folder = os.path.join(work, "stand-ins")
+    os.mkdir(folder)
+    for name in STAND_INS:
+        with open(os.path.join(folder, name), "w") as f:
+            f.write("#!/bin/sh\ntouch %s/started-%s\nexit 1\n" % (tmp, name))
+        os.chmod(os.path.join(folder, name), 0o755)
+    return folder
+
+
+def run(script, args, stand_in=False, more_env=None):
     """The script in an empty working folder with an empty temporary folder (BENCH_DIR too): its
     status, its output and whatever it left in either folder. A script that does not end within two
-    minutes is a failure, and is ended."""
+    minutes is a failure, and is ended. With stand_in, the tools it would start are stand-ins;
+    more_env holds further environment variables."""
     with tempfile.TemporaryDirectory() as work:
         cwd, tmp = os.path.join(work, "cwd"), os.path.join(work, "tmp")
         os.mkdir(cwd)
         os.mkdir(tmp)
         args = [fake_build(work) if arg == FAKE_BUILD else arg for arg in args]
-        env = dict(os.environ, TMPDIR=tmp, BENCH_DIR=tmp, PYTHONDONTWRITEBYTECODE="")
+        env = dict(os.environ, TMPDIR=tmp, BENCH_DIR=tmp, PYTHONDONTWRITEBYTECODE="", **(more_env or {}))
+        if stand_in:
+            env["PATH"] = stand_ins(work, tmp) + os.pathsep + env["PATH"]
         env.pop("PYTHONDONTWRITEBYTECODE")
         # A session of its own, so that a hung script is ended with everything it started.
         process = subprocess.Popen([os.path.join(ROOT, script)] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
@@ -141,12 +246,26 @@ if os.geteuid() == 0:
     OPERAND_CASES += ROOT_CASES
 else:
     print("skipped: the sizes beyond BENCH_DIR's free space (the bench scripts check them as root)")
-for script, args, expected, text in OPERAND_CASES:
-    status, out, err, left = run(script, args)
+for script, args, expected, text, *more_env in OPERAND_CASES:
+    status, out, err, left = run(script, args, more_env=more_env[0] if more_env else None)
     check(status == expected, "%s %s: exit status %s, not %d (%s)" % (script, args, status, expected, err.strip()[-200:]))
     check(text in out + err, "%s %s: %r not said: %r" % (script, args, text, (out + err)[-300:]))
     check("Traceback" not in out + err, "%s %s: a traceback: %s" % (script, args, err[-500:]))
     check(not left, "%s %s left %s" % (script, args, left))
+
+for script, cases in WRONG_CASES.items():
+    name = os.path.basename(script)
+    for args, text in cases:
+        status, out, err, left = run(script, args, stand_in=True)
+        check(status == 2, "%s %s: exit status %s, not 2 (%s)" % (script, args, status, err.strip()[-200:]))
+        check(text in err, "%s %s: %r not said: %r" % (script, args, text, err[-300:]))
+        check(name in err and ("--help" in err or "[-h]" in err),
+              "%s %s: refused without the usage: %r" % (script, args, err[-300:]))
+        check(not out, "%s %s printed %r" % (script, args, out[:200]))
+        check("Traceback" not in err, "%s %s: a traceback: %s" % (script, args, err[-500:]))
+        check(not left, "%s %s left or started %s" % (script, args, left))
+check(set(WRONG_CASES) == set(SCRIPTS), "scripts without a table of wrong command lines: %s"
+      % sorted(set(SCRIPTS) - set(WRONG_CASES)))
 
 made = sorted(tree(ROOT) - before)
 check(not made, "the scripts made %s in the tree" % made[:10])

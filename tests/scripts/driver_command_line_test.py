@@ -152,7 +152,7 @@ def da_driver(work):
         (wipe + ["--disk", "4294967297"], 64, "no such disk"),
         (wipe + ["--disk", "1", "--at", "-1"], 64, "cannot read --at -1"),
         (wipe + ["--disk", "1", "--at", "0x"], 64, "cannot read --at 0x"),
-        (wipe + ["--disk", "1", "--algorithm", "''"], 64, "cannot read --algorithm"),
+        (["wipe", "--algorithms", algorithms, "--disk", "1", "--algorithm", "''"], 64, "cannot read --algorithm"),
         (wipe + ["--disk", "1"], 64, "no such disk"),
     ], env)
 
@@ -185,7 +185,7 @@ def fs_driver_refusals(work):
     untouched = sectors_of(disk)
     area = ["--first", "0", "--count", "8"]
     cases = [
-        (["analyse", disk, "--first", ""], 2, "not a number: "),
+        (["analyse", disk, "--first", ""], 2, "--first lacks its value (an empty one was given)"),
         (["analyse", disk, "--first", "-1"], 2, "not a number: -1"),
         (["check", disk, "--first", "0", "--count", "18446744073709551616"], 2, "not a number"),
         (["create", disk, "--first", "010", "--count", "8", "--kind", "-1"], 2, "not a number: -1"),
@@ -243,6 +243,186 @@ def wiper_usage(work):
         check(not os.path.exists(env["WIPER_SCREENSHOT"]), "wiper %s drew its first window" % flag)
 
 
+def wrong_command_lines(work):
+    """Every program of build/bin but the test programs, each with a table of command lines it must
+    refuse before it does anything: the exit status and the words on the error stream, nothing on
+    the output stream, no image written, no picture drawn, nothing mounted, no hang (the bound of
+    driver()); and --help answered with the usage on the output stream and exit status 0."""
+    disk = image(os.path.join(work, "wrong.img"))
+    root = os.path.join(work, "root")
+    here = os.path.dirname(os.path.abspath(__file__))
+    subprocess.run([sys.executable, os.path.join(here, "..", "disks", "make_sysroot.py"), root, "plain:" + disk],
+                   check=True)
+    folder = os.path.join(work, "a-folder")
+    os.mkdir(folder)
+    mount_point = os.path.join(work, "mnt")
+    os.mkdir(mount_point)
+    picture = os.path.join(work, "shot.png")
+    algorithms = os.path.join(work, "zeros.ini")
+    with open(algorithms, "w") as f:
+        f.write("[Zeros]\nwrite = 0x00\n")
+    settings = os.path.join(work, "tool.ini")
+    draw = ["draw", "--depth", "8", "--size", "4x4", "--out", picture]
+    wipe = ["wipe", "--disk", "1", "--algorithms", algorithms, "--algorithm", "1"]
+    area = ["--first", "0", "--count", "8"]
+    env = {"WIPER_SYSROOT": root, "WIPER_DISPLAY": "memory:640x480x8", "WIPER_SCREENSHOT": picture,
+           "WIPER_INPUT": os.path.join(work, "no-input")}
+    open(env["WIPER_INPUT"], "w").close()
+    usage_of_wiper = "usage: wiper [-tracelevel LEVEL]"
+    tables = {
+        "da-driver": [
+            ([], 64, "no command given"),
+            (["nothing"], 64, "unknown command nothing"),
+            (["--bogus"], 64, "unknown option --bogus"),
+            (["--help=x"], 64, "unknown option --help=x"),
+            (["list", "extra"], 64, "too many operands (from extra on)"),
+            (["list", "--all"], 64, "unknown option --all"),
+            (["run"], 64, "missing operands"),
+            (["run", "a", "b"], 64, "too many operands (from b on)"),
+            (["run", ""], 64, "an operand is empty"),
+            (wipe + ["--disk", "1"], 64, "--disk is given twice"),
+            (wipe + ["--at", "0", "--at", "8"], 64, "--at is given twice"),
+            (wipe + ["--at"], 64, "--at lacks its value"),
+            (wipe + ["--after", ""], 64, "--after lacks its value (an empty one was given)"),
+            (wipe + ["--bogus", "1"], 64, "unknown option --bogus"),
+            (wipe + ["extra"], 64, "too many operands (from extra on)"),
+        ],
+        "wipe-driver": [
+            ([], 64, "missing operands"),
+            ([disk], 64, "missing operands"),
+            ([disk, "write = ", "0", "1"], 64, "the pass line 'write = ' names no pattern"),
+            ([disk, "write = "], 64, "names no pattern"),
+            ([disk, "write = 0x00|"], 64, "the pass line '' names no pattern"),
+            ([disk, ""], 64, "the pass line '' names no pattern"),
+            ([disk, "write 0x00"], 64, "the pass lines do not read as an algorithm"),
+            ([disk, "write = 0x00", "0", "1", "2"], 64, "too many operands (from 2 on)"),
+            ([disk, "write = 0x00", "--bogus"], 64, "unknown option --bogus"),
+            (["", "write = 0x00"], 64, "DEVICE is empty"),
+            (["--help=1"], 64, "unknown option --help=1"),
+        ],
+        "fs-driver": [
+            ([], 2, "no command given"),
+            (["bogus", disk, "--first", "0"], 2, "unknown operation bogus"),
+            (["--help=1"], 2, "unknown option --help=1"),
+            (["analyse", "--first", "0"], 2, "missing operands"),
+            (["analyse", disk, "extra", "--first", "0"], 2, "too many operands (from extra on)"),
+            (["analyse", disk, "--first"], 2, "--first lacks its value"),
+            (["analyse", disk, "--first", "0", "--dest", disk], 2, "unknown option --dest"),
+            (["analyse", disk, "--first", "0", "--label", "X"], 2, "unknown option --label"),
+            (["create", disk, "--first", "2", "--first", "0", "--kind", "6"], 2, "--first is given twice"),
+            (["create", disk, "--first", "0", "--count", "", "--kind", "6"], 2, "--count lacks its value (an empty one was given)"),
+            (["create", disk] + area + ["--kind", "6", "--to-first", "0"], 2, "unknown option --to-first"),
+            (["resize", disk] + area + ["--to-first", "0", "--to-count", "8", "--label", "X"], 2,
+             "unknown option --label"),
+        ],
+        "gr-driver": [
+            ([], 2, "no command given"),
+            (["paint"], 2, "unknown command paint"),
+            (draw + ["--depth", "8"], 2, "--depth is given twice"),
+            (draw + ["--screen", "--screen"], 2, "--screen is given twice"),
+            (["draw", "--depth", "8", "--size", "4x4", "--out", ""], 2, "--out lacks its value (an empty one was given)"),
+            (["draw", "--depth", "8", "--size", "4x4"], 2, "--out names the PNG file to write"),
+            (draw + ["-", "-"], 2, "too many operands (from - on)"),
+            (draw + ["--bogus"], 2, "unknown option --bogus"),
+            (["play", "a", "b"], 2, "too many operands (from b on)"),
+            (["console", "extra"], 2, "too many operands (from extra on)"),
+        ],
+        "tk-driver": [
+            ([], 2, "no command given"),
+            (["--bogus"], 2, "unknown option --bogus"),
+            (["classes", "extra"], 2, "too many operands (from extra on)"),
+            (["hash"], 2, "missing operands"),
+            (["run"], 2, "missing operands"),
+            (["run", ""], 2, "an operand is empty"),
+            (["png-copy", "a"], 2, "missing operands"),
+            (["match", "a", "b", "--bogus"], 2, "unknown option --bogus"),
+            (["settings", "a", "b"], 2, "too many operands (from b on)"),
+            # Not a wrong command line, but a folder where a settings file was meant: said, not
+            # read as a file without entries.
+            (["settings", folder], 1, folder + " is a folder"),
+            (["settings-copy", folder, os.path.join(work, "copy.ini")], 1, folder + " is a folder"),
+        ],
+        "registry_probe": [
+            ([], 2, "missing operands"),
+            ([work], 2, "missing operands"),
+            ([work, settings, "extra"], 2, "too many operands (from extra on)"),
+            ([os.path.join(work, "missing"), settings], 2, "cannot change into"),
+            (["--bogus", work, settings], 2, "unknown option --bogus"),
+        ],
+        "resource_probe": [
+            ([], 2, "no command given"),
+            (["bogus"], 2, "unknown command bogus"),
+            (["open"], 2, "open needs a NAME"),
+            (["open", "--bogus"], 2, "unknown option --bogus"),
+            (["open", "a", "--replace", "x"], 2, "--replace needs FROM and TO"),
+            (["catalogue", "extra"], 2, "too many operands (from extra on)"),
+            (["icu", "a"], 2, "missing operands"),
+        ],
+        "failing-file": [
+            ([], 2, "missing operands"),
+            ([mount_point, disk], 2, "missing operands"),
+            ([mount_point, disk, "-", "-", "extra"], 2, "too many operands (from extra on)"),
+            ([mount_point, "", "-"], 2, "an operand is empty"),
+            (["--bogus", mount_point, disk, "-"], 2, "unknown option --bogus"),
+            (["--help=1"], 2, "unknown option --help=1"),
+        ],
+        "wiper": [
+            (["--bogus"], 2, "wiper: unknown option --bogus"),
+            (["operand"], 2, "wiper: unexpected operand operand"),
+            (["--help=x"], 2, "wiper: unknown option --help=x"),
+            (["-display", "x"], 2, "wiper: unknown option -display"),
+            (["--", "--help"], 2, "wiper: unknown option --"),
+            (["-tracelevel", "1", "-tracelevel", "2"], 2, "wiper: -tracelevel is given twice"),
+            (["-maxcolors", "8", "x"], 2, "wiper: unexpected operand x"),
+            # The toolkit's own options, refused by the toolkit (its words, its exit status).
+            (["-tracelevel"], 1, "::init: missing argument for -tracelevel."),
+            (["-maxcolors", ""], 1, "::init: expected number of colors > 2."),
+        ],
+        "wiper-journal-probe": [
+            (["--bogus"], 2, "wiper-journal-probe: unknown option --bogus"),
+        ],
+        # The benchmarks, where they were built (cmake --build build --target ...).
+        "draw_bench": [
+            (["bogus"], 2, "ROUNDS is a whole number from 1 to 1000, not 'bogus'"),
+            (["0"], 2, "ROUNDS is a whole number from 1 to 1000, not '0'"),
+            (["1", "2"], 2, "too many operands (from 2 on)"),
+            (["--bogus"], 2, "unknown option --bogus"),
+        ],
+        "algorithm_file_bench": [
+            (["--bogus"], 2, "unknown option --bogus"),
+            (["operand"], 2, "too many operands (from operand on)"),
+        ],
+    }
+    # The first words of each usage asked for (Google Benchmark prints its own for --help).
+    help_starts = {"algorithm_file_bench": ("benchmark [", "usage: algorithm_file_bench")}
+    untouched = sectors_of(disk)
+    for name, cases in tables.items():
+        if not os.path.exists(os.path.join(BIN, name)):
+            print("skipped: %s (not built here)" % name)
+            continue
+        for args, expected, text in cases:
+            status, out, err = driver(name, args, env)
+            check(status == expected, "%s %s: exit status %s, not %d (%s)" % (name, args, status, expected,
+                                                                           err.strip()[-300:]))
+            check(text in err, "%s %s: %r not said: %r" % (name, args, text, err[-300:]))
+            if expected == 2 or expected == 64:
+                check("usage: " in err, "%s %s: refused without the usage: %r" % (name, args, err[-300:]))
+            if name.startswith("wiper") and expected == 2:
+                check(usage_of_wiper.replace("wiper", name, 1) in err, "%s %s: not its usage: %r" % (name, args, err))
+            check(not out, "%s %s printed %r" % (name, args, out[:200]))
+            check(sectors_of(disk) == untouched, "%s %s wrote to the disk" % (name, args))
+            check(not os.path.exists(picture), "%s %s drew a picture" % (name, args))
+            check(not os.path.exists(settings), "%s %s saved settings" % (name, args))
+            check(not os.listdir(mount_point), "%s %s mounted something" % (name, args))
+        for flag in ("--help", "-h"):
+            status, out, err = driver(name, [flag], env)
+            check(status == 0, "%s %s: exit status %s, not 0 (%s)" % (name, flag, status, err.strip()[-300:]))
+            starts = help_starts.get(name, ("usage: " + name,))
+            check(out.startswith(starts) and not err,
+                  "%s %s: no usage on the output stream alone: %r %r" % (name, flag, out[:200], err[:200]))
+            check(not os.path.exists(picture), "%s %s drew a picture" % (name, flag))
+
+
 def fs_driver():
     for flag in ("--help", "-h"):
         status, out, err = driver("fs-driver", [flag])
@@ -266,6 +446,8 @@ with tempfile.TemporaryDirectory() as work:
     script_drivers(work)
 with tempfile.TemporaryDirectory() as work:
     wiper_usage(work)
+with tempfile.TemporaryDirectory() as work:
+    wrong_command_lines(work)
 fs_driver()
 print("%d failures" % len(failures) if failures else "the drivers answered as expected")
 sys.exit(1 if failures else 0)

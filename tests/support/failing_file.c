@@ -1,5 +1,6 @@
 /* A file system of one file whose chosen sectors cannot be read (or written): the bytes of an image,
- * served as MOUNTPOINT/disk, every request that touches a chosen 512-byte sector answered EIO. A loop device over that file is a disk with bad sectors for the tests.
+ * served as MOUNTPOINT/disk, every request that touches a chosen 512-byte sector answered EIO. A loop device
+ * over that file is a disk with bad sectors for the tests.
  *
  *   failing-file MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]
  *
@@ -8,7 +9,8 @@
  * of one sector up to its page), and what the loop device asks is what fails. Runs in the
  * foreground, one request at a time, until it is unmounted (fusermount3 -u MOUNTPOINT). Each write
  * goes to IMAGE as it comes, so the image holds what reached the disk at every moment: nothing is
- * lost when the program ends late or is ended.
+ * lost when the program ends late or is ended. --help prints the usage; a wrong command line is
+ * refused with it (exit status 2) before anything is opened or mounted.
  */
 #define FUSE_USE_VERSION 31
 #include <ctype.h>
@@ -155,24 +157,68 @@ static const struct fuse_operations operations = {
     .readdir = fs_readdir,
 };
 
-int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        fprintf(stderr, "usage: %s MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]\n", argv[0]);
-        return 2;
+static const char usage_text[] = "usage: failing-file MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]\n";
+
+/* Refuses the command line: the reason (a format naming the word), then the usage, on the error
+ * stream. */
+static void refuse(const char* why, const char* word) {
+    fputs("failing-file: ", stderr);
+    fprintf(stderr, why, word);
+    fprintf(stderr, "\n%s", usage_text);
+    exit(2);
+}
+
+/* The operands, read as the other test drivers read theirs, before anything is opened: --help (or
+ * -h) prints the usage and ends well; an option is refused (no option is named '-' and a digit: a
+ * sector list "-1" is an operand, refused as a list); "--" ends the options; an empty operand and
+ * one too many or too few are refused. */
+static int read_operands(int argc, char** argv, char* operands[4]) {
+    int count = 0, ended = 0;
+    for (int i = 1; i < argc; ++i) {
+        char* word = argv[i];
+        if (!ended && word[0] == '-' && word[1] && !isdigit((unsigned char)word[1])) {
+            if (strcmp(word, "--") == 0) {
+                ended = 1;
+                continue;
+            }
+            if (strcmp(word, "--help") == 0 || strcmp(word, "-h") == 0) {
+                fputs(usage_text, stdout);
+                exit(0);
+            }
+            refuse("unknown option %s", word);
+        }
+        if (!*word) refuse("an operand is empty%s", "");
+        if (count == 4) refuse("too many operands (from %s on)", word);
+        operands[count++] = word;
     }
-    image = open(argv[2], O_RDWR | O_CLOEXEC);
+    if (count < 3) refuse("missing operands%s", "");
+    return count;
+}
+
+int main(int argc, char** argv) {
+    char* operands[4] = {NULL, NULL, NULL, "-"};
+    read_operands(argc, argv, operands);
+    image = open(operands[1], O_RDWR | O_CLOEXEC);
     struct stat st;
     if (image < 0 || fstat(image, &st) != 0) {
-        perror(argv[2]);
+        perror(operands[1]);
         return 1;
     }
     length = (uint64_t)st.st_size;
-    if (parse_sectors(argv[3], length / SECTOR, &bad_reads, &bad_read_count) != 0 ||
-        parse_sectors(argc == 5 ? argv[4] : "-", length / SECTOR, &bad_writes, &bad_write_count) != 0) {
+    if (parse_sectors(operands[2], length / SECTOR, &bad_reads, &bad_read_count) != 0 ||
+        parse_sectors(operands[3], length / SECTOR, &bad_writes, &bad_write_count) != 0) {
         fprintf(stderr, "%s: bad sector list: comma-separated sector numbers of the image (it has %llu sectors), "
                         "or - for none\n", argv[0], (unsigned long long)(length / SECTOR));
         return 2;
     }
-    char* fuse_argv[] = {argv[0], "-f", "-s", "-o", "default_permissions", argv[1], NULL};
+    /* A mount point that starts with '-' is given as ./-...: FUSE would read it as an option. */
+    char* mount_point = operands[0];
+    if (mount_point[0] == '-') {
+        mount_point = malloc(strlen(operands[0]) + 3);
+        if (!mount_point) return 1;
+        strcpy(mount_point, "./");
+        strcat(mount_point, operands[0]);
+    }
+    char* fuse_argv[] = {argv[0], "-f", "-s", "-o", "default_permissions", mount_point, NULL};
     return fuse_main(6, fuse_argv, &operations, NULL);
 }

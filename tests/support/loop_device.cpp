@@ -2,9 +2,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
@@ -43,32 +45,63 @@ std::string backing_file_of(const std::string& device) {
     return backing;
 }
 
+// Waits until holders() names nothing; else, after the limit, what still holds the file and since
+// when ("after losetup -d").
+std::string wait_until_let_go(const std::string& file, const std::function<std::string()>& holders,
+                              const char* since = "after it was let go") {
+    const auto limit = std::chrono::steady_clock::now() + release_limit;
+    for (;;) {
+        const std::string held = holders();
+        if (held.empty()) return {};
+        if (std::chrono::steady_clock::now() > limit)
+            return held + " still held " + file + " " + std::to_string(release_limit.count()) + " s " + since;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The processes (other than this one) that have the file open, by pid.
+std::string processes_holding(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(file, error);
+    const std::string self = std::to_string(::getpid());
+    std::string holders;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+        std::error_code gone;
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", gone)) {
+            std::error_code unreadable;
+            const fs::path target = fs::read_symlink(fd.path(), unreadable);
+            if (!unreadable && (target == real || target == fs::path(file))) {
+                holders += (holders.empty() ? "process " : " ") + pid;
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
 } // namespace
 
 std::string wait_for_loop_release(const std::string& file) {
-    const auto limit = std::chrono::steady_clock::now() + release_limit;
-    for (;;) {
-        const std::string holders = holders_of(file);
-        if (holders.empty()) return {};
-        if (std::chrono::steady_clock::now() > limit)
-            return holders + " still held " + file + " " + std::to_string(release_limit.count()) +
-                   " s after it was let go";
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return wait_until_let_go(file, [&] { return holders_of(file); });
+}
+
+std::string wait_for_file_release(const std::string& file) {
+    const std::string loops = wait_for_loop_release(file);
+    if (!loops.empty()) return loops;
+    return wait_until_let_go(file, [&] { return processes_holding(file); });
 }
 
 std::string detach_loop_device(const std::string& device) {
     const std::string backing = backing_file_of(device);
     run_command("losetup -d " + shell_quote(device) + " 2>/dev/null");
     // The device itself, not every holder of the file: a test may keep a second one over it.
-    const auto limit = std::chrono::steady_clock::now() + release_limit;
-    while (!backing.empty() && backing_file_of(device) == backing) {
-        if (std::chrono::steady_clock::now() > limit)
-            return device + " still held " + backing + " " + std::to_string(release_limit.count()) +
-                   " s after losetup -d";
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {};
+    if (backing.empty()) return {};
+    return wait_until_let_go(
+        backing, [&] { return backing_file_of(device) == backing ? device : std::string(); },
+        "after losetup -d");
 }
 
 std::string loop_device::unavailable() {

@@ -37,6 +37,9 @@ std::string detach_loop_device(const std::string& device);
 // to clear itself lets go once its last user closes it). The limit is far beyond any probe's open;
 // empty when the file is free, else which devices still hold it.
 std::string wait_for_loop_release(const std::string& file);
+// The same, and then until no process (other than this one) has the file open: a FUSE program
+// writes its last bytes after its umount returns.
+std::string wait_for_file_release(const std::string& file);
 
 // Skips the test with the reason when loop devices cannot be used.
 #define SKIP_UNLESS_LOOP_DEVICES()                                                                           \

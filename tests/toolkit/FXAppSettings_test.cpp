@@ -100,9 +100,9 @@ TEST(FXAppSettings, CommandLineOptions) {
     EXPECT_EQ(parse({"prog", "x"}, kept, max_colors), 0);
     EXPECT_EQ(kept, (std::vector<std::string>{"prog", "x"}));
     const std::pair<std::vector<std::string>, const char*> refused[] = {
-        {{"prog", "-tracelevel"}, "FXApp:init: missing argument for -tracelevel.\n"},
+        {{"prog", "-tracelevel"}, "FXApp::init: missing argument for -tracelevel.\n"},
         {{"prog", "-tracelevel", "x"}, "FXApp::init: expected trace level number.\n"},
-        {{"prog", "-maxcolors"}, "FXApp:init: missing argument for -maxcolors.\n"},
+        {{"prog", "-maxcolors"}, "FXApp::init: missing argument for -maxcolors.\n"},
         {{"prog", "-maxcolors", "2"}, "FXApp::init: expected number of colors > 2.\n"},
         {{"prog", "-maxcolors", "12x"}, "FXApp::init: expected number of colors > 2.\n"},
     };

@@ -17,7 +17,10 @@
 //
 // Texts arrive as UTF-8; the settings parser's warnings go to the error stream. Exit codes: 0
 // done, 1 a settings file could not be read or written, a script line failed or a PNG could not
-// be decoded or written, 2 wrong usage or an unreadable script.
+// be decoded or written, 2 wrong usage (an unknown command or option, an operand too many or too
+// few, an empty file name) or an unreadable script. --help prints the usage and exits 0.
+#include "tests/support/driver_args.h"
+#include "tests/support/driver_command_line.h"
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_png.h"
 #include "tests/toolkit/tk_script.h"
@@ -37,13 +40,18 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: tk-driver hash TEXT | accel TEXT | classes | match PATTERN NAME [FLAGS] | "
-                         "settings FILE | settings-copy IN OUT | png-copy IN.png OUT.png | run SCRIPT\n"
-                         "script commands:\n");
-    for (const TkScriptCommand* command : tk_script_commands())
-        std::fprintf(stderr, "  %s %s\n", command->name.c_str(), command->usage.c_str());
-    return 2;
+// The usage with every script command, made once.
+const driver_usage& usage() {
+    static const std::string text = [] {
+        std::string out = "usage: tk-driver hash TEXT | accel TEXT | classes | match PATTERN NAME [FLAGS] | "
+                          "settings FILE | settings-copy IN OUT | png-copy IN.png OUT.png | run SCRIPT\n"
+                          "script commands:\n";
+        for (const TkScriptCommand* command : tk_script_commands())
+            out += "  " + command->name + " " + command->usage + "\n";
+        return out;
+    }();
+    static const driver_usage made{"tk-driver", text.c_str(), 2};
+    return made;
 }
 
 // The store as one JSON object, sections and keys sorted.
@@ -67,10 +75,13 @@ std::string settings_json(FXSettings& settings) {
     return out + "}";
 }
 
-// Reads a settings file with every value marked, so that all of them are written back.
+// Reads a settings file with every value marked, so that all of them are written back. A folder
+// named by mistake is said, never read as a file without entries.
 bool read_settings(FXSettings& settings, const char* file) {
-    if (settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
-    std::fprintf(stderr, "tk-driver: cannot read %s\n", file);
+    const std::string problem = driver_input_problem(file);
+    if (problem.empty() && settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
+    std::fprintf(stderr, "tk-driver: %s\n",
+                 problem.empty() ? ("cannot read " + std::string(file)).c_str() : problem.c_str());
     return false;
 }
 
@@ -86,19 +97,23 @@ bool parse_flags(const char* text, FXuint& flags) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
-    const char* command = argv[1];
-    if (std::strcmp(command, "hash") == 0 && argc == 3) {
-        FXWString text(argv[2], "UTF-8");
+    const std::string command = driver_command(usage(), argc, argv);
+    // The operands each command takes; texts and patterns may be empty, files may not.
+    auto operands = [&](size_t least, size_t most, bool texts) {
+        return driver_command_line(usage(), argc, argv, 2, {}, {least, most, texts}).operands();
+    };
+    if (command == "hash") {
+        FXWString text(operands(1, 1, true)[0].c_str(), "UTF-8");
         std::printf("%u\n", fxstrhash(text.text()));
         return 0;
     }
-    if (std::strcmp(command, "accel") == 0 && argc == 3) {
-        FXWString text(argv[2], "UTF-8");
+    if (command == "accel") {
+        FXWString text(operands(1, 1, true)[0].c_str(), "UTF-8");
         std::printf("0x%x\n", fxparseaccel(text));
         return 0;
     }
-    if (std::strcmp(command, "classes") == 0 && argc == 2) {
+    if (command == "classes") {
+        operands(0, 0, false);
         std::vector<const FXMetaClass*> records = FXClassRegistry::process().records();
         std::vector<std::string> names;
         for (const FXMetaClass* record : records)
@@ -111,32 +126,42 @@ int main(int argc, char** argv) {
         std::printf("%s]\n", out.c_str());
         return 0;
     }
-    if (std::strcmp(command, "match") == 0 && (argc == 4 || argc == 5)) {
+    if (command == "match") {
+        const std::vector<std::string> words = operands(2, 3, true);
         FXuint flags = 0;
-        if (argc == 5 && !parse_flags(argv[4], flags)) return usage();
-        std::printf("%s\n", fxfilematch(FXWString(argv[2], "UTF-8"), FXWString(argv[3], "UTF-8"), flags) ? "true"
-                                                                                                   : "false");
+        if (words.size() == 3 && !parse_flags(words[2].c_str(), flags))
+            driver_refuse(usage(), "FLAGS is a whole number, not '" + words[2] + "'");
+        std::printf("%s\n", fxfilematch(FXWString(words[0].c_str(), "UTF-8"),
+                                        FXWString(words[1].c_str(), "UTF-8"), flags)
+                                ? "true"
+                                : "false");
         return 0;
     }
-    if (std::strcmp(command, "settings") == 0 && argc == 3) {
+    if (command == "settings") {
+        const std::vector<std::string> words = operands(1, 1, false);
         FXSettings settings;
-        if (!read_settings(settings, argv[2])) return 1;
+        if (!read_settings(settings, words[0].c_str())) return 1;
         std::printf("%s\n", settings_json(settings).c_str());
         return 0;
     }
-    if (std::strcmp(command, "settings-copy") == 0 && argc == 4) {
+    if (command == "settings-copy") {
+        const std::vector<std::string> words = operands(2, 2, false);
         FXSettings settings;
-        if (!read_settings(settings, argv[2])) return 1;
+        if (!read_settings(settings, words[0].c_str())) return 1;
+        const char* to = words[1].c_str();
         // A store without sections writes no file; the copy of an empty file is still a file.
-        FILE* out = settings.no() == 0 ? std::fopen(argv[3], "w") : nullptr;
+        FILE* out = settings.no() == 0 ? std::fopen(to, "w") : nullptr;
         if (out) std::fclose(out);
-        if ((settings.no() == 0 && !out) || !settings.unparseFile(FXWString(argv[3], "UTF-8"))) {
-            std::fprintf(stderr, "tk-driver: cannot write %s\n", argv[3]);
+        if ((settings.no() == 0 && !out) || !settings.unparseFile(FXWString(to, "UTF-8"))) {
+            std::fprintf(stderr, "tk-driver: cannot write %s\n", to);
             return 1;
         }
         return 0;
     }
-    if (std::strcmp(command, "run") == 0 && argc == 3) return tk_run_script(argv[2]);
-    if (std::strcmp(command, "png-copy") == 0 && argc == 4) return tk_png_copy(argv[2], argv[3]);
-    return usage();
+    if (command == "run") return tk_run_script(operands(1, 1, false)[0].c_str());
+    if (command == "png-copy") {
+        const std::vector<std::string> words = operands(2, 2, false);
+        return tk_png_copy(words[0].c_str(), words[1].c_str());
+    }
+    driver_refuse(usage(), "unknown command " + command);
 }

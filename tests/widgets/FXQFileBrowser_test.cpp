@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,76 @@ TEST_F(FileBrowser, AFileThatVanishesWhileListedEndsTheListingCleanly) {
     }
     EXPECT_LE(count, 48);
     EXPECT_EQ(browser->nextEntry(FALSE), nullptr) << "the listing stays ended";
+}
+
+// A listing the views had not run to its end belongs to the directory it began in: once the browser
+// moved on, its next entries are never made items of the new directory (with names the new
+// directory does not hold, and paths that name nothing).
+TEST_F(FileBrowser, ALeftListingEndsWhenTheDirectoryChanges) {
+    std::unique_ptr<FXQFileBrowserItem> first(browser->nextEntry(TRUE));
+    ASSERT_TRUE(first);
+    browser->changeDirectory(FXWString(u"sub"), FALSE);
+    std::vector<std::string> after;
+    while (std::unique_ptr<FXQFileBrowserItem> next{browser->nextEntry(FALSE)}) {
+        after.push_back(utf8(next->getName()));
+        EXPECT_TRUE(next->exists()) << utf8(next->getPath()) << " is not there";
+    }
+    EXPECT_EQ(after, std::vector<std::string>{}) << "the listing of the top directory went on in sub/";
+    EXPECT_EQ(listing(), std::vector<std::string>{"inner.alg"});
+}
+
+// The browser's own handles (the listed directory, the current item, a listing in progress) never
+// outlive what they stand for, whatever order its views list, choose, leave and move in: a seeded
+// walk of such steps, each taking the current item's own directories where it can, run under the
+// address sanitizer in the sanitizer build. Every entry listed is one of the listed directory's.
+TEST_F(FileBrowser, AWalkOfViewStepsKeepsEveryHandleSound) {
+    ASSERT_EQ(::mkdir((tmp / "sub/deeper").c_str(), 0755), 0);
+    write_file(tmp / "sub/deeper/last.txt", "z");
+    std::mt19937 random(2027);
+    std::vector<std::unique_ptr<FXQFileBrowserItem>> listed;
+    auto keep = [&](FXQFileBrowserItem* item) {
+        if (!item) return;
+        EXPECT_TRUE(item->refresh()) << utf8(item->getPath()) << " was listed but is not there";
+        listed.emplace_back(item);
+    };
+    for (int step = 0; step < 2000; ++step) {
+        FXQFileBrowserItem* current = browser->getCurrentItem();
+        switch (random() % 8) {
+        case 0:
+            for (FXQFileBrowserItem* item = browser->nextEntry(TRUE); item; item = browser->nextEntry(FALSE))
+                keep(item);
+            break;
+        case 1:
+            keep(browser->nextEntry(random() % 2 == 0));
+            break;
+        case 2:
+            if (!listed.empty())
+                browser->handle(nullptr, FXSEL(SEL_SELECTED, 0), listed[random() % listed.size()].get());
+            break;
+        case 3:
+            if (current && current->getDirectory()) browser->setDirectory(current->getDirectory(), FALSE);
+            break;
+        case 4:
+            if (current && current->getHoldingDirectory())
+                browser->setDirectory(current->getHoldingDirectory(), TRUE);
+            break;
+        case 5:
+            browser->changeDirectory(FXWString(random() % 2 ? u"sub" : u"sub/deeper"), FALSE);
+            break;
+        case 6:
+            if (current) browser->handle(nullptr, FXSEL(SEL_DESELECTED, 0), current);
+            break;
+        case 7:
+            if (listed.size() > 40) listed.erase(listed.begin(), listed.begin() + 20);
+            break;
+        }
+        if (i_dir* directory = browser->getDirectory(TRUE)) {
+            EXPECT_FALSE(FXQFileBrowserItem(directory).getPath().isEmpty());
+        }
+        if (FXQFileBrowserItem* now = browser->getCurrentItem()) {
+            EXPECT_FALSE(now->getPath().isEmpty());
+        }
+    }
 }
 
 TEST_F(FileBrowser, DriveKindsAreListedByTheDriveMask) {

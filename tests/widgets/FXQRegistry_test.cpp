@@ -6,6 +6,7 @@
 #include "files/process.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/tk_text.h"
+#include "toolkit/FXDict.h"
 #include "toolkit/fxdefs.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,44 @@ TEST_F(RegistryFile, DamagedFilesReadWithoutHarm) {
         r.setFileName(w(path()));
         EXPECT_TRUE(r.read()) << c.what;
         EXPECT_EQ(utf8(r.readStringEntry(w("S"), w("LAST"))), c.last) << c.what;
+    }
+}
+
+// A NUL byte ends what its line says, as the toolkit's settings reader has it: the settings file
+// beside the program reads exactly as the same bytes read through FXSettings, never joining what
+// stands after a NUL to what stands before it. Carriage returns aside (this reader drops them), the
+// two stores are the same.
+TEST_F(RegistryFile, ANulEndsTheValueAsInEverySettingsFile) {
+    const std::string nul(1, '\0');
+    const std::string files[] = {
+        "[S]\nA=1" + nul + "junk\nB=2\n",
+        "[S]\nA=" + nul + "9\nB=\"x" + nul + "y\"\n",
+        "[S" + nul + "T]\nA=1\n[T]\nB=2\n",
+        "[S]\nA" + nul + "B=1\nC=3\r\nD=4" + nul + "\r\n",
+        "[S]\nLONG=" + std::string(2500, 'v') + nul + "w\nE=5",
+        nul + nul + "\n[S]\nA=1" + nul,
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 60)));
+        write_file(path(), bytes);
+        FXQRegistry ours;
+        ours.setFileName(w(path()));
+        FXSettings toolkit;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(ours.read());
+        ASSERT_TRUE(toolkit.parseFile(w(path()), TRUE));
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(ours.no(), toolkit.no());
+        for (FXint s = toolkit.first(); s < toolkit.size(); s = toolkit.next(s)) {
+            const FXWString section = toolkit.key(s);
+            auto* entries = static_cast<FXStringDict*>(toolkit.data(s));
+            ASSERT_TRUE(ours.existingSection(section)) << utf8(section);
+            EXPECT_EQ(ours.findSection(section)->no(), entries->no()) << utf8(section);
+            for (FXint e = entries->first(); e < entries->size(); e = entries->next(e))
+                EXPECT_EQ(utf8(ours.readStringEntry(section, entries->key(e), w("<none>"))),
+                          utf8(FXWString(entries->data(e))))
+                    << utf8(section) << " " << utf8(entries->key(e));
+        }
     }
 }
 

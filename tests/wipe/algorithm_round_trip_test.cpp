@@ -215,6 +215,41 @@ TEST(AlgorithmRoundTrip, WhatTheWriterOnceLostComesBack) {
     }
 }
 
+// The code page is written back as it was read, so a name holding a control character (which the
+// reader keeps where it stands before a comma or inside the name, but drops at a line's end) would
+// come back different from the second read on: such a name is refused, and whatever is taken saves
+// to a text that reads and saves to itself.
+TEST(AlgorithmRoundTrip, TheCodePageLoadsAndSavesToItself) {
+    const struct {
+        std::string value;
+        bool taken;
+    } cases[] = {
+        {"windows-1252", true},
+        {"windows-1252\t", true}, // a line's trailing control characters go
+        {"windows-1252 , 0", true},
+        {"windows-1252\r, 0", false},
+        {"windows-1252\t,0", false},
+        {"windows\x01-1252", false},
+        {"ibm-850\x1b, 0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string text = "[COMMON]\r\nCP = " + c.value + "\r\n[A]\r\nwrite = 0x01\r\n";
+        lcg_random s1, s2;
+        WContainer first, second;
+        const bool taken = first.parse(text.data(), text.size(), &s1);
+        EXPECT_EQ(taken, c.taken);
+        if (!taken) {
+            EXPECT_EQ(first.failedLine(), 2u);
+            continue;
+        }
+        const std::string saved = first.text();
+        ASSERT_TRUE(second.parse(saved.data(), saved.size(), &s2)) << saved;
+        EXPECT_EQ(second.codePage(), first.codePage());
+        EXPECT_EQ(second.text(), saved);
+    }
+}
+
 TEST(AlgorithmFileSize, ChainsOfInversesOfAMegabyteReadAndExpand) {
     for (const std::string& text : {chained_definitions(WContainer::MAX_FILE_SIZE), chained_passes(WContainer::MAX_FILE_SIZE)}) {
         lcg_random source;

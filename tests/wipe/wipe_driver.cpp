@@ -6,8 +6,10 @@
 // Pass lines are separated by '|'. Prints the outcome, the sectors in the range, the seconds in
 // all and the seconds of each repetition (a flush ends each write repetition). FIRST and COUNT are
 // whole numbers (decimal or 0x hexadecimal) and the range lies on the disk: anything else is a
-// usage error and nothing is written. Exit status: 0 done, 1 the wipe did not end well (why, when
-// the disk said it, on the error stream) or the device cannot be opened, 64 a bad command line.
+// usage error and nothing is written; so is a pass line without a pattern ('write = ', which an
+// algorithm file would read as the zero byte, is here a word left out). --help prints the usage.
+// Exit status: 0 done, 1 the wipe did not end well (why, when the disk said it, on the error
+// stream) or the device cannot be opened, 64 a bad command line.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,7 @@
 
 #include "disks/disk_u.h"
 #include "tests/support/driver_args.h"
+#include "tests/support/driver_command_line.h"
 #include "wipe/da_wipe.h"
 #include "wipe/w_container.h"
 #include "wipe/w_random.h"
@@ -42,42 +45,62 @@ void on_progress(uint64_t position, uint64_t) {
     last = now;
 }
 
-constexpr int BAD_USAGE = 64;
+constexpr driver_usage usage{"wipe-driver",
+                             "usage: wipe-driver DEVICE 'pass lines separated by |' [FIRST COUNT]\n", 64};
 
-int usage(const char* why) {
-    if (why) std::fprintf(stderr, "wipe-driver: %s\n", why);
-    std::fprintf(stderr, "usage: wipe-driver DEVICE 'pass lines separated by |' [FIRST COUNT]\n");
-    return BAD_USAGE;
+// The algorithm the pass lines make, read before the device is opened: a line without a pattern
+// ("write = ", which a file reads as the zero byte) is a word left out, as is an empty line between
+// two '|'.
+bool read_passes(const std::string& passes, WContainer& container, WRandom* random, std::string& why) {
+    std::string text = "[COMMON]\r\nCP = windows-1252\r\n[cli]\r\n";
+    size_t start = 0;
+    for (;;) {
+        const size_t bar = passes.find('|', start);
+        const std::string line =
+            passes.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const size_t equals = line.find('=');
+        if (line.find_first_not_of(' ') == std::string::npos ||
+            (equals != std::string::npos && line.find_first_not_of(' ', equals + 1) == std::string::npos)) {
+            why = "the pass line '" + line + "' names no pattern";
+            return false;
+        }
+        text += line + "\r\n";
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    if (!container.parse(text.data(), text.size(), random) || !container.findAlgorithm(1)) {
+        why = "the pass lines do not read as an algorithm";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) return usage(nullptr);
+    const driver_command_line words(usage, argc, argv, 1, {}, {2, 4, true});
+    const std::vector<std::string>& operands = words.operands();
+    if (operands.size() == 3) words.refuse("FIRST and COUNT go together");
+    if (operands[0].empty()) words.refuse("DEVICE is empty");
     uint64_t first = 0, count = 0;
-    if (argc == 5 && !(driver_number(argv[3], first) && driver_number(argv[4], count)))
-        return usage("FIRST and COUNT are whole numbers (decimal or 0x hexadecimal)");
-    std::unique_ptr<disk_u> disk(disk_u::open(argv[1]));
-    if (!disk) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
-    }
-    std::string text = "[COMMON]\r\nCP = windows-1252\r\n[cli]\r\n";
-    for (const char* c = argv[2]; *c; ++c)
-        text += *c == '|' ? std::string("\r\n") : std::string(1, *c);
+    if (operands.size() == 4 &&
+        !(driver_number(operands[2].c_str(), first) && driver_number(operands[3].c_str(), count)))
+        words.refuse("FIRST and COUNT are whole numbers (decimal or 0x hexadecimal)");
     WProgramRandom random;
     WContainer container;
-    if (!container.parse(text.data(), text.size(), &random) || !container.findAlgorithm(1)) {
-        std::fprintf(stderr, "the algorithm does not read\n");
+    std::string why;
+    if (!read_passes(operands[1], container, &random, why)) words.refuse(why);
+    const std::string& device = operands[0];
+    std::unique_ptr<disk_u> disk(disk_u::open(device));
+    if (!disk) {
+        std::fprintf(stderr, "cannot open %s\n", device.c_str());
         return 1;
     }
-    if (argc == 3) count = disk->sectorCount();
-    if (first > disk->sectorCount() || count > disk->sectorCount() - first) {
-        std::fprintf(stderr, "wipe-driver: %llu sectors from sector %llu are not all on %s, which has %llu sectors\n",
-                     (unsigned long long)count, (unsigned long long)first, argv[1],
-                     (unsigned long long)disk->sectorCount());
-        return usage(nullptr);
-    }
+    if (operands.size() == 2) count = disk->sectorCount();
+    if (first > disk->sectorCount() || count > disk->sectorCount() - first)
+        words.refuse(std::to_string(count) + " sectors from sector " + std::to_string(first) +
+                     " are not all on " + device + ", which has " + std::to_string(disk->sectorCount()) +
+                     " sectors");
     da_algorithm_wipe wipe(disk.get(), container.findAlgorithm(1));
     range_sectors = count;
     set_wipe_progress_hook(on_progress);
@@ -96,7 +119,8 @@ int main(int argc, char** argv) {
         std::string why = disk->writeRefusal();
         if (why.empty() && !disk->writable())
             why = std::string("the disk cannot be written (") +
-                  (::access(argv[1], W_OK) != 0 ? std::strerror(errno) : "the device is read-only") + ")";
+                  (::access(device.c_str(), W_OK) != 0 ? std::strerror(errno) : "the device is read-only") +
+                  ")";
         if (!why.empty()) std::fprintf(stderr, "wipe-driver: the run was aborted: %s\n", why.c_str());
     }
     return ok && wipe.outcome() == wipe_outcome::done ? 0 : 1;

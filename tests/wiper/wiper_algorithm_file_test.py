@@ -28,6 +28,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import loop_devices  # noqa: E402
+from preloaded_double import preloading  # noqa: E402
 from wiper_input import KEYS, Script  # noqa: E402
 
 # Medium-raw codes of the keys typed besides wiper_input's.
@@ -110,7 +111,7 @@ def start_wiper(work, folder, root, loop, script, name):
         script.lines = lines
     script.write(path)
     env = dict(os.environ, WIPER_DISPLAY="memory:800x600x32", WIPER_INPUT=path, WIPER_SYSROOT=root,
-               LD_PRELOAD=shim, WIPER_TEST_MOUNT_DEVICE=loop)
+               **preloading(shim, WIPER_TEST_MOUNT_DEVICE=loop))
     # The namespace ends with the wiper, and every mount in it with the namespace.
     inner = 'mount -t tmpfs -o size=4m,mode=755 tmpfs /mnt && exec "$0"'
     p = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", inner,

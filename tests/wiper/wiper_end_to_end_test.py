@@ -46,6 +46,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from preloaded_double import preloading  # noqa: E402
 from wiper_input import Script  # noqa: E402
 
 source, build, shim = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -328,9 +329,9 @@ def scenario_cancel(work, name="cancel", before_yes=()):
     s.key("esc").idle().screenshot("question.png").key("tab").key("space").screenshot("answered.png")
     s.clicks([OUTCOME_OK_STOPPED], WATCHDOG_ROUNDS)
     status, shots = run_wiper(work, name, s, [disk1, disk2],
-                              {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk2),
-                               "WIPER_TEST_HOLD_FROM": "2048",
-                               "WIPER_TEST_HOLD_UNTIL": os.path.join(work, name + "-shots", "answered.png")})
+                              preloading(shim, WIPER_TEST_BAD_IMAGE=os.path.realpath(disk2),
+                                         WIPER_TEST_HOLD_FROM="2048",
+                                         WIPER_TEST_HOLD_UNTIL=os.path.join(work, name + "-shots", "answered.png")))
     check(status == 0, "%s: exit status %d, not 0" % (name, status))
     moved = changed_sectors(before2, read(disk2))
     start = 2048
@@ -357,8 +358,8 @@ def scenario_verify(work):
     s.click(*NEXT).clicks([IO_ABORT, OUTCOME_OK_FAILED], WATCHDOG_ROUNDS // 2)
     watch = CloseWatch(disk2)
     status, shots = run_wiper(work, "verify", s, [disk1, disk2],
-                              {"LD_PRELOAD": shim, "WIPER_TEST_BAD_IMAGE": os.path.realpath(disk1),
-                               "WIPER_TEST_BAD_SECTOR": str(bad), "WIPER_TEST_BAD_MARK": mark})
+                              preloading(shim, WIPER_TEST_BAD_IMAGE=os.path.realpath(disk1),
+                                         WIPER_TEST_BAD_SECTOR=str(bad), WIPER_TEST_BAD_MARK=mark))
     check(status == 0, "verify: exit status %d, not 0" % status)
     check(os.path.exists(mark), "verify: the spoiled sector was never read back")
     check(entries(disk1) == table1, "verify: the table changed")
@@ -407,8 +408,8 @@ def scenario_rates(work):
     # Leaving: Escape asks whether to close the wiper, Return says yes.
     s.key("esc").idle().key("return").idle()
     status, shots = run_wiper(work, "rates", s, disks,
-                              {"LD_PRELOAD": shim, "WIPER_TEST_RATE_READS": log,
-                               "WIPER_TEST_FIRST_WINDOW": os.path.join(work, "rates-shots", "01-first-window.png")})
+                              preloading(shim, WIPER_TEST_RATE_READS=log,
+                                         WIPER_TEST_FIRST_WINDOW=os.path.join(work, "rates-shots", "01-first-window.png")))
     check(status == 0, "rates: exit status %d, not 0" % status)
     check(os.path.exists(os.path.join(shots, "summary.png")), "rates: the summary page was not reached")
     reads = read(log).decode().split() if os.path.exists(log) else []
