@@ -515,14 +515,14 @@ int wipe_command(int argc, char** argv) {
                          unsigned(state.total_work ? std::min<uint64_t>(overall_work, state.total_work) *
                                                          100 / state.total_work
                                                    : 0)};
-    const std::string words = utf8(runOutcomeWords(s, reached, FXWString(s.message.c_str(), "UTF-8")));
+    const std::string run_words = utf8(runOutcomeWords(s, reached, FXWString(s.message.c_str(), "UTF-8")));
     std::printf("{\"result\":\"%s\",\"error\":%u,\"message_code\":%u,\"message\":%s,\"skipped_writes\":%llu,"
                 "\"skipped_flushes\":%llu,\"unverified\":%llu,\"mismatched\":%llu,\"disk_skipped\":%llu,"
                 "\"words\":%s,\"areas\":%s,\"after\":%s}\n",
                 run_result_name(s.result), s.last_error, s.message_code, json_text(s.message).c_str(),
                 (unsigned long long)s.counts.skipped_writes, (unsigned long long)s.counts.skipped_flushes,
                 (unsigned long long)s.counts.unverified, (unsigned long long)s.counts.mismatched,
-                (unsigned long long)s.skipped.total(), json_text(words).c_str(), areas_json(s).c_str(),
+                (unsigned long long)s.skipped.total(), json_text(run_words).c_str(), areas_json(s).c_str(),
                 after_json(s).c_str());
     clearScheduleSteps();
     std::fflush(stdout);
