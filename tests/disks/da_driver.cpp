@@ -346,7 +346,7 @@ int wipe_command(int argc, char** argv) {
     else return wipe_usage("--on-error is abort, retry, ignore or ignore-all");
 
     std::string text, why;
-    if (!driver_read_file(algorithms, text, why)) return wipe_usage(why.c_str());
+    if (!driver_read_file(algorithms, text, why, WContainer::MAX_FILE_SIZE)) return wipe_usage(why.c_str());
     WProgramRandom random;
     WContainer container;
     if (!container.parse(text.data(), text.size(), &random)) return wipe_usage("the algorithm file cannot be read");
@@ -453,13 +453,12 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return list();
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) {
         if (std::strcmp(argv[2], "-") == 0) return run(std::cin);
-        const std::string problem = driver_input_problem(argv[2]);
-        std::ifstream file(argv[2]);
-        if (!problem.empty() || !file) {
-            std::fprintf(stderr, "da-driver: %s\n", problem.empty() ? ("cannot open " + std::string(argv[2])).c_str()
-                                                                  : problem.c_str());
+        std::string text, why;
+        if (!driver_read_file(argv[2], text, why)) {
+            std::fprintf(stderr, "da-driver: %s\n", why.c_str());
             return 2;
         }
+        std::istringstream file(text);
         return run(file);
     }
     std::fprintf(stderr, "usage: da-driver list\n"

@@ -5,7 +5,7 @@
 //   resource_probe open NAME...       per name: "NAME: TEXT" (the whole resource) or "NAME: missing";
 //                                     "--replace FROM TO" between names puts FROM in TO's place
 //   resource_probe catalogue          the load status, then texts 295, 296, 298 and 1124
-//   resource_probe catalogue-or-abort the program's start-up path: aborts when the catalogue fails
+//   resource_probe catalogue-or-exit the program's start-up path: exit 1 when the catalogue fails
 //   resource_probe icu TYPE NAME      where ICU's data comes from, then ICU data item NAME.TYPE
 #include <cstdio>
 #include <cstring>
@@ -91,13 +91,13 @@ int icu_data(const char* type, const char* name) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "open") == 0) return open_names(argc - 2, argv + 2);
     if (argc == 2 && std::strcmp(argv[1], "catalogue") == 0) return catalogue();
-    if (argc == 2 && std::strcmp(argv[1], "catalogue-or-abort") == 0) {
-        load_message_catalogue_or_abort();
+    if (argc == 2 && std::strcmp(argv[1], "catalogue-or-exit") == 0) {
+        load_message_catalogue_or_exit();
         std::printf("loaded\n");
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "icu") == 0) return icu_data(argv[2], argv[3]);
     std::fprintf(stderr,
-                 "usage: resource_probe open NAME... | catalogue | catalogue-or-abort | icu TYPE NAME\n");
+                 "usage: resource_probe open NAME... | catalogue | catalogue-or-exit | icu TYPE NAME\n");
     return 2;
 }

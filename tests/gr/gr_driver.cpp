@@ -39,6 +39,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,12 +125,12 @@ int draw(int argc, char** argv) {
     if (script_path == "-") {
         ok = run_draw_script(*context, width, height, std::cin, std::cout, std::cerr);
     } else {
-        std::ifstream script(script_path);
-        const std::string problem = driver_input_problem(script_path);
-        if (!problem.empty() || !script) {
-            std::cerr << "gr-driver: " << (problem.empty() ? "cannot read " + script_path : problem) << "\n";
+        std::string text, why;
+        if (!driver_read_file(script_path, text, why)) {
+            std::cerr << "gr-driver: " << why << "\n";
             return 2;
         }
+        std::istringstream script(text);
         ok = run_draw_script(*context, width, height, script, std::cout, std::cerr);
     }
     if (!ok) return 1;
@@ -169,12 +170,12 @@ int play(int argc, char** argv) {
     if (argc > 3) return usage();
     const std::string script_path = argc == 3 ? argv[2] : "-";
     if (script_path == "-") return run_play_script(std::cin, std::cout, std::cerr) ? 0 : 1;
-    std::ifstream script(script_path);
-    const std::string problem = driver_input_problem(script_path);
-    if (!problem.empty() || !script) {
-        std::cerr << "gr-driver: " << (problem.empty() ? "cannot read " + script_path : problem) << "\n";
+    std::string text, why;
+    if (!driver_read_file(script_path, text, why)) {
+        std::cerr << "gr-driver: " << why << "\n";
         return 2;
     }
+    std::istringstream script(text);
     return run_play_script(script, std::cout, std::cerr) ? 0 : 1;
 }
 

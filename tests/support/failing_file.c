@@ -160,12 +160,28 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]\n", argv[0]);
         return 2;
     }
-    image = open(argv[2], O_RDWR | O_CLOEXEC);
+    /* FUSE would mount over whatever the name is; only a folder is a mount point. */
     struct stat st;
+    if (stat(argv[1], &st) != 0) {
+        perror(argv[1]);
+        return 1;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "%s: %s is not a folder to mount on\n", argv[0], argv[1]);
+        return 2;
+    }
+    /* The image is a regular file: the open never waits for a FIFO's writer, and a device (whose
+     * size reads as 0 here) or a FIFO is refused before anything is mounted. */
+    image = open(argv[2], O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (image < 0 || fstat(image, &st) != 0) {
         perror(argv[2]);
         return 1;
     }
+    if (!S_ISREG(st.st_mode)) {
+        fprintf(stderr, "%s: %s is not a regular file (the image must be one)\n", argv[0], argv[2]);
+        return 2;
+    }
+    fcntl(image, F_SETFL, fcntl(image, F_GETFL) & ~O_NONBLOCK);
     length = (uint64_t)st.st_size;
     if (parse_sectors(argv[3], length / SECTOR, &bad_reads, &bad_read_count) != 0 ||
         parse_sectors(argc == 5 ? argv[4] : "-", length / SECTOR, &bad_writes, &bad_write_count) != 0) {

@@ -26,6 +26,8 @@
 #include "toolkit/FXSettings.h"
 #include "toolkit/fxfilematch.h"
 #include "toolkit/fxutils.h"
+#include "toolkit/fxwsyscalls.h"
+#include "tests/support/driver_args.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,10 +69,12 @@ std::string settings_json(FXSettings& settings) {
     return out + "}";
 }
 
-// Reads a settings file with every value marked, so that all of them are written back.
+// Reads a settings file with every value marked, so that all of them are written back. What is
+// no settings file (a folder, a FIFO, a device, a giant) is said as such.
 bool read_settings(FXSettings& settings, const char* file) {
-    if (settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
-    std::fprintf(stderr, "tk-driver: cannot read %s\n", file);
+    const std::string problem = driver_input_problem(file, INPUT_LIMIT_SETTINGS);
+    if (problem.empty() && settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
+    std::fprintf(stderr, "tk-driver: %s\n", problem.empty() ? ("cannot read " + std::string(file)).c_str() : problem.c_str());
     return false;
 }
 
@@ -128,7 +132,7 @@ int main(int argc, char** argv) {
         FXSettings settings;
         if (!read_settings(settings, argv[2])) return 1;
         // A store without sections writes no file; the copy of an empty file is still a file.
-        FILE* out = settings.no() == 0 ? std::fopen(argv[3], "w") : nullptr;
+        FILE* out = settings.no() == 0 ? fxwfopen_output(FXWString(argv[3], "UTF-8")) : nullptr;
         if (out) std::fclose(out);
         if ((settings.no() == 0 && !out) || !settings.unparseFile(FXWString(argv[3], "UTF-8"))) {
             std::fprintf(stderr, "tk-driver: cannot write %s\n", argv[3]);

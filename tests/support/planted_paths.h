@@ -1,0 +1,78 @@
+// Ways to a file that another local user has planted links and folders on, for every writer of
+// the program that root runs: one table of planted paths, each with where its file may land (or
+// that it must land nowhere), and a race in which that user swaps a folder of the way for a link
+// to root's folder while root writes.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+// The tree the cases walk, in a planting ground (made by root and, where said, by the user nobody):
+//   safe/victim/            root's own folder (mode 700) that nothing may ever land in
+//   safe/target/            root's folder that root's own link leads to
+//   safe/rootlink -> target root's link
+//   safe/open/              root's folder all may write, not sticky
+//   shared/evil -> ../safe/victim          nobody's link
+//   shared/nd/              nobody's folder, holding sub -> ../../safe/victim (nobody's link)
+//                           and rootsub/ (made there by root)
+//   shared/mine/            root's folder in the sticky one
+class planted_paths {
+public:
+    struct way {
+        const char* what;
+        std::string path;  // the file to write
+        std::string lands; // where the file then is; empty when it must be refused
+        const char* said;  // words of the refusal ("" for a way that is root's own)
+    };
+
+    // Builds the tree in ground; empty why_not() when it could be.
+    explicit planted_paths(const planting_ground& ground);
+    const std::string& why_not() const { return why_not_; }
+
+    // The ways to a file named leaf: planted ones first (refused), then root's own (written).
+    std::vector<way> ways(const std::string& leaf) const;
+    std::string victim() const { return ground_ / "safe/victim"; }
+    // Every entry under the ground whose name holds leaf (temporary names included), one a line,
+    // sorted, the ground's path left out: after a refused write it must be as before.
+    std::string entries_named(const std::string& leaf) const;
+
+private:
+    const planting_ground& ground_;
+    std::string why_not_;
+};
+
+// The user nobody exchanges shared/race (a folder of theirs) and shared/race-swap (their link to
+// safe/victim) again and again from start until stop: a way that is a folder at one moment and a
+// link to root's folder the next. Bounded by the writer's iterations: the swapper runs until it
+// is told to stop, and at most a million exchanges.
+class race_swapper {
+public:
+    explicit race_swapper(const planting_ground& ground);
+    ~race_swapper();
+    race_swapper(const race_swapper&) = delete;
+    race_swapper& operator=(const race_swapper&) = delete;
+
+    // Empty when the swapper is exchanging (it said so after its first exchange); otherwise why not.
+    const std::string& why_not() const { return why_not_; }
+    // The way that keeps changing under a writer.
+    std::string path(const std::string& leaf) const { return ground_.shared() + "/race/" + leaf; }
+    // Stops the swapper and waits for it; the number of exchanges it made (-1 when it failed).
+    long stop();
+
+private:
+    const planting_ground& ground_;
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string why_not_;
+};
+
+// How many times a race is run: a few in CI, many when run by hand.
+int race_rounds();
+
+#define SKIP_UNLESS_PLANTED(paths)                                                                           \
+    do {                                                                                                     \
+        if (!(paths).why_not().empty()) GTEST_SKIP() << (paths).why_not();                                   \
+    } while (0)
