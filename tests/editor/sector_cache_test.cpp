@@ -17,6 +17,7 @@
 #include "files/posix_dir.h"
 #include "tests/disks/memory_disk.h"
 #include "tests/editor/editor_doubles.h"
+#include "tests/support/planted_paths.h"
 #include "tests/support/test_support.h"
 #include "wiper/wiper_de_specimen.h"
 
@@ -413,6 +414,38 @@ TEST(SectorCache, SavingToAFileAsksBeforeReplacingAndNeverWritesThroughALink) {
     EXPECT_EQ(command_output("ls -A " + shell_quote(ground.safe())), "kept.bin\nvictim\n")
         << "nothing left behind";
     EXPECT_EQ(scope.feedback.questions.size(), 2u) << "nothing asked about what is refused";
+}
+
+// The way to the file on every path the table plants: where another user controls a link or a
+// folder on it, nothing is written anywhere and the user is told so (1762), without a question;
+// on root's own ways the bytes are where they belong.
+TEST(SectorCache, SavingToAFileNeverFollowsALinkOrFolderOfAnotherUsersOnTheWay) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    planted_paths paths(ground);
+    SKIP_UNLESS_PLANTED(paths);
+    editor_scope scope(&wiper_de_specimen);
+    auto disk = patterned_disk(8);
+    const de_cursor first(disk.get(), 0, 0);
+    const std::string sector0(reinterpret_cast<char*>(disk->sector(0)), 512);
+    for (const planted_paths::way& way : paths.ways("saved.bin")) {
+        SCOPED_TRACE(way.what);
+        scope.feedback.errors.clear();
+        const std::string before = paths.entries_named("saved.bin");
+        const bool saved = scope.cache->saveToFile(std::u16string(way.path.begin(), way.path.end()), first, 0, 512);
+        // The file library joins ".." to the name without the file system: no link is followed.
+        EXPECT_EQ(saved, !way.lexically.empty());
+        if (way.lexically.empty()) {
+            EXPECT_EQ(scope.feedback.errors, std::vector<int>{1762});
+            EXPECT_EQ(paths.entries_named("saved.bin"), before) << "nothing written anywhere";
+            continue;
+        }
+        EXPECT_EQ(read_file(way.lexically), sector0);
+        unlink(way.lexically.c_str());
+    }
+    EXPECT_TRUE(scope.feedback.questions.empty()) << "nothing asked about a way that is refused";
+    EXPECT_EQ(command_output("ls -A " + shell_quote(paths.victim())), "");
+    EXPECT_EQ(writes_of(*disk), 0);
 }
 
 TEST(SectorCache, ReadingAFileIntoSectorsWithAnOpenPolicy) {

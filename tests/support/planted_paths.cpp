@@ -27,17 +27,20 @@ std::vector<planted_paths::way> planted_paths::ways(const std::string& leaf) con
     const std::string safe = ground_.safe(), shared = ground_.shared();
     const char* link = "is a symbolic link that belongs to another user (uid 65534)";
     const char* folder = "belongs to another user (uid 65534)";
-    return {
-        {"another user's link as the first folder", shared + "/evil/" + leaf, "", link},
-        {"another user's link, then ..", shared + "/evil/../" + leaf, "", link},
-        {"another user's link in another user's folder", shared + "/nd/sub/" + leaf, "", folder},
-        {"another user's folder as the last folder", shared + "/nd/" + leaf, "", folder},
-        {"root's folder inside another user's folder", shared + "/nd/rootsub/" + leaf, "", folder},
-        {"a folder all may write that is not sticky", safe + "/open/" + leaf, "", "others may write the folder"},
-        {"root's folder in a sticky folder", shared + "/mine/" + leaf, shared + "/mine/" + leaf, ""},
-        {"root's own link to root's folder", safe + "/rootlink/" + leaf, safe + "/target/" + leaf, ""},
-        {"a sticky folder all may write", shared + "/" + leaf, shared + "/" + leaf, ""},
+    std::vector<way> ways = {
+        {"another user's link as the first folder", shared + "/evil/" + leaf, "", link, ""},
+        {"another user's link, then ..", shared + "/evil/../" + leaf, "", link, shared + "/" + leaf},
+        {"another user's link in another user's folder", shared + "/nd/sub/" + leaf, "", folder, ""},
+        {"another user's folder as the last folder", shared + "/nd/" + leaf, "", folder, ""},
+        {"root's folder inside another user's folder", shared + "/nd/rootsub/" + leaf, "", folder, ""},
+        {"a folder all may write that is not sticky", safe + "/open/" + leaf, "", "others may write the folder", ""},
+        {"root's folder in a sticky folder", shared + "/mine/" + leaf, shared + "/mine/" + leaf, "", ""},
+        {"root's own link to root's folder", safe + "/rootlink/" + leaf, safe + "/target/" + leaf, "", ""},
+        {"a sticky folder all may write", shared + "/" + leaf, shared + "/" + leaf, "", ""},
     };
+    for (way& w : ways)
+        if (w.lexically.empty()) w.lexically = w.lands;
+    return ways;
 }
 
 std::string planted_paths::entries_named(const std::string& leaf) const {

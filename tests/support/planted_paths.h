@@ -26,6 +26,9 @@ public:
         std::string path;  // the file to write
         std::string lands; // where the file then is; empty when it must be refused
         const char* said;  // words of the refusal ("" for a way that is root's own)
+        // Where a writer that takes ".." without the file system (the file library's joined
+        // names) puts the file: the same as lands but for the way through "..".
+        std::string lexically;
     };
 
     // Builds the tree in ground; empty why_not() when it could be.

@@ -4,6 +4,7 @@
 #include "widgets/FXQRegistry.h"
 
 #include "files/process.h"
+#include "tests/support/planted_paths.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/tk_text.h"
 #include "toolkit/fxdefs.h"
@@ -274,6 +275,73 @@ TEST_F(RegistryFile, AReadOnlyDirectoryKeepsTheOldFile) {
     EXPECT_TRUE(r->isModified());
     EXPECT_EQ(read_file(path()), "[SETTINGS]\nNAME=old\n");
     EXPECT_EQ(listing(), "tool.ini\n");
+}
+
+// The settings saved on every way the table plants: where another user controls a link or a
+// folder on it, nothing is written anywhere and the console says where and why; on root's own
+// ways the settings are where they belong.
+TEST(RegistryWays, SavingNeverFollowsALinkOrFolderOfAnotherUsersOnTheWay) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    planted_paths paths(ground);
+    SKIP_UNLESS_PLANTED(paths);
+    for (const planted_paths::way& way : paths.ways("tool.ini")) {
+        SCOPED_TRACE(way.what);
+        const std::string before = paths.entries_named("tool.ini");
+        FXQRegistry registry;
+        registry.setFileName(w(way.path));
+        registry.writeStringEntry(w("SETTINGS"), w("name"), w("new"));
+        testing::internal::CaptureStderr();
+        const bool saved = registry.write();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, !way.lands.empty()) << said;
+        if (way.lands.empty()) {
+            EXPECT_EQ(paths.entries_named("tool.ini"), before) << "nothing written anywhere";
+            EXPECT_NE(said.find("the settings cannot be saved to " + way.path + ": "), std::string::npos) << said;
+            EXPECT_NE(said.find(way.said), std::string::npos) << said;
+            EXPECT_TRUE(registry.isModified());
+            continue;
+        }
+        EXPECT_EQ(read_file(way.lands), "[SETTINGS]\nNAME=new\n\n");
+        unlink(way.lands.c_str());
+    }
+    EXPECT_EQ(command_output("ls -A " + shell_quote(paths.victim())), "");
+}
+
+// What stands at the settings file's name and is no settings file: read as nothing, said in one
+// line at once (no wait for a FIFO's writer, no minutes over a giant), and never replaced.
+TEST(RegistryWays, AFifoAFolderADeviceOrAGiantIsNeitherReadNorReplaced) {
+    temp_dir dir;
+    const struct {
+        const char* what;
+        const char* make; // run in the folder; makes tool.ini
+        const char* said;
+    } cases[] = {
+        {"a FIFO", "mkfifo tool.ini", "is a FIFO, not a regular file"},
+        {"a folder", "mkdir tool.ini", "is a folder, not a regular file"},
+        {"a device", "mknod tool.ini c 1 3", "is a device, not a regular file"},
+        {"a giant", "truncate -s 1900M tool.ini", "is larger than 4 MiB, far more than any such file holds"},
+    };
+    const std::string path = dir / "tool.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) + " && rm -rf tool.ini && " + c.make), 0);
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        FXQRegistry registry;
+        registry.setFileName(w(path));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(registry.read());
+        registry.writeStringEntry(w("SETTINGS"), w("name"), w("new"));
+        EXPECT_FALSE(registry.write());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "the settings file is neither read nor replaced: " + path + " " + c.said + "\n");
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "left as it was";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(command_output("ls -A " + shell_quote(dir.path())), "tool.ini\n") << "nothing left behind";
+    }
 }
 
 } // namespace
