@@ -1,8 +1,10 @@
 # Where the scripts write on a machine that other users share, by the rule the program holds its
-# own files to (files/trusted_path.h): imported, never run. Scripts often run as root, and a link or
-# a folder that another user controls anywhere on the way to a folder they write in could send
-# what they write (screenshots, scratch disks, kept runs) into any folder of the system. So the way
-# is walked from the root one part at a time, without following a link on the way:
+# own files to (files/trusted_path.h). Imported by the Python scripts; the shell scripts run it as
+# `python3 scripts/trusted_path.py [--make] [--] FOLDER`, which prints the folder as walked, or the
+# refusal with exit status 1. Scripts often run as root, and a link or a folder that another user
+# controls anywhere on the way to a folder they write in could send what they write (screenshots,
+# images, kept runs) into any folder of the system. So the way is walked from the root one part at
+# a time, without following a link on the way:
 #
 #   - every folder belongs to root or to the user running the script, and others may not write it
 #     unless it is sticky (as /tmp is: there others cannot move or remove what is not theirs, and
@@ -16,6 +18,8 @@
 import collections
 import os
 import stat
+import sys
+import tempfile
 
 # The kernel's own bound on the links of one path.
 MAX_LINKS = 40
@@ -108,3 +112,36 @@ def walk(path, make=False, mode=0o755):
     finally:
         for fd, _ in stack:
             os.close(fd)
+
+
+def mkdtemp(prefix, dir=None):
+    """tempfile.mkdtemp in dir (by default the system's folder for temporary files), once the way
+    to dir passed: the new folder is the script's own, made where nobody else can move it."""
+    return tempfile.mkdtemp(prefix=prefix, dir=walk(dir or tempfile.gettempdir()))
+
+
+def main(argv):
+    make = False
+    words = list(argv)
+    if words[:1] == ["--make"]:
+        make = True
+        words = words[1:]
+    if words[:1] == ["--"]:
+        words = words[1:]
+    usage = "usage: python3 scripts/trusted_path.py [--make] [--] FOLDER"
+    if words in (["--help"], ["-h"]):
+        print(usage)
+        return 0
+    if len(words) != 1 or (words[0].startswith("-") and argv[-2:-1] != ["--"]):
+        print(usage, file=sys.stderr)
+        return 2
+    try:
+        print(walk(words[0], make=make))
+    except Untrusted as error:
+        print("%s cannot be used: %s" % (words[0], error), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -7,39 +7,46 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+const std::string planted_paths_file = std::string(WIPER_TEST_SCRIPTS) + "/support/planted_paths.py";
+
+// The table and its tree live in one script, shared with the scripts' tests.
+std::string planted_paths_script() {
+    return python_command() + " " + shell_quote(planted_paths_file);
+}
+
+} // namespace
+
 planted_paths::planted_paths(const planting_ground& ground) : ground_(ground) {
     why_not_ = why_not_as_nobody();
     if (why_not_.empty()) why_not_ = ground.why_unreachable();
     if (!why_not_.empty()) return;
-    const std::string safe = ground.safe(), shared = ground.shared();
-    const std::string by_root = "cd " + shell_quote(safe) +
-                                " && mkdir -m 700 victim && mkdir -m 755 target && ln -s target rootlink"
-                                " && mkdir open && chmod 777 open && cd " +
-                                shell_quote(shared) + " && mkdir -m 755 mine";
-    const std::string by_nobody = "cd " + shell_quote(shared) +
-                                  " && ln -s ../safe/victim evil && mkdir -m 755 nd && ln -s ../../safe/victim nd/sub";
-    if (run_command(by_root) != 0 || run_command(as_nobody(by_nobody)) != 0 ||
-        run_command("mkdir -m 755 " + shell_quote(shared + "/nd/rootsub")) != 0)
+    if (run_command(planted_paths_script() + " make " + shell_quote(ground / "")) != 0)
         why_not_ = "the planted tree could not be made in " + ground.shared();
 }
 
 std::vector<planted_paths::way> planted_paths::ways(const std::string& leaf) const {
-    const std::string safe = ground_.safe(), shared = ground_.shared();
-    const char* link = "is a symbolic link that belongs to another user (uid 65534)";
-    const char* folder = "belongs to another user (uid 65534)";
-    std::vector<way> ways = {
-        {"another user's link as the first folder", shared + "/evil/" + leaf, "", link, ""},
-        {"another user's link, then ..", shared + "/evil/../" + leaf, "", link, shared + "/" + leaf},
-        {"another user's link in another user's folder", shared + "/nd/sub/" + leaf, "", folder, ""},
-        {"another user's folder as the last folder", shared + "/nd/" + leaf, "", folder, ""},
-        {"root's folder inside another user's folder", shared + "/nd/rootsub/" + leaf, "", folder, ""},
-        {"a folder all may write that is not sticky", safe + "/open/" + leaf, "", "others may write the folder", ""},
-        {"root's folder in a sticky folder", shared + "/mine/" + leaf, shared + "/mine/" + leaf, "", ""},
-        {"root's own link to root's folder", safe + "/rootlink/" + leaf, safe + "/target/" + leaf, "", ""},
-        {"a sticky folder all may write", shared + "/" + leaf, shared + "/" + leaf, "", ""},
-    };
-    for (way& w : ways)
-        if (w.lexically.empty()) w.lexically = w.lands;
+    std::vector<way> ways;
+    const std::string lines = command_output(planted_paths_script() + " ways " + shell_quote(ground_ / "") + " " +
+                                             shell_quote(leaf));
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        std::vector<std::string> fields;
+        for (size_t from = at;;) {
+            const size_t tab = lines.find('\t', from);
+            if (tab == std::string::npos || tab > end) {
+                fields.push_back(lines.substr(from, end - from));
+                break;
+            }
+            fields.push_back(lines.substr(from, tab - from));
+            from = tab + 1;
+        }
+        if (fields.size() == 5) ways.push_back({fields[0], fields[1], fields[2], fields[4], fields[3]});
+        at = end + 1;
+    }
     return ways;
 }
 
@@ -49,31 +56,6 @@ std::string planted_paths::entries_named(const std::string& leaf) const {
                           " | LC_ALL=C sort");
 }
 
-namespace {
-
-// Run as nobody in the sticky folder: race is a folder of theirs, race-swap their link to root's
-// folder; renameat2's exchange swaps the two names in one step, so race is always there, as one or
-// the other.
-const char* const swapper_program = R"(
-import ctypes, os, sys
-libc = ctypes.CDLL(None, use_errno=True)
-os.mkdir("race", 0o755)
-os.symlink("../safe/victim", "race-swap")
-exchanges = 0
-def exchange():
-    if libc.renameat2(-100, b"race", -100, b"race-swap", 2) != 0:
-        sys.exit("renameat2: " + os.strerror(ctypes.get_errno()))
-exchange()
-exchanges += 1
-print("ready", flush=True)
-while exchanges < 1000000 and not os.path.exists("race-stop"):
-    exchange()
-    exchanges += 1
-print(exchanges, flush=True)
-)";
-
-} // namespace
-
 race_swapper::race_swapper(const planting_ground& ground) : ground_(ground) {
     why_not_ = why_not_as_nobody();
     if (!why_not_.empty()) return;
@@ -82,8 +64,9 @@ race_swapper::race_swapper(const planting_ground& ground) : ground_(ground) {
         why_not_ = "no pipe";
         return;
     }
+    // The program text is handed over whole: nobody need not reach the source tree.
     const std::string command = "cd " + shell_quote(ground.shared()) + " && " +
-                                as_nobody(python_command() + " -c " + shell_quote(swapper_program));
+                                as_nobody(python_command() + " -c " + shell_quote(read_file(planted_paths_file)) + " swap");
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(pipe_fds[1], 1);

@@ -10,22 +10,15 @@
 
 #include "tests/support/test_support.h"
 
-// The tree the cases walk, in a planting ground (made by root and, where said, by the user nobody):
-//   safe/victim/            root's own folder (mode 700) that nothing may ever land in
-//   safe/target/            root's folder that root's own link leads to
-//   safe/rootlink -> target root's link
-//   safe/open/              root's folder all may write, not sticky
-//   shared/evil -> ../safe/victim          nobody's link
-//   shared/nd/              nobody's folder, holding sub -> ../../safe/victim (nobody's link)
-//                           and rootsub/ (made there by root)
-//   shared/mine/            root's folder in the sticky one
+// The tree the ways walk, in a planting ground, and the table of ways itself, are the ones of
+// tests/support/planted_paths.py (which the scripts' tests use too).
 class planted_paths {
 public:
     struct way {
-        const char* what;
+        std::string what;
         std::string path;  // the file to write
         std::string lands; // where the file then is; empty when it must be refused
-        const char* said;  // words of the refusal ("" for a way that is root's own)
+        std::string said;  // words of the refusal (empty for a way that is root's own)
         // Where a writer that takes ".." without the file system (the file library's joined
         // names) puts the file: the same as lands but for the way through "..".
         std::string lexically;
