@@ -173,11 +173,11 @@ int main(int argc, char** argv) {
     /* The image is a regular file: the open never waits for a FIFO's writer, and a device (whose
      * size reads as 0 here) or a FIFO is refused before anything is mounted. */
     image = open(argv[2], O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (image < 0 || fstat(image, &st) != 0) {
+    if ((image < 0 && errno != EISDIR) || (image >= 0 && fstat(image, &st) != 0)) {
         perror(argv[2]);
         return 1;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (image < 0 || !S_ISREG(st.st_mode)) {
         fprintf(stderr, "%s: %s is not a regular file (the image must be one)\n", argv[0], argv[2]);
         return 2;
     }
