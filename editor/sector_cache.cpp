@@ -10,6 +10,9 @@
 #include "files/codepage.h"
 #include "files/file_object.h"
 #include "files/posix_dir.h"
+#include "files/regular_input.h"
+#include "files/posix_file.h"
+#include "files/no_throw.h"
 #include "files/replacing_file.h"
 #include "files/trusted_path.h"
 
@@ -273,9 +276,14 @@ void sector_cache::readFromFile(const std::u16string& fileName, const de_cursor&
                                 uint64_t byteCount) {
     stddisk* disk = start.disk;
     if (!de_write_gate(disk) || !posix_cwd()) return;
-    std::unique_ptr<si_file> file(posix_cwd()->open_file(fileName.c_str()));
-    auto* seekable = dynamic_cast<raccess_file*>(file.get());
-    if (!file || !seekable) return;
+    // Only a regular file, opened without waiting: a FIFO would hold the program.
+    auto narrow = to_codepage_owned(fileName.c_str());
+    const int fd = narrow ? open_regular_input(posix_dir::join(posix_cwd()->path(), narrow.get()), UINT64_MAX) : -1;
+    std::unique_ptr<posix_file> file(fd >= 0 ? new_or_null<posix_file>(fd) : nullptr);
+    if (fd >= 0 && !file) ::close(fd);
+    // The dialog looked first: a name that no longer opens does nothing.
+    if (!file) return;
+    auto* seekable = static_cast<raccess_file*>(file.get());
     seekable->seek_set(int64_t(fileOffset));
     const uint32_t size = disk->sectorSize();
     auto readExactly = [&](uint8_t* into, uint32_t n) {

@@ -479,6 +479,24 @@ TEST(SectorCache, ReadingAFileIntoSectorsWithAnOpenPolicy) {
     EXPECT_EQ(scope.feedback.errors, std::vector<int>{1200});
 }
 
+// What is no file to read sectors from (a device that never ends, a folder, a FIFO no one writes
+// to) changes nothing, and the read never waits.
+TEST(SectorCache, ReadingFromWhatIsNoRegularFileChangesNothing) {
+    fixed_policy open(true);
+    editor_scope scope(&open);
+    temp_dir dir;
+    ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) + " && mknod zeros c 1 5 && mkdir folder && mkfifo fifo"), 0);
+    auto disk = patterned_disk(8);
+    const std::vector<uint8_t> before = disk->data;
+    for (const char* kind : {"zeros", "folder", "fifo"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = dir / kind;
+        scope.cache->readFromFile(std::u16string(path.begin(), path.end()), de_cursor(disk.get(), 1, 0), 0, 1024);
+        EXPECT_EQ(disk->data, before);
+    }
+    EXPECT_EQ(writes_of(*disk), 0);
+}
+
 } // namespace
 
 namespace {
