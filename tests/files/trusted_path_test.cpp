@@ -221,15 +221,15 @@ TEST(TrustedPath, AFolderSwappedForALinkNeverLeadsAFileIntoRootsFolder) {
     SKIP_UNLESS_PLANTING(ground);
     planted_paths paths(ground);
     SKIP_UNLESS_PLANTED(paths);
-    race_swapper race(ground);
-    if (!race.why_not().empty()) GTEST_SKIP() << race.why_not();
-    int written = 0;
-    for (int round = 0; round < 10 * race_rounds(); ++round) {
+    const race_outcome race = write_during_race(ground, 10 * race_rounds(), [](const std::string& path) {
+        bool any = false;
         for (const trusted_writer& writer : trusted_writers)
-            written += writer.write(race.path("written-" + std::to_string(round)));
-    }
-    EXPECT_GT(race.stop(), 0) << "the way was swapped";
-    EXPECT_EQ(written, 0);
+            any = writer.write(path) || any;
+        return any;
+    });
+    if (!race.why_not.empty()) GTEST_SKIP() << race.why_not;
+    EXPECT_GT(race.exchanges, 0) << "the way was swapped";
+    EXPECT_EQ(race.written, 0);
     EXPECT_EQ(command_output("ls -A " + shell_quote(paths.victim())), "");
 }
 

@@ -108,15 +108,14 @@ TEST(PngWriter, AFolderSwappedForALinkWhileThePictureIsWrittenNeverLeadsIntoRoot
     SKIP_UNLESS_PLANTING(ground);
     planted_paths paths(ground);
     SKIP_UNLESS_PLANTED(paths);
-    race_swapper race(ground);
-    if (!race.why_not().empty()) GTEST_SKIP() << race.why_not();
-    int written = 0;
     testing::internal::CaptureStderr();
-    for (int round = 0; round < race_rounds(); ++round)
-        written += GrWritePng(race.path("shot.png").c_str(), 2, 1, two_by_one.data());
+    const race_outcome race = write_during_race(ground, race_rounds(), [](const std::string& path) {
+        return GrWritePng(path.c_str(), 2, 1, two_by_one.data());
+    });
     testing::internal::GetCapturedStderr();
-    EXPECT_GT(race.stop(), 0) << "the way was swapped";
-    EXPECT_EQ(written, 0);
+    if (!race.why_not.empty()) GTEST_SKIP() << race.why_not;
+    EXPECT_GT(race.exchanges, 0) << "the way was swapped";
+    EXPECT_EQ(race.written, 0);
     EXPECT_EQ(entries_of(paths.victim()), std::set<std::string>{});
 }
 

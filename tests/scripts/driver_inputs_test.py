@@ -11,12 +11,13 @@ A driver that hangs ends by the timeout, a guard only: it is said as a failure.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
 BIN = os.path.join(os.path.abspath(sys.argv[1]), "bin")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from planted_paths import remove  # noqa: E402
 failures = []
 
 
@@ -24,15 +25,6 @@ def check(condition, message):
     if not condition:
         failures.append(message)
         print("FAILED: " + message)
-
-
-def remove(path):
-    if os.path.isdir(path) and not os.path.islink(path):
-        for name in os.listdir(path):
-            remove(os.path.join(path, name))
-        os.rmdir(path)
-    elif os.path.lexists(path):
-        os.unlink(path)
 
 
 # Each kind: how it is made, and the words after its path.

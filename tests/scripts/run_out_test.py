@@ -17,7 +17,6 @@ built.
 """
 
 import os
-import pwd
 import shutil
 import subprocess
 import sys
@@ -143,22 +142,12 @@ def planted_ways(ground, fake):
 def race(ground, fake):
     """nobody swaps shared/race between their folder and their link to root's folder while
     scripts/run is asked again and again for a screenshot folder below it."""
-    shared = os.path.join(ground, "shared")
-    with open(planted_paths.__file__) as f:
-        program = f.read()
-    swapper = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                sys.executable, "-c", program, "swap"], cwd=shared, stdout=subprocess.PIPE, text=True)
-    try:
-        check(swapper.stdout.readline().strip() == "ready", "the swapper did not start")
+    with planted_paths.Race(ground) as swapping:
         for _ in range(RACE_ROUNDS):
-            done = fake.run_out(os.path.join(shared, "race", "shots"))
+            done = fake.run_out(swapping.path("shots"))
             check(done.returncode == 1, "race: exit status %d, not 1: %s" % (done.returncode, done.stderr[-300:]))
             check(not fake.took_place(), "race: the wiper was run")
-    finally:
-        open(os.path.join(shared, "race-stop"), "w").close()
-        exchanges = swapper.stdout.read().strip()
-        swapper.wait()
-    check(exchanges.isdigit() and int(exchanges) > 0, "race: the way was not swapped (%r)" % exchanges)
+    check(swapping.exchanges > 0, "race: the way was not swapped")
     check(os.listdir(os.path.join(ground, "safe", "victim")) == [], "race: something landed in root's folder")
 
 
@@ -194,13 +183,9 @@ def other_scripts(ground, fake):
 
 
 def main():
-    if os.geteuid() != 0 or not shutil.which("setpriv"):
-        print("SKIPPED: needs root and setpriv to plant folders as the user nobody")
-        return 77
-    try:
-        pwd.getpwuid(65534)
-    except KeyError:
-        print("SKIPPED: there is no user 65534")
+    why_not = planted_paths.why_not_nobody()
+    if why_not:
+        print("SKIPPED: " + why_not)
         return 77
     work = tempfile.mkdtemp()
     try:
@@ -211,17 +196,12 @@ def main():
         os.chmod(shared, 0o1777)
         last_part_refusals(work, fake)
 
-        ground = os.path.join(work, "ground")
-        for folder, mode in ((ground, 0o755), (os.path.join(ground, "shared"), 0o1777),
-                             (os.path.join(ground, "safe"), 0o755)):
-            os.mkdir(folder)
-            os.chmod(folder, mode)
-        planted_paths.make(ground)
+        ground = planted_paths.make_ground(work)
         planted_ways(ground, fake)
         race(ground, fake)
         other_scripts(ground, fake)
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        planted_paths.remove(work)
     print("%d failures" % len(failures) if failures else "the scripts wrote only where root's own ways led")
     return 1 if failures else 0
 

@@ -111,3 +111,15 @@ race_swapper::~race_swapper() {
 int race_rounds() {
     return std::getenv("CI") ? 20 : 200;
 }
+
+race_outcome write_during_race(const planting_ground& ground, int rounds,
+                               const std::function<bool(const std::string& path)>& write) {
+    race_outcome outcome;
+    race_swapper race(ground);
+    outcome.why_not = race.why_not();
+    if (!outcome.why_not.empty()) return outcome;
+    for (int round = 0; round < rounds; ++round)
+        outcome.written += write(race.path("written-" + std::to_string(round))) ? 1 : 0;
+    outcome.exchanges = race.stop();
+    return outcome;
+}

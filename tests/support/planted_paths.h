@@ -4,6 +4,7 @@
 // to root's folder while root writes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -67,6 +68,16 @@ private:
 
 // How many times a race is run: a few in CI, many when run by hand.
 int race_rounds();
+
+// A writer run again and again on the way race_swapper keeps changing: write(path) makes its file
+// at path (a name for each round below the changing folder) and answers whether it did. why_not is empty when the race ran; exchanges counts the swaps made meanwhile.
+struct race_outcome {
+    std::string why_not;
+    long exchanges = 0;
+    int written = 0;
+};
+race_outcome write_during_race(const planting_ground& ground, int rounds,
+                               const std::function<bool(const std::string& path)>& write);
 
 #define SKIP_UNLESS_PLANTED(paths)                                                                           \
     do {                                                                                                     \

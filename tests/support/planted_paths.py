@@ -23,6 +23,8 @@ GROUND holds shared/ (mode 1777, root's, as /tmp) and safe/ (mode 755, root's). 
 
 import ctypes
 import os
+import pwd
+import shutil
 import subprocess
 import sys
 
@@ -84,6 +86,70 @@ def swap():
         exchange()
         exchanges += 1
     print(exchanges, flush=True)
+
+
+def why_not_nobody():
+    """Why files cannot be planted as the user nobody here, or None when they can."""
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        return "needs root and setpriv to plant files as the user nobody"
+    try:
+        pwd.getpwuid(NOBODY)
+    except KeyError:
+        return "there is no user %d" % NOBODY
+    return None
+
+
+def make_ground(parent):
+    """A planting ground in parent (which nobody must be able to pass through), with the tree
+    made in it: its path."""
+    ground = os.path.join(parent, "ground")
+    for folder, mode in ((ground, 0o755), (os.path.join(ground, "shared"), 0o1777),
+                         (os.path.join(ground, "safe"), 0o755)):
+        os.mkdir(folder)
+        os.chmod(folder, mode)
+    make(ground)
+    return ground
+
+
+def remove(path):
+    """Removes what stands at path, whatever it is (shutil.rmtree would open a FIFO and wait)."""
+    if os.path.isdir(path) and not os.path.islink(path):
+        for name in os.listdir(path):
+            remove(os.path.join(path, name))
+        os.rmdir(path)
+    elif os.path.lexists(path):
+        os.unlink(path)
+
+
+class Race:
+    """`with Race(ground) as race:` nobody swaps GROUND/shared/race (see swap) for the block; then
+    race.exchanges counts the swaps made (0 when none was). race.path(leaf) is below the way that
+    keeps changing."""
+
+    def __init__(self, ground):
+        self.shared = os.path.join(ground, "shared")
+        self.exchanges = 0
+
+    def path(self, leaf):
+        return os.path.join(self.shared, "race", leaf)
+
+    def __enter__(self):
+        # The program text is handed over whole: nobody need not reach the source tree.
+        with open(__file__) as f:
+            program = f.read()
+        self.swapper = subprocess.Popen(["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+                                         "--clear-groups", "--", sys.executable, "-c", program, "swap"],
+                                        cwd=self.shared, stdout=subprocess.PIPE, text=True)
+        if self.swapper.stdout.readline().strip() != "ready":
+            self.__exit__(None, None, None)
+            raise RuntimeError("the swapper did not start")
+        return self
+
+    def __exit__(self, *_):
+        open(os.path.join(self.shared, "race-stop"), "w").close()
+        said = self.swapper.stdout.read().strip()
+        self.swapper.wait()
+        self.exchanges = int(said) if said.isdigit() else 0
 
 
 def main(argv):

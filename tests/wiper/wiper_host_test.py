@@ -18,10 +18,8 @@ A run that hangs ends by the timeout, a guard only: it is said as a failure.
 """
 
 import os
-import pwd
 import random
 import resource
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -29,6 +27,7 @@ import tempfile
 SOURCE, BUILD = (os.path.abspath(a) for a in sys.argv[1:3])
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 import planted_paths  # noqa: E402
+from planted_paths import remove  # noqa: E402
 
 # Rounds of the race: a few in CI, many when run by hand.
 RACE_ROUNDS = 5 if os.environ.get("CI") else 200
@@ -49,16 +48,6 @@ def status_of(path):
         return (s.st_ino, s.st_mode, s.st_size, s.st_mtime_ns)
     except FileNotFoundError:
         return None
-
-
-def remove(path):
-    """Removes what stands at path, whatever it is (rmtree would open a FIFO and wait)."""
-    if os.path.isdir(path) and not os.path.islink(path):
-        for name in os.listdir(path):
-            remove(os.path.join(path, name))
-        os.rmdir(path)
-    elif os.path.lexists(path):
-        os.unlink(path)
 
 
 def listing(folder):
@@ -125,28 +114,18 @@ def screenshots(ground, wiper):
 
 
 def race(ground, wiper):
-    shared = os.path.join(ground, "shared")
-    with open(planted_paths.__file__) as f:
-        program = f.read()
-    swapper = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                sys.executable, "-c", program, "swap"], cwd=shared, stdout=subprocess.PIPE, text=True)
     landed = 0
-    try:
-        check(swapper.stdout.readline().strip() == "ready", "the swapper did not start")
+    victim = os.path.join(ground, "safe", "victim")
+    with planted_paths.Race(ground) as swapping:
         for _ in range(RACE_ROUNDS):
             done = wiper.run(os.path.join(ground, "safe", "target"), "idle\nscreenshot rel.png\n" + CLOSE,
-                             screenshot=os.path.join(shared, "race", "first.png"))
+                             screenshot=swapping.path("first.png"))
             check(done is not None and done.returncode == 0, "race: the run did not end well")
-            victim = os.path.join(ground, "safe", "victim")
             if os.listdir(victim):
                 landed += 1
                 for name in os.listdir(victim):
                     remove(os.path.join(victim, name))
-    finally:
-        open(os.path.join(shared, "race-stop"), "w").close()
-        exchanges = swapper.stdout.read().strip()
-        swapper.wait()
-    check(exchanges.isdigit() and int(exchanges) > 0, "race: the way was not swapped (%r)" % exchanges)
+    check(swapping.exchanges > 0, "race: the way was not swapped")
     check(landed == 0, "race: pictures landed in root's folder in %d of %d runs" % (landed, RACE_ROUNDS))
 
 
@@ -234,13 +213,9 @@ def damaged_catalogue(work, wiper):
 
 
 def main():
-    if os.geteuid() != 0 or not shutil.which("setpriv"):
-        print("SKIPPED: needs root and setpriv to plant files as the user nobody")
-        return 77
-    try:
-        pwd.getpwuid(65534)
-    except KeyError:
-        print("SKIPPED: there is no user 65534")
+    why_not = planted_paths.why_not_nobody()
+    if why_not:
+        print("SKIPPED: " + why_not)
         return 77
     work = tempfile.mkdtemp(prefix="wiper-host-")
     try:
@@ -248,12 +223,7 @@ def main():
         wiper = Wiper(work)
         damaged_catalogue(work, wiper)
         resources(work, wiper)
-        ground = os.path.join(work, "ground")
-        for folder, mode in ((ground, 0o755), (os.path.join(ground, "shared"), 0o1777),
-                             (os.path.join(ground, "safe"), 0o755)):
-            os.mkdir(folder)
-            os.chmod(folder, mode)
-        planted_paths.make(ground)
+        ground = planted_paths.make_ground(work)
         screenshots(ground, wiper)
         race(ground, wiper)
     finally:
