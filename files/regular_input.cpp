@@ -43,23 +43,15 @@ int open_regular_input(const std::string& path, uint64_t limit, std::string* why
         errno = error;
         return -1;
     }
-    struct stat status {};
-    int error = 0;
-    const char* refused = nullptr;
-    if (::fstat(fd, &status) != 0) {
-        error = errno;
-        refused = std::strerror(error);
-    } else if ((refused = input_refusal(status, limit))) {
+    const char* refused = keep_open_file_if(fd, [limit](const struct stat& status, int& error) {
         error = S_ISDIR(status.st_mode) ? EISDIR : S_ISREG(status.st_mode) ? EFBIG : EINVAL;
-    }
-    if (refused) {
-        if (why) *why = said_of(path, refused);
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+        return input_refusal(status, limit);
+    });
+    if (!refused) return fd;
+    const int error = errno;
+    if (why) *why = said_of(path, refused);
+    errno = error;
+    return -1;
 }
 
 bool read_regular_input(const std::string& path, uint64_t limit, std::string& text, std::string* why) {

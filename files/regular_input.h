@@ -6,9 +6,13 @@
 // before the first byte; the open itself never waits.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The size limits of the kinds of input, each far above any real file of its kind.
 constexpr uint64_t INPUT_LIMIT_SCRIPT = 64ull << 20;   // the test drivers' scripts
@@ -18,6 +22,29 @@ constexpr uint64_t INPUT_LIMIT_STREAM = 1ull << 30;   // what the toolkit's file
 // Why a file of this status is not read as input under the limit ("it is a FIFO, not a regular
 // file", "it is larger than 4 MiB, far more than any such file holds"); null when it may be.
 const char* input_refusal(const struct stat& status, uint64_t limit);
+
+// The last step of an open made without waiting (O_NONBLOCK, so a FIFO cannot hold it): judge
+// (status, error) answers why the file may not be used, with the errno to leave, or null. A
+// refused file is closed, errno set, and the refusal answered (the system's words when the status
+// cannot be read); a file kept waits on its reads and writes again as any file does.
+template <typename Judge> const char* keep_open_file_if(int fd, Judge judge) {
+    struct stat status {};
+    int error = 0;
+    const char* refused = nullptr;
+    if (::fstat(fd, &status) != 0) {
+        error = errno;
+        refused = std::strerror(error);
+    } else {
+        refused = judge(status, error);
+    }
+    if (refused) {
+        ::close(fd);
+        errno = error;
+        return refused;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return nullptr;
+}
 
 // Opens the file at path for reading without waiting, and keeps it only when input_refusal lets
 // it be (reads then wait as on any file). The descriptor, or -1 with errno set and one phrase that

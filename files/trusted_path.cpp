@@ -1,5 +1,7 @@
 #include "files/trusted_path.h"
 
+#include "files/regular_input.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -240,21 +242,11 @@ int open_trusted_file(const trusted_folder& folder, const std::string& leaf, int
             refused = untrusted_file(folder, there);
         return refuse(error, refused ? refused : std::strerror(error));
     }
-    struct stat status {};
-    int error = 0;
-    const char* refused = nullptr;
-    if (::fstat(fd, &status) != 0) {
-        error = errno;
-        refused = std::strerror(error);
-    } else if ((refused = untrusted_file(folder, status))) {
+    const char* refused = keep_open_file_if(fd, [&folder](const struct stat& status, int& error) {
         error = S_ISDIR(status.st_mode) ? EISDIR : EPERM;
-    }
-    if (refused) {
-        ::close(fd);
-        return refuse(error, refused);
-    }
-    // Writes wait as they would on any file.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return untrusted_file(folder, status);
+    });
+    if (refused) return refuse(errno, refused);
     if (truncate && ::ftruncate(fd, 0) != 0) {
         const int error = errno;
         ::close(fd);

@@ -496,12 +496,7 @@ TEST(CatalogueStartUp, AMissingOrDamagedCatalogueStopsTheProgramWithAReason) {
 TEST(CatalogueStartUp, ADamagedCatalogueEndsTheStartUpWithItsSentenceAndAnExitCode) {
     const std::string good = built_catalogue();
     ASSERT_FALSE(good.empty());
-    std::string noise(good.size(), '\0');
-    uint32_t seed = 101;
-    for (char& c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = char(seed >> 16);
-    }
+    const std::string noise = seeded_noise(good.size(), 101);
     const struct {
         const char* what;
         std::string bytes;

@@ -11,10 +11,12 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/planted_paths.h"
 #include "tests/support/test_support.h"
@@ -236,22 +238,22 @@ TEST(TrustedPath, AFolderSwappedForALinkNeverLeadsAFileIntoRootsFolder) {
 // Input read whole: only a regular file within its limit, and the open never waits.
 TEST(RegularInput, AFifoAFolderADeviceOrAGiantIsRefusedAtOnceWithItsReason) {
     temp_dir dir;
-    ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) +
-                          " && mkfifo fifo && mkdir folder && mknod device c 1 3 && truncate -s 1900M giant"
-                          " && printf 'two\\nlines\\n' > text"),
-              0);
-    const struct {
-        const char* name;
-        const char* said; // after the path; empty when read
+    const std::vector<not_an_input> kinds = make_not_inputs(dir.path());
+    ASSERT_EQ(kinds.size(), 4u);
+    ASSERT_EQ(run_command("printf 'two\\nlines\\n' > " + shell_quote(dir / "text")), 0);
+    const std::map<std::string, int> errors = {{"fifo", EINVAL}, {"folder", EISDIR}, {"device", EINVAL},
+                                               {"giant", EFBIG}};
+    struct read_case {
+        std::string name;
+        std::string said; // after the path; empty when read
         int error;
-    } cases[] = {
-        {"fifo", " is a FIFO, not a regular file", EINVAL},
-        {"folder", " is a folder, not a regular file", EISDIR},
-        {"device", " is a device, not a regular file", EINVAL},
-        {"giant", " is larger than 64 MiB, far more than any such file holds", EFBIG},
-        {"missing", "", ENOENT},
-        {"text", "", 0},
     };
+    std::vector<read_case> cases = {{"missing", "", ENOENT}, {"text", "", 0}};
+    for (const not_an_input& kind : kinds)
+        cases.push_back({kind.kind,
+                         " " + kind.said +
+                             (kind.kind == "giant" ? " 64 MiB, far more than any such file holds" : ""),
+                         errors.at(kind.kind)});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text, why;
@@ -261,8 +263,8 @@ TEST(RegularInput, AFifoAFolderADeviceOrAGiantIsRefusedAtOnceWithItsReason) {
             EXPECT_EQ(text, "two\nlines\n");
         } else {
             EXPECT_EQ(errno, c.error);
-            EXPECT_EQ(why, *c.said ? dir / c.name + c.said
-                                   : "cannot open " + dir / c.name + ": No such file or directory");
+            EXPECT_EQ(why, !c.said.empty() ? dir / c.name + c.said
+                                           : "cannot open " + dir / c.name + ": No such file or directory");
         }
     }
 }

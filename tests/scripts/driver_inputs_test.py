@@ -17,7 +17,7 @@ import tempfile
 
 BIN = os.path.join(os.path.abspath(sys.argv[1]), "bin")
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from planted_paths import remove  # noqa: E402
+from planted_paths import NOT_INPUTS, remove  # noqa: E402
 failures = []
 
 
@@ -25,15 +25,6 @@ def check(condition, message):
     if not condition:
         failures.append(message)
         print("FAILED: " + message)
-
-
-# Each kind: how it is made, and the words after its path.
-KINDS = [
-    ("fifo", lambda p: os.mkfifo(p), "is a FIFO, not a regular file"),
-    ("folder", lambda p: os.mkdir(p), "is a folder, not a regular file"),
-    ("device", lambda p: os.mknod(p, 0o20644, os.makedev(1, 3)), "is a device, not a regular file"),
-    ("giant", lambda p: open(p, "wb").truncate(1900 << 20), "is larger than"),
-]
 
 
 def drivers(work, out):
@@ -67,11 +58,11 @@ def main():
         os.makedirs(os.path.join(work, "machine", "dev"))
         inputs = os.path.join(work, "inputs")
         os.mkdir(inputs)
-        for kind, make, _ in KINDS:
+        for kind, make, _ in NOT_INPUTS:
             make(os.path.join(inputs, kind))
         listing = sorted(os.listdir(work))
         for program, arguments, status, before in drivers(work, out):
-            for kind, _, said in KINDS:
+            for kind, _, said in NOT_INPUTS:
                 path = os.path.join(inputs, kind)
                 command = [os.path.join(BIN, program)] + [path if a == "{}" else a for a in arguments]
                 what = "%s %s with %s" % (program, " ".join(arguments), kind)

@@ -17,7 +17,6 @@ built.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -36,10 +35,6 @@ def check(condition, message):
     if not condition:
         failures.append(message)
         print("FAILED: " + message)
-
-
-def as_nobody(command):
-    subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", command], check=True)
 
 
 def entries(folder, leaf):
@@ -91,10 +86,11 @@ def last_part_refusals(work, fake):
     os.chmod(group, 0o775)
     theirs = os.path.join(shared, "shots")
     link = os.path.join(shared, "link")
-    as_nobody("mkdir %s && ln -s %s %s/01-first-window.png && ln -s %s %s" % (theirs, victim, theirs, mine, link))
+    planted_paths.as_nobody("mkdir %s && ln -s %s %s/01-first-window.png && ln -s %s %s"
+                            % (theirs, victim, theirs, mine, link), work)
 
     cases = [
-        (theirs, "belongs to another user (uid 65534)"),
+        (theirs, "belongs to another user (uid %d)" % planted_paths.NOBODY),
         (link, "is a symbolic link"),
         (open_to_all, "others may write the screenshot folder %s (mode 1777)" % open_to_all),
         (group, "others may write the screenshot folder %s (mode 775)" % group),
@@ -135,7 +131,7 @@ def planted_ways(ground, fake):
             continue
         check(done.returncode == 0 and ran, "%s: exit status %d: %s" % (what, done.returncode, output[-300:]))
         check(os.path.isdir(lexically), "%s: no folder %s" % (what, lexically))
-        shutil.rmtree(lexically, ignore_errors=True)
+        planted_paths.remove(lexically)
     check(os.listdir(os.path.join(ground, "safe", "victim")) == [], "something landed in root's folder")
 
 
@@ -155,7 +151,7 @@ def other_scripts(ground, fake):
     """Every other script that writes where it is told: refused on a planted way, nothing made."""
     evil = os.path.join(ground, "shared", "evil")
     nd = os.path.join(ground, "shared", "nd")
-    said = "belongs to another user (uid 65534)"
+    said = "belongs to another user (uid %d)" % planted_paths.NOBODY
     cases = [
         ("scripts/boot-image", [os.path.join(ROOT, "scripts", "boot-image"), os.path.join(nd, "boot"), fake.build],
          {}, 1),

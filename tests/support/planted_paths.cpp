@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -14,6 +15,28 @@ const std::string planted_paths_file = std::string(WIPER_TEST_SCRIPTS) + "/suppo
 // The table and its tree live in one script, shared with the scripts' tests.
 std::string planted_paths_script() {
     return python_command() + " " + shell_quote(planted_paths_file);
+}
+
+// The script's answer: lines of fields parted by tabs.
+std::vector<std::vector<std::string>> tab_table(const std::string& lines) {
+    std::vector<std::vector<std::string>> table;
+    for (size_t at = 0; at < lines.size();) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        std::vector<std::string> fields;
+        for (size_t from = at;;) {
+            const size_t tab = lines.find('\t', from);
+            if (tab == std::string::npos || tab > end) {
+                fields.push_back(lines.substr(from, end - from));
+                break;
+            }
+            fields.push_back(lines.substr(from, tab - from));
+            from = tab + 1;
+        }
+        table.push_back(std::move(fields));
+        at = end + 1;
+    }
+    return table;
 }
 
 } // namespace
@@ -28,26 +51,21 @@ planted_paths::planted_paths(const planting_ground& ground) : ground_(ground) {
 
 std::vector<planted_paths::way> planted_paths::ways(const std::string& leaf) const {
     std::vector<way> ways;
-    const std::string lines = command_output(planted_paths_script() + " ways " + shell_quote(ground_ / "") + " " +
-                                             shell_quote(leaf));
-    size_t at = 0;
-    while (at < lines.size()) {
-        size_t end = lines.find('\n', at);
-        if (end == std::string::npos) end = lines.size();
-        std::vector<std::string> fields;
-        for (size_t from = at;;) {
-            const size_t tab = lines.find('\t', from);
-            if (tab == std::string::npos || tab > end) {
-                fields.push_back(lines.substr(from, end - from));
-                break;
-            }
-            fields.push_back(lines.substr(from, tab - from));
-            from = tab + 1;
-        }
+    for (const auto& fields : tab_table(command_output(planted_paths_script() + " ways " + shell_quote(ground_ / "") +
+                                                       " " + shell_quote(leaf))))
         if (fields.size() == 5) ways.push_back({fields[0], fields[1], fields[2], fields[4], fields[3]});
-        at = end + 1;
-    }
     return ways;
+}
+
+std::vector<not_an_input> make_not_inputs(const std::string& folder) {
+    int status = 0;
+    const std::string lines =
+        command_output(planted_paths_script() + " not-inputs " + shell_quote(folder), &status);
+    std::vector<not_an_input> kinds;
+    if (status != 0) return kinds;
+    for (const auto& fields : tab_table(lines))
+        if (fields.size() == 2) kinds.push_back({fields[0], fields[1]});
+    return kinds;
 }
 
 std::string planted_paths::entries_named(const std::string& leaf) const {

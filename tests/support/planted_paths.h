@@ -79,6 +79,16 @@ struct race_outcome {
 race_outcome write_during_race(const planting_ground& ground, int rounds,
                                const std::function<bool(const std::string& path)>& write);
 
+// What stands at an input's name and is no input file (the table of tests/support/planted_paths.py):
+// a FIFO (an open or a read of it would wait for ever), a folder, a device (/dev/null's) and a
+// giant sparse file far larger than any input of its kind.
+struct not_an_input {
+    std::string kind; // "fifo", "folder", "device", "giant": also its name in the folder
+    std::string said; // the words after its path in a refusal (the giant's go on with the kind's limit)
+};
+// Makes each kind in folder under its name; the kinds, empty when they could not all be made.
+std::vector<not_an_input> make_not_inputs(const std::string& folder);
+
 #define SKIP_UNLESS_PLANTED(paths)                                                                           \
     do {                                                                                                     \
         if (!(paths).why_not().empty()) GTEST_SKIP() << (paths).why_not();                                   \

@@ -9,6 +9,9 @@ every writer that root runs, the C++ tests' (tests/support/planted_paths.h) and 
                                           of the refusal
     planted_paths.py swap                 (as nobody, in GROUND/shared) exchanges race and race-swap
                                           until race-stop is there: see race below
+    planted_paths.py not-inputs FOLDER    makes each of NOT_INPUTS in FOLDER under its kind's name and
+                                          prints the kinds, one a line: kind, then the words of the
+                                          refusal after a tab
 
 GROUND holds shared/ (mode 1777, root's, as /tmp) and safe/ (mode 755, root's). The tree:
     safe/victim/                     root's own folder (mode 700) that nothing may ever land in
@@ -19,6 +22,9 @@ GROUND holds shared/ (mode 1777, root's, as /tmp) and safe/ (mode 755, root's). 
     shared/nd/                       nobody's folder, holding sub -> ../../safe/victim (nobody's link)
                                      and rootsub/ (made there by root)
     shared/mine/                     root's folder in the sticky one
+
+Beside the ways, what may stand at the name of a file the programs read and is no input file
+(NOT_INPUTS), and the removal of whatever stands at a name (remove), which never opens a FIFO.
 """
 
 import ctypes
@@ -111,6 +117,18 @@ def make_ground(parent):
     return ground
 
 
+# What stands at an input's name and is no input file: (kind, how it is made at a path, the words
+# after the path when a program refuses it). A FIFO holds an open or a read for ever, a device
+# (/dev/null's) or a folder has no end or no bytes, and a giant sparse file is far larger than any
+# input of its kind (its words go on with the kind's limit).
+NOT_INPUTS = [
+    ("fifo", os.mkfifo, "is a FIFO, not a regular file"),
+    ("folder", os.mkdir, "is a folder, not a regular file"),
+    ("device", lambda path: os.mknod(path, 0o20644, os.makedev(1, 3)), "is a device, not a regular file"),
+    ("giant", lambda path: open(path, "wb").truncate(1900 << 20), "is larger than"),
+]
+
+
 def remove(path):
     """Removes what stands at path, whatever it is (shutil.rmtree would open a FIFO and wait)."""
     if os.path.isdir(path) and not os.path.islink(path):
@@ -160,6 +178,10 @@ def main(argv):
             print("\t".join(way))
     elif argv == ["swap"]:
         swap()
+    elif argv[:1] == ["not-inputs"] and len(argv) == 2:
+        for kind, make_one, said in NOT_INPUTS:
+            make_one(os.path.join(argv[1], kind))
+            print("%s\t%s" % (kind, said))
     else:
         print(__doc__, file=sys.stderr)
         return 2

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/planted_paths.h"
 #include "tests/support/test_support.h"
@@ -72,11 +73,11 @@ TEST(ToolkitWays, NoWriterFollowsALinkOrFolderOfAnotherUsersOnTheWay) {
 // once (no wait for a FIFO's writer, nothing read of the giant), and all left as they were.
 TEST(ToolkitWays, ReadersTakeOnlyARegularFileOfASaneSize) {
     temp_dir dir;
-    ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) +
-                          " && mkfifo fifo && mkdir folder && mknod device c 1 3 && truncate -s 1900M giant"),
-              0);
+    const std::vector<not_an_input> kinds = make_not_inputs(dir.path());
+    ASSERT_EQ(kinds.size(), 4u);
     const std::string listing = command_output("ls -l " + shell_quote(dir.path()));
-    for (const char* name : {"fifo", "folder", "device", "giant"}) {
+    for (const not_an_input& kind : kinds) {
+        const std::string& name = kind.kind;
         SCOPED_TRACE(name);
         FXSettings settings;
         EXPECT_FALSE(settings.parseFile(w(dir / name), TRUE));
@@ -85,7 +86,7 @@ TEST(ToolkitWays, ReadersTakeOnlyARegularFileOfASaneSize) {
         EXPECT_EQ(stream.status(), FXStreamNoRead);
         // Nor is what is no regular file written over as a settings file or a stream's file (a
         // large regular file may be: it is the writer's own to replace).
-        if (std::string(name) == "giant") continue;
+        if (name == "giant") continue;
         settings.writeStringEntry(w("S"), w("K"), w("v"));
         EXPECT_FALSE(settings.unparseFile(w(dir / name)));
         FXFileStream out;

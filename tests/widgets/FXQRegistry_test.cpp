@@ -191,12 +191,7 @@ TEST_F(RegistryFile, AnEmptiedRegistryWritesAnEmptyFile) {
 // The settings file is read as it is found: damaged files give what can be read of them and never
 // more, and the entries after the damage still come through.
 TEST_F(RegistryFile, DamagedFilesReadWithoutHarm) {
-    std::string noise(4096, '\0');
-    unsigned seed = 12345;
-    for (char& c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = char(seed >> 16);
-    }
+    const std::string noise = seeded_noise(4096, 12345);
     struct Case {
         const char* what;
         std::string bytes;
@@ -311,21 +306,16 @@ TEST(RegistryWays, SavingNeverFollowsALinkOrFolderOfAnotherUsersOnTheWay) {
 // What stands at the settings file's name and is no settings file: read as nothing, said in one
 // line at once (no wait for a FIFO's writer, no minutes over a giant), and never replaced.
 TEST(RegistryWays, AFifoAFolderADeviceOrAGiantIsNeitherReadNorReplaced) {
-    temp_dir dir;
-    const struct {
-        const char* what;
-        const char* make; // run in the folder; makes tool.ini
-        const char* said;
-    } cases[] = {
-        {"a FIFO", "mkfifo tool.ini", "is a FIFO, not a regular file"},
-        {"a folder", "mkdir tool.ini", "is a folder, not a regular file"},
-        {"a device", "mknod tool.ini c 1 3", "is a device, not a regular file"},
-        {"a giant", "truncate -s 1900M tool.ini", "is larger than 4 MiB, far more than any such file holds"},
-    };
+    temp_dir dir, made;
+    const std::vector<not_an_input> kinds = make_not_inputs(made.path());
+    ASSERT_EQ(kinds.size(), 4u);
     const std::string path = dir / "tool.ini";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) + " && rm -rf tool.ini && " + c.make), 0);
+    for (const not_an_input& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        const std::string said = kind.said + (kind.kind == "giant" ? " 4 MiB, far more than any such file holds" : "");
+        ASSERT_EQ(run_command("rm -rf " + shell_quote(path) + " && mv " + shell_quote(made / kind.kind) + " " +
+                              shell_quote(path)),
+                  0);
         struct stat before {};
         ASSERT_EQ(lstat(path.c_str(), &before), 0);
         FXQRegistry registry;
@@ -334,8 +324,8 @@ TEST(RegistryWays, AFifoAFolderADeviceOrAGiantIsNeitherReadNorReplaced) {
         EXPECT_FALSE(registry.read());
         registry.writeStringEntry(w("SETTINGS"), w("name"), w("new"));
         EXPECT_FALSE(registry.write());
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, "the settings file is neither read nor replaced: " + path + " " + c.said + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "the settings file is neither read nor replaced: " + path + " " + said + "\n");
         struct stat after {};
         ASSERT_EQ(lstat(path.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "left as it was";

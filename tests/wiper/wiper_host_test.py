@@ -137,20 +137,20 @@ def icu_data_name():
 
 # What the wiper reads from its working folder before and around its first window.
 RESOURCES = ["scrubber.msg", "keyboard.kbd", "quorcode.qgf", "algoritm.ini", "welcome.png"]
-KINDS = [
-    ("a FIFO", lambda path: os.mkfifo(path), "it is not a regular file"),
-    ("a device", lambda path: os.mknod(path, 0o20644, os.makedev(1, 3)), "it is not a regular file"),
-    ("a giant", lambda path: open(path, "wb").truncate(1900 << 20), "it is larger than"),
-    ("a folder", lambda path: os.mkdir(path), None),
-]
-SETTINGS_SAID = {"a FIFO": "is a FIFO, not a regular file", "a device": "is a device, not a regular file",
-                 "a giant": "is larger than 4 MiB", "a folder": "is a folder, not a regular file"}
+# The words of a resource passed over, by kind of what is no input (a folder of the name is passed
+# over in silence); the settings file says the words of planted_paths.NOT_INPUTS.
+RESOURCE_SAID = {"fifo": "it is not a regular file", "device": "it is not a regular file",
+                 "giant": "it is larger than", "folder": None}
+SETTINGS_LIMIT = " 4 MiB"
 
 
 def resources(work, wiper):
     names = RESOURCES + ([icu_data_name()] if icu_data_name() else [])
     settings = os.path.join(wiper.bin, "wiper.ini")
-    for what, make, said in KINDS:
+    for what, make, settings_said in planted_paths.NOT_INPUTS:
+        said = RESOURCE_SAID[what]
+        if what == "giant":
+            settings_said += SETTINGS_LIMIT
         cwd = os.path.join(work, "cwd")
         remove(cwd)
         os.mkdir(cwd)
@@ -172,7 +172,7 @@ def resources(work, wiper):
             else:
                 check("resource %s:" % name not in done.stderr, "%s: %s is said: %r" % (what, name, done.stderr))
         check(done.stderr.count("the settings file is neither read nor replaced: %s %s"
-                                % (settings, SETTINGS_SAID[what])) == 1,
+                                % (settings, settings_said)) == 1,
               "%s: the settings file is not refused in one line: %r" % (what, done.stderr[-600:]))
         check(listing(cwd) == before, "%s: the working folder changed" % what)
         check(status_of(settings) == settings_before, "%s: the settings file was replaced" % what)
