@@ -14,6 +14,7 @@
 #include "files/codepage.h"
 #include "files/no_throw.h"
 #include "files/posix_file.h"
+#include "files/regular_input.h"
 #include "files/trusted_path.h"
 
 namespace {
@@ -120,9 +121,17 @@ posix_file* posix_dir::open_path(const std::optional<std::string>& path, int fla
         error = failure;
         return nullptr;
     }
-    // What is opened for writing is reached by the trusted rule; reading needs no such care.
+    // What is opened for writing is reached by the trusted rule. A reading open never waits: a
+    // FIFO (perhaps put where a file was listed a moment before) would hold it until some writer
+    // came, so it is not opened at all.
     const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-    int fd = writing ? open_trusted_file(*path, flags, 0644) : ::open(path->c_str(), flags | O_LARGEFILE | O_CLOEXEC, 0644);
+    int fd = writing ? open_trusted_file(*path, flags, 0644)
+                     : ::open(path->c_str(), flags | O_NONBLOCK | O_NOCTTY | O_LARGEFILE | O_CLOEXEC, 0644);
+    if (!writing && fd >= 0 && keep_open_file_if(fd, [](const struct stat& status, int& error) {
+            error = ENXIO;
+            return S_ISFIFO(status.st_mode) ? "it is a FIFO" : nullptr;
+        }))
+        fd = -1;
     if (fd < 0) {
         // A name that cannot be made on a full medium is told apart: the user can make room.
         const bool full = (flags & O_CREAT) && (errno == ENOSPC || errno == EDQUOT);
