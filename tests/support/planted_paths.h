@@ -70,7 +70,8 @@ private:
 int race_rounds();
 
 // A writer run again and again on the way race_swapper keeps changing: write(path) makes its file
-// at path (a name for each round below the changing folder) and answers whether it did. why_not is empty when the race ran; exchanges counts the swaps made meanwhile.
+// at path (a name for each round below the changing folder) and answers whether it did. why_not
+// is empty when the race ran; exchanges counts the swaps made meanwhile.
 struct race_outcome {
     std::string why_not;
     long exchanges = 0;
