@@ -142,6 +142,12 @@ TEST_F(PlantedResource, ALyingUnicodePackageIsPassedOverOrRefusedNeverFollowed) 
 // space to read one, so reading it would fail otherwise than said. Just above the kind's limit is
 // as far as 1900 MiB.
 TEST(HugeResource, IsPassedOverByItsKindsLimitBeforeAByteIsRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer cannot start within the limit: there only the words are looked at.
+    const std::string too_little_memory;
+#else
+    const std::string too_little_memory = "ulimit -v 400000 && ";
+#endif
     const std::string icu = icu_data_resource_name();
     const struct {
         std::string name;
@@ -158,7 +164,7 @@ TEST(HugeResource, IsPassedOverByItsKindsLimitBeforeAByteIsRead) {
             probe_tree t;
             const std::string path = t / ("work/" + kind.name);
             ASSERT_EQ(run_command("truncate -s " + std::to_string(size) + " " + shell_quote(path)), 0);
-            EXPECT_EQ(command_output("cd " + shell_quote(t / "work") + " && ulimit -v 400000 && " +
+            EXPECT_EQ(command_output("cd " + shell_quote(t / "work") + " && " + too_little_memory +
                                      shell_quote(t.probe()) + " open " + shell_quote(kind.name) + " 2>&1"),
                       "resource " + kind.name + ": " + path + " is passed over (it is larger than " +
                           std::to_string(kind.limit >> 20) +
