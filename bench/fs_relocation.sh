@@ -40,6 +40,8 @@ done
 check_whole_number SIZE_MIB "$size_mib" "$smallest" 16777216
 check_whole_number ROUNDS "$rounds" 1 1000
 bench_dir=${BENCH_DIR:-/var/tmp}
+# As root, the images go only where no link or folder another user controls leads.
+bench_dir=$(python3 "$(dirname -- "$0")/../scripts/trusted_path.py" -- "$bench_dir") || exit 2
 driver=$(readlink -f -- "$build/bin/fs-driver" || true)
 [ -x "$driver" ] || { echo "fs-driver not found in $build/bin (build it first)" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for loop devices and mounts" >&2; exit 2; }

@@ -40,7 +40,6 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True
@@ -178,7 +177,8 @@ def main():
     # Ctrl+C and a polite kill leave through the finally below, which removes the scratch folder.
     for stop in (signal.SIGINT, signal.SIGTERM):
         signal.signal(stop, run._interrupted)
-    work = tempfile.mkdtemp(prefix="wiper-bench-")
+    # As scripts/run makes its own: only where no link or folder another user controls leads.
+    work = run.scratch_folder("wiper-bench-")
     try:
         sysroot = run.make_sysroot(work, run.make_scratch_disks(work))
         for name, wiper in (("static wiper", static), ("normal build's bin/wiper", os.path.join(build, "bin", "wiper"))):

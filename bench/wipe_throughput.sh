@@ -32,6 +32,8 @@ driver=$build/bin/wipe-driver
 [ "$(id -u)" -eq 0 ] || { echo "needs root for the loop device" >&2; exit 1; }
 
 dir=${BENCH_DIR:-/var/tmp}
+# As root, the image goes only where no link or folder another user controls leads.
+dir=$(python3 "$(dirname -- "$0")/../scripts/trusted_path.py" -- "$dir") || exit 1
 free=$(free_mib "$dir") || { echo "BENCH_DIR $dir is not a folder" >&2; exit 1; }
 if [ "$size_mib" -gt "$free" ]; then
   echo "SIZE_MIB $size_mib is more than the $free MiB free in BENCH_DIR $dir" >&2

@@ -1,6 +1,8 @@
 #include "editor/de_editor_dlgs.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "disks/chs.h"
 #include "disks/computer.h"
@@ -9,6 +11,7 @@
 #include "editor/de_sector.h"
 #include "editor/de_widgets.h"
 #include "editor/sector_cache.h"
+#include "files/regular_input.h"
 #include "files/wide_number.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXButton.h"
@@ -222,30 +225,29 @@ FXIMPLEMENT(fx_file_dlg, FXDialogBox, fx_file_dlgMap, ARRAYNUMBER(fx_file_dlgMap
 
 namespace {
 
+// The named file opened for reading, or -1: only a regular file, and the open never waits (a FIFO
+// named here would hold the whole program until something wrote to it).
+int open_for_reading(const std::u16string& name) {
+    if (name.empty()) return -1;
+    std::string utf8;
+    wide(name).toUTF8String(utf8);
+    return open_regular_input(utf8, UINT64_MAX);
+}
+
 // The size of the named file; 0 when it does not open for reading.
 uint64_t file_size_of(const std::u16string& name) {
-    if (name.empty()) return 0;
-    const FXWString w = wide(name);
-    std::string utf8;
-    w.toUTF8String(utf8);
-    FILE* f = std::fopen(utf8.c_str(), "rb");
-    if (!f) return 0;
-    uint64_t size = 0;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long at = std::ftell(f);
-        size = at > 0 ? uint64_t(at) : 0;
-    }
-    std::fclose(f);
+    const int fd = open_for_reading(name);
+    if (fd < 0) return 0;
+    struct stat status {};
+    const uint64_t size = ::fstat(fd, &status) == 0 && status.st_size > 0 ? uint64_t(status.st_size) : 0;
+    ::close(fd);
     return size;
 }
 
 bool opens_for_reading(const std::u16string& name) {
-    if (name.empty()) return false;
-    std::string utf8;
-    wide(name).toUTF8String(utf8);
-    FILE* f = std::fopen(utf8.c_str(), "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
+    const int fd = open_for_reading(name);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
 }
 
 } // namespace

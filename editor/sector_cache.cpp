@@ -10,7 +10,11 @@
 #include "files/codepage.h"
 #include "files/file_object.h"
 #include "files/posix_dir.h"
+#include "files/regular_input.h"
+#include "files/posix_file.h"
+#include "files/no_throw.h"
 #include "files/replacing_file.h"
+#include "files/trusted_path.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,6 +32,7 @@ constexpr int TEXT_READING_FILE = 1198;
 constexpr int TEXT_WRITING_FILE = 1550;
 constexpr int TEXT_REPLACE_FILE = 1760;
 constexpr int TEXT_NOT_A_PLAIN_FILE = 1761;
+constexpr int TEXT_UNTRUSTED_FOLDER = 1762;
 
 bool same_disk(const de_sector& s, const stddisk* disk) {
     return s.disk() == disk && s.diskId() == (disk ? disk->id() : 0);
@@ -192,15 +197,28 @@ bool sector_cache::saveToFile(const std::u16string& fileName, const de_cursor& s
         return false;
     }
     const std::string path = posix_dir::join(posix_cwd()->path(), narrow.get());
+    std::string folderPath, leaf;
+    if (!split_file_path(path, folderPath, leaf)) {
+        feedback_->errorText(TEXT_NOT_A_PLAIN_FILE);
+        return false;
+    }
+    // The folder is reached without a link or folder another user controls: one of them would
+    // send the bytes, and the replacement, into a file of anybody's.
+    const trusted_folder folder(folderPath);
+    if (!folder) {
+        feedback_->errorText(folder.error() == EPERM || folder.error() == ELOOP ? TEXT_UNTRUSTED_FOLDER
+                                                                                : TEXT_CANNOT_CREATE);
+        return false;
+    }
     // The old file, never through a link, and never a FIFO or device that would block or take
     // the bytes elsewhere.
-    int old = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_LARGEFILE);
+    int old = ::openat(folder.fd(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_LARGEFILE);
     struct stat old_status {};
     if (old < 0 && errno != ENOENT) {
         feedback_->errorText(errno == ELOOP ? TEXT_NOT_A_PLAIN_FILE : TEXT_CANNOT_CREATE);
         return false;
     }
-    if (old >= 0 && (::fstat(old, &old_status) != 0 || !S_ISREG(old_status.st_mode))) {
+    if (old >= 0 && (::fstat(old, &old_status) != 0 || untrusted_file(folder, old_status))) {
         ::close(old);
         feedback_->errorText(TEXT_NOT_A_PLAIN_FILE);
         return false;
@@ -209,7 +227,7 @@ bool sector_cache::saveToFile(const std::u16string& fileName, const de_cursor& s
         ::close(old);
         return false;
     }
-    replacing_file file(path);
+    replacing_file file(folder, leaf);
     if (!file) {
         if (old >= 0) ::close(old);
         feedback_->errorText(TEXT_CANNOT_CREATE);
@@ -258,9 +276,14 @@ void sector_cache::readFromFile(const std::u16string& fileName, const de_cursor&
                                 uint64_t byteCount) {
     stddisk* disk = start.disk;
     if (!de_write_gate(disk) || !posix_cwd()) return;
-    std::unique_ptr<si_file> file(posix_cwd()->open_file(fileName.c_str()));
-    auto* seekable = dynamic_cast<raccess_file*>(file.get());
-    if (!file || !seekable) return;
+    // Only a regular file, opened without waiting: a FIFO would hold the program.
+    auto narrow = to_codepage_owned(fileName.c_str());
+    const int fd = narrow ? open_regular_input(posix_dir::join(posix_cwd()->path(), narrow.get()), UINT64_MAX) : -1;
+    std::unique_ptr<posix_file> file(fd >= 0 ? new_or_null<posix_file>(fd) : nullptr);
+    if (fd >= 0 && !file) ::close(fd);
+    // The dialog looked first: a name that no longer opens does nothing.
+    if (!file) return;
+    auto* seekable = static_cast<raccess_file*>(file.get());
     seekable->seek_set(int64_t(fileOffset));
     const uint32_t size = disk->sectorSize();
     auto readExactly = [&](uint8_t* into, uint32_t n) {

@@ -33,6 +33,8 @@ const char* catalogue_status_text(catalogue_status status) {
         return "has a text without its terminator";
     case catalogue_status::no_memory:
         return "does not fit in memory";
+    case catalogue_status::too_large:
+        return "is far larger than any catalogue";
     }
     return "is unusable";
 }
@@ -127,9 +129,10 @@ catalogue_status load_message_catalogue() {
 
     std::unique_ptr<si_file> file(resource_open_hook(MESSAGE_CATALOGUE_NAME));
     if (!file) return catalogue_status::missing;
-    resource_data data = read_resource(file.get());
+    resource_data data = read_resource(file.get(), resource_size_limit(MESSAGE_CATALOGUE_NAME));
     if (!data) {
         if (file->error == FO_MEMORY) return catalogue_status::no_memory;
+        if (file->error == FO_FORMAT) return catalogue_status::too_large;
         return file->error == FO_OK ? catalogue_status::too_short : catalogue_status::unreadable;
     }
     catalogue_status status = catalogue->parse(data.bytes.get(), data.size);
@@ -139,10 +142,12 @@ catalogue_status load_message_catalogue() {
     return status;
 }
 
-void load_message_catalogue_or_abort() {
+void load_message_catalogue_or_exit() {
     catalogue_status status = load_message_catalogue();
     if (status == catalogue_status::ok) return;
     std::fprintf(stderr, "The message catalogue \"%s\" %s; the program cannot start without it.\n",
                  MESSAGE_CATALOGUE_NAME, catalogue_status_text(status));
-    std::abort();
+    // An end the program chose, told by its exit code: not a crash by signal, which would leave a
+    // core behind and look like a fault of the program.
+    std::exit(1);
 }

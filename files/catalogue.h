@@ -39,6 +39,7 @@ enum class catalogue_status {
     bad_offset,   // an offset outside the block, or odd for a UTF-16 text
     unterminated, // a text runs to the end of the block without its terminator
     no_memory,
+    too_large,    // larger than any catalogue could be: not read at all
 };
 
 // A short English description of the status, for the start-up message.
@@ -72,6 +73,6 @@ private:
 // call after a successful one does nothing and answers ok; the texts stay valid until exit.
 catalogue_status load_message_catalogue();
 
-// For the program's start-up: loads the catalogue or stops the program with a message on the
-// error stream that names the catalogue and the reason.
-void load_message_catalogue_or_abort();
+// For the program's start-up: loads the catalogue or ends the program with exit code 1 after a
+// message on the error stream that names the catalogue and the reason.
+void load_message_catalogue_or_exit();

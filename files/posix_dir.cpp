@@ -14,6 +14,8 @@
 #include "files/codepage.h"
 #include "files/no_throw.h"
 #include "files/posix_file.h"
+#include "files/regular_input.h"
+#include "files/trusted_path.h"
 
 namespace {
 
@@ -31,23 +33,42 @@ void split_path(const std::string& full, std::string& directory, std::string& la
 }
 
 // Whether a new entry can be made in the directory: one is made under a name nobody holds and
-// removed again at once.
+// removed again at once. A directory reached through a link or folder another user controls
+// cannot: what is written there could land anywhere.
 bool can_make_entries(const std::string& directory) {
     static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string probe = posix_dir::join(directory, ".wiper-write-check-" + std::to_string(::getpid()) +
-                                                                 "-" + std::to_string(counter++));
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const trusted_folder folder(directory);
+    for (int attempt = 0; folder && attempt < 16; ++attempt) {
+        const std::string probe = ".wiper-write-check-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int fd = open_trusted_file(folder, probe, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return false;
         }
         ::close(fd);
-        ::unlink(probe.c_str());
+        ::unlinkat(folder.fd(), probe.c_str(), 0);
         return true;
     }
     return false;
 }
+
+// Where a change to the entry at a full path is made: its folder, walked by the trusted rule,
+// and its last part. Every change goes through one, so no link or folder of another user's on
+// the way decides where the change lands.
+struct trusted_place {
+    std::string leaf; // before the folder: the folder's walk fills it
+    trusted_folder folder;
+
+    explicit trusted_place(const std::string& full) : folder(folder_of(full, leaf)) {}
+    explicit operator bool() const { return folder && !leaf.empty(); }
+
+private:
+    static std::string folder_of(const std::string& full, std::string& leaf) {
+        std::string folder;
+        if (!split_file_path(full, folder, leaf)) leaf.clear();
+        return folder.empty() ? std::string("/") : folder;
+    }
+};
 
 } // namespace
 
@@ -100,7 +121,17 @@ posix_file* posix_dir::open_path(const std::optional<std::string>& path, int fla
         error = failure;
         return nullptr;
     }
-    int fd = ::open(path->c_str(), flags | O_LARGEFILE | O_CLOEXEC, 0644);
+    // What is opened for writing is reached by the trusted rule. A reading open never waits: a
+    // FIFO (perhaps put where a file was listed a moment before) would hold it until some writer
+    // came, so it is not opened at all.
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    int fd = writing ? open_trusted_file(*path, flags, 0644)
+                     : ::open(path->c_str(), flags | O_NONBLOCK | O_NOCTTY | O_LARGEFILE | O_CLOEXEC, 0644);
+    if (!writing && fd >= 0 && keep_open_file_if(fd, [](const struct stat& status, int& error) {
+            error = ENXIO;
+            return S_ISFIFO(status.st_mode) ? "it is a FIFO" : nullptr;
+        }))
+        fd = -1;
     if (fd < 0) {
         // A name that cannot be made on a full medium is told apart: the user can make room.
         const bool full = (flags & O_CREAT) && (errno == ENOSPC || errno == EDQUOT);
@@ -325,11 +356,18 @@ void posix_dir::volume_space(uint64_t& total, uint64_t& free, uint64_t& availabl
 
 namespace {
 
+// One change of the entry a path names, made in its trusted place; the failure code is the
+// operation's own.
 template <typename Path, typename Call>
 bool change(posix_dir& dir, Path path, int32_t failure, Call call) {
     return memory_guard(dir, false, [&] {
         std::optional<std::string> full = path();
-        if (!full || call(full->c_str()) != 0) {
+        if (!full) {
+            dir.error = failure;
+            return false;
+        }
+        const trusted_place place(*full);
+        if (!place || call(place) != 0) {
             dir.error = failure;
             return false;
         }
@@ -338,10 +376,29 @@ bool change(posix_dir& dir, Path path, int32_t failure, Call call) {
     });
 }
 
+// rename(2) that never replaces: renameat2's own flag where the file system has it, else a hard
+// link and the old name's removal, else (FAT has neither) a look whether the name is free.
+int rename_no_replace(const trusted_place& from, const trusted_place& to) {
+    const int a = from.folder.fd(), b = to.folder.fd();
+    const char* old_leaf = from.leaf.c_str();
+    const char* new_leaf = to.leaf.c_str();
+    if (::renameat2(a, old_leaf, b, new_leaf, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+    if (::linkat(a, old_leaf, b, new_leaf, 0) == 0) return ::unlinkat(a, old_leaf, 0) == 0 || errno == ENOENT ? 0 : -1;
+    if (errno == EEXIST) return -1;
+    struct stat status {};
+    if (::fstatat(b, new_leaf, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(a, old_leaf, b, new_leaf);
+}
+
 } // namespace
 
 bool posix_dir::remove_file(const char16_t* name) {
-    return change(*this, [&] { return joined(name); }, FO_DELETE, [](const char* p) { return ::unlink(p); });
+    return change(*this, [&] { return joined(name); }, FO_DELETE,
+                  [](const trusted_place& p) { return ::unlinkat(p.folder.fd(), p.leaf.c_str(), 0); });
 }
 
 bool posix_dir::rename(const char16_t* old_name, const char16_t* new_name) {
@@ -352,27 +409,13 @@ bool posix_dir::rename(const char16_t* old_name, const char16_t* new_name) {
             to = joined(new_name);
             return joined(old_name);
         },
-        FO_RENAME, [&](const char* p) { return to ? ::rename(p, to->c_str()) : -1; });
+        FO_RENAME, [&](const trusted_place& from) {
+            if (!to) return -1;
+            const trusted_place target(*to);
+            return target ? ::renameat(from.folder.fd(), from.leaf.c_str(), target.folder.fd(), target.leaf.c_str())
+                          : -1;
+        });
 }
-
-namespace {
-
-// rename(2) that never replaces: renameat2's own flag where the file system has it, else a hard
-// link and the old name's removal, else (FAT has neither) a look whether the name is free.
-int rename_no_replace(const char* from, const char* to) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
-    if (::link(from, to) == 0) return ::unlink(from) == 0 || errno == ENOENT ? 0 : -1;
-    if (errno == EEXIST) return -1;
-    struct stat status {};
-    if (::lstat(to, &status) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::rename(from, to);
-}
-
-} // namespace
 
 bool posix_dir::rename_new(const char16_t* old_name, const char16_t* new_name) {
     std::optional<std::string> to;
@@ -382,15 +425,21 @@ bool posix_dir::rename_new(const char16_t* old_name, const char16_t* new_name) {
             to = joined(new_name);
             return joined(old_name);
         },
-        FO_RENAME, [&](const char* p) { return to ? rename_no_replace(p, to->c_str()) : -1; });
+        FO_RENAME, [&](const trusted_place& from) {
+            if (!to) return -1;
+            const trusted_place target(*to);
+            return target ? rename_no_replace(from, target) : -1;
+        });
 }
 
 bool posix_dir::make_dir(const char16_t* name) {
-    return change(*this, [&] { return joined(name); }, FO_CREATE, [](const char* p) { return ::mkdir(p, 0755); });
+    return change(*this, [&] { return joined(name); }, FO_CREATE,
+                  [](const trusted_place& p) { return ::mkdirat(p.folder.fd(), p.leaf.c_str(), 0755); });
 }
 
 bool posix_dir::remove_dir(const char16_t* name) {
-    return change(*this, [&] { return joined(name); }, FO_DELETE, [](const char* p) { return ::rmdir(p); });
+    return change(*this, [&] { return joined(name); }, FO_DELETE,
+                  [](const trusted_place& p) { return ::unlinkat(p.folder.fd(), p.leaf.c_str(), AT_REMOVEDIR); });
 }
 
 // --- iterators ---

@@ -10,6 +10,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "files/posix_dir.h"
 #include "files/posix_file.h"
 #include "files/process.h"
+#include "files/regular_input.h"
 #include "files/zip_file.h"
 
 resource_open_function resource_open_hook = open_resource;
@@ -99,6 +101,9 @@ si_file* open_local(const std::string& path, std::string& passed_over) {
         return nullptr;
     } else if (!S_ISREG(st.st_mode)) {
         why = "it is not a regular file";
+    } else if ((why = input_refusal(st, resource_size_limit(name)))) {
+        // Far larger than any real file of its kind: reading it would take minutes and the memory
+        // of the machine before it could be found wrong.
     } else if (!(why = distrust(st, false))) {
         if (::fstat(dir, &dir_st) != 0)
             why = std::strerror(errno);
@@ -172,10 +177,32 @@ void close_resource_archive() {
     archive_state().close();
 }
 
+uint64_t resource_size_limit(const char* name) {
+    struct kind {
+        const char* extension;
+        uint64_t limit;
+    };
+    // Each far above the largest file of its kind the program ships or could be given.
+    static constexpr kind kinds[] = {
+        {".msg", 16ull << 20}, // the message catalogue (under 100 KiB)
+        {".kbd", 4ull << 20},  // keyboard layouts (about 11 KiB)
+        {".png", 16ull << 20}, // pictures (a few KiB)
+        {".qgf", 64ull << 20}, // the bitmap font (about 200 KiB)
+        {".ini", 1ull << 20},  // the algorithm file (under 2 KiB), as the algorithm reader bounds it
+        {".dat", 256ull << 20}, // ICU's data (about 32 MiB whole)
+    };
+    const size_t length = name ? std::strlen(name) : 0;
+    for (const kind& k : kinds) {
+        const size_t n = std::strlen(k.extension);
+        if (length >= n && ::strcasecmp(name + length - n, k.extension) == 0) return k.limit;
+    }
+    return 64ull << 20;
+}
+
 resource_data load_resource_data(const char* name) {
     std::unique_ptr<si_file> file(resource_open_hook(name));
     if (!file) return {};
-    return read_resource(file.get());
+    return read_resource(file.get(), resource_size_limit(name));
 }
 
 namespace {
@@ -183,9 +210,12 @@ namespace {
 constexpr uint64_t FIRST_BUFFER = 1 << 20;
 } // namespace
 
-resource_data read_resource(si_file* file) {
+resource_data read_resource(si_file* file, uint64_t limit) {
     resource_data result;
     uint64_t size = file->size();
+    // A size beyond the kind's limit (an archive member's stated one included) is refused before
+    // anything is read.
+    if (file->error == FO_OK && size > limit) file->error = FO_FORMAT;
     // One byte more is allocated for the terminating zero, and the count must fit 32 bits.
     if (file->error || size == 0 || size >= std::numeric_limits<uint32_t>::max()) return result;
     // The stated size (a zip member's is whatever its archive says) sizes the buffer only up to a

@@ -18,11 +18,11 @@ extern resource_open_function resource_open_hook;
 
 // The default opener: the name relative to the working directory (an absolute name as it
 // stands), then open_in_resource_archive. A file found by the name serves only when it is a
-// regular file (not a link, FIFO or device) owned by root or the user running the program, that
-// nobody else may write, in a folder of the same owners that nobody else may write (a sticky
-// folder open to all included): whoever else can write there must not decide the program's texts,
-// algorithms or data. A file passed over is said in one line on the error stream; a folder of the
-// name is passed over silently.
+// regular file (not a link, FIFO or device) within its kind's size limit (resource_size_limit),
+// owned by root or the user running the program, that nobody else may write, in a folder of the
+// same owners that nobody else may write (a sticky folder open to all included): whoever else can
+// write there must not decide the program's texts, algorithms or data. A file passed over is
+// said in one line on the error stream; a folder of the name is passed over silently.
 si_file* open_resource(const char* name);
 
 // The second stage: the name as a member of the resource archive (case of ASCII letters and
@@ -43,13 +43,18 @@ struct resource_data {
     explicit operator bool() const { return bytes != nullptr; }
 };
 
+// The largest size a resource of this name's kind (by its extension: catalogue, keyboard
+// layouts, pictures, font, algorithm file, ICU data) may have, far above any real one: a larger
+// file in the working directory is passed over, and a larger archive member is not read.
+uint64_t resource_size_limit(const char* name);
+
 // Reads the whole resource through resource_open_hook. Empty (null bytes) when the resource
-// cannot be opened, is empty, is larger than 4 GiB - 2, or cannot be read in full: a short read
-// never yields a partly filled buffer.
+// cannot be opened, is empty, is larger than its kind's limit or 4 GiB - 2, or cannot be read in
+// full: a short read never yields a partly filled buffer.
 resource_data load_resource_data(const char* name);
 // The same for a file already open (the caller keeps and deletes it); its error tells why an
-// empty result came back.
-resource_data read_resource(si_file* file);
+// empty result came back (FO_FORMAT for a size beyond the limit).
+resource_data read_resource(si_file* file, uint64_t limit = UINT64_MAX);
 
 // The same as a plain array for callers that only want the bytes (self-delimiting data such as
 // PNG images): null on any failure; the caller frees it with delete[]. When size is not null it

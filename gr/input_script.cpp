@@ -156,7 +156,11 @@ private:
         switch (line.kind) {
         case GrInputLine::Kind::skip: return true;
         case GrInputLine::Kind::idle: return wait_for_idle();
-        case GrInputLine::Kind::screenshot: return GrScreenshotTo(screenshot_path(line.path).c_str());
+        case GrInputLine::Kind::screenshot:
+            // A picture that cannot be written (its reason said as it failed) leaves the script
+            // going: only a line not understood is reported as one.
+            GrScreenshotTo(screenshot_path(line.path).c_str());
+            return true;
         case GrInputLine::Kind::keys: write_all(keys_[1], line.bytes.data(), line.bytes.size()); return true;
         case GrInputLine::Kind::mouse:
             mouse_bytes_ += line.bytes.size();

@@ -22,10 +22,11 @@ void nothing_to_flush(png_structp) {}
 
 bool GrWritePng(const char* path, int width, int height, const uint8_t* rgb) {
     // Written beside the path and renamed over it: a link standing at the path (planted where
-    // screenshots go) is replaced, never written through.
+    // screenshots go) is replaced, never written through, and no link or folder of another user's
+    // higher up leads it elsewhere.
     replacing_file file(path);
     if (!file) {
-        std::fprintf(stderr, "%s: %s\n", path, std::strerror(file.error()));
+        std::fprintf(stderr, "%s: %s\n", path, file.why().c_str());
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -48,7 +49,7 @@ bool GrWritePng(const char* path, int width, int height, const uint8_t* rgb) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (!file.commit()) {
-        std::fprintf(stderr, "%s: %s\n", path, std::strerror(file.error()));
+        std::fprintf(stderr, "%s: %s\n", path, file.why().c_str());
         return false;
     }
     return true;

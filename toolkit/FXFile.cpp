@@ -286,7 +286,9 @@ FXbool FXFile::copyFile(const FXWString& source, const FXWString& destination) {
         close(in);
         return FALSE;
     }
-    int out = fxwopen(destination, O_WRONLY | O_CREAT | O_TRUNC, info.st_mode & 07777);
+    // The copy is made where no link or folder another user controls leads it, and never into a
+    // FIFO or device standing at the name.
+    int out = fxwopen_output(destination, info.st_mode & 07777);
     if (out < 0) {
         close(in);
         return FALSE;

@@ -3,6 +3,8 @@
 #include "toolkit/fxutils.h"
 #include "toolkit/fxwsyscalls.h"
 
+#include "files/regular_input.h"
+
 #include <sys/stat.h>
 
 FXFileStream::FXFileStream(const FXObject* container) : FXStream(container) {}
@@ -13,7 +15,10 @@ FXFileStream::~FXFileStream() {
 
 FXbool FXFileStream::open(const FXWString& filename, FXStreamDirection direction) {
     if (FXStream::direction() != FXStreamDead) fxerror("FXFileStream::open: stream is already open.\n");
-    FILE* file = fxwfopen(filename, FXWString(direction == FXStreamLoad ? L"rb" : L"wb"));
+    // Loaded only from a regular file of a sane size (never waiting on a FIFO); saved only where no
+    // link or folder another user controls leads, and never into a FIFO or device.
+    FILE* file = direction == FXStreamLoad ? fxwfopen_input(filename, FXlong(INPUT_LIMIT_STREAM))
+                                           : fxwfopen_output(filename);
     if (!file) {
         setOpenFailure(direction == FXStreamLoad ? FXStreamNoRead : FXStreamNoWrite);
         return FALSE;

@@ -1,5 +1,7 @@
 #include "toolkit/FXSettings.h"
 
+#include "files/regular_input.h"
+
 #include "toolkit/fxcolornames.h"
 #include "toolkit/fxutils.h"
 #include "toolkit/fxwsyscalls.h"
@@ -135,12 +137,15 @@ void FXSettings::deleteData(void* data) {
 // ---------------------------------------------------------------------------------------------
 // File operations
 
+// A settings file is read only when it is a regular file of a sane size: a FIFO would hold the
+// program before its first window, a device or a giant would never end.
 void FXSettings::openRead(void*& handle, const FXWString& filename) {
-    handle = fxwfopen(filename, FXWString(L"r"));
+    handle = fxwfopen_input(filename, FXlong(INPUT_LIMIT_SETTINGS));
 }
 
+// Written only into a folder no other user controls, never through a link or into a FIFO.
 void FXSettings::openWrite(void*& handle, const FXWString& filename) {
-    handle = fxwfopen(filename, FXWString(L"w"));
+    handle = fxwfopen_output(filename);
 }
 
 FXbool FXSettings::takeLine(char* buffer, FXint size, void* handle, int (*next)(void*), FXbool dropReturns) {

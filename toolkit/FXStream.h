@@ -162,7 +162,9 @@ class FXFileStream : public FXStream {
 public:
     explicit FXFileStream(const FXObject* container = nullptr);
     ~FXFileStream() override;
-    // "rb" to load, "wb" to save; FALSE with status NoRead / NoWrite when the file cannot be opened.
+    // Loads only a regular file of a sane size and saves only where no link or folder of another
+    // user leads (fxwfopen_input / fxwfopen_output); FALSE with status NoRead / NoWrite when the
+    // file cannot be opened.
     FXbool open(const FXWString& filename, FXStreamDirection direction);
     FXbool close() override;
     FXbool position(FXlong offset) override;

@@ -2,6 +2,8 @@
 #include "toolkit/fxutils.h"
 
 #include "files/codepage.h"
+#include "files/regular_input.h"
+#include "files/trusted_path.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -167,6 +169,28 @@ FILE* fxwfopen(const FXWString& path, const FXWString& mode) {
     }
     return with_paths(path, mode, static_cast<FILE*>(nullptr),
                       [](const char* p, const char* m) { return fopen(p, m); });
+}
+
+FILE* fxwfopen_input(const FXWString& path, FXlong limit) {
+    return with_path(path, static_cast<FILE*>(nullptr), [&](const char* p) -> FILE* {
+        const int fd = open_regular_input(p, limit < 0 ? 0 : uint64_t(limit));
+        if (fd < 0) return nullptr;
+        FILE* file = fdopen(fd, "r");
+        if (!file) close(fd);
+        return file;
+    });
+}
+
+FXint fxwopen_output(const FXWString& path, mode_t mode) {
+    return with_path(path, -1, [&](const char* p) { return open_trusted_file(p, O_WRONLY | O_CREAT | O_TRUNC, mode); });
+}
+
+FILE* fxwfopen_output(const FXWString& path) {
+    const int fd = fxwopen_output(path, 0666);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "w");
+    if (!file) close(fd);
+    return file;
 }
 
 FXWString fxwgetcwd() {

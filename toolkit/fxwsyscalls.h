@@ -44,6 +44,16 @@ FXbool fxwmkdtemp(FXWString& pattern);
 // The mode is a UTF-16 text too ("r", "wb" ...).
 FILE* fxwfopen(const FXWString& path, const FXWString& mode);
 
+// The file at path as the toolkit's settings and streams read it: only a regular file no larger
+// than limit, opened without waiting for a FIFO's writer (files/regular_input.h); null (errno set)
+// for anything else.
+FILE* fxwfopen_input(const FXWString& path, FXlong limit);
+// The file at path as the toolkit's settings and streams write it: created or emptied with mode
+// (less the umask), its folder reached without a link or folder another user controls and the
+// file itself never a link, FIFO or device (files/trusted_path.h); null (errno set) otherwise.
+FXint fxwopen_output(const FXWString& path, mode_t mode);
+FILE* fxwfopen_output(const FXWString& path);
+
 // The current directory, terminated, in buf of size units; null when it cannot be read or does
 // not fit (errno ERANGE). With a null buf a block is allocated (fxfree releases it): size units
 // when size is positive, else just enough.

@@ -1,24 +1,23 @@
 #include "widgets/FXQRegistry.h"
 
 #include "files/file_object.h"
-#include "files/posix_dir.h"
+#include "files/no_throw.h"
+#include "files/posix_file.h"
 #include "files/process.h"
-#include "toolkit/FXFile.h"
-#include "toolkit/fxwsyscalls.h"
+#include "files/regular_input.h"
+#include "files/replacing_file.h"
+#include "files/trusted_path.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::u16string terminated(const FXWString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.getBuffer()), size_t(text.length()));
-}
 
 void write_bytes(const void* bytes, uint32_t length, void* handle) {
     auto* file = static_cast<o_file*>(handle);
@@ -28,17 +27,10 @@ void write_bytes(const void* bytes, uint32_t length, void* handle) {
     if (done != length && file->error == FO_OK) file->error = FO_WRITE;
 }
 
-// The folder of the settings file; "." for a bare name.
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Says that the settings cannot be saved, and why: nobody would notice otherwise until the next
 // start shows the old ones.
-void say_not_saved(const std::string& path, int error) {
-    std::fprintf(stderr, "the settings cannot be saved to %s: %s\n", path.c_str(), std::strerror(error));
+void say_not_saved(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "the settings cannot be saved to %s: %s\n", path.c_str(), why.c_str());
 }
 
 } // namespace
@@ -64,34 +56,43 @@ FXbool FXQRegistry::read() {
 }
 
 FXbool FXQRegistry::write() {
-    const FXWString& filename = fileName_;
-    const std::string narrow = narrowName(filename);
-    // The folder the settings go to, not the working one, decides; asked without making anything
-    // in it.
-    if (::access(folder_of(narrow).c_str(), W_OK | X_OK) != 0) {
-        say_not_saved(narrow, errno);
+    const std::string narrow = narrowName(fileName_);
+    std::string folderPath, leaf;
+    if (!split_file_path(narrow, folderPath, leaf)) {
+        say_not_saved(narrow, std::strerror(EISDIR));
         return FALSE;
+    }
+    // The folder the settings go to, not the working one, decides. It is reached without a link
+    // or folder another user controls: the settings would land wherever that one points.
+    const trusted_folder folder(folderPath);
+    if (!folder) {
+        say_not_saved(narrow, folder.why());
+        return FALSE;
+    }
+    // What stands at the name and is no settings file (a FIFO, a device, a folder, a file far
+    // larger than any settings) is left as it is; a link is replaced, never followed.
+    struct stat old {};
+    if (::fstatat(folder.fd(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(old.st_mode)) {
+        if (const char* why = input_refusal(old, INPUT_LIMIT_SETTINGS)) {
+            // Said once: reading it said so already.
+            if (refusedFile_ != narrow) say_not_saved(narrow, why);
+            return FALSE;
+        }
     }
     // The new file gets a name of its own beside the old one, so the rename that replaces the old
     // file stays on one file system and nobody else can be holding that name.
-    FXWString temporary = filename + FXWString(u".XXXXXX");
-    const int fd = fxwmkstemp(temporary);
-    if (fd < 0) {
-        say_not_saved(narrow, errno);
+    replacing_file file(folder, leaf);
+    if (!file) {
+        say_not_saved(narrow, file.why());
         return FALSE;
     }
     // Settings are no secret: the file keeps the ordinary permissions of the program's files.
-    fchmod(fd, 0644);
-    close(fd);
-    FXbool ok = unparseFile(temporary);
-    int error = ok ? 0 : EIO;
-    if (ok && fxwrename(temporary, filename) != 0) {
-        error = errno;
-        ok = FALSE;
-    }
-    if (!ok) {
-        FXFile::remove(temporary);
-        say_not_saved(narrow, error);
+    ::fchmod(file.descriptor(), 0644);
+    saving_ = &file;
+    const FXbool written = unparseFile(fileName_);
+    saving_ = nullptr;
+    if (!written || !file.commit()) {
+        say_not_saved(narrow, written ? file.why() : std::string(std::strerror(EIO)));
         return FALSE;
     }
     setModified(FALSE);
@@ -99,16 +100,34 @@ FXbool FXQRegistry::write() {
 }
 
 void FXQRegistry::openRead(void*& handle, const FXWString& filename) {
-    const std::u16string name = terminated(filename);
-    i_file* file = posix_cwd()->open_file(name.c_str());
-    handle = file;
+    handle = nullptr;
+    // Never a FIFO (the program would wait for a writer before its first window), a device, a
+    // folder, or a file far larger than any settings: one line says so, and the defaults serve.
+    const std::string narrow = narrowName(filename);
+    std::string why;
+    const int fd = open_regular_input(narrow, INPUT_LIMIT_SETTINGS, &why);
+    if (fd < 0) {
+        // No settings file yet is the usual start.
+        if (errno != ENOENT && errno != ENOTDIR && refusedFile_ != narrow) {
+            refusedFile_ = narrow;
+            std::fprintf(stderr, "the settings file is neither read nor replaced: %s\n", why.c_str());
+        }
+        return;
+    }
+    auto* file = new_or_null<posix_file>(fd);
+    if (!file) ::close(fd);
+    handle = static_cast<i_file*>(file);
 }
 
-void FXQRegistry::openWrite(void*& handle, const FXWString& filename) {
-    // The name is the whole path of the new file beside the settings: the working folder plays
-    // no part.
-    const std::u16string name = terminated(filename);
-    handle = posix_cwd()->create_file(name.c_str());
+void FXQRegistry::openWrite(void*& handle, const FXWString&) {
+    // Only into the new file that write() made beside the settings file.
+    handle = nullptr;
+    if (!saving_) return;
+    const int fd = ::fcntl(saving_->descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return;
+    auto* file = new_or_null<posix_file>(fd);
+    if (!file) ::close(fd);
+    handle = static_cast<o_file*>(file);
 }
 
 FXbool FXQRegistry::readLine(char* buffer, FXint size, void* handle) {

@@ -30,8 +30,6 @@ namespace {
 constexpr int usageText = 1640;
 
 constexpr const char* fontResource = "quorcode.qgf";
-// Far above the font file the program ships; a larger one is not ours.
-constexpr uint64_t fontSizeLimit = 64u << 20;
 
 // Every text on the screen needs the font: without it the program stops and says why.
 void loadFontOrExit() {
@@ -40,7 +38,8 @@ void loadFontOrExit() {
     bool ok = false;
     if (file) {
         const uint64_t size = file->size();
-        if (size > 0 && size <= fontSizeLimit) {
+        // Far above the font file the program ships; a larger one is not ours.
+        if (size > 0 && size <= resource_size_limit(fontResource)) {
             bytes.resize(size);
             uint32_t done = 0;
             file->read(bytes.data(), uint32_t(size), done);
@@ -110,7 +109,7 @@ void checkKeyboardOrExit() {
 
 int runWiper(int argc, char** argv, WiperLoop loop) {
     install_icu_data();
-    load_message_catalogue_or_abort();
+    load_message_catalogue_or_exit();
     // The usage, asked for or with a refusal, is printed before the font, the display or a disk is
     // touched.
     const CommandLine line = readCommandLine(argc, argv);

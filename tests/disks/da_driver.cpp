@@ -428,7 +428,7 @@ int wipe_command(int argc, char** argv) {
     auto wipe_usage = [&](const char* why) -> int { words.refuse(why); };
 
     std::string text, why;
-    if (!driver_read_file(algorithms, text, why)) return wipe_usage(why.c_str());
+    if (!driver_read_file(algorithms, text, why, WContainer::MAX_FILE_SIZE)) return wipe_usage(why.c_str());
     WProgramRandom random;
     WContainer container;
     if (!container.parse(text.data(), text.size(), &random)) return wipe_usage("the algorithm file cannot be read");
@@ -552,13 +552,12 @@ int main(int argc, char** argv) {
         const driver_command_line words(usage, argc, argv, 2, {}, {1, 1});
         const std::string& path = words.operands()[0];
         if (path == "-") return run(std::cin);
-        const std::string problem = driver_input_problem(path);
-        std::ifstream file(path);
-        if (!problem.empty() || !file) {
-            std::fprintf(stderr, "da-driver: %s\n",
-                         problem.empty() ? ("cannot open " + path).c_str() : problem.c_str());
+        std::string text, why;
+        if (!driver_read_file(path, text, why)) {
+            std::fprintf(stderr, "da-driver: %s\n", why.c_str());
             return 2;
         }
+        std::istringstream file(text);
         return run(file);
     }
     driver_refuse(usage, "unknown command " + command);

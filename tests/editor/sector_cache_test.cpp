@@ -17,6 +17,7 @@
 #include "files/posix_dir.h"
 #include "tests/disks/memory_disk.h"
 #include "tests/editor/editor_doubles.h"
+#include "tests/support/planted_paths.h"
 #include "tests/support/test_support.h"
 #include "wiper/wiper_de_specimen.h"
 
@@ -415,6 +416,38 @@ TEST(SectorCache, SavingToAFileAsksBeforeReplacingAndNeverWritesThroughALink) {
     EXPECT_EQ(scope.feedback.questions.size(), 2u) << "nothing asked about what is refused";
 }
 
+// The way to the file on every path the table plants: where another user controls a link or a
+// folder on it, nothing is written anywhere and the user is told so (1762), without a question;
+// on root's own ways the bytes are where they belong.
+TEST(SectorCache, SavingToAFileNeverFollowsALinkOrFolderOfAnotherUsersOnTheWay) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    planted_paths paths(ground);
+    SKIP_UNLESS_PLANTED(paths);
+    editor_scope scope(&wiper_de_specimen);
+    auto disk = patterned_disk(8);
+    const de_cursor first(disk.get(), 0, 0);
+    const std::string sector0(reinterpret_cast<char*>(disk->sector(0)), 512);
+    for (const planted_paths::way& way : paths.ways("saved.bin")) {
+        SCOPED_TRACE(way.what);
+        scope.feedback.errors.clear();
+        const std::string before = paths.entries_named("saved.bin");
+        const bool saved = scope.cache->saveToFile(std::u16string(way.path.begin(), way.path.end()), first, 0, 512);
+        // The file library joins ".." to the name without the file system: no link is followed.
+        EXPECT_EQ(saved, !way.lexically.empty());
+        if (way.lexically.empty()) {
+            EXPECT_EQ(scope.feedback.errors, std::vector<int>{1762});
+            EXPECT_EQ(paths.entries_named("saved.bin"), before) << "nothing written anywhere";
+            continue;
+        }
+        EXPECT_EQ(read_file(way.lexically), sector0);
+        unlink(way.lexically.c_str());
+    }
+    EXPECT_TRUE(scope.feedback.questions.empty()) << "nothing asked about a way that is refused";
+    EXPECT_EQ(command_output("ls -A " + shell_quote(paths.victim())), "");
+    EXPECT_EQ(writes_of(*disk), 0);
+}
+
 TEST(SectorCache, ReadingAFileIntoSectorsWithAnOpenPolicy) {
     fixed_policy open(true);
     editor_scope scope(&open);
@@ -444,6 +477,24 @@ TEST(SectorCache, ReadingAFileIntoSectorsWithAnOpenPolicy) {
     // A file shorter than asked: an error after the sectors already written.
     scope.cache->readFromFile(name, de_cursor(disk.get(), 0, 0), 1900, 512 * 2);
     EXPECT_EQ(scope.feedback.errors, std::vector<int>{1200});
+}
+
+// What is no file to read sectors from (a device that never ends, a folder, a FIFO no one writes
+// to) changes nothing, and the read never waits.
+TEST(SectorCache, ReadingFromWhatIsNoRegularFileChangesNothing) {
+    fixed_policy open(true);
+    editor_scope scope(&open);
+    temp_dir dir;
+    ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) + " && mknod zeros c 1 5 && mkdir folder && mkfifo fifo"), 0);
+    auto disk = patterned_disk(8);
+    const std::vector<uint8_t> before = disk->data;
+    for (const char* kind : {"zeros", "folder", "fifo"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = dir / kind;
+        scope.cache->readFromFile(std::u16string(path.begin(), path.end()), de_cursor(disk.get(), 1, 0), 0, 1024);
+        EXPECT_EQ(disk->data, before);
+    }
+    EXPECT_EQ(writes_of(*disk), 0);
 }
 
 } // namespace

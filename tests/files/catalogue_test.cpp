@@ -471,11 +471,12 @@ TEST(CatalogueStartUp, AMissingOrDamagedCatalogueStopsTheProgramWithAReason) {
         probe_tree t;
         EXPECT_EQ(t.run("catalogue"),
                   "status: was not found in the working directory or the resource archive\nexit 1\n");
-        std::string said = t.run("catalogue-or-abort");
+        std::string said = t.run("catalogue-or-exit");
         EXPECT_NE(said.find("The message catalogue \"scrubber.msg\" was not found"), std::string::npos)
             << said;
         EXPECT_EQ(said.find("loaded"), std::string::npos) << said;
-        EXPECT_NE(said.find("exit 134"), std::string::npos) << said;
+        // An end the program chose: its exit code, not a crash by SIGABRT (134).
+        EXPECT_NE(said.find("exit 1\n"), std::string::npos) << said;
     }
     {
         probe_tree t;
@@ -487,5 +488,30 @@ TEST(CatalogueStartUp, AMissingOrDamagedCatalogueStopsTheProgramWithAReason) {
         std::string good = catalogue_bytes({{1, u"one"}});
         write_file(t / "work/scrubber.msg", good.substr(0, good.size() - 1));
         EXPECT_EQ(t.run("catalogue"), "status: is shorter than its header says\nexit 1\n");
+    }
+}
+
+// A damaged catalogue of root's own in the working folder (empty, cut in half, random bytes) ends
+// the program's start-up with its sentence and exit code 1, never by a signal.
+TEST(CatalogueStartUp, ADamagedCatalogueEndsTheStartUpWithItsSentenceAndAnExitCode) {
+    const std::string good = built_catalogue();
+    ASSERT_FALSE(good.empty());
+    const std::string noise = seeded_noise(good.size(), 101);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"empty", "", "is shorter than its header says"},
+        {"cut in half", good.substr(0, good.size() / 2), "is shorter than its header says"},
+        {"random bytes", noise, "does not hold the expected number of texts"},
+    };
+    for (const auto& c : cases) {
+        probe_tree t;
+        write_file(t / "work/scrubber.msg", c.bytes);
+        EXPECT_EQ(t.run("catalogue-or-exit"),
+                  "The message catalogue \"scrubber.msg\" " + std::string(c.why) +
+                      "; the program cannot start without it.\nexit 1\n")
+            << c.what;
     }
 }

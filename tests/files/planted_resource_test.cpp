@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "files/icu_data.h"
+#include "files/resource.h"
+#include "tests/files/memory_file.h"
 #include "tests/files/resource_probe_tree.h"
 #include "tests/support/test_support.h"
 
@@ -138,6 +140,55 @@ TEST_F(PlantedResource, ALyingUnicodePackageIsPassedOverOrRefusedNeverFollowed) 
     EXPECT_NE(said.find("source: rejected\nitem: U_FILE_ACCESS_ERROR\nconverter: U_ZERO_ERROR\n"),
               std::string::npos)
         << said;
+}
+
+// A resource of root's own far larger than any real one of its kind (a sparse file here) is passed
+// over at once with one line, before a byte of it is read: the probe runs with too little address
+// space to read one, so reading it would fail otherwise than said. Just above the kind's limit is
+// as far as 1900 MiB.
+TEST(HugeResource, IsPassedOverByItsKindsLimitBeforeAByteIsRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer cannot start within the limit: there only the words are looked at.
+    const std::string too_little_memory;
+#else
+    const std::string too_little_memory = "ulimit -v 400000 && ";
+#endif
+    const std::string icu = icu_data_resource_name();
+    const struct {
+        std::string name;
+        uint64_t limit;
+    } kinds[] = {
+        {"scrubber.msg", 16ull << 20}, {"keyboard.kbd", 4ull << 20}, {"quorcode.qgf", 64ull << 20},
+        {"algoritm.ini", 1ull << 20},  {"welcome.png", 16ull << 20}, {icu, 256ull << 20},
+        {"other.bin", 64ull << 20},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        EXPECT_EQ(resource_size_limit(kind.name.c_str()), kind.limit);
+        for (uint64_t size : {kind.limit + 1, uint64_t(1900) << 20}) {
+            probe_tree t;
+            const std::string path = t / ("work/" + kind.name);
+            ASSERT_EQ(run_command("truncate -s " + std::to_string(size) + " " + shell_quote(path)), 0);
+            EXPECT_EQ(command_output("cd " + shell_quote(t / "work") + " && " + too_little_memory +
+                                     shell_quote(t.probe()) + " open " + shell_quote(kind.name) + " 2>&1"),
+                      "resource " + kind.name + ": " + path + " is passed over (it is larger than " +
+                          std::to_string(kind.limit >> 20) +
+                          " MiB, far more than any such file holds); the resource archive's copy is used instead\n" +
+                          kind.name + ": missing\n");
+        }
+    }
+    EXPECT_EQ(resource_size_limit("KEYBOARD.KBD"), 4ull << 20) << "the extension's case does not matter";
+}
+
+// An archive member whose stated size is beyond its kind's limit is not read at all.
+TEST(HugeResource, AMemberStatedLargerThanItsKindsLimitIsNotRead) {
+    memory_file file(std::string(100, 'x'));
+    const resource_data data = read_resource(&file, 99);
+    EXPECT_FALSE(data);
+    EXPECT_EQ(file.error, FO_FORMAT);
+    EXPECT_EQ(file.reads, 0);
+    memory_file fits(std::string(100, 'x'));
+    EXPECT_EQ(read_resource(&fits, 100).size, 100u);
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -170,6 +172,38 @@ TEST_F(PosixDirTest, OpensThroughTheListing) {
     while (it->error == FO_OK) it->next();
     EXPECT_EQ(dir->open_file(it.get()), nullptr);
     EXPECT_EQ(dir->error, FO_NOT_FOUND);
+}
+
+// A FIFO would hold a reading open until some writer came: a name listed as a file and swapped for
+// a FIFO before the program opens it (in another user's folder) must not stop the program. The
+// open runs in a child whose alarm turns a wait into a failure; a guard only.
+TEST_F(PosixDirTest, AFifoIsNotOpenedForReadingAndNothingWaitsForAWriter) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(60);
+        auto it = own(dir->iterate());
+        while (it->error == FO_OK && std::u16string(it->name()) != u"fifo") it->next();
+        auto by_name = own(dir->open_file(u"fifo"));
+        const bool refused_by_name = !by_name && dir->error == FO_NOT_FOUND;
+        auto by_entry = own(dir->open_file(it.get()));
+        const bool refused_by_entry = !by_entry && dir->error == FO_NOT_FOUND;
+        _exit(refused_by_name && refused_by_entry ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the open waited for a writer";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the FIFO was opened";
+    // A file is read as ever, its reads waiting as on any file.
+    auto file = own(dir->open_file(u"file.txt"));
+    ASSERT_TRUE(file);
+    char buffer[16] = {};
+    uint32_t done = 0;
+    file->read(buffer, sizeof buffer, done);
+    EXPECT_EQ(std::string(buffer, done), "hello world");
+    auto* posix = dynamic_cast<posix_file*>(file.get());
+    ASSERT_NE(posix, nullptr);
+    EXPECT_EQ(fcntl(posix->descriptor(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(PosixDirJoin, LexicalRules) {

@@ -5,7 +5,7 @@
 //   resource_probe open NAME...       per name: "NAME: TEXT" (the whole resource) or "NAME: missing";
 //                                     "--replace FROM TO" between names puts FROM in TO's place
 //   resource_probe catalogue          the load status, then texts 295, 296, 298 and 1124
-//   resource_probe catalogue-or-abort the program's start-up path: aborts when the catalogue fails
+//   resource_probe catalogue-or-exit the program's start-up path: exit 1 when the catalogue fails
 //   resource_probe icu TYPE NAME      where ICU's data comes from, then ICU data item NAME.TYPE
 //
 // --help prints the usage; a wrong command line is refused with it (exit status 2).
@@ -40,7 +40,7 @@ std::string utf8(const char16_t* text) {
 
 constexpr driver_usage usage{"resource_probe",
                              "usage: resource_probe open NAME... (--replace FROM TO between names)\n"
-                             "       resource_probe catalogue | catalogue-or-abort | icu TYPE NAME\n",
+                             "       resource_probe catalogue | catalogue-or-exit | icu TYPE NAME\n",
                              2};
 
 int open_names(int count, char** names) {
@@ -114,10 +114,10 @@ int icu_data(const char* type, const char* name) {
 int main(int argc, char** argv) {
     const std::string command = driver_command(usage, argc, argv);
     if (command == "open") return open_names(argc - 2, argv + 2);
-    if (command == "catalogue" || command == "catalogue-or-abort") {
+    if (command == "catalogue" || command == "catalogue-or-exit") {
         driver_command_line(usage, argc, argv, 2, {});
         if (command == "catalogue") return catalogue();
-        load_message_catalogue_or_abort();
+        load_message_catalogue_or_exit();
         std::printf("loaded\n");
         return 0;
     }

@@ -42,6 +42,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,12 +114,12 @@ int draw(int argc, char** argv) {
     if (script_path == "-") {
         ok = run_draw_script(*context, width, height, std::cin, std::cout, std::cerr);
     } else {
-        std::ifstream script(script_path);
-        const std::string problem = driver_input_problem(script_path);
-        if (!problem.empty() || !script) {
-            std::cerr << "gr-driver: " << (problem.empty() ? "cannot read " + script_path : problem) << "\n";
+        std::string text, why;
+        if (!driver_read_file(script_path, text, why)) {
+            std::cerr << "gr-driver: " << why << "\n";
             return 2;
         }
+        std::istringstream script(text);
         ok = run_draw_script(*context, width, height, script, std::cout, std::cerr);
     }
     if (!ok) return 1;
@@ -158,12 +159,12 @@ int play(int argc, char** argv) {
     const driver_command_line words(usage, argc, argv, 2, {}, {0, 1});
     const std::string script_path = words.operands().empty() ? "-" : words.operands()[0];
     if (script_path == "-") return run_play_script(std::cin, std::cout, std::cerr) ? 0 : 1;
-    std::ifstream script(script_path);
-    const std::string problem = driver_input_problem(script_path);
-    if (!problem.empty() || !script) {
-        std::cerr << "gr-driver: " << (problem.empty() ? "cannot read " + script_path : problem) << "\n";
+    std::string text, why;
+    if (!driver_read_file(script_path, text, why)) {
+        std::cerr << "gr-driver: " << why << "\n";
         return 2;
     }
+    std::istringstream script(text);
     return run_play_script(script, std::cout, std::cerr) ? 0 : 1;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "tests/gr/png_io.h"
+#include "tests/support/planted_paths.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,11 +33,11 @@ TEST(PngWriter, ALinkPlantedWhereTheScreenshotGoesIsReplacedNotWrittenThrough) {
     const std::string victim = ground.safe() + "/victim";
     write_file(victim, "root's secret");
     ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    // A screenshot folder of root's that all may plant names in, as /tmp: the way to it is root's.
     const std::string shots = ground.shared() + "/shots";
     const std::string shot = shots + "/01-first-window.png";
-    ASSERT_EQ(run_command(as_nobody("mkdir " + shell_quote(shots) + " && ln -s " + shell_quote(victim) + " " +
-                                    shell_quote(shot))),
-              0);
+    ASSERT_EQ(run_command("mkdir -m 1777 " + shell_quote(shots)), 0);
+    ASSERT_EQ(run_command(as_nobody("ln -s " + shell_quote(victim) + " " + shell_quote(shot))), 0);
 
     ASSERT_TRUE(GrWritePng(shot.c_str(), 2, 1, two_by_one.data()));
     EXPECT_EQ(read_file(victim), "root's secret");
@@ -69,6 +70,53 @@ TEST(PngWriter, AnOldPictureIsReplacedWholeAndAFailureLeavesNothing) {
     EXPECT_FALSE(GrWritePng((dir / "folder.png").c_str(), 2, 1, two_by_one.data()));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(entries_of(dir.path()), (std::set<std::string>{"folder.png", "shot.png"}));
+}
+
+// The screenshot (WIPER_SCREENSHOT, an input script's screenshot line, gr-driver's pictures) on
+// every way the table plants: where another user controls a link or a folder on the way, nothing
+// is written anywhere and the reason is said; on root's own ways the picture is where it belongs.
+TEST(PngWriter, NoLinkOrFolderOfAnotherUserOnTheWayLeadsThePictureElsewhere) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    planted_paths paths(ground);
+    SKIP_UNLESS_PLANTED(paths);
+    for (const planted_paths::way& way : paths.ways("shot.png")) {
+        SCOPED_TRACE(way.what);
+        const std::string before = paths.entries_named("shot.png");
+        testing::internal::CaptureStderr();
+        const bool written = GrWritePng(way.path.c_str(), 2, 1, two_by_one.data());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(written, !way.lands.empty()) << said;
+        if (way.lands.empty()) {
+            EXPECT_EQ(paths.entries_named("shot.png"), before) << "nothing written anywhere";
+            EXPECT_NE(said.find(way.path + ": "), std::string::npos) << said;
+            EXPECT_NE(said.find(way.said), std::string::npos) << said;
+            continue;
+        }
+        RgbImage picture;
+        ASSERT_TRUE(read_png(way.lands, picture));
+        EXPECT_EQ(picture.rgb, two_by_one);
+        unlink(way.lands.c_str());
+    }
+    EXPECT_EQ(entries_of(paths.victim()), std::set<std::string>{});
+}
+
+// The user nobody swaps a folder of the way for a link to root's folder while root writes the
+// picture again and again: no picture ever lands in root's folder.
+TEST(PngWriter, AFolderSwappedForALinkWhileThePictureIsWrittenNeverLeadsIntoRootsFolder) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    planted_paths paths(ground);
+    SKIP_UNLESS_PLANTED(paths);
+    testing::internal::CaptureStderr();
+    const race_outcome race = write_during_race(ground, race_rounds(), [](const std::string& path) {
+        return GrWritePng(path.c_str(), 2, 1, two_by_one.data());
+    });
+    testing::internal::GetCapturedStderr();
+    if (!race.why_not.empty()) GTEST_SKIP() << race.why_not;
+    EXPECT_GT(race.exchanges, 0) << "the way was swapped";
+    EXPECT_EQ(race.written, 0);
+    EXPECT_EQ(entries_of(paths.victim()), std::set<std::string>{});
 }
 
 } // namespace

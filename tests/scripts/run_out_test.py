@@ -1,24 +1,34 @@
 #!/usr/bin/env python3
-"""scripts/run --out: the screenshot folder must be the runner's own and written by no one else.
+"""Where the scripts write as root on a machine another user (nobody) shares.
+
+scripts/run --out: the screenshot folder must be the runner's own and written by no one else.
 Folders planted by the user nobody in a folder open to all (a folder of theirs, a link to one of
 root's) and folders others may write are refused before the wiper runs; a folder of the runner's
-own, new or there already, is used.
+own, new or there already, is used. The way to it is held to the rule of scripts/trusted_path.py on
+every way of the planted table (tests/support/planted_paths.py), also while nobody swaps a folder of
+the way for a link to root's folder again and again. The other scripts that write where they are
+told (scripts/boot-image, scripts/boot-medium, the benchmarks' BENCH_DIR, the random runs' --keep)
+refuse the planted ways before they write anything.
 
     run_out_test.py SOURCE_DIR     exit 77 without root, setpriv or the user nobody
 
-The runs use a build folder of their own whose wiper only notes that it ran: nothing is ever built.
+The runs use a build folder of their own whose programs only note that they ran: nothing is ever
+built.
 """
 
 import os
-import pwd
-import shutil
 import subprocess
 import sys
 import tempfile
 
 ROOT = os.path.abspath(sys.argv[1])
 RUN = os.path.join(ROOT, "scripts", "run")
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+import planted_paths  # noqa: E402
+
 failures = []
+# Rounds of the race: a few in CI, many when run by hand.
+RACE_ROUNDS = 5 if os.environ.get("CI") else 50
 
 
 def check(condition, message):
@@ -27,80 +37,168 @@ def check(condition, message):
         print("FAILED: " + message)
 
 
-def as_nobody(command):
-    subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", command], check=True)
+def entries(folder, leaf):
+    """Every entry under folder whose name holds leaf."""
+    return sorted(os.path.join(top, name) for top, dirs, files in os.walk(folder)
+                  for name in dirs + files if leaf in name)
+
+
+class Fake:
+    """A build folder whose programs only note that they ran."""
+
+    def __init__(self, work):
+        self.build = os.path.join(work, "build")
+        os.makedirs(os.path.join(self.build, "bin"))
+        self.ran = os.path.join(self.build, "ran")
+        for name in ("wiper", "wipe-driver", "fs-driver"):
+            program = os.path.join(self.build, "bin", name)
+            with open(program, "w") as f:
+                f.write("#!/bin/sh\ntouch \"%s\"\n" % self.ran)
+            os.chmod(program, 0o755)
+        self.disk = os.path.join(work, "disk.img")
+        with open(self.disk, "wb") as f:
+            f.truncate(1 << 20)
+
+    def run_out(self, out):
+        return subprocess.run([sys.executable, RUN, "--build", self.build, "--out", out, "--disk", self.disk],
+                              capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
+
+    def took_place(self):
+        there = os.path.exists(self.ran)
+        if there:
+            os.unlink(self.ran)
+        return there
+
+
+def last_part_refusals(work, fake):
+    """The screenshot folder itself: another's, a link, or one others may write."""
+    shared = os.path.join(work, "shared")
+    mine = os.path.join(work, "mine")
+    os.mkdir(mine)
+    victim = os.path.join(mine, "victim")
+    with open(victim, "w") as f:
+        f.write("root's secret")
+    open_to_all = os.path.join(work, "open-to-all")
+    os.mkdir(open_to_all)
+    os.chmod(open_to_all, 0o1777)
+    group = os.path.join(work, "group")
+    os.mkdir(group)
+    os.chmod(group, 0o775)
+    theirs = os.path.join(shared, "shots")
+    link = os.path.join(shared, "link")
+    planted_paths.as_nobody("mkdir %s && ln -s %s %s/01-first-window.png && ln -s %s %s"
+                            % (theirs, victim, theirs, mine, link), work)
+
+    cases = [
+        (theirs, "belongs to another user (uid %d)" % planted_paths.NOBODY),
+        (link, "is a symbolic link"),
+        (open_to_all, "others may write the screenshot folder %s (mode 1777)" % open_to_all),
+        (group, "others may write the screenshot folder %s (mode 775)" % group),
+    ]
+    for out, said in cases:
+        done = fake.run_out(out)
+        output = done.stdout + done.stderr
+        check(done.returncode == 1, "%s: exit status %d, not 1: %s" % (out, done.returncode, output[-300:]))
+        check(said in output, "%s: %r not said: %r" % (out, said, output[-300:]))
+        check("Traceback" not in output, "%s: a traceback: %s" % (out, output[-500:]))
+        check(not fake.took_place(), "%s: the wiper was run" % out)
+    with open(victim) as f:
+        check(f.read() == "root's secret", "the file behind the planted link changed")
+
+    # The runner's own folders: a new one is made for them, one of theirs is used.
+    for out in (os.path.join(work, "new", "shots"), mine):
+        done = fake.run_out(out)
+        output = done.stdout + done.stderr
+        check(done.returncode == 0, "%s: exit status %d: %s" % (out, done.returncode, output[-500:]))
+        check(fake.took_place(), "%s: the wiper did not run" % out)
+        check(os.path.isdir(out), "%s: no folder" % out)
+
+
+def planted_ways(ground, fake):
+    """The way to the screenshot folder on every way of the planted table."""
+    for what, path, lands, lexically, said in planted_paths.ways(ground, "shots"):
+        before = entries(ground, "shots")
+        done = fake.run_out(path)
+        output = done.stdout + done.stderr
+        ran = fake.took_place()
+        # scripts/run takes ".." as the words of the path go (os.path.abspath): no link before it
+        # is followed.
+        if not lexically:
+            check(done.returncode == 1, "%s: exit status %d, not 1: %s" % (what, done.returncode, output[-300:]))
+            check("cannot be used: " in output and said in output, "%s: %r not said: %r" % (what, said, output[-300:]))
+            check(not ran, "%s: the wiper was run" % what)
+            check(entries(ground, "shots") == before, "%s: something was made: %s" % (what, entries(ground, "shots")))
+            continue
+        check(done.returncode == 0 and ran, "%s: exit status %d: %s" % (what, done.returncode, output[-300:]))
+        check(os.path.isdir(lexically), "%s: no folder %s" % (what, lexically))
+        planted_paths.remove(lexically)
+    check(os.listdir(os.path.join(ground, "safe", "victim")) == [], "something landed in root's folder")
+
+
+def race(ground, fake):
+    """nobody swaps shared/race between their folder and their link to root's folder while
+    scripts/run is asked again and again for a screenshot folder below it."""
+    with planted_paths.Race(ground) as swapping:
+        for _ in range(RACE_ROUNDS):
+            done = fake.run_out(swapping.path("shots"))
+            check(done.returncode == 1, "race: exit status %d, not 1: %s" % (done.returncode, done.stderr[-300:]))
+            check(not fake.took_place(), "race: the wiper was run")
+    check(swapping.exchanges > 0, "race: the way was not swapped")
+    check(os.listdir(os.path.join(ground, "safe", "victim")) == [], "race: something landed in root's folder")
+
+
+def other_scripts(ground, fake):
+    """Every other script that writes where it is told: refused on a planted way, nothing made."""
+    evil = os.path.join(ground, "shared", "evil")
+    nd = os.path.join(ground, "shared", "nd")
+    said = "belongs to another user (uid %d)" % planted_paths.NOBODY
+    cases = [
+        ("scripts/boot-image", [os.path.join(ROOT, "scripts", "boot-image"), os.path.join(nd, "boot"), fake.build],
+         {}, 1),
+        ("scripts/boot-medium", [os.path.join(ROOT, "scripts", "boot-medium"), os.path.join(evil, "w.iso"),
+                                 fake.build], {}, 1),
+        ("bench/wipe_throughput.sh", [os.path.join(ROOT, "bench", "wipe_throughput.sh"), fake.build, "1", "1"],
+         {"BENCH_DIR": nd}, 1),
+        ("bench/fs_relocation.sh", [os.path.join(ROOT, "bench", "fs_relocation.sh"), fake.build, "1", "1"],
+         {"BENCH_DIR": nd}, 2),
+        ("bench/random_input.py --keep", [sys.executable, os.path.join(ROOT, "bench", "random_input.py"),
+                                          "--build", fake.build, "--runs", "1", "--keep", os.path.join(nd, "kept")],
+         {}, 2),
+    ]
+    for what, command, env, status in cases:
+        before = entries(ground, "")
+        done = subprocess.run(command, capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL,
+                              env=dict(os.environ, **env))
+        output = done.stdout + done.stderr
+        check(done.returncode == status, "%s: exit status %d, not %d: %s" % (what, done.returncode, status,
+                                                                             output[-300:]))
+        check(said in output or "is a symbolic link that belongs to another user" in output,
+              "%s: the refusal is not said: %r" % (what, output[-300:]))
+        check(entries(ground, "") == before, "%s: something was made" % what)
+        check(not fake.took_place(), "%s: a program was run" % what)
 
 
 def main():
-    if os.geteuid() != 0 or not shutil.which("setpriv"):
-        print("SKIPPED: needs root and setpriv to plant folders as the user nobody")
-        return 77
-    try:
-        pwd.getpwuid(65534)
-    except KeyError:
-        print("SKIPPED: there is no user 65534")
+    why_not = planted_paths.why_not_nobody()
+    if why_not:
+        print("SKIPPED: " + why_not)
         return 77
     work = tempfile.mkdtemp()
     try:
         os.chmod(work, 0o755)
-        build = os.path.join(work, "build")
-        os.makedirs(os.path.join(build, "bin"))
-        wiper = os.path.join(build, "bin", "wiper")
-        ran = os.path.join(build, "wiper-ran")
-        with open(wiper, "w") as f:
-            f.write("#!/bin/sh\ntouch \"%s\"\n" % ran)
-        os.chmod(wiper, 0o755)
-        disk = os.path.join(work, "disk.img")
-        with open(disk, "wb") as f:
-            f.truncate(1 << 20)
+        fake = Fake(work)
         shared = os.path.join(work, "shared")
         os.mkdir(shared)
         os.chmod(shared, 0o1777)
-        mine = os.path.join(work, "mine")
-        os.mkdir(mine)
-        victim = os.path.join(mine, "victim")
-        with open(victim, "w") as f:
-            f.write("root's secret")
-        open_to_all = os.path.join(work, "open-to-all")
-        os.mkdir(open_to_all)
-        os.chmod(open_to_all, 0o1777)
-        group = os.path.join(work, "group")
-        os.mkdir(group)
-        os.chmod(group, 0o775)
-        theirs = os.path.join(shared, "shots")
-        link = os.path.join(shared, "link")
-        as_nobody("mkdir %s && ln -s %s %s/01-first-window.png && ln -s %s %s" % (theirs, victim, theirs, mine, link))
+        last_part_refusals(work, fake)
 
-        cases = [
-            (theirs, "belongs to another user (uid 65534)"),
-            (link, "is a symbolic link"),
-            (open_to_all, "others may write the screenshot folder %s (mode 1777)" % open_to_all),
-            (group, "others may write the screenshot folder %s (mode 775)" % group),
-        ]
-        for out, said in cases:
-            done = subprocess.run([sys.executable, RUN, "--build", build, "--out", out, "--disk", disk],
-                                  capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
-            output = done.stdout + done.stderr
-            check(done.returncode == 1, "%s: exit status %d, not 1: %s" % (out, done.returncode, output[-300:]))
-            check(said in output, "%s: %r not said: %r" % (out, said, output[-300:]))
-            check("Traceback" not in output, "%s: a traceback: %s" % (out, output[-500:]))
-            check(not os.path.exists(ran), "%s: the wiper was run" % out)
-        with open(victim) as f:
-            check(f.read() == "root's secret", "the file behind the planted link changed")
-
-        # The runner's own folders: a new one is made for them, one of theirs is used.
-        for out in (os.path.join(work, "new", "shots"), mine):
-            done = subprocess.run([sys.executable, RUN, "--build", build, "--out", out, "--disk", disk],
-                                  capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
-            output = done.stdout + done.stderr
-            check(done.returncode == 0, "%s: exit status %d: %s" % (out, done.returncode, output[-500:]))
-            check(os.path.exists(ran), "%s: the wiper did not run" % out)
-            check(os.path.isdir(out), "%s: no folder" % out)
-            if os.path.exists(ran):
-                os.unlink(ran)
+        ground = planted_paths.make_ground(work)
+        planted_ways(ground, fake)
+        race(ground, fake)
+        other_scripts(ground, fake)
     finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("%d failures" % len(failures) if failures else "scripts/run took only the runner's own folders")
+        planted_paths.remove(work)
+    print("%d failures" % len(failures) if failures else "the scripts wrote only where root's own ways led")
     return 1 if failures else 0
 
 

@@ -1,17 +1,17 @@
 // The test drivers' command lines and input files, read strictly: a number that does not read whole
 // (a letter, a sign, a blank, too many digits) is a mistake, never 0; a file to read is a regular
-// file, so that a folder named by mistake is said instead of read as empty or thrown about.
+// file within a size limit, so that a folder named by mistake is said instead of read as empty or
+// thrown about, and a FIFO or device is said instead of waited on for ever.
 #pragma once
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <ios>
-#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/regular_input.h"
 
 // A whole number, decimal or 0x hexadecimal, with nothing before or after it (a leading 0 is no
 // octal: 010 is ten).
@@ -29,30 +29,20 @@ inline bool driver_number(const char* text, uint64_t& value) {
     return true;
 }
 
-// Why the file at path cannot be read as a driver's input (it is not there, it is a folder); empty
-// when it can be opened for reading (a file, or a pipe such as a shell's <(...)).
-inline std::string driver_input_problem(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return "cannot open " + path;
-    if (S_ISDIR(info.st_mode)) return path + " is a folder, not a file";
+// Why the file at path cannot be read as a driver's input (it is not there; it is a folder, a
+// FIFO or a device, none of which a script or an algorithm file can be; it is far larger than any
+// such file); empty when it is a regular file that can be read. Standard input is named "-".
+inline std::string driver_input_problem(const std::string& path, uint64_t limit = INPUT_LIMIT_SCRIPT) {
+    std::string why;
+    const int fd = open_regular_input(path, limit, &why);
+    if (fd < 0) return why;
+    ::close(fd);
     return std::string();
 }
 
-// The whole of the file at path in text; false with the reason in why.
-inline bool driver_read_file(const std::string& path, std::string& text, std::string& why) {
-    why = driver_input_problem(path);
-    if (!why.empty()) return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        why = "cannot open " + path;
-        return false;
-    }
-    try {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        // The file buffer throws on a read error (EIO, EISDIR) even without exceptions asked for.
-        why = "cannot read " + path;
-        return false;
-    }
-    return true;
+// The whole of the file at path in text; false with the reason in why. The open never waits (a
+// FIFO is refused, not read), and the size is checked before the first byte.
+inline bool driver_read_file(const std::string& path, std::string& text, std::string& why,
+                             uint64_t limit = INPUT_LIMIT_SCRIPT) {
+    return read_regular_input(path, limit, text, &why);
 }

@@ -198,12 +198,28 @@ static int read_operands(int argc, char** argv, char* operands[4]) {
 int main(int argc, char** argv) {
     char* operands[4] = {NULL, NULL, NULL, "-"};
     read_operands(argc, argv, operands);
-    image = open(operands[1], O_RDWR | O_CLOEXEC);
+    /* FUSE would mount over whatever the name is; only a folder is a mount point. */
     struct stat st;
-    if (image < 0 || fstat(image, &st) != 0) {
+    if (stat(operands[0], &st) != 0) {
+        perror(operands[0]);
+        return 1;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "%s: %s is not a folder to mount on\n", argv[0], operands[0]);
+        return 2;
+    }
+    /* The image is a regular file: the open never waits for a FIFO's writer, and a device (whose
+     * size reads as 0 here) or a FIFO is refused before anything is mounted. */
+    image = open(operands[1], O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if ((image < 0 && errno != EISDIR) || (image >= 0 && fstat(image, &st) != 0)) {
         perror(operands[1]);
         return 1;
     }
+    if (image < 0 || !S_ISREG(st.st_mode)) {
+        fprintf(stderr, "%s: %s is not a regular file (the image must be one)\n", argv[0], operands[1]);
+        return 2;
+    }
+    fcntl(image, F_SETFL, fcntl(image, F_GETFL) & ~O_NONBLOCK);
     length = (uint64_t)st.st_size;
     if (parse_sectors(operands[2], length / SECTOR, &bad_reads, &bad_read_count) != 0 ||
         parse_sectors(operands[3], length / SECTOR, &bad_writes, &bad_write_count) != 0) {

@@ -67,6 +67,15 @@ std::string python_file(const std::string& program) {
 } // namespace
 
 // The system's own interpreter starts far faster than a version manager's shim on the PATH.
+std::string seeded_noise(size_t size, uint32_t seed) {
+    std::string noise(size, '\0');
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    return noise;
+}
+
 std::string python_command() {
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }

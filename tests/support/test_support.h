@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // A fresh directory under $TMPDIR, removed with everything in it when the object goes.
@@ -29,6 +31,9 @@ std::string python_command();
 // Runs python3 with the given program text; the arguments are passed after it.
 int run_python(const std::string& program, const std::string& arguments = "");
 std::string python_output(const std::string& program, const std::string& arguments = "");
+// size bytes of noise drawn from seed (the same bytes for the same seed on every machine): a file
+// damaged at random.
+std::string seeded_noise(size_t size, uint32_t seed);
 // True when the named program is on the PATH.
 bool have_tool(const std::string& name);
 bool running_as_root();

@@ -29,6 +29,8 @@
 #include "toolkit/FXSettings.h"
 #include "toolkit/fxfilematch.h"
 #include "toolkit/fxutils.h"
+#include "toolkit/fxwsyscalls.h"
+#include "tests/support/driver_args.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,13 +77,12 @@ std::string settings_json(FXSettings& settings) {
     return out + "}";
 }
 
-// Reads a settings file with every value marked, so that all of them are written back. A folder
-// named by mistake is said, never read as a file without entries.
+// Reads a settings file with every value marked, so that all of them are written back. What is
+// no settings file (a folder, a FIFO, a device, a giant) is said as such.
 bool read_settings(FXSettings& settings, const char* file) {
-    const std::string problem = driver_input_problem(file);
+    const std::string problem = driver_input_problem(file, INPUT_LIMIT_SETTINGS);
     if (problem.empty() && settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
-    std::fprintf(stderr, "tk-driver: %s\n",
-                 problem.empty() ? ("cannot read " + std::string(file)).c_str() : problem.c_str());
+    std::fprintf(stderr, "tk-driver: %s\n", problem.empty() ? ("cannot read " + std::string(file)).c_str() : problem.c_str());
     return false;
 }
 
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
         if (!read_settings(settings, words[0].c_str())) return 1;
         const char* to = words[1].c_str();
         // A store without sections writes no file; the copy of an empty file is still a file.
-        FILE* out = settings.no() == 0 ? std::fopen(to, "w") : nullptr;
+        FILE* out = settings.no() == 0 ? fxwfopen_output(FXWString(to, "UTF-8")) : nullptr;
         if (out) std::fclose(out);
         if ((settings.no() == 0 && !out) || !settings.unparseFile(FXWString(to, "UTF-8"))) {
             std::fprintf(stderr, "tk-driver: cannot write %s\n", to);

@@ -14,7 +14,7 @@
 #include "tests/support/driver_args.h"
 #include "toolkit/FXGrDisplay.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -39,13 +39,12 @@ si_file* open_driver_resource(const char* name) {
 } // namespace
 
 int tk_run_script(const char* path) {
-    std::ifstream in(path);
-    const std::string problem = driver_input_problem(path);
-    if (!problem.empty() || !in) {
-        std::fprintf(stderr, "tk-driver: %s\n", problem.empty() ? ("cannot read " + std::string(path)).c_str()
-                                                              : problem.c_str());
+    std::string text, why;
+    if (!driver_read_file(path, text, why)) {
+        std::fprintf(stderr, "tk-driver: %s\n", why.c_str());
         return 2;
     }
+    std::istringstream in(text);
     // The keyboard layouts of this build, for scripted keys.
     resource_open_hook = open_driver_resource;
     GrSetInputHooks(GrInputScriptActive() ? GrDeviceInputHooks() : GrInputHooks{});

@@ -4,6 +4,7 @@
 #include "widgets/FXQRegistry.h"
 
 #include "files/process.h"
+#include "tests/support/planted_paths.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/tk_text.h"
 #include "toolkit/FXDict.h"
@@ -191,12 +192,7 @@ TEST_F(RegistryFile, AnEmptiedRegistryWritesAnEmptyFile) {
 // The settings file is read as it is found: damaged files give what can be read of them and never
 // more, and the entries after the damage still come through.
 TEST_F(RegistryFile, DamagedFilesReadWithoutHarm) {
-    std::string noise(4096, '\0');
-    unsigned seed = 12345;
-    for (char& c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = char(seed >> 16);
-    }
+    const std::string noise = seeded_noise(4096, 12345);
     struct Case {
         const char* what;
         std::string bytes;
@@ -313,6 +309,68 @@ TEST_F(RegistryFile, AReadOnlyDirectoryKeepsTheOldFile) {
     EXPECT_TRUE(r->isModified());
     EXPECT_EQ(read_file(path()), "[SETTINGS]\nNAME=old\n");
     EXPECT_EQ(listing(), "tool.ini\n");
+}
+
+// The settings saved on every way the table plants: where another user controls a link or a
+// folder on it, nothing is written anywhere and the console says where and why; on root's own
+// ways the settings are where they belong.
+TEST(RegistryWays, SavingNeverFollowsALinkOrFolderOfAnotherUsersOnTheWay) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    planted_paths paths(ground);
+    SKIP_UNLESS_PLANTED(paths);
+    for (const planted_paths::way& way : paths.ways("tool.ini")) {
+        SCOPED_TRACE(way.what);
+        const std::string before = paths.entries_named("tool.ini");
+        FXQRegistry registry;
+        registry.setFileName(w(way.path));
+        registry.writeStringEntry(w("SETTINGS"), w("name"), w("new"));
+        testing::internal::CaptureStderr();
+        const bool saved = registry.write();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, !way.lands.empty()) << said;
+        if (way.lands.empty()) {
+            EXPECT_EQ(paths.entries_named("tool.ini"), before) << "nothing written anywhere";
+            EXPECT_NE(said.find("the settings cannot be saved to " + way.path + ": "), std::string::npos) << said;
+            EXPECT_NE(said.find(way.said), std::string::npos) << said;
+            EXPECT_TRUE(registry.isModified());
+            continue;
+        }
+        EXPECT_EQ(read_file(way.lands), "[SETTINGS]\nNAME=new\n\n");
+        unlink(way.lands.c_str());
+    }
+    EXPECT_EQ(command_output("ls -A " + shell_quote(paths.victim())), "");
+}
+
+// What stands at the settings file's name and is no settings file: read as nothing, said in one
+// line at once (no wait for a FIFO's writer, no minutes over a giant), and never replaced.
+TEST(RegistryWays, AFifoAFolderADeviceOrAGiantIsNeitherReadNorReplaced) {
+    temp_dir dir, made;
+    const std::vector<not_an_input> kinds = make_not_inputs(made.path());
+    ASSERT_EQ(kinds.size(), 4u);
+    const std::string path = dir / "tool.ini";
+    for (const not_an_input& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        const std::string said = kind.said + (kind.kind == "giant" ? " 4 MiB, far more than any such file holds" : "");
+        ASSERT_EQ(run_command("rm -rf " + shell_quote(path) + " && mv " + shell_quote(made / kind.kind) + " " +
+                              shell_quote(path)),
+                  0);
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        FXQRegistry registry;
+        registry.setFileName(w(path));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(registry.read());
+        registry.writeStringEntry(w("SETTINGS"), w("name"), w("new"));
+        EXPECT_FALSE(registry.write());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "the settings file is neither read nor replaced: " + path + " " + said + "\n");
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "left as it was";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(command_output("ls -A " + shell_quote(dir.path())), "tool.ini\n") << "nothing left behind";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // it back in a second wizard, files that are refused (with the line that failed), a save that could
 // not write, and the preview of an algorithm file.
 #include "files/posix_dir.h"
+#include "files/posix_file.h"
 #include "tests/support/test_support.h"
 #include "tests/widgets/app_fixture.h"
 #include "tests/widgets/raw_user.h"
@@ -28,6 +29,7 @@
 #include "wiper/WiperAlgorithmEditor.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -677,16 +679,15 @@ public:
     using posix_dir::open_dir;
     o_dir* openWritable() override { return new FullDir(path); }
     ro_file* create_file(const char16_t* name) override {
-        // The browser's own write check may make its probe; the algorithm file meets a full disk.
+        // The browser's own write check may make its probe; the algorithm file meets a full disk
+        // (the device itself: the file library writes no device as a file).
         if (name[0] == u'.') return posix_dir::create_file(name);
-        posix_dir dev("/dev");
-        return dev.open_file_w(u"full");
+        return new posix_file(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     }
     // A new file is made the same way, on the full disk.
     ro_file* create_new_file(const char16_t* name) override {
         if (name[0] == u'.') return posix_dir::create_new_file(name);
-        posix_dir dev("/dev");
-        return dev.open_file_w(u"full");
+        return new posix_file(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     }
 
 private:

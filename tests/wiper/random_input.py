@@ -39,6 +39,7 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(SOURCE, "scripts"))
 import options  # noqa: E402
+import trusted_path  # noqa: E402
 
 # The ranges of the numbers on the command line (bench/random_input.py reads its own alike).
 RUNS = (1, 1000000)
@@ -314,6 +315,15 @@ def main():
     base, note = run_folder_base(nobody())
     if base is None:
         print("random input: cannot run: %s" % note)
+        return 2
+    # As root, the runs' folders and the kept ones go only where no link or folder another user
+    # controls leads.
+    try:
+        base = trusted_path.walk(base)
+        if args.keep:
+            args.keep = trusted_path.walk(args.keep, make=True)
+    except trusted_path.Untrusted as error:
+        print("random input: cannot run: %s" % error)
         return 2
     if note:
         print("random input: %s" % note, flush=True)

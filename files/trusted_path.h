@@ -1,0 +1,75 @@
+// Where the program writes files on a machine that other users share. The program usually runs as
+// root: a link or a folder that another user controls anywhere on the way to a file it writes
+// could send the bytes into any file of the system (a screenshot over a password file), not only
+// a link at the file's own name. So every file the program writes is reached from the root one
+// folder at a time, each opened without following a link, and is made relative to the last
+// folder's descriptor; the rule each part of the way must pass:
+//
+//   - every folder belongs to root or to the user running the program, and others may not write
+//     it, unless it is sticky (as /tmp is): there others may make new names but cannot move or
+//     remove what belongs to root or to the user, which every next part must;
+//   - a symbolic link on the way is followed only when it belongs to root or to the user (its
+//     target is then walked by the same rule); one another user made is refused;
+//   - the file itself is never reached through a link and is a regular file; where others may
+//     make names beside it, an existing one must belong to root or to the user.
+//
+// Once a folder passed, nobody but root and the user can change the way to it, so the descriptor
+// stays right for as long as it is held.
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// A folder reached by the rule above, held open (a path descriptor: it serves the *at calls).
+class trusted_folder {
+public:
+    // Walks path (absolute, or relative to the working directory) from the root. A folder that
+    // is not there, or is refused, leaves the object without a descriptor: error() and why() say
+    // why.
+    explicit trusted_folder(const std::string& path);
+    ~trusted_folder();
+    trusted_folder(trusted_folder&& other) noexcept;
+    trusted_folder& operator=(trusted_folder&& other) noexcept;
+    trusted_folder(const trusted_folder&) = delete;
+    trusted_folder& operator=(const trusted_folder&) = delete;
+
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // The errno of the failure: what the system said, or EPERM for a part refused by the rule.
+    int error() const { return error_; }
+    // One English phrase naming the part that failed and why ("the folder /pub/x belongs to
+    // another user"); empty while all is well.
+    const std::string& why() const { return why_; }
+    // Others may make names in the folder (it passed by being sticky): what is found there must
+    // belong to root or to the user.
+    bool shared() const { return shared_; }
+
+private:
+    void fail(int error, std::string why);
+
+    int fd_ = -1;
+    int error_ = 0;
+    bool shared_ = false;
+    std::string why_;
+};
+
+// Splits the path of a file to write into its folder ("." for a bare name, "/" for a name at the
+// root) and its last part. False when the path names no file: empty, ending in '/', or ending in
+// "." or "..".
+bool split_file_path(const std::string& path, std::string& folder, std::string& leaf);
+
+// Whether a file's status lets it be written in the folder: a regular file (nothing else), and
+// in a shared folder one of root's or the user's. Null when it may; otherwise why not.
+const char* untrusted_file(const trusted_folder& folder, const struct stat& status);
+
+// Opens leaf in the folder for writing: flags are the access mode with O_CREAT, O_EXCL and
+// O_TRUNC as wanted, and mode the mode of a new file. The name is never followed as a link, a
+// FIFO or device there is refused before anything is written (the open does not wait for a FIFO,
+// and a truncation comes only after the checks), and so is a file untrusted_file refuses. The
+// descriptor, or -1 with errno set and the reason in why (when given).
+int open_trusted_file(const trusted_folder& folder, const std::string& leaf, int flags, mode_t mode,
+                      std::string* why = nullptr);
+
+// The same for a whole path: its folder walked by the rule, then the file opened in it.
+int open_trusted_file(const std::string& path, int flags, mode_t mode, std::string* why = nullptr);
