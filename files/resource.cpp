@@ -69,8 +69,8 @@ const char* distrust(const struct stat& st, bool folder) {
 // The file at path when it may serve as a resource; null when there is none (silently, as for a
 // name the working directory does not hold, or a folder of that name), or when it is passed over:
 // then passed_over says so, the first time a file is passed over (the caller says it in one line
-// with what serves instead).
-si_file* open_local(const std::string& path, std::string& passed_over) {
+// with what serves instead). The resource's name sets how large its file may be.
+si_file* open_local(const std::string& path, const char* name, std::string& passed_over) {
     std::string folder, leaf;
     const size_t slash = path.rfind('/');
     folder = slash == 0 ? "/" : path.substr(0, slash);
@@ -137,7 +137,7 @@ si_file* open_resource(const char* name) {
     for (const char* p = name; *p; ++p)
         wide.push_back(char16_t(uint8_t(*p)));
     std::string passed_over;
-    if (si_file* file = open_local(posix_dir::join(posix_cwd()->path(), name), passed_over)) return file;
+    if (si_file* file = open_local(posix_dir::join(posix_cwd()->path(), name), name, passed_over)) return file;
     si_file* archived = open_in_resource_archive(wide.c_str());
     // What serves instead is said as it is: the archive does not hold every resource (ICU's data,
     // for one, is then ICU's own).

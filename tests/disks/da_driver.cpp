@@ -428,7 +428,12 @@ int wipe_command(int argc, char** argv) {
     auto wipe_usage = [&](const char* why) -> int { words.refuse(why); };
 
     std::string text, why;
-    if (!driver_read_file(algorithms, text, why, WContainer::MAX_FILE_SIZE)) return wipe_usage(why.c_str());
+    // What is no algorithm file (a FIFO, a folder, a giant) is said in one line: the command line
+    // itself was right.
+    if (!driver_read_file(algorithms, text, why, WContainer::MAX_FILE_SIZE)) {
+        std::fprintf(stderr, "da-driver wipe: %s\n", why.c_str());
+        return BAD_USAGE;
+    }
     WProgramRandom random;
     WContainer container;
     if (!container.parse(text.data(), text.size(), &random)) return wipe_usage("the algorithm file cannot be read");

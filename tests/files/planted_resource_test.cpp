@@ -173,7 +173,7 @@ TEST(HugeResource, IsPassedOverByItsKindsLimitBeforeAByteIsRead) {
                                      shell_quote(t.probe()) + " open " + shell_quote(kind.name) + " 2>&1"),
                       "resource " + kind.name + ": " + path + " is passed over (it is larger than " +
                           std::to_string(kind.limit >> 20) +
-                          " MiB, far more than any such file holds); the resource archive's copy is used instead\n" +
+                          " MiB, far more than any such file holds); the resource archive holds none either\n" +
                           kind.name + ": missing\n");
         }
     }

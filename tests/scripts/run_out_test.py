@@ -159,7 +159,7 @@ def other_scripts(ground, fake):
                                  fake.build], {}, 1),
         ("bench/wipe_throughput.sh", [os.path.join(ROOT, "bench", "wipe_throughput.sh"), fake.build, "1", "1"],
          {"BENCH_DIR": nd}, 1),
-        ("bench/fs_relocation.sh", [os.path.join(ROOT, "bench", "fs_relocation.sh"), fake.build, "1", "1"],
+        ("bench/fs_relocation.sh", [os.path.join(ROOT, "bench", "fs_relocation.sh"), fake.build, "300", "1"],
          {"BENCH_DIR": nd}, 2),
         ("bench/random_input.py --keep", [sys.executable, os.path.join(ROOT, "bench", "random_input.py"),
                                           "--build", fake.build, "--runs", "1", "--keep", os.path.join(nd, "kept")],
