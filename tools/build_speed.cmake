@@ -11,6 +11,17 @@ else()
   endif()
 endif()
 
+# Line tables only (-g1) instead of full debug information, for builds nobody steps through with a
+# debugger (CI): a backtrace still names every function, file and line, and the libraries compile
+# about a tenth faster and link smaller. At a desk full debug information stays.
+option(WIPER_DEBUG_LINES_ONLY "Give RelWithDebInfo builds line tables only (-g1)" OFF)
+if(WIPER_DEBUG_LINES_ONLY)
+  foreach(language C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${language}_FLAGS_RELWITHDEBINFO
+                         "${CMAKE_${language}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
+
 # Batched (unity) compiles of the program's own libraries and programs, for builds made once from
 # nothing (CI): a library's sources compiled several to a translation unit parse the shared
 # toolkit, ICU and standard headers once instead of once per file, which is most of a file's compile
