@@ -13,6 +13,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/fsengine/driver_run.h"
+#include "tests/fsengine/fs_test_helpers.h"
 #include "tests/support/failing_file.h"
 #include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
@@ -58,13 +59,6 @@ int e2fsck_status(const std::string& image, std::string* output = nullptr) {
 std::string md5(const std::string& path) {
     return command_output("md5sum < " + shell_quote(path));
 }
-
-#define SKIP_UNLESS_E2FSPROGS()                                                                              \
-    do {                                                                                                     \
-        SKIP_UNLESS_TOOL("mke2fs");                                                                          \
-        SKIP_UNLESS_TOOL("debugfs");                                                                         \
-        SKIP_UNLESS_TOOL("e2fsck");                                                                          \
-    } while (0)
 
 enum class how { resize, copy, in_process_ratio };
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/fsengine/driver_run.h"
+#include "tests/fsengine/fs_test_helpers.h"
 #include "tests/fsengine/relocation_volumes.h"
 #include "tests/support/image_area.h"
 #include "tests/support/test_support.h"
@@ -63,14 +64,6 @@ bool make_ext_volume(const std::string& image, const std::string& type, uint32_t
                        shell_quote(tree)) == 0;
 }
 
-#define SKIP_UNLESS_EXT_TOOLS()                                                                                \
-    do {                                                                                                     \
-        SKIP_UNLESS_TOOL("mke2fs");                                                                          \
-        SKIP_UNLESS_TOOL("debugfs");                                                                         \
-        SKIP_UNLESS_TOOL("dumpe2fs");                                                                        \
-        SKIP_UNLESS_TOOL("e2fsck");                                                                          \
-    } while (0)
-
 struct inode_count_case {
     const char* name;
     const char* type;
@@ -83,7 +76,7 @@ struct inode_count_case {
 } // namespace
 
 TEST(FsExt2InodeCount, ResizeInPlaceKeepsTheInodesOfTheGroupsItKeeps) {
-    SKIP_UNLESS_EXT_TOOLS();
+    SKIP_UNLESS_E2FSPROGS();
     const inode_count_case cases[] = {
         // mke2fs gives one group 32768 blocks' worth of inode table in the superblock's terms, while
         // the group has 8192.
@@ -141,7 +134,7 @@ TEST(FsExt2InodeCount, ResizeInPlaceKeepsTheInodesOfTheGroupsItKeeps) {
 }
 
 TEST(FsExt2MoveRefusal, MoveOverItselfByAPartOfABlockSaysWhichStartsWouldDo) {
-    SKIP_UNLESS_EXT_TOOLS();
+    SKIP_UNLESS_E2FSPROGS();
     struct move_case {
         const char* name;
         uint32_t block;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/fsengine/driver_run.h"
+#include "tests/fsengine/fs_test_helpers.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
@@ -70,14 +71,6 @@ std::string hex_uuid(std::string uuid) {
 std::string area(const std::string& image) {
     return shell_quote(image) + " --first 0";
 }
-
-#define SKIP_UNLESS_E2FSPROGS()                                                                              \
-    do {                                                                                                     \
-        SKIP_UNLESS_TOOL("mke2fs");                                                                          \
-        SKIP_UNLESS_TOOL("debugfs");                                                                         \
-        SKIP_UNLESS_TOOL("dumpe2fs");                                                                        \
-        SKIP_UNLESS_TOOL("e2fsck");                                                                          \
-    } while (0)
 
 struct volume_case {
     const char* type;

@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "tests/fsengine/driver_run.h"
+#include "tests/fsengine/fs_test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-#define SKIP_UNLESS_E2FSPROGS_VERDICTS()                                                                     \
-    do {                                                                                                     \
-        SKIP_UNLESS_TOOL("mke2fs");                                                                          \
-        SKIP_UNLESS_TOOL("debugfs");                                                                         \
-        SKIP_UNLESS_TOOL("e2fsck");                                                                          \
-    } while (0)
 
 // debugfs -w with one command a line.
 bool debugfs_write(const std::string& image, const std::string& commands) {
@@ -278,7 +272,7 @@ const verdict_case verdict_cases[] = {
 } // namespace
 
 TEST(FsExt2Verdicts, TheCheckCallsCleanWhatE2fsckCallsClean) {
-    SKIP_UNLESS_E2FSPROGS_VERDICTS();
+    SKIP_UNLESS_E2FSPROGS();
     temp_dir dir;
     for (const verdict_case& c : verdict_cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +307,7 @@ TEST(FsExt2Verdicts, TheCheckCallsCleanWhatE2fsckCallsClean) {
 // Group-count and bitmap-padding problems do not stand in the way of a resize, which writes the
 // counts and the bitmaps anew.
 TEST(FsExt2Verdicts, AResizeMendsWrongGroupCountsAndBitmapPadding) {
-    SKIP_UNLESS_E2FSPROGS_VERDICTS();
+    SKIP_UNLESS_E2FSPROGS();
     temp_dir dir;
     const std::string image = dir / "vol.img";
     ASSERT_TRUE(make_verdict_volume(image, dir.path(), "^resize_inode,^dir_index,^ext_attr,^large_file"));
@@ -394,7 +388,7 @@ const read_only_case read_only_cases[] = {
 } // namespace
 
 TEST(FsExt2Verdicts, VolumesTheEngineDoesNotWriteAreNamedAndRefused) {
-    SKIP_UNLESS_E2FSPROGS_VERDICTS();
+    SKIP_UNLESS_E2FSPROGS();
     SKIP_UNLESS_TOOL("blkid");
     SKIP_UNLESS_TOOL("dumpe2fs");
     temp_dir dir;
@@ -429,7 +423,7 @@ TEST(FsExt2Verdicts, VolumesTheEngineDoesNotWriteAreNamedAndRefused) {
 // releases it without a word of damage; the engine says the volume was not cleanly unmounted and
 // writes nothing until that recovery has run, after which the volume checks clean.
 TEST(FsExt2Verdicts, APendingOrphanListIsNoDamageButStopsWriting) {
-    SKIP_UNLESS_E2FSPROGS_VERDICTS();
+    SKIP_UNLESS_E2FSPROGS();
     struct orphan_case {
         const char* name;
         const char* type;

@@ -7,6 +7,16 @@
 #include "fsengine/generic/coded_message.h"
 #include "fsengine/generic/error.h"
 #include "tests/disks/memory_disk.h"
+#include "tests/support/test_support.h"
+
+// The ext2/ext3 tests make, fill, read and check their volumes with e2fsprogs.
+#define SKIP_UNLESS_E2FSPROGS()                                                                              \
+    do {                                                                                                     \
+        SKIP_UNLESS_TOOL("mke2fs");                                                                          \
+        SKIP_UNLESS_TOOL("debugfs");                                                                         \
+        SKIP_UNLESS_TOOL("dumpe2fs");                                                                        \
+        SKIP_UNLESS_TOOL("e2fsck");                                                                          \
+    } while (0)
 
 // The text of the engine error that call throws, or "" when it throws none.
 inline std::string failure(auto&& call) {
