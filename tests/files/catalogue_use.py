@@ -33,7 +33,7 @@ COMPUTED = {
     # Engine operation codes mapped to texts by a table the engine tests check.
     ("widgets/FXQDaApp.cpp", "textForOperationCode"),
 }
-MESSAGE_COUNT = 1800
+MESSAGE_COUNT = 1900
 IDENT = r"[A-Za-z_]\w*"
 
 
