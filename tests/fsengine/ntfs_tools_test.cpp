@@ -426,6 +426,8 @@ TEST(NtfsTools, SmallestSizeHoldsTheUsedClustersLogAndBitmap) {
     planned = checked;
     planned.disk = nullptr;
     ASSERT_EQ(resizer::PlanFileSystemChange(planned, checked, params), nullptr);
+    // The checked record tells that least size beforehand.
+    EXPECT_EQ(checked.minimum_size_sectors, planned.fs_size);
     // The resize starts from the checked record too: its counters stand in for a second full scan.
     dst = checked;
     uint8_t changed = 0;
