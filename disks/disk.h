@@ -127,6 +127,14 @@ public:
     // The skipped sectors of the current run that lie in [first, first + count): a run's result
     // speaks of the sectors it was asked to work on, not of those another reader met on the way.
     io_skip_counts skipped_sectors_in(uint64_t first, uint64_t count) const;
+    // Where the run's skips lie: runs of neighbouring sectors skipped by the same operation. A
+    // sector skipped again (by a later pass) is in a run of its own each time.
+    struct skip_run {
+        int op;
+        uint64_t first, count;
+    };
+    // The runs of the current run cut to [first, first + count), in the order they were skipped.
+    std::vector<skip_run> skipped_runs_in(uint64_t first, uint64_t count) const;
 
     // Table-state operations; the plain disk carries the state.
     virtual void commitTableState() {}
@@ -290,11 +298,6 @@ private:
     std::atomic<uint64_t> written_in_measurement_{0};
     std::atomic<bool> ignore_all_{false};
     std::atomic<uint64_t> skipped_read_{0}, skipped_write_{0}, skipped_verify_{0}, skipped_flush_{0};
-    // Where the run's skips lie: runs of neighbouring sectors skipped by the same operation.
-    struct skip_run {
-        int op;
-        uint64_t first, count;
-    };
     mutable std::mutex skip_runs_mutex_;
     std::vector<skip_run> skip_runs_;
     uint32_t id_;

@@ -54,6 +54,10 @@ bool has_direct(int fd) {
 // The catalogue's words for a disk that others use: the uses listed, or only the kernel's refusal.
 constexpr int TEXT_IN_USE = 1717;
 constexpr int TEXT_HELD_ELSEWHERE = 1718;
+// And for a disk that could not be claimed or opened for writing: {0} the system's reason.
+constexpr int TEXT_NOT_CLAIMED = 1862;
+constexpr int TEXT_NOT_OPENED = 1863;
+constexpr int TEXT_ENTRY_CHANGED = 1864;
 
 // What holds a device exclusively when the system lists nothing that uses it: a file system still
 // mounted somewhere nobody sees (unmounted lazily, kept alive by a file open on it), or a program.
@@ -199,8 +203,7 @@ bool disk_u::prepareWrite() {
         claim_fd_ = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
         if (claim_fd_ < 0) {
             refusal_ = errno == EBUSY ? held_elsewhere_text()
-                                      : std::string("the disk could not be claimed for writing (") +
-                                            std::strerror(errno) + ")";
+                                      : catalogue_utf8(TEXT_NOT_CLAIMED, std::strerror(errno));
             return false;
         }
     }
@@ -215,7 +218,7 @@ bool disk_u::openForWritingLocked() {
     // turn into a cache flush per block. Buffered writes are made synchronous in raw_io instead.
     const int fd = open_retrying(devicePath().c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        refusal_ = std::string("the disk could not be opened for writing (") + std::strerror(errno) + ")";
+        refusal_ = catalogue_utf8(TEXT_NOT_OPENED, std::strerror(errno));
         return false;
     }
     // The entry may name something else by now: only what was looked at when the disk was found
@@ -223,7 +226,7 @@ bool disk_u::openForWritingLocked() {
     struct stat found, opened;
     if (::fstat(read_fd_, &found) != 0 || ::fstat(fd, &opened) != 0 || !same_object(found, opened)) {
         ::close(fd);
-        refusal_ = "the disk could not be opened for writing (its entry names another device now)";
+        refusal_ = catalogue_utf8(TEXT_ENTRY_CHANGED);
         return false;
     }
     if (direct_) {

@@ -196,19 +196,26 @@ void stddisk::begin_io_run() {
     skip_runs_.clear();
 }
 
-io_skip_counts stddisk::skipped_sectors_in(uint64_t first, uint64_t count) const {
-    io_skip_counts counts;
-    if (count == 0) return counts;
+std::vector<stddisk::skip_run> stddisk::skipped_runs_in(uint64_t first, uint64_t count) const {
+    std::vector<skip_run> found;
+    if (count == 0) return found;
     const uint64_t end = count > UINT64_MAX - first ? UINT64_MAX : first + count;
     std::lock_guard<std::mutex> lock(skip_runs_mutex_);
     for (const skip_run& r : skip_runs_) {
         const uint64_t r_end = r.first + r.count;
         const uint64_t from = std::max(first, r.first), to = std::min(end, r_end);
-        if (from >= to) continue;
+        if (from < to) found.push_back({r.op, from, to - from});
+    }
+    return found;
+}
+
+io_skip_counts stddisk::skipped_sectors_in(uint64_t first, uint64_t count) const {
+    io_skip_counts counts;
+    for (const skip_run& r : skipped_runs_in(first, count)) {
         uint64_t& n = r.op == DISK_READ ? counts.read : r.op == DISK_WRITE ? counts.write
                                                       : r.op == DISK_VERIFY ? counts.verify
                                                                             : counts.flush;
-        n += to - from;
+        n += r.count;
     }
     return counts;
 }

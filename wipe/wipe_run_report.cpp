@@ -140,10 +140,18 @@ run_summary summarize_run() {
         s.skipped.write += k.write;
         s.skipped.verify += k.verify;
     };
+    // Each sector once, whichever transfers and passes skipped it; a flush is no sector.
+    auto distinct = [](const stddisk* d, uint64_t first, uint64_t count, sector_set& into) {
+        for (const stddisk::skip_run& r : d->skipped_runs_in(first, count))
+            if (r.op != DISK_FLUSH) into.add(r.first, r.count);
+    };
     if (wipe_run_records().empty()) {
         for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
             add(d->skipped_sectors());
             s.skipped.flush += d->skipped_sectors().flush;
+            sector_set skipped;
+            distinct(d, 0, UINT64_MAX, skipped);
+            s.skipped_sector_count += skipped.size();
         }
     } else {
         // Only the sectors the wipes were asked to work on count: a sector another partition's
@@ -159,15 +167,19 @@ run_summary summarize_run() {
             // A flush stands for everything written to the disk, not for one sector.
             s.skipped.flush += d->skipped_sectors().flush;
             std::sort(list.begin(), list.end());
+            sector_set skipped;
             uint64_t first = list.front().first, end = list.front().second;
             for (const auto& [f, e] : list) {
                 if (f > end) {
                     add(d->skipped_sectors_in(first, end - first));
+                    distinct(d, first, end - first, skipped);
                     first = f;
                 }
                 end = std::max(end, e);
             }
             add(d->skipped_sectors_in(first, end - first));
+            distinct(d, first, end - first, skipped);
+            s.skipped_sector_count += skipped.size();
         }
     }
     if (s.counts.skipped_writes || s.counts.skipped_flushes || s.counts.unverified || s.counts.mismatched ||

@@ -89,6 +89,9 @@ struct run_summary {
     wipe_counts counts;        // summed over the wipes of the run
     wipe_sectors sectors;      // joined over the wipes of the run: each sector once
     io_skip_counts skipped;    // summed over the disks' counts for the run
+    // The sectors the disks skipped for the run (any transfer, flushes apart), each sector of each
+    // disk once however many passes or wipes skipped it.
+    uint64_t skipped_sector_count = 0;
     // A stopped run whose wipes had all written every pass: the stop cut short only a closing
     // read-back check, and the disks are overwritten, not partly.
     bool only_check_stopped = false;

@@ -179,7 +179,7 @@ FXWString incomplete_run_words(const run_summary& summary) {
     // Where several lines were told, a sector may be in more than one of them.
     if (lines > 1) line(WORDS_FAILED_IN_ALL, failing.size());
     // Nothing the wipes met themselves: the disks' own count of the sectors they skipped.
-    if (lines == 0) line(WORDS_DISKS_SKIPPED, summary.skipped.total());
+    if (lines == 0) line(WORDS_DISKS_SKIPPED, summary.skipped_sector_count);
     return text;
 }
 

@@ -12,11 +12,15 @@
 #include "disks/engine/user_operation.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
+#include "files/formatting.h"
 #include "fsengine/generic/coded_message.h"
 #include "fsengine/generic/factory.h"
 #include "fsengine/generic/kinds.h"
 
 namespace {
+
+// The catalogue's words for a run that kept everything because a drive could not be let go of.
+constexpr int TEXT_NOT_RELEASED = 1865;
 
 // Volumes of partitions that have a handler, in the holder lists of all disks.
 template <typename Fn> void for_each_volume(Fn fn) {
@@ -199,10 +203,8 @@ void da_commit() {
     const char* const message_before = e.last_message;
     if (!released && journal_first()) {
         kept = DA_ERR_LOCK_FAILED;
-        da_report_user_operation_message(resizer::FS_CODE_WRITE_ERROR,
-                                         "Nothing was changed: a drive on the disks could not be released. Close "
-                                         "what is open on it and try again.",
-                                         0, 0);
+        da_report_user_operation_message(resizer::FS_CODE_WRITE_ERROR, catalogue_utf8(TEXT_NOT_RELEASED), 0,
+                                         0);
     }
     // Stopped while the run started: no record is carried out.
     if (e.cancel.load()) cancelled = true;

@@ -5,9 +5,19 @@
 
 #include "disks/engine/engine_state.h"
 #include "disks/engine/hooks.h"
+#include "files/formatting.h"
 #include "fsengine/generic/coded_message.h"
 
 namespace {
+
+// The catalogue's words for a run that could not write a disk.
+constexpr int TEXT_DISK_NOT_WRITTEN = 1860;
+constexpr int TEXT_TABLE_NOT_WRITTEN = 1861;
+
+// Numbers the words name (a disk's, a sector's) as plain digits, as the disk lists show them.
+icu::Formattable digits(uint64_t n) {
+    return icu::Formattable(icu::UnicodeString::fromUTF8(std::to_string(n)));
+}
 
 // Made on first use and emptied by its finaliser: whatever is still registered at program end
 // is deleted there.
@@ -109,15 +119,16 @@ bool da_note_write_refusal(const stddisk* disk) {
     const std::string why = disk ? disk->writeRefusal() : std::string();
     if (why.empty()) return false;
     std::string& m = user_operation_messages().emplace_back(1, char(resizer::FS_CODE_WRITE_ERROR));
-    m += "Disk " + std::to_string(disk->position()) + " was not written: " + why + ".";
+    const icu::Formattable arguments[] = {digits(disk->position()), icu::UnicodeString::fromUTF8(why)};
+    m += catalogue_utf8(TEXT_DISK_NOT_WRITTEN, arguments, 2);
     engine().last_message = m.c_str();
     return true;
 }
 
 void da_note_table_write_failure(const stddisk* disk, uint64_t sector) {
     std::string& m = user_operation_messages().emplace_back(1, char(resizer::FS_CODE_WRITE_ERROR));
-    m += "The partition table at sector " + std::to_string(sector) + " of disk " +
-         std::to_string(disk ? disk->position() : 0) + " could not be written.";
+    const icu::Formattable arguments[] = {digits(sector), digits(disk ? disk->position() : 0)};
+    m += catalogue_utf8(TEXT_TABLE_NOT_WRITTEN, arguments, 2);
     engine().last_message = m.c_str();
 }
 

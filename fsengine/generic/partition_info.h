@@ -73,7 +73,7 @@ struct partition_info {
     uint32_t directory_count;
     uint32_t object_counts[6];     // indexed by COUNT_...
     uint32_t journal_size;         // NTFS: log file clusters; ext3/ReiserFS: journal blocks
-    uint32_t minimum_size_sectors; // ext2/ReiserFS: smallest size the contents allow
+    uint32_t minimum_size_sectors; // ext2/ReiserFS/NTFS: smallest size the contents allow
     // FAT: clusters needed at 2^k sectors per cluster; NTFS: word 0 used clusters; ext2: words 0-1.
     uint32_t usage_words[8];
     uint8_t usage_byte_a; // FAT: active FAT; NTFS: backup boot sector mid-cluster; ext2: a file > 4 GiB

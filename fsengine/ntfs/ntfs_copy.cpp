@@ -21,6 +21,22 @@ uint64_t BatchClusters(uint32_t sectors_per_cluster, uint64_t minimum) {
 
 } // namespace
 
+uint64_t NTFSProcessor::SmallestClusters(uint64_t needed, uint64_t room, uint64_t c, uint64_t& grow) {
+    // The least size whose own layout leaves the room: the bitmap and, for a new volume, the log's
+    // growth grow with the size.
+    uint64_t bitmap = 1;
+    grow = 0;
+    for (;;) {
+        const uint64_t total = needed + room + grow + bitmap;
+        const uint64_t next_bitmap = (total - 1) / c / 4096 + 1;
+        const uint64_t next_grow = room ? (total - 1) / 200 + 1 : 0;
+        if (next_bitmap == bitmap && next_grow == grow) break;
+        bitmap = next_bitmap;
+        grow = next_grow;
+    }
+    return needed + room + grow + bitmap;
+}
+
 void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_processor) {
     if (sector_size != 512) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
     if (source_processor) {
@@ -48,7 +64,7 @@ void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_proc
 
     const uint64_t c = block_size;
     if (size <= c) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
-    log_clusters = uint32_t(4096 / c);
+    log_clusters = NewLogClusters(uint32_t(c));
     uint64_t n = (uint64_t(size) - 1) / c;
     const uint64_t b = (n - 1) / c / 4096 + 1;
     const uint64_t needed = uint64_t(used_clusters) + log_clusters;
@@ -58,18 +74,8 @@ void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_proc
     const uint64_t room = source_processor ? 0 : (NEW_VOLUME_ROOM_BYTES + c * 512 - 1) / (c * 512);
     uint64_t free = 0;
     if (params.minimum_size) {
-        // The least size whose own layout (below) leaves the room: the bitmap and, for a new
-        // volume, the log's growth grow with the size.
-        uint64_t bitmap = 1, grow = 0;
-        for (;;) {
-            const uint64_t total = needed + room + grow + bitmap;
-            const uint64_t next_bitmap = (total - 1) / c / 4096 + 1;
-            const uint64_t next_grow = room ? (total - 1) / 200 + 1 : 0;
-            if (next_bitmap == bitmap && next_grow == grow) break;
-            bitmap = next_bitmap;
-            grow = next_grow;
-        }
-        n = needed + room + grow + bitmap;
+        uint64_t grow = 0;
+        n = SmallestClusters(needed, room, c, grow);
         log_clusters += uint32_t(grow);
         free = room;
         size = fs_size = uint32_t(c * n + 1);

@@ -401,6 +401,15 @@ void NTFSProcessor::GetInfo(partition_info& info) const {
     info.object_counts[COUNT_EXTRA_LINKS] = extra_names;
     info.reserved_sectors = block_size * boot_clusters;
     info.journal_size = log_clusters;
+    // The least size the volume shrinks to where it lies: what is in use (the log and the bitmap
+    // apart), the new log a relocation gives it and a bitmap for that size, and the backup boot
+    // sector after the last cluster, as Layout plans a resize to the smallest size.
+    if (block_size) {
+        uint64_t grow = 0;
+        const uint64_t n =
+            SmallestClusters(uint64_t(used_clusters) + NewLogClusters(block_size), 0, block_size, grow);
+        info.minimum_size_sectors = uint32_t(std::min<uint64_t>(n * block_size + 1, UINT32_MAX));
+    }
 }
 
 void NTFSProcessor::SetInfo(const partition_info& info) {

@@ -142,6 +142,12 @@ public:
 private:
     // The geometry of a new volume, before the common sizing of Layout.
     void NewVolumeDefaults(const fs_parameters& params);
+    // The fewest clusters of c sectors that hold `needed` clusters and `room` free ones besides the
+    // bitmap, which grows with the size, and for a new volume (room not 0) the log's growth, which
+    // `grow` receives.
+    static uint64_t SmallestClusters(uint64_t needed, uint64_t room, uint64_t c, uint64_t& grow);
+    // The log a relocated volume gets: 2 MiB, in clusters.
+    static uint32_t NewLogClusters(uint32_t c) { return 4096 / c; }
     void WriteNewBootArea();
     void WriteSystemRecord(uint32_t n);
     void WriteNewLogAndBitmap();

@@ -35,7 +35,11 @@
 //                     free region of disk N that holds the sector, queueing exactly the commands the
 //                     wipe wizard queues; prints the schedule, commits on a worker thread and prints
 //                     {"step":CODE}, {"progress":P,"total":T}, {"io_error":{...},"answer":A} and
-//                     {"message":C,"text":...} lines, then one {"result":...} line with the counts,
+//                     {"message":C,"text":...} lines, then one {"result":...} line with the counts
+//                     (each of distinct sectors, however many passes met a sector: "skipped_writes"
+//                     not written, "unverified" not compared, "mismatched" found different,
+//                     "disk_skipped" skipped by the disks in the chosen areas; "skipped_flushes" in
+//                     flushes),
 //                     the words the program ends such a run with ("words", empty for a plain
 //                     success), each chosen area with how far each pass of its wipe went ("areas":
 //                     [{"disk","first","count","passes":[{"kind":"write"|"verify","done":SECTORS,
@@ -96,6 +100,14 @@
 #include "tests/support/driver_command_line.h"
 
 namespace {
+
+// The words the engine and the run's report take from the catalogue, loaded once for every command
+// as the program loads them; without the catalogue (a build without its resource archive) the words
+// say their numbers, which a test then sees.
+void load_words() {
+    load_message_catalogue();
+    init_number_formats();
+}
 
 std::string json_text(const std::string& text) {
     std::string out = "\"";
@@ -174,6 +186,7 @@ void list_holders(stddisk* disk) {
 }
 
 int list() {
+    load_words();
     // The file systems are known, so that a disk without a table is seen to hold a volume.
     da_register_file_systems();
     local_computer* computer = getLocalComputer();
@@ -204,6 +217,7 @@ int run(std::istream& in) {
     int status = 0;
     auto start = [&] {
         if (started) return;
+        load_words();
         da_register_file_systems();
         da_init(flags);
         started = true;
@@ -440,8 +454,7 @@ int wipe_command(int argc, char** argv) {
     WAlgorithm* algorithm = container.findAlgorithm(int(algorithm_number));
     if (!algorithm) return wipe_usage("no algorithm with that number");
 
-    load_message_catalogue();
-    init_number_formats();
+    load_words();
     da_register_file_systems();
     da_init(DA_INIT_JOURNAL);
     user_operation_hooks operations;
@@ -521,14 +534,18 @@ int wipe_command(int argc, char** argv) {
                                                          100 / state.total_work
                                                    : 0)};
     const std::string run_words = utf8(runOutcomeWords(s, reached, FXWString(s.message.c_str(), "UTF-8")));
+    // The counts are of distinct sectors, as the words count them: a sector that failed in every
+    // pass is one sector, and the disks' skips count each sector once whatever transfer skipped it.
+    sector_set unverified = s.sectors.unread;
+    unverified.add(s.sectors.unchecked);
     std::printf("{\"result\":\"%s\",\"error\":%u,\"message_code\":%u,\"message\":%s,\"skipped_writes\":%llu,"
                 "\"skipped_flushes\":%llu,\"unverified\":%llu,\"mismatched\":%llu,\"disk_skipped\":%llu,"
                 "\"words\":%s,\"areas\":%s,\"after\":%s}\n",
                 run_result_name(s.result), s.last_error, s.message_code, json_text(s.message).c_str(),
-                (unsigned long long)s.counts.skipped_writes, (unsigned long long)s.counts.skipped_flushes,
-                (unsigned long long)s.counts.unverified, (unsigned long long)s.counts.mismatched,
-                (unsigned long long)s.skipped.total(), json_text(run_words).c_str(), areas_json(s).c_str(),
-                after_json(s).c_str());
+                (unsigned long long)s.sectors.unwritten.size(), (unsigned long long)s.counts.skipped_flushes,
+                (unsigned long long)unverified.size(), (unsigned long long)s.sectors.different.size(),
+                (unsigned long long)s.skipped_sector_count, json_text(run_words).c_str(),
+                areas_json(s).c_str(), after_json(s).c_str());
     clearScheduleSteps();
     std::fflush(stdout);
     set_io_error_hook(old_io);

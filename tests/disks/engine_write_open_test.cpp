@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disks/engine/da.h"
+#include "files/catalogue.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
@@ -26,6 +27,8 @@ std::string last_message() {
 
 TEST(engine_write_open, a_step_whose_disk_cannot_be_opened_for_writing_fails_and_says_why) {
     SKIP_UNLESS_TOOL("sfdisk");
+    // The words are the catalogue's, loaded as the program loads it.
+    ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
     struct step_case {
         const char* name;
         std::vector<std::pair<uint32_t, uint64_t>> commands; // after disk 1 is selected

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "disks/disk_u.h"
+#include "files/catalogue.h"
 #include "tests/disks/driver_run.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
@@ -276,6 +277,8 @@ TEST(write_open, the_first_writes_of_several_threads_at_once_open_the_disk_once)
 // When the disk cannot be opened for writing at the moment of the first write, that write fails at
 // once with nothing written and the disk says why; the disk is still read as before.
 TEST(write_open, a_disk_that_cannot_be_opened_for_writing_refuses_the_write_and_says_why) {
+    // The words are the catalogue's, loaded as the program loads it.
+    ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
     struct refusal_case {
         const char* name;
         const char* change; // done to the image between discovery and the first write

@@ -4,7 +4,7 @@
     catalogue_use.py SOURCE_ROOT [--list]     (--list may also come first)
 
 Reads the program's C++ sources (not the tests or tools), follows every read of a catalogue text
-(fxqtext, fxqformat, message_text_narrow, message_texts[...] and every function that hands one of
+(fxqtext, fxqformat, message_text_narrow, message_texts[...], catalogue_utf8 and every function that hands one of
 its parameters on to such a read) back to the numbers that reach it: literals, named constants,
 arrays and tables of constants, struct fields filled in table initializers. Exits with 1 naming
 each number that resources/messages.txt lacks, and each read whose number could not be followed,
@@ -16,7 +16,9 @@ import sys
 
 PROGRAM_FOLDERS = ["files", "disks", "wipe", "fsengine", "gr", "toolkit", "widgets", "wiper", "editor"]
 # The readers themselves: function name -> position of the argument that is a catalogue number.
-READERS = {"fxqtext": 0, "fxqformat": 0, "message_text_narrow": 0, "message_texts": 0}
+READERS = {"fxqtext": 0, "fxqformat": 0, "message_text_narrow": 0, "message_texts": 0,
+           # The engine's narrow messages: declared in formatting.h, defined in format_message.cpp.
+           "catalogue_utf8": 0}
 # Reads whose number is computed at run time from something that is not a table of constants
 # (file: function). Each one is checked by hand when it is added here.
 COMPUTED = {

@@ -250,6 +250,67 @@ TEST(NtfsTools, SmallAndLargeClustersRelocate) {
     }
 }
 
+namespace {
+
+// The bytes a system file's data takes on the volume, in whole clusters.
+uint64_t system_file_bytes(const std::string& image, const char* name, uint64_t cluster) {
+    const std::string size = tool("ntfscat " + shell_quote(image) + " '" + name + "' | wc -c");
+    return (std::stoull(size) + cluster - 1) / cluster * cluster;
+}
+
+} // namespace
+
+// A check gives the least size the volume shrinks to where it lies: what ntfsresize counts in use,
+// with our 2 MiB log in place of the volume's and a bitmap no larger than the one it has; a resize
+// to it keeps every file, and one sector less is refused with nothing written.
+TEST(NtfsTools, CheckGivesTheSmallestSizeAResizeReaches) {
+    SKIP_UNLESS_NTFS_TOOLS();
+    SKIP_UNLESS_TOOL("ntfscat");
+    temp_dir dir;
+    struct row {
+        uint64_t bytes;
+        unsigned cluster;
+        int fill;
+    };
+    for (const row& r :
+         {row{40 * MiB, 512, 1}, row{96 * MiB, 4096, 1}, row{24 * MiB, 4096, 0}, row{200 * MiB, 65536, 1}}) {
+        SCOPED_TRACE(std::to_string(r.cluster) + "-byte clusters, " + std::to_string(r.bytes / MiB) + " MiB");
+        const ntfs_volume v = make_volume(dir.path(), "volume.img", r.bytes, r.cluster, r.fill);
+        const ntfs_run checked = fs_driver("check " + shell_quote(v.image) + " --first 0");
+        ASSERT_EQ(checked.status, 0) << checked.json;
+        const uint64_t smallest = checked.number("minimum_size_sectors");
+        // ntfsresize offers what is in use plus a cluster; its log and bitmap are the volume's own.
+        const uint64_t in_use = ntfsresize_minimum(v.image) - r.cluster;
+        const uint64_t log = system_file_bytes(v.image, "$LogFile", r.cluster);
+        const uint64_t bitmap = system_file_bytes(v.image, "$Bitmap", r.cluster);
+        ASSERT_GT(in_use, log + bitmap);
+        const uint64_t least = in_use - log - bitmap + 2 * MiB + r.cluster + 512;
+        EXPECT_GE(smallest * 512, least) << checked.json;
+        EXPECT_LE(smallest * 512, least + bitmap - r.cluster) << checked.json;
+        EXPECT_LT(smallest, v.sectors) << checked.json;
+
+        const std::string image = dir / "work.img";
+        copy_sparse(v.image, image);
+        const std::string before = digest(image);
+        const ntfs_run refused = fs_driver("resize " + shell_quote(image) + area_arguments(0, v.sectors) +
+                                           " --to-first 0 --to-count " + std::to_string(smallest - 1));
+        EXPECT_EQ(refused.status, 1) << refused.json;
+        EXPECT_EQ(refused["code"], "8") << refused.json;
+        EXPECT_EQ(digest(image), before) << "a refused resize wrote to the volume";
+
+        const ntfs_run shrunk = fs_driver("resize " + shell_quote(image) + area_arguments(0, v.sectors) +
+                                          " --to-first 0 --to-count " + std::to_string(smallest));
+        ASSERT_EQ(shrunk.status, 0) << shrunk.json;
+        const std::string area = extract_area(image, 0, smallest, dir / "area.img");
+        expect_consistent(area, "shrunk to the smallest size");
+        EXPECT_EQ(file_sums(area, dir.path()), v.sums);
+        // The shrunk volume is as small as it gets.
+        const ntfs_run again = fs_driver("check " + shell_quote(area) + " --first 0");
+        ASSERT_EQ(again.status, 0) << again.json;
+        EXPECT_EQ(again.number("minimum_size_sectors"), smallest) << again.json;
+    }
+}
+
 // A volume Windows left in use keeps data only its log or hibernation file knows of: no resize, move,
 // copy or label, and nothing written.
 TEST(NtfsTools, VolumesLeftInUseAreRefusedWithNothingWritten) {
@@ -365,6 +426,8 @@ TEST(NtfsTools, SmallestSizeHoldsTheUsedClustersLogAndBitmap) {
     planned = checked;
     planned.disk = nullptr;
     ASSERT_EQ(resizer::PlanFileSystemChange(planned, checked, params), nullptr);
+    // The checked record tells that least size beforehand.
+    EXPECT_EQ(checked.minimum_size_sectors, planned.fs_size);
     // The resize starts from the checked record too: its counters stand in for a second full scan.
     dst = checked;
     uint8_t changed = 0;

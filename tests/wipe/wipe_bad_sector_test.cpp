@@ -16,6 +16,7 @@
 #include "tests/support/image_area.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
+#include "tests/wipe/bad_sector_run.h"
 
 namespace {
 
@@ -61,33 +62,6 @@ struct bad_sector_case {
     int status;                 // da-driver's exit
     std::vector<std::pair<int, uint64_t>> questions;
 };
-
-// Runs `da-driver` once for each argument line over the image served with the bad sectors, under a
-// loop device of its own; answers the outputs and exit statuses, and the image then holds every byte
-// written. False (with a failure recorded) when the disk could not be made.
-bool run_over_bad_sectors(const temp_dir& dir, const std::string& image, const std::vector<uint64_t>& bad,
-                          const std::vector<uint64_t>& bad_writes, const std::vector<std::string>& arguments,
-                          std::vector<std::string>& outputs, std::vector<int>& statuses) {
-    failing_file served(image, dir / "mnt", bad, bad_writes);
-    if (!served.mounted()) {
-        ADD_FAILURE() << served.reason();
-        return false;
-    }
-    {
-        loop_device loop(served.path());
-        if (!loop.attached() || !make_sysroot(dir / "root", plain_entry(loop.path()))) {
-            ADD_FAILURE() << "no loop device or sysroot: " << loop.reason();
-            return false;
-        }
-        for (const std::string& a : arguments) {
-            int status = -1;
-            outputs.push_back(run_da_driver(dir / "root", a, &status));
-            statuses.push_back(status);
-        }
-    }
-    served.unmount();
-    return true;
-}
 
 TEST(wipe_bad_sectors, only_the_runs_own_reads_ask_and_only_about_the_sectors_that_fail) {
     SKIP_UNLESS_FAILING_FILES();
