@@ -223,6 +223,22 @@ protected:
         FXQFileBrowserItem item(directory.get(), w(name), missing);
         editor->getFileBrowser()->setCurrentItem(&item, TRUE);
     }
+    // A new algorithm of one pass, and that pass in the pass editor.
+    void toOnePassEditor() {
+        chooseExtra(0);
+        editor->passCountValue() = 1;
+        shown();
+        next();
+        selectRows({0});
+        next();
+        ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
+    }
+    // On the save page: a new file of the name in the folder becomes the entry, and Next saves it.
+    void saveNewFileIn(i_dir* folder, const char* name) {
+        FXQFileBrowserItem item(folder, w(name), TRUE);
+        editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+        next();
+    }
     // Answers the next message box with the button, keeping its text.
     void answerBoxWith(FXuint bit) {
         answerer.function = [this, bit] {
@@ -585,13 +601,7 @@ TEST_P(AlgorithmPagesModes, ArrowsMoveThePassKindWithTheFocusAndReturnMakesThePa
 INSTANTIATE_TEST_SUITE_P(ScreenModes, AlgorithmPagesModes, ::testing::Values("640x480x8", "800x600x32"));
 
 TEST_F(AlgorithmPages, APatternThatIsNotHexadecimalIsRefusedWithTheFieldNamed) {
-    chooseExtra(0);
-    editor->passCountValue() = 1;
-    shown();
-    next();
-    selectRows({0});
-    next();
-    ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
+    ASSERT_NO_FATAL_FAILURE(toOnePassEditor());
     editor->passKindValue() = Editor::PASS_FIXED;
     editor->patternTextValue() = w("5G");
     shown();
@@ -700,9 +710,7 @@ TEST_F(AlgorithmPages, ASaveThatCannotWriteIsReportedAndNeverTakenForSuccess) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "needs /dev/full";
     ASSERT_NO_FATAL_FAILURE(toSavePage());
     FullDir full(tmp.path());
-    FXQFileBrowserItem item(&full, w("full.alg"), TRUE);
-    editor->getFileBrowser()->setCurrentItem(&item, TRUE);
-    next();
+    saveNewFileIn(&full, "full.alg");
     EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
     EXPECT_TRUE(find<FXLabel>(wizard, [&](FXLabel* l) { return l->getIcon() == wizard->getStopIcon(); }))
         << "the failure page shows the stop picture";
@@ -738,9 +746,7 @@ TEST_P(AlgorithmPagesOnScreen, ReturnOnTheFailedSavePageGoesBackAndNeverAsksToLe
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "needs /dev/full";
     ASSERT_NO_FATAL_FAILURE(toSavePage());
     FullDir full(tmp.path());
-    FXQFileBrowserItem item(&full, w("full.alg"), TRUE);
-    editor->getFileBrowser()->setCurrentItem(&item, TRUE);
-    next();
+    saveNewFileIn(&full, "full.alg");
     ASSERT_EQ(page(), Editor::PAGE_SAVE_FAILED);
     settle();
     EXPECT_FALSE(wizard->getNextButton()->isEnabled());
@@ -761,13 +767,7 @@ TEST_P(AlgorithmPagesOnScreen, ReturnOnTheFailedSavePageGoesBackAndNeverAsksToLe
 // the area, and follows the size as it changes; the choice's description says the same. The note
 // lies whole on the page.
 TEST_P(AlgorithmPagesOnScreen, TheRandomSizeSaysThatOneByteIsOneValueOverTheWholeArea) {
-    chooseExtra(0);
-    editor->passCountValue() = 1;
-    shown();
-    next();
-    selectRows({0});
-    next();
-    ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
+    ASSERT_NO_FATAL_FAILURE(toOnePassEditor());
     editor->passKindValue() = Editor::PASS_RANDOM;
     editor->patternSizeValue() = 1;
     shown();

@@ -1404,6 +1404,30 @@ protected:
         ASSERT_TRUE(mark_empty_sectors(firstImage));
         WiperWizardRun::SetUp();
     }
+    // The first partition ticked, the after-wipe action given, "Three passes, verified" (0x55, its
+    // inverse 0xAA, random data, a check), and on to the summary.
+    void toSummaryWithThreePasses(FXint afterAction, std::unique_ptr<FXQBrowserItem>& partition) {
+        next();
+        partition = holderAt(STOP_REPORT_FIRST);
+        ASSERT_TRUE(partition);
+        tick(partition.get());
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+        wizard->setAfterWipeAction(afterAction);
+        wizard->notifyCurrentPage();
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+        FXint three = -1;
+        for (FXint i = 0; i < FXint(algorithms.count()); ++i)
+            if (algorithms.findAlgorithm(i + 1) &&
+                algorithms.findAlgorithm(i + 1)->name() == "Three passes, verified")
+                three = i;
+        ASSERT_GE(three, 0);
+        wizard->setSelectedAlgorithm(three);
+        wizard->notifyCurrentPage();
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    }
 };
 
 } // namespace
@@ -1417,26 +1441,8 @@ protected:
 // whole and its text needs no scrolling. With WIPER_TEST_SHOTS set, the box is shot there to look at.
 TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
     constexpr uint64_t first = STOP_REPORT_FIRST, count = STOP_REPORT_COUNT;
-    next();
-    auto partition = holderAt(first);
-    ASSERT_TRUE(partition);
-    tick(partition.get());
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
-    wizard->setAfterWipeAction(1);
-    wizard->notifyCurrentPage();
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
-    FXint three = -1;
-    for (FXint i = 0; i < FXint(algorithms.count()); ++i)
-        if (algorithms.findAlgorithm(i + 1) &&
-            algorithms.findAlgorithm(i + 1)->name() == "Three passes, verified")
-            three = i;
-    ASSERT_GE(three, 0);
-    wizard->setSelectedAlgorithm(three);
-    wizard->notifyCurrentPage();
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    std::unique_ptr<FXQBrowserItem> partition;
+    ASSERT_NO_FATAL_FAILURE(toSummaryWithThreePasses(1, partition));
     ASSERT_EQ(journalLines().size(), 2u) << "the wipe and the delete";
     settle();
 
@@ -1568,25 +1574,9 @@ private:
 // write pass in turn and then the check (it said "Working..." from the first report to the last),
 // and the screen shows the second pass named while the worker is held in it.
 TEST_P(WiperWizardStopReport, ThePhaseLineNamesThePassBeingWrittenOrChecked) {
-    next();
-    auto partition = holderAt(STOP_REPORT_FIRST);
-    ASSERT_TRUE(partition);
-    tick(partition.get());
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
-    wizard->setAfterWipeAction(0); // the wipe alone: its passes are the run's only phases
-    wizard->notifyCurrentPage();
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
-    FXint three = -1;
-    for (FXint i = 0; i < FXint(algorithms.count()); ++i)
-        if (algorithms.findAlgorithm(i + 1) && algorithms.findAlgorithm(i + 1)->name() == "Three passes, verified")
-            three = i;
-    ASSERT_GE(three, 0);
-    wizard->setSelectedAlgorithm(three);
-    wizard->notifyCurrentPage();
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    std::unique_ptr<FXQBrowserItem> partition;
+    // The wipe alone: its passes are the run's only phases.
+    ASSERT_NO_FATAL_FAILURE(toSummaryWithThreePasses(0, partition));
     settle();
 
     ProgressHold hold(9); // in the second pass
