@@ -739,28 +739,43 @@ protected:
     std::string mode() const override { return GetParam(); }
 };
 
-// A save to a full drive ends on the page that says so, whose Next is off: the keys are on Back,
-// the way on (another place, or no file), and Return takes it. (Cancel had them, and Return asked
-// whether to leave the wiper.)
-TEST_P(AlgorithmPagesOnScreen, ReturnOnTheFailedSavePageGoesBackAndNeverAsksToLeave) {
+// A save to a full drive, or a file that cannot be loaded, ends on a page that says so, whose Next
+// is off: the keys are on Back, the way on (another place or file), and Return takes it. (Cancel
+// had them, and Return asked whether to leave the wiper.)
+TEST_P(AlgorithmPagesOnScreen, ReturnOnAFailurePageGoesBackAndNeverAsksToLeave) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "needs /dev/full";
-    ASSERT_NO_FATAL_FAILURE(toSavePage());
-    FullDir full(tmp.path());
-    saveNewFileIn(&full, "full.alg");
-    ASSERT_EQ(page(), Editor::PAGE_SAVE_FAILED);
-    settle();
-    EXPECT_FALSE(wizard->getNextButton()->isEnabled());
-    EXPECT_EQ(wizard->getFocusWindow(), wizard->getBackButton()) << "the keys are not on Back";
-    shoot(std::string("save-failed-") + GetParam() + ".png");
-    ModalAnswer<FXQMessageBox> leave(app.get(), [](FXQMessageBox* box) {
-        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_NO), nullptr);
-        return true;
-    });
-    RawUser user(app.get());
-    user.tap(RUN_KEY_RETURN);
-    settle();
-    EXPECT_EQ(leave.answered(), 0) << "Return asked whether to leave the wiper";
-    EXPECT_EQ(page(), Editor::PAGE_SAVE) << "Return goes back to the place to save in";
+    write_file(tmp / "bad.alg", "[COMMON]\nCP = windows-1252\n\n[Bad]\nwrite = 0x11\nnot a line of an algorithm\n");
+    const struct {
+        const char* name;
+        FXint failed, back;
+    } cases[] = {{"save", Editor::PAGE_SAVE_FAILED, Editor::PAGE_SAVE}, {"load", Editor::PAGE_LOAD_FAILED, Editor::PAGE_LOAD}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newWizard();
+        FullDir full(tmp.path());
+        if (c.failed == Editor::PAGE_SAVE_FAILED) {
+            ASSERT_NO_FATAL_FAILURE(toSavePage());
+            saveNewFileIn(&full, "full.alg");
+        } else {
+            chooseExtra(1);
+            chooseFile("bad.alg");
+            next();
+        }
+        ASSERT_EQ(page(), c.failed);
+        settle();
+        EXPECT_FALSE(wizard->getNextButton()->isEnabled());
+        EXPECT_EQ(wizard->getFocusWindow(), wizard->getBackButton()) << "the keys are not on Back";
+        shoot(std::string(c.name) + "-failed-" + GetParam() + ".png");
+        ModalAnswer<FXQMessageBox> leave(app.get(), [](FXQMessageBox* box) {
+            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_NO), nullptr);
+            return true;
+        });
+        RawUser user(app.get());
+        user.tap(RUN_KEY_RETURN);
+        settle();
+        EXPECT_EQ(leave.answered(), 0) << "Return asked whether to leave the wiper";
+        EXPECT_EQ(page(), c.back) << "Return goes back to choose again";
+    }
 }
 
 // Random data of one byte: the note after the size says that one random value is written all over
