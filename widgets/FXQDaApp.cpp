@@ -61,6 +61,10 @@ void progressForwarder(uint64_t position, uint64_t total) {
     if (FXQDaApp* app = current()) app->operationProgress(position, total);
 }
 
+void passForwarder(int number, int count, bool verify) {
+    if (FXQDaApp* app = current()) app->operationPass(number, count, verify);
+}
+
 bool runForwarder(uint64_t serial, uint64_t currentValue, uint64_t* id) {
     FXQDaApp* app = current();
     return app ? app->executeUserOperation(serial, currentValue, id) : false;
@@ -118,9 +122,11 @@ void FXQDaApp::installEngineHooks() {
     prevRunHook = da_set_run_user_operation_hook(runForwarder);
     prevDeleteHook = da_set_delete_user_operation_hook(deleteForwarder);
     prevWorkHook = da_set_user_operation_work_hook(workForwarder);
+    prevPassHook = set_wipe_pass_hook(passForwarder);
 }
 
 void FXQDaApp::removeEngineHooks() {
+    set_wipe_pass_hook(prevPassHook);
     da_set_user_operation_work_hook(prevWorkHook);
     da_set_delete_user_operation_hook(prevDeleteHook);
     da_set_run_user_operation_hook(prevRunHook);

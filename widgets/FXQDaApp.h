@@ -15,6 +15,7 @@
 #include "widgets/FXQFdiskApp.h"
 
 #include "disks/engine/hooks.h"
+#include "wipe/wipe_hooks.h"
 #include "wipe/wipe_run_report.h"
 
 #include <string>
@@ -90,8 +91,13 @@ public:
     virtual void operationFinished(uint32_t code);
     // A coded message of the engine: the progress dialog closes; kind, code and text are kept.
     virtual void setOperationInfo(uint32_t partitionId, uint8_t kind, uint8_t code, const char* text);
-    // Progress inside the current step of a run.
+    // Progress inside the current step of a run: the bars, and the phase line naming the pass.
     virtual void operationProgress(uint64_t position, uint64_t total);
+    // A wipe of the run begins a pass (write passes and checks counted apart): the phase line
+    // names it from now until the step ends.
+    virtual void operationPass(int number, int count, bool verify);
+    // The phase line for the pass under way; empty outside a wipe's pass.
+    FXWString passPhaseText() const;
 
     // ------------------------------------------------------------ user operations (engine thread)
     // Carries out the registered operation the journal record names; false when there is none.
@@ -208,5 +214,9 @@ private:
     da_run_user_operation_hook_fn prevRunHook = nullptr;
     da_delete_user_operation_hook_fn prevDeleteHook = nullptr;
     da_user_operation_work_hook_fn prevWorkHook = nullptr;
+    wipe_pass_hook_fn prevPassHook = nullptr;
+    // The pass under way (0 passes: none). Written and read on the thread that runs the engine.
+    int passNumber = 0, passCount = 0;
+    bool passVerify = false;
     bool engineStarted = false;
 };

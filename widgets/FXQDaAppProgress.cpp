@@ -13,6 +13,10 @@
 
 namespace {
 
+// The phase line during a wipe's pass ({0} its number among the passes of its kind, {1} how many
+// there are): write passes and checks are counted apart.
+constexpr int WRITE_PASS_TEXT = 1845, CHECK_PASS_TEXT = 1846;
+
 // The end code of the engine's step that applies the partition layout: the bars wait for the next
 // report without a notice.
 constexpr uint32_t APPLY_STEP_END = 79;
@@ -42,6 +46,7 @@ void FXQDaApp::processEngineEvents(uint32_t partitionId, uint64_t position, uint
 
 void FXQDaApp::operationStarted(uint32_t partitionId, uint8_t, uint64_t step, uint64_t steps) {
     carryRunCancel();
+    passCount = 0;
     reportStep(14, partitionId, step, steps);
 }
 
@@ -94,6 +99,7 @@ void FXQDaApp::closeProgress() {
 }
 
 void FXQDaApp::operationFinished(uint32_t code) {
+    passCount = 0;
     if (!pendingDialog) return;
     carryRunCancel();
     FXQPendingDialog* dialog = pendingDialog;
@@ -152,10 +158,28 @@ void FXQDaApp::operationProgress(uint64_t position, uint64_t total) {
     FXuint barPosition = 0, barTotal = 0, overallPosition = 0, overallTotal = 0;
     toBar(position, total, barPosition, barTotal);
     toBar(overall, state.total_work, overallPosition, overallTotal);
+    // Under one hold of the GUI lock: the phase line never shows the bar's plain text between the
+    // two calls.
+    GuiScope gui(this);
     pendingDialog->showProgressBar();
+    if (passCount > 0) pendingDialog->setPhaseText(passPhaseText());
     pendingDialog->setTotal(barTotal);
     pendingDialog->setProgress(barPosition);
     pendingDialog->setOverallProgress(overallPosition);
+}
+
+void FXQDaApp::operationPass(int number, int count, bool verify) {
+    passNumber = number;
+    passCount = count;
+    passVerify = verify;
+    GuiScope gui(this);
+    if (pendingDialog && pendingDialog->shown() && count > 0) pendingDialog->setPhaseText(passPhaseText());
+}
+
+FXWString FXQDaApp::passPhaseText() const {
+    if (passCount <= 0) return FXWString();
+    return fxqformat(passVerify ? CHECK_PASS_TEXT : WRITE_PASS_TEXT,
+                     {icu::Formattable(int32_t(passNumber)), icu::Formattable(int32_t(passCount))});
 }
 
 bool FXQDaApp::stopConfirmed() const {

@@ -329,10 +329,12 @@ void FXQWizardDialog::enterPage(FXQWizardPageInfo* info, FXint id) {
 
 void FXQWizardDialog::focusPage(FXQWizardPageInfo* info) {
     // A page opens with the keyboard on it: on the window its items marked initial, else on the
-    // first one that takes keys, else on Next (or Cancel when Next is off). The window the keys
-    // were on before may have gone with the page left, and nothing would show where they go. A Next
-    // that the page took the default role from (one that starts what cannot be undone) is not
-    // given the keys either: a stray Return must not press it, so they go to Back.
+    // first one that takes keys, else on Next. The window the keys were on before may have gone
+    // with the page left, and nothing would show where they go. A Next that the page took the
+    // default role from (one that starts what cannot be undone) is not given the keys either: a
+    // stray Return must not press it, so they go to Back. Where Next is off (a page that only says
+    // what failed), Back is the way on, and it takes the keys: Return must never ask to leave the
+    // wizard. Cancel takes them only where nothing else can.
     FXWindow* focus = nullptr;
     if (info->packer) focus = initialWindowIn(info->packer);
     if (focus && !(focus->shown() && focus->isEnabled() && focus->canFocus())) focus = nullptr;
@@ -346,12 +348,8 @@ void FXQWizardDialog::focusPage(FXQWizardPageInfo* info) {
                 focus = other;
                 break;
             }
-    if (!focus && nextButton && nextButton->isEnabled()) {
-        if (nextButton->isDefault())
-            focus = nextButton;
-        else if (backButton && backButton->isEnabled())
-            focus = backButton;
-    }
+    if (!focus && nextButton && nextButton->isEnabled() && nextButton->isDefault()) focus = nextButton;
+    if (!focus && backButton && backButton->isEnabled()) focus = backButton;
     if (!focus && cancelButton) focus = cancelButton;
     if (focus) focus->setFocus();
 }

@@ -8,6 +8,7 @@
 #include "disks/physical_sector_zero.h"
 #include "wipe/transfer_queue.h"
 #include "wipe/w_algorithm.h"
+#include "wipe/wipe_hooks.h"
 #include "wipe/wipe_medium.h"
 
 namespace {
@@ -112,6 +113,19 @@ bool simple_wipe::flushPass(uint64_t first) {
     if (flush_to_medium(disk_, first)) return true;
     abort_seen_ = true;
     return false;
+}
+
+void simple_wipe::beginPass(size_t index) {
+    current_pass_ = index;
+    if (index >= passes_.size()) return;
+    const bool verify = passes_[index].verify;
+    int number = 0, count = 0;
+    for (size_t i = 0; i < passes_.size(); ++i) {
+        if (passes_[i].verify != verify) continue;
+        ++count;
+        if (i <= index) ++number;
+    }
+    call_wipe_pass_hook(number, count, verify);
 }
 
 void simple_wipe::passWent(uint64_t first, uint64_t count) {

@@ -102,8 +102,9 @@ protected:
     // Asked between repetitions, never after a range's last block: a stop that comes once a pass
     // has ended stops what follows it, and a stop after the last pass stops nothing.
     bool stopBeforeNextPass();
-    // The pass of passes_ that the next writeRange or verifyRange goes over.
-    void beginPass(size_t index) { current_pass_ = index; }
+    // The pass of passes_ that the next writeRange or verifyRange goes over; the pass hook hears
+    // which one it is.
+    void beginPass(size_t index);
     // Sectors the current pass has gone over.
     void passWent(uint64_t first, uint64_t count);
 

@@ -2,7 +2,9 @@
 #include "wiper/WiperAlgorithmEditor.h"
 
 #include "toolkit/FXButton.h"
+#include "toolkit/FXLabel.h"
 #include "toolkit/FXList.h"
+#include "toolkit/FXSpinner.h"
 #include "toolkit/FXTextField.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQTextView.h"
@@ -28,6 +30,10 @@ constexpr FXuint SPINNER_OPTIONS = 0x1011000;
 constexpr FXuint DESCRIPTION_OPTIONS = 0x3C03;
 // Labels and pictures beside the page's widgets.
 constexpr FXuint STOP_PICTURE_OPTIONS = 0x28C00;
+// The note after the random size: left-justified, centred on the spinner's line.
+constexpr FXuint SIZE_NOTE_OPTIONS = JUSTIFY_LEFT | LAYOUT_CENTER_Y;
+// {0} the random size in bytes.
+constexpr int TEXT_SIZE_NOTE = 1847;
 constexpr int TEXT_NEW_ALGORITHM = 242;
 constexpr int TEXT_BAD_PATTERN = 814; // {0} the text of the pattern field
 constexpr int MAX_PASSES = 100;
@@ -41,6 +47,10 @@ static_assert(wizardWidgetId(0xFF, PATTERN_SIZE_ID) <= WIZARD_WIDGET_ID_LAST, "t
 // One radio button of a group over the variable: caption and description texts by number.
 FXQWizardRadio* radio(FXint id, int caption, int text, FXint* variable) {
     return new FXQWizardRadio(id, fxqtext(caption), fxqtext(text), RADIO_OPTIONS, variable);
+}
+
+FXWString sizeNoteFor(FXint size) {
+    return fxqformat(TEXT_SIZE_NOTE, {icu::Formattable(int32_t(size))});
 }
 
 FXQWizardBaseItem* column(FXQWizardBaseItem* prev, void* data, FXint left, FXint bottom) {
@@ -106,11 +116,17 @@ void WiperAlgorithmEditor::addDefinePages() {
     field->addSubitem(patternField);
     auto* random = column(field, &passKind, 20, 0);
     random->addSubitem(radio(PASS_RANDOM, 253, 254, &passKind));
-    auto* size = column(random, &passKind, 50, 5);
+    // The size in a row with its note: the note follows the value, so that a size of 1 is read as
+    // what it writes (one random byte value over the whole area), not as "blocks".
+    auto* size = new FXQWizardHorizontalItem(random, &passKind, FXWString());
+    size->setPaddings(50, 0, 0, 5);
+    size->setOptions(0x400);
     passSpinner = new FXQWizardSpinner(-1, FXWString(), FXWString(), SPINNER_OPTIONS, &patternSize, 1,
                                        WPATTERN_MAX_RANDOM, 3);
     passSpinner->setId(PATTERN_SIZE_ID);
     size->addSubitem(passSpinner);
+    sizeNote = new FXQWizardStatic(sizeNoteFor(1), nullptr, SIZE_NOTE_OPTIONS);
+    size->addSubitem(sizeNote);
     auto* others = column(size, &passKind, 20, 5);
     inverseChoice = radio(PASS_INVERSE, 250, 251, &passKind);
     verifyChoice = radio(PASS_VERIFY, 259, 260, &passKind);
@@ -271,10 +287,21 @@ void WiperAlgorithmEditor::updateControls(int id) {
         else subitem->disableWidget();
     };
     follow(passSpinner, passKind == PASS_RANDOM);
+    follow(sizeNote, passKind == PASS_RANDOM);
+    if (auto* note = sizeNote ? dynamic_cast<FXLabel*>(sizeNote->getWidget()) : nullptr) {
+        const auto* spinner = dynamic_cast<const FXSpinner*>(passSpinner->getWidget());
+        const FXWString text = sizeNoteFor(spinner ? spinner->getValue() : patternSize);
+        if (note->getText() != text) note->setText(text);
+    }
     follow(patternField, passKind == PASS_FIXED);
     // The first pass can never invert or verify: there is nothing written before it.
     follow(inverseChoice, firstPassNotSelected);
     follow(verifyChoice, firstPassNotSelected);
+}
+
+FXWString WiperAlgorithmEditor::sizeNoteText() const {
+    const auto* note = sizeNote ? dynamic_cast<const FXLabel*>(sizeNote->getWidget()) : nullptr;
+    return note ? note->getText() : FXWString();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -99,6 +99,8 @@ public:
     FXint& patternSizeValue() { return patternSize; }
     FXint& saveChoiceValue() { return saveChoice; }
     FXWString& patternTextValue() { return patternText; }
+    // The note after the random size as it reads now (empty before the page was shown).
+    FXWString sizeNoteText() const;
     FXWString& algorithmNameValue() { return algorithmName; }
     const FXWString& getAlgorithmDescription() const { return algorithmDescription; }
     FXbool isFirstPassSelected() const { return !firstPassNotSelected; }
@@ -179,6 +181,8 @@ private:
     WizardAlgorithmList* passList = nullptr;
     WizardPatternField* patternField = nullptr;
     FXQWizardSpinner* passSpinner = nullptr;
+    // After the random size: what the size means (1 is one byte value over the whole area).
+    FXQWizardBaseSubitem* sizeNote = nullptr;
     FXQWizardBaseSubitem* inverseChoice = nullptr;
     FXQWizardBaseSubitem* verifyChoice = nullptr;
     FXQWizardTextView* descriptionView = nullptr;

@@ -129,6 +129,49 @@ TEST(WipeProgress, ReportsEvery20BlocksAndAtTheEndOfEveryRange) {
     }
 }
 
+namespace {
+
+// The passes a run announced, as "write 1/2" or "check 1/1".
+std::vector<std::string> announced_passes;
+void note_announced_pass(int number, int count, bool verify) {
+    announced_passes.push_back(std::string(verify ? "check " : "write ") + std::to_string(number) + "/" +
+                               std::to_string(count));
+}
+
+} // namespace
+
+// Each pass is announced before its first block, write passes and checks counted apart, every
+// repetition a pass of its own; the alternating passes of a simple wipe are write passes.
+TEST(WipeProgress, EachPassIsAnnouncedWithItsNumberAmongThePassesOfItsKind) {
+    const struct {
+        const char* lines; // empty: a simple wipe of two passes
+        std::vector<std::string> passes;
+    } cases[] = {
+        {"write = 0x55\r\nwrite = !previous\r\nwrite = random, 512\r\nverify = previous\r\n",
+         {"write 1/3", "write 2/3", "write 3/3", "check 1/1"}},
+        {"write = 0x00\r\nverify = previous\r\nwrite = 0xFF, 2\r\nverify = previous\r\n",
+         {"write 1/3", "check 1/2", "write 2/3", "write 3/3", "check 2/2"}},
+        {"write = 0x00\r\n", {"write 1/1"}},
+        {"", {"write 1/2", "write 2/2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        memory_disk disk(300);
+        announced_passes.clear();
+        const wipe_pass_hook_fn previous = set_wipe_pass_hook(note_announced_pass);
+        if (*c.lines) {
+            auto l = algorithm(c.lines);
+            da_algorithm_wipe w(&disk, l->algorithm);
+            EXPECT_TRUE(w.run(0, 200));
+        } else {
+            da_simple_wipe w(&disk, 2);
+            EXPECT_TRUE(w.run(0, 200));
+        }
+        set_wipe_pass_hook(previous);
+        EXPECT_EQ(announced_passes, c.passes);
+    }
+}
+
 // A pass is done when its data is on the medium: the end of its range is reported after the flush,
 // so whoever times a pass from its report counts the flush in it.
 TEST(WipeProgress, AWritePassReportsItsEndOnlyAfterItsFlush) {

@@ -6,6 +6,7 @@
 #include "files/posix_file.h"
 #include "tests/support/test_support.h"
 #include "tests/widgets/app_fixture.h"
+#include "tests/widgets/modal_answer.h"
 #include "tests/widgets/raw_user.h"
 #include "tests/widgets/run_user.h"
 #include "tests/wiper/pass_list_view.h"
@@ -14,6 +15,7 @@
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXRadioButton.h"
 #include "toolkit/FXRootWindow.h"
+#include "toolkit/FXSpinner.h"
 #include "toolkit/FXTopWindow.h"
 #include "widgets/FXQDirTreeList.h"
 #include "widgets/FXQFileBrowser.h"
@@ -220,6 +222,22 @@ protected:
     void chooseFile(const char* name, FXbool missing = FALSE) {
         FXQFileBrowserItem item(directory.get(), w(name), missing);
         editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+    }
+    // A new algorithm of one pass, and that pass in the pass editor.
+    void toOnePassEditor() {
+        chooseExtra(0);
+        editor->passCountValue() = 1;
+        shown();
+        next();
+        selectRows({0});
+        next();
+        ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
+    }
+    // On the save page: a new file of the name in the folder becomes the entry, and Next saves it.
+    void saveNewFileIn(i_dir* folder, const char* name) {
+        FXQFileBrowserItem item(folder, w(name), TRUE);
+        editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+        next();
     }
     // Answers the next message box with the button, keeping its text.
     void answerBoxWith(FXuint bit) {
@@ -583,13 +601,7 @@ TEST_P(AlgorithmPagesModes, ArrowsMoveThePassKindWithTheFocusAndReturnMakesThePa
 INSTANTIATE_TEST_SUITE_P(ScreenModes, AlgorithmPagesModes, ::testing::Values("640x480x8", "800x600x32"));
 
 TEST_F(AlgorithmPages, APatternThatIsNotHexadecimalIsRefusedWithTheFieldNamed) {
-    chooseExtra(0);
-    editor->passCountValue() = 1;
-    shown();
-    next();
-    selectRows({0});
-    next();
-    ASSERT_EQ(page(), Editor::PAGE_PASS_EDITOR);
+    ASSERT_NO_FATAL_FAILURE(toOnePassEditor());
     editor->passKindValue() = Editor::PASS_FIXED;
     editor->patternTextValue() = w("5G");
     shown();
@@ -698,9 +710,7 @@ TEST_F(AlgorithmPages, ASaveThatCannotWriteIsReportedAndNeverTakenForSuccess) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "needs /dev/full";
     ASSERT_NO_FATAL_FAILURE(toSavePage());
     FullDir full(tmp.path());
-    FXQFileBrowserItem item(&full, w("full.alg"), TRUE);
-    editor->getFileBrowser()->setCurrentItem(&item, TRUE);
-    next();
+    saveNewFileIn(&full, "full.alg");
     EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
     EXPECT_TRUE(find<FXLabel>(wizard, [&](FXLabel* l) { return l->getIcon() == wizard->getStopIcon(); }))
         << "the failure page shows the stop picture";
@@ -722,6 +732,85 @@ TEST_F(AlgorithmPages, ASaveThatCannotWriteIsReportedAndNeverTakenForSuccess) {
     EXPECT_EQ(read_file(tmp / "kept.alg"), "the user's algorithm");
     EXPECT_EQ(filesInTemp(), (std::set<std::string>{"kept.alg"}));
 }
+
+// The pages looked at on the screen, in the modes whose pictures are looked at.
+class AlgorithmPagesOnScreen : public AlgorithmPages, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string mode() const override { return GetParam(); }
+};
+
+// A save to a full drive, or a file that cannot be loaded, ends on a page that says so, whose Next
+// is off: the keys are on Back, the way on (another place or file), and Return takes it. (Cancel
+// had them, and Return asked whether to leave the wiper.)
+TEST_P(AlgorithmPagesOnScreen, ReturnOnAFailurePageGoesBackAndNeverAsksToLeave) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "needs /dev/full";
+    write_file(tmp / "bad.alg", "[COMMON]\nCP = windows-1252\n\n[Bad]\nwrite = 0x11\nnot a line of an algorithm\n");
+    const struct {
+        const char* name;
+        FXint failed, back;
+    } cases[] = {{"save", Editor::PAGE_SAVE_FAILED, Editor::PAGE_SAVE}, {"load", Editor::PAGE_LOAD_FAILED, Editor::PAGE_LOAD}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newWizard();
+        FullDir full(tmp.path());
+        if (c.failed == Editor::PAGE_SAVE_FAILED) {
+            ASSERT_NO_FATAL_FAILURE(toSavePage());
+            saveNewFileIn(&full, "full.alg");
+        } else {
+            chooseExtra(1);
+            chooseFile("bad.alg");
+            next();
+        }
+        ASSERT_EQ(page(), c.failed);
+        settle();
+        EXPECT_FALSE(wizard->getNextButton()->isEnabled());
+        EXPECT_EQ(wizard->getFocusWindow(), wizard->getBackButton()) << "the keys are not on Back";
+        shoot(std::string(c.name) + "-failed-" + GetParam() + ".png");
+        ModalAnswer<FXQMessageBox> leave(app.get(), [](FXQMessageBox* box) {
+            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_NO), nullptr);
+            return true;
+        });
+        RawUser user(app.get());
+        user.tap(RUN_KEY_RETURN);
+        settle();
+        EXPECT_EQ(leave.answered(), 0) << "Return asked whether to leave the wiper";
+        EXPECT_EQ(page(), c.back) << "Return goes back to choose again";
+    }
+}
+
+// Random data of one byte: the note after the size says that one random value is written all over
+// the area, and follows the size as it changes; the choice's description says the same. The note
+// lies whole on the page.
+TEST_P(AlgorithmPagesOnScreen, TheRandomSizeSaysThatOneByteIsOneValueOverTheWholeArea) {
+    ASSERT_NO_FATAL_FAILURE(toOnePassEditor());
+    editor->passKindValue() = Editor::PASS_RANDOM;
+    editor->patternSizeValue() = 1;
+    shown();
+    settle();
+    EXPECT_EQ(utf8(editor->sizeNoteText()), "byte: one random value, the same all over the area");
+    FXLabel* note = labelWith(wizard, "one random value");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->shown() && note->isEnabled());
+    EXPECT_GE(note->getWidth(), note->getDefaultWidth()) << "the note is cut";
+    FXint right = note->getX() + note->getWidth();
+    for (FXWindow* w = note->getParent(); w && w != wizard; w = w->getParent()) {
+        EXPECT_LE(right, w->getWidth()) << "the note reaches out of its page";
+        right += w->getX();
+    }
+    const FXQTextView* described = find<FXQTextView>(wizard, [](FXQTextView* v) {
+        return utf8(v->getText()).find("A size of 1 writes one random byte value everywhere.") != std::string::npos;
+    });
+    EXPECT_NE(described, nullptr) << "the description of random data does not say what a size of 1 writes";
+    shoot(std::string("random-size-1-") + GetParam() + ".png");
+
+    auto* spinner = dynamic_cast<FXSpinner*>(find<FXSpinner>(wizard, [](FXSpinner* s) { return s->shown(); }));
+    ASSERT_NE(spinner, nullptr);
+    spinner->setValue(16);
+    settle();
+    EXPECT_EQ(utf8(editor->sizeNoteText()), "bytes, drawn at random and repeated all over the area");
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenModes, AlgorithmPagesOnScreen, ::testing::Values("640x480x8", "800x600x32"));
 
 // A folder that opens for writing but in which no file can be made, with the error a drive gives
 // for it: a folder that refuses new files, or a drive without room for another name.

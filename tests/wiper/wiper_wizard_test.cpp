@@ -8,6 +8,7 @@
 #include "files/formatting.h"
 #include "files/posix_dir.h"
 #include "gr/display.h"
+#include "gr/event_wait.h"
 #include "tests/support/latch.h"
 #include "tests/support/image_area.h"
 #include "tests/support/loop_device.h"
@@ -1403,6 +1404,30 @@ protected:
         ASSERT_TRUE(mark_empty_sectors(firstImage));
         WiperWizardRun::SetUp();
     }
+    // The first partition ticked, the after-wipe action given, "Three passes, verified" (0x55, its
+    // inverse 0xAA, random data, a check), and on to the summary.
+    void toSummaryWithThreePasses(FXint afterAction, std::unique_ptr<FXQBrowserItem>& partition) {
+        next();
+        partition = holderAt(STOP_REPORT_FIRST);
+        ASSERT_TRUE(partition);
+        tick(partition.get());
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+        wizard->setAfterWipeAction(afterAction);
+        wizard->notifyCurrentPage();
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+        FXint three = -1;
+        for (FXint i = 0; i < FXint(algorithms.count()); ++i)
+            if (algorithms.findAlgorithm(i + 1) &&
+                algorithms.findAlgorithm(i + 1)->name() == "Three passes, verified")
+                three = i;
+        ASSERT_GE(three, 0);
+        wizard->setSelectedAlgorithm(three);
+        wizard->notifyCurrentPage();
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    }
 };
 
 } // namespace
@@ -1416,26 +1441,8 @@ protected:
 // whole and its text needs no scrolling. With WIPER_TEST_SHOTS set, the box is shot there to look at.
 TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
     constexpr uint64_t first = STOP_REPORT_FIRST, count = STOP_REPORT_COUNT;
-    next();
-    auto partition = holderAt(first);
-    ASSERT_TRUE(partition);
-    tick(partition.get());
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
-    wizard->setAfterWipeAction(1);
-    wizard->notifyCurrentPage();
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
-    FXint three = -1;
-    for (FXint i = 0; i < FXint(algorithms.count()); ++i)
-        if (algorithms.findAlgorithm(i + 1) &&
-            algorithms.findAlgorithm(i + 1)->name() == "Three passes, verified")
-            three = i;
-    ASSERT_GE(three, 0);
-    wizard->setSelectedAlgorithm(three);
-    wizard->notifyCurrentPage();
-    next();
-    ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    std::unique_ptr<FXQBrowserItem> partition;
+    ASSERT_NO_FATAL_FAILURE(toSummaryWithThreePasses(1, partition));
     ASSERT_EQ(journalLines().size(), 2u) << "the wipe and the delete";
     settle();
 
@@ -1528,6 +1535,84 @@ TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
                          utf8(fxqformat(1785, {name, icu::Formattable("kept")})));
     EXPECT_NE(sfdiskDump(firstImage).find("start=        2048"), std::string::npos)
         << "the partition was deleted";
+}
+
+namespace {
+
+// Every phase line the run's dialog shows at a progress report, each change once: read after the
+// application has handled the report, under the GUI lock.
+class PhaseLines {
+public:
+    PhaseLines() {
+        current_ = this;
+        previous_ = da_set_progress_hook(onProgress);
+    }
+    ~PhaseLines() {
+        da_set_progress_hook(previous_);
+        current_ = nullptr;
+    }
+    std::vector<std::string> lines;
+    FXQDaApp* app = nullptr;
+
+private:
+    static void onProgress(uint64_t position, uint64_t total) {
+        PhaseLines* self = current_;
+        if (self->previous_) self->previous_(position, total);
+        GrLockDisplay();
+        FXQPendingDialog* dialog = self->app ? self->app->getPendingDialog() : nullptr;
+        const std::string line = dialog ? utf8(dialog->getPhaseLabel()->getText()) : std::string();
+        GrUnlockDisplay(false);
+        if (self->lines.empty() || self->lines.back() != line) self->lines.push_back(line);
+    }
+    static inline PhaseLines* current_ = nullptr;
+    da_progress_hook_fn previous_ = nullptr;
+};
+
+} // namespace
+
+// "Three passes, verified" over the first partition, run to its end: the phase line names each
+// write pass in turn and then the check (it said "Working..." from the first report to the last),
+// and the screen shows the second pass named while the worker is held in it.
+TEST_P(WiperWizardStopReport, ThePhaseLineNamesThePassBeingWrittenOrChecked) {
+    std::unique_ptr<FXQBrowserItem> partition;
+    // The wipe alone: its passes are the run's only phases.
+    ASSERT_NO_FATAL_FAILURE(toSummaryWithThreePasses(0, partition));
+    settle();
+
+    ProgressHold hold(9); // in the second pass
+    PhaseLines phases;
+    phases.app = da();
+    std::string heldLine;
+    FXCall look;
+    FXTimer timer = nullptr;
+    look.function = [&] {
+        timer = nullptr;
+        if (FXQPendingDialog* dialog = da()->getPendingDialog();
+            dialog && hold.reached.is_open() && !hold.released.is_open()) {
+            settle();
+            heldLine = utf8(dialog->getPhaseLabel()->getText());
+            shoot(std::string("phase-line-") + GetParam() + ".png");
+            hold.released.open();
+        }
+        timer = app->addTimeout(1, &look);
+    };
+    timer = app->addTimeout(1, &look);
+    RunEndAnswers ends(da());
+    {
+        hang_watchdog watchdog(std::chrono::seconds(120), "the run of three passes and a check");
+        RawUser user(app.get());
+        user.click(wizard->getNextButton());
+    }
+    app->removeTimeout(timer);
+    EXPECT_TRUE(hold.reached.is_open()) << "the run never came to its ninth progress report";
+    EXPECT_EQ(da()->lastRunSummary().result, run_result::success) << run_result_name(da()->lastRunSummary().result);
+    auto n = [](int v) { return icu::Formattable(int32_t(v)); };
+    const std::vector<std::string> expected = {utf8(fxqformat(1845, {n(1), n(3)})), utf8(fxqformat(1845, {n(2), n(3)})),
+                                               utf8(fxqformat(1845, {n(3), n(3)})), utf8(fxqformat(1846, {n(1), n(1)}))};
+    EXPECT_EQ(phases.lines, expected);
+    EXPECT_EQ(expected[1], "Writing pass 2 of 3");
+    EXPECT_EQ(expected[3], "Checking what was written");
+    EXPECT_EQ(heldLine, expected[1]) << "the screen while the second pass was held";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WiperWizardStopReport, ::testing::Values("640x480x8", "800x600x32"));
