@@ -294,7 +294,7 @@ TEST_F(FinishDialogs, ReturnOrSpaceOnATileOpensTheEditor) {
 }
 
 // Disk 1 is claimed whole by what this program does not lay out: a GUID partition table, or a LUKS
-// container (libblkid's name); the viewer runs on the memory display in the mode of the parameter.
+// container labelled SECRET (libblkid's name); the viewer runs on the memory display in the mode of the parameter.
 struct ClaimedDiskCase {
     const char* name;
     const char* tool;
@@ -304,8 +304,12 @@ const ClaimedDiskCase claimedDiskCases[] = {
     {"gpt", "sfdisk", "truncate -s 8M \"$IMG\" && printf 'label: gpt\\nstart=2048,size=4096\\n' | sfdisk -q \"$IMG\""},
     {"luks", "cryptsetup",
      "head -c 32 /dev/urandom > \"$IMG.key\" && truncate -s 16M \"$IMG\" && cryptsetup luksFormat --batch-mode "
-     "--type luks2 --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --key-file \"$IMG.key\" \"$IMG\" >/dev/null 2>&1"},
+     "--type luks2 --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --label SECRET --key-file \"$IMG.key\" \"$IMG\" >/dev/null 2>&1"},
 };
+
+void PrintTo(const ClaimedDiskCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ViewerWords : public FinishDialogs,
                     public ::testing::WithParamInterface<std::tuple<const char*, ClaimedDiskCase>> {
@@ -324,7 +328,6 @@ protected:
 // the w..." and spoke of ticks the view does not have). The wizard's own list keeps the tick's words.
 TEST_P(ViewerWords, AClaimedDiskIsNamedWithoutTicksAndWhole) {
     std::string line1, line2, tip, checkable;
-    bool cut = true;
     ModalAnswer<DAViewer> user(app.get(), [&](DAViewer* v) {
         FXQDaGraphView* map = v->getDiskMap();
         if (map->getNumLines() == 0) return false; // the map fills in at its first layout
@@ -336,9 +339,6 @@ TEST_P(ViewerWords, AClaimedDiskIsNamedWithoutTicksAndWhole) {
             FXWString a, b;
             tile->textLines(map->getFont(), tile->getWidth(), a, b);
             line1 = utf8(a), line2 = utf8(b), tip = utf8(tile->getTipText());
-            // What the whole name needs beside the tile's margins (the tile cuts at width - 16).
-            cut = map->getFont()->getTextWidth(fxqtext(std::string(std::get<1>(GetParam()).name) == "gpt" ? 1831 : 1832)) >
-                  tile->getWidth() - 16;
             // The same area in a document that offers ticks.
             FXQDaBrowser ticks(app.get(), nullptr, 0);
             ticks.setSelectMode(FXQBrowser::SELECT_CHECKS);
@@ -352,11 +352,16 @@ TEST_P(ViewerWords, AClaimedDiskIsNamedWithoutTicksAndWhole) {
     viewer.execute(PLACEMENT_SCREEN);
     ASSERT_EQ(user.answered(), 1);
     ASSERT_FALSE(line1.empty()) << "no tile for the claimed disk";
-    EXPECT_EQ(line1.find("tick"), std::string::npos) << line1;
+    // A labelled volume shows its label above, its name after its size.
+    const std::string named = line1.find("shown as one area") != std::string::npos ? line1 : line2;
+    for (const std::string& line : {line1, line2}) {
+        EXPECT_EQ(line.find("tick"), std::string::npos) << line;
+        EXPECT_EQ(line.find("..."), std::string::npos) << "cut off: " << line;
+    }
     EXPECT_EQ(tip.find("tick"), std::string::npos) << tip;
-    EXPECT_EQ(line1.find("..."), std::string::npos) << "cut off: " << line1;
-    EXPECT_FALSE(cut) << "the name does not fit its tile";
-    EXPECT_NE(line1.find("shown as one area"), std::string::npos) << line1;
+    // Whole: the name's last words are on the tile.
+    ASSERT_GE(named.size(), 19u) << named;
+    EXPECT_EQ(named.substr(named.size() - 19), "(shown as one area)") << named;
     EXPECT_NE(checkable.find("a tick wipes the whole disk"), std::string::npos) << checkable;
 }
 

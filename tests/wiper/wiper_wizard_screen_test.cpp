@@ -311,7 +311,7 @@ TEST_P(WizardScreen, OneMarkPerChosenAreaOverNoText) {
     ASSERT_NE(map, nullptr);
     FXQDaBrowser* browser = wizard->getDiskBrowser();
     const std::vector<FXQDaGraphViewItem*> tiles = lineTiles(map, 0);
-    ASSERT_GE(tiles.size(), 5u);
+    ASSERT_EQ(tiles.size(), 6u) << "the disk, free space, FAT, free space, Linux, free space";
     auto* diskTile = dynamic_cast<FXQDaGraphDiskItem*>(tiles[0]);
     ASSERT_NE(diskTile, nullptr);
     // The map's origin on the screen as the window layer puts it (the shell's frame differs by mode).
@@ -332,7 +332,7 @@ TEST_P(WizardScreen, OneMarkPerChosenAreaOverNoText) {
     };
     const MarkCase cases[] = {
         {"the disk whole", {0}},
-        {"every area one by one", {1, 2, 3, 4}},
+        {"every area one by one: the disk stands for its areas, unmarked", {1, 2, 3, 4, 5}},
         {"two neighbours", {2, 3}},
     };
     for (const MarkCase& c : cases) {
