@@ -16,7 +16,7 @@ The disk map's tile pictures (halves and thirds stacked from the top):
 
   map_holder_back.png         60 x 116 RGBA  partition tile: cream card (enabled), grey card (disabled)
   map_color_bar.png           11 x 11 RGBA   black rounded bar, drawn in the tile's colour
-  map_fs_warning.png          12 x 12 RGBA   red disc with a white cross
+  map_fs_warning.png          12 x 12 RGBA   amber triangle with a dark "!" (unlike either check mark)
   map_cross_mark.png          14 x 12 RGBA   red cross
   map_tick_mark.png           13 x 13 RGBA   green disc with a white tick
   map_free_space_bar.png      9 x 30 RGBA    two halves of a grey gradient bar piece
@@ -115,10 +115,13 @@ def color_bar():
 
 
 def fs_warning():
+    # A warning sign, not a cross: a red cross beside the wizard's red cross mark read as two marks
+    # of choice on one tile.
     c = Canvas(12, 12)
-    c.shape(disc(6, 6, 6), (200, 40, 40, 255))
-    c.shape(segment(3.5, 3.5, 8.5, 8.5, 1), WHITE)
-    c.shape(segment(8.5, 3.5, 3.5, 8.5, 1), WHITE)
+    c.shape(triangle(6, 0, 12, 11.5, 0, 11.5), (170, 110, 0, 255))
+    c.shape(triangle(6, 2.2, 10.4, 10.5, 1.6, 10.5), (250, 200, 40, 255))
+    c.shape(segment(6, 4.6, 6, 7.4, 0.8), (40, 40, 40, 255))
+    c.shape(disc(6, 9.2, 0.8), (40, 40, 40, 255))
     return c
 
 

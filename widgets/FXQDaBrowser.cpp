@@ -291,6 +291,8 @@ FXWString FXQDaBrowser::getItemName(const FXQBrowserItem* item) const {
         return name;
     }
     default:
+        if (const auto* holder = dynamic_cast<const FXQDaHolder*>(da))
+            return holder->shownName((getSelectMode() & SELECT_CHECKS) != 0);
         return column(da, DACOL_NAME);
     }
 }

@@ -6,6 +6,7 @@
 #include "disks/engine/claim_names.h"
 #include "disks/engine/da_codes.h"
 #include "disks/engine/schedule_text.h"
+#include "disks/holder.h"
 #include "files/formatting.h"
 #include "widgets/FXQDaEngine.h"
 
@@ -164,6 +165,7 @@ void FXQDaDisk::clearCache() const {
     letters.remove();
     deviceName.reset();
     model.reset();
+    holdsTable.reset();
 }
 
 void FXQDaDisk::load() const {
@@ -180,10 +182,17 @@ void FXQDaDisk::load() const {
         }
         diskNumber = daQueryChecked(DA_DISK_NUMBER);
         bool seen[26] = {};
+        // A disk something else claims (a GUID table, a volume) carries no table of ours, whatever
+        // sector 0 holds; otherwise its main table tells, read with or without its signature.
+        const std::optional<uint64_t> claim = daQueryChecked(DA_DISK_MBR_STATE);
+        if (claim && *claim != 0) holdsTable = false;
         daExecute(DA_HOLDER, 0);
         for (int n = 0; n < MAX_HOLDERS_WALKED; ++n) {
             daExecute(DA_NEXT_HOLDER, 0);
             if (daQuery(DA_HOLDER) == 0) break;
+            if (claim && *claim == 0 && daQueryFlag(DA_IS_MAIN_TABLE))
+                if (const std::optional<uint64_t> flags = daQueryChecked(DA_HOLDER_FLAGS))
+                    holdsTable = (*flags & HOLDER_NO_SIGNATURE) == 0;
             const std::optional<uint64_t> letter = daQueryChecked(DA_DRIVE_LETTER);
             if (letter && *letter >= 'A' && *letter <= 'Z') seen[*letter - 'A'] = true;
         }

@@ -152,6 +152,9 @@ public:
     std::optional<uint64_t> getBusKind() const { return busKind; }
     // The drive letters of the disk's holders ("C:, D:"); empty without any.
     const FXWString& getLetters() const { return letters; }
+    // Whether the disk carries a partition table of the engine's own (an MBR with its signature)
+    // that nothing else claims the disk over; nothing when the engine could not tell.
+    std::optional<bool> getHoldsTable() const { return holdsTable; }
 
 private:
     FXQDaDisk(const FXQDaDisk&) = default;
@@ -168,6 +171,7 @@ private:
     mutable FXWString letters;
     mutable std::optional<FXWString> deviceName;
     mutable std::optional<FXWString> model;
+    mutable std::optional<bool> holdsTable;
 };
 
 class FXQDaExtended : public FXQDaBrowserItem {
@@ -238,6 +242,10 @@ public:
     // A stretch that a volume libblkid names beside the disk's partition table holds outside the
     // partitions: not free space, and wiped only as that volume's (after load).
     bool claimedBesideTable() const { return claimedByForeign() && !claimsDisk(); }
+    // The area's name as a view shows it (after load). Where the view offers no ticks (the disk
+    // viewer, the editor's open dialog), an area that stands for the whole disk is not named by what
+    // a tick would do to it, only by what it is.
+    FXWString shownName(bool ticksOffered) const;
     // The volume label; empty without one (also when unknown).
     FXWString getLabel() const { return label.value_or(FXWString()); }
     int getSizeUnit() const;
@@ -248,7 +256,7 @@ private:
     void clearCache() const;
     std::optional<double> byteSize() const;
     bool readsAsThisHolder() const;
-    bool nameText(FXWString& out) const;
+    bool nameText(FXWString& out, bool ticksOffered = true) const;
     bool amountText(int column, FXWString& out) const;
 
     uint64_t computerId = 0;

@@ -24,6 +24,11 @@ namespace {
 
 constexpr FXColor TEXT_COLOR = 0xff560000; // dark blue
 constexpr FXint CARD_HEIGHT = 58;
+// The room a disk tile keeps at its right for the check mark (the wider mark and 2 pixels), so
+// that the mark never lies over the disk's number.
+constexpr FXint MARK_ROOM = 16;
+// The file-system warning sits at the colour bar's left; the check mark at its right.
+constexpr FXint WARNING_X = 2;
 
 // The pictures keep their pixels (IMAGE_KEEP): the nine-part drawing reads the edges' colours
 // from them.
@@ -75,6 +80,17 @@ FXWString column(const FXQDaBrowserItem* item, FXint n, bool* ok = nullptr) {
     const bool answered = item && item->getText(n, text);
     if (ok) *ok = answered;
     return answered ? text : FXWString();
+}
+
+// What the tile names the item: a partition by its type column, any other area as its document
+// names it, since what an area that stands for the whole disk is called depends on whether the
+// view offers ticks.
+FXWString tile_name(const FXQDaBrowserItem* item, const FXQDaGraphView* view) {
+    const FXint kind = item ? item->getKind() : 0;
+    FXQDaBrowser* doc = view ? view->getDaDocument() : nullptr;
+    if (!doc || kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL || !dynamic_cast<const FXQDaHolder*>(item))
+        return column(item, 0);
+    return doc->getItemName(item);
 }
 
 } // namespace
@@ -174,13 +190,27 @@ void FXQDaGraphViewItem::drawDecorations(FXDC& dc) {
         dc.setForeground(0);
         dc.drawFocusRectangle(3, 3, width - 9, height - 9);
     }
-    if (isCheckShown() && view->getCheckMark())
-        dc.drawImage(view->getCheckMark(), width - view->getCheckMark()->getWidth() - 2, 2);
+    if (isCheckShown() && view->getCheckMark()) {
+        const FXRectangle mark = markRectangle();
+        dc.drawImage(view->getCheckMark(), mark.x, mark.y);
+    }
+}
+
+FXRectangle FXQDaGraphViewItem::markRectangle() const {
+    FXQDaGraphView* view = graphView();
+    const FXImage* mark = view ? view->getCheckMark() : nullptr;
+    if (!mark) return FXRectangle(0, 0, 0, 0);
+    return FXRectangle(width - mark->getWidth() - 2, 2, mark->getWidth(), mark->getHeight());
 }
 
 FXbool FXQDaGraphViewItem::isCheckShown() const {
     FXQDaGraphView* view = graphView();
-    return view && view->isItemChecked(this);
+    if (!view || !view->isItemChecked(this)) return FALSE;
+    // The disk's own mark stands for all of it.
+    FXQDaBrowser* doc = view->getDaDocument();
+    const FXQDaBrowserItem* disk = getDaItem();
+    while (disk && disk->getKind() != DAITEM_DISK) disk = disk->getParent();
+    return !(doc && disk && disk != getDaItem() && doc->diskCheckKind(disk) == FXQDaBrowser::DISK_CHECKED_WHOLE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -252,8 +282,11 @@ void FXQDaGraphHolderItem::render(FXDC& dc, FXint w, FXint h) {
     const FXint kind = item ? item->getKind() : 0;
     const bool partition = kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL;
     auto* holder = dynamic_cast<const FXQDaHolder*>(item);
-    if (partition && holder && holder->getFsMessageCode().value_or(0) != 0 && images.fsWarning)
-        idc.drawImage(images.fsWarning, 2, (14 - images.fsWarning->getHeight()) / 2 + 1);
+    // The warning only where it leaves the check mark its place: on a narrower tile the two would
+    // lie over each other (the tile's tip still names the problem).
+    if (partition && holder && holder->getFsMessageCode().value_or(0) != 0 && images.fsWarning &&
+        WARNING_X + images.fsWarning->getWidth() + 2 <= w - MARK_ROOM)
+        idc.drawImage(images.fsWarning, WARNING_X, (14 - images.fsWarning->getHeight()) / 2 + 1);
     if (partition) {
         const FXint u = freeBarLength(w);
         if (u > 0 && images.freeSpaceBar) {
@@ -292,9 +325,9 @@ void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& lin
             line1 += u':';
             line1 = shortened(line1, font, w - 16);
         }
-        line2 = column(item, 7) + FXWString(u"  ") + column(item, 0);
+        line2 = column(item, 7) + FXWString(u"  ") + tile_name(item, graphView());
     } else {
-        line1 = shortened(column(item, 0), font, w - 16);
+        line1 = shortened(tile_name(item, graphView()), font, w - 16);
         line2 = column(item, 7);
     }
     line2 = shortened(line2, font, w - 16);
@@ -310,8 +343,8 @@ FXWString FXQDaGraphHolderItem::getTipText() {
     FXWString tip = labelText();
     if (!tip.isEmpty()) tip += u'\n';
     bool ok = false;
-    FXWString name = column(item, 0, &ok);
-    if (ok) tip += name + FXWString(u" ");
+    column(item, 0, &ok);
+    if (ok) tip += tile_name(item, graphView()) + FXWString(u" ");
     FXWString size = column(item, 7, &ok);
     if (ok) tip += size;
     return tip;
@@ -352,7 +385,7 @@ void FXQDaGraphDiskItem::layout() {
     textY = y + (height - fh - row - 9) / 2;
     const FXint w1 = (font ? font->getTextWidth(numberText) : 0) + iw + 9;
     const FXint w2 = font ? font->getTextWidth(sizeText) : 0;
-    tileWidth = std::max(w1, w2) + 10;
+    tileWidth = std::max(w1, w2) + 10 + MARK_ROOM;
     widest_disk_tile = std::max(widest_disk_tile, tileWidth);
     flags &= ~ITEM_DIRTY;
 }
@@ -390,6 +423,17 @@ void FXQDaGraphDiskItem::render(FXDC& dc, FXint w, FXint h) {
     idc.setBackground(back);
     draw_text(idc, tx + iw + 9, ty + (row - fh) / 2 + font->getFontAscent(), numberText);
     draw_text(idc, tx, ty + row + 1 + font->getFontAscent(), sizeText);
+}
+
+FXRectangle FXQDaGraphDiskItem::numberRectangle() const {
+    FXQDaGraphView* view = graphView();
+    const FXFont* font = view ? view->getFont() : nullptr;
+    const FXint fh = font ? font->getFontHeight() : 0;
+    const FXint ih = icon ? icon->getFrameHeight() : 0;
+    const FXint iw = icon ? icon->getWidth() : 0;
+    const FXint row = std::max(fh, ih);
+    const FXint tw = font ? font->getTextWidth(numberText) : 0;
+    return FXRectangle(textX - x + iw + 9, textY - y + (row - fh) / 2, tw, fh);
 }
 
 void FXQDaGraphDiskItem::draw(FXDC& dc, const FXRectangle&) {

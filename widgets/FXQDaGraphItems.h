@@ -9,6 +9,7 @@
 // A picture that cannot be loaded is simply not drawn.
 #pragma once
 
+#include "toolkit/FXRectangle.h"
 #include "toolkit/FXWString.h"
 #include "widgets/FXQBrowserView.h"
 
@@ -62,8 +63,12 @@ public:
     // Whether a rendered image is kept, and how many renders the tile has made (for tests).
     FXbool hasRenderCache() const { return renderCache != nullptr; }
     FXuint getRenderCount() const { return renders; }
-    // Whether the tile shows the check mark.
+    // Whether the tile shows the check mark: one mark per chosen area, so a holder of a disk chosen
+    // whole shows none (the disk's tile has the one mark).
     virtual FXbool isCheckShown() const;
+    // Where the check mark goes, in the tile's own coordinates (empty without a mark picture): its
+    // top right corner, over a holder's colour bar and beside a disk's number, covering no text.
+    FXRectangle markRectangle() const;
 
 protected:
     FXQDaGraphViewItem() = default;
@@ -123,6 +128,8 @@ public:
     FXint getTileWidth() const { return tileWidth; }
     static FXint widestDiskTile();
     const FXWString& getNumberText() const { return numberText; }
+    // Where the number is drawn, in the tile's own coordinates (after layout).
+    FXRectangle numberRectangle() const;
     const FXWString& getSizeText() const { return sizeText; }
 
 protected:

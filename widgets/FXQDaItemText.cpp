@@ -17,6 +17,9 @@ constexpr int TEXT_UNKNOWN = 1463;
 constexpr int TEXT_GUID_TABLE = 1627;
 // A disk that something only libblkid names claims ({0} its name): the same, said of it.
 constexpr int TEXT_FOREIGN_CLAIM = 1628;
+// The same two where no tick is offered: what the view shows of them (one area for the disk).
+constexpr int TEXT_GUID_TABLE_SHOWN = 1831;
+constexpr int TEXT_FOREIGN_CLAIM_SHOWN = 1832;
 // The sectors a volume that libblkid names holds beside the partition table ({0} its name).
 constexpr int TEXT_VOLUME_BESIDE_TABLE = 1790;
 
@@ -121,7 +124,7 @@ bool FXQDaDisk::getText(int column, FXWString& out) const {
 
 // ---- holder ----
 
-bool FXQDaHolder::nameText(FXWString& out) const {
+bool FXQDaHolder::nameText(FXWString& out, bool ticksOffered) const {
     if (itemFlags & DAFLAG_MAIN_TABLE) {
         out = catalogueText(898);
         return true;
@@ -133,7 +136,7 @@ bool FXQDaHolder::nameText(FXWString& out) const {
         case 'D': text = 525; break;
         case 'T': text = 997; break;
         case 'U': text = 445; break;
-        case DISK_CLAIM_GPT: text = TEXT_GUID_TABLE; break;
+        case DISK_CLAIM_GPT: text = ticksOffered ? TEXT_GUID_TABLE : TEXT_GUID_TABLE_SHOWN; break;
         default: break;
         }
         if (text) {
@@ -150,8 +153,10 @@ bool FXQDaHolder::nameText(FXWString& out) const {
         if (claimedVolume()) return fsKind ? (out = fsKindText(*fsKind, fsExt4, fatWidth), true) : unknown(out);
         if (claimedByForeign()) {
             if (!claimType) return unknown(out);
-            out = fxqformat(claimedBesideTable() ? TEXT_VOLUME_BESIDE_TABLE : TEXT_FOREIGN_CLAIM,
-                            {icu::Formattable(*claimType)});
+            const int text = claimedBesideTable() ? TEXT_VOLUME_BESIDE_TABLE
+                             : ticksOffered       ? TEXT_FOREIGN_CLAIM
+                                                  : TEXT_FOREIGN_CLAIM_SHOWN;
+            out = fxqformat(text, {icu::Formattable(*claimType)});
             return true;
         }
         if (!typeByte || *typeByte > 0xFF) return unknown(out);
@@ -165,6 +170,14 @@ bool FXQDaHolder::nameText(FXWString& out) const {
     default:
         return unknown(out);
     }
+}
+
+FXWString FXQDaHolder::shownName(bool ticksOffered) const {
+    load();
+    FXWString out;
+    if (itemFlags & DAFLAG_GONE) unknown(out);
+    else nameText(out, ticksOffered);
+    return out;
 }
 
 // Columns 8 to 11: shown only for a file system in use, and only from a consistent pair of amounts.

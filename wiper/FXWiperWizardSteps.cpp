@@ -21,8 +21,10 @@
 
 namespace {
 
-// The summary's note on a disk all of whose holders are chosen ({0} the disk's number).
-constexpr int WHOLE_DISK_NOTE = 1539;
+// The summary's note on a disk all of whose holders are chosen ({0} the disk's number): one for a
+// disk with a partition table, which the wipe keeps, one for a disk without, where there is none to
+// speak of.
+constexpr int WHOLE_DISK_NOTE = 1539, WHOLE_DISK_NO_TABLE_NOTE = 1830;
 // The summary's note on an ext4 partition formatted again ({0} its first sector, {1} its disk's
 // number, {2} the file system it gets).
 constexpr int EXT4_FORMAT_NOTE = 1537;
@@ -85,7 +87,8 @@ FXWString FXWiperWizard::wholeDiskNotes() const {
         if (disk) disk->load();
         const int32_t number = disk && disk->getDiskNumber() ? int32_t(*disk->getDiskNumber()) : 0;
         if (!notes.isEmpty()) notes += FXWString("\n");
-        notes += fxqformat(WHOLE_DISK_NOTE, {icu::Formattable(number)});
+        const bool table = !disk || disk->getHoldsTable().value_or(true);
+        notes += fxqformat(table ? WHOLE_DISK_NOTE : WHOLE_DISK_NO_TABLE_NOTE, {icu::Formattable(number)});
     }
     return notes;
 }

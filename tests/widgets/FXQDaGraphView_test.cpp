@@ -248,6 +248,7 @@ TEST_F(DiskMapTest, AGuidTableOrAForeignVolumeSaysThatATickWipesTheWholeDisk) {
                           shell_quote(dir / "btrfs.img") + " >/dev/null 2>&1"),
               0);
     machine({dir / "gpt.img", dir / "btrfs.img"});
+    doc->setSelectMode(FXQBrowser::SELECT_CHECKS); // ticks, as on the wizard's map
     map(600);
     FXQDaGraphHolderItem* table = dynamic_cast<FXQDaGraphHolderItem*>(tileAt(0, 1));
     FXQDaGraphHolderItem* volume = dynamic_cast<FXQDaGraphHolderItem*>(tileAt(1, 0));
@@ -260,6 +261,14 @@ TEST_F(DiskMapTest, AGuidTableOrAForeignVolumeSaysThatATickWipesTheWholeDisk) {
     EXPECT_EQ(utf8(line1), "btrdata");
     EXPECT_NE(utf8(line2).find("MB  Btrfs volume (not handled here): a tick wipes the whole disk"), std::string::npos)
         << utf8(line2);
+    // A map without ticks (the disk viewer's) names them by what it shows, and nothing of a tick.
+    doc->setSelectMode(FXQBrowser::SELECT_SINGLE);
+    table->textLines(view->getFont(), table->getWidth(), line1, line2);
+    EXPECT_EQ(utf8(line1), "GUID partition table (shown as one area)");
+    volume->textLines(view->getFont(), volume->getWidth(), line1, line2);
+    EXPECT_NE(utf8(line2).find("MB  Btrfs volume (shown as one area)"), std::string::npos) << utf8(line2);
+    EXPECT_EQ(utf8(volume->getTipText()).find("tick"), std::string::npos) << utf8(volume->getTipText());
+    doc->setSelectMode(FXQBrowser::SELECT_CHECKS);
     if (const char* folder = std::getenv("WIPER_TEST_SHOTS")) {
         paintAll();
         GrScreenshotTo((std::string(folder) + "/disk-map.png").c_str());

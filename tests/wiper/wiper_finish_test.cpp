@@ -26,6 +26,9 @@
 #include "wiper/wiper_de_specimen.h"
 #include "wiper/wiper_de_window.h"
 
+#include "toolkit/FXFont.h"
+#include "widgets/FXQDaGraphItems.h"
+
 #include <functional>
 #include <memory>
 #include <set>
@@ -49,12 +52,16 @@ protected:
         if (const char* tool = da_machine_missing_tool()) GTEST_SKIP() << "needs " << tool;
         useApp<QuietApp>();
         std::string why;
-        ASSERT_TRUE(m.build(why)) << why;
+        prepareFirstDisk();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(m.build(why, firstImage)) << why;
         de_init(app.get(), &wiper_de_specimen);
         before = read_file(m.disk) + read_file(m.empty);
     }
+    // A test that puts an image of its own in as disk 1 makes it here (firstImage).
+    virtual void prepareFirstDisk() {}
     void TearDown() override {
-        if (!IsSkipped()) {
+        if (!IsSkipped() && built()) {
             de_done();
             if (!HasFatalFailure()) {
                 EXPECT_EQ(read_file(m.disk) + read_file(m.empty), before) << "an image changed";
@@ -70,7 +77,9 @@ protected:
         ASSERT_NE(button, nullptr);
         button->getTarget()->handle(button, FXSEL(SEL_COMMAND, button->getSelector()), nullptr);
     }
+    bool built() const { return m.scope != nullptr; }
     machine m;
+    std::string firstImage;
     std::string before;
 };
 
@@ -283,5 +292,87 @@ TEST_F(FinishDialogs, ReturnOrSpaceOnATileOpensTheEditor) {
     EXPECT_EQ(title, utf8(fxqtext(86)));
     EXPECT_NE(text.find("sector editor"), std::string::npos) << text;
 }
+
+// Disk 1 is claimed whole by what this program does not lay out: a GUID partition table, or a LUKS
+// container labelled SECRET (libblkid's name); the viewer runs on the memory display in the mode of the parameter.
+struct ClaimedDiskCase {
+    const char* name;
+    const char* tool;
+    const char* make; // a shell command making $IMG
+};
+const ClaimedDiskCase claimedDiskCases[] = {
+    {"gpt", "sfdisk", "truncate -s 8M \"$IMG\" && printf 'label: gpt\\nstart=2048,size=4096\\n' | sfdisk -q \"$IMG\""},
+    {"luks", "cryptsetup",
+     "head -c 32 /dev/urandom > \"$IMG.key\" && truncate -s 16M \"$IMG\" && cryptsetup luksFormat --batch-mode "
+     "--type luks2 --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --label SECRET --key-file \"$IMG.key\" \"$IMG\" >/dev/null 2>&1"},
+};
+
+void PrintTo(const ClaimedDiskCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ViewerWords : public FinishDialogs,
+                    public ::testing::WithParamInterface<std::tuple<const char*, ClaimedDiskCase>> {
+protected:
+    std::string mode() const override { return std::get<0>(GetParam()); }
+    void prepareFirstDisk() override {
+        const ClaimedDiskCase& c = std::get<1>(GetParam());
+        if (!have_tool(c.tool)) GTEST_SKIP() << "needs " << c.tool;
+        firstImage = m.dir / (std::string(c.name) + ".img");
+        ASSERT_EQ(run_command("IMG=" + shell_quote(firstImage) + "; " + c.make), 0);
+    }
+};
+
+// The viewer offers no ticks: the area that stands for a claimed disk says what the view shows of
+// it, whole on its tile in every mode, and nothing of a tick (its words were cut off at "a tick wipes
+// the w..." and spoke of ticks the view does not have). The wizard's own list keeps the tick's words.
+TEST_P(ViewerWords, AClaimedDiskIsNamedWithoutTicksAndWhole) {
+    std::string line1, line2, tip, checkable;
+    ModalAnswer<DAViewer> user(app.get(), [&](DAViewer* v) {
+        FXQDaGraphView* map = v->getDiskMap();
+        if (map->getNumLines() == 0) return false; // the map fills in at its first layout
+        std::vector<FXQBrowserViewItem*> items;
+        mapItems(map->getLine(0), items);
+        for (FXQBrowserViewItem* item : items) {
+            auto* tile = dynamic_cast<FXQDaGraphHolderItem*>(item);
+            if (!tile) continue;
+            FXWString a, b;
+            tile->textLines(map->getFont(), tile->getWidth(), a, b);
+            line1 = utf8(a), line2 = utf8(b), tip = utf8(tile->getTipText());
+            // The same area in a document that offers ticks.
+            FXQDaBrowser ticks(app.get(), nullptr, 0);
+            ticks.setSelectMode(FXQBrowser::SELECT_CHECKS);
+            checkable = utf8(ticks.getItemName(tile->getBrowserItem()));
+        }
+        shoot(std::string("viewer-") + std::get<1>(GetParam()).name + "-" + mode() + ".png");
+        press(buttonFor(v, FXDialogBox::ID_ACCEPT));
+        return true;
+    });
+    DAViewer viewer(app->getRootWindow());
+    viewer.execute(PLACEMENT_SCREEN);
+    ASSERT_EQ(user.answered(), 1);
+    ASSERT_FALSE(line1.empty()) << "no tile for the claimed disk";
+    // A labelled volume shows its label above, its name after its size.
+    const std::string named = line1.find("shown as one area") != std::string::npos ? line1 : line2;
+    for (const std::string& line : {line1, line2}) {
+        EXPECT_EQ(line.find("tick"), std::string::npos) << line;
+        EXPECT_EQ(line.find("..."), std::string::npos) << "cut off: " << line;
+    }
+    EXPECT_EQ(tip.find("tick"), std::string::npos) << tip;
+    // Whole: the name's last words are on the tile.
+    ASSERT_GE(named.size(), 19u) << named;
+    EXPECT_EQ(named.substr(named.size() - 19), "(shown as one area)") << named;
+    EXPECT_NE(checkable.find("a tick wipes the whole disk"), std::string::npos) << checkable;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ViewerWords,
+                         ::testing::Combine(::testing::Values("640x480x8", "800x600x32"),
+                                            ::testing::ValuesIn(claimedDiskCases)),
+                         [](const auto& info) {
+                             std::string name = std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                             for (char& ch : name)
+                                 if (ch == 'x') ch = '_';
+                             return name;
+                         });
 
 } // namespace

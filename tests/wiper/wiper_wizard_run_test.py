@@ -36,9 +36,9 @@ LAYOUTS = [("a.img", 8, "label: dos\nstart=2048, size=4096, type=83\nstart=10240
 # Where things are on the 800x600 screen (the wizard is centred, 600 x 440): the disk map's tiles
 # (disk 1's line above disk 2's) and the wizard's buttons, and the after-wipe page's radios.
 DISK2_TILE = (135, 255)
-PART1_TILE = (255, 205)  # primary at 2048
-FREE_TILE = (430, 205)   # the free region between the primaries
-PART2_TILE = (550, 205)  # primary at 10240
+PART1_TILE = (315, 205)  # primary at 2048
+FREE_TILE = (435, 205)   # the free region between the primaries
+PART2_TILE = (555, 205)  # primary at 10240
 BACK, NEXT, CANCEL = (505, 504), (575, 504), (655, 504)
 DELETE_RADIO = (166, 221)
 # The algorithm page's box, and the second entry of its dropped list: the algorithm numbered 2.

@@ -293,6 +293,90 @@ TEST_P(WizardScreen, TilesAreDrawnWhole) {
     EXPECT_TRUE(sawFreeBar) << "no partition reported what it uses";
 }
 
+// A pixel of the red cross mark (and of nothing else a tile's top shows: the colour bars are green,
+// yellow, blue or grey, the file-system warning amber).
+bool crossRed(FXColor c) {
+    return FXREDVAL(c) > 150 && FXGREENVAL(c) < 90 && FXBLUEVAL(c) < 90;
+}
+
+// One mark per chosen area, where it covers no text: a disk ticked whole shows the one mark on its
+// own tile, beside its number (it was drawn over the number, with a second red cross on each tile of
+// the line); ticked partitions and free areas each show one, in their colour bar above their text
+// and apart from each other, the file-system warning of a partition included. Geometry first, then
+// the screen's red pixels: only inside the marks' rectangles.
+TEST_P(WizardScreen, OneMarkPerChosenAreaOverNoText) {
+    start(1);
+    next();
+    FXQDaGraphView* map = diskMap();
+    ASSERT_NE(map, nullptr);
+    FXQDaBrowser* browser = wizard->getDiskBrowser();
+    const std::vector<FXQDaGraphViewItem*> tiles = lineTiles(map, 0);
+    ASSERT_EQ(tiles.size(), 6u) << "the disk, free space, FAT, free space, Linux, free space";
+    auto* diskTile = dynamic_cast<FXQDaGraphDiskItem*>(tiles[0]);
+    ASSERT_NE(diskTile, nullptr);
+    // The map's origin on the screen as the window layer puts it (the shell's frame differs by mode).
+    FXint mx = 0, my = 0;
+    map->translateCoordinatesTo(mx, my, app->getRootWindow(), 0, 0);
+    // A tile's rectangle (in its own coordinates) on the screen.
+    auto onScreen = [&](FXQDaGraphViewItem* tile, FXRectangle r) {
+        FXlong ox = 0, oy = 0;
+        tile->offsetToView(ox, oy);
+        return FXRectangle(mx + FXint(ox) + r.x, my + FXint(oy) + r.y, r.w, r.h);
+    };
+    auto overlaps = [](FXRectangle a, FXRectangle b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    struct MarkCase {
+        const char* what;
+        std::vector<size_t> ticked; // tiles ticked, 0 the disk
+    };
+    const MarkCase cases[] = {
+        {"the disk whole", {0}},
+        {"every area one by one: the disk stands for its areas, unmarked", {1, 2, 3, 4, 5}},
+        {"two neighbours", {2, 3}},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i : c.ticked) browser->toggleCheck(tiles[i]->getBrowserItem(), 0, TRUE);
+        settle();
+        std::vector<FXRectangle> marks;
+        for (FXQDaGraphViewItem* tile : tiles)
+            if (tile->isCheckShown()) marks.push_back(onScreen(tile, tile->markRectangle()));
+        EXPECT_EQ(marks.size(), c.ticked.size()) << "one mark per chosen area";
+        const FXRectangle number = onScreen(diskTile, diskTile->numberRectangle());
+        ASSERT_FALSE(number.empty());
+        for (size_t i = 0; i < marks.size(); ++i) {
+            ASSERT_FALSE(marks[i].empty());
+            EXPECT_FALSE(overlaps(marks[i], number)) << "a mark over the disk's number";
+            for (size_t j = i + 1; j < marks.size(); ++j) EXPECT_FALSE(overlaps(marks[i], marks[j])) << i << " " << j;
+        }
+        for (size_t i = 1; i < tiles.size(); ++i) {
+            // A holder's texts are clipped below row 19: its mark stays above them.
+            const FXRectangle mark = tiles[i]->markRectangle();
+            EXPECT_LE(mark.y + mark.h, 19) << "tile " << i;
+        }
+        const ScreenShot shot = shoot();
+        for (FXQDaGraphViewItem* tile : tiles) {
+            const FXRectangle whole = onScreen(tile, FXRectangle(0, 0, tile->getWidth(), tile->getHeight()));
+            const FXRectangle mark = onScreen(tile, tile->markRectangle());
+            int inside = 0, outside = 0;
+            for (FXint y = whole.y; y < whole.y + whole.h - 6; ++y) // the selection strip is red too
+                for (FXint x = whole.x; x < whole.x + whole.w; ++x) {
+                    if (!crossRed(shot.at(x, y))) continue;
+                    const bool in = x >= mark.x && x < mark.x + mark.w && y >= mark.y && y < mark.y + mark.h;
+                    (in ? inside : outside) += 1;
+                }
+            EXPECT_EQ(outside, 0) << "red outside the mark of tile at " << whole.x << "," << whole.y;
+            EXPECT_EQ(inside > 0, bool(tile->isCheckShown())) << "tile at " << whole.x << "," << whole.y;
+        }
+        shoot(); // the picture, under WIPER_TEST_SHOTS, to look at
+        if (const char* shots = std::getenv("WIPER_TEST_SHOTS"))
+            GrScreenshotTo((std::string(shots) + "/marks-" + GetParam() + "-" + std::to_string(&c - cases) + ".png").c_str());
+        browser->getChecked().clear(TRUE);
+        settle();
+    }
+}
+
 // The window the keyboard is on, searched from the wizard down the focus chain.
 FXWindow* focusedWindow(FXWindow* top) {
     FXWindow* w = top;

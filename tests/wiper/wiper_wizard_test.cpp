@@ -565,6 +565,37 @@ TEST_F(WiperWizard, CheckMarksFollowDisksAndTheirPartitions) {
     EXPECT_EQ(wizard->getNextPage(FXWiperWizard::PAGE_DISKS), FXWiperWizard::PAGE_AFTER_WIPE);
 }
 
+// The summary's note on a disk all of whose areas are chosen one by one says what the wipe keeps of
+// that disk: its partition tables and first track where it has a table (disk 1, an MBR), its first
+// track alone where it has none (disk 2, empty: a note that spoke of its tables said what is not).
+TEST_F(WiperWizard, TheWholeDiskNoteSpeaksOfTablesOnlyWhereTheDiskHasOne) {
+    struct NoteCase {
+        int disk;
+        bool table;
+    };
+    next();
+    FXQDaBrowser* browser = wizard->getDiskBrowser();
+    for (const NoteCase c : {NoteCase{1, true}, NoteCase{2, false}}) {
+        SCOPED_TRACE("disk " + std::to_string(c.disk));
+        auto d = disk(c.disk);
+        ASSERT_TRUE(d);
+        std::unique_ptr<FXQBrowser::iterator> it(browser->createIterator(d.get()));
+        ASSERT_TRUE(it->isValid());
+        std::unique_ptr<FXQBrowserItem> area(it->getItem()->copy());
+        // The whole disk, then one area out and in again: the disk stands for its areas.
+        tick(d.get());
+        tick(area.get());
+        tick(area.get());
+        ASSERT_EQ(browser->diskCheckKind(d.get()), FXQDaBrowser::DISK_CHECKED_BY_HOLDERS);
+        const std::string notes = utf8(wizard->wholeDiskNotes());
+        EXPECT_NE(notes.find("disk " + std::to_string(c.disk) + " "), std::string::npos) << notes;
+        EXPECT_NE(notes.find("first track"), std::string::npos) << notes;
+        EXPECT_EQ(notes.find("table") != std::string::npos, c.table) << notes;
+        tick(d.get()); // the checked disk's tick takes it out with its areas
+        ASSERT_EQ(browser->getChecked().count(), 0);
+    }
+}
+
 TEST_F(WiperWizard, AHolderTheEngineCannotSelectAsChosenQueuesNothing) {
     auto item = holderAt(2048);
     ASSERT_TRUE(item);
