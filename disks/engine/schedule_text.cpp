@@ -100,8 +100,8 @@ side read_side(bool after) {
         }
     }
     s.kind_name = fsKindName(int32_t(s.kind), uint32_t(s.fat_bits == 12 ? 12 : 16), s.ext4);
-    // A step names the partition as the wipe's description does: by what it holds, else its type.
     s.type_text = partitionTypeText(uint8_t(s.type));
+    // A step names the partition as the wipe's description does: by what it holds, else its type.
     s.name_words = partitionNameWords(uint8_t(s.type), s.kind ? s.kind_name : FXWString());
     if (is_drive_letter(s.letter)) {
         const char16_t text[] = {char16_t(s.letter), u':', 0};

@@ -94,14 +94,14 @@ std::string schedule_words_missing_tool(const std::string& tools) {
     return {};
 }
 
-struct sfdisk_partition {
+struct schedule_words_part {
     uint64_t start = 0, size = 0;
 };
 
 // The partitions sfdisk reads in the image, in table order: sfdisk is the oracle for where they lie.
-std::vector<sfdisk_partition> schedule_words_partitions(const std::string& image) {
+std::vector<schedule_words_part> schedule_words_partitions(const std::string& image) {
     const std::string json = command_output("sfdisk -J " + shell_quote(image));
-    std::vector<sfdisk_partition> out;
+    std::vector<schedule_words_part> out;
     const std::regex entry(R"re("start":\s*(\d+),\s*"size":\s*(\d+))re");
     for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
         out.push_back({std::stoull((*it)[1]), std::stoull((*it)[2])});
@@ -157,7 +157,7 @@ TEST(schedule_words, areas_are_named_plainly_with_one_size_and_passes_and_checks
         ASSERT_EQ(run_command("truncate -s " + std::to_string(c.mib) + "M " + shell_quote(image) + " && printf '%s' " +
                               shell_quote(c.table) + " | sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
                   0);
-        const std::vector<sfdisk_partition> parts = schedule_words_partitions(image);
+        const std::vector<schedule_words_part> parts = schedule_words_partitions(image);
         ASSERT_FALSE(parts.empty());
         if (*c.fill) {
             const std::string part = dir / "part.img";
@@ -193,10 +193,10 @@ TEST(schedule_words, areas_are_named_plainly_with_one_size_and_passes_and_checks
         std::smatch at_match;
         const std::string wipe = c.wipe;
         const bool partition_wipe = std::regex_search(wipe, at_match, std::regex(R"(--at (\d+))"));
-        sfdisk_partition area = parts[0];
+        schedule_words_part area = parts[0];
         if (partition_wipe) {
             const uint64_t at = std::stoull(at_match[1]);
-            for (const sfdisk_partition& p : parts)
+            for (const schedule_words_part& p : parts)
                 if (at >= p.start && at < p.start + p.size) area = p;
         }
         const std::string size = schedule_words_size(area.size);
