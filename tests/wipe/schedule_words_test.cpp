@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "disks/engine/area_words.h"
 #include "disks/partition_types.h"
+#include "files/catalogue.h"
 #include "files/formatting.h"
 #include "tests/disks/driver_run.h"
 #include "tests/support/test_support.h"
@@ -243,4 +245,38 @@ TEST(schedule_words, areas_are_named_plainly_with_one_size_and_passes_and_checks
             for (auto it = std::sregex_iterator(line.begin(), line.end(), sizes); it != std::sregex_iterator(); ++it)
                 EXPECT_EQ(it->str(), schedule_words_size(area.size)) << line;
     }
+}
+
+// The counted words themselves, for the counts the made disks above do not all reach (one sector
+// on a side, several checks).
+TEST(schedule_words, passes_checks_and_unused_sectors_are_counted_in_words) {
+    ASSERT_EQ(load_message_catalogue(), catalogue_status::ok) << "the catalogue beside the test program";
+    struct counted {
+        FXWString text;
+        const char* said;
+    };
+    const FXWString size = FXWString(u"8 MB");
+    const counted cases[] = {
+        {passesText(1, 0), "1 pass"},
+        {passesText(1, 1), "1 pass and a check"},
+        {passesText(3, 1), "3 passes and a check"},
+        {passesText(2, 2), "2 passes and 2 checks"},
+        {slackText(size, 0, 0), "8 MB"},
+        {slackText(size, 17, 0), "8 MB, with the 17 unused sectors before it"},
+        {slackText(size, 0, 1), "8 MB, with the unused sector after it"},
+        {slackText(size, 1, 1), "8 MB, with the unused sector before it and the one after it"},
+        {slackText(size, 17, 304), "8 MB, with the 17 unused sectors before it and the 304 after it"},
+        {guidPartitionTypeText("0fc63daf-8483-4772-8e79-3d69d8477de4"), "Linux data"},
+        {guidPartitionTypeText("C12A7328-F81F-11D2-BA4B-00A0C93EC93B"), "EFI system"},
+        {guidPartitionTypeText("12345678-1234-1234-1234-123456789ABC"), "unknown type"},
+        {plainPartitionTypeText(0x07), "NTFS or exFAT"},
+        {plainPartitionTypeText(0xCD), ""},
+        {partitionTypeWords(0xCD), "type 0xCD"},
+        {partitionNameWords(0x0C, FXWString(u"FAT12")), "FAT12"},
+        {partitionWords(0xCD, FXWString(), FXWString(), size).details, "type 0xCD, no file system found, 8 MB"},
+        {partitionWords(0x82, FXWString(), FXWString(), size).details, "no file system found, 8 MB"},
+        {partitionWords(0x0C, FXWString(u"FAT12"), FXWString(u"STICK"), size).details, "“STICK”, 8 MB"},
+    };
+    for (const counted& c : cases)
+        EXPECT_EQ(schedule_words_utf8(c.text), c.said);
 }
