@@ -188,6 +188,10 @@ std::vector<foreign_partition> partitions_of(blkid_probe probe, int fd, const st
             bounded_partition(uint64_t(first), uint64_t(size), name ? std::string(name, strnlen(name, 4096)) : "", units);
         if (!entry) continue;
         entry->number = uint32_t(std::max(blkid_partition_get_partno(p), 0));
+        // The type says what the entry is for where nothing is found inside; only a GUID is kept
+        // (other tables' types are numbers, and the engine reads MBR types itself).
+        if (const char* guid = blkid_partition_get_type_string(p); guid && strnlen(guid, 37) == 36)
+            entry->type_guid = guid;
         probe_range(fd, entry->first * 512, entry->count * 512, disk.sectorSize(), *entry);
         out.push_back(std::move(*entry));
     }

@@ -31,6 +31,7 @@ struct foreign_partition {
     std::string name;              // the table's name for it (bounded as a label); empty without one
     std::string type;              // what libblkid finds inside ("ext4", "vfat"); empty for nothing known
     std::string label;             // that volume's label
+    std::string type_guid;         // a GUID table's type of the entry, as text; empty in other tables
     bool operator==(const foreign_partition&) const = default;
 };
 

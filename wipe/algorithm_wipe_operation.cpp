@@ -9,6 +9,7 @@
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/engine/area_words.h"
 #include "disks/engine/claim_names.h"
 #include "disks/engine/da.h"
 #include "disks/engine/schedule_text.h"
@@ -107,6 +108,8 @@ public:
             if (da_query(DA_ACTIVE)) flags_ |= WIPE_ITEM_ACTIVE;
             if (da_query(DA_HIDE_STATE)) flags_ |= WIPE_ITEM_HIDDEN;
             const uint8_t type = uint8_t(da_query(DA_PARTITION_TYPE));
+            type_ = type;
+            has_file_system_ = da_query(DA_FS_KIND) != 0;
             const char* name = partition_type_name(type);
             column0_ = name ? FXWString(name) : catalogue_text(1463);
             column5_ = fs_kind_name();
@@ -142,6 +145,8 @@ public:
     }
     bool claimsDisk() const override { return claims_disk_; }
     bool besideTable() const override { return beside_table_; }
+    uint8_t partitionType() const override { return type_; }
+    bool hasFileSystem() const override { return has_file_system_; }
 
 private:
     // What libblkid named on the disk, as the engine keeps it.
@@ -186,6 +191,8 @@ private:
     uint32_t computer_id_ = 0, disk_id_ = 0, disk_number_ = 0, partition_id_ = 0, sector_size_ = 512;
     uint64_t first_ = 0, size_ = 0;
     uint8_t flags_ = 0;
+    uint8_t type_ = 0;
+    bool has_file_system_ = false;
     FXWString column0_, column3_, column5_;
 };
 
@@ -333,6 +340,26 @@ uint64_t AlgorithmWipeOperation::amountOfWork() {
     return algorithm_ ? uint64_t(std::max(algorithm_->totalRepetitions(), 0)) * count_ : 0;
 }
 
+FXWString AlgorithmWipeOperation::sizeWords() const {
+    const wipe_target_item* item = item_.get();
+    const uint64_t sector_size = item && item->sectorSize() ? item->sectorSize() : 512;
+    if (!partition_only_) return areaSizeText(count_ * sector_size);
+    // The area as the map lists it, by the same size there and here; the sectors beside it that
+    // belong to no area and that the wipe writes too are counted apart, so that neither the size nor
+    // the sectors said are mistaken for the other.
+    const uint64_t end = first_ + count_, target_end = target_first_ + target_count_;
+    const uint64_t before = target_first_ > first_ ? target_first_ - first_ : 0;
+    const uint64_t after = end > target_end ? end - target_end : 0;
+    return slackText(areaSizeText(target_count_ * sector_size), before, after);
+}
+
+partition_words AlgorithmWipeOperation::partitionNaming() const {
+    const wipe_target_item* item = item_.get();
+    if (!item) return {};
+    return partitionWords(item->partitionType(), item->hasFileSystem() ? item->column(5) : FXWString(),
+                          item->column(3), sizeWords());
+}
+
 void AlgorithmWipeOperation::describe(FXWString& text) {
     const wipe_target_item* item = item_.get();
     FXWString name;
@@ -342,27 +369,33 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         if (name.isEmpty()) name = FXWString(algorithm_->name().c_str());
     }
     const int32_t repetitions = algorithm_ ? algorithm_->totalRepetitions() : 0;
-    const uint32_t sector_size = item && item->sectorSize() ? item->sectorSize() : 512;
-    // The range that will really be written, widened or not.
-    const FXWString size = format_size(double(count_) * double(sector_size), item ? item->sizeUnit() : SIZE_AUTO);
+    // Writes and checks are counted apart: "One pass of zeros, verified" makes one pass and a check.
+    const FXWString passes =
+        algorithm_ ? passesText(algorithm_->writeRepetitions(), algorithm_->verifyRepetitions()) : passesText(0, 0);
+    const FXWString size = sizeWords();
     UErrorCode status = U_ZERO_ERROR;
     if (!partition_only_ || (item && item->kind() == WIPE_ITEM_FREE)) {
         const bool disk = !partition_only_;
-        // A free region is named by its own first sector, the one the disk map shows and a
-        // selection by sector finds; the sectors really written (widened over the unused ones
-        // around it) follow, so that neither number is mistaken for the other.
-        // The region's disk is named too: two disks of one size and layout are told apart only so.
+        // A free region is named by its own sectors, the ones the disk map shows and a selection by
+        // sector finds; the unused sectors around it that the wipe writes too are counted after its
+        // size. The region's disk is named too: two disks of one size and layout are told apart only so.
         const uint64_t last = count_ ? first_ + count_ - 1 : first_;
+        const uint64_t target_last = target_count_ ? target_first_ + target_count_ - 1 : target_first_;
         const int32_t disk_number = int32_t(item ? item->diskNumber() : 0);
-        icu::Formattable args[] = {
+        const icu::Formattable args[] = {
             disk ? icu::Formattable(disk_number) : icu::Formattable(int64_t(target_first_)),
-            icu::Formattable(size), icu::Formattable(name), icu::Formattable(repetitions),
-            icu::Formattable(int64_t(first_)), icu::Formattable(int64_t(last)), icu::Formattable(disk_number)};
-        icu::MessageFormat format(catalogue_text(disk ? 1002 : 1003), status);
-        icu::FieldPosition position;
-        icu::UnicodeString out;
-        format.format(args, disk ? 4 : 7, out, position, status);
-        if (U_SUCCESS(status)) text += out;
+            icu::Formattable(size),
+            icu::Formattable(name),
+            icu::Formattable(repetitions),
+            icu::Formattable(int64_t(first_)),
+            icu::Formattable(int64_t(last)),
+            icu::Formattable(disk_number),
+            icu::Formattable(passes),
+            // sector numbers as texts: shown without digit grouping
+            icu::Formattable(std::to_string(target_first_).c_str()),
+            icu::Formattable(std::to_string(target_last).c_str()),
+            icu::Formattable(size)};
+        format_message(catalogue_text(disk ? 1002 : 1003), args, 11, text, status);
         return;
     }
     const FXWString column0 = item ? item->column(0) : FXWString();
@@ -373,8 +406,8 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
             icu::Formattable(column0),    icu::Formattable(int32_t(label.isEmpty() ? 0 : 1)),
             icu::Formattable(label),      icu::Formattable(int32_t(item->diskNumber())),
             icu::Formattable(size),       icu::Formattable(name),
-            icu::Formattable(repetitions)};
-        format_message(catalogue_text(TEXT_WIPE_VOLUME_BESIDE_TABLE), volume_args, 7, text, status);
+            icu::Formattable(repetitions), icu::Formattable(passes)};
+        format_message(catalogue_text(TEXT_WIPE_VOLUME_BESIDE_TABLE), volume_args, 8, text, status);
         return;
     }
     if (item && item->claimsDisk()) {
@@ -388,10 +421,14 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
                                          icu::Formattable(int32_t(label.isEmpty() ? 0 : 1)),
                                          icu::Formattable(label),
                                          // a volume is named by its file system, which says "volume" after it
-                                         icu::Formattable(int32_t(item->column(5).isEmpty() ? 0 : 1))};
-        format_message(catalogue_text(1708), claim_args, 8, text, status);
+                                         icu::Formattable(int32_t(item->column(5).isEmpty() ? 0 : 1)),
+                                         icu::Formattable(passes)};
+        format_message(catalogue_text(1708), claim_args, 9, text, status);
         return;
     }
+    // The partition is named by what it holds in plain words; the type table's name (column 0) stays
+    // an argument for patterns that want it.
+    const partition_words words = partitionNaming();
     icu::Formattable args[] = {
         icu::Formattable(int64_t(disk_id_)),
         icu::Formattable(int64_t(item ? item->partitionId() : 0)),
@@ -405,26 +442,32 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         icu::Formattable(name),
         icu::Formattable(repetitions),
         // The partition's disk by the number the user sees (argument 0 is the engine's id).
-        icu::Formattable(int32_t(item ? item->diskNumber() : 0))};
-    format_message(catalogue_text(1004), args, 12, text, status);
+        icu::Formattable(int32_t(item ? item->diskNumber() : 0)),
+        icu::Formattable(words.name),
+        icu::Formattable(int32_t(words.name.isEmpty() ? 0 : 1)),
+        icu::Formattable(words.details),
+        icu::Formattable(passes)};
+    format_message(catalogue_text(1004), args, 16, text, status);
 }
 
 FXWString AlgorithmWipeOperation::areaName() const {
     const wipe_target_item* item = item_.get();
-    const uint32_t sector_size = item && item->sectorSize() ? item->sectorSize() : 512;
     const char* kind = !partition_only_                         ? "disk"
                        : item && item->kind() == WIPE_ITEM_FREE ? "free"
                                                                 : "partition";
-    const FXWString type = item ? item->column(0) : FXWString();
+    // Named as the schedule named it: a partition by what it holds, a free region by its sectors.
+    const bool partition = std::string(kind) == "partition";
+    const partition_words words = partition ? partitionNaming() : partition_words{};
+    const uint64_t target_last = target_count_ ? target_first_ + target_count_ - 1 : target_first_;
     // The sector as a text: a sector number is shown without digit grouping.
     const icu::Formattable args[] = {icu::Formattable(kind),
                                      icu::Formattable(int32_t(item ? item->diskNumber() : 0)),
                                      icu::Formattable(std::to_string(target_first_).c_str()),
-                                     icu::Formattable(int32_t(type.isEmpty() ? 0 : 1)),
-                                     icu::Formattable(type),
-                                     icu::Formattable(format_size(double(count_) * double(sector_size),
-                                                                  item ? item->sizeUnit() : SIZE_AUTO))};
-    return format_message(catalogue_text(AREA_NAME_TEXT), args, 6);
+                                     icu::Formattable(int32_t(words.name.isEmpty() ? 0 : 1)),
+                                     icu::Formattable(words.name),
+                                     icu::Formattable(partition ? words.details : sizeWords()),
+                                     icu::Formattable(std::to_string(target_last).c_str())};
+    return format_message(catalogue_text(AREA_NAME_TEXT), args, 7);
 }
 
 std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "disks/engine/area_words.h"
 #include "disks/engine/user_operation.h"
 #include "wipe/wipe.h"
 #include "wipe/wipe_target_item.h"
@@ -20,8 +21,8 @@ class WAlgorithm;
 class stddisk;
 
 // Catalogue pattern of an area's name in a run's report: {0} disk, free or partition, {1} the disk's
-// number, {2} a free region's first sector, {3} whether a partition has a type name, {4} that name,
-// {5} the size.
+// number, {2} and {6} a free region's first and last sector, {3} whether a partition has a name, {4}
+// that name (what it holds, or its type), {5} its details and size.
 constexpr int AREA_NAME_TEXT = 1775;
 
 class AlgorithmWipeOperation : public FXQUserDAOperation {
@@ -39,8 +40,9 @@ public:
     // a region and a partition name their disk by its number.
     void describe(FXWString& text) override;
     bool execute() override;
-    // The area as a run's report names it, with the size of the range really written: "Disk 2
-    // (4 MB)", "The free space of disk 1 at sector 63 (1 MB)", "The FAT16 partition of disk 1 (16 MB)".
+    // The area as a run's report names it, as the schedule did: "Disk 2 (4 MB)", "The free space of
+    // disk 1, sectors 63 to 2047 (1 MB)", "The FAT16 partition of disk 1 (16 MB, with the 3 unused
+    // sectors after it)".
     FXWString areaName() const;
 
     // False when nothing to wipe was selected when it was made (execute then refuses).
@@ -56,6 +58,10 @@ public:
 
 private:
     void widen(uint64_t sectors_per_track, uint64_t disk_sectors);
+    // The size as the schedule says it: the area's own (the same as the map's), then the unused
+    // sectors written beside it.
+    FXWString sizeWords() const;
+    partition_words partitionNaming() const;
     // The reason the range may not be written now, or empty when it may.
     std::string refusal(stddisk* disk) const;
 

@@ -97,10 +97,26 @@ WPattern* WAlgorithm::findPattern(std::string_view prefix) const {
 }
 
 int WAlgorithm::totalRepetitions() const {
+    return writeRepetitions() + verifyRepetitions();
+}
+
+namespace {
+
+int repetitions_of_kind(const std::vector<std::unique_ptr<WPass>>& passes, int kind) {
     int total = 0;
-    for (const auto& pass : passes_)
-        if (pass->kind() == WPASS_WRITE || pass->kind() == WPASS_VERIFY) total += pass->repetitions();
+    for (const auto& pass : passes)
+        if (pass->kind() == kind) total += pass->repetitions();
     return total;
+}
+
+} // namespace
+
+int WAlgorithm::writeRepetitions() const {
+    return repetitions_of_kind(passes_, WPASS_WRITE);
+}
+
+int WAlgorithm::verifyRepetitions() const {
+    return repetitions_of_kind(passes_, WPASS_VERIFY);
 }
 
 // Reading ---------------------------------------------------------------------------------------

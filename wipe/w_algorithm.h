@@ -51,6 +51,9 @@ public:
     // The sum of the repetitions of the write and verify passes: the wipe's work is this times the
     // sector count.
     int totalRepetitions() const;
+    // The write passes and the checks apart, each with its repetitions: what the user is told.
+    int writeRepetitions() const;
+    int verifyRepetitions() const;
 
     int number() const { return number_; }
     const std::string& name() const { return name_; }

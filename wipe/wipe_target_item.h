@@ -42,6 +42,9 @@ public:
     // A stretch that a volume libblkid names beside the disk's partition table holds outside the
     // partitions: column 0 names the volume, column 3 its label; wiping the stretch destroys it.
     virtual bool besideTable() const { return false; }
+    // A partition's type byte, and whether a file system was found in it (column 5 names it then).
+    virtual uint8_t partitionType() const { return 0; }
+    virtual bool hasFileSystem() const { return false; }
 };
 
 // The engine's current object read through da_query (the selection is left as it was).

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "disks/engine/area_words.h"
 #include "disks/engine/claim_names.h"
 #include "disks/engine/da.h"
 #include "disks/engine/engine_state.h"
@@ -61,6 +62,7 @@ struct side {
     uint64_t entry_state = 0, type = 0, kind = 0, fat_bits = 0;
     uint64_t letter = 0, cluster_sectors = 0, fat_count = 0, inode = 0, root_entries = 0;
     FXWString type_text, letter_text, kind_name, label, size_text;
+    FXWString name_words; // the partition in a sentence: what it holds, else its type
     uint64_t bytes() const { return sectors * sector_size; }
     uint64_t cylinder_sectors() const { return heads * sectors_per_track; }
 };
@@ -97,8 +99,10 @@ side read_side(bool after) {
             s.last_cylinder = (s.first + (s.sectors ? s.sectors - 1 : 0)) / c;
         }
     }
-    s.type_text = partitionTypeText(uint8_t(s.type));
     s.kind_name = fsKindName(int32_t(s.kind), uint32_t(s.fat_bits == 12 ? 12 : 16), s.ext4);
+    s.type_text = partitionTypeText(uint8_t(s.type));
+    // A step names the partition as the wipe's description does: by what it holds, else its type.
+    s.name_words = partitionNameWords(uint8_t(s.type), s.kind ? s.kind_name : FXWString());
     if (is_drive_letter(s.letter)) {
         const char16_t text[] = {char16_t(s.letter), u':', 0};
         s.letter_text = FXWString(text);
@@ -194,7 +198,19 @@ icu::Formattable wide(const FXWString& text) {
     return icu::Formattable(icu::UnicodeString(text));
 }
 
-// The 41 arguments of catalogue text 499 for a partition step.
+FXWString size_text(uint64_t bytes) {
+    return areaSizeText(bytes);
+}
+
+// A type with its code, for two types that have one plain name: "FAT16 (0x06)".
+FXWString typeWithCodeWords(uint8_t type) {
+    FXWString code;
+    code.format(L" (0x%02X)", unsigned(type));
+    return partitionTypeWords(type) + code;
+}
+
+// The arguments of catalogue text 499 for a partition step: the 41 that describe the change, then
+// the partition's name in a sentence before and after, and whether that name changes.
 FXWString partition_step_text(const icu::Formattable& step, const icu::Formattable& marker,
                               const FXWString& operation, uint32_t code, side before, side after) {
     const bool moved = before.disk_id != after.disk_id && !before.archive;
@@ -203,6 +219,18 @@ FXWString partition_step_text(const icu::Formattable& step, const icu::Formattab
         after.kind = before.kind;
         after.kind_name = before.kind_name;
         after.label = before.label;
+    }
+    // A step names the partition by what it holds, and says "becomes" where that changes. A change
+    // of the type itself is said by the types; two types of one plain name by their codes.
+    bool name_changed = before.name_words != after.name_words;
+    if (code == 49 && before.type != after.type) {
+        name_changed = true;
+        before.name_words = partitionTypeWords(uint8_t(before.type));
+        after.name_words = partitionTypeWords(uint8_t(after.type));
+        if (before.name_words == after.name_words) {
+            before.name_words = typeWithCodeWords(uint8_t(before.type));
+            after.name_words = typeWithCodeWords(uint8_t(after.type));
+        }
     }
     const int unit = size_unit_for(double(std::max(before.bytes(), after.bytes())), 0);
     before.size_text = format_size(double(before.bytes()), unit);
@@ -218,7 +246,7 @@ FXWString partition_step_text(const icu::Formattable& step, const icu::Formattab
     const bool ext_both = resizer::IsExtKind(int32_t(before.kind)) && resizer::IsExtKind(int32_t(after.kind));
     const bool types_fit = resizer::PartitionTypeMatchesKind(int32_t(after.kind), uint8_t(after.type)) &&
                            resizer::PartitionTypeMatchesKind(int32_t(before.kind), uint8_t(before.type));
-    const icu::Formattable args[41] = {
+    const icu::Formattable args[44] = {
         step,
         marker,
         wide(operation),
@@ -262,12 +290,12 @@ FXWString partition_step_text(const icu::Formattable& step, const icu::Formattab
         as_number(before.root_entries),
         as_number(after.root_entries),
         flag(before.kind == after.kind && before.root_entries != after.root_entries),
+        // The sentence's own words (the type table's names above stay for patterns that want them).
+        wide(before.name_words),
+        wide(after.name_words),
+        flag(name_changed),
     };
-    return fill(499, args, 41);
-}
-
-FXWString size_text(uint64_t bytes) {
-    return format_size(double(bytes), size_unit_for(double(bytes), 0));
+    return fill(499, args, 44);
 }
 
 FXWString utf8_text(const std::string& text) {
@@ -284,12 +312,6 @@ FXWString fs_name_of(const holder_snapshot& a) {
 
 FXWString label_of(const holder_snapshot& a) {
     return a.has_info ? volumeLabelText(a.info.label, a.info.kind) : FXWString();
-}
-
-// One partition a whole-disk wipe destroys: its name, file system, label and size.
-FXWString area_text(const FXWString& name, const FXWString& fs, const FXWString& label, uint64_t bytes) {
-    const icu::Formattable args[] = {wide(name), wide(fs), flag(!label.isEmpty()), wide(label), wide(size_text(bytes))};
-    return fill(1624, args, 5);
 }
 
 // The step that clears a disk wiped whole, named by what the disk holds: the partitions of its
@@ -347,14 +369,19 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
         unlisted = !c.foreign.table;
         for (const foreign_partition& p : c.foreign.partitions) {
             const icu::Formattable name[] = {as_number(p.number), flag(!p.name.empty()), wide(utf8_text(p.name))};
-            pieces.push_back(area_text(fill(1625, name, 3), p.type.empty() ? text_of(1463) : foreignTypeText(p.type),
-                                       utf8_text(p.label), p.count * 512));
+            // What libblkid found in it, else what its type GUID says it is for.
+            const FXWString volume = p.type.empty() ? FXWString() : foreignTypeText(p.type);
+            pieces.push_back(areaWithDetails(
+                fill(1625, name, 3),
+                guidPartitionDetails(p.type_guid, volume, utf8_text(p.label), size_text(p.count * 512))));
         }
     } else if (c.table) {
         operation = text_of(1008);
         for (const holder_snapshot& a : c.areas) {
-            const icu::Formattable type[] = {wide(partitionTypeText(a.type))};
-            pieces.push_back(area_text(fill(1634, type, 1), fs_name_of(a), label_of(a), a.sector_count * c.sector_size));
+            const FXWString fs = a.has_info && a.info.kind != 0 ? fs_name_of(a) : FXWString();
+            const partition_words words = partitionWords(a.type, fs, label_of(a), size_text(a.sector_count * c.sector_size));
+            const icu::Formattable name[] = {flag(!words.name.isEmpty()), wide(words.name)};
+            pieces.push_back(areaWithDetails(fill(1634, name, 2), words.details));
         }
     } else {
         const icu::Formattable args[] = {step, marker, disk};

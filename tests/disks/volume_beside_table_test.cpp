@@ -247,7 +247,7 @@ TEST(volumes_beside_a_table, the_whole_disks_wipe_names_it_and_a_free_regions_wi
 
     const std::string whole = run_da_driver(root, "wipe --disk 1" + algorithm, &status);
     EXPECT_EQ(status, 0) << whole;
-    EXPECT_NE(whole.find("destroying its partition "), std::string::npos) << whole;
+    EXPECT_NE(whole.find("destroying the Linux partition (no file system found, "), std::string::npos) << whole;
     EXPECT_NE(whole.find(", and the Btrfs volume “LIVE”, which lies outside the partitions ("),
               std::string::npos)
         << whole;

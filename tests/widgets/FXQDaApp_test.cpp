@@ -8,6 +8,7 @@
 
 #include "disks/disk_hooks.h"
 #include "disks/engine/da.h"
+#include "disks/engine/area_words.h"
 #include "disks/partition_types.h"
 #include "fsengine/generic/coded_message.h"
 #include "gr/window.h"
@@ -268,8 +269,12 @@ std::string twoPassStopWords(const engine_on_memory_disk& e, uint64_t first, uin
         passes = fxqformat(1784,
                            {fxqformat(1779, {n(1)}),
                             fxqformat(1781, {n(2), n(2), n(twice * 100 / count), size(twice), size(count)})});
-    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"),
-                                            n(1), icu::Formattable(partition_type_name(0x83)), size(count)});
+    // The partition as the schedule named it: by its type (nothing is found in it) and its own 8192
+    // sectors, the range's other sectors being the unused ones after it.
+    const partition_words words =
+        partitionWords(0x83, FXWString(), FXWString(), slackText(areaSizeText(8192 * 512), first - 2048, end - (2048 + 8192)));
+    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"), n(1),
+                                            icu::Formattable(words.name), icu::Formattable(words.details)});
     return utf8(fxqformat(1786, {n(reach.step), n(reach.steps)})) + "\n" +
            utf8(fxqformat(1776, {name, passes}));
 }

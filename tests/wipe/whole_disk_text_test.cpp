@@ -51,12 +51,12 @@ const whole_disk_case whole_disk_cases[] = {
      "mke2fs -q -F -t ext2 -L linuxdata -E offset=4194304 @IMAGE@ 2048k",
      8, "",
      {"Step 1 of 2: Clear the partition table on disk 1, destroying its 2 partitions: ",
-      "the FAT12 partition (FAT12, “FLOPPY”, 3 MB); ", "the Linux native partition (ext2, “linuxdata”, 2 MB)"},
+      "the FAT12 partition (“FLOPPY”, 3 MB); ", "the ext2 partition (“linuxdata”, 2 MB)"},
      {"FAT16"}},
     {"the FAT12 partition alone", "sfdisk mkfs.fat",
      "printf 'label: dos\\nstart=2048,size=6144,type=1\\n' | sfdisk -q @IMAGE@ && "
      "mkfs.fat -F 12 -n FLOPPY --offset 2048 @IMAGE@ 3072",
-     8, " --at 2048", {"Wipe the FAT12 partition of disk 1 (FAT12, "}, {"FAT16"}},
+     8, " --at 2048", {"Wipe the FAT12 partition of disk 1 (“FLOPPY”, 3 MB"}, {"FAT16"}},
     {"an MBR without partitions", "sfdisk", "printf 'label: dos\\n' | sfdisk -q @IMAGE@", 8, "",
      {"Step 1 of 2: Clear the partition table on disk 1, which holds no partitions"}, {}},
     {"GUID partition table", "sfdisk mkfs.fat",
@@ -64,7 +64,7 @@ const whole_disk_case whole_disk_cases[] = {
      "mkfs.fat -n ESP --offset 2048 @IMAGE@ 2048",
      8, "",
      {"Step 1 of 2: Clear the GUID partition table on disk 1, destroying its 2 partitions: ",
-      "partition 1 “EFI” (FAT volume, “ESP”, 2 MB); partition 2 (Unknown, 2 MB)"},
+      "partition 1 “EFI” (FAT volume, “ESP”, 2 MB); partition 2 (Linux data, no file system found, 2 MB)"},
      {"Clear the partition table", "vfat"}},
     {"GUID partition table without its protective MBR", "sfdisk",
      "printf 'label: gpt\\nstart=2048,size=4096\\nstart=8192,size=4096\\n' | sfdisk -q @IMAGE@ && "

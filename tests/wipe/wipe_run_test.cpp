@@ -99,24 +99,33 @@ TEST(wipe_widening, a_whole_disk_wipe_takes_every_sector_and_a_sector_outside_an
 TEST(schedule_texts, queued_wipes_are_described_with_the_range_that_will_really_be_written) {
     ENGINE_OR_SKIP(e, standard_layout);
     const wipe_choice free = e.choice_at(10300);
+    const uint64_t free_count = da_query(DA_SIZE_SECTORS); // the region as the map lists it
     queueWipeOperations({free, e.choice_at(2100)}, e.algorithm(2), after_wipe::nothing);
     const std::vector<FXWString> steps = buildScheduleText(0, false);
     std::vector<std::string> texts;
     for (const FXWString& s : steps)
         texts.push_back(utf8(s));
     ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
-    // The free region: named by its own first sector (where the model starts it, the sector that
-    // selects it again), then the widened range really written and its size (2048 sectors), the
-    // algorithm and its passes.
+    // The free region: named by its own sectors (where the model starts it, the sector that selects
+    // it again) and size, then the unused sectors around it that the widened range really written
+    // (10240 to 12287) takes in, the algorithm, and its write passes and checks counted apart.
     EXPECT_GT(free.first_sector, 10240u) << "the model starts the region at a track";
-    EXPECT_NE(texts[0].find("at sector " + std::to_string(free.first_sector) + " (sectors 10240 to 12287, 1 MB)"),
+    const uint64_t free_last = free.first_sector + free_count - 1;
+    const std::string free_size = utf8(format_size(double(free_count) * 512, SIZE_AUTO));
+    EXPECT_NE(texts[0].find("free space of disk 1, sectors " + std::to_string(free.first_sector) + " to " +
+                            std::to_string(free_last) + " (" + free_size + ", with the " +
+                            std::to_string(free.first_sector - 10240) + " unused sectors before it and the " +
+                            std::to_string(12287 - free_last) + " after it)"),
               std::string::npos)
         << texts[0];
     EXPECT_NE(texts[0].find("Check"), std::string::npos) << texts[0];
-    EXPECT_NE(texts[0].find("2 passes"), std::string::npos) << texts[0];
-    // The partition: its type name and the widened size (8221 sectors), not the partition's 4 MB.
-    EXPECT_NE(texts[1].find("Linux native"), std::string::npos) << texts[1];
-    EXPECT_NE(texts[1].find("4.014 MB"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[0].find("1 pass and a check"), std::string::npos) << texts[0];
+    // The partition: named by its type (nothing is found in it), with its own size (4 MB, as the map
+    // gives it) and the 29 unused sectors after it that make up the widened 8221.
+    EXPECT_NE(texts[1].find("Wipe the Linux partition of disk 1 (no file system found, 4 MB, with the 29 unused "
+                            "sectors after it)"),
+              std::string::npos)
+        << texts[1];
     EXPECT_NE(texts[1].find("Check"), std::string::npos) << texts[1];
     for (const std::string& t : texts)
         EXPECT_EQ(t.find('{'), std::string::npos) << "an unfilled placeholder: " << t;

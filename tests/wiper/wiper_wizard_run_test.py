@@ -187,7 +187,7 @@ def main():
         formatted = driver_schedule(work, images, ["--disk", "1", "--at", "10240", "--after", "format"], 2)
         free_first = free_region_start(root, 1, 8192)
         free = driver_schedule(work, images, ["--disk", "1", "--at", str(free_first), "--after", "format"])
-        shown = re.search(r"at sector (\d+)", free[0])
+        shown = re.search(r"free space of disk 1, sectors (\d+) to", free[0])
         if not shown or int(shown.group(1)) != free_first:
             failures.append("the free region's line names another sector than its start %d: %s" % (free_first, free))
 

@@ -2,6 +2,7 @@
 // choices made on the disk page, the engine commands queued on entering the summary compared with
 // what `da-driver wipe` queues for the same choice, one group after Back and Next again, nothing
 // written to any image by the wizard, and a holder the engine cannot select as chosen refused.
+#include "disks/engine/area_words.h"
 #include "disks/engine/schedule_text.h"
 #include "disks/engine/user_operation.h"
 #include "disks/partition_types.h"
@@ -791,7 +792,8 @@ TEST_F(WiperWizardGpt, TheAreaOfAGuidPartitionTableStandsForTheWholeDisk) {
     const std::vector<std::string> lines = summaryLines("gpt-summary.png");
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0], "Step 1 of 2: Clear the GUID partition table on disk 1, destroying its 2 partitions: "
-                        "partition 1 (Unknown, 2 MB); partition 2 (Unknown, 2 MB)");
+                        "partition 1 (Linux data, no file system found, 2 MB); partition 2 (Linux data, no file "
+                        "system found, 2 MB)");
 }
 
 TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAndGoesOnlyWhole) {
@@ -1552,8 +1554,10 @@ TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
     auto size = [](uint64_t sectors) {
         return icu::Formattable(format_size(double(sectors) * 512, SIZE_AUTO));
     };
-    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"),
-                                            n(1), icu::Formattable(partition_type_name(0x83)), size(count)});
+    // Named as the schedule named it: by its type (nothing is found in it) and its own size.
+    const partition_words area_words = partitionWords(0x83, FXWString(), FXWString(), areaSizeText(count * 512));
+    const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"), n(1),
+                                            icu::Formattable(area_words.name), icu::Formattable(area_words.details)});
     const FXWString passes = fxqformat(
         1784, {fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1781, {n(2), n(3), n(second * 100 / count),
                                                                           size(second), size(count)})}),

@@ -1,0 +1,282 @@
+// The words of a wipe's schedule, as `da-driver wipe` prints them for disks made by their own tools
+// (sfdisk for the tables, mkfs.* and mkswap for what they hold): a partition is named by what it
+// holds in plain words, never twice over and never by a type name that carries commas into a comma
+// list; one area has one size, the one sfdisk gives it, wherever it is named, and the unused
+// sectors the wipe writes beside it are counted apart, as the run's own record of what it wrote
+// says; write passes and checks are counted apart.
+#include <gtest/gtest.h>
+
+#include <unicode/unistr.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disks/engine/area_words.h"
+#include "disks/partition_types.h"
+#include "files/catalogue.h"
+#include "files/formatting.h"
+#include "tests/disks/driver_run.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const char* const schedule_words_algorithms = "[COMMON]\r\nCP = windows-1252\r\n"
+                                              "[Zero, checked]\r\nwrite = 0\r\nverify = previous\r\n"
+                                              "[Three, checked]\r\nwrite = 0x55\r\nwrite = !previous\r\n"
+                                              "write = random, 512\r\nverify = previous\r\n";
+
+struct schedule_words_case {
+    const char* name;
+    const char* tools;  // blank-separated; the case is skipped with the reason when one is missing
+    uint64_t mib;
+    const char* table;  // sfdisk's input
+    const char* fill;   // makes a volume in @PART@ (an empty file of partition 1's size), or ""
+    const char* wipe;   // the driver's words after --disk 1
+    // Parts of the schedule; @SIZE@ is the size of partition 1 (of the partition holding --at, for
+    // a partition wipe) as sfdisk gives it, @PASSES@ the algorithm's passes and checks.
+    std::vector<const char*> said;
+    std::vector<const char*> unsaid;
+};
+
+const schedule_words_case schedule_words_cases[] = {
+    {"a GUID table's one Linux data partition", "", 40,
+     "label: gpt\nstart=2048,size=40960,type=0FC63DAF-8483-4772-8E79-3D69D8477DE4\n", "",
+     "--algorithm 1 --after delete",
+     {"Clear the GUID partition table on disk 1, destroying partition 1 (Linux data, no file system found, @SIZE@)",
+      "Wipe disk 1 (40 MB) with “Zero, checked”, 1 pass and a check"},
+     {"Unknown"}},
+    {"a GUID partition of a type nobody knows", "", 40,
+     "label: gpt\nstart=2048,size=20480,type=12345678-1234-1234-1234-123456789ABC\n", "", "--algorithm 2",
+     {"destroying partition 1 (unknown type, no file system found, @SIZE@)", "3 passes and a check"},
+     {"Unknown"}},
+    {"an empty Linux swap partition", "", 40, "label: dos\nstart=2048,size=40960,type=82\n", "",
+     "--algorithm 1 --at 2048 --after delete",
+     {"Wipe the Linux swap partition of disk 1 (no file system found, @SIZE@", "1 pass and a check",
+      "Delete the partition on disk 1 (Linux swap, @SIZE@)"},
+     {"Solaris"}},
+    {"a swap area in a Linux swap partition", "mkswap", 40, "label: dos\nstart=2048,size=40960,type=82\n",
+     "mkswap @PART@", "--algorithm 1 --at 2048 --after delete",
+     {"Wipe the Linux swap partition of disk 1 (@SIZE@"},
+     {"Solaris", "no file system"}},
+    {"an empty partition of type 7", "", 40, "label: dos\nstart=2048,size=40960,type=7\n", "",
+     "--algorithm 1 --at 2048", {"Wipe the NTFS or exFAT partition of disk 1 (no file system found, @SIZE@"},
+     {"HPFS"}},
+    {"an ext2 partition formatted again", "mke2fs", 40, "label: dos\nstart=2048,size=32768,type=83\n",
+     "mke2fs -q -F -t ext2 @PART@", "--algorithm 1 --at 2048 --after format",
+     {"Wipe the ext2 partition of disk 1 (@SIZE@", "Format the partition on disk 1 (ext2, @SIZE@)"},
+     {"native"}},
+    {"a FAT12 volume in a partition of the FAT32 LBA type", "mkfs.fat", 40,
+     "label: dos\nstart=2048,size=16384,type=c\n", "mkfs.fat -F 12 @PART@", "--algorithm 1 --at 2048 --after delete",
+     {"Wipe the FAT12 partition of disk 1 (@SIZE@", "Delete the partition on disk 1 (FAT12, @SIZE@)"},
+     {"FAT32", "LBA"}},
+    {"a FAT16 partition formatted again", "mkfs.fat", 64, "label: dos\nstart=2048,size=65536,type=6\n",
+     "mkfs.fat -F 16 @PART@", "--algorithm 1 --at 2048 --after format",
+     {"Wipe the FAT16 partition of disk 1 (@SIZE@", "Format the partition on disk 1 (FAT16, @SIZE@)"},
+     {"<32M", "FAT16 becomes"}},
+    {"an ISO's entry of type 0xCD", "", 40, "label: dos\nstart=2048,size=16384,type=cd\n", "",
+     "--algorithm 1 --at 2048 --after delete",
+     {"Wipe the partition of disk 1 (type 0xCD, no file system found, @SIZE@",
+      "Delete the partition on disk 1 (type 0xCD, @SIZE@)"},
+     {"CTOS", "memdump"}},
+    {"a partition of 16384 sectors off the track", "", 40, "label: dos\nstart=63,size=16384,type=83\n", "",
+     "--algorithm 1 --at 63 --after delete", {"Wipe the Linux partition of disk 1 (no file system found, 8 MB"},
+     {"8.0"}},
+    {"a free region between two partitions", "", 64,
+     "label: dos\nstart=2048,size=57344,type=83\nstart=83968,size=20480,type=83\n", "", "--algorithm 2 --at 59409",
+     {"Wipe the free space of disk 1, sectors ", "3 passes and a check"},
+     {"at sector"}},
+};
+
+std::string schedule_words_missing_tool(const std::string& tools) {
+    std::istringstream in(tools);
+    for (std::string tool; in >> tool;)
+        if (!have_tool(tool)) return tool;
+    return {};
+}
+
+struct schedule_words_part {
+    uint64_t start = 0, size = 0;
+};
+
+// The partitions sfdisk reads in the image, in table order: sfdisk is the oracle for where they lie.
+std::vector<schedule_words_part> schedule_words_partitions(const std::string& image) {
+    const std::string json = command_output("sfdisk -J " + shell_quote(image));
+    std::vector<schedule_words_part> out;
+    const std::regex entry(R"re("start":\s*(\d+),\s*"size":\s*(\d+))re");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+        out.push_back({std::stoull((*it)[1]), std::stoull((*it)[2])});
+    return out;
+}
+
+std::string schedule_words_utf8(const FXWString& text) {
+    std::string out;
+    icu::UnicodeString(text).toUTF8String(out);
+    return out;
+}
+
+std::string schedule_words_size(uint64_t sectors) {
+    return schedule_words_utf8(format_size(double(sectors) * 512, SIZE_AUTO));
+}
+
+// "with the 21 unused sectors after it": how many sectors before and after the area the line says
+// the wipe writes beside it.
+std::pair<uint64_t, uint64_t> schedule_words_slack(const std::string& line) {
+    std::smatch m;
+    uint64_t before = 0, after = 0;
+    if (std::regex_search(line, m, std::regex(R"(with the (\d+) unused sectors? before it)"))) before = std::stoull(m[1]);
+    else if (line.find("with the unused sector before it") != std::string::npos) before = 1;
+    if (std::regex_search(line, m, std::regex(R"(with the (\d+) unused sectors? after it)"))) after = std::stoull(m[1]);
+    else if (std::regex_search(line, m, std::regex(R"(before it and the (\d+) after it)"))) after = std::stoull(m[1]);
+    else if (line.find("with the unused sector after it") != std::string::npos ||
+             line.find("and the one after it") != std::string::npos)
+        after = 1;
+    return {before, after};
+}
+
+} // namespace
+
+TEST(schedule_words, areas_are_named_plainly_with_one_size_and_passes_and_checks_are_counted_apart) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    ASSERT_TRUE(init_number_formats()); // the sizes as the driver writes them
+    // Type names that read as lists or asides inside a sentence.
+    std::vector<std::string> listy_names;
+    for (int t = 0; t < 256; ++t)
+        if (const char* name = partition_type_name(uint8_t(t)))
+            if (std::string n = name; n.find(',') != std::string::npos || n.find('(') != std::string::npos)
+                listy_names.push_back(n);
+    ASSERT_FALSE(listy_names.empty()) << "the type table has names with commas (\"NTFS, HPFS\")";
+    const std::regex doubled(R"(\b(\w+) \1\b)");
+    for (const schedule_words_case& c : schedule_words_cases) {
+        SCOPED_TRACE(c.name);
+        if (const std::string missing = schedule_words_missing_tool(c.tools); !missing.empty()) {
+            std::printf("skipped %s: %s is not on the PATH\n", c.name, missing.c_str());
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root";
+        ASSERT_EQ(run_command("truncate -s " + std::to_string(c.mib) + "M " + shell_quote(image) + " && printf '%s' " +
+                              shell_quote(c.table) + " | sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
+                  0);
+        const std::vector<schedule_words_part> parts = schedule_words_partitions(image);
+        ASSERT_FALSE(parts.empty());
+        if (*c.fill) {
+            const std::string part = dir / "part.img";
+            std::string fill = c.fill;
+            fill.replace(fill.find("@PART@"), 6, shell_quote(part));
+            ASSERT_EQ(run_command("truncate -s " + std::to_string(parts[0].size * 512) + " " + shell_quote(part) +
+                                  " && " + fill + " >/dev/null 2>&1 && dd if=" + shell_quote(part) + " of=" +
+                                  shell_quote(image) + " bs=512 seek=" + std::to_string(parts[0].start) +
+                                  " conv=notrunc status=none"),
+                      0)
+                << fill;
+        }
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        write_file(dir / "alg.ini", schedule_words_algorithms);
+        const std::string out = run_da_driver(root, "wipe --disk 1 " + std::string(c.wipe) + " --algorithms " +
+                                                        shell_quote(dir / "alg.ini") + " </dev/null 2>/dev/null");
+        std::vector<std::string> lines;
+        std::string result;
+        {
+            std::istringstream in(out);
+            const std::string key = "{\"schedule\":\"";
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind(key, 0) == 0) lines.push_back(line.substr(key.size(), line.size() - key.size() - 2));
+                if (line.rfind("{\"result\":", 0) == 0) result = line;
+            }
+        }
+        ASSERT_FALSE(lines.empty()) << out;
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
+
+        // The area the wipe names: partition 1, or the partition or region holding --at.
+        std::smatch at_match;
+        const std::string wipe = c.wipe;
+        const bool partition_wipe = std::regex_search(wipe, at_match, std::regex(R"(--at (\d+))"));
+        schedule_words_part area = parts[0];
+        if (partition_wipe) {
+            const uint64_t at = std::stoull(at_match[1]);
+            for (const schedule_words_part& p : parts)
+                if (at >= p.start && at < p.start + p.size) area = p;
+        }
+        const std::string size = schedule_words_size(area.size);
+        for (std::string part : c.said) {
+            for (size_t at; (at = part.find("@SIZE@")) != std::string::npos;)
+                part.replace(at, 6, size);
+            EXPECT_NE(all.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << all;
+        }
+        for (const std::string& line : lines) {
+            for (const char* word : c.unsaid) EXPECT_EQ(line.find(word), std::string::npos) << word << " in " << line;
+            for (const std::string& name : listy_names) EXPECT_EQ(line.find(name), std::string::npos) << line;
+            std::smatch twice;
+            EXPECT_FALSE(std::regex_search(line, twice, doubled)) << "\"" << twice.str() << "\" in " << line;
+            EXPECT_EQ(line.find('{'), std::string::npos) << "an unfilled placeholder: " << line;
+            EXPECT_EQ(line.find(" passes, "), std::string::npos) << "a check counted as a pass: " << line;
+        }
+
+        // What the run wrote, from its own record: the area's sectors and the unused ones beside it
+        // that the wipe line counts, nothing else.
+        std::smatch written;
+        ASSERT_TRUE(std::regex_search(result, written, std::regex(R"("areas":\[\{"disk":1,"first":(\d+),"count":(\d+))")))
+            << result;
+        const uint64_t first = std::stoull(written[1]), end = first + std::stoull(written[2]);
+        if (!partition_wipe) continue;
+        const std::string& wipe_line = lines[0];
+        if (wipe_line.find("free space") != std::string::npos) {
+            // A free region: its own sectors, between the partitions, with its own size.
+            std::smatch region;
+            ASSERT_TRUE(std::regex_search(wipe_line, region, std::regex(R"(sectors (\d+) to (\d+) \(([^,)]+))")))
+                << wipe_line;
+            area = {std::stoull(region[1]), std::stoull(region[2]) - std::stoull(region[1]) + 1};
+            EXPECT_GE(area.start, parts[0].start + parts[0].size) << wipe_line;
+            EXPECT_LE(area.start + area.size, parts[1].start) << wipe_line;
+            EXPECT_EQ(region[3].str(), schedule_words_size(area.size)) << wipe_line;
+        }
+        ASSERT_LE(first, area.start);
+        ASSERT_GE(end, area.start + area.size);
+        const auto [before, after] = schedule_words_slack(wipe_line);
+        EXPECT_EQ(before, area.start - first) << wipe_line;
+        EXPECT_EQ(after, end - (area.start + area.size)) << wipe_line;
+        // One size for the area in every line that names it.
+        const std::regex sizes(R"(\d+(\.\d+)? (bytes|KB|MB|GB))");
+        for (const std::string& line : lines)
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), sizes); it != std::sregex_iterator(); ++it)
+                EXPECT_EQ(it->str(), schedule_words_size(area.size)) << line;
+    }
+}
+
+// The counted words themselves, for the counts the made disks above do not all reach (one sector
+// on a side, several checks).
+TEST(schedule_words, passes_checks_and_unused_sectors_are_counted_in_words) {
+    ASSERT_EQ(load_message_catalogue(), catalogue_status::ok) << "the catalogue beside the test program";
+    struct counted {
+        FXWString text;
+        const char* said;
+    };
+    const FXWString size = FXWString(u"8 MB");
+    const counted cases[] = {
+        {passesText(1, 0), "1 pass"},
+        {passesText(1, 1), "1 pass and a check"},
+        {passesText(3, 1), "3 passes and a check"},
+        {passesText(2, 2), "2 passes and 2 checks"},
+        {slackText(size, 0, 0), "8 MB"},
+        {slackText(size, 17, 0), "8 MB, with the 17 unused sectors before it"},
+        {slackText(size, 0, 1), "8 MB, with the unused sector after it"},
+        {slackText(size, 1, 1), "8 MB, with the unused sector before it and the one after it"},
+        {slackText(size, 17, 304), "8 MB, with the 17 unused sectors before it and the 304 after it"},
+        {guidPartitionTypeText("0fc63daf-8483-4772-8e79-3d69d8477de4"), "Linux data"},
+        {guidPartitionTypeText("C12A7328-F81F-11D2-BA4B-00A0C93EC93B"), "EFI system"},
+        {guidPartitionTypeText("12345678-1234-1234-1234-123456789ABC"), "unknown type"},
+        {plainPartitionTypeText(0x07), "NTFS or exFAT"},
+        {plainPartitionTypeText(0xCD), ""},
+        {partitionTypeWords(0xCD), "type 0xCD"},
+        {partitionNameWords(0x0C, FXWString(u"FAT12")), "FAT12"},
+        {partitionWords(0xCD, FXWString(), FXWString(), size).details, "type 0xCD, no file system found, 8 MB"},
+        {partitionWords(0x82, FXWString(), FXWString(), size).details, "no file system found, 8 MB"},
+        {partitionWords(0x0C, FXWString(u"FAT12"), FXWString(u"STICK"), size).details, "“STICK”, 8 MB"},
+    };
+    for (const counted& c : cases)
+        EXPECT_EQ(schedule_words_utf8(c.text), c.said);
+}
