@@ -28,7 +28,8 @@
 
 namespace {
 
-constexpr uint64_t NO_LETTER = 127;
+// The engine's "no drive letter" value.
+constexpr uint64_t NO_DRIVE_LETTER = 127;
 constexpr int FS_KIND_FAT16 = 5;
 constexpr int FS_KIND_EXT3 = 2;
 
@@ -619,7 +620,7 @@ bool FXQDaBrowser::commitHide() {
     operationFailure = {};
     FXQDaRecording r = recordingOf(TEXT_HIDE, FXQDaRecording::END_OPERATION);
     if (daQueryFlag(DA_LETTERS_ACTIVE) && isValidDriveLetter(daQueryChecked(DA_DRIVE_LETTER).value_or(0)))
-        r.command(DA_DRIVE_LETTER, NO_LETTER);
+        r.command(DA_DRIVE_LETTER, NO_DRIVE_LETTER);
     r.command(DA_HIDE_STATE, 1);
     return recordOperation(r);
 }
