@@ -452,8 +452,12 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
 
 FXWString AlgorithmWipeOperation::areaName() const {
     const wipe_target_item* item = item_.get();
+    // A volume beside the partition table is no partition: it is named by its kind and label, as
+    // the schedule named it.
+    const bool volume = partition_only_ && item && item->besideTable();
     const char* kind = !partition_only_                         ? "disk"
                        : item && item->kind() == WIPE_ITEM_FREE ? "free"
+                       : volume                                 ? "volume"
                                                                 : "partition";
     // Named as the schedule named it: a partition by what it holds, a free region by its sectors.
     const bool partition = std::string(kind) == "partition";
@@ -464,10 +468,12 @@ FXWString AlgorithmWipeOperation::areaName() const {
                                      icu::Formattable(int32_t(item ? item->diskNumber() : 0)),
                                      icu::Formattable(std::to_string(target_first_).c_str()),
                                      icu::Formattable(int32_t(words.name.isEmpty() ? 0 : 1)),
-                                     icu::Formattable(words.name),
+                                     icu::Formattable(volume ? item->column(0) : words.name),
                                      icu::Formattable(partition ? words.details : sizeWords()),
-                                     icu::Formattable(std::to_string(target_last).c_str())};
-    return format_message(catalogue_text(AREA_NAME_TEXT), args, 7);
+                                     icu::Formattable(std::to_string(target_last).c_str()),
+                                     icu::Formattable(int32_t(volume && !item->column(3).isEmpty() ? 1 : 0)),
+                                     icu::Formattable(volume ? item->column(3) : FXWString())};
+    return format_message(catalogue_text(AREA_NAME_TEXT), args, 9);
 }
 
 std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {

@@ -454,4 +454,33 @@ TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_t
     da_execute(DA_CANCEL, 0);
 }
 
+// A btrfs labelled LIVE on the whole disk, beside an MBR whose one partition took the disk's last
+// quarter: a stop in the wipe of the volume's sectors names the volume as the schedule does, never as
+// a partition (it is none: no entry of the table holds it).
+TEST(wipe_stop_words, a_stop_in_a_volume_beside_the_table_names_the_volume) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.btrfs");
+    temp_dir dir;
+    const std::string image = dir / "beside.img", root = dir / "root";
+    ASSERT_TRUE(make_btrfs_beside_table(image, "LIVE", "label: dos\nstart=98304,type=83\n"));
+    write_file(dir / "alg.ini", stop_algorithm);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    int status = -1;
+    const std::string out = run_stopped_at_progress(
+        root, {"wipe", "--disk", "1", "--at", "63", "--algorithms", dir / "alg.ini", "--algorithm", "1",
+               "--hold-at-progress", "1"},
+        1, status);
+    const std::string schedule = line_of(out, "{\"schedule\"");
+    ASSERT_NE(schedule.find("Btrfs volume “LIVE” on disk 1, which lies outside the partitions"), std::string::npos)
+        << out;
+    const std::string result = line_of(out, "{\"result\"");
+    ASSERT_NE(result.find("\"result\":\"cancelled\""), std::string::npos) << out;
+    const std::string words = json_text_value(result, "words");
+    const std::string name_start =
+        said(1775, {t("volume"), n(1), t(""), n(1), t("Btrfs volume"), t(""), t(""), n(1), t("LIVE")});
+    const std::string line = words.substr(words.find('\n') + 1);
+    EXPECT_EQ(line.substr(0, name_start.find(" (")), name_start.substr(0, name_start.find(" ("))) << words;
+    EXPECT_EQ(words.find("partition of disk"), std::string::npos) << words;
+}
+
 } // namespace wipe_stop_words_test
