@@ -75,6 +75,7 @@ void queue_one(WAlgorithm* algorithm, bool partition_only) {
     area.disk_id = operation->diskId();
     area.first = operation->firstSector();
     area.count = operation->sectorCount();
+    area.own_count = partition_only ? operation->targetCount() : operation->sectorCount();
     if (const wipe_target_item* item = operation->item(); item && item->sectorSize())
         area.sector_size = item->sectorSize();
     area.name = operation->areaName();

@@ -59,7 +59,7 @@ void tell_areas(run_summary& s) {
     std::vector<bool> told(records.size(), false);
     bool every_wipe_ended = true;
     for (const wipe_plan_area& p : wipe_run_plan()) {
-        wipe_area_report a{p.name, p.disk_id, p.first, p.count, p.sector_size, p.passes};
+        wipe_area_report a{p.name, p.disk_id, p.first, p.count, p.sector_size, p.passes, p.own_count};
         bool ended = false;
         for (size_t i = 0; i < records.size(); ++i) {
             if (told[i] || records[i].operation_id != p.operation_id) continue;

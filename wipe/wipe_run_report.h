@@ -47,6 +47,9 @@ struct wipe_plan_area {
     uint64_t handle = 0;       // and its journal record's
     uint32_t disk_id = 0;
     uint64_t first = 0, count = 0; // the range to wipe
+    // The sectors the area's name sizes: the range without the unused sectors beside it that the
+    // wipe writes too (0: the whole range).
+    uint64_t own_count = 0;
     uint32_t sector_size = 512;
     FXWString name;                      // the area as the words name it, with its size
     std::vector<wipe_pass_reach> passes; // as planned, none gone over
@@ -63,6 +66,7 @@ struct wipe_area_report {
     uint64_t first = 0, count = 0;
     uint32_t sector_size = 512;
     std::vector<wipe_pass_reach> passes;
+    uint64_t own_count = 0; // as the plan's
 };
 
 // A step that was to follow a wipe, and whether the disk shows it done.

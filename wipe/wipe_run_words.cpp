@@ -49,12 +49,16 @@ icu::Formattable count(uint64_t n) {
     return icu::Formattable(int64_t(n));
 }
 
-// "part" of "whole" sectors as two sizes; in sectors where the sizes would read the same.
-void size_pair(uint64_t part, uint64_t whole, uint32_t sector_size, FXWString& part_text,
+// "part" of the area's "whole" written sectors as two sizes, the whole by the size the area's name
+// gives ("own" sectors, without the unused ones beside it that were written too), so that one area
+// reads one size; in sectors where the sizes would read the same, or the part reached into the
+// unused sectors after the area.
+void size_pair(uint64_t part, uint64_t whole, uint64_t own, uint32_t sector_size, FXWString& part_text,
                FXWString& whole_text) {
+    if (own == 0 || own > whole) own = whole;
     part_text = format_size(double(part) * sector_size, SIZE_AUTO);
-    whole_text = format_size(double(whole) * sector_size, SIZE_AUTO);
-    if (part != whole && part_text == whole_text) {
+    whole_text = format_size(double(own) * sector_size, SIZE_AUTO);
+    if (part != whole && (part_text == whole_text || part > own)) {
         part_text = words(SECTOR_COUNT, {count(part)});
         whole_text = words(SECTOR_COUNT, {count(whole)});
     }
@@ -98,7 +102,7 @@ FXWString areaReachText(const wipe_area_report& area) {
             // The first pass stopped part of the way: from the area's start on, and whatever was
             // already on its way to the disk further on.
             const uint64_t from_start = partial->covered.runFrom(area.first);
-            size_pair(from_start, whole, area.sector_size, part_text, whole_text);
+            size_pair(from_start, whole, area.own_count, area.sector_size, part_text, whole_text);
             text = words(AREA_FIRST_PART, {icu::Formattable(part_text), icu::Formattable(whole_text),
                                            count(partial->covered.size() - from_start)});
         } else {
@@ -111,7 +115,7 @@ FXWString areaReachText(const wipe_area_report& area) {
     uint64_t begun = full_writes;
     if (partial && !partial->verify && full_writes > 0) {
         const uint64_t gone = partial->covered.size();
-        size_pair(gone, whole, area.sector_size, part_text, whole_text);
+        size_pair(gone, whole, area.own_count, area.sector_size, part_text, whole_text);
         join(text,
              words(AREA_PASS_REACHED, {count(partial_number), count(writes), count(percent(gone, whole)),
                                        icu::Formattable(part_text), icu::Formattable(whole_text)}));
@@ -125,7 +129,7 @@ FXWString areaReachText(const wipe_area_report& area) {
             join(text, words(AREA_CHECK, {icu::Formattable("all")}));
         } else if (partial && partial->verify) {
             const uint64_t gone = partial->covered.size();
-            size_pair(gone, whole, area.sector_size, part_text, whole_text);
+            size_pair(gone, whole, area.own_count, area.sector_size, part_text, whole_text);
             join(text, words(AREA_CHECK, {icu::Formattable("part"), count(partial_check_number),
                                           count(checks), count(percent(gone, whole)),
                                           icu::Formattable(part_text), icu::Formattable(whole_text)}));

@@ -71,12 +71,15 @@ icu::Formattable t(const std::string& text) {
     return icu::Formattable(icu::UnicodeString::fromUTF8(text));
 }
 
-// Part of the area and the area as sizes, in sectors where both would read the same.
-std::pair<std::string, std::string> sizes(uint64_t part, uint64_t whole) {
+// Part of the area and the area as sizes, in sectors where both would read the same. The area reads
+// the size its name gives (`own` sectors, without the unused ones beside it that its wipe writes too);
+// a part that reached into those is told in sectors.
+std::pair<std::string, std::string> sizes(uint64_t part, uint64_t whole, uint64_t own = 0) {
     texts_ready();
+    if (own == 0) own = whole;
     std::string a = utf8(format_size(double(part) * 512, SIZE_AUTO)),
-                b = utf8(format_size(double(whole) * 512, SIZE_AUTO));
-    if (part != whole && a == b) return {said(1788, {n(part)}), said(1788, {n(whole)})};
+                b = utf8(format_size(double(own) * 512, SIZE_AUTO));
+    if (part != whole && (a == b || part > own)) return {said(1788, {n(part)}), said(1788, {n(whole)})};
     return {a, b};
 }
 
@@ -439,7 +442,11 @@ TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_t
         ASSERT_TRUE(sector >= first && sector < first + count) << "sector " << sector << " changed";
         ASSERT_TRUE(e.sector_is(sector, sector < first + twice ? 0x22 : 0x11)) << "sector " << sector;
     }
-    const auto [a, b] = sizes(twice, count);
+    // The partition's own 8192 sectors are the size its name gives; the 29 unused ones after it are
+    // said apart there, and the share of the pass is of the 8221 written.
+    ASSERT_EQ(wipes[0]->targetCount(), 8192u);
+    const auto [a, b] = sizes(twice, count, wipes[0]->targetCount());
+    EXPECT_EQ(b, utf8(format_size(8192.0 * 512, SIZE_AUTO)));
     const std::string area =
         said(1784, {t(said(1779, {n(1)})), t(said(1781, {n(2), n(2), n(twice * 100 / count), t(a), t(b)}))});
     EXPECT_EQ(utf8(runAreaLines(s)), "\n" + said(1776, {t(utf8(name)), t(area)}) + "\n" +
