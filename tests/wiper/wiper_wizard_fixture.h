@@ -80,6 +80,9 @@ protected:
         ASSERT_TRUE(m.build(why, firstImage)) << why;
         da_execute(DA_PUSH, DA_NO_JOURNAL); // the journal starts empty, as in the program
         da_execute(DA_POP, DA_NO_JOURNAL);
+        // So does the plan of the wipes: the engine was started afresh for this test, and the
+        // handles of an earlier test's wipes, numbered again from the start, would pass for its own.
+        wipe_run_plan().clear();
         const std::string text = fileBytes(algorithmFile);
         ASSERT_TRUE(algorithms.parse(text.data(), text.size(), nullptr));
         before = fileBytes(m.disk) + fileBytes(m.empty);
