@@ -166,7 +166,12 @@ TEST(write_open, a_loop_device_is_opened_for_writing_only_by_its_wipe) {
     out = run_da_driver(root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"), &status);
     EXPECT_EQ(status, 0) << out;
     seen = watch.take();
-    EXPECT_EQ(seen[0].after_writing, 1) << "the wiped device is opened for writing once";
+    // At least once, not exactly: the node of a loop device is the machine's, and a losetup of
+    // another program looking for a free device may open it for writing and close it again while the
+    // wipe runs (inotify cannot tell whose close it saw; with losetup attaching and detaching beside
+    // it, a third of the runs saw two closes). The image-file cases above count the driver's opens
+    // exactly.
+    EXPECT_GE(seen[0].after_writing, 1) << "the wiped device was not opened for writing";
     EXPECT_EQ(seen[1].after_writing, 0) << "the other disk was opened for writing";
     EXPECT_EQ(read_file(other), untouched);
     const std::string wiped = read_file(loop.path());
