@@ -259,16 +259,30 @@ std::string twoPassStopWords(const engine_on_memory_disk& e, uint64_t first, uin
         return icu::Formattable(format_size(double(sectors) * 512, SIZE_AUTO));
     };
     auto n = [](uint64_t v) { return icu::Formattable(int64_t(v)); };
+    // How far a pass went is told against the partition's own 8192 sectors, the size its name gives;
+    // in sectors (of the whole range) where the two would read the same or the pass reached past them.
+    constexpr uint64_t own = 8192;
+    auto part = [&](uint64_t sectors) {
+        return format_size(double(sectors) * 512, SIZE_AUTO) == format_size(double(own) * 512, SIZE_AUTO) ||
+               sectors > own;
+    };
+    auto reached = [&](uint64_t sectors) { return part(sectors) ? fxqformat(1788, {n(sectors)}) : FXWString(); };
+    auto of = [&](uint64_t sectors) { return part(sectors) ? fxqformat(1788, {n(count)}) : FXWString(); };
+    auto sizes = [&](uint64_t sectors) {
+        const FXWString a = reached(sectors), b = of(sectors);
+        return std::make_pair(a.isEmpty() ? size(sectors) : icu::Formattable(a),
+                              b.isEmpty() ? size(own) : icu::Formattable(b));
+    };
     FXWString passes;
-    if (once < count)
-        passes = fxqformat(
-            1784, {fxqformat(1778, {size(once), size(count), n(0)}), fxqformat(1782, {n(1), n(2), n(2)})});
-    else if (twice == 0)
+    if (once < count) {
+        const auto [a, b] = sizes(once);
+        passes = fxqformat(1784, {fxqformat(1778, {a, b, n(0)}), fxqformat(1782, {n(1), n(2), n(2)})});
+    } else if (twice == 0) {
         passes = fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1782, {n(1), n(2), n(2)})});
-    else
-        passes = fxqformat(1784,
-                           {fxqformat(1779, {n(1)}),
-                            fxqformat(1781, {n(2), n(2), n(twice * 100 / count), size(twice), size(count)})});
+    } else {
+        const auto [a, b] = sizes(twice);
+        passes = fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1781, {n(2), n(2), n(twice * 100 / count), a, b})});
+    }
     // The partition as the schedule named it: by its type (nothing is found in it) and its own 8192
     // sectors, the range's other sectors being the unused ones after it.
     const partition_words words =
