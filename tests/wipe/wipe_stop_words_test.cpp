@@ -421,6 +421,7 @@ TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_t
     ASSERT_EQ(wipes.size(), 2u);
     const uint64_t first = wipes[0]->firstSector(), count = wipes[0]->sectorCount();
     const uint64_t other_first = wipes[1]->firstSector(), other_count = wipes[1]->sectorCount();
+    const uint64_t own = wipes[0]->targetCount(); // the run frees the operations
     // Widened to the free region after it: 64 blocks of 128 sectors and one of 29 a pass, so four
     // reports in each pass (the run's block counter reaching 20, 40, 60, and the pass's end).
     ASSERT_EQ(first, 2048u);
@@ -444,8 +445,8 @@ TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_t
     }
     // The partition's own 8192 sectors are the size its name gives; the 29 unused ones after it are
     // said apart there, and the share of the pass is of the 8221 written.
-    ASSERT_EQ(wipes[0]->targetCount(), 8192u);
-    const auto [a, b] = sizes(twice, count, wipes[0]->targetCount());
+    ASSERT_EQ(own, 8192u);
+    const auto [a, b] = sizes(twice, count, own);
     EXPECT_EQ(b, utf8(format_size(8192.0 * 512, SIZE_AUTO)));
     const std::string area =
         said(1784, {t(said(1779, {n(1)})), t(said(1781, {n(2), n(2), n(twice * 100 / count), t(a), t(b)}))});
