@@ -1,7 +1,5 @@
 #include "disks/engine/area_words.h"
 
-#include <unicode/msgfmt.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -19,12 +17,7 @@ constexpr int TEXT_AREA_WITH_DETAILS = 1805;
 constexpr int TEXT_TYPE_CODE = 1806;
 
 FXWString filled(int pattern, const icu::Formattable* args, int32_t count) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::MessageFormat format(catalogueText(pattern), status);
-    icu::UnicodeString out;
-    icu::FieldPosition position;
-    format.format(args, count, out, position, status);
-    return U_SUCCESS(status) ? FXWString(out) : FXWString();
+    return format_message(catalogueText(pattern), args, count);
 }
 
 FXWString by_key(int pattern, const char* key) {
