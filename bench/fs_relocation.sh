@@ -284,7 +284,7 @@ run_ext() { # ext2|ext3
   local type=$1 master=$work/$1.img
   truncate -s $(( size_mib * 1024 * 1024 )) "$master"
   # The features and inode size the engine takes.
-  mke2fs -q -F -t "$type" -O ^dir_index,^resize_inode,^metadata_csum,^64bit,^flex_bg -I 128 -b 4096 "$master"
+  mke2fs -q -F -t "$type" -O ^dir_index,^resize_inode,^metadata_csum,^64bit,^flex_bg -I 128 -b 4096 "$master" >&2
   local l
   attach "$master"; l=$dev
   mkdir -p "$work/mnt"
