@@ -2,8 +2,10 @@
 # imported, never run. argparse prints the usage for --help and refuses an unknown option with it
 # (exit status 2); here are what it lacks: numbers read strictly within a range, folders that must
 # be there, `--` before an option's value, so that a path starting with '-' can be given
-# (`--disk -- -x.img`, as `--disk=-x.img`), and the refusal of an empty value, of an option given
-# twice and of a shortened option name, as scripts/options.sh refuses them.
+# (`--disk -- -x.img`, as `--disk=-x.img`), the refusal of an empty value, of an option or a flag
+# given twice and of a shortened option name, as scripts/options.sh refuses them, and a default
+# (the build folder, say) checked only once the whole line has been read, so that a mistake on the
+# line is named before a folder that is not there yet.
 
 import argparse
 import os
@@ -36,14 +38,32 @@ def existing_folder(text):
     return text
 
 
+class _Deferred:
+    """A default that argparse leaves as it is (it converts a default given as text even when the
+    line holds a mistake, and would name a missing default folder before the mistake): converted
+    by parse() once the whole line has been read."""
+
+    def __init__(self, text):
+        self.text = text
+
+
 def parse(parser, argv):
     """The parser's reading of argv, where `OPTION -- VALUE` gives VALUE to an option that takes
     one, whatever VALUE starts with. An option is named whole (a shortened one would be read as
     another), takes a value that is not empty, and is given once unless it gathers values (an
-    "append" option); anything else is refused with the usage (exit status 2)."""
+    "append" option), a flag too; anything else is refused with the usage (exit status 2). The whole
+    line is read before a default is checked (the default build folder, which may not be there
+    yet), so that the first thing wrong on the line is what is said."""
     parser.allow_abbrev = False
     actions = parser._option_string_actions
     takes_value = {name for name, action in actions.items() if action.nargs is None}
+    # Flags given twice are refused as well: `--busy --busy` is a word written twice by mistake.
+    once = (argparse._StoreTrueAction, argparse._StoreFalseAction, argparse._StoreConstAction)
+    deferred = []
+    for action in parser._actions:
+        if action.type is not None and isinstance(action.default, str):
+            action.default = _Deferred(action.default)
+            deferred.append(action)
     words = []
     seen = set()
     i = 0
@@ -55,6 +75,10 @@ def parse(parser, argv):
         name, value, step = word, None, 1
         if word.startswith("--") and "=" in word:
             name, value = word.split("=", 1)
+        if name in actions and isinstance(actions[name], once) and value is None:
+            if actions[name].dest in seen:
+                parser.error("%s is given twice" % name)
+            seen.add(actions[name].dest)
         if name not in takes_value:
             words.append(word)
             i += 1
@@ -78,4 +102,13 @@ def parse(parser, argv):
             seen.add(action.dest)
         words.append("%s=%s" % (name, value))
         i += step
-    return parser.parse_args(words)
+    args = parser.parse_args(words)
+    for action in deferred:
+        default = action.default
+        action.default = default.text
+        if isinstance(getattr(args, action.dest), _Deferred):
+            try:
+                setattr(args, action.dest, action.type(default.text))
+            except argparse.ArgumentTypeError as error:
+                parser.error("%s (the default of %s): %s" % (default.text, "/".join(action.option_strings), error))
+    return args

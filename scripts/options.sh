@@ -3,8 +3,8 @@
 # script before it builds or makes anything; an unknown option is refused with it (exit status 2);
 # `--` ends the options, so that an operand starting with '-' (a path) can follow; right after an
 # option that takes a value, `--` says that the word after it is that value, whatever it starts with
-# (`--image -- -x`). An option given twice, an empty value or operand and an operand too many are
-# refused alike.
+# (`--image -- -x`), while an option word or a lone `--` there is a value left out. An option given
+# twice, an empty value or operand and an operand too many are refused alike.
 
 # The comment at the head of the running script, after its first line, without the '#'s.
 script_usage() {
@@ -32,6 +32,18 @@ note_option() {
 # variable, say), never the option's default.
 check_option_value() {
     [ -n "$2" ] || refuse_command_line "$1 needs a value, not an empty one"
+}
+
+# check_option_word OPTION WORDS_AFTER...: refuses the command line unless a value follows OPTION:
+# a word that is no option, or `--` and a word after it. An option word or a lone `--` where the
+# value should stand is a value left out (`--image --help` would take --help as a folder).
+check_option_word() {
+    [ $# -ge 2 ] || refuse_command_line "$1 needs a value"
+    case $2 in
+        --) [ $# -ge 3 ] || refuse_command_line "$1 needs a value (the -- after it ends the line)" ;;
+        # '-' and a digit is no option: a number with a sign, refused as the number it is.
+        -[!0-9]*) refuse_command_line "$1 needs a value ($2 is an option; a value starting with '-' goes after --)" ;;
+    esac
 }
 
 # read_command_line "VALUE_OPTIONS" "OPERAND_NAMES" "$@"
@@ -72,8 +84,8 @@ read_command_line() {
                     case " $_value_options " in
                         *" $1 "*)
                             note_option "$1"
-                            [ $# -ge 2 ] || refuse_command_line "$1 needs a value"
-                            if [ "$2" = -- ] && [ $# -ge 3 ]; then
+                            check_option_word "$@"
+                            if [ "$2" = -- ]; then
                                 check_option_value "$1" "$3"
                                 eval "option_$(echo "${1#--}" | tr - _)=\$3"
                                 shift 3

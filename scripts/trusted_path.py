@@ -120,6 +120,22 @@ def mkdtemp(prefix, dir=None):
     return tempfile.mkdtemp(prefix=prefix, dir=walk(dir or tempfile.gettempdir()))
 
 
+def _command_line_mistake(words, argv):
+    """What is wrong with the words left after [--make] [--]: the one FOLDER is named, not empty (a
+    variable left unset), and starts with '-' only after `--`. Empty when nothing is."""
+    if argv[:2] == ["--make", "--make"]:
+        return "--make is given twice"
+    if not words:
+        return "no FOLDER is named"
+    if len(words) > 1:
+        return "too many operands (from %s on)" % words[1]
+    if not words[0]:
+        return "FOLDER is given empty"
+    if words[0].startswith("-") and argv[-2:-1] != ["--"]:
+        return "unknown option %s (a folder starting with '-' goes after --)" % words[0]
+    return ""
+
+
 def main(argv):
     make = False
     words = list(argv)
@@ -128,12 +144,13 @@ def main(argv):
         words = words[1:]
     if words[:1] == ["--"]:
         words = words[1:]
-    usage = "usage: python3 scripts/trusted_path.py [--make] [--] FOLDER"
+    usage = "usage: python3 scripts/trusted_path.py [--help] [--make] [--] FOLDER"
     if words in (["--help"], ["-h"]):
         print(usage)
         return 0
-    if len(words) != 1 or (words[0].startswith("-") and argv[-2:-1] != ["--"]):
-        print(usage, file=sys.stderr)
+    wrong = _command_line_mistake(words, argv)
+    if wrong:
+        print("trusted_path.py: %s\n%s" % (wrong, usage), file=sys.stderr)
         return 2
     try:
         print(walk(words[0], make=make))

@@ -9,9 +9,11 @@
 //   resource_probe icu TYPE NAME      where ICU's data comes from, then ICU data item NAME.TYPE
 //
 // --help prints the usage; a wrong command line is refused with it (exit status 2).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <unicode/ucnv.h>
@@ -43,36 +45,53 @@ constexpr driver_usage usage{"resource_probe",
                              "       resource_probe catalogue | catalogue-or-exit | icu TYPE NAME\n",
                              2};
 
+// Whether the word may stand as a name or as a path of --replace: not empty (a name left out) and,
+// before `--`, no option word.
+void check_open_word(const std::string& word, bool ended, const char* what) {
+    if (word.empty()) driver_refuse(usage, std::string(what) + " is empty");
+    if (!ended && driver_option_word(word))
+        driver_refuse(usage, "unknown option " + word + " (a name starting with '-' goes after --)");
+}
+
 int open_names(int count, char** names) {
-    // The whole line is read before the first name is opened.
-    int opened = 0;
+    // The whole line is read before the first name is opened: the names, and "--replace FROM TO"
+    // between them (FROM and TO are paths, never options); `--` ends the options.
+    struct step {
+        std::string name, from, to;
+    };
+    std::vector<step> steps;
+    bool ended = false;
     for (int i = 0; i < count; ++i) {
         const std::string word = names[i];
-        if (word == "--help" || word == "-h") driver_print_usage(usage);
-        if (word == "--replace") {
+        if (!ended && (word == "--help" || word == "-h")) driver_print_usage(usage);
+        if (!ended && word == "--") {
+            ended = true;
+        } else if (!ended && word == "--replace") {
             if (i + 2 >= count) driver_refuse(usage, "--replace needs FROM and TO");
+            check_open_word(names[i + 1], false, "--replace's FROM");
+            check_open_word(names[i + 2], false, "--replace's TO");
+            steps.push_back({std::string(), names[i + 1], names[i + 2]});
             i += 2;
-        } else if (driver_option_word(word)) {
-            driver_refuse(usage, "unknown option " + word);
         } else {
-            ++opened;
+            check_open_word(word, ended, "a NAME");
+            steps.push_back({word, std::string(), std::string()});
         }
     }
-    if (!opened) driver_refuse(usage, "open needs a NAME");
-    for (int i = 0; i < count; ++i) {
-        if (std::strcmp(names[i], "--replace") == 0 && i + 2 < count) {
+    if (std::none_of(steps.begin(), steps.end(), [](const step& s) { return !s.name.empty(); }))
+        driver_refuse(usage, "open needs a NAME");
+    for (const step& s : steps) {
+        if (s.name.empty()) {
             // The files of a running program change under it, as an update of its archive would.
-            if (::rmdir(names[i + 2]) != 0) ::unlink(names[i + 2]);
-            if (::rename(names[i + 1], names[i + 2]) != 0) std::printf("cannot replace %s\n", names[i + 2]);
-            i += 2;
+            if (::rmdir(s.to.c_str()) != 0) ::unlink(s.to.c_str());
+            if (::rename(s.from.c_str(), s.to.c_str()) != 0) std::printf("cannot replace %s\n", s.to.c_str());
             continue;
         }
         uint32_t size = 0;
-        std::unique_ptr<uint8_t[]> data(load_resource(names[i], &size));
+        std::unique_ptr<uint8_t[]> data(load_resource(s.name.c_str(), &size));
         if (data)
-            std::printf("%s: %.*s\n", names[i], int(size), reinterpret_cast<const char*>(data.get()));
+            std::printf("%s: %.*s\n", s.name.c_str(), int(size), reinterpret_cast<const char*>(data.get()));
         else
-            std::printf("%s: missing\n", names[i]);
+            std::printf("%s: missing\n", s.name.c_str());
     }
     return 0;
 }

@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
     if (operation == "create" && !have_kind) words.refuse("create needs --kind");
     if (operation == "label" && !have_label) words.refuse("label needs --label");
     if (label.size() >= 64) words.refuse("label longer than 63 bytes");
-    if (kind > 0x7FFFFFFF) words.refuse("kind out of range");
+    // The kinds the usage lists: any other number would only reach the engine as a mistake.
+    if (have_kind && kind > 7) words.refuse("--kind is 0 to 7, not " + std::string(words.value("--kind")));
 
     std::unique_ptr<disk_u> disk(disk_u::open(path));
     if (!disk) return usage_error(("cannot open " + path).c_str());

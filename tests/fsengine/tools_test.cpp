@@ -182,6 +182,8 @@ TEST(FsRawTools, CreatingKindZeroLeavesNoSignatureBehind) {
     }
 }
 
+// A kind number past the engine's (8 on) never reaches it: the driver's command line refuses it
+// (drivers_command_line), and the engine's own answer to one is FsEngine.CreateAndPlanSwap's.
 TEST(FsDriverErrors, UnknownKindsAndOversizedAreasAnswerWithCodedMessages) {
     temp_dir dir;
     const std::string image = dir / "disk.img";
@@ -193,7 +195,6 @@ TEST(FsDriverErrors, UnknownKindsAndOversizedAreasAnswerWithCodedMessages) {
     };
     for (auto [arguments, code, message] :
          {row{"create IMG --first 0 --count 100 --kind 1", "7", "Format impossible"},
-          row{"create IMG --first 0 --count 100 --kind 8", "5", "Invalid format"},
           row{"analyse IMG --first 0 --count 100 --kind 4", "5", "Invalid format"},
           row{"analyse IMG --first 4294967296 --count 100 --kind 0", "6", "Invalid partition size"},
           row{"analyse IMG --first 0 --count 0 --kind 0", "6", "Invalid partition size"},

@@ -55,17 +55,25 @@ constexpr driver_usage usage{
     "       gr-driver console\n",
     2};
 
+// WIDTHxHEIGHT in decimal digits alone: a sign or a blank (which strtol would pass over) is a
+// mistake said, not a size.
 bool parse_size(const std::string& text, int& w, int& h) {
-    char* end = nullptr;
-    long lw = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != 'x') return false;
-    const char* rest = end + 1;
-    long lh = std::strtol(rest, &end, 10);
-    if (end == rest || *end) return false;
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    long sides[2] = {0, 0};
+    const std::string parts[2] = {text.substr(0, x), text.substr(x + 1)};
+    for (int i = 0; i < 2; ++i) {
+        // Up to 4096: at most four digits once leading zeros are dropped.
+        const std::string& part = parts[i];
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        const size_t first = part.find_first_not_of('0');
+        if (first != std::string::npos && part.size() - first > 4) return false;
+        sides[i] = first == std::string::npos ? 0 : std::stol(part.substr(first));
+    }
     // Keep images to what a test needs (at most 4096 x 4096).
-    if (lw < 1 || lh < 1 || lw > 4096 || lh > 4096) return false;
-    w = int(lw);
-    h = int(lh);
+    if (sides[0] < 1 || sides[1] < 1 || sides[0] > 4096 || sides[1] > 4096) return false;
+    w = int(sides[0]);
+    h = int(sides[1]);
     return true;
 }
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The scripts' command lines: each script of scripts/ and bench/ prints its usage for --help and ends
 well, refuses an unknown option with its usage, and takes a path starting with '-' after `--`; none of
-them builds or makes anything then (in the working folder, the temporary folder or the tree).
+them builds or makes anything then (in the working folder, the temporary folder or the tree). The
+wrong command lines are refused alike in a copy of the tree without build/ (a fresh clone), where
+the first thing wrong on the line is named, never the missing default build folder.
 
     command_line_test.py SOURCE_DIR
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -16,7 +19,7 @@ ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.pat
 
 SCRIPTS = ["scripts/boot-image", "scripts/boot-medium", "scripts/check_mbr_boot", "scripts/run", "scripts/setup",
            "scripts/test", "bench/fs_relocation.sh", "bench/wipe_throughput.sh", "bench/display_memory.py",
-           "bench/random_input.py", "bench/startup_size.py"]
+           "bench/random_input.py", "bench/startup_size.py", "scripts/trusted_path.py"]
 
 # Command lines past the options, each refused or stopped before anything is made: the script, its
 # arguments, the exit status and a text its output holds.
@@ -48,6 +51,13 @@ OPERAND_CASES = [
     ("bench/fs_relocation.sh", ["build", "64", "1"], 2, "SIZE_MIB is a whole number from 261 to"),
     ("bench/fs_relocation.sh", ["build", "18446744073709551616", "1"], 2, "SIZE_MIB is a whole number from 261 to"),
     ("bench/fs_relocation.sh", ["build", "", "1"], 2, "SIZE_MIB is given empty"),
+    # Above 2 TiB the engine takes no area and the MBR no partition; fat-in-place's disk holds a
+    # fifth more.
+    ("bench/fs_relocation.sh", ["build", "1747626", "1"], 2, "SIZE_MIB is a whole number from 261 to 1747625"),
+    ("bench/fs_relocation.sh", ["build", "2097151", "1"], 2, "SIZE_MIB is a whole number from 261 to 2097150",
+     {"KINDS": "fat ext2"}),
+    ("bench/fs_relocation.sh", ["build", "2097152", "1"], 2, "SIZE_MIB is a whole number from 7 to 2097151",
+     {"KINDS": "ext2"}),
     # The smallest sizes follow the kinds chosen (the optional fifth element: the environment).
     ("bench/fs_relocation.sh", ["build", "31", "1"], 2, "SIZE_MIB is a whole number from 32 to",
      {"KINDS": "ext2 ext3"}),
@@ -82,6 +92,10 @@ WRONG_CASES = {
         (["--image", "a", "--image", "b"], "--image is given twice"),
         (["--image", ""], "--image needs a value, not an empty one"),
         (["--image", "--", ""], "--image needs a value, not an empty one"),
+        # An option word or a lone `--` where the value stands is a value left out.
+        (["--image", "--"], "--image needs a value (the -- after it ends the line)"),
+        (["--image", "--help"], "--image needs a value (--help is an option"),
+        (["--image", "-x", "out"], "--image needs a value (-x is an option"),
         (["", "build"], "OUT_FILE is given empty"),
         (["a", "b", "c"], "too many operands (from c on)"),
     ],
@@ -109,6 +123,19 @@ WRONG_CASES = {
         (["-D", "x"], "ctest has no option -D"),
         (["--tests-regex=x"], "ctest has no option --tests-regex=x"),
         (["--", "-R"], "ctest takes no operand (-R)"),
+        # Values ctest would refuse or misread only after the build: checked first.
+        (["--show-only=bogus"], "--show-only= takes human or json-v1, not 'bogus'"),
+        (["--repeat", "bogus"], "--repeat takes until-fail:N, until-pass:N or after-timeout:N, not 'bogus'"),
+        (["--repeat", "until-fail:0"], "the count of --repeat is a whole number from 1 to"),
+        (["--repeat", "until-pass:x"], "the count of --repeat is a whole number from 1 to"),
+        (["--stop-time", "bogus"], "--stop-time takes a time of day"),
+        (["--stop-time", "24:00"], "--stop-time takes a time of day"),
+        (["--stop-time", "7:00:00 0400"], "--stop-time takes a time of day"),
+        (["-R", "--output-on-failure"], "-R needs a value (--output-on-failure is an option"),
+        (["-R", "--"], "-R needs a value (the -- after it ends the line)"),
+        (["-E", "--", ""], "-E needs a value, not an empty one"),
+        (["-j", "-1"], "-j is a whole number from 1 to 100000, not '-1'"),
+        (["--timeout", "--", "-1"], "--timeout is a whole number from 1 to 100000, not '-1'"),
     ],
     "bench/fs_relocation.sh": [
         ([""], "BUILD_DIR is given empty"),
@@ -125,17 +152,22 @@ WRONG_CASES = {
         (["--fills=", "1"], "--fills needs a value, not an empty one"),
         (["--fil", "3"], "unrecognized arguments: --fil"),
         (["operand"], "unrecognized arguments: operand"),
+        (["--build", "--fills", "2"], "argument --build: expected one argument"),
+        (["--build", "--"], "argument --build: expected one argument"),
     ],
     "bench/random_input.py": [
         (["--keep", ""], "--keep needs a value, not an empty one"),
         (["--runs", "1", "--runs=2"], "--runs is given twice"),
         (["--run", "1"], "unrecognized arguments: --run"),
+        (["--keep", "--runs", "1"], "argument --keep: expected one argument"),
     ],
     "bench/startup_size.py": [
         (["--disks", ""], "--disks needs a value, not an empty one"),
         (["--disks", "1,,2"], "a whole number from 1 to 256 is needed, not ''"),
         (["--rounds", "1", "--rounds", "2"], "--rounds is given twice"),
         (["x"], "unrecognized arguments: x"),
+        (["--busy", "--busy"], "--busy is given twice"),
+        (["--boot", "--rounds", "2", "--boot"], "--boot is given twice"),
     ],
     "scripts/run": [
         (["--out", ""], "--out needs a value, not an empty one"),
@@ -144,6 +176,19 @@ WRONG_CASES = {
         (["--mem"], "unrecognized arguments: --mem"),
         (["x"], "unrecognized arguments: x"),
         (["--help=1"], "ignored explicit argument '1'"),
+        (["--memory", "--memory"], "--memory is given twice"),
+        (["--check", "--vnc", "--check"], "--check is given twice"),
+        (["--disk", "--memory"], "argument --disk: expected one argument"),
+        (["--out", "--"], "argument --out: expected one argument"),
+    ],
+    "scripts/trusted_path.py": [
+        ([], "no FOLDER is named"),
+        ([""], "FOLDER is given empty"),
+        (["--", ""], "FOLDER is given empty"),
+        (["--make", ""], "FOLDER is given empty"),
+        (["a", "b"], "too many operands (from b on)"),
+        (["--make", "--make", "x"], "--make is given twice"),
+        (["-x"], "unknown option -x"),
     ],
 }
 
@@ -154,7 +199,7 @@ STAND_INS = ["cmake", "ctest", "ninja", "make", "apt-get", "qemu-system-x86_64",
 # whose drivers are there (never run).
 FAKE_BUILD = "{fake build}"
 ROOT_CASES = [
-    ("bench/fs_relocation.sh", [FAKE_BUILD, "16777216"], 2, "MiB free"),
+    ("bench/fs_relocation.sh", [FAKE_BUILD, "1747625"], 2, "MiB free"),
     ("bench/wipe_throughput.sh", [FAKE_BUILD, "16777216", "1"], 1, "MiB free in BENCH_DIR"),
 ]
 
@@ -199,11 +244,12 @@ def stand_ins(work, tmp):
     return folder
 
 
-def run(script, args, stand_in=False, more_env=None):
-    """The script in an empty working folder with an empty temporary folder (BENCH_DIR too): its
-    status, its output and whatever it left in either folder. A script that does not end within two
-    minutes is a failure, and is ended. With stand_in, the tools it would start are stand-ins;
-    more_env holds further environment variables."""
+def run(script, args, stand_in=False, more_env=None, root=ROOT):
+    """The script of the tree at root in an empty working folder with an empty temporary folder
+    (BENCH_DIR too): its status, its output and whatever it left in either folder. A script that
+    does not end within two minutes is a failure, and is ended. With stand_in, the tools it would
+    start are stand-ins; more_env holds further environment variables. A script that is imported as
+    well as run (no mode to run it) is run by Python."""
     with tempfile.TemporaryDirectory() as work:
         cwd, tmp = os.path.join(work, "cwd"), os.path.join(work, "tmp")
         os.mkdir(cwd)
@@ -214,7 +260,9 @@ def run(script, args, stand_in=False, more_env=None):
             env["PATH"] = stand_ins(work, tmp) + os.pathsep + env["PATH"]
         env.pop("PYTHONDONTWRITEBYTECODE")
         # A session of its own, so that a hung script is ended with everything it started.
-        process = subprocess.Popen([os.path.join(ROOT, script)] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+        path = os.path.join(root, script)
+        command = [path] if os.access(path, os.X_OK) else [sys.executable, path]
+        process = subprocess.Popen(command + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                    start_new_session=True)
         try:
@@ -228,19 +276,49 @@ def run(script, args, stand_in=False, more_env=None):
     return status, out, err, left
 
 
-before = tree(ROOT)
-for script in SCRIPTS:
-    name = os.path.basename(script)
-    status, out, err, left = run(script, ["--help"])
-    check(status == 0, "%s --help: exit status %d (%s)" % (script, status, err.strip()[-200:]))
-    check(name in out and "--help" in out, "%s --help: no usage naming the script and --help: %r" % (script, out[:200]))
-    check(not left, "%s --help left %s" % (script, left))
+def usage_and_unknown_options(root, where):
+    """--help and --no-such-option of every script of the tree at root."""
+    for script in SCRIPTS:
+        name = os.path.basename(script)
+        status, out, err, left = run(script, ["--help"], root=root)
+        check(status == 0, "%s%s --help: exit status %d (%s)" % (script, where, status, err.strip()[-200:]))
+        check(name in out and "--help" in out,
+              "%s%s --help: no usage naming the script and --help: %r" % (script, where, out[:200]))
+        check(not left, "%s%s --help left %s" % (script, where, left))
 
-    status, out, err, left = run(script, ["--no-such-option"])
-    check(status == 2, "%s --no-such-option: exit status %d, not 2" % (script, status))
-    check("--no-such-option" in err and name in err and ("--help" in err or "[-h]" in err),
-          "%s --no-such-option: not refused with the usage: %r" % (script, err[:300]))
-    check(not left, "%s --no-such-option left %s" % (script, left))
+        status, out, err, left = run(script, ["--no-such-option"], root=root)
+        check(status == 2, "%s%s --no-such-option: exit status %d, not 2" % (script, where, status))
+        check("--no-such-option" in err and name in err and ("--help" in err or "[-h]" in err),
+              "%s%s --no-such-option: not refused with the usage: %r" % (script, where, err[:300]))
+        check(not left, "%s%s --no-such-option left %s" % (script, where, left))
+
+
+def wrong_command_lines(root, where):
+    """WRONG_CASES against the scripts of the tree at root."""
+    for script, cases in WRONG_CASES.items():
+        name = os.path.basename(script)
+        for args, text in cases:
+            status, out, err, left = run(script, args, stand_in=True, root=root)
+            what = "%s%s %s" % (script, where, args)
+            check(status == 2, "%s: exit status %s, not 2 (%s)" % (what, status, err.strip()[-200:]))
+            check(text in err, "%s: %r not said: %r" % (what, text, err[-300:]))
+            check(name in err and ("--help" in err or "[-h]" in err),
+                  "%s: refused without the usage: %r" % (what, err[-300:]))
+            check(not out, "%s printed %r" % (what, out[:200]))
+            check("Traceback" not in err, "%s: a traceback: %s" % (what, err[-500:]))
+            check(not left, "%s left or started %s" % (what, left))
+
+
+def fresh_tree(work):
+    """A copy of the tree as a fresh clone has it: no build folder, no .git."""
+    copy = os.path.join(work, "fresh")
+    shutil.copytree(ROOT, copy, symlinks=True,
+                    ignore=lambda top, names: [n for n in names if top == ROOT and (n.startswith("build") or n == ".git")])
+    return copy
+
+
+before = tree(ROOT)
+usage_and_unknown_options(ROOT, "")
 
 if os.geteuid() == 0:
     OPERAND_CASES += ROOT_CASES
@@ -253,22 +331,22 @@ for script, args, expected, text, *more_env in OPERAND_CASES:
     check("Traceback" not in out + err, "%s %s: a traceback: %s" % (script, args, err[-500:]))
     check(not left, "%s %s left %s" % (script, args, left))
 
-for script, cases in WRONG_CASES.items():
-    name = os.path.basename(script)
-    for args, text in cases:
-        status, out, err, left = run(script, args, stand_in=True)
-        check(status == 2, "%s %s: exit status %s, not 2 (%s)" % (script, args, status, err.strip()[-200:]))
-        check(text in err, "%s %s: %r not said: %r" % (script, args, text, err[-300:]))
-        check(name in err and ("--help" in err or "[-h]" in err),
-              "%s %s: refused without the usage: %r" % (script, args, err[-300:]))
-        check(not out, "%s %s printed %r" % (script, args, out[:200]))
-        check("Traceback" not in err, "%s %s: a traceback: %s" % (script, args, err[-500:]))
-        check(not left, "%s %s left or started %s" % (script, args, left))
+wrong_command_lines(ROOT, "")
 check(set(WRONG_CASES) == set(SCRIPTS), "scripts without a table of wrong command lines: %s"
       % sorted(set(SCRIPTS) - set(WRONG_CASES)))
 
 made = sorted(tree(ROOT) - before)
 check(not made, "the scripts made %s in the tree" % made[:10])
+
+# The same lines in a tree without build/: the first thing wrong on the line is said, whatever
+# folders are missing.
+with tempfile.TemporaryDirectory() as work:
+    fresh = fresh_tree(work)
+    fresh_before = tree(fresh)
+    usage_and_unknown_options(fresh, " (no build/)")
+    wrong_command_lines(fresh, " (no build/)")
+    made = sorted(tree(fresh) - fresh_before)
+    check(not made, "the scripts made %s in the tree without build/" % made[:10])
 
 print("%d failures" % len(failures) if failures else "all command lines answered as expected")
 sys.exit(1 if failures else 0)

@@ -41,14 +41,16 @@ def driver(name, args, env=None, user=None):
     return done.returncode, done.stdout, done.stderr
 
 
-def refusals(name, cases, env=None, untouched=()):
-    """Each case (arguments, exit status, words on the error stream) refused with its words, nothing
-    printed on the output stream and none of the untouched files changed or made."""
+def refusals(name, cases, env=None, untouched=(), usage=False):
+    """Each case (arguments, exit status, words on the error stream) refused with its words (and,
+    with usage, the usage after them), nothing printed on the output stream and none of the
+    untouched files changed or made."""
     for args, expected, text in cases:
         before = {path: open(path, "rb").read() if os.path.exists(path) else None for path in untouched}
         status, out, err = driver(name, args, env)
         check(status == expected, "%s %s: exit status %s, not %d (%s)" % (name, args, status, expected, err.strip()[-300:]))
         check(text in err, "%s %s: %r not said: %r" % (name, args, text, err[-300:]))
+        check(not usage or "usage: " + name in err, "%s %s: refused without the usage: %r" % (name, args, err[-300:]))
         check(not out, "%s %s printed %r" % (name, args, out[:200]))
         for path, content in before.items():
             now = open(path, "rb").read() if os.path.exists(path) else None
@@ -86,6 +88,9 @@ def wipe_driver(work):
         (["0", "18446744073709551615"], "which has 64 sectors"),
         (["18446744073709551615", "2"], "which has 64 sectors"),
         (["10"], "usage"),
+        # An empty range wipes nothing: a word written wrong, not a run that failed.
+        (["0", "0"], "COUNT is at least 1"),
+        (["0x3f", "0x0"], "COUNT is at least 1"),
     ]
     for numbers, text in refused:
         status, out, err = driver("wipe-driver", [disk, "write = 0x00"] + numbers)
@@ -175,7 +180,8 @@ def failing_file(work):
         ([mount_point, disk, " 1"], 2, "bad sector list"),
         ([mount_point, disk, "%d" % SECTORS], 2, "it has %d sectors" % SECTORS),
         ([mount_point, disk, "-", "1x"], 2, "bad sector list"),
-    ])
+        ([mount_point, disk, "+1"], 2, "bad sector list"),
+    ], usage=True)
     check(sectors_of(disk) == untouched, "failing-file wrote to its image")
     check(not os.listdir(mount_point), "failing-file mounted something")
 
@@ -190,6 +196,10 @@ def fs_driver_refusals(work):
         (["check", disk, "--first", "0", "--count", "18446744073709551616"], 2, "not a number"),
         (["create", disk, "--first", "010", "--count", "8", "--kind", "-1"], 2, "not a number: -1"),
         (["resize", disk] + area + ["--to-first", "0", "--to-count", " 8"], 2, "not a number:  8"),
+        # The kinds are 0 to 7: another number is a mistake said, never a call the engine answers.
+        (["analyse", disk, "--first", "0", "--kind", "8"], 2, "--kind is 0 to 7, not 8"),
+        (["create", disk] + area + ["--kind", "4294967296"], 2, "--kind is 0 to 7, not 4294967296"),
+        (["resize", disk] + area + ["--to-first", "0", "--to-count", "8", "--kind", "0x8"], 2, "--kind is 0 to 7, not 0x8"),
     ]
     refusals("fs-driver", cases)
     # An area past the image's end is refused alike by every command, with the engine's answer to
@@ -218,7 +228,19 @@ def script_drivers(work):
         (draw + [folder], 2, folder + " is a folder"),
         (draw + [os.path.join(work, "missing")], 2, "cannot open"),
         (["draw", "--depth", "8x", "--size", "4x4", "--out", picture, "-"], 2, "usage"),
+        # Sizes in digits alone: no blank, no sign, nothing after them.
+        (["draw", "--depth", "8", "--size", " 8x8", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
+        (["draw", "--depth", "8", "--size", "+8x8", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
+        (["draw", "--depth", "8", "--size", "8x 8", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
+        (["draw", "--depth", "8", "--size", "8x+8", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
+        (["draw", "--depth", "8", "--size", "8x8 ", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
+        (["draw", "--depth", "8", "--size", "0x8", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
+        (["draw", "--depth", "8", "--size", "00004097x8", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
+        (["draw", "--depth", "8", "--size", "8x8x8", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
     ], env, untouched=[picture])
+    # Leading zeros are no mistake: the size reads as it is written in decimal.
+    status, out, err = driver("gr-driver", ["draw", "--depth", "8", "--size", "0004x04", "--out", picture, "-"], env)
+    check(status == 0 and os.path.exists(picture), "gr-driver --size 0004x04: %s %r" % (status, err[-300:]))
     refusals("tk-driver", [
         (["run", folder], 2, folder + " is a folder"),
         (["run", os.path.join(work, "missing")], 2, "cannot open"),
@@ -286,6 +308,11 @@ def wrong_command_lines(work):
             (wipe + ["--after", ""], 64, "--after lacks its value (an empty one was given)"),
             (wipe + ["--bogus", "1"], 64, "unknown option --bogus"),
             (wipe + ["extra"], 64, "too many operands (from extra on)"),
+            # An option word or a lone `--` where a value stands is a value left out.
+            (["wipe", "--disk", "--algorithms", algorithms, "--algorithm", "1"], 64,
+             "--disk lacks its value (--algorithms is an option"),
+            (wipe + ["--at", "--"], 64, "--at lacks its value (-- ends the line)"),
+            (wipe + ["--after", "--bogus"], 64, "--after lacks its value (--bogus is an option"),
         ],
         "wipe-driver": [
             ([], 64, "missing operands"),
@@ -297,6 +324,7 @@ def wrong_command_lines(work):
             ([disk, "write 0x00"], 64, "the pass lines do not read as an algorithm"),
             ([disk, "write = 0x00", "0", "1", "2"], 64, "too many operands (from 2 on)"),
             ([disk, "write = 0x00", "--bogus"], 64, "unknown option --bogus"),
+            ([disk, "write = 0x00", "0", "0"], 64, "COUNT is at least 1"),
             (["", "write = 0x00"], 64, "DEVICE is empty"),
             (["--help=1"], 64, "unknown option --help=1"),
         ],
@@ -314,6 +342,10 @@ def wrong_command_lines(work):
             (["create", disk] + area + ["--kind", "6", "--to-first", "0"], 2, "unknown option --to-first"),
             (["resize", disk] + area + ["--to-first", "0", "--to-count", "8", "--label", "X"], 2,
              "unknown option --label"),
+            (["analyse", disk, "--first", "--count", "8"], 2, "--first lacks its value (--count is an option"),
+            (["label", disk, "--first", "0", "--label", "--"], 2, "--label lacks its value (-- ends the line)"),
+            (["label", disk, "--first", "0", "--label", "-x"], 2, "--label lacks its value (-x is an option"),
+            (["create", disk] + area + ["--kind", "8"], 2, "--kind is 0 to 7, not 8"),
         ],
         "gr-driver": [
             ([], 2, "no command given"),
@@ -326,6 +358,12 @@ def wrong_command_lines(work):
             (draw + ["--bogus"], 2, "unknown option --bogus"),
             (["play", "a", "b"], 2, "too many operands (from b on)"),
             (["console", "extra"], 2, "too many operands (from extra on)"),
+            # Not a file named --screen: the value of --out was left out.
+            (["draw", "--depth", "8", "--size", "8x8", "--out", "--screen", "-"], 2,
+             "--out lacks its value (--screen is an option"),
+            (["draw", "--depth", "8", "--size", "8x8", "--out", "--"], 2, "--out lacks its value (-- ends the line)"),
+            (["draw", "--depth", "8", "--size", "+8x8", "--out", picture], 2, "--size is WIDTHxHEIGHT"),
+            (["draw", "--depth", "8", "--size", " 8x8", "--out", picture], 2, "--size is WIDTHxHEIGHT"),
         ],
         "tk-driver": [
             ([], 2, "no command given"),
@@ -341,6 +379,9 @@ def wrong_command_lines(work):
             # read as a file without entries.
             (["settings", folder], 1, folder + " is a folder"),
             (["settings-copy", folder, os.path.join(work, "copy.ini")], 1, folder + " is a folder"),
+            (["match", "a", "b", " 1"], 2, "FLAGS is a whole number, not ' 1'"),
+            (["match", "a", "b", "+1"], 2, "FLAGS is a whole number, not '+1'"),
+            (["match", "a", "b", "0x100000000"], 2, "FLAGS is a whole number, not '0x100000000'"),
         ],
         "registry_probe": [
             ([], 2, "missing operands"),
@@ -357,6 +398,12 @@ def wrong_command_lines(work):
             (["open", "a", "--replace", "x"], 2, "--replace needs FROM and TO"),
             (["catalogue", "extra"], 2, "too many operands (from extra on)"),
             (["icu", "a"], 2, "missing operands"),
+            (["open", ""], 2, "a NAME is empty"),
+            (["open", "--", ""], 2, "a NAME is empty"),
+            (["open", "a", ""], 2, "a NAME is empty"),
+            (["open", "a", "--replace", "", "b"], 2, "--replace's FROM is empty"),
+            (["open", "a", "--replace", "b", "--bogus"], 2, "unknown option --bogus"),
+            (["open", "--replace", "a", "b"], 2, "open needs a NAME"),
         ],
         "failing-file": [
             ([], 2, "missing operands"),
@@ -365,6 +412,9 @@ def wrong_command_lines(work):
             ([mount_point, "", "-"], 2, "an operand is empty"),
             (["--bogus", mount_point, disk, "-"], 2, "unknown option --bogus"),
             (["--help=1"], 2, "unknown option --help=1"),
+            # A list that does not read is a wrong line like the others: said with the usage.
+            ([mount_point, disk, "1,,2"], 2, "bad sector list"),
+            ([mount_point, disk, "-", "%d" % SECTORS], 2, "it has %d sectors" % SECTORS),
         ],
         "wiper": [
             (["--bogus"], 2, "wiper: unknown option --bogus"),

@@ -4,7 +4,8 @@
 // too many or too few are refused with the reason and the usage on the error stream, and the
 // driver's status for a bad command line. `--` ends the options, so that an operand starting with
 // '-' can follow; right after an option that takes a value, `--` says that the word after it is
-// that value, whatever it starts with (`--label -- -x`). A lone `-` is an operand (standard input),
+// that value, whatever it starts with (`--label -- -x`), while an option word or a lone `--` there
+// is no value but a value left out, refused as such. A lone `-` is an operand (standard input),
 // and so is a word of '-' and a digit (`-1`): no option is named so, and a number with a sign is
 // better refused as the number it is.
 #pragma once
@@ -84,8 +85,17 @@ public:
                 values_[word] = "";
                 continue;
             }
-            if (i + 1 >= argc) driver_refuse(usage, word + " lacks its value");
-            if (std::string(argv[i + 1]) == "--" && i + 2 < argc) ++i;
+            // An option word or a lone `--` where the value should stand is no value: the value
+            // was left out (`--out --screen` would otherwise write a file named --screen).
+            if (i + 1 < argc && std::string(argv[i + 1]) == "--") {
+                if (i + 2 >= argc) driver_refuse(usage, word + " lacks its value (-- ends the line)");
+                ++i;
+            } else if (i + 1 >= argc || driver_option_word(argv[i + 1])) {
+                driver_refuse(usage, word + " lacks its value" +
+                                         (i + 1 < argc ? std::string(" (") + argv[i + 1] +
+                                                             " is an option; a value starting with '-' goes after --)"
+                                                       : std::string()));
+            }
             const std::string value = argv[++i];
             if (value.empty() && !known->empty_allowed)
                 driver_refuse(usage, word + " lacks its value (an empty one was given)");

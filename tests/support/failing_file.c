@@ -223,9 +223,12 @@ int main(int argc, char** argv) {
     length = (uint64_t)st.st_size;
     if (parse_sectors(operands[2], length / SECTOR, &bad_reads, &bad_read_count) != 0 ||
         parse_sectors(operands[3], length / SECTOR, &bad_writes, &bad_write_count) != 0) {
-        fprintf(stderr, "%s: bad sector list: comma-separated sector numbers of the image (it has %llu sectors), "
-                        "or - for none\n", argv[0], (unsigned long long)(length / SECTOR));
-        return 2;
+        /* A list that does not read is a wrong command line: said with the usage, as the others. */
+        char why[160];
+        snprintf(why, sizeof why, "bad sector list: comma-separated sector numbers of the image (it has %llu sectors), "
+                                  "or - for none",
+                 (unsigned long long)(length / SECTOR));
+        refuse("%s", why);
     }
     /* A mount point that starts with '-' is given as ./-...: FUSE would read it as an option. */
     char* mount_point = operands[0];

@@ -86,11 +86,11 @@ bool read_settings(FXSettings& settings, const char* file) {
     return false;
 }
 
+// The flags as every driver reads its numbers: whole, decimal or 0x hexadecimal, nothing before
+// or after them (a blank or a '+' is a mistake, not a flag).
 bool parse_flags(const char* text, FXuint& flags) {
-    char* end = nullptr;
-    errno = 0;
-    unsigned long value = std::strtoul(text, &end, 0);
-    if (!*text || *end || errno || value > 0xFFFFFFFFul || text[0] == '-') return false;
+    uint64_t value = 0;
+    if (!driver_number(text, value) || value > 0xFFFFFFFFu) return false;
     flags = FXuint(value);
     return true;
 }

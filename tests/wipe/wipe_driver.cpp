@@ -5,9 +5,10 @@
 //
 // Pass lines are separated by '|'. Prints the outcome, the sectors in the range, the seconds in
 // all and the seconds of each repetition (a flush ends each write repetition). FIRST and COUNT are
-// whole numbers (decimal or 0x hexadecimal) and the range lies on the disk: anything else is a
-// usage error and nothing is written; so is a pass line without a pattern ('write = ', which an
-// algorithm file would read as the zero byte, is here a word left out). --help prints the usage.
+// whole numbers (decimal or 0x hexadecimal), COUNT is not 0 and the range lies on the disk:
+// anything else is a usage error and nothing is written; so is a pass line without a pattern
+// ('write = ', which an algorithm file would read as the zero byte, is here a word left out).
+// --help prints the usage.
 // Exit status: 0 done, 1 the wipe did not end well (why, when the disk said it, on the error
 // stream) or the device cannot be opened, 64 a bad command line.
 #include <cerrno>
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
         words.refuse(std::to_string(count) + " sectors from sector " + std::to_string(first) +
                      " are not all on " + device + ", which has " + std::to_string(disk->sectorCount()) +
                      " sectors");
+    // An empty range would wipe nothing and end as a run that failed: it is a word written wrong.
+    if (operands.size() == 4 && count == 0) words.refuse("COUNT is at least 1 (no sector would be wiped)");
     da_algorithm_wipe wipe(disk.get(), container.findAlgorithm(1));
     range_sectors = count;
     set_wipe_progress_hook(on_progress);
