@@ -62,6 +62,8 @@ bool split_file_path(const std::string& path, std::string& folder, std::string& 
 // Whether a file's status lets it be written in the folder: a regular file (nothing else), and
 // in a shared folder one of root's or the user's. Null when it may; otherwise why not.
 const char* untrusted_file(const trusted_folder& folder, const struct stat& status);
+// The same for a folder known by whether it is shared (held open elsewhere).
+const char* untrusted_file(bool shared_folder, const struct stat& status);
 
 // Opens leaf in the folder for writing: flags are the access mode with O_CREAT, O_EXCL and
 // O_TRUNC as wanted, and mode the mode of a new file. The name is never followed as a link, a
@@ -73,3 +75,8 @@ int open_trusted_file(const trusted_folder& folder, const std::string& leaf, int
 
 // The same for a whole path: its folder walked by the rule, then the file opened in it.
 int open_trusted_file(const std::string& path, int flags, mode_t mode, std::string* why = nullptr);
+
+// rename(2) from one folder's descriptor to another's that never replaces what stands at the new
+// name (errno EEXIST then): renameat2's own flag where the file system has it, else a hard link and
+// the old name's removal, else (FAT has neither) a look whether the name is free.
+int rename_no_replace(int from_folder, const char* from, int to_folder, const char* to);
