@@ -291,3 +291,26 @@ int rename_no_replace(int from_folder, const char* from, int to_folder, const ch
     }
     return ::renameat(from_folder, from, to_folder, to);
 }
+
+int open_walked_input(const std::string& path, const input_judge& judge, std::string* why) {
+    auto refuse = [&](int error, const std::string& said) {
+        if (why) *why = said;
+        errno = error;
+        return -1;
+    };
+    std::string folderPath, leaf;
+    if (!split_file_path(path, folderPath, leaf)) return refuse(EISDIR, path + ": no name of a file");
+    const trusted_folder folder(folderPath);
+    if (!folder) return refuse(folder.error(), path + ": " + folder.why());
+    const int fd = ::openat(folder.fd(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_LARGEFILE);
+    if (fd < 0) {
+        const int error = errno;
+        return refuse(error, error == ELOOP ? path + " is a symbolic link"
+                                            : "cannot open " + path + ": " + std::strerror(error));
+    }
+    const char* refused = keep_open_file_if(fd, [&](const struct stat& status, int& error) {
+        return judge(folder.shared(), status, error);
+    });
+    if (!refused) return fd;
+    return refuse(errno, path + (std::strncmp(refused, "it ", 3) == 0 ? refused + 2 : std::string(": ") + refused));
+}

@@ -17,6 +17,7 @@
 // stays right for as long as it is held.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -80,3 +81,14 @@ int open_trusted_file(const std::string& path, int flags, mode_t mode, std::stri
 // name (errno EEXIST then): renameat2's own flag where the file system has it, else a hard link and
 // the old name's removal, else (FAT has neither) a look whether the name is free.
 int rename_no_replace(int from_folder, const char* from, int to_folder, const char* to);
+
+// Why a file of this status, in a folder others may make names in or not, is not to be read; null
+// when it may be. error: the errno to leave.
+using input_judge = std::function<const char*(bool shared_folder, const struct stat& status, int& error)>;
+
+// Opens the file at path for reading through its folder walked by the rule above: the name never
+// followed as a link nor waited on as a FIFO, and the file kept only when judge lets it be (reads
+// then wait as on any file). The descriptor, or -1 with errno set and one phrase that names the
+// path and the reason in why: "PATH: the folder ... belongs to another user", "PATH is a symbolic
+// link", "PATH is a FIFO, not a regular file", "cannot open PATH: No such file or directory".
+int open_walked_input(const std::string& path, const input_judge& judge, std::string* why = nullptr);

@@ -187,23 +187,10 @@ FXint fxwopen_output(const FXWString& path, mode_t mode) {
 
 FXint fxwopen_copy_source(const FXWString& path) {
     return with_path(path, -1, [](const char* p) {
-        std::string folderPath, leaf;
-        if (!split_file_path(p, folderPath, leaf)) {
-            errno = EISDIR;
-            return -1;
-        }
-        const trusted_folder folder(folderPath);
-        if (!folder) {
-            errno = folder.error();
-            return -1;
-        }
-        const int fd = ::openat(folder.fd(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_LARGEFILE);
-        if (fd < 0) return -1;
-        const char* refused = keep_open_file_if(fd, [](const struct stat& status, int& error) {
+        return open_walked_input(p, [](bool, const struct stat& status, int& error) -> const char* {
             error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
             return S_ISREG(status.st_mode) ? nullptr : "it is not a regular file";
         });
-        return refused ? -1 : fd;
     });
 }
 

@@ -42,38 +42,6 @@ const char* settings_refusal(bool shared_folder, const struct stat& status) {
     return untrusted_file(shared_folder, status);
 }
 
-// The settings file opened for reading by the rule that saving keeps: its folder walked by the
-// rule of files/trusted_path.h, the name never followed as a link nor waited on. The descriptor,
-// or -1 with errno set and the words in why (ENOENT and ENOTDIR: there is no settings file).
-int open_settings(const std::string& path, std::string& why) {
-    std::string folderPath, leaf;
-    if (!split_file_path(path, folderPath, leaf)) {
-        why = path + ": no name of a file";
-        errno = EISDIR;
-        return -1;
-    }
-    const trusted_folder folder(folderPath);
-    if (!folder) {
-        why = path + ": " + folder.why();
-        errno = folder.error();
-        return -1;
-    }
-    const int fd = ::openat(folder.fd(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_LARGEFILE);
-    if (fd < 0) {
-        const int error = errno;
-        why = error == ELOOP ? path + " is a symbolic link" : "cannot open " + path + ": " + std::strerror(error);
-        errno = error;
-        return -1;
-    }
-    const char* refused = keep_open_file_if(fd, [&folder](const struct stat& status, int& error) {
-        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        return settings_refusal(folder.shared(), status);
-    });
-    if (!refused) return fd;
-    why = path + (std::strncmp(refused, "it ", 3) == 0 ? refused + 2 : std::string(": ") + refused);
-    return -1;
-}
-
 } // namespace
 
 FXQRegistry::FXQRegistry(const FXWString& application, const FXWString& vendor)
@@ -148,7 +116,11 @@ void FXQRegistry::openRead(void*& handle, const FXWString& filename) {
     // make names: one line says so, and the defaults serve.
     const std::string narrow = narrowName(filename);
     std::string why;
-    const int fd = open_settings(narrow, why);
+    // Read by the rule that saving keeps: the folder walked, the name never followed as a link.
+    const int fd = open_walked_input(narrow, [](bool shared, const struct stat& status, int& error) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return settings_refusal(shared, status);
+    }, &why);
     if (fd < 0) {
         // No settings file yet is the usual start.
         if (errno != ENOENT && errno != ENOTDIR && refusedFile_ != narrow) {
