@@ -13,14 +13,15 @@ A benchmark, never a test: nothing here asserts a size.
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import options  # noqa: E402
+import trusted_path  # noqa: E402
 
 
 def peak_kib(driver, depth, fills):
@@ -29,9 +30,15 @@ def peak_kib(driver, depth, fills):
         script.append("draw 1 setForeground #%02x%02x%02x" % (i % 256, (3 * i) % 256, (7 * i) % 256))
         script.append("draw 1 fillRegion 0,0,1024,768")
     script += ["wait", "close"]
-    with tempfile.NamedTemporaryFile("w", suffix=".play", delete=False) as f:
+    # In a scratch folder of its own, made where no link or folder another user controls leads:
+    # the script is input that drives the program, which nobody else may swap.
+    try:
+        scratch = trusted_path.mkdtemp("display-memory-")
+    except trusted_path.Untrusted as error:
+        sys.exit("display_memory.py: no scratch folder can be made there: %s" % error)
+    path = os.path.join(scratch, "fills.play")
+    with open(path, "w") as f:
         f.write("\n".join(script) + "\n")
-        path = f.name
     try:
         env = dict(os.environ, WIPER_DISPLAY="memory:1024x768x%d" % depth)
         env.pop("WIPER_INPUT", None)
@@ -42,7 +49,7 @@ def peak_kib(driver, depth, fills):
             sys.exit("gr-driver play failed at depth %d: %s" % (depth, proc.stderr.read().decode()))
         return usage.ru_maxrss
     finally:
-        os.unlink(path)
+        shutil.rmtree(scratch)
 
 
 def main():

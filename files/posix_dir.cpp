@@ -376,24 +376,6 @@ bool change(posix_dir& dir, Path path, int32_t failure, Call call) {
     });
 }
 
-// rename(2) that never replaces: renameat2's own flag where the file system has it, else a hard
-// link and the old name's removal, else (FAT has neither) a look whether the name is free.
-int rename_no_replace(const trusted_place& from, const trusted_place& to) {
-    const int a = from.folder.fd(), b = to.folder.fd();
-    const char* old_leaf = from.leaf.c_str();
-    const char* new_leaf = to.leaf.c_str();
-    if (::renameat2(a, old_leaf, b, new_leaf, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
-    if (::linkat(a, old_leaf, b, new_leaf, 0) == 0) return ::unlinkat(a, old_leaf, 0) == 0 || errno == ENOENT ? 0 : -1;
-    if (errno == EEXIST) return -1;
-    struct stat status {};
-    if (::fstatat(b, new_leaf, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::renameat(a, old_leaf, b, new_leaf);
-}
-
 } // namespace
 
 bool posix_dir::remove_file(const char16_t* name) {
@@ -428,7 +410,8 @@ bool posix_dir::rename_new(const char16_t* old_name, const char16_t* new_name) {
         FO_RENAME, [&](const trusted_place& from) {
             if (!to) return -1;
             const trusted_place target(*to);
-            return target ? rename_no_replace(from, target) : -1;
+            return target ? rename_no_replace(from.folder.fd(), from.leaf.c_str(), target.folder.fd(), target.leaf.c_str())
+                          : -1;
         });
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,17 +58,57 @@ void replacing_file::make(const trusted_folder& folder) {
         error_ = errno;
         return;
     }
+    shared_ = folder.shared();
+    // Nothing is made while what stands at the name may not be replaced.
+    bool there = false;
+    if (!may_replace(there)) return;
     for (int attempt = 0; attempt < 32; ++attempt) {
         temporary_ = temporary_name(leaf_);
         fd_ = open_trusted_file(folder, temporary_, O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd_ >= 0 || errno != EEXIST) break;
     }
-    // A name of its own in a folder that passed: what failed is the system's to say.
-    refused_.clear();
     if (fd_ < 0) {
+        // A name of its own in a folder that passed: what failed is the system's to say.
         error_ = errno;
         temporary_.clear();
     }
+}
+
+bool replacing_file::may_replace(bool& there) {
+    struct stat status {};
+    there = ::fstatat(folder_, leaf_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there) {
+        if (errno == ENOENT) return true;
+        fail(errno);
+        return false;
+    }
+    const char* refused = untrusted_file(shared_, status);
+    if (!refused) return true;
+    fail(S_ISDIR(status.st_mode) ? EISDIR : EPERM);
+    if (refused_.empty()) refused_ = refused;
+    return false;
+}
+
+void replacing_file::put_in_place() {
+    // What was judged stays: a file of root's or the user's cannot be moved or removed by others,
+    // even where they may make names, and a folder nobody else may write holds no one else's
+    // names. A free name is taken only while it is still free: in a shared folder another user may
+    // make one there at any moment, which is then judged afresh. Bounded, as she may keep making
+    // and removing names.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        bool there = false;
+        if (!may_replace(there)) return;
+        if (there) {
+            if (::renameat(folder_, temporary_.c_str(), folder_, leaf_.c_str()) != 0) fail(errno);
+            return;
+        }
+        if (rename_no_replace(folder_, temporary_.c_str(), folder_, leaf_.c_str()) == 0) return;
+        if (errno != EEXIST) {
+            fail(errno);
+            return;
+        }
+    }
+    fail(EBUSY);
 }
 
 replacing_file::~replacing_file() {
@@ -113,7 +154,7 @@ bool replacing_file::commit() {
     if (!error_ && ::fsync(fd_) != 0) fail(errno);
     if (::close(fd_) != 0) fail(errno);
     fd_ = -1;
-    if (!error_ && ::renameat(folder_, temporary_.c_str(), folder_, leaf_.c_str()) != 0) fail(errno);
+    if (!error_) put_in_place();
     if (error_) return false;
     temporary_.clear();
     return true;

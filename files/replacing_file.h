@@ -1,9 +1,12 @@
-// A file written whole under a new name beside its target, then renamed over it. The rename
-// replaces whatever stands at the target's name (a link included) in one step and never writes
-// through it, so a link planted where the file goes cannot lead the write into another file, and
-// a write that fails leaves the old file as it was. The target's folder is reached by the rule of
+// A file written whole under a new name beside its target, then renamed over it. The rename puts
+// the new file in place in one step and never writes through what stood there, and a write that
+// fails leaves the old file as it was. The target's folder is reached by the rule of
 // files/trusted_path.h, so no link or folder another user controls higher up the path leads the
-// file elsewhere either.
+// file elsewhere, and what stands at the target's name is held to the same rule: only a regular
+// file is replaced, and in a folder where others may make names, only one of root's or the user's.
+// A link, a FIFO, a device or another user's file there is left as it is and refused, before
+// anything is written and again at the rename, which takes a name that was free only while it
+// still is (another user may make one there meanwhile).
 #pragma once
 
 #include <string>
@@ -37,14 +40,20 @@ public:
     // where the system allows (another user's file keeps its owner only when root replaces it).
     void keep_status_of(const struct stat& old);
     // Puts the new file in the target's place; false (the new file removed, error kept) when any
-    // write failed or the file cannot be made durable or renamed.
+    // write failed, the file cannot be made durable or renamed, or what stands at the name by now
+    // may not be replaced.
     bool commit();
 
 private:
     void make(const trusted_folder& folder);
     void fail(int error);
+    // Whether what stands at the target's name may be replaced (there says whether anything
+    // does); false with the error and the reason kept when not.
+    bool may_replace(bool& there);
+    void put_in_place();
 
     int folder_ = -1;
+    bool shared_ = false;
     std::string leaf_;
     std::string temporary_;
     int fd_ = -1;

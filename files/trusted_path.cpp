@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -207,12 +208,16 @@ bool split_file_path(const std::string& path, std::string& folder, std::string& 
     return leaf != "." && leaf != "..";
 }
 
-const char* untrusted_file(const trusted_folder& folder, const struct stat& status) {
+const char* untrusted_file(bool shared_folder, const struct stat& status) {
     if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
     if (S_ISDIR(status.st_mode)) return "it is a folder";
     if (!S_ISREG(status.st_mode)) return "it is not a regular file";
-    if (folder.shared() && !ours(status)) return "it belongs to another user, in a folder others may write";
+    if (shared_folder && !ours(status)) return "it belongs to another user, in a folder others may write";
     return nullptr;
+}
+
+const char* untrusted_file(const trusted_folder& folder, const struct stat& status) {
+    return untrusted_file(folder.shared(), status);
 }
 
 int open_trusted_file(const trusted_folder& folder, const std::string& leaf, int flags, mode_t mode, std::string* why) {
@@ -271,4 +276,41 @@ int open_trusted_file(const std::string& path, int flags, mode_t mode, std::stri
     if (fd < 0 && why) *why = path + ": " + (trusted ? reason.substr(leaf.size() + 2) : reason);
     errno = error;
     return fd;
+}
+
+int rename_no_replace(int from_folder, const char* from, int to_folder, const char* to) {
+    if (::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+    if (::linkat(from_folder, from, to_folder, to, 0) == 0)
+        return ::unlinkat(from_folder, from, 0) == 0 || errno == ENOENT ? 0 : -1;
+    if (errno == EEXIST) return -1;
+    struct stat status {};
+    if (::fstatat(to_folder, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(from_folder, from, to_folder, to);
+}
+
+int open_walked_input(const std::string& path, const input_judge& judge, std::string* why) {
+    auto refuse = [&](int error, const std::string& said) {
+        if (why) *why = said;
+        errno = error;
+        return -1;
+    };
+    std::string folderPath, leaf;
+    if (!split_file_path(path, folderPath, leaf)) return refuse(EISDIR, path + ": no name of a file");
+    const trusted_folder folder(folderPath);
+    if (!folder) return refuse(folder.error(), path + ": " + folder.why());
+    const int fd = ::openat(folder.fd(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_LARGEFILE);
+    if (fd < 0) {
+        const int error = errno;
+        return refuse(error, error == ELOOP ? path + " is a symbolic link"
+                                            : "cannot open " + path + ": " + std::strerror(error));
+    }
+    const char* refused = keep_open_file_if(fd, [&](const struct stat& status, int& error) {
+        return judge(folder.shared(), status, error);
+    });
+    if (!refused) return fd;
+    return refuse(errno, path + (std::strncmp(refused, "it ", 3) == 0 ? refused + 2 : std::string(": ") + refused));
 }

@@ -17,6 +17,7 @@
 // stays right for as long as it is held.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -62,6 +63,8 @@ bool split_file_path(const std::string& path, std::string& folder, std::string& 
 // Whether a file's status lets it be written in the folder: a regular file (nothing else), and
 // in a shared folder one of root's or the user's. Null when it may; otherwise why not.
 const char* untrusted_file(const trusted_folder& folder, const struct stat& status);
+// The same for a folder known by whether it is shared (held open elsewhere).
+const char* untrusted_file(bool shared_folder, const struct stat& status);
 
 // Opens leaf in the folder for writing: flags are the access mode with O_CREAT, O_EXCL and
 // O_TRUNC as wanted, and mode the mode of a new file. The name is never followed as a link, a
@@ -73,3 +76,19 @@ int open_trusted_file(const trusted_folder& folder, const std::string& leaf, int
 
 // The same for a whole path: its folder walked by the rule, then the file opened in it.
 int open_trusted_file(const std::string& path, int flags, mode_t mode, std::string* why = nullptr);
+
+// rename(2) from one folder's descriptor to another's that never replaces what stands at the new
+// name (errno EEXIST then): renameat2's own flag where the file system has it, else a hard link and
+// the old name's removal, else (FAT has neither) a look whether the name is free.
+int rename_no_replace(int from_folder, const char* from, int to_folder, const char* to);
+
+// Why a file of this status, in a folder others may make names in or not, is not to be read; null
+// when it may be. error: the errno to leave.
+using input_judge = std::function<const char*(bool shared_folder, const struct stat& status, int& error)>;
+
+// Opens the file at path for reading through its folder walked by the rule above: the name never
+// followed as a link nor waited on as a FIFO, and the file kept only when judge lets it be (reads
+// then wait as on any file). The descriptor, or -1 with errno set and one phrase that names the
+// path and the reason in why: "PATH: the folder ... belongs to another user", "PATH is a symbolic
+// link", "PATH is a FIFO, not a regular file", "cannot open PATH: No such file or directory".
+int open_walked_input(const std::string& path, const input_judge& judge, std::string* why = nullptr);

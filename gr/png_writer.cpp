@@ -21,9 +21,10 @@ void nothing_to_flush(png_structp) {}
 } // namespace
 
 bool GrWritePng(const char* path, int width, int height, const uint8_t* rgb) {
-    // Written beside the path and renamed over it: a link standing at the path (planted where
-    // screenshots go) is replaced, never written through, and no link or folder of another user's
-    // higher up leads it elsewhere.
+    // Written beside the path and renamed over it: what stands at the path is never written
+    // through, and is replaced only when it is a file of root's or the user's (another user's
+    // link, FIFO or file planted where screenshots go is left as it is and refused); no link or
+    // folder of another user's higher up leads the picture elsewhere.
     replacing_file file(path);
     if (!file) {
         std::fprintf(stderr, "%s: %s\n", path, file.why().c_str());

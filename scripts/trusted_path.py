@@ -115,9 +115,11 @@ def walk(path, make=False, mode=0o755):
 
 
 def mkdtemp(prefix, dir=None):
-    """tempfile.mkdtemp in dir (by default the system's folder for temporary files), once the way
-    to dir passed: the new folder is the script's own, made where nobody else can move it."""
-    return tempfile.mkdtemp(prefix=prefix, dir=walk(dir or tempfile.gettempdir()))
+    """tempfile.mkdtemp in dir (by default $TMPDIR, or /tmp), once the way to dir passed: the new
+    folder is the script's own, made where nobody else can move it. A $TMPDIR that fails is
+    refused, never passed over for another folder (as tempfile.gettempdir would, after trying to
+    make a file in it)."""
+    return tempfile.mkdtemp(prefix=prefix, dir=walk(dir or os.environ.get("TMPDIR") or "/tmp"))
 
 
 def _command_line_mistake(words, argv):

@@ -279,7 +279,9 @@ FXbool FXFile::copyDirectory(const FXWString& source, const FXWString& destinati
 }
 
 FXbool FXFile::copyFile(const FXWString& source, const FXWString& destination) {
-    int in = fxwopen(source, O_RDONLY);
+    // The source is opened as the file it was seen to be, through its folder's descriptor: a FIFO
+    // put at its name meanwhile would hold the copy for ever, a link would lead it to any file.
+    int in = fxwopen_copy_source(source);
     if (in < 0) return FALSE;
     struct stat info;
     if (fstat(in, &info) != 0) {

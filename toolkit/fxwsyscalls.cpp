@@ -185,6 +185,15 @@ FXint fxwopen_output(const FXWString& path, mode_t mode) {
     return with_path(path, -1, [&](const char* p) { return open_trusted_file(p, O_WRONLY | O_CREAT | O_TRUNC, mode); });
 }
 
+FXint fxwopen_copy_source(const FXWString& path) {
+    return with_path(path, -1, [](const char* p) {
+        return open_walked_input(p, [](bool, const struct stat& status, int& error) -> const char* {
+            error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+            return S_ISREG(status.st_mode) ? nullptr : "it is not a regular file";
+        });
+    });
+}
+
 FILE* fxwfopen_output(const FXWString& path) {
     const int fd = fxwopen_output(path, 0666);
     if (fd < 0) return nullptr;

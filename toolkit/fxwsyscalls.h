@@ -53,6 +53,10 @@ FILE* fxwfopen_input(const FXWString& path, FXlong limit);
 // file itself never a link, FIFO or device (files/trusted_path.h); null (errno set) otherwise.
 FXint fxwopen_output(const FXWString& path, mode_t mode);
 FILE* fxwfopen_output(const FXWString& path);
+// The file at path to copy from: its folder reached by the same rule, the file itself opened
+// without following a link or waiting for a FIFO's writer, and kept only when it is a regular
+// file (reads then wait as on any file); -1 (errno set) otherwise.
+FXint fxwopen_copy_source(const FXWString& path);
 
 // The current directory, terminated, in buf of size units; null when it cannot be read or does
 // not fit (errno ERANGE). With a null buf a block is allocated (fxfree releases it): size units

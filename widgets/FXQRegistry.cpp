@@ -33,6 +33,15 @@ void say_not_saved(const std::string& path, const std::string& why) {
     std::fprintf(stderr, "the settings cannot be saved to %s: %s\n", path.c_str(), why.c_str());
 }
 
+// Why what stands at the settings file's name is not taken as the settings file, neither read
+// nor replaced; null when it may be. In a folder where others may make names, the file must be
+// root's or the user's: settings another user wrote there would steer the program.
+const char* settings_refusal(bool shared_folder, const struct stat& status) {
+    if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
+    if (const char* why = input_refusal(status, INPUT_LIMIT_SETTINGS)) return why;
+    return untrusted_file(shared_folder, status);
+}
+
 } // namespace
 
 FXQRegistry::FXQRegistry(const FXWString& application, const FXWString& vendor)
@@ -69,18 +78,19 @@ FXbool FXQRegistry::write() {
         say_not_saved(narrow, folder.why());
         return FALSE;
     }
-    // What stands at the name and is no settings file (a FIFO, a device, a folder, a file far
-    // larger than any settings) is left as it is; a link is replaced, never followed.
+    // What stands at the name and is no settings file (a link, a FIFO, a device, a folder, a file
+    // far larger than any settings) is left as it is, neither followed nor replaced.
     struct stat old {};
-    if (::fstatat(folder.fd(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(old.st_mode)) {
-        if (const char* why = input_refusal(old, INPUT_LIMIT_SETTINGS)) {
+    if (::fstatat(folder.fd(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (const char* why = settings_refusal(folder.shared(), old)) {
             // Said once: reading it said so already.
             if (refusedFile_ != narrow) say_not_saved(narrow, why);
             return FALSE;
         }
     }
     // The new file gets a name of its own beside the old one, so the rename that replaces the old
-    // file stays on one file system and nobody else can be holding that name.
+    // file stays on one file system and nobody else can be holding that name. Another user's file
+    // where others may make names is refused there too.
     replacing_file file(folder, leaf);
     if (!file) {
         say_not_saved(narrow, file.why());
@@ -102,10 +112,15 @@ FXbool FXQRegistry::write() {
 void FXQRegistry::openRead(void*& handle, const FXWString& filename) {
     handle = nullptr;
     // Never a FIFO (the program would wait for a writer before its first window), a device, a
-    // folder, or a file far larger than any settings: one line says so, and the defaults serve.
+    // folder, a link, a file far larger than any settings, or another user's file where others may
+    // make names: one line says so, and the defaults serve.
     const std::string narrow = narrowName(filename);
     std::string why;
-    const int fd = open_regular_input(narrow, INPUT_LIMIT_SETTINGS, &why);
+    // Read by the rule that saving keeps: the folder walked, the name never followed as a link.
+    const int fd = open_walked_input(narrow, [](bool shared, const struct stat& status, int& error) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return settings_refusal(shared, status);
+    }, &why);
     if (fd < 0) {
         // No settings file yet is the usual start.
         if (errno != ENOENT && errno != ENOTDIR && refusedFile_ != narrow) {

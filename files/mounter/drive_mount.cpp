@@ -9,6 +9,7 @@
 #include "files/mounter/mount_system.h"
 #include "files/mounter/mounter_state.h"
 #include "files/sysroot.h"
+#include "files/trusted_path.h"
 
 namespace {
 
@@ -84,7 +85,15 @@ mounter_state& mounter() {
 }
 
 bool make_directory(const std::string& path) {
-    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+    // Made in its folder's descriptor once the way there passed the rule of files/trusted_path.h,
+    // and kept only when what then stands at the name passes too: a link or folder another user
+    // put there first is never taken for the program's own.
+    std::string folderPath, leaf;
+    if (!split_file_path(path, folderPath, leaf)) return false;
+    const trusted_folder folder(folderPath);
+    if (!folder) return false;
+    if (mkdirat(folder.fd(), leaf.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    return bool(trusted_folder(path));
 }
 
 std::string mount_root_path() {

@@ -201,7 +201,7 @@ void scan_drives() {
         return;
     }
     m.scanned = true;
-    if (mkdir(mount_root_path().c_str(), 0755) != 0 && errno != EEXIST) {
+    if (!make_directory(mount_root_path())) {
         da_execute(DA_POP, DA_PUSH_MARKER);
         return;
     }

@@ -1,5 +1,7 @@
 #include "files/mounter/mount_system.h"
 
+#include "files/trusted_path.h"
+
 #include <fcntl.h>
 #include <fstream>
 #include <linux/cdrom.h>
@@ -44,11 +46,19 @@ class linux_mount_system : public mount_system {
 public:
     int mount(const std::string& source, const std::string& target, const std::string& type, unsigned long flags,
               const std::string& options) override {
-        int r = ::mount(source.empty() ? nullptr : source.c_str(), target.c_str(),
+        // The mount point is walked by the rule of files/trusted_path.h and mounted on through its
+        // descriptor: a folder or link another user controls on the way cannot move the drive
+        // (and what the program then writes to it) elsewhere between the walk and the mount.
+        const trusted_folder point(target);
+        if (!point) return point.error();
+        const std::string walked = "/proc/self/fd/" + std::to_string(point.fd());
+        int r = ::mount(source.empty() ? nullptr : source.c_str(), walked.c_str(),
                         type.empty() ? nullptr : type.c_str(), flags, options.empty() ? nullptr : options.c_str());
         return r == 0 ? 0 : errno;
     }
-    int unmount(const std::string& target) override { return ::umount(target.c_str()) == 0 ? 0 : errno; }
+    int unmount(const std::string& target) override {
+        return ::umount2(target.c_str(), UMOUNT_NOFOLLOW) == 0 ? 0 : errno;
+    }
     int open_device(const std::string& path) override {
         return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }

@@ -15,7 +15,9 @@ struct mounter_state {
 
 mounter_state& mounter();
 
-// Creates a directory with mode 0755; true when it exists afterwards.
+// Creates a directory with mode 0755 where the way to it passes the rule of files/trusted_path.h;
+// true when it exists afterwards and passes that rule itself (a link or another user's folder at
+// its name does not).
 bool make_directory(const std::string& path);
 
 // Forgets the network part (host list, name servers, flags); in network_shares.cpp.

@@ -10,8 +10,11 @@
 #include "disks/engine/da.h"
 #include "files/file_object.h"
 #include "files/mounter/drive_mounter.h"
+#include "files/mounter/mounter_state.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/files/mounter_fixture.h"
+#include "tests/support/second_user.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -331,6 +334,42 @@ TEST_F(DriveMounterWithoutDevices, LetteredPartitionsAreListedButNotMounted) {
     EXPECT_TRUE(c->device.empty());
     EXPECT_EQ(mount_for_path(u"/mnt/C:/", false), FO_NOT_FOUND);
     EXPECT_NE(da_get_unmount_hook(), &unmount_other_drives) << "no partition device: no hook";
+}
+
+} // namespace
+
+namespace {
+
+// The mounter's folders ("/mnt", "/mnt/X:", the network tree) are made where the way passes the
+// rule of files/trusted_path.h: in a folder where a second user may make names, what she put at
+// the name first (her folder, her link to a folder of root's) is never taken for the mounter's
+// own, and nothing is made through her folder or link.
+TEST(MounterFolders, AreMadeOnlyWhereNoOtherUserControlsTheWay) {
+    second_user her;
+    SKIP_UNLESS_SECOND_USER(her);
+    planting_ground ground;
+    const std::string shared = ground.shared(), safe = ground.safe();
+    if (run_command(her.as("mkdir " + shell_quote(shared + "/hers") + " && ln -s " + shell_quote(safe) + " " +
+                           shell_quote(shared + "/link"))) != 0)
+        GTEST_SKIP() << "the second user cannot reach " << shared;
+    ASSERT_EQ(run_command("mkdir " + shell_quote(shared + "/roots")), 0);
+    const struct {
+        std::string path;
+        bool made;
+    } cases[] = {
+        {shared + "/C:", true},
+        {shared + "/roots", true},
+        {shared + "/hers", false},
+        {shared + "/link", false},
+        {shared + "/hers/C:", false},
+        {shared + "/link/C:", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(make_directory(c.path), c.made);
+    }
+    EXPECT_EQ(command_output("ls -A " + shell_quote(safe)), "") << "nothing made through her link";
+    EXPECT_EQ(command_output("ls -A " + shell_quote(shared + "/hers")), "") << "nothing made in her folder";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Screenshots where others may plant links: the picture replaces whatever stands at its name and
-// is never written through a link into another file.
+// Screenshots where others may plant links, FIFOs and files: the picture replaces only a file of
+// root's or the user's at its name, is never written through a link into another file, and leaves
+// what another user put there as it is.
 #include "gr/png_writer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "tests/gr/png_io.h"
 #include "tests/support/planted_paths.h"
+#include "tests/support/second_user.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -27,7 +29,15 @@ std::set<std::string> entries_of(const std::string& folder) {
 
 const std::vector<uint8_t> two_by_one = {1, 2, 3, 250, 251, 252};
 
-TEST(PngWriter, ALinkPlantedWhereTheScreenshotGoesIsReplacedNotWrittenThrough) {
+// The picture written at path as root writes it, with what it said on the console.
+bool write_picture(const std::string& path, std::string& said) {
+    testing::internal::CaptureStderr();
+    const bool written = GrWritePng(path.c_str(), 2, 1, two_by_one.data());
+    said = testing::internal::GetCapturedStderr();
+    return written;
+}
+
+TEST(PngWriter, ALinkPlantedWhereTheScreenshotGoesIsLeftAsItIsNotWrittenThrough) {
     planting_ground ground;
     SKIP_UNLESS_PLANTING(ground);
     const std::string victim = ground.safe() + "/victim";
@@ -39,15 +49,38 @@ TEST(PngWriter, ALinkPlantedWhereTheScreenshotGoesIsReplacedNotWrittenThrough) {
     ASSERT_EQ(run_command("mkdir -m 1777 " + shell_quote(shots)), 0);
     ASSERT_EQ(run_command(as_nobody("ln -s " + shell_quote(victim) + " " + shell_quote(shot))), 0);
 
-    ASSERT_TRUE(GrWritePng(shot.c_str(), 2, 1, two_by_one.data()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GrWritePng(shot.c_str(), 2, 1, two_by_one.data()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, shot + ": it is a symbolic link\n");
     EXPECT_EQ(read_file(victim), "root's secret");
     struct stat st {};
     ASSERT_EQ(lstat(shot.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link itself is replaced";
-    RgbImage picture;
-    ASSERT_TRUE(read_png(shot, picture));
-    EXPECT_EQ(picture.rgb, two_by_one);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is another user's: left as it is";
     EXPECT_EQ(entries_of(shots), std::set<std::string>{"01-first-window.png"}) << "nothing else left behind";
+}
+
+// What a second user leaves at the picture's name (her file, FIFO, device node, links, folder) in a
+// sticky folder stays as it was, and the refusal is said; root's own files and free names take the
+// picture.
+TEST(PngWriter, WhatAnotherUserLeavesAtThePicturesNameIsNeitherReplacedNorWrittenThrough) {
+    second_user her;
+    SKIP_UNLESS_SECOND_USER(her);
+    expect_held_names_kept(
+        her, "shot.png",
+        write_picture,
+        [](const std::string& path) {
+            RgbImage picture;
+            return read_png(path, picture) && picture.rgb == two_by_one;
+        });
+}
+
+// She makes a FIFO at a free name and removes it again and again while root writes pictures
+// there: none of hers is ever replaced by a picture.
+TEST(PngWriter, ANameAnotherUserTakesWhileThePictureIsWrittenIsNeverTakenFromHer) {
+    second_user her;
+    SKIP_UNLESS_SECOND_USER(her);
+    expect_no_name_taken(her, write_picture, 10 * race_rounds());
 }
 
 TEST(PngWriter, AnOldPictureIsReplacedWholeAndAFailureLeavesNothing) {

@@ -1,10 +1,13 @@
 // File-system helpers against python's os.path and a tree walk, on temporary trees.
 #include "toolkit/FXFile.h"
+#include "toolkit/fxwsyscalls.h"
+#include "tests/support/second_user.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/tk_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
@@ -59,6 +62,51 @@ void make_tree(const std::string& root) {
                           " chmod 640 sub/big.bin && printf '' > sub/deeper/empty && ln -s a.txt link &&"
                           " ln -s /nowhere dangling && mkfifo pipe && printf '\\xc3\\xa9' > 'na\xc3\xafve'"),
               0);
+}
+
+// The source of a file copy is opened as the regular file it is, through its folder: a FIFO at its
+// name (put there after the copy looked) is refused at once instead of waiting for a writer for
+// ever, a link is not followed to another file, and a folder of another user's on the way is
+// refused; nothing is made at the destination then.
+TEST(FXFile, TheSourceOfAFileCopyIsARegularFileReachedByTheRule) {
+    temp_dir dir;
+    ASSERT_EQ(run_command("cd " + shell_quote(dir.path()) +
+                          " && echo secret > secret && chmod 600 secret && ln -s secret link && mkfifo fifo"
+                          " && mkdir folder && echo plain > plain"),
+              0);
+    const struct {
+        const char* source;
+        int error; // 0: opened
+    } cases[] = {{"fifo", EINVAL}, {"link", ELOOP}, {"folder", EISDIR}, {"missing", ENOENT}, {"plain", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        errno = 0;
+        const int fd = fxwopen_copy_source(w(dir / c.source));
+        EXPECT_EQ(fd >= 0, c.error == 0);
+        if (fd >= 0) {
+            char byte = 0;
+            EXPECT_EQ(read(fd, &byte, 1), 1);
+            close(fd);
+        } else {
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+    ASSERT_TRUE(FXFile::copy(w(dir / "plain"), w(dir / "copy-of-plain")));
+    EXPECT_EQ(read_file(dir / "copy-of-plain"), "plain\n");
+
+    second_user her;
+    if (!her.why_not().empty()) GTEST_SKIP() << her.why_not();
+    // Her folder on the way: she could swap what it holds between the look and the open.
+    ASSERT_EQ(run_command("chmod 755 " + shell_quote(dir.path()) + " && mkdir -m 755 " + shell_quote(dir / "hers") +
+                          " && chown " + std::to_string(her.uid()) + " " + shell_quote(dir / "hers")),
+              0);
+    if (run_command(her.as("echo hers > " + shell_quote(dir / "hers/file"))) != 0)
+        GTEST_SKIP() << "the second user cannot reach " << dir.path();
+    EXPECT_EQ(fxwopen_copy_source(w(dir / "hers/file")), -1);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_FALSE(FXFile::copy(w(dir / "hers/file"), w(dir / "copy-of-hers")));
+    struct stat status {};
+    EXPECT_NE(lstat((dir / "copy-of-hers").c_str(), &status), 0);
 }
 
 } // namespace

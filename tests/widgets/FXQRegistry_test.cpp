@@ -5,6 +5,7 @@
 
 #include "files/process.h"
 #include "tests/support/planted_paths.h"
+#include "tests/support/second_user.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/tk_text.h"
 #include "toolkit/FXDict.h"
@@ -371,6 +372,68 @@ TEST(RegistryWays, AFifoAFolderADeviceOrAGiantIsNeitherReadNorReplaced) {
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(command_output("ls -A " + shell_quote(dir.path())), "tool.ini\n") << "nothing left behind";
     }
+}
+
+// The settings read and saved as the program does at its start and end, with what was said.
+bool read_and_save_settings(const std::string& path, std::string& said) {
+    FXQRegistry registry;
+    registry.setFileName(w(path));
+    testing::internal::CaptureStderr();
+    registry.read();
+    registry.writeStringEntry(w("SETTINGS"), w("name"), w("new"));
+    const bool saved = registry.write();
+    said = testing::internal::GetCapturedStderr();
+    return saved;
+}
+
+bool holds_new_settings(const std::string& path) {
+    return read_file(path) == "[SETTINGS]\nNAME=new\n\n";
+}
+
+// What a second user leaves at the settings file's name (her file, FIFO, device node, links,
+// folder) in a sticky folder is neither read nor replaced, said in one line; a link of root's own
+// in root's folder as well (the words and what is done agree); root's own files take the settings.
+TEST(RegistryWays, WhatAnotherUserLeavesAtTheNameIsNeitherReadNorReplaced) {
+    second_user her;
+    SKIP_UNLESS_SECOND_USER(her);
+    expect_held_names_kept(
+        her, "tool.ini",
+        [](const std::string& path, std::string& said) {
+            const bool saved = read_and_save_settings(path, said);
+            // Said once, not once for the read and again for the save.
+            EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            return saved;
+        },
+        holds_new_settings);
+}
+
+// She makes a FIFO at a free name and removes it again and again while root saves settings there:
+// none of hers is ever replaced.
+TEST(RegistryWays, ANameAnotherUserTakesWhileSavingIsNeverTakenFromHer) {
+    second_user her;
+    SKIP_UNLESS_SECOND_USER(her);
+    expect_no_name_taken(her, read_and_save_settings, 10 * race_rounds());
+}
+
+// A link at the settings file's name, to a settings file or to nothing: not followed, left as it
+// is, and the one line says so.
+TEST(RegistryWays, ALinkAtTheNameIsLeftAsItIsAndTheWordsSaySo) {
+    temp_dir dir;
+    const std::string path = dir / "tool.ini";
+    write_file(dir / "elsewhere.ini", "[SETTINGS]\nNAME=old\n");
+    for (const std::string& target : {dir / "elsewhere.ini", dir / "nothing.ini"}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        std::string said;
+        EXPECT_FALSE(read_and_save_settings(path, said));
+        EXPECT_EQ(said, "the settings file is neither read nor replaced: " + path + " is a symbolic link\n");
+        char to[4096] = {};
+        ASSERT_GT(readlink(path.c_str(), to, sizeof to - 1), 0) << "still the link";
+        EXPECT_EQ(std::string(to), target);
+        unlink(path.c_str());
+    }
+    EXPECT_EQ(read_file(dir / "elsewhere.ini"), "[SETTINGS]\nNAME=old\n");
+    EXPECT_EQ(command_output("ls -A " + shell_quote(dir.path())), "elsewhere.ini\n");
 }
 
 } // namespace
