@@ -22,6 +22,19 @@ std::string new_user_name() {
     return "wtest" + std::to_string(::getpid()) + "x" + std::to_string(count++);
 }
 
+// useradd and userdel lock the user database, and tests beside each other (or the machine's own
+// tools) may hold it a moment: a "cannot lock" answer is tried again rather than taken as the
+// machine's no, which would skip the test or leave the user behind.
+std::string run_user_tool(const std::string& command, int* status) {
+    std::string said;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        said = command_output(command + " 2>&1", status);
+        if (*status == 0 || said.find("lock") == std::string::npos) break;
+        ::usleep(50 * 1000);
+    }
+    return said;
+}
+
 } // namespace
 
 second_user::second_user() {
@@ -35,13 +48,12 @@ second_user::second_user() {
     }
     name_ = new_user_name();
     int status = 0;
-    const std::string said = command_output("useradd --no-create-home --shell /usr/sbin/nologin --user-group " +
-                                                name_ + " 2>&1",
-                                            &status);
+    const std::string said =
+        run_user_tool("useradd --no-create-home --shell /usr/sbin/nologin --user-group " + name_, &status);
     const passwd* entry = status == 0 ? ::getpwnam(name_.c_str()) : nullptr;
     if (!entry) {
         why_not_ = "a second user cannot be made here: " + (said.empty() ? std::string("useradd failed") : said);
-        if (status == 0) run_command("userdel " + name_ + " >/dev/null 2>&1");
+        if (status == 0) run_user_tool("userdel " + name_, &status);
         name_.clear();
         return;
     }
@@ -50,7 +62,8 @@ second_user::second_user() {
 }
 
 second_user::~second_user() {
-    if (!name_.empty()) run_command("userdel " + name_ + " >/dev/null 2>&1");
+    int status = 0;
+    if (!name_.empty()) run_user_tool("userdel " + name_, &status);
 }
 
 std::string second_user::as(const std::string& command) const {

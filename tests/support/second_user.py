@@ -10,6 +10,18 @@ import os
 import pwd
 import shutil
 import subprocess
+import time
+
+
+def _run_user_tool(words):
+    """useradd and userdel lock the user database, which a test beside this one may hold a moment:
+    a "cannot lock" answer is tried again rather than taken as the machine's no."""
+    for _ in range(200):
+        done = subprocess.run(words, capture_output=True, text=True)
+        if done.returncode == 0 or "lock" not in done.stderr:
+            return done
+        time.sleep(0.05)
+    return done
 
 
 class SecondUser:
@@ -26,8 +38,7 @@ class SecondUser:
             self.why_not = "needs useradd, userdel and setpriv to act as a second user"
             return self
         name = "wtest%dp" % os.getpid()
-        done = subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--user-group", name],
-                              capture_output=True, text=True)
+        done = _run_user_tool(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--user-group", name])
         if done.returncode != 0:
             self.why_not = "a second user cannot be made here: " + (done.stderr.strip() or "useradd failed")
             return self
@@ -38,7 +49,7 @@ class SecondUser:
 
     def __exit__(self, *exception):
         if self.name:
-            subprocess.run(["userdel", self.name], capture_output=True)
+            _run_user_tool(["userdel", self.name])
         return False
 
     def run(self, command, cwd):
