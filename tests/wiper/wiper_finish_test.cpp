@@ -380,21 +380,15 @@ INSTANTIATE_TEST_SUITE_P(Modes, ViewerWords,
                              return name;
                          });
 
-// Disk 1 holds a btrfs volume "LIVE" made on the whole disk and a partition made after it, beside
-// it: the volume's sectors outside the partition are its own area. A run wipes that area; the
-// viewer after it shows the disk as it now is (libblkid finds no btrfs there any more).
-class ViewerAfterRun : public FinishDialogs {
+// The viewer over a disk 1 of the test's own, made by a shell command ($IMG the image).
+class ViewerOverImage : public FinishDialogs {
 protected:
+    virtual const char* makeImage() const = 0;
     void prepareFirstDisk() override {
         for (const char* tool : {"mkfs.btrfs", "blkid"})
             if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
-        firstImage = m.dir / "live.img";
-        ASSERT_EQ(run_command("IMG=" + shell_quote(firstImage) +
-                              "; truncate -s 40M \"$IMG\" && mkfs.btrfs -q -f --mixed -b 32M -L LIVE \"$IMG\" "
-                              ">/dev/null 2>&1 && printf 'label: dos\\nstart=67584,size=12288,type=83\\n' | "
-                              "sfdisk -q --wipe never \"$IMG\""),
-                  0);
-        ASSERT_NE(command_output("blkid -p -o value -s TYPE " + shell_quote(firstImage)).find("btrfs"), std::string::npos);
+        firstImage = m.dir / "own.img";
+        ASSERT_EQ(run_command("IMG=" + shell_quote(firstImage) + "; " + makeImage()), 0);
     }
     // The texts of disk 1's tiles in the viewer, line by line, with a screenshot of it.
     std::vector<std::string> viewerTiles(const std::string& shot) {
@@ -408,7 +402,8 @@ protected:
                 if (auto* tile = dynamic_cast<FXQDaGraphHolderItem*>(item)) {
                     FXWString a, b;
                     tile->textLines(map->getFont(), tile->getWidth(), a, b);
-                    tiles.push_back(utf8(a) + " | " + utf8(b) + " | " + utf8(tile->getTipText()));
+                    tiles.push_back(utf8(a) + " | " + utf8(b) + " | " + utf8(tile->getTipText()) + " | " +
+                                    utf8(v->getDocument()->getItemName(tile->getBrowserItem())));
                 }
             shoot(shot);
             press(buttonFor(v, FXDialogBox::ID_ACCEPT));
@@ -419,15 +414,45 @@ protected:
         EXPECT_EQ(user.answered(), 1);
         return tiles;
     }
-};
-
-TEST_F(ViewerAfterRun, TheViewerAfterARunShowsTheDisksAsTheyAreNow) {
-    const auto names = [](const std::vector<std::string>& tiles) {
+    static std::string joined(const std::vector<std::string>& tiles) {
         std::string all;
         for (const std::string& t : tiles) all += t + "\n";
         return all;
-    };
-    const std::string before_run = names(viewerTiles("viewer-before-run.png"));
+    }
+};
+
+// Disk 1 holds a btrfs volume "LIVE" made on the whole disk and a partition made after it, beside
+// it: the volume's sectors outside the partition are its own area. A run wipes that area; the
+// viewer after it shows the disk as it now is (libblkid finds no btrfs there any more).
+class ViewerAfterRun : public ViewerOverImage {
+protected:
+    const char* makeImage() const override {
+        return "truncate -s 40M \"$IMG\" && mkfs.btrfs -q -f --mixed -b 32M -L LIVE \"$IMG\" >/dev/null 2>&1 && "
+               "printf 'label: dos\\nstart=67584,size=12288,type=83\\n' | sfdisk -q --wipe never \"$IMG\"";
+    }
+};
+
+// Disk 1's partition holds a btrfs volume "BT", which the engine does not lay out: the map names it
+// by what libblkid finds there, with its label, not as a partition without a file system.
+class ViewerFoundVolume : public ViewerOverImage {
+protected:
+    const char* makeImage() const override {
+        return "truncate -s 40M \"$IMG\" && printf 'label: dos\\nstart=2048,size=67584,type=83\\n' | sfdisk -q "
+               "\"$IMG\" && truncate -s 33M \"$IMG.part\" && mkfs.btrfs -q -f --mixed -L BT \"$IMG.part\" "
+               ">/dev/null 2>&1 && dd if=\"$IMG.part\" of=\"$IMG\" bs=512 seek=2048 conv=notrunc,sparse status=none";
+    }
+};
+
+TEST_F(ViewerFoundVolume, APartitionIsNamedByTheVolumeLibblkidFindsInIt) {
+    const std::string tiles = joined(viewerTiles("viewer-found-volume.png"));
+    EXPECT_NE(tiles.find("BT | "), std::string::npos) << "the volume's label above:\n" << tiles;
+    EXPECT_NE(tiles.find("Btrfs volume in a partition of type Linux"), std::string::npos) << tiles;
+    EXPECT_EQ(tiles.find(utf8(fxqtext(514))), std::string::npos) << "no file system:\n" << tiles;
+}
+
+TEST_F(ViewerAfterRun, TheViewerAfterARunShowsTheDisksAsTheyAreNow) {
+    ASSERT_NE(command_output("blkid -p -o value -s TYPE " + shell_quote(firstImage)).find("btrfs"), std::string::npos);
+    const std::string before_run = joined(viewerTiles("viewer-before-run.png"));
     ASSERT_NE(before_run.find("LIVE"), std::string::npos) << before_run;
 
     // The run, as the wizard queues it: the volume's area beside the table, wiped with zeros.
@@ -452,7 +477,7 @@ TEST_F(ViewerAfterRun, TheViewerAfterARunShowsTheDisksAsTheyAreNow) {
     // The oracle: libblkid finds no btrfs on the disk any more.
     ASSERT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(firstImage)).find("btrfs"), std::string::npos);
 
-    const std::string after_run = names(viewerTiles("viewer-after-run.png"));
+    const std::string after_run = joined(viewerTiles("viewer-after-run.png"));
     EXPECT_EQ(after_run.find("LIVE"), std::string::npos) << after_run;
     EXPECT_EQ(after_run.find("Btrfs"), std::string::npos) << after_run;
     EXPECT_NE(after_run.find(utf8(fxqtext(1441))), std::string::npos) << "the volume's sectors are free:\n" << after_run;
