@@ -413,3 +413,29 @@ bool raidSetType(const std::string& type) {
     const std::string suffix = "_raid_member";
     return type.size() > suffix.size() && type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+
+std::optional<foreign_signature> probe_area(const stddisk& disk, uint64_t first, uint64_t count) {
+    if (count == 0 || first >= disk.sectorCount() || count > disk.sectorCount() - first) return std::nullopt;
+    descriptor d{open_for_probe(disk)};
+    if (d.fd < 0) return std::nullopt;
+    probe_handle h;
+    if (!h.probe) return std::nullopt;
+    const uint64_t size = disk.sectorSize();
+    if (blkid_probe_set_device(h.probe, d.fd, blkid_loff_t(first * size), blkid_loff_t(count * size)) != 0)
+        return std::nullopt;
+    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
+    blkid_probe_enable_superblocks(h.probe, 1);
+    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
+    // What the area holds is asked, not how it is divided: a table inside a partition is no volume
+    // the words could name by a kind and label.
+    blkid_probe_enable_partitions(h.probe, 0);
+    const int found = blkid_do_safeprobe(h.probe);
+    if (found == 0) return signature_from_values(values_of(h.probe));
+    if (found != -2) return std::nullopt;
+    // Several superblocks fit the bytes: each is named, none is taken for the one.
+    std::vector<std::vector<probed_value>> findings;
+    blkid_reset_probe(h.probe);
+    for (size_t i = 0; i < 16 && blkid_do_probe(h.probe) == 0; ++i)
+        findings.push_back(values_of(h.probe));
+    return signature_from_findings(findings);
+}

@@ -139,3 +139,7 @@ std::optional<foreign_signature> probe_volume_beside_table(const stddisk& disk);
 // nothing for an entry that lies outside the disk.
 std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t count, const std::string& name,
                                                    uint64_t disk_units);
+// What libblkid finds in `count` sectors of the disk from sector `first` on, as `blkid -p -O` finds
+// it there: the volume's type and label (each finding's type, joined, where several fit); nothing
+// when it finds none, or the range or the disk cannot be looked at.
+std::optional<foreign_signature> probe_area(const stddisk& disk, uint64_t first, uint64_t count);

@@ -328,10 +328,22 @@ void FXQDaHolder::clearCache() const {
     fatWidth = 16;
     label.reset();
     claimType.reset();
+    foundVolume.reset();
     fsMessageCode.reset();
     tableState.reset();
     holderClaim.reset();
     attributesKnown = false;
+}
+
+void FXQDaHolder::loadFoundVolume() const {
+    const std::optional<uint64_t> type = daQueryChecked(DA_FOUND_TYPE);
+    if (!type || !*type || !*reinterpret_cast<const char*>(*type)) return;
+    foreign_signature found;
+    found.type = reinterpret_cast<const char*>(*type);
+    foundVolume = foreignSignatureText(found);
+    // The engine keeps libblkid's label bounded and in UTF-8.
+    const std::optional<uint64_t> text = daQueryChecked(DA_FOUND_LABEL);
+    label = text && *text ? FXWString(reinterpret_cast<const char*>(*text), "UTF-8") : FXWString();
 }
 
 void FXQDaHolder::load() const {
@@ -407,6 +419,7 @@ void FXQDaHolder::load() const {
             if (bytes && fsKind)
                 label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind))
                                : FXWString();
+            if (fsKind == uint64_t(0)) loadFoundVolume();
             fsMessageCode = daQueryChecked(DA_FS_MESSAGE_CODE);
         }
     }

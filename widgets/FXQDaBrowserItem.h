@@ -257,6 +257,8 @@ private:
     std::optional<double> byteSize() const;
     bool readsAsThisHolder() const;
     bool nameText(FXWString& out, bool ticksOffered = true) const;
+    // The partition's foundVolume and its label, read from the engine's current holder.
+    void loadFoundVolume() const;
     bool amountText(int column, FXWString& out) const;
 
     uint64_t computerId = 0;
@@ -276,6 +278,9 @@ private:
     mutable std::optional<FXWString> label;
     // libblkid's name for what claims the disk (claimedByForeign).
     mutable std::optional<FXWString> claimType;
+    // What libblkid names in a partition whose file system the engine does not know ("Btrfs
+    // volume"); unset for nothing found.
+    mutable std::optional<FXWString> foundVolume;
     mutable std::optional<uint64_t> fsMessageCode;
     mutable std::optional<uint64_t> tableState;
     // What claims this holder's area (DA_HOLDER_CLAIM).

@@ -22,6 +22,8 @@ constexpr int TEXT_GUID_TABLE_SHOWN = 1831;
 constexpr int TEXT_FOREIGN_CLAIM_SHOWN = 1832;
 // The sectors a volume that libblkid names holds beside the partition table ({0} its name).
 constexpr int TEXT_VOLUME_BESIDE_TABLE = 1790;
+// "{0} in a partition of type {1}": what a partition holds that its type does not say.
+constexpr int TEXT_IN_PARTITION_OF_TYPE = 453;
 
 bool unknown(FXWString& out) {
     out = catalogueText(TEXT_UNKNOWN);
@@ -165,6 +167,12 @@ bool FXQDaHolder::nameText(FXWString& out, bool ticksOffered) const {
     case DAITEM_PRIMARY:
     case DAITEM_LOGICAL:
         if (!typeByte || *typeByte > 0xFF || !fsKind) return unknown(out);
+        if (foundVolume) {
+            // No file system the engine knows, but a volume libblkid names: that volume, in its type.
+            out = fxqformat(TEXT_IN_PARTITION_OF_TYPE,
+                            {icu::Formattable(*foundVolume), icu::Formattable(typeWithCodeText(uint8_t(*typeByte)))});
+            return true;
+        }
         out = partitionTypeFsText(uint8_t(*typeByte), int32_t(*fsKind), fsExt4, fatWidth);
         return true;
     default:
@@ -244,7 +252,7 @@ bool FXQDaHolder::getText(int column, FXWString& out) const {
     case DACOL_FS_NAME:
         if (!partition && !claimedVolume()) return true;
         if (!fsKind) return unknown(out);
-        out = fsKindText(*fsKind, fsExt4, fatWidth);
+        out = foundVolume ? *foundVolume : fsKindText(*fsKind, fsExt4, fatWidth);
         return true;
     case DACOL_ATTRIBUTES: {
         if (partition && !attributesKnown) return unknown(out);

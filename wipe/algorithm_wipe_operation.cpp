@@ -78,13 +78,10 @@ FXWString fs_kind_name() {
     return fsKindName(int32_t(da_query(DA_FS_KIND)), uint32_t(da_query(DA_FAT_BITS)), da_query(DA_FS_EXT4) == 1);
 }
 
-// The engine's volume label: up to 64 bytes, NUL-ended, trailing blanks and controls dropped.
-FXWString volume_label_text(const uint8_t* label) {
-    std::string text(reinterpret_cast<const char*>(label), 64);
-    text = text.substr(0, text.find('\0'));
-    while (!text.empty() && uint8_t(text.back()) < 33)
-        text.pop_back();
-    return FXWString(text.c_str(), "ISO-8859-1");
+// A UTF-8 text the engine answers by address (empty for none).
+std::string engine_text(uint32_t code) {
+    const auto* text = reinterpret_cast<const char*>(da_query(code));
+    return text ? std::string(text) : std::string();
 }
 
 class engine_item : public wipe_target_item {
@@ -113,8 +110,17 @@ public:
             const char* name = partition_type_name(type);
             column0_ = name ? FXWString(name) : catalogue_text(1463);
             column5_ = fs_kind_name();
-            if (const auto* label = reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL)))
-                column3_ = volume_label_text(label);
+            // The label as its file system stores it (an NTFS one in UTF-16 units, a FAT one in the
+            // code page's bytes).
+            column3_ = volumeLabelText();
+            if (!has_file_system_) {
+                foreign_signature found;
+                found.type = engine_text(DA_FOUND_TYPE);
+                if (!found.type.empty()) {
+                    found_volume_ = foreignSignatureText(found);
+                    column3_ = FXWString(engine_text(DA_FOUND_LABEL).c_str(), "UTF-8");
+                }
+            }
         } else {
             const uint64_t state = da_query(DA_DISK_MBR_STATE);
             // A disk whose overlay has not been looked for yet has none as far as free space goes.
@@ -147,17 +153,17 @@ public:
     bool besideTable() const override { return beside_table_; }
     uint8_t partitionType() const override { return type_; }
     bool hasFileSystem() const override { return has_file_system_; }
+    FXWString foundVolume() const override { return found_volume_; }
 
 private:
     // What libblkid named on the disk, as the engine keeps it.
     static foreign_signature claimed_signature() {
         foreign_signature found;
-        if (const auto* type = reinterpret_cast<const char*>(da_query(DA_DISK_CLAIM_TYPE))) found.type = type;
+        found.type = engine_text(DA_DISK_CLAIM_TYPE);
         const uint64_t table = da_query(DA_DISK_CLAIM_TABLE);
         found.table = table != 0;
         found.backup_header = table == 2;
-        if (const auto* label = reinterpret_cast<const char*>(da_query(DA_DISK_CLAIM_LABEL)))
-            found.label = label;
+        found.label = engine_text(DA_DISK_CLAIM_LABEL);
         return found;
     }
     // The volume beside the table whose sectors this area is: named as the map names it.
@@ -177,8 +183,7 @@ private:
         } else if (state == DISK_CLAIM_VOLUME) {
             column0_ = fs_kind_name();
             column5_ = column0_;
-            if (const auto* label = reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL)))
-                column3_ = volume_label_text(label);
+            column3_ = volumeLabelText();
         } else {
             const foreign_signature found = claimed_signature();
             column0_ = foreignSignatureText(found);
@@ -193,7 +198,7 @@ private:
     uint8_t flags_ = 0;
     uint8_t type_ = 0;
     bool has_file_system_ = false;
-    FXWString column0_, column3_, column5_;
+    FXWString column0_, column3_, column5_, found_volume_;
 };
 
 std::atomic<wipe_target_maker> target_maker{nullptr};
@@ -357,7 +362,7 @@ partition_words AlgorithmWipeOperation::partitionNaming() const {
     const wipe_target_item* item = item_.get();
     if (!item) return {};
     return partitionWords(item->partitionType(), item->hasFileSystem() ? item->column(5) : FXWString(),
-                          item->column(3), sizeWords());
+                          item->column(3), sizeWords(), item->hasFileSystem() ? FXWString() : item->foundVolume());
 }
 
 void AlgorithmWipeOperation::describe(FXWString& text) {

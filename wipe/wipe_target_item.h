@@ -45,6 +45,9 @@ public:
     // A partition's type byte, and whether a file system was found in it (column 5 names it then).
     virtual uint8_t partitionType() const { return 0; }
     virtual bool hasFileSystem() const { return false; }
+    // What libblkid names in a partition without a file system the engine knows, as a person reads
+    // it ("Btrfs volume"; column 3 then holds that volume's label); empty for nothing found.
+    virtual FXWString foundVolume() const { return FXWString(); }
 };
 
 // The engine's current object read through da_query (the selection is left as it was).

@@ -148,18 +148,23 @@ FXWString areaWithDetails(const FXWString& name, const FXWString& details) {
     return filled(TEXT_AREA_WITH_DETAILS, args, 2);
 }
 
-partition_words partitionWords(uint8_t type, const FXWString& fs_name, const FXWString& label, const FXWString& size) {
+partition_words partitionWords(uint8_t type, const FXWString& fs_name, const FXWString& label, const FXWString& size,
+                               const FXWString& found) {
     partition_words words;
-    // What the engine found in the partition says more than its type; the type is said only where
-    // nothing was found, and by its code where it has no plain name.
-    const char* found = "fs";
+    // What the engine found in the partition says more than its type; else what libblkid found
+    // there, after the type's plain name; the type is said alone only where neither found anything,
+    // and by its code where it has no plain name.
     if (!fs_name.isEmpty()) {
         words.name = fs_name;
-    } else {
-        words.name = plainPartitionTypeText(type);
-        found = words.name.isEmpty() ? "code" : "named";
+        words.details = details_text("fs", type_code(type), label, size);
+        return words;
     }
-    words.details = details_text(found, type_code(type), label, size);
+    words.name = plainPartitionTypeText(type);
+    if (!found.isEmpty()) {
+        words.details = details_text("volume", found, label, size);
+        return words;
+    }
+    words.details = details_text(words.name.isEmpty() ? "code" : "named", type_code(type), label, size);
     return words;
 }
 

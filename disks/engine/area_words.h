@@ -35,10 +35,12 @@ struct partition_words {
     FXWString details; // what goes in the parentheses: the type where it is needed, label, size
 };
 // How a sentence names a partition: by the file system found in it (fs_name empty for none), else
-// by its type's plain name with "no file system found", else by its type code. `size` is the size
-// text as the sentence gives it (areaSizeText, with slackText where a wipe writes more).
+// by its type's plain name with what libblkid found in it (found: its name as claim_names.h gives it,
+// "Btrfs volume"; empty for nothing) or, only where that found nothing either, "no file system
+// found"; by its type code where the type has no plain name. `size` is the size text as the
+// sentence gives it (areaSizeText, with slackText where a wipe writes more).
 partition_words partitionWords(uint8_t type, const FXWString& fs_name, const FXWString& label,
-                               const FXWString& size);
+                               const FXWString& size, const FXWString& found = FXWString());
 
 // An area's size as every list, map and sentence gives it (one unit and precision chosen by the
 // amount).

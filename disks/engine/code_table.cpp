@@ -90,6 +90,13 @@ uint64_t claim_table_word(const foreign_signature& s) {
     return !s.table ? 0 : s.backup_header ? 2 : 1;
 }
 
+// The finding's type or label (found_volume_of), "" without one.
+uint64_t found_text(holder* h, bool label) {
+    const fs_cache_record* found = found_volume_of(h);
+    if (!found) return ptr("");
+    return ptr(label ? found->found_label.c_str() : found->found_type.c_str());
+}
+
 uint64_t holder_claim(const holder* h) {
     const auto* claimed = dynamic_cast<const claimed_holder*>(h);
     return claimed ? claimed->claim : 0;
@@ -497,6 +504,8 @@ constexpr da_code_info table[] = {
     {CODE(DA_DISK_CLAIM_LABEL), .query = Q::disk, READ(ptr(r.disk->foreignSignature().label.c_str()))},
     {CODE(DA_DISK_CLAIM_TABLE), .query = Q::disk, READ(claim_table_word(r.disk->foreignSignature()))},
     {CODE(DA_HOLDER_CLAIM), .query = Q::holder, READ(holder_claim(r.h))},
+    {CODE(DA_FOUND_TYPE), .query = Q::holder, READ(found_text(r.h, false))},
+    {CODE(DA_FOUND_LABEL), .query = Q::holder, READ(found_text(r.h, true))},
 };
 
 #undef CODE

@@ -231,6 +231,13 @@ constexpr uint32_t DA_DISK_CLAIM_TABLE = 242;
 // partition table holds (the disk's DA_DISK_MBR_STATE then stays 0, and DA_DISK_CLAIM_TYPE and
 // DA_DISK_CLAIM_LABEL name that volume); 0 for a partition, a table and free space.
 constexpr uint32_t DA_HOLDER_CLAIM = 243;
+// What libblkid names in the current partition where the engine knows no file system there (its
+// analysis found none, and no operation planned one): its type word ("btrfs", "crypto_LUKS") and the
+// volume's label, each the address of a NUL-terminated UTF-8 text, valid until the disk is read
+// again; empty texts for a partition without such a finding. A schedule step answers them as its
+// partition was.
+constexpr uint32_t DA_FOUND_TYPE = 244;
+constexpr uint32_t DA_FOUND_LABEL = 245;
 
 // The last-error word (DA_LAST_ERROR). 9 and 10 are not used.
 constexpr uint32_t DA_ERR_NO_PENDING = 1;

@@ -113,6 +113,13 @@ bool holds_fat12(const holder* h) {
     return record && record->info.kind == resizer::FS_KIND_FAT16 && (record->info.fs_flags & 1);
 }
 
+const fs_cache_record* found_volume_of(holder* h) {
+    const fs_info* fi = fs_info_of(h);
+    const fs_cache_record* record = fi ? fi->analysed : nullptr;
+    if (!record || fi->info.kind != 0 || record->info.kind != 0 || record->found_type.empty()) return nullptr;
+    return record;
+}
+
 size_t fs_cache_count() {
     return cache.size();
 }
@@ -169,6 +176,14 @@ fs_cache_record* analyse_holder(holder* h, bool keep_identity, resizer::cancel_b
     if (hold) ::unlockVolume(handler, VOLUME_LOCK_QUIET);
     if (message) info.message = message;
     info.cancel_flag = cancel;
+    if (info.kind == 0 && h->isPartition()) {
+        // Nothing the engine knows: what libblkid names there is what the partition is said to hold,
+        // asked here once, with the analysis that every list and sentence reads.
+        if (const std::optional<foreign_signature> found = probe_area(*h->disk, h->first_sector, h->sector_count)) {
+            record->found_type = found->type;
+            record->found_label = found->label;
+        }
+    }
     record->letters.fill(NO_LETTER);
     record->numbers.fill(NO_NUMBER);
     if (keep_identity) {
@@ -319,6 +334,10 @@ std::unique_ptr<holder_snapshot> take_snapshot(holder* h) {
     if (fs_info* fi = fs_info_of(h)) {
         s->has_info = true;
         s->info = fi->info;
+    }
+    if (const fs_cache_record* found = found_volume_of(h)) {
+        s->found_type = found->found_type;
+        s->found_label = found->found_label;
     }
     s->disk_tables = tables_on(h->disk);
     return s;

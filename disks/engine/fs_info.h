@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "disks/foreign_signature.h"
@@ -31,6 +32,10 @@ struct fs_cache_record {
     uint8_t used = 0;
     uint8_t claimed = 0;
     uint64_t volume_stamp = 0;
+    // Where the analysis found no file system it knows: what libblkid names in the same sectors
+    // (its type word and the volume's label, UTF-8), asked once with the analysis; empty for nothing.
+    std::string found_type{};
+    std::string found_label{};
 };
 
 struct fs_info {
@@ -55,6 +60,9 @@ bool holds_file_system(holder* h);
 uint8_t probe_whole_disk_volume(stddisk* disk);
 // The partition's record says FAT12 (what convertTypes asks to choose type 0x01).
 bool holds_fat12(const holder* h);
+// What libblkid named in the holder's sectors where the model sees no file system there (its record
+// was analysed and found none, and no operation planned one since); null without such a finding.
+const fs_cache_record* found_volume_of(holder* h);
 
 // The analysis cache.
 size_t fs_cache_count();
@@ -103,6 +111,10 @@ struct holder_snapshot {
     bool has_info = false;
     resizer::partition_info info{};
     uint32_t disk_tables = 0; // partition tables on the disk when taken
+    // What libblkid named in the partition where the engine knows no file system (its record's
+    // found_type and found_label); empty otherwise.
+    std::string found_type{};
+    std::string found_label{};
 };
 std::unique_ptr<holder_snapshot> take_snapshot(holder* h);
 

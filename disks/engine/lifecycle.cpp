@@ -246,13 +246,12 @@ void da_commit() {
     journal_clear();
     clear_schedule();
     save_stack_clear();
-    if (kept == 0) {
-        commitTables();
-    } else {
-        // Something failed: the model is read back from the disks, so it shows what was really done.
-        revertTables();
-        readTables(static_cast<da_computer*>(nullptr));
-    }
+    if (kept == 0) commitTables();
+    else revertTables();
+    // The model is read back from the disks, so that every view after the run shows what they now
+    // hold: what a failure left undone, and what a wipe took beside the tables (a volume beside a
+    // partition table, whose sectors are now free) that no planned step described.
+    readTables(static_cast<da_computer*>(nullptr));
     saveLetterMasks();
     saveMadeIdCounter();
     // What the run wrote may have changed any file system: earlier analyses no longer hold.

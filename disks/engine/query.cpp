@@ -185,6 +185,10 @@ uint64_t step_reader(const da_code_info& row) {
         return 0;
     case DA_IS_PARTITION:
         return 1;
+    case DA_FOUND_TYPE:
+        return reinterpret_cast<uint64_t>(snap->found_type.c_str());
+    case DA_FOUND_LABEL:
+        return reinterpret_cast<uint64_t>(snap->found_label.c_str());
     default:
         return read_fs_field(row, snap->has_info ? &snap->info : nullptr);
     }

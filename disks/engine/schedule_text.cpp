@@ -379,7 +379,13 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
         operation = text_of(1008);
         for (const holder_snapshot& a : c.areas) {
             const FXWString fs = a.has_info && a.info.kind != 0 ? fs_name_of(a) : FXWString();
-            const partition_words words = partitionWords(a.type, fs, label_of(a), size_text(a.sector_count * c.sector_size));
+            // Where the engine knows no file system, what libblkid found there names it.
+            const bool found = fs.isEmpty() && !a.found_type.empty();
+            foreign_signature volume;
+            volume.type = a.found_type;
+            const partition_words words =
+                partitionWords(a.type, fs, found ? utf8_text(a.found_label) : label_of(a),
+                               size_text(a.sector_count * c.sector_size), found ? foreignSignatureText(volume) : FXWString());
             const icu::Formattable name[] = {flag(!words.name.isEmpty()), wide(words.name)};
             pieces.push_back(areaWithDetails(fill(1634, name, 2), words.details));
         }

@@ -8,6 +8,7 @@
 
 #include <unicode/unistr.h>
 
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "tests/disks/driver_run.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,12 +34,15 @@ struct schedule_words_case {
     const char* tools;  // blank-separated; the case is skipped with the reason when one is missing
     uint64_t mib;
     const char* table;  // sfdisk's input
-    const char* fill;   // makes a volume in @PART@ (an empty file of partition 1's size), or ""
+    const char* fill;   // makes a volume in @PART@ (an empty file of partition 1's size, also @FILE@), or "";
+                        // @WRITER@ is tests/disks/raid_member.py
     const char* wipe;   // the driver's words after --disk 1
     // Parts of the schedule; @SIZE@ is the size of partition 1 (of the partition holding --at, for
     // a partition wipe) as sfdisk gives it, @PASSES@ the algorithm's passes and checks.
     std::vector<const char*> said;
     std::vector<const char*> unsaid;
+    // The fill's tool works on block devices only: @PART@ is then a loop device over the file.
+    bool on_loop = false;
 };
 
 const schedule_words_case schedule_words_cases[] = {
@@ -83,6 +88,40 @@ const schedule_words_case schedule_words_cases[] = {
     {"a partition of 16384 sectors off the track", "", 40, "label: dos\nstart=63,size=16384,type=83\n", "",
      "--algorithm 1 --at 63 --after delete", {"Wipe the Linux partition of disk 1 (no file system found, 8 MB"},
      {"8.0"}},
+    // What only libblkid names in a partition is what the partition is said to hold, by its kind in
+    // plain words and its label; "no file system found" is said only where libblkid finds nothing.
+    {"a btrfs volume in a Linux partition", "mkfs.btrfs", 200, "label: dos\nstart=2048,size=327680,type=83\n",
+     "mkfs.btrfs -q -f -L BT @PART@", "--algorithm 1 --at 2048",
+     {"Wipe the Linux partition of disk 1 (Btrfs volume, “BT”, @SIZE@"},
+     {"no file system"}},
+    {"an XFS volume in a Linux partition", "mkfs.xfs", 340, "label: dos\nstart=2048,size=655360,type=83\n",
+     "mkfs.xfs -q -f -L XF @PART@", "--algorithm 1 --at 2048",
+     {"Wipe the Linux partition of disk 1 (XFS volume, “XF”, @SIZE@"},
+     {"no file system"}},
+    {"a LUKS2 volume in a Linux partition", "cryptsetup", 40, "label: dos\nstart=2048,size=65536,type=83\n",
+     "printf secret | cryptsetup luksFormat -q --type luks2 --label L2 --pbkdf pbkdf2 --iter-time 1 --key-file - "
+     "@PART@",
+     "--algorithm 1 --at 2048 --after delete",
+     {"Wipe the Linux partition of disk 1 (LUKS encrypted volume, “L2”, @SIZE@",
+      "Delete the partition on disk 1 (Linux, @SIZE@)"},
+     {"no file system"}},
+    {"an LVM physical volume in a Linux LVM partition", "pvcreate", 40, "label: dos\nstart=2048,size=65536,type=8e\n",
+     "pvcreate -qq -ff -y @PART@", "--algorithm 1 --at 2048",
+     {"Wipe the Linux LVM partition of disk 1 (LVM physical volume, @SIZE@"},
+     {"no file system"}, true},
+    {"an md 1.2 member in a Linux RAID partition", "mdadm", 40, "label: dos\nstart=2048,size=65536,type=fd\n",
+     // mdadm assembles what it creates, which needs the kernel's md driver; without it the member's
+     // superblock is written in its public format.
+     "if [ -e /proc/mdstat ]; then mdadm --create /dev/md/schedule_words_$$ --metadata=1.2 --level=1 "
+     "--raid-devices=2 --run --force --homehost=any @PART@ missing && mdadm --stop /dev/md/schedule_words_$$; "
+     "else @WRITER@ @FILE@ md1.2; fi",
+     "--algorithm 1 --at 2048",
+     {"Wipe the Linux RAID partition of disk 1 (Linux RAID member, “"},
+     {"no file system"}, true},
+    {"an NTFS volume's label of several letters", "mkntfs", 40, "label: dos\nstart=2048,size=32768,type=7\n",
+     "mkntfs -q -F -f -L DATAVOL @PART@", "--algorithm 1 --at 2048",
+     {"Wipe the NTFS partition of disk 1 (“DATAVOL”, @SIZE@"},
+     {"no file system", "(“D”"}},
     {"a free region between two partitions", "", 64,
      "label: dos\nstart=2048,size=57344,type=83\nstart=83968,size=20480,type=83\n", "", "--algorithm 2 --at 59409",
      {"Wipe the free space of disk 1, sectors ", "3 passes and a check"},
@@ -163,14 +202,31 @@ TEST(schedule_words, areas_are_named_plainly_with_one_size_and_passes_and_checks
         ASSERT_FALSE(parts.empty());
         if (*c.fill) {
             const std::string part = dir / "part.img";
-            std::string fill = c.fill;
-            fill.replace(fill.find("@PART@"), 6, shell_quote(part));
-            ASSERT_EQ(run_command("truncate -s " + std::to_string(parts[0].size * 512) + " " + shell_quote(part) +
-                                  " && " + fill + " >/dev/null 2>&1 && dd if=" + shell_quote(part) + " of=" +
-                                  shell_quote(image) + " bs=512 seek=" + std::to_string(parts[0].start) +
-                                  " conv=notrunc status=none"),
-                      0)
-                << fill;
+            ASSERT_EQ(run_command("truncate -s " + std::to_string(parts[0].size * 512) + " " + shell_quote(part)), 0);
+            if (c.on_loop && !loop_device::unavailable().empty()) {
+                std::printf("skipped %s: %s\n", c.name, loop_device::unavailable().c_str());
+                continue;
+            }
+            {
+                std::optional<loop_device> loop;
+                if (c.on_loop) {
+                    loop.emplace(part);
+                    ASSERT_TRUE(loop->attached()) << loop->reason();
+                }
+                std::string fill = c.fill;
+                const std::pair<std::string, std::string> words[] = {
+                    {"@PART@", shell_quote(c.on_loop ? loop->path() : part)},
+                    {"@FILE@", shell_quote(part)},
+                    {"@WRITER@", python_command() + " " +
+                                     shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/raid_member.py")}};
+                for (const auto& [word, value] : words)
+                    for (size_t at; (at = fill.find(word)) != std::string::npos;)
+                        fill.replace(at, word.size(), value);
+                ASSERT_EQ(run_command("(" + fill + ") >/dev/null 2>&1"), 0) << fill;
+            }
+            ASSERT_EQ(run_command("dd if=" + shell_quote(part) + " of=" + shell_quote(image) + " bs=512 seek=" +
+                                  std::to_string(parts[0].start) + " conv=notrunc,sparse status=none"),
+                      0);
         }
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         write_file(dir / "alg.ini", schedule_words_algorithms);

@@ -53,6 +53,15 @@ const whole_disk_case whole_disk_cases[] = {
      {"Step 1 of 2: Clear the partition table on disk 1, destroying its 2 partitions: ",
       "the FAT12 partition (“FLOPPY”, 3 MB); ", "the ext2 partition (“linuxdata”, 2 MB)"},
      {"FAT16"}},
+    // What only libblkid names in a partition names it; a partition where it finds nothing either
+    // says so.
+    {"MBR with an LVM member and an empty partition", "sfdisk",
+     "printf 'label: dos\\nstart=2048,size=6144,type=8e\\nstart=8192,size=4096,type=83\\n' | sfdisk -q @IMAGE@ && "
+     "@WRITER@ @IMAGE@ lvm --area 2048:6144",
+     8, "",
+     {"destroying its 2 partitions: the Linux LVM partition (LVM physical volume, 3 MB); ",
+      "the Linux partition (no file system found, 2 MB)"},
+     {"Linux LVM partition (no file system"}},
     {"the FAT12 partition alone", "sfdisk mkfs.fat",
      "printf 'label: dos\\nstart=2048,size=6144,type=1\\n' | sfdisk -q @IMAGE@ && "
      "mkfs.fat -F 12 -n FLOPPY --offset 2048 @IMAGE@ 3072",

@@ -7,7 +7,9 @@
 #include "tests/widgets/modal_answer.h"
 #include "tests/widgets/raw_user.h"
 
+#include "disks/engine/da_codes.h"
 #include "disks/engine/hooks.h"
+#include "disks/mbr_entry.h"
 #include "editor/de_init.h"
 #include "editor/de_specimen.h"
 #include "toolkit/FXButton.h"
@@ -25,6 +27,9 @@
 #include "wiper/DAViewer.h"
 #include "wiper/wiper_de_specimen.h"
 #include "wiper/wiper_de_window.h"
+#include "wipe/w_container.h"
+#include "wipe/w_random.h"
+#include "wipe/wipe_queue.h"
 
 #include "toolkit/FXFont.h"
 #include "widgets/FXQDaGraphItems.h"
@@ -374,5 +379,108 @@ INSTANTIATE_TEST_SUITE_P(Modes, ViewerWords,
                                  if (ch == 'x') ch = '_';
                              return name;
                          });
+
+// The viewer over a disk 1 of the test's own, made by a shell command ($IMG the image).
+class ViewerOverImage : public FinishDialogs {
+protected:
+    virtual const char* makeImage() const = 0;
+    void prepareFirstDisk() override {
+        for (const char* tool : {"mkfs.btrfs", "blkid"})
+            if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
+        firstImage = m.dir / "own.img";
+        ASSERT_EQ(run_command("IMG=" + shell_quote(firstImage) + "; " + makeImage()), 0);
+    }
+    // The texts of disk 1's tiles in the viewer, line by line, with a screenshot of it.
+    std::vector<std::string> viewerTiles(const std::string& shot) {
+        std::vector<std::string> tiles;
+        ModalAnswer<DAViewer> user(app.get(), [&](DAViewer* v) {
+            FXQDaGraphView* map = v->getDiskMap();
+            if (map->getNumLines() == 0) return false; // the map fills in at its first layout
+            std::vector<FXQBrowserViewItem*> items;
+            mapItems(map->getLine(0), items);
+            for (FXQBrowserViewItem* item : items)
+                if (auto* tile = dynamic_cast<FXQDaGraphHolderItem*>(item)) {
+                    FXWString a, b;
+                    tile->textLines(map->getFont(), tile->getWidth(), a, b);
+                    tiles.push_back(utf8(a) + " | " + utf8(b) + " | " + utf8(tile->getTipText()) + " | " +
+                                    utf8(v->getDocument()->getItemName(tile->getBrowserItem())));
+                }
+            shoot(shot);
+            press(buttonFor(v, FXDialogBox::ID_ACCEPT));
+            return true;
+        });
+        DAViewer viewer(app->getRootWindow());
+        viewer.execute(PLACEMENT_SCREEN);
+        EXPECT_EQ(user.answered(), 1);
+        return tiles;
+    }
+    static std::string joined(const std::vector<std::string>& tiles) {
+        std::string all;
+        for (const std::string& t : tiles) all += t + "\n";
+        return all;
+    }
+};
+
+// Disk 1 holds a btrfs volume "LIVE" made on the whole disk and a partition made after it, beside
+// it: the volume's sectors outside the partition are its own area. A run wipes that area; the
+// viewer after it shows the disk as it now is (libblkid finds no btrfs there any more).
+class ViewerAfterRun : public ViewerOverImage {
+protected:
+    const char* makeImage() const override {
+        return "truncate -s 40M \"$IMG\" && mkfs.btrfs -q -f --mixed -b 32M -L LIVE \"$IMG\" >/dev/null 2>&1 && "
+               "printf 'label: dos\\nstart=67584,size=12288,type=83\\n' | sfdisk -q --wipe never \"$IMG\"";
+    }
+};
+
+// Disk 1's partition holds a btrfs volume "BT", which the engine does not lay out: the map names it
+// by what libblkid finds there, with its label, not as a partition without a file system.
+class ViewerFoundVolume : public ViewerOverImage {
+protected:
+    const char* makeImage() const override {
+        return "truncate -s 40M \"$IMG\" && printf 'label: dos\\nstart=2048,size=67584,type=83\\n' | sfdisk -q "
+               "\"$IMG\" && truncate -s 33M \"$IMG.part\" && mkfs.btrfs -q -f --mixed -L BT \"$IMG.part\" "
+               ">/dev/null 2>&1 && dd if=\"$IMG.part\" of=\"$IMG\" bs=512 seek=2048 conv=notrunc,sparse status=none";
+    }
+};
+
+TEST_F(ViewerFoundVolume, APartitionIsNamedByTheVolumeLibblkidFindsInIt) {
+    const std::string tiles = joined(viewerTiles("viewer-found-volume.png"));
+    EXPECT_NE(tiles.find("BT | "), std::string::npos) << "the volume's label above:\n" << tiles;
+    EXPECT_NE(tiles.find("Btrfs volume in a partition of type Linux"), std::string::npos) << tiles;
+    EXPECT_EQ(tiles.find(utf8(fxqtext(514))), std::string::npos) << "no file system:\n" << tiles;
+}
+
+TEST_F(ViewerAfterRun, TheViewerAfterARunShowsTheDisksAsTheyAreNow) {
+    ASSERT_NE(command_output("blkid -p -o value -s TYPE " + shell_quote(firstImage)).find("btrfs"), std::string::npos);
+    const std::string before_run = joined(viewerTiles("viewer-before-run.png"));
+    ASSERT_NE(before_run.find("LIVE"), std::string::npos) << before_run;
+
+    // The run, as the wizard queues it: the volume's area beside the table, wiped with zeros.
+    da_done();
+    da_init(DA_INIT_JOURNAL);
+    da_execute(DA_PUSH, DA_NO_JOURNAL);
+    da_execute(DA_NO_JOURNAL, 1);
+    da_execute(DA_DISK_NUMBER, 1);
+    wipe_choice area{5, uint32_t(da_query(DA_DISK_ID)), 0, 0, 0};
+    da_execute(DA_SELECT_AT_SECTOR, 128); // btrfs's superblock, 64 KiB in
+    const bool volume = da_query(DA_HOLDER_CLAIM) == DISK_CLAIM_FOREIGN;
+    area.first_sector = da_query(DA_START_SECTOR);
+    da_execute(DA_POP, DA_NO_JOURNAL);
+    ASSERT_TRUE(volume) << "sector 128 lies in the volume's area";
+    const std::string zeros = "[Zeros]\r\nwrite = 0\r\n";
+    WProgramRandom random;
+    WContainer container;
+    ASSERT_TRUE(container.parse(zeros.data(), zeros.size(), &random));
+    ASSERT_TRUE(queueWipeOperations({area}, container.findAlgorithm(1), after_wipe::nothing));
+    da_commit();
+    ASSERT_EQ(da_query(DA_LAST_ERROR), 0u);
+    // The oracle: libblkid finds no btrfs on the disk any more.
+    ASSERT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(firstImage)).find("btrfs"), std::string::npos);
+
+    const std::string after_run = joined(viewerTiles("viewer-after-run.png"));
+    EXPECT_EQ(after_run.find("LIVE"), std::string::npos) << after_run;
+    EXPECT_EQ(after_run.find("Btrfs"), std::string::npos) << after_run;
+    EXPECT_NE(after_run.find(utf8(fxqtext(1441))), std::string::npos) << "the volume's sectors are free:\n" << after_run;
+}
 
 } // namespace
