@@ -71,15 +71,14 @@ icu::Formattable t(const std::string& text) {
     return icu::Formattable(icu::UnicodeString::fromUTF8(text));
 }
 
-// Part of the area and the area as sizes, in sectors where both would read the same. The area reads
-// the size its name gives (`own` sectors, without the unused ones beside it that its wipe writes too);
-// a part that reached into those is told in sectors.
-std::pair<std::string, std::string> sizes(uint64_t part, uint64_t whole, uint64_t own = 0) {
+// Part of an area and the area as sizes, in sectors where both would read the same. The area reads
+// the size its name gives (its own sectors, without the unused ones beside it that its wipe writes
+// too), and a pass's reach is told within those.
+std::pair<std::string, std::string> sizes(uint64_t part, uint64_t own) {
     texts_ready();
-    if (own == 0) own = whole;
     std::string a = utf8(format_size(double(part) * 512, SIZE_AUTO)),
                 b = utf8(format_size(double(own) * 512, SIZE_AUTO));
-    if (part != whole && (a == b || part > own)) return {said(1788, {n(part)}), said(1788, {n(whole)})};
+    if (part != own && a == b) return {said(1788, {n(part)}), said(1788, {n(own)})};
     return {a, b};
 }
 
@@ -118,6 +117,8 @@ std::string reach_words(const std::vector<uint64_t>& written, uint64_t checked) 
     const uint64_t begun = full + (partial ? 1 : 0);
     if (begun > 0 && begun < passes)
         parts.push_back(said(1782, {n(passes - begun), n(begun + 1), n(passes)}));
+    // The check that never began is named too, once anything was written.
+    if (begun > 0 && full < passes) parts.push_back(said(1881, {n(1), n(1), n(1)}));
     if (full == passes) {
         if (checked == STOP_COUNT) {
             parts.push_back(said(1783, {t("all")}));
@@ -309,7 +310,7 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
                                            t(std::string(c.after) == "delete" ? "kept" : "not")});
         EXPECT_EQ(words, expected);
         const std::string steps_after =
-            steps == 1 ? "[]" : std::string("[{\"step\":\"") + c.after + "\",\"first\":2048,\"done\":false}]";
+            steps == 1 ? "[]" : std::string("[{\"step\":\"") + c.after + "\",\"first\":2048,\"begun\":false,\"done\":false}]";
         EXPECT_NE(result.find("\"after\":" + steps_after), std::string::npos) << result;
     }
 }
@@ -392,7 +393,10 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
         EXPECT_NE(reason.find(std::to_string(bad)), std::string::npos) << reason;
         const auto [a, b] = sizes(from_start, STOP_COUNT);
         std::string reach = from_start || further ? said(1778, {t(a), t(b), n(further)}) : said(1777);
-        if (from_start || further) reach = said(1784, {t(reach), t(said(1782, {n(2), n(2), n(3)}))});
+        if (from_start || further) {
+            reach = said(1784, {t(reach), t(said(1782, {n(2), n(2), n(3)}))});
+            reach = said(1784, {t(reach), t(said(1881, {n(1), n(1), n(1)}))});
+        }
         EXPECT_EQ(json_text_value(result, "words"), said(1787, {t(reason)}) + "\n" +
                                                         said(1776, {t(stop_area_name()), t(reach)}) + "\n" +
                                                         said(1785, {t(stop_area_name()), t("kept")}));
@@ -443,13 +447,13 @@ TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_t
         ASSERT_TRUE(sector >= first && sector < first + count) << "sector " << sector << " changed";
         ASSERT_TRUE(e.sector_is(sector, sector < first + twice ? 0x22 : 0x11)) << "sector " << sector;
     }
-    // The partition's own 8192 sectors are the size its name gives; the 29 unused ones after it are
-    // said apart there, and the share of the pass is of the 8221 written.
+    // The partition's own 8192 sectors are the size its name gives, and the pass's reach is told
+    // within them: the 29 unused ones after it are said apart in its name.
     ASSERT_EQ(own, 8192u);
-    const auto [a, b] = sizes(twice, count, own);
+    const auto [a, b] = sizes(twice, own);
     EXPECT_EQ(b, utf8(format_size(8192.0 * 512, SIZE_AUTO)));
     const std::string area =
-        said(1784, {t(said(1779, {n(1)})), t(said(1781, {n(2), n(2), n(twice * 100 / count), t(a), t(b)}))});
+        said(1784, {t(said(1779, {n(1)})), t(said(1781, {n(2), n(2), n(twice * 100 / own), t(a), t(b)}))});
     EXPECT_EQ(utf8(runAreaLines(s)), "\n" + said(1776, {t(utf8(name)), t(area)}) + "\n" +
                                          said(1776, {t(utf8(other_name)), t(said(1777))}) + "\n" +
                                          said(1785, {t(utf8(name)), t("kept")}) + "\n" +
