@@ -54,6 +54,18 @@ sector_set sector_set::without(const sector_set& other) const {
     return out;
 }
 
+sector_set sector_set::within(uint64_t first, uint64_t count) const {
+    sector_set out;
+    const uint64_t end = count > UINT64_MAX - first ? UINT64_MAX : first + count;
+    auto it = runs_.upper_bound(first);
+    if (it != runs_.begin()) --it;
+    for (; it != runs_.end() && it->first < end; ++it) {
+        const uint64_t from = std::max(first, it->first), to = std::min(end, it->second);
+        if (from < to) out.runs_.emplace(from, to);
+    }
+    return out;
+}
+
 uint64_t sector_set::runFrom(uint64_t first) const {
     auto it = runs_.upper_bound(first);
     if (it == runs_.begin()) return 0;

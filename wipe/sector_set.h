@@ -15,6 +15,8 @@ public:
     bool contains(uint64_t sector) const;
     // The sectors held here and not in other.
     sector_set without(const sector_set& other) const;
+    // The sectors held here from first on, count of them at most.
+    sector_set within(uint64_t first, uint64_t count) const;
     // How many sectors from first on are held, one after another (0 when first is not held).
     uint64_t runFrom(uint64_t first) const;
     // The runs, as first sector and end (one past the last), in order.

@@ -24,6 +24,18 @@ namespace {
 constexpr int TEXT_ERASE_SIGNATURE = 1795;
 constexpr int TEXT_ERASE_FAILED = 1796;
 
+bool read_first_sector(stddisk& disk, std::vector<uint8_t>& sector) {
+    if (disk.sectorSize() < MBR_SECTOR_SIZE) return false;
+    sector.assign(disk.sectorSize(), 0);
+    uint64_t done = 0;
+    return disk.io(DISK_READ, 0, sector.data(), 1, done) && done == 1;
+}
+
+bool holds_magic(const std::vector<uint8_t>& sector, const foreign_signature& signature) {
+    const size_t at = size_t(signature.magic_offset), length = signature.magic.size();
+    return at + length <= sector.size() && std::memcmp(sector.data() + at, signature.magic.data(), length) == 0;
+}
+
 class volume_signature_erase : public FXQUserDAOperation {
 public:
     explicit volume_signature_erase(const stddisk& disk)
@@ -41,17 +53,17 @@ public:
 
     bool execute() override {
         stddisk* disk = find_disk_by_id(disk_id_);
-        if (!disk || disk->sectorSize() < MBR_SECTOR_SIZE) return failed(DISK_READ);
-        std::vector<uint8_t> sector(disk->sectorSize());
-        uint64_t done = 0;
-        if (!disk->io(DISK_READ, 0, sector.data(), 1, done) || done != 1) return failed(DISK_READ);
-        const size_t at = size_t(signature_.magic_offset), length = signature_.magic.size();
+        if (!disk) return failed(DISK_READ);
+        std::vector<uint8_t> sector;
+        if (!read_first_sector(*disk, sector)) return failed(DISK_READ);
         // Bytes that are no longer the magic are not the volume's to erase: left as they are.
-        if (std::memcmp(sector.data() + at, signature_.magic.data(), length) != 0) return true;
-        std::memset(sector.data() + at, 0, length);
+        if (!holds_magic(sector, signature_)) return true;
+        std::memset(sector.data() + size_t(signature_.magic_offset), 0, signature_.magic.size());
+        uint64_t done = 0;
         if (!disk->io(DISK_WRITE, 0, sector.data(), 1, done) || done != 1) return failed(DISK_WRITE);
         return true;
     }
+
 
 private:
     bool failed(int operation) {
@@ -68,10 +80,17 @@ private:
 
 } // namespace
 
-void queueVolumeSignatureErase() {
+uint32_t queueVolumeSignatureErase() {
     const uint32_t id = uint32_t(da_query(DA_DISK_ID));
     stddisk* disk = id ? find_disk_by_id(id) : nullptr;
-    if (!disk || !disk->volumeBesideTable() || !magicInBootCode(disk->foreignSignature())) return;
+    if (!disk || !disk->volumeBesideTable() || !magicInBootCode(disk->foreignSignature())) return 0;
     auto* erase = new volume_signature_erase(*disk);
     erase->setHandle(da_execute(DA_USER_OPERATION, erase->id()));
+    return erase->id();
+}
+
+bool volumeSignatureErased(uint32_t disk_id, const foreign_signature& signature) {
+    stddisk* disk = find_disk_by_id(disk_id);
+    std::vector<uint8_t> sector;
+    return disk && read_first_sector(*disk, sector) && !holds_magic(sector, signature);
 }

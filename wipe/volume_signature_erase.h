@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+struct foreign_signature;
+
 // Queues the erase for the engine's current disk when the volume beside its table has its magic
-// there; nothing otherwise. The engine owns the step from then on.
-void queueVolumeSignatureErase();
+// there; nothing otherwise. The engine owns the step from then on. Answers the step's user
+// operation id, 0 when none was queued.
+uint32_t queueVolumeSignatureErase();
+// Whether the disk's first sector no longer holds the magic of the signature (what the erase was
+// to leave); false when the sector cannot be read or the disk is gone.
+bool volumeSignatureErased(uint32_t disk_id, const foreign_signature& signature);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "disks/computer.h"
+#include "disks/disk.h"
 #include "disks/engine/da.h"
 #include "disks/engine/user_operation.h"
 #include "disks/mbr_entry.h"
@@ -75,6 +77,7 @@ void queue_one(WAlgorithm* algorithm, bool partition_only) {
     area.disk_id = operation->diskId();
     area.first = operation->firstSector();
     area.count = operation->sectorCount();
+    area.own_first = partition_only ? operation->targetFirst() : operation->firstSector();
     area.own_count = partition_only ? operation->targetCount() : operation->sectorCount();
     if (const wipe_target_item* item = operation->item(); item && item->sectorSize())
         area.sector_size = item->sectorSize();
@@ -164,7 +167,13 @@ bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
             // The sectors of a volume beside the table: its magic in the first sector goes after them.
             if (c.kind == 5 && da_query(DA_HOLDER_CLAIM) == DISK_CLAIM_FOREIGN &&
                 da_query(DA_DISK_MBR_STATE) == 0)
-                queueVolumeSignatureErase();
+                if (const uint32_t erase = queueVolumeSignatureErase()) {
+                    wipe_plan_area& planned = wipe_run_plan().back();
+                    planned.after = after_wipe_step::erase_signature;
+                    planned.after_operation_id = erase;
+                    if (const stddisk* disk = find_disk_by_id(c.disk_id))
+                        planned.signature = disk->foreignSignature();
+                }
         }
     }
     if (meant && after != after_wipe::nothing)

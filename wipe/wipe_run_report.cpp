@@ -6,6 +6,7 @@
 #include "disks/computer.h"
 #include "disks/engine/da.h"
 #include "fsengine/generic/coded_message.h"
+#include "wipe/volume_signature_erase.h"
 
 std::vector<wipe_run_record>& wipe_run_records() {
     static std::vector<wipe_run_record> records;
@@ -50,16 +51,30 @@ bool partition_found(uint32_t disk_id, uint64_t first, int32_t& kind) {
     return found;
 }
 
-// Each chosen area with how far its wipe went, and whether each step after the wipes was done.
-// A step after the wipes runs only once every wipe of the run went to its end; then the disk tells:
-// a deleted partition is gone, a formatted one holds a file system of its kind again (the wipe left
-// none).
+// Whether the run began the step that was to follow the area's wipe.
+bool after_step_began(const wipe_plan_area& p) {
+    for (const da_run_step& step : da_run_steps()) {
+        if (p.after == after_wipe_step::erase_signature) {
+            if (step.code == DA_USER_OPERATION && step.user_operation_id == p.after_operation_id) return true;
+        } else if (step.code != DA_USER_OPERATION && step.disk_id == p.disk_id &&
+                   step.first_sector == p.partition_first &&
+                   (step.code == DA_DELETE_PARTITION) == (p.after == after_wipe_step::remove)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each chosen area with how far its wipe went, and whether each step after the wipes began and was
+// done. A step after the wipes runs only once every wipe of the run went to its end; then the disk
+// tells: a deleted partition is gone, a formatted one holds a file system of its kind again (the
+// wipe left none), an erased signature is no longer in the disk's first sector.
 void tell_areas(run_summary& s) {
     const std::vector<wipe_run_record>& records = wipe_run_records();
     std::vector<bool> told(records.size(), false);
     bool every_wipe_ended = true;
     for (const wipe_plan_area& p : wipe_run_plan()) {
-        wipe_area_report a{p.name, p.disk_id, p.first, p.count, p.sector_size, p.passes, p.own_count};
+        wipe_area_report a{p.name, p.disk_id, p.first, p.count, p.sector_size, p.passes, p.own_first, p.own_count};
         bool ended = false;
         for (size_t i = 0; i < records.size(); ++i) {
             if (told[i] || records[i].operation_id != p.operation_id) continue;
@@ -76,19 +91,61 @@ void tell_areas(run_summary& s) {
             const wipe_run_record& r = records[i];
             const stddisk* d = find_disk_by_id(r.disk_id);
             s.areas.push_back(
-                {FXWString(), r.disk_id, r.first, r.count, d ? d->sectorSize() : 512, r.passes});
+                {FXWString(), r.disk_id, r.first, r.count, d ? d->sectorSize() : 512, r.passes, r.first, r.count});
             every_wipe_ended = every_wipe_ended && wipe_went_to_its_end(r.outcome);
         }
-    for (const wipe_plan_area& p : wipe_run_plan()) {
+    const std::vector<wipe_plan_area>& plan = wipe_run_plan();
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const wipe_plan_area& p = plan[i];
         if (p.after == after_wipe_step::none) continue;
-        wipe_after_report after{p.after, p.name, p.disk_id, p.partition_first, false};
-        int32_t kind = 0;
-        if (every_wipe_ended && p.after != after_wipe_step::not_formatted) {
-            const bool there = partition_found(p.disk_id, p.partition_first, kind);
-            after.done = p.after == after_wipe_step::remove ? !there : there && kind == p.fs_kind;
+        wipe_after_report after{p.after, p.name, p.disk_id, p.partition_first, after_step_began(p), false};
+        if (every_wipe_ended) {
+            int32_t kind = 0;
+            switch (p.after) {
+            case after_wipe_step::remove: after.done = !partition_found(p.disk_id, p.partition_first, kind); break;
+            case after_wipe_step::format:
+                after.done = partition_found(p.disk_id, p.partition_first, kind) && kind == p.fs_kind;
+                break;
+            case after_wipe_step::erase_signature:
+                after.done = volumeSignatureErased(p.disk_id, p.signature);
+                break;
+            default: break;
+            }
         }
+        // What a format began to write lies over sectors the wipe had checked.
+        if (p.after == after_wipe_step::format && after.begun) s.areas[i].formatted_over = true;
         s.after.push_back(std::move(after));
     }
+}
+
+// The number the user sees of the disk with the id; 0 when it is gone.
+uint32_t disk_number_of(uint32_t disk_id) {
+    da_execute(DA_PUSH, DA_PUSH_MARKER);
+    da_execute(DA_PUSH, DA_NO_JOURNAL);
+    da_execute(DA_NO_JOURNAL, 1);
+    da_execute(DA_PUSH, DA_DISK_ID);
+    da_execute(DA_DISK_ID, disk_id);
+    const uint32_t number = da_query(DA_DISK_ID) == disk_id ? uint32_t(da_query(DA_DISK_NUMBER)) : 0;
+    da_execute(DA_POP, DA_PUSH_MARKER);
+    return number;
+}
+
+// The sectors each disk's wipes did not leave as planned, in the order of the disks' numbers.
+void gather_disk_sectors(run_summary& s) {
+    std::map<uint32_t, wipe_sectors> by_disk;
+    for (const wipe_run_record& r : wipe_run_records()) {
+        wipe_sectors& d = by_disk[r.disk_id];
+        d.unwritten.add(r.sectors.unwritten);
+        d.unread.add(r.sectors.unread);
+        d.different.add(r.sectors.different);
+        d.unchecked.add(r.sectors.unchecked);
+    }
+    for (auto& [disk_id, sectors] : by_disk)
+        s.disk_sectors.push_back({disk_id, disk_number_of(disk_id), std::move(sectors)});
+    std::stable_sort(s.disk_sectors.begin(), s.disk_sectors.end(),
+                     [](const wipe_disk_sectors& a, const wipe_disk_sectors& b) {
+                         return a.disk_number < b.disk_number;
+                     });
 }
 
 } // namespace
@@ -122,10 +179,6 @@ run_summary summarize_run() {
         s.counts.skipped_flushes += r.counts.skipped_flushes;
         s.counts.unverified += r.counts.unverified;
         s.counts.mismatched += r.counts.mismatched;
-        s.sectors.unwritten.add(r.sectors.unwritten);
-        s.sectors.unread.add(r.sectors.unread);
-        s.sectors.different.add(r.sectors.different);
-        s.sectors.unchecked.add(r.sectors.unchecked);
         switch (r.outcome) {
         case wipe_outcome::cancelled: cancelled = true; break;
         case wipe_outcome::aborted:
@@ -195,6 +248,18 @@ run_summary summarize_run() {
         s.result = run_result::incomplete;
     else
         s.result = run_result::success;
+    gather_disk_sectors(s);
     tell_areas(s);
     return s;
+}
+
+uint64_t runSectorCount(const run_summary& summary, std::initializer_list<sector_set wipe_sectors::*> kinds) {
+    uint64_t n = 0;
+    for (const wipe_disk_sectors& d : summary.disk_sectors) {
+        sector_set joined;
+        for (sector_set wipe_sectors::*kind : kinds)
+            joined.add(d.sectors.*kind);
+        n += joined.size();
+    }
+    return n;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ enum class after_wipe_step {
     remove,        // the partition is deleted
     format,        // a file system of the kind it had is laid down again
     not_formatted, // its file system was not known: the schedule says it is left as the wipe leaves it
+    // The sectors of a volume beside the partition table: its magic, which lies in the disk's first
+    // sector beside the table, is erased.
+    erase_signature,
 };
 
 // What was queued for a run, in the journal's order: one entry for each chosen area's wipe, with
@@ -47,15 +51,18 @@ struct wipe_plan_area {
     uint64_t handle = 0;       // and its journal record's
     uint32_t disk_id = 0;
     uint64_t first = 0, count = 0; // the range to wipe
-    // The sectors the area's name sizes: the range without the unused sectors beside it that the
-    // wipe writes too (0: the whole range).
-    uint64_t own_count = 0;
+    // The sectors the area's name sizes, from own_first on: the range without the unused sectors
+    // beside it that the wipe writes too (own_count 0: the whole range).
+    uint64_t own_first = 0, own_count = 0;
     uint32_t sector_size = 512;
     FXWString name;                      // the area as the words name it, with its size
     std::vector<wipe_pass_reach> passes; // as planned, none gone over
     after_wipe_step after = after_wipe_step::none;
     uint64_t partition_first = 0; // the partition the step after the wipe acts on
     int32_t fs_kind = 0;          // the kind a format lays down again
+    // The erase of a volume's signature: its user operation, and the magic it erases.
+    uint32_t after_operation_id = 0;
+    foreign_signature signature;
 };
 std::vector<wipe_plan_area>& wipe_run_plan();
 
@@ -66,16 +73,27 @@ struct wipe_area_report {
     uint64_t first = 0, count = 0;
     uint32_t sector_size = 512;
     std::vector<wipe_pass_reach> passes;
-    uint64_t own_count = 0; // as the plan's
+    uint64_t own_first = 0, own_count = 0; // as the plan's (own_count 0: the whole range)
+    // A format that followed the wipe began: it wrote over sectors that the wipe had checked.
+    bool formatted_over = false;
 };
 
-// A step that was to follow a wipe, and whether the disk shows it done.
+// A step that was to follow a wipe, whether it began, and whether the disk shows it done.
 struct wipe_after_report {
     after_wipe_step step = after_wipe_step::none;
     FXWString name; // the partition, as its area is named
     uint32_t disk_id = 0;
     uint64_t partition_first = 0;
+    bool begun = false;
     bool done = false;
+};
+
+// The sectors of one disk that the run's wipes did not leave as planned: a sector number means
+// something only on its disk.
+struct wipe_disk_sectors {
+    uint32_t disk_id = 0;
+    uint32_t disk_number = 0; // as the user sees it, for the words (0 when the disk is gone)
+    wipe_sectors sectors;
 };
 
 enum class run_result {
@@ -90,8 +108,10 @@ struct run_summary {
     uint32_t last_error = 0;
     uint8_t message_code = 0;
     std::string message;
-    wipe_counts counts;        // summed over the wipes of the run
-    wipe_sectors sectors;      // joined over the wipes of the run: each sector once
+    wipe_counts counts; // summed over the wipes of the run
+    // For each disk the run's wipes worked on, in the order of the disks' numbers: joined over the
+    // wipes of that disk, each sector once.
+    std::vector<wipe_disk_sectors> disk_sectors;
     io_skip_counts skipped;    // summed over the disks' counts for the run
     // The sectors the disks skipped for the run (any transfer, flushes apart), each sector of each
     // disk once however many passes or wipes skipped it.
@@ -107,4 +127,7 @@ struct run_summary {
 
 // Reads the engine and the records; call on the thread that ran da_commit, after it returned.
 run_summary summarize_run();
+// How many sectors of the run's disks are held, summed over the disks, in the sets the member
+// picks (each sector of a disk once): the unwritten ones, or the unread and unchecked together.
+uint64_t runSectorCount(const run_summary& summary, std::initializer_list<sector_set wipe_sectors::*> kinds);
 const char* run_result_name(run_result r);

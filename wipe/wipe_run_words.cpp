@@ -36,6 +36,13 @@ enum : int {
     WORDS_STOPPED_IN_STEP = 1786,   // {0} step, {1} steps
     WORDS_FAILED_BECAUSE = 1787,    // {0} why
     SECTOR_COUNT = 1788,            // {0} sectors
+    AREA_UNUSED_BESIDE = 1880, // {0} all or part, {1} unused, {2} part of them, {3} times, {4} the others' times, {5} write or check
+    AREA_CHECKS_NOT_BEGUN = 1881,       // {0} how many, {1} the first, {2} the last
+    AREA_CHECKED_TIMES = 1882,          // {0} checks
+    AFTER_FORMAT_BEGUN = 1883,          // {0} the partition
+    AREA_CHECKED_BEFORE_FORMAT = 1884,
+    AFTER_SIGNATURE_ERASE = 1885, // {0} the volume, {1} erased or not
+    WORDS_ON_DISK = 1886,         // {0} the disk's number
 };
 
 FXWString words(int number, std::initializer_list<icu::Formattable> arguments = {}) {
@@ -49,18 +56,13 @@ icu::Formattable count(uint64_t n) {
     return icu::Formattable(int64_t(n));
 }
 
-// "part" of the area's "whole" written sectors as two sizes, the whole by the size the area's name
-// gives ("own" sectors, without the unused ones beside it that were written too), so that one area
-// reads one size; in sectors where the sizes would read the same, or the part reached into the
-// unused sectors after the area.
-void size_pair(uint64_t part, uint64_t whole, uint64_t own, uint32_t sector_size, FXWString& part_text,
-               FXWString& whole_text) {
-    if (own == 0 || own > whole) own = whole;
+// "part" of an area's "own" sectors as two sizes, in sectors where the sizes would read the same.
+void size_pair(uint64_t part, uint64_t own, uint32_t sector_size, FXWString& part_text, FXWString& whole_text) {
     part_text = format_size(double(part) * sector_size, SIZE_AUTO);
     whole_text = format_size(double(own) * sector_size, SIZE_AUTO);
-    if (part != whole && (part_text == whole_text || part > own)) {
+    if (part != own && part_text == whole_text) {
         part_text = words(SECTOR_COUNT, {count(part)});
-        whole_text = words(SECTOR_COUNT, {count(whole)});
+        whole_text = words(SECTOR_COUNT, {count(own)});
     }
 }
 
@@ -76,66 +78,129 @@ void join(FXWString& text, const FXWString& part) {
     text = text.isEmpty() ? part : words(AREA_JOIN, {icu::Formattable(text), icu::Formattable(part)});
 }
 
+// How far the passes of one kind (the writes, or the checks) went over an area. The area's own
+// sectors are what its name sizes; the unused ones beside it that the wipe writes too are told
+// apart, and only where they do not fare as the own sectors' words let one think.
+struct kind_reach {
+    uint64_t passes = 0, full = 0; // passes of the kind, and those that went over every own sector
+    uint64_t begun = 0;            // those that went over any sector of the range
+    // The first pass that went over some own sectors but not all (its number, 0 for none): the
+    // sectors it went over, and how many of them lie one after another from the area's start.
+    uint64_t partial = 0, partial_gone = 0, partial_from_start = 0;
+    // The unused sectors: how many passes went over all of them, the sectors of them the next pass
+    // went over, and whether that differs from what the own sectors' words tell.
+    uint64_t unused = 0, unused_full = 0, unused_partial = 0;
+    bool unused_apart = false;
+};
+
+kind_reach reach_of(const wipe_area_report& area, bool verify) {
+    const uint64_t own_first = area.own_count ? area.own_first : area.first;
+    const uint64_t own_count = area.own_count ? area.own_count : area.count;
+    const uint64_t before = own_first > area.first ? own_first - area.first : 0;
+    kind_reach k;
+    k.unused = area.count > own_count ? area.count - own_count : 0;
+    bool own_ended = false, unused_ended = false;
+    for (const wipe_pass_reach& p : area.passes) {
+        if (p.verify != verify) continue;
+        ++k.passes;
+        const sector_set own = p.covered.within(own_first, own_count);
+        const uint64_t gone = own.size(), unused_gone = p.covered.size() - gone;
+        if (!p.covered.empty()) ++k.begun;
+        // What the own sectors' words let one think of the unused ones: a pass that went over the
+        // whole area went over them all; one that stopped in the area went over those before it
+        // (a pass runs from the range's start) and none after it; any other pass none of them.
+        bool as_told = unused_gone == 0;
+        if (gone == own_count && !own_ended) {
+            ++k.full;
+            as_told = unused_gone == k.unused;
+        } else if (!own_ended) {
+            own_ended = true;
+            if (gone > 0) {
+                k.partial = k.passes;
+                k.partial_gone = gone;
+                k.partial_from_start = own.runFrom(own_first);
+                as_told = unused_gone == before && p.covered.within(area.first, before).size() == before;
+            }
+        }
+        if (!as_told && k.unused > 0) k.unused_apart = true;
+        if (unused_ended) continue;
+        if (unused_gone == k.unused) {
+            ++k.unused_full;
+        } else {
+            unused_ended = true;
+            k.unused_partial = unused_gone;
+        }
+    }
+    return k;
+}
+
+// The words for the unused sectors beside an area, where they did not fare as the area's own.
+FXWString unused_words(const kind_reach& k, bool verify) {
+    const icu::Formattable kind(verify ? "check" : "write");
+    if (k.unused_partial == 0)
+        return words(AREA_UNUSED_BESIDE, {icu::Formattable("all"), count(k.unused), count(0), count(0),
+                                          count(k.unused_full), kind});
+    return words(AREA_UNUSED_BESIDE, {icu::Formattable("part"), count(k.unused), count(k.unused_partial),
+                                      count(k.unused_full + 1), count(k.unused_full), kind});
+}
+
 } // namespace
 
 FXWString areaReachText(const wipe_area_report& area) {
-    const uint64_t whole = area.count;
-    // The passes in order; after the first one that did not go over every sector, none began.
-    uint64_t writes = 0, full_writes = 0, checks = 0, full_checks = 0;
-    const wipe_pass_reach* partial = nullptr;
-    uint64_t partial_number = 0, partial_check_number = 0;
-    for (const wipe_pass_reach& p : area.passes) {
-        const uint64_t gone = p.covered.size();
-        uint64_t& n = p.verify ? checks : writes;
-        ++n;
-        if (gone >= whole) {
-            ++(p.verify ? full_checks : full_writes);
-        } else if (gone > 0 && !partial) {
-            partial = &p;
-            (p.verify ? partial_check_number : partial_number) = n;
-        }
-    }
+    const uint64_t own_count = area.own_count ? area.own_count : area.count;
+    const kind_reach writes = reach_of(area, false), checks = reach_of(area, true);
     FXWString part_text, whole_text;
     FXWString text;
-    if (full_writes == 0) {
-        if (partial && !partial->verify) {
+    if (writes.full == 0) {
+        if (writes.partial) {
             // The first pass stopped part of the way: from the area's start on, and whatever was
             // already on its way to the disk further on.
-            const uint64_t from_start = partial->covered.runFrom(area.first);
-            size_pair(from_start, whole, area.own_count, area.sector_size, part_text, whole_text);
+            size_pair(writes.partial_from_start, own_count, area.sector_size, part_text, whole_text);
             text = words(AREA_FIRST_PART, {icu::Formattable(part_text), icu::Formattable(whole_text),
-                                           count(partial->covered.size() - from_start)});
+                                           count(writes.partial_gone - writes.partial_from_start)});
         } else {
             text = words(AREA_UNTOUCHED);
         }
     } else {
-        text = full_writes == writes ? words(AREA_EVERY_PASS, {count(writes)})
-                                     : words(AREA_EVERY_SECTOR_TIMES, {count(full_writes)});
-    }
-    uint64_t begun = full_writes;
-    if (partial && !partial->verify && full_writes > 0) {
-        const uint64_t gone = partial->covered.size();
-        size_pair(gone, whole, area.own_count, area.sector_size, part_text, whole_text);
-        join(text,
-             words(AREA_PASS_REACHED, {count(partial_number), count(writes), count(percent(gone, whole)),
-                                       icu::Formattable(part_text), icu::Formattable(whole_text)}));
-    }
-    if (partial && !partial->verify) ++begun;
-    if ((full_writes > 0 || (partial && !partial->verify)) && begun < writes)
-        join(text, words(AREA_PASSES_NOT_BEGUN, {count(writes - begun), count(begun + 1), count(writes)}));
-    // The checks are told once the writing is done, or when one began.
-    if (checks > 0 && (full_writes == writes || full_checks > 0 || (partial && partial->verify))) {
-        if (full_checks == checks) {
-            join(text, words(AREA_CHECK, {icu::Formattable("all")}));
-        } else if (partial && partial->verify) {
-            const uint64_t gone = partial->covered.size();
-            size_pair(gone, whole, area.own_count, area.sector_size, part_text, whole_text);
-            join(text, words(AREA_CHECK, {icu::Formattable("part"), count(partial_check_number),
-                                          count(checks), count(percent(gone, whole)),
-                                          icu::Formattable(part_text), icu::Formattable(whole_text)}));
-        } else if (full_checks == 0) {
-            join(text, words(AREA_CHECK, {icu::Formattable("none")}));
+        text = writes.full == writes.passes ? words(AREA_EVERY_PASS, {count(writes.passes)})
+                                            : words(AREA_EVERY_SECTOR_TIMES, {count(writes.full)});
+        if (writes.partial) {
+            size_pair(writes.partial_gone, own_count, area.sector_size, part_text, whole_text);
+            join(text, words(AREA_PASS_REACHED,
+                             {count(writes.partial), count(writes.passes),
+                              count(percent(writes.partial_gone, own_count)), icu::Formattable(part_text),
+                              icu::Formattable(whole_text)}));
         }
+    }
+    // Every pass that did not begin is named: after the first that did not go over the whole area,
+    // none began.
+    const uint64_t written = std::max(writes.begun, writes.full + (writes.partial ? 1 : 0));
+    if (written > 0 && written < writes.passes)
+        join(text, words(AREA_PASSES_NOT_BEGUN, {count(writes.passes - written), count(written + 1),
+                                                 count(writes.passes)}));
+    if (writes.unused_apart) join(text, unused_words(writes, false));
+    // The checks, and every check that did not begin; an area nothing touched needs none of it.
+    if (checks.passes > 0 && writes.begun > 0) {
+        const uint64_t begun = std::max(checks.begun, checks.full + (checks.partial ? 1 : 0));
+        if (checks.full == checks.passes) {
+            // A format that followed wrote over sectors that were checked: they are checked no more.
+            join(text, area.formatted_over ? words(AREA_CHECKED_BEFORE_FORMAT)
+                                           : words(AREA_CHECK, {icu::Formattable("all")}));
+        } else {
+            if (checks.full > 0) join(text, words(AREA_CHECKED_TIMES, {count(checks.full)}));
+            if (checks.partial) {
+                size_pair(checks.partial_gone, own_count, area.sector_size, part_text, whole_text);
+                join(text, words(AREA_CHECK, {icu::Formattable("part"), count(checks.partial),
+                                              count(checks.passes), count(percent(checks.partial_gone, own_count)),
+                                              icu::Formattable(part_text), icu::Formattable(whole_text)}));
+            }
+            if (begun == 0 && writes.full == writes.passes)
+                join(text, words(AREA_CHECK, {icu::Formattable("none")}));
+            else if (begun < checks.passes)
+                join(text, words(AREA_CHECKS_NOT_BEGUN,
+                                 {count(checks.passes - begun), count(begun + 1), count(checks.passes)}));
+        }
+        if (checks.unused_apart) join(text, unused_words(checks, true));
     }
     return text;
 }
@@ -147,11 +212,19 @@ FXWString runAreaLines(const run_summary& summary) {
         text += words(AREA_LINE, {icu::Formattable(area.name), icu::Formattable(areaReachText(area))});
     }
     for (const wipe_after_report& after : summary.after) {
-        const char* said = after.step == after_wipe_step::remove ? (after.done ? "deleted" : "kept")
-                           : after.step == after_wipe_step::format && after.done ? "formatted"
-                                                                                 : "not";
+        const icu::Formattable name(after.name);
         text += FXWString("\n");
-        text += words(AFTER_STEP, {icu::Formattable(after.name), icu::Formattable(said)});
+        if (after.step == after_wipe_step::erase_signature) {
+            text += words(AFTER_SIGNATURE_ERASE, {name, icu::Formattable(after.done ? "erased" : "not")});
+        } else if (after.step == after_wipe_step::format && after.begun && !after.done) {
+            // Stopped part way: what it wrote is no file system.
+            text += words(AFTER_FORMAT_BEGUN, {name});
+        } else {
+            const char* said = after.step == after_wipe_step::remove ? (after.done ? "deleted" : "kept")
+                               : after.step == after_wipe_step::format && after.done ? "formatted"
+                                                                                     : "not";
+            text += words(AFTER_STEP, {name, icu::Formattable(said)});
+        }
     }
     return text;
 }
@@ -160,28 +233,45 @@ namespace {
 
 // A run that went to its end with sectors not as planned: one line for each kind of trouble it met,
 // each counting distinct sectors (a sector that failed in seven passes is one sector), and then how
-// many sectors failed in all, each once whatever lines name it.
+// many sectors failed in all, each once whatever lines name it. A sector number means something only
+// on its disk: a run over several disks tells each disk's sectors under the disk's name.
 FXWString incomplete_run_words(const run_summary& summary) {
-    const wipe_sectors& s = summary.sectors;
     FXWString text = words(WORDS_INCOMPLETE);
     int lines = 0;
     auto line = [&](int number, uint64_t n) {
-        if (n == 0) return;
+        if (n == 0) return 0;
         text += FXWString("\n");
         text += words(number, {count(n)});
         ++lines;
+        return 1;
     };
-    line(WORDS_UNWRITTEN, s.unwritten.size());
-    line(WORDS_UNREAD, s.unread.size());
-    // A sector that was never written is different of course: it is told as not written.
-    line(WORDS_DIFFERENT, s.different.without(s.unwritten).size());
-    line(WORDS_UNCHECKED, s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size());
-    line(WORDS_FLUSHES, summary.counts.skipped_flushes);
-    sector_set failing = s.unwritten;
-    failing.add(s.unread);
-    failing.add(s.different);
-    // Where several lines were told, a sector may be in more than one of them.
-    if (lines > 1) line(WORDS_FAILED_IN_ALL, failing.size());
+    const bool several = summary.disk_sectors.size() > 1;
+    // A run without wipes of its own still tells its flushes.
+    const std::vector<wipe_disk_sectors> none(1);
+    for (const wipe_disk_sectors& disk : summary.disk_sectors.empty() ? none : summary.disk_sectors) {
+        const wipe_sectors& s = disk.sectors;
+        sector_set failing = s.unwritten;
+        failing.add(s.unread);
+        failing.add(s.different);
+        // A sector that was never written is different of course: it is told as not written.
+        const uint64_t different = s.different.without(s.unwritten).size();
+        const uint64_t unchecked = s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size();
+        if (several && failing.empty() && unchecked == 0) continue;
+        if (several) {
+            text += FXWString("\n");
+            text += words(WORDS_ON_DISK, {count(disk.disk_number)});
+        }
+        int told = line(WORDS_UNWRITTEN, s.unwritten.size());
+        told += line(WORDS_UNREAD, s.unread.size());
+        told += line(WORDS_DIFFERENT, different);
+        told += line(WORDS_UNCHECKED, unchecked);
+        // A flush stands for everything written to a disk, not for sectors of one: with one disk it
+        // is one of its lines, with several it is told after them.
+        if (!several) told += line(WORDS_FLUSHES, summary.counts.skipped_flushes);
+        // Where several lines were told, a sector may be in more than one of them.
+        if (told > 1) line(WORDS_FAILED_IN_ALL, failing.size());
+    }
+    if (several) line(WORDS_FLUSHES, summary.counts.skipped_flushes);
     // Nothing the wipes met themselves: the disks' own count of the sectors they skipped.
     if (lines == 0) line(WORDS_DISKS_SKIPPED, summary.skipped_sector_count);
     return text;

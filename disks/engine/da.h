@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "disks/engine/da_codes.h"
 #include "disks/engine/hooks.h"
@@ -44,6 +45,19 @@ void da_commit();
 // operation left undone, or a step that ended early because of it. A flag set once the last step had
 // ended stopped nothing, and the run counts as finished. False before any commit and after da_done.
 bool da_run_stopped();
+// A step of the last da_commit that began to act on the disks: a delete (DA_DELETE_PARTITION), a
+// file-system step (DA_FORMAT and the others, by their code) with the disk and the first sector of
+// the partition it lays its file system in, or a user operation (DA_USER_OPERATION) with its id. A
+// stop or a failure may have cut a begun step short: whether it left what it was to leave, the
+// disks tell.
+struct da_run_step {
+    uint32_t code = 0;
+    uint32_t disk_id = 0;
+    uint64_t first_sector = 0;
+    uint64_t user_operation_id = 0;
+};
+// The steps in the order they began; emptied when a commit starts and by da_done.
+const std::vector<da_run_step>& da_run_steps();
 void da_done();
 
 // Texts handed to da_execute (the 64 label bytes of DA_VOLUME_LABEL, the UTF-16 text of

@@ -53,6 +53,8 @@ struct da_engine_state {
     bool committing = false;
     // Whether the last da_commit was cut short by the cancel flag (da_run_stopped).
     bool run_stopped = false;
+    // The steps of the last da_commit that began to act on the disks (da_run_steps).
+    std::vector<da_run_step> run_steps;
     uint8_t fs_kind_switch_ntfs = 0, fs_kind_switch_fat32 = 1;
     // Device paths as 32-bit wide texts, kept for DA_DISK_NAME.
     std::unordered_map<const stddisk*, std::u32string> wide_names;

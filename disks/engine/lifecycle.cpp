@@ -183,6 +183,7 @@ void da_commit() {
     // cleared after the fact. Commands replayed below leave the flag alone.
     e.committing = true;
     e.run_stopped = false;
+    e.run_steps.clear();
     e.cancel.store(0);
     // A partition the program mounted is read and written by the kernel behind the engine's back:
     // a run that wrote its disk meanwhile would damage both, so a drive that stays mounted stops
@@ -285,9 +286,14 @@ bool da_run_stopped() {
     return engine().run_stopped;
 }
 
+const std::vector<da_run_step>& da_run_steps() {
+    return engine().run_steps;
+}
+
 void da_done() {
     auto& e = engine();
     e.run_stopped = false;
+    e.run_steps.clear();
     journal_clear();
     clear_schedule();
     save_stack_clear();

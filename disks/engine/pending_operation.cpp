@@ -116,6 +116,7 @@ bool marker_matches(const boot_marker& m) {
 bool carry_out_real() {
     auto& e = engine();
     da_invoke_operation_end(op.kind);
+    e.run_steps.push_back({op.kind, op.target->id(), op.fs_start, 0});
     fs_cache_record* analysed = op.record->analysed;
     holder* about = op.source ? op.source : selected_new_partition();
     const bool in_place = selected_new_partition() != nullptr && op.kind != PENDING_COPY;

@@ -219,7 +219,10 @@ uint64_t execute_delete_partition(bool quiet) {
     if (e.estimate_mode && !quiet && steps)
         schedule_add(DA_DELETE_PARTITION, before ? std::move(before) : take_snapshot(h), nullptr, 0, 0);
     if (e.real_mode) {
-        if (!quiet) da_invoke_operation_end(DA_DELETE_PARTITION);
+        if (!quiet) {
+            da_invoke_operation_end(DA_DELETE_PARTITION);
+            e.run_steps.push_back({DA_DELETE_PARTITION, h->disk->id(), h->first_sector, 0});
+        }
         if (fs_info* fi = fs_info_of(h)) fi->analysed = nullptr;
     }
     stddisk* d = h->disk;
@@ -248,6 +251,8 @@ uint64_t execute_user_operation(uint64_t id) {
         value = new_value;
     } else if (e.real_mode) {
         da_invoke_operation_end(DA_USER_OPERATION);
+        const stddisk* d = current_disk();
+        e.run_steps.push_back({DA_USER_OPERATION, d ? d->id() : 0, 0, id});
         uint64_t op_id = id;
         // Without a run hook nobody can carry the operation out: that is a failure, never a step
         // that "succeeded" without writing anything.

@@ -29,22 +29,26 @@
 //                   journaling on; the driver exits 1 when a commit fails, 2 on a bad line or a
 //                   FILE that cannot be read (a folder, say).
 //
-//   da-driver wipe --disk N [--at SECTOR] --algorithms FILE --algorithm NUM [--after nothing|delete|format]
-//                  [--on-error abort|retry|ignore|ignore-all] [--hold-at-progress K]
-//                     wipes disk N whole (its table cleared first), or with --at the partition or
+//   da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM
+//                  [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]
+//                  [--hold-at-progress K]
+//                     wipes disk N whole (its table cleared first), several disks whole in one run
+//                     (--disk 1,2, each named once; no --at then), or with --at the partition or
 //                     free region of disk N that holds the sector, queueing exactly the commands the
 //                     wipe wizard queues; prints the schedule, commits on a worker thread and prints
 //                     {"step":CODE}, {"progress":P,"total":T}, {"io_error":{...},"answer":A} and
 //                     {"message":C,"text":...} lines, then one {"result":...} line with the counts
 //                     (each of distinct sectors, however many passes met a sector: "skipped_writes"
 //                     not written, "unverified" not compared, "mismatched" found different,
-//                     "disk_skipped" skipped by the disks in the chosen areas; "skipped_flushes" in
-//                     flushes),
+//                     "disk_skipped" skipped by the disks in the chosen areas, each sector of each
+//                     disk once; "skipped_flushes" in flushes),
 //                     the words the program ends such a run with ("words", empty for a plain
 //                     success), each chosen area with how far each pass of its wipe went ("areas":
-//                     [{"disk","first","count","passes":[{"kind":"write"|"verify","done":SECTORS,
-//                     "runs":[[FIRST,COUNT],...]}]}]) and the steps that were to follow the wipes
-//                     ("after":[{"step":"delete"|"format"|"skip","first":S,"done":true|false}]).
+//                     [{"disk","first","count","own_first","own_count","passes":[{"kind":"write"|
+//                     "verify","done":SECTORS,"runs":[[FIRST,COUNT],...]}]}], own_ the sectors the
+//                     area's name sizes, without the unused ones beside it) and the steps that were
+//                     to follow the wipes ("after":[{"step":"delete"|"format"|"skip"|
+//                     "erase_signature","first":S,"begun":true|false,"done":true|false}]).
 //                     SIGINT and SIGTERM cancel the run; each one taken prints {"cancel":SIGNAL} once
 //                     the engine has been told. With --hold-at-progress the worker stops after
 //                     printing its Kth progress line until a byte or the end arrives on stdin, so a
@@ -341,7 +345,9 @@ std::string areas_json(const run_summary& s) {
     for (const wipe_area_report& a : s.areas) {
         if (out.size() > 1) out += ",";
         out += "{\"disk\":" + std::to_string(a.disk_id) + ",\"first\":" + std::to_string(a.first) +
-               ",\"count\":" + std::to_string(a.count) + ",\"passes\":[";
+               ",\"count\":" + std::to_string(a.count) +
+               ",\"own_first\":" + std::to_string(a.own_count ? a.own_first : a.first) +
+               ",\"own_count\":" + std::to_string(a.own_count ? a.own_count : a.count) + ",\"passes\":[";
         for (size_t i = 0; i < a.passes.size(); ++i) {
             const wipe_pass_reach& p = a.passes[i];
             out += std::string(i ? "," : "") + "{\"kind\":\"" + (p.verify ? "verify" : "write") +
@@ -364,11 +370,12 @@ std::string after_json(const run_summary& s) {
     std::string out = "[";
     for (const wipe_after_report& a : s.after) {
         if (out.size() > 1) out += ",";
-        const char* step = a.step == after_wipe_step::remove   ? "delete"
-                           : a.step == after_wipe_step::format ? "format"
-                                                               : "skip";
+        const char* step = a.step == after_wipe_step::remove            ? "delete"
+                           : a.step == after_wipe_step::format          ? "format"
+                           : a.step == after_wipe_step::erase_signature ? "erase_signature"
+                                                                        : "skip";
         out += "{\"step\":\"" + std::string(step) + "\",\"first\":" + std::to_string(a.partition_first) +
-               ",\"done\":" + (a.done ? "true" : "false") + "}";
+               ",\"begun\":" + (a.begun ? "true" : "false") + ",\"done\":" + (a.done ? "true" : "false") + "}";
     }
     return out + "]";
 }
@@ -392,7 +399,7 @@ constexpr int BAD_USAGE = 64;
 constexpr const char* usage_text =
     "usage: da-driver list\n"
     "       da-driver run FILE|-\n"
-    "       da-driver wipe --disk N [--at SECTOR] --algorithms FILE --algorithm NUM (from 1)\n"
+    "       da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM (from 1)\n"
     "                      [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]\n"
     "                      [--hold-at-progress K]\n";
 constexpr driver_usage usage{"da-driver", usage_text, BAD_USAGE};
@@ -414,8 +421,21 @@ int wipe_command(int argc, char** argv) {
             words.refuse(std::string("cannot read ") + option + " " + text);
         return text != nullptr;
     };
-    uint64_t disk_number = 0, at = 0, algorithm_number = 0;
-    const bool have_disk = number("--disk", disk_number);
+    // One disk, or several apart by commas ("1,2"), each wiped whole in one run.
+    std::vector<uint64_t> disk_numbers;
+    if (const char* list = words.value("--disk")) {
+        std::string rest = list;
+        for (size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
+            comma = rest.find(',');
+            const std::string item = rest.substr(0, comma);
+            uint64_t value = 0;
+            if (!driver_number(item.c_str(), value) || (comma != std::string::npos && comma + 1 == rest.size()))
+                words.refuse(std::string("cannot read --disk ") + list);
+            disk_numbers.push_back(value);
+        }
+    }
+    uint64_t at = 0, algorithm_number = 0;
+    const bool have_disk = !disk_numbers.empty();
     const bool have_at = number("--at", at);
     const bool have_algorithm = number("--algorithm", algorithm_number);
     number("--hold-at-progress", hold_at_progress);
@@ -426,8 +446,13 @@ int wipe_command(int argc, char** argv) {
         words.refuse("--algorithm counts from 1 (the file's first algorithm)");
     if (!have_disk || algorithms.empty() || !have_algorithm)
         words.refuse("--disk, --algorithms and --algorithm are needed");
-    if (!disk_number) words.refuse("--disk counts from 1 (the first disk that da-driver list shows)");
-    if (disk_number > UINT32_MAX) words.refuse("no such disk");
+    for (const uint64_t disk_number : disk_numbers) {
+        if (!disk_number) words.refuse("--disk counts from 1 (the first disk that da-driver list shows)");
+        if (disk_number > UINT32_MAX) words.refuse("no such disk");
+        if (std::count(disk_numbers.begin(), disk_numbers.end(), disk_number) > 1)
+            words.refuse("--disk names disk " + std::to_string(disk_number) + " twice");
+    }
+    if (have_at && disk_numbers.size() > 1) words.refuse("--at needs a single --disk");
     after_wipe action = after == "nothing" ? after_wipe::nothing
                         : after == "delete" ? after_wipe::remove
                         : after == "format" ? after_wipe::format
@@ -459,13 +484,19 @@ int wipe_command(int argc, char** argv) {
     da_init(DA_INIT_JOURNAL);
     user_operation_hooks operations;
 
-    // The item the user would have checked: the disk, or the holder that holds the sector.
-    wipe_choice choice;
+    // The items the user would have checked: the disks, or the holder that holds the sector.
+    std::vector<wipe_choice> choices;
     da_execute(DA_PUSH, DA_NO_JOURNAL);
     da_execute(DA_NO_JOURNAL, 1);
-    da_execute(DA_DISK_NUMBER, disk_number);
-    choice.disk_id = uint32_t(da_query(DA_DISK_ID));
-    bool found = choice.disk_id != 0;
+    bool found = true;
+    for (const uint64_t disk_number : disk_numbers) {
+        da_execute(DA_DISK_NUMBER, disk_number);
+        wipe_choice whole;
+        whole.disk_id = uint32_t(da_query(DA_DISK_ID));
+        found = found && whole.disk_id != 0;
+        choices.push_back(whole);
+    }
+    wipe_choice& choice = choices.front();
     if (found && have_at) {
         da_execute(DA_SELECT_AT_SECTOR, at);
         found = da_query(DA_HOLDER) != 0 && !da_query(DA_IS_TABLE);
@@ -484,7 +515,7 @@ int wipe_command(int argc, char** argv) {
         da_done();
         return wipe_usage(have_at ? "no partition or free region holds that sector" : "no such disk");
     }
-    queueWipeOperations({choice}, algorithm, action);
+    queueWipeOperations(choices, algorithm, action);
     for (const FXWString& step : buildScheduleText(0, false))
         std::printf("{\"schedule\":%s}\n", json_text(utf8(step)).c_str());
     std::fflush(stdout);
@@ -536,14 +567,14 @@ int wipe_command(int argc, char** argv) {
     const std::string run_words = utf8(runOutcomeWords(s, reached, FXWString(s.message.c_str(), "UTF-8")));
     // The counts are of distinct sectors, as the words count them: a sector that failed in every
     // pass is one sector, and the disks' skips count each sector once whatever transfer skipped it.
-    sector_set unverified = s.sectors.unread;
-    unverified.add(s.sectors.unchecked);
     std::printf("{\"result\":\"%s\",\"error\":%u,\"message_code\":%u,\"message\":%s,\"skipped_writes\":%llu,"
                 "\"skipped_flushes\":%llu,\"unverified\":%llu,\"mismatched\":%llu,\"disk_skipped\":%llu,"
                 "\"words\":%s,\"areas\":%s,\"after\":%s}\n",
                 run_result_name(s.result), s.last_error, s.message_code, json_text(s.message).c_str(),
-                (unsigned long long)s.sectors.unwritten.size(), (unsigned long long)s.counts.skipped_flushes,
-                (unsigned long long)unverified.size(), (unsigned long long)s.sectors.different.size(),
+                (unsigned long long)runSectorCount(s, {&wipe_sectors::unwritten}),
+                (unsigned long long)s.counts.skipped_flushes,
+                (unsigned long long)runSectorCount(s, {&wipe_sectors::unread, &wipe_sectors::unchecked}),
+                (unsigned long long)runSectorCount(s, {&wipe_sectors::different}),
                 (unsigned long long)s.skipped_sector_count, json_text(run_words).c_str(),
                 areas_json(s).c_str(), after_json(s).c_str());
     clearScheduleSteps();

@@ -259,29 +259,34 @@ std::string twoPassStopWords(const engine_on_memory_disk& e, uint64_t first, uin
         return icu::Formattable(format_size(double(sectors) * 512, SIZE_AUTO));
     };
     auto n = [](uint64_t v) { return icu::Formattable(int64_t(v)); };
-    // How far a pass went is told against the partition's own 8192 sectors, the size its name gives;
-    // in sectors (of the whole range) where the two would read the same or the pass reached past them.
+    // How far a pass went is told within the partition's own 8192 sectors, the size its name gives,
+    // in sectors where the two sizes would read the same; the unused sectors after it are told
+    // apart where a pass that went over the partition did not go over them all.
     constexpr uint64_t own = 8192;
-    auto part = [&](uint64_t sectors) {
-        return format_size(double(sectors) * 512, SIZE_AUTO) == format_size(double(own) * 512, SIZE_AUTO) ||
-               sectors > own;
-    };
-    auto reached = [&](uint64_t sectors) { return part(sectors) ? fxqformat(1788, {n(sectors)}) : FXWString(); };
-    auto of = [&](uint64_t sectors) { return part(sectors) ? fxqformat(1788, {n(count)}) : FXWString(); };
+    const uint64_t unused = count - own;
     auto sizes = [&](uint64_t sectors) {
-        const FXWString a = reached(sectors), b = of(sectors);
-        return std::make_pair(a.isEmpty() ? size(sectors) : icu::Formattable(a),
-                              b.isEmpty() ? size(own) : icu::Formattable(b));
+        const bool same = format_size(double(sectors) * 512, SIZE_AUTO) == format_size(double(own) * 512, SIZE_AUTO);
+        return std::make_pair(same ? icu::Formattable(fxqformat(1788, {n(sectors)})) : size(sectors),
+                              same ? icu::Formattable(fxqformat(1788, {n(own)})) : size(own));
+    };
+    auto unused_words = [&](uint64_t went, uint64_t times) {
+        return went ? fxqformat(1880, {icu::Formattable("part"), n(unused), n(went), n(times + 1), n(times),
+                                       icu::Formattable("write")})
+                    : fxqformat(1880, {icu::Formattable("all"), n(unused), n(0), n(0), n(times),
+                                       icu::Formattable("write")});
     };
     FXWString passes;
-    if (once < count) {
+    if (once < own) {
         const auto [a, b] = sizes(once);
         passes = fxqformat(1784, {fxqformat(1778, {a, b, n(0)}), fxqformat(1782, {n(1), n(2), n(2)})});
     } else if (twice == 0) {
         passes = fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1782, {n(1), n(2), n(2)})});
-    } else {
+        if (once < count) passes = fxqformat(1784, {passes, unused_words(once - own, 0)});
+    } else if (twice < own) {
         const auto [a, b] = sizes(twice);
-        passes = fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1781, {n(2), n(2), n(twice * 100 / count), a, b})});
+        passes = fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1781, {n(2), n(2), n(twice * 100 / own), a, b})});
+    } else {
+        passes = fxqformat(1784, {fxqformat(1780, {n(2)}), unused_words(twice - own, 1)});
     }
     // The partition as the schedule named it: by its type (nothing is found in it) and its own 8192
     // sectors, the range's other sectors being the unused ones after it.
@@ -374,6 +379,40 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
         EXPECT_EQ(closer.texts().size(), c.result == run_result::success ? 0u : 1u);
         for (uint64_t sector : e.disk->written) EXPECT_TRUE(sector >= first && sector < end) << "sector " << sector;
     }
+}
+
+// A run over two disks wiped whole, the same sector numbers and another failing to be written on
+// each, every error ignored at once: the words tell each disk's sectors under its name, and the
+// counts are each disk's own (sector 3000 of disk 1 is not sector 3000 of disk 2), as the disks'
+// bytes show them: the sectors without the pass's byte.
+TEST_F(ScheduledRuns, ARunOverTwoDisksTellsEachDisksSectorsUnderItsName) {
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    engine_on_memory_disk e(run_layout, RUN_SECTORS, RUN_SECTORS);
+    ASSERT_TRUE(e.ok());
+    da_execute(DA_CANCEL, 0);
+    ASSERT_TRUE(queueWipeOperations({e.whole_disk(1), e.whole_disk(2)}, e.algorithm(1), after_wipe::nothing));
+    const std::vector<uint64_t> bad[2] = {{3000, 7000}, {3000, 9000, 11000}};
+    for (uint64_t s : bad[0]) e.disk->fail_write(s);
+    for (uint64_t s : bad[1]) e.second->fail_write(s);
+    {
+        BoxAnswerer answerer(app.get(), {MBOX_IGNORE_ALL});
+        EXPECT_EQ(da()->runScheduledOperations(false), RUN_CODE_INCOMPLETE);
+    }
+    std::string expected = catalogue(1731);
+    const memory_disk* disks[2] = {e.disk, e.second};
+    for (int d = 0; d < 2; ++d) {
+        std::set<uint64_t> unwritten;
+        for (uint64_t s = 0; s < RUN_SECTORS; ++s)
+            if (std::vector<uint8_t>(disks[d]->data.begin() + s * 512, disks[d]->data.begin() + (s + 1) * 512) !=
+                std::vector<uint8_t>(512, 0))
+                unwritten.insert(s);
+        EXPECT_EQ(unwritten, std::set<uint64_t>(bad[d].begin(), bad[d].end())) << "disk " << d + 1;
+        expected += "\n" + utf8(fxqformat(1886, {icu::Formattable(d + 1)})) + "\n" +
+                    utf8(fxqformat(1732, {icu::Formattable(int64_t(unwritten.size()))}));
+    }
+    EXPECT_EQ(utf8(da()->runOutcomeText(da()->lastRunSummary())), expected);
+    EXPECT_EQ(runSectorCount(da()->lastRunSummary(), {&wipe_sectors::unwritten}), 5u);
+    da_execute(DA_CANCEL, 0);
 }
 
 // The report of a run over bad sectors counts sectors as the disk shows them, each once: reads that

@@ -44,7 +44,9 @@ class engine_on_memory_disk {
 public:
     static constexpr uint64_t rate_of_memory_disks = 50000000;
 
-    explicit engine_on_memory_disk(const std::string& layout, uint64_t sectors = SECTORS) {
+    // With second_sectors, a second memory disk of that size follows the first, without a table,
+    // every sector filled with its own number.
+    explicit engine_on_memory_disk(const std::string& layout, uint64_t sectors = SECTORS, uint64_t second_sectors = 0) {
         temp_dir dir;
         const std::string image = dir / "layout.img";
         ok_ = make_sfdisk_image(image, sectors * 512, layout);
@@ -62,6 +64,11 @@ public:
         pristine = disk->data;
         auto* computer = new local_computer;
         computer->appendDisk(disk);
+        if (second_sectors) {
+            second = new memory_disk(second_sectors);
+            second->fill_with_sector_numbers();
+            computer->appendDisk(second);
+        }
         // What da_init does after its device scan, but with a transfer rate given: measuring a memory
         // disk only copies memory for half a second a disk, and no test here is about the rate.
         da_set_rate_preset(rate_of_memory_disks);
@@ -104,6 +111,15 @@ public:
         }
         return c;
     }
+    // The choice of a disk whole, by its number from 1.
+    wipe_choice whole_disk(int number) {
+        da_execute(DA_NO_JOURNAL, 1);
+        da_execute(DA_DISK_NUMBER, uint64_t(number));
+        wipe_choice c;
+        c.disk_id = uint32_t(da_query(DA_DISK_ID));
+        da_execute(DA_NO_JOURNAL, 0);
+        return c;
+    }
     // The wipe operations registered, in order.
     std::vector<AlgorithmWipeOperation*> wipes() const {
         std::vector<AlgorithmWipeOperation*> out;
@@ -126,6 +142,7 @@ public:
     }
 
     memory_disk* disk = nullptr;
+    memory_disk* second = nullptr; // the second disk, when one was asked for
     std::vector<uint8_t> pristine;
 
 private:

@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "files/catalogue.h"
+#include "files/formatting.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/image_area.h"
+#include "tests/support/text_support.h"
 #include "tests/wipe/bad_sector_run.h"
 
 namespace {
@@ -109,6 +113,109 @@ TEST(wipe_result_counts, each_bad_sector_is_counted_once_however_many_passes_mee
                 }
                 EXPECT_EQ(wrong, 0u);
             }
+        }
+    }
+}
+
+namespace {
+
+// A catalogue text filled as the program fills it.
+std::string counts_said(int number, std::initializer_list<icu::Formattable> arguments) {
+    static const bool ready = [] {
+        init_number_formats();
+        return load_message_catalogue() == catalogue_status::ok;
+    }();
+    if (!ready || !message_texts[number]) return "";
+    const std::vector<icu::Formattable> values(arguments);
+    return utf8(format_message(icu::UnicodeString(message_texts[number]), values.data(), int32_t(values.size())));
+}
+
+// The string value of the result line's "words", its escapes read.
+std::string counts_words(const std::string& out) {
+    size_t at = out.find("\"words\":\"", out.find("{\"result\":"));
+    std::string words;
+    if (at == std::string::npos) return words;
+    for (at += 9; at < out.size() && out[at] != '"'; ++at) {
+        if (out[at] != '\\') {
+            words += out[at];
+            continue;
+        }
+        const char e = out[++at];
+        words += e == 'n' ? '\n' : e;
+    }
+    return words;
+}
+
+struct two_disk_case {
+    const char* name;
+    std::vector<uint64_t> bad[2]; // the sectors of each disk that cannot be written
+};
+
+} // namespace
+
+// Two disks wiped whole in one run, each with sectors that cannot be written (the same numbers on
+// both, other numbers, none on one of them), every error ignored at once: the sectors are counted
+// for each disk apart (sector 100 of disk 1 is not sector 100 of disk 2), and the words name each
+// disk with its own count. The oracle is the bytes: every sector of both disks holds the pass's byte
+// but the bad ones, which hold what they held.
+TEST(wipe_result_counts, a_run_over_two_disks_counts_the_bad_sectors_of_each_disk_apart) {
+    SKIP_UNLESS_FAILING_FILES();
+    SKIP_UNLESS_LOOP_DEVICES();
+    const two_disk_case cases[] = {
+        {"the same sectors on both disks", {{100, 20000}, {100, 20000}}},
+        {"other sectors on each disk", {{100, 20000}, {7, 300, 32767}}},
+        {"bad sectors on the second disk alone", {{}, {100, 20000}}},
+    };
+    for (const two_disk_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string images[2] = {dir / "one.img", dir / "two.img"};
+        std::string before[2];
+        for (int d = 0; d < 2; ++d) {
+            ASSERT_EQ(run_command("truncate -s 16M " + shell_quote(images[d])), 0);
+            ASSERT_TRUE(mark_empty_sectors(images[d]));
+            before[d] = read_file(images[d]);
+        }
+        write_file(dir / "alg.ini", counts_algorithm(1, false));
+        std::string out;
+        int status = -1;
+        {
+            failing_file one(images[0], dir / "mnt1", {}, c.bad[0]), two(images[1], dir / "mnt2", {}, c.bad[1]);
+            ASSERT_TRUE(one.mounted()) << one.reason();
+            ASSERT_TRUE(two.mounted()) << two.reason();
+            {
+                loop_device first(one.path()), second(two.path());
+                ATTACH_OR_SKIP(first);
+                ATTACH_OR_SKIP(second);
+                ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(first.path()) + " " + plain_entry(second.path())));
+                out = run_da_driver(dir / "root",
+                                    "wipe --disk 1,2 --algorithm 1 --on-error ignore-all --algorithms " +
+                                        shell_quote(dir / "alg.ini"),
+                                    &status);
+            }
+            one.unmount();
+            two.unmount();
+        }
+        const uint64_t bad = c.bad[0].size() + c.bad[1].size();
+        EXPECT_EQ(status, 4) << out;
+        EXPECT_EQ(counts_result_field(out, "skipped_writes"), int64_t(bad)) << out;
+        EXPECT_EQ(counts_result_field(out, "disk_skipped"), int64_t(bad)) << out;
+        std::string words = counts_said(1731, {});
+        for (int d = 0; d < 2; ++d) {
+            if (c.bad[d].empty()) continue;
+            words += "\n" + counts_said(1886, {icu::Formattable(d + 1)});
+            words += "\n" + counts_said(1732, {icu::Formattable(int64_t(c.bad[d].size()))});
+        }
+        EXPECT_EQ(counts_words(out), words) << out;
+        for (int d = 0; d < 2; ++d) {
+            SCOPED_TRACE("disk " + std::to_string(d + 1));
+            const std::string after = read_file(images[d]);
+            ASSERT_EQ(after.size(), before[d].size());
+            std::string wiped(after.size(), '\x11');
+            for (uint64_t s : c.bad[d])
+                wiped.replace(s * 512, 512, before[d], s * 512, 512);
+            for (uint64_t s = 0; s < after.size() / 512; ++s)
+                ASSERT_EQ(after.compare(s * 512, 512, wiped, s * 512, 512), 0) << "sector " << s;
         }
     }
 }

@@ -5,8 +5,11 @@
 // must agree with what was cut short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,15 +74,14 @@ icu::Formattable t(const std::string& text) {
     return icu::Formattable(icu::UnicodeString::fromUTF8(text));
 }
 
-// Part of the area and the area as sizes, in sectors where both would read the same. The area reads
-// the size its name gives (`own` sectors, without the unused ones beside it that its wipe writes too);
-// a part that reached into those is told in sectors.
-std::pair<std::string, std::string> sizes(uint64_t part, uint64_t whole, uint64_t own = 0) {
+// Part of an area and the area as sizes, in sectors where both would read the same. The area reads
+// the size its name gives (its own sectors, without the unused ones beside it that its wipe writes
+// too), and a pass's reach is told within those.
+std::pair<std::string, std::string> sizes(uint64_t part, uint64_t own) {
     texts_ready();
-    if (own == 0) own = whole;
     std::string a = utf8(format_size(double(part) * 512, SIZE_AUTO)),
                 b = utf8(format_size(double(own) * 512, SIZE_AUTO));
-    if (part != whole && (a == b || part > own)) return {said(1788, {n(part)}), said(1788, {n(whole)})};
+    if (part != own && a == b) return {said(1788, {n(part)}), said(1788, {n(own)})};
     return {a, b};
 }
 
@@ -118,6 +120,8 @@ std::string reach_words(const std::vector<uint64_t>& written, uint64_t checked) 
     const uint64_t begun = full + (partial ? 1 : 0);
     if (begun > 0 && begun < passes)
         parts.push_back(said(1782, {n(passes - begun), n(begun + 1), n(passes)}));
+    // The check that never began is named too, once anything was written.
+    if (begun > 0 && full < passes) parts.push_back(said(1881, {n(1), n(1), n(1)}));
     if (full == passes) {
         if (checked == STOP_COUNT) {
             parts.push_back(said(1783, {t("all")}));
@@ -309,7 +313,7 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
                                            t(std::string(c.after) == "delete" ? "kept" : "not")});
         EXPECT_EQ(words, expected);
         const std::string steps_after =
-            steps == 1 ? "[]" : std::string("[{\"step\":\"") + c.after + "\",\"first\":2048,\"done\":false}]";
+            steps == 1 ? "[]" : std::string("[{\"step\":\"") + c.after + "\",\"first\":2048,\"begun\":false,\"done\":false}]";
         EXPECT_NE(result.find("\"after\":" + steps_after), std::string::npos) << result;
     }
 }
@@ -392,7 +396,10 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
         EXPECT_NE(reason.find(std::to_string(bad)), std::string::npos) << reason;
         const auto [a, b] = sizes(from_start, STOP_COUNT);
         std::string reach = from_start || further ? said(1778, {t(a), t(b), n(further)}) : said(1777);
-        if (from_start || further) reach = said(1784, {t(reach), t(said(1782, {n(2), n(2), n(3)}))});
+        if (from_start || further) {
+            reach = said(1784, {t(reach), t(said(1782, {n(2), n(2), n(3)}))});
+            reach = said(1784, {t(reach), t(said(1881, {n(1), n(1), n(1)}))});
+        }
         EXPECT_EQ(json_text_value(result, "words"), said(1787, {t(reason)}) + "\n" +
                                                         said(1776, {t(stop_area_name()), t(reach)}) + "\n" +
                                                         said(1785, {t(stop_area_name()), t("kept")}));
@@ -400,6 +407,354 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
     }
 }
 
+
+// A logical partition with unused sectors before it and a primary one with unused sectors after it,
+// both written by their wipes: the first pass of the logical partition's wipe goes over the 224
+// unused sectors before it first, the primary one's last block takes the 29 after it.
+const char* beside_layout = "label: dos\nstart=2048,size=8192,type=83\nstart=12288,type=5\n"
+                            "start=14336,size=8192,type=6\nstart=24576,size=4096,type=83\n";
+constexpr uint64_t BESIDE_DISK_SECTORS = 65536;
+
+// Each sector of a range read against the passes: the last pass whose byte it holds (-1: none, it
+// holds what it held).
+std::vector<int> pass_of_sectors(const std::string& after, uint64_t first, uint64_t count) {
+    std::vector<int> pass(count, -1);
+    for (uint64_t s = 0; s < count; ++s)
+        for (size_t p = 0; p < std::size(stop_pass_bytes); ++p)
+            if (after.compare((first + s) * 512, 512, std::string(512, char(stop_pass_bytes[p]))) == 0)
+                pass[s] = int(p);
+    return pass;
+}
+
+// How far each pass of one kind went, as the words must tell it for an area of own sectors
+// [own_first, own_first + own_count) in the range [first, first + count): went[p] holds the sectors
+// pass p went over.
+struct beside_pass {
+    std::vector<bool> went;
+};
+
+std::string beside_reach_words(const std::vector<beside_pass>& writes, const std::vector<beside_pass>& checks,
+                               uint64_t first, uint64_t count, uint64_t own_first, uint64_t own_count) {
+    auto own = [&](uint64_t s) { return first + s >= own_first && first + s < own_first + own_count; };
+    const uint64_t unused = count - own_count, before = own_first - first;
+    struct told {
+        uint64_t passes = 0, full = 0, partial = 0, gone = 0, from_start = 0, begun = 0;
+        bool apart = false;
+        uint64_t unused_full = 0, unused_partial = 0;
+    };
+    auto tell = [&](const std::vector<beside_pass>& passes) {
+        told k;
+        k.passes = passes.size();
+        bool ended = false, unused_ended = false;
+        for (size_t p = 0; p < passes.size(); ++p) {
+            uint64_t gone = 0, unused_gone = 0, before_gone = 0, run = 0;
+            bool in_run = true;
+            for (uint64_t s = 0; s < count; ++s) {
+                const bool w = passes[p].went[s];
+                if (own(s)) {
+                    gone += w;
+                    in_run = in_run && w;
+                    run += in_run;
+                } else {
+                    unused_gone += w;
+                    before_gone += w && s < before;
+                }
+            }
+            if (gone + unused_gone) ++k.begun;
+            bool as_told = unused_gone == 0;
+            if (!ended && gone == own_count) {
+                ++k.full;
+                as_told = unused_gone == unused;
+            } else if (!ended) {
+                ended = true;
+                if (gone) {
+                    k.partial = p + 1;
+                    k.gone = gone;
+                    k.from_start = run;
+                    as_told = unused_gone == before && before_gone == before;
+                }
+            }
+            k.apart = k.apart || (!as_told && unused);
+            if (!unused_ended && unused_gone == unused) {
+                ++k.unused_full;
+            } else if (!unused_ended) {
+                unused_ended = true;
+                k.unused_partial = unused_gone;
+            }
+        }
+        return k;
+    };
+    auto unused_clause = [&](const told& k, const char* kind) {
+        return k.unused_partial ? said(1880, {t("part"), n(unused), n(k.unused_partial), n(k.unused_full + 1),
+                                              n(k.unused_full), t(kind)})
+                                : said(1880, {t("all"), n(unused), n(0), n(0), n(k.unused_full), t(kind)});
+    };
+    const told w = tell(writes), c = tell(checks);
+    std::vector<std::string> parts;
+    if (w.full == 0) {
+        const auto [a, b] = sizes(w.from_start, own_count);
+        parts.push_back(w.partial ? said(1778, {t(a), t(b), n(w.gone - w.from_start)}) : said(1777));
+    } else {
+        parts.push_back(w.full == w.passes ? said(1780, {n(w.passes)}) : said(1779, {n(w.full)}));
+        if (w.partial) {
+            const auto [a, b] = sizes(w.gone, own_count);
+            parts.push_back(said(1781, {n(w.partial), n(w.passes), n(share(w.gone, own_count)), t(a), t(b)}));
+        }
+    }
+    const uint64_t begun = std::max(w.begun, w.full + (w.partial ? 1 : 0));
+    if (begun > 0 && begun < w.passes) parts.push_back(said(1782, {n(w.passes - begun), n(begun + 1), n(w.passes)}));
+    if (w.apart) parts.push_back(unused_clause(w, "write"));
+    if (begun > 0) {
+        if (c.full == c.passes) {
+            parts.push_back(said(1783, {t("all")}));
+        } else if (c.partial) {
+            const auto [a, b] = sizes(c.gone, own_count);
+            parts.push_back(said(1783, {t("part"), n(1), n(1), n(share(c.gone, own_count)), t(a), t(b)}));
+        } else {
+            parts.push_back(w.full == w.passes ? said(1783, {t("none")}) : said(1881, {n(1), n(1), n(1)}));
+        }
+        if (c.apart) parts.push_back(unused_clause(c, "check"));
+    }
+    std::string text = parts[0];
+    for (size_t i = 1; i < parts.size(); ++i)
+        text = said(1784, {t(text), t(parts[i])});
+    return text;
+}
+
+// A number field of the result's first area.
+uint64_t area_field(const std::string& result, const std::string& key) {
+    const size_t at = result.find("\"" + key + "\":", result.find("\"areas\":"));
+    return at == std::string::npos ? UINT64_MAX : std::stoull(result.substr(at + key.size() + 3));
+}
+
+struct beside_case {
+    const char* name;
+    uint64_t at;                  // a sector of the partition chosen
+    uint64_t hold;                // the progress line the stop comes at (0: none)
+    uint64_t bad_from, bad_count; // where the sector that cannot be written is drawn (count 0: none)
+};
+
+// The wipe of a partition with unused sectors beside it, stopped in each pass and in the check, or
+// aborted at a write error drawn at random (seeded) among the unused sectors before or after it or
+// among its own: the words tell how far each pass went within the partition's own sectors (the
+// size its name gives, sfdisk's count), the unused sectors apart where they did not fare as those,
+// and name every pass and the check that did not begin, exactly as the bytes show.
+TEST(wipe_stop_words, the_reach_of_each_pass_is_told_within_the_areas_own_sectors) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    std::mt19937_64 draw(20261217);
+    const beside_case cases[] = {
+        {"the logical partition, held in the first pass", 15000, 1, 0, 0},
+        {"the logical partition, held in the second pass", 15000, 5, 0, 0},
+        {"the logical partition, held in the check", 15000, 14, 0, 0},
+        {"the primary partition, held in the second pass", 3000, 6, 0, 0},
+        {"the logical partition, a write error among the unused sectors before it", 15000, 0, 14112, 224},
+        {"the logical partition, a write error in its own sectors", 15000, 0, 14336, 8192},
+        {"the primary partition, a write error among the unused sectors after it", 3000, 0, 10240, 29},
+    };
+    for (const beside_case& c : cases) {
+        const uint64_t bad = c.bad_count ? c.bad_from + draw() % c.bad_count : 0;
+        SCOPED_TRACE(std::string(c.name) + (c.bad_count ? ", sector " + std::to_string(bad) : ""));
+        if (c.bad_count && (!failing_file::unavailable().empty() || !loop_device::unavailable().empty())) {
+            std::cout << "skipped: " << c.name << " needs failing files and loop devices\n";
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img";
+        ASSERT_TRUE(make_sfdisk_image(image, BESIDE_DISK_SECTORS * 512, beside_layout) && mark_empty_sectors(image));
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        write_file(dir / "alg.ini", stop_algorithm);
+        const std::vector<std::string> arguments = {"wipe", "--disk", "1", "--at", std::to_string(c.at),
+                                                    "--algorithms", dir / "alg.ini", "--algorithm", "1",
+                                                    "--after", "delete"};
+        std::string out;
+        int status = -1;
+        if (c.bad_count) {
+            failing_file served(image, dir / "mnt", {}, {bad});
+            ASSERT_TRUE(served.mounted()) << served.reason();
+            {
+                loop_device loop(served.path());
+                ATTACH_OR_SKIP(loop);
+                ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(loop.path())));
+                std::string line;
+                for (const std::string& a : arguments)
+                    line += shell_quote(a) + " ";
+                out = run_da_driver(dir / "root", line + "--on-error abort", &status);
+            }
+            served.unmount();
+        } else {
+            ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(image)));
+            std::vector<std::string> held = arguments;
+            held.insert(held.end(), {"--hold-at-progress", std::to_string(c.hold)});
+            out = run_stopped_at_progress(dir / "root", held, c.hold, status);
+        }
+        EXPECT_EQ(status, c.bad_count ? 2 : 3) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        ASSERT_FALSE(result.empty()) << out;
+
+        // The area: its own sectors are the partition's, as sfdisk gives them.
+        const uint64_t first = area_field(result, "first"), count = area_field(result, "count");
+        const uint64_t own_first = area_field(result, "own_first"), own_count = area_field(result, "own_count");
+        bool listed = false;
+        for (const sfdisk_partition& p : sfdisk_partitions(copy))
+            listed = listed || (p.start == own_first && p.size == own_count && c.at >= p.start && c.at < p.start + p.size);
+        ASSERT_TRUE(listed) << result;
+        ASSERT_LT(first + count, BESIDE_DISK_SECTORS);
+        ASSERT_GT(count, own_count) << "the case needs unused sectors beside the partition";
+
+        // The bytes: nothing outside the range changed; each pass went over the sectors holding its
+        // byte or a later pass's; the check as far as the run says it went.
+        const std::string after = read_file(image), before = read_file(copy);
+        for (uint64_t s = 0; s < BESIDE_DISK_SECTORS; ++s) {
+            if (s < first || s >= first + count) {
+                ASSERT_EQ(after.compare(s * 512, 512, before, s * 512, 512), 0) << "sector " << s << " changed";
+            }
+        }
+        const std::vector<int> pass = pass_of_sectors(after, first, count);
+        std::vector<beside_pass> writes(3, beside_pass{std::vector<bool>(count, false)});
+        for (uint64_t s = 0; s < count; ++s) {
+            if (pass[s] < 0) {
+                ASSERT_EQ(after.compare((first + s) * 512, 512, before, (first + s) * 512, 512), 0)
+                    << "sector " << first + s << " holds other bytes";
+            }
+            for (int p = 0; p <= pass[s]; ++p)
+                writes[size_t(p)].went[s] = true;
+        }
+        const auto runs = pass_runs(result);
+        ASSERT_EQ(runs.size(), 4u) << result;
+        std::vector<beside_pass> checks(1, beside_pass{std::vector<bool>(count, false)});
+        for (const auto& [from, n] : runs[3])
+            for (uint64_t s = from; s < from + n; ++s)
+                checks[0].went[s - first] = true;
+        if (c.bad_count) {
+            EXPECT_EQ(pass[bad - first], -1) << "the bad sector was written";
+        }
+
+        const std::string reach = beside_reach_words(writes, checks, first, count, own_first, own_count);
+        const std::string words = json_text_value(result, "words");
+        EXPECT_NE(words.find(": " + reach + ".\n"), std::string::npos) << "expected: " << reach << "\n" << words;
+    }
+}
+
+// The progress lines a run printed before its nth step began ({"step":...} lines, from 1).
+uint64_t progress_before_step(const std::string& out, int step) {
+    uint64_t progress = 0;
+    int steps = 0;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("{\"step\"", 0) == 0 && ++steps == step) return progress;
+        if (line.rfind("{\"progress\"", 0) == 0) ++progress;
+    }
+    return progress;
+}
+
+// What `blkid -p` names in the bytes [offset, offset + size) of the image ("" for nothing).
+std::string blkid_type(const std::string& image, uint64_t offset = 0, uint64_t size = 0) {
+    std::string command = "blkid -p -o value -s TYPE ";
+    if (size) command += "--offset " + std::to_string(offset) + " --size " + std::to_string(size) + " ";
+    std::string type = command_output(command + shell_quote(image) + " 2>/dev/null");
+    while (!type.empty() && (type.back() == '\n' || type.back() == ' '))
+        type.pop_back();
+    return type;
+}
+
+// The name the words give the run's first area: its line up to ": ".
+std::string first_area_name(const std::string& words) {
+    const size_t line = words.find('\n') + 1;
+    return words.substr(line, words.find(": ", line) - line);
+}
+
+// A stop in each step that follows the wipes, placed by a run of the same disk to its end that
+// counts the progress lines before the step: in the format of the FAT16 partition (held at the
+// format's first progress line), and just before the erase of a LUKS volume's signature beside the
+// table (held at the wipe's last one). The words and the JSON say which step began and which never
+// ran, and that the format stopped part way left no file system, as blkid -p finds the bytes: none
+// in the partition, the LUKS volume still there.
+TEST(wipe_stop_words, a_stop_in_the_steps_after_the_wipes_says_which_began_and_what_they_left) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("blkid");
+    for (const bool format : {true, false}) {
+        SCOPED_TRACE(format ? "the format" : "the signature erase");
+        if (!format && !have_tool("cryptsetup")) {
+            std::cout << "skipped: the signature erase needs cryptsetup\n";
+            continue;
+        }
+        if (format && !have_tool("mkfs.fat")) {
+            std::cout << "skipped: the format needs mkfs.fat\n";
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", trial = dir / "trial.img";
+        if (format) {
+            ASSERT_TRUE(make_stop_disk(image));
+        } else {
+            ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && head -c 32 /dev/urandom > " +
+                                  shell_quote(dir / "key") +
+                                  " && cryptsetup luksFormat --batch-mode --type luks1 --pbkdf-force-iterations "
+                                  "1000 --key-file " + shell_quote(dir / "key") + " " + shell_quote(image) +
+                                  " >/dev/null 2>&1 && echo 'label: dos\nstart=8192,type=83' | sfdisk -q "
+                                  "--wipe never " + shell_quote(image) + " >/dev/null 2>&1"),
+                      0);
+            ASSERT_EQ(blkid_type(image), "crypto_LUKS");
+        }
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(trial)), 0);
+        write_file(dir / "alg.ini", stop_algorithm);
+        const std::vector<std::string> arguments = {"wipe", "--disk", "1", "--at", format ? "3000" : "100",
+                                                    "--algorithms", dir / "alg.ini", "--algorithm", "1",
+                                                    "--after", format ? "format" : "nothing"};
+        // The trial: the whole run, every step done.
+        ASSERT_TRUE(make_sysroot(dir / "trial_root", plain_entry(trial)));
+        std::string line;
+        for (const std::string& a : arguments)
+            line += shell_quote(a) + " ";
+        int status = -1;
+        const std::string whole = run_da_driver(dir / "trial_root", line, &status);
+        ASSERT_EQ(status, 0) << whole;
+        const std::string step = format ? "format" : "erase_signature";
+        const std::string first = format ? "2048" : std::to_string(area_field(line_of(whole, "{\"result\""), "own_first"));
+        EXPECT_NE(whole.find("\"after\":[{\"step\":\"" + step + "\",\"first\":" + first +
+                             ",\"begun\":true,\"done\":true}]"),
+                  std::string::npos)
+            << whole;
+        EXPECT_EQ(blkid_type(trial, format ? STOP_FIRST * 512 : 0, format ? STOP_COUNT * 512 : 0),
+                  format ? "vfat" : "");
+        // The format's first progress line comes after every line of the wipe; the erase has none.
+        const uint64_t hold = progress_before_step(whole, 2) + (format ? 1 : 0);
+        ASSERT_GT(hold, 1u) << whole;
+
+        ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(image)));
+        std::vector<std::string> held = arguments;
+        held.insert(held.end(), {"--hold-at-progress", std::to_string(hold)});
+        const std::string out = run_stopped_at_progress(dir / "root", held, hold, status);
+        EXPECT_EQ(status, 3) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        ASSERT_NE(result.find("\"result\":\"cancelled\""), std::string::npos) << out;
+        EXPECT_NE(result.find("\"after\":[{\"step\":\"" + step + "\",\"first\":" + first + ",\"begun\":" +
+                              (format ? "true" : "false") + ",\"done\":false}]"),
+                  std::string::npos)
+            << result;
+        const std::string words = json_text_value(result, "words");
+        const std::string name = first_area_name(words);
+        if (format) {
+            // No file system in the partition; the sectors the format did not reach hold the last
+            // pass's byte.
+            EXPECT_EQ(blkid_type(image, STOP_FIRST * 512, STOP_COUNT * 512), "");
+            const std::string after = read_file(image);
+            uint64_t last_pass = 0;
+            for (uint64_t s = STOP_FIRST; s < STOP_FIRST + STOP_COUNT; ++s)
+                last_pass += after.compare(s * 512, 512, std::string(512, char(stop_pass_bytes[2]))) == 0;
+            EXPECT_GT(last_pass, STOP_COUNT / 2) << "the format went further than its first sectors";
+            EXPECT_EQ(words, said(1786, {n(2), n(2)}) + "\n" +
+                                 said(1776, {t(name), t(said(1784, {t(said(1780, {n(3)})), t(said(1884))}))}) +
+                                 "\n" + said(1883, {t(name)}));
+        } else {
+            EXPECT_EQ(blkid_type(image), "crypto_LUKS");
+            EXPECT_NE(words.find(said(1776, {t(name), t(said(1784, {t(said(1780, {n(3)})), t(said(1783, {t("all")}))}))}) +
+                                 "\n" + said(1885, {t(name), t("not")})),
+                      std::string::npos)
+                << words;
+        }
+    }
+}
 
 // Sets the engine's stop at the run's nth progress report, as the user's confirmed stop does.
 uint64_t stop_after_reports = 0, reports_seen = 0;
@@ -443,13 +798,13 @@ TEST(wipe_stop_words, a_stop_in_the_first_of_two_areas_says_the_second_was_not_t
         ASSERT_TRUE(sector >= first && sector < first + count) << "sector " << sector << " changed";
         ASSERT_TRUE(e.sector_is(sector, sector < first + twice ? 0x22 : 0x11)) << "sector " << sector;
     }
-    // The partition's own 8192 sectors are the size its name gives; the 29 unused ones after it are
-    // said apart there, and the share of the pass is of the 8221 written.
+    // The partition's own 8192 sectors are the size its name gives, and the pass's reach is told
+    // within them: the 29 unused ones after it are said apart in its name.
     ASSERT_EQ(own, 8192u);
-    const auto [a, b] = sizes(twice, count, own);
+    const auto [a, b] = sizes(twice, own);
     EXPECT_EQ(b, utf8(format_size(8192.0 * 512, SIZE_AUTO)));
     const std::string area =
-        said(1784, {t(said(1779, {n(1)})), t(said(1781, {n(2), n(2), n(twice * 100 / count), t(a), t(b)}))});
+        said(1784, {t(said(1779, {n(1)})), t(said(1781, {n(2), n(2), n(twice * 100 / own), t(a), t(b)}))});
     EXPECT_EQ(utf8(runAreaLines(s)), "\n" + said(1776, {t(utf8(name)), t(area)}) + "\n" +
                                          said(1776, {t(utf8(other_name)), t(said(1777))}) + "\n" +
                                          said(1785, {t(utf8(name)), t("kept")}) + "\n" +

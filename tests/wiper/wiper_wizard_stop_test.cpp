@@ -512,10 +512,13 @@ TEST_P(WiperWizardStopReport, AStopInTheSecondPassIsReportedAsTheBytesShowIt) {
     const partition_words area_words = partitionWords(0x83, FXWString(), FXWString(), areaSizeText(count * 512));
     const FXWString name = fxqformat(1775, {icu::Formattable("partition"), n(1), icu::Formattable("2048"), n(1),
                                             icu::Formattable(area_words.name), icu::Formattable(area_words.details)});
+    // The passes, and the check that never began.
     const FXWString passes = fxqformat(
-        1784, {fxqformat(1784, {fxqformat(1779, {n(1)}), fxqformat(1781, {n(2), n(3), n(second * 100 / count),
-                                                                          size(second), size(count)})}),
-               fxqformat(1782, {n(1), n(3), n(3)})});
+        1784, {fxqformat(1784, {fxqformat(1784, {fxqformat(1779, {n(1)}),
+                                                 fxqformat(1781, {n(2), n(3), n(second * 100 / count), size(second),
+                                                                  size(count)})}),
+                                fxqformat(1782, {n(1), n(3), n(3)})}),
+               fxqformat(1881, {n(1), n(1), n(1)})});
     // The box shows the heading in bold: its text is the words without their mark-up.
     std::string heading = utf8(fxqformat(1786, {n(1), n(2)}));
     for (const char* tag : {"<b>", "</b>"})
