@@ -6,6 +6,7 @@
 
 #include "toolkit/FXEventTranslation.h"
 #include "toolkit/FXRootWindow.h"
+#include "toolkit/FXTypedInput.h"
 #include "toolkit/FXWindow.h"
 #include "toolkit/fxutils.h"
 
@@ -224,6 +225,7 @@ long FXApp::dispatchButton(FXRawEvent& raw) {
 }
 
 long FXApp::dispatchKey(FXRawEvent& raw) {
+    if (fxkeyheldover(*this, raw)) return 0;
     fxtranslatekey(event_, raw);
     FXWindow* receiver = keyboardGrabWindow_ ? keyboardGrabWindow_ : activeWindow_;
     if (!receiver && keyFallbackWindow_) {

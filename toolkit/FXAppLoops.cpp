@@ -3,6 +3,7 @@
 #include "toolkit/FXApp.h"
 
 #include "toolkit/FXRootWindow.h"
+#include "toolkit/FXTypedInput.h"
 #include "toolkit/FXWindow.h"
 #include "toolkit/fxsecret.h"
 
@@ -119,7 +120,7 @@ FXbool FXApp::getNextEvent(FXRawEvent& event, FXbool blocking) {
     // loop looks at it before anything could make this call wait.
     if (sent) return FALSE;
     if (updateStep()) return FALSE;
-    if (display_ && display_->waitEvent(event, 0, guiLock_)) return stamped(event);
+    if (display_ && fxwaitkeptevent(*this, *display_, guiLock_, event, 0)) return stamped(event);
     if (chores_.takeFirst(queued)) {
         sendQueued(queued, SEL_CHORE, &event_);
         return FALSE;
@@ -131,7 +132,7 @@ FXbool FXApp::getNextEvent(FXRawEvent& event, FXbool blocking) {
         timeout = due - clock_->now();
         if (timeout < 0) timeout = 0;
     }
-    return display_->waitEvent(event, timeout, guiLock_) && stamped(event);
+    return fxwaitkeptevent(*this, *display_, guiLock_, event, timeout) && stamped(event);
 }
 
 FXbool FXApp::stamped(FXRawEvent& event) const {

@@ -12,6 +12,7 @@
 #include "wipe/wipe_run_words.h"
 
 #include "toolkit/FXRootWindow.h"
+#include "toolkit/FXTypedInput.h"
 
 #include <algorithm>
 #include <csignal>
@@ -61,6 +62,7 @@ int FXQDaApp::runScheduledOperations(bool flag) {
     }
     done = 1;
     pendingDialog->resetTiming();
+    if (auto* dialog = dynamic_cast<FXQDaPendingDialog*>(pendingDialog)) dialog->takeQuestionWithdrawn();
     buildScheduleText(0, false);
     done = 0;
     // The worker inherits the mask in force when it is created: every signal stays with this thread.
@@ -85,8 +87,13 @@ int FXQDaApp::runScheduledOperations(bool flag) {
         }
     }
     worker.join();
-    // A cancel question still open when the run ended has nothing left to stop.
-    if (auto* dialog = dynamic_cast<FXQDaPendingDialog*>(pendingDialog)) dialog->closeQuestion();
+    // A cancel question still open when the run ended has nothing left to stop. Once one closed
+    // unanswered during the run, what is typed and not read yet goes nowhere either, up to what
+    // shows next: the run's dialog may have ended before its loop read the keys meant for it.
+    if (auto* dialog = dynamic_cast<FXQDaPendingDialog*>(pendingDialog)) {
+        dialog->closeQuestion();
+        if (dialog->takeQuestionWithdrawn()) fxdiscardtypedinput(this);
+    }
     runReach_ = run_reach{};
     runReach_.step = scheduleDisplayState().current;
     runReach_.steps = scheduleSteps().size();

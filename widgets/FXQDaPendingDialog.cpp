@@ -5,6 +5,7 @@
 #include "toolkit/FXApp.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXProgressBar.h"
+#include "toolkit/FXTypedInput.h"
 #include "toolkit/fxplacement.h"
 #include "widgets/FXQDaApp.h"
 #include "widgets/FXQMessageBox.h"
@@ -89,7 +90,7 @@ long FXQDaPendingDialog::onCmdCancel(FXObject*, FXSelector, void*) {
 long FXQDaPendingDialog::onCmdQuestionAnswer(FXObject*, FXSelector, void* data) {
     const FXuint answer = FXuint(reinterpret_cast<uintptr_t>(data));
     if (question) {
-        closeQuestion();
+        hideQuestion();
         question->destroy();
         delete question;
         question = nullptr;
@@ -100,11 +101,25 @@ long FXQDaPendingDialog::onCmdQuestionAnswer(FXObject*, FXSelector, void* data) 
 }
 
 void FXQDaPendingDialog::closeQuestion() {
-    if (!question || !question->shown()) return;
+    if (!hideQuestion()) return;
+    // Closed without an answer: the keys the user typed for it would act on whatever shows next.
+    questionWithdrawn = TRUE;
+    fxdiscardtypedinput(getApp());
+}
+
+FXbool FXQDaPendingDialog::takeQuestionWithdrawn() {
+    const FXbool withdrawn = questionWithdrawn;
+    questionWithdrawn = FALSE;
+    return withdrawn;
+}
+
+FXbool FXQDaPendingDialog::hideQuestion() {
+    if (!question || !question->shown()) return FALSE;
     // The question's session is the innermost one while it is shown: nothing else is asked on top
     // of it without closing it first.
     getApp()->endModalSession(question);
     question->hide();
+    return TRUE;
 }
 
 FXuint FXQDaPendingDialog::clockMillis() const {

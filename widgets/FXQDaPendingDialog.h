@@ -32,8 +32,11 @@ public:
     void cancel() override;
 
     // Hides the open cancel question and ends its modal session (the run is about to ask the user
-    // something else, or it has ended). The caller holds the GUI lock.
+    // something else, or it has ended); what was typed for it goes nowhere (see
+    // toolkit/FXTypedInput.h). The caller holds the GUI lock.
     void closeQuestion();
+    // Whether closeQuestion closed a question since the last call.
+    FXbool takeQuestionWithdrawn();
     // The clock starts now, from the overall bar's current position.
     void startClock();
     void pauseClock();
@@ -60,7 +63,10 @@ protected:
     virtual FXuint currentStepBarWork() const;
 
 private:
+    // Hides the question and ends its session; FALSE when none was shown.
+    FXbool hideQuestion();
     FXQMessageBox* question = nullptr;
+    FXbool questionWithdrawn = FALSE;
     FXuint clockStart = 0;
     FXuint pauseStart = 0; // 0 while the clock runs
     FXuint overallBase = 0;

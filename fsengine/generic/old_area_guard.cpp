@@ -317,16 +317,21 @@ void OldAreaGuard::Store(uint64_t first, uint64_t end, const uint8_t* bytes, boo
         throw Error(FS_MSG_KEEP_LIMIT);
     }
     if (cached) {
-        if (!pin) {
-            pin = std::make_shared<KeptBuffer>(*cached, kept_total_);
-            (*cached)->pin = pin;
-        }
-        kept_.Assign(first, end, Kept{pin, first - (*cached)->first, in_use});
+        kept_.Assign(first, end, Kept{Pinned(*cached), first - (*cached)->first, in_use});
     } else {
         pin = std::make_shared<KeptBuffer>(bytes, n, kept_total_);
         kept_.Assign(first, end, Kept{pin, 0, in_use});
     }
     kept_since_sync_ += n;
+}
+
+std::shared_ptr<OldAreaGuard::KeptBuffer> OldAreaGuard::Pinned(const std::shared_ptr<CachedRun>& run) {
+    std::shared_ptr<KeptBuffer> pin = run->pin.lock();
+    if (!pin) {
+        pin = std::make_shared<KeptBuffer>(run, kept_total_);
+        run->pin = pin;
+    }
+    return pin;
 }
 
 bool OldAreaGuard::MakeRoom(uint64_t bytes, bool in_use) {

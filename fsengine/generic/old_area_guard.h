@@ -152,6 +152,8 @@ private:
                const std::shared_ptr<CachedRun>* cached);
     // Makes room for bytes more of kept memory; false when there is none.
     bool MakeRoom(uint64_t bytes, bool in_use);
+    // The kept buffer that holds on to the cached run: the one there is, or a new one.
+    std::shared_ptr<KeptBuffer> Pinned(const std::shared_ptr<CachedRun>& run);
     void Sync();
     void ConfirmHolders();
     void ReadDisk(uint64_t first, uint64_t count, uint8_t* bytes);
@@ -161,6 +163,15 @@ private:
     struct Restore;
     void WriteBack(Restore& restore, uint64_t first, uint64_t count, const uint8_t* bytes);
     void BreakRing(Restore& restore);
+    // The old bytes of old sectors [r, r + n), whose holders are the sectors from x, into to; a
+    // sector whose old bytes can be had neither from its holder nor from the cache is marked 0 in
+    // readable and counted as not confirmed.
+    void ReadHeld(Restore& restore, uint64_t r, uint64_t x, uint64_t n, uint8_t* to, uint8_t* readable);
+    // Old sectors [first, end) are put back from the cache, as far as it has them; the rest are not
+    // confirmed.
+    void KeepCached(Restore& restore, uint64_t first, uint64_t end);
+    // Old sector s stays as it is, its old bytes nowhere to be had.
+    void Unconfirmed(Restore& restore, uint64_t s);
 
     stddisk& disk_;
     const uint64_t first_, end_;

@@ -7,6 +7,11 @@
 // a ring with no start, one of them is read into memory first. A write that fails is tried sector by
 // sector, and a sector that still fails counts as damaged only when the medium does not already hold
 // its old bytes (a failed write most often leaves a sector as it was).
+//
+// A holder that cannot be read is read sector by sector; the old bytes of a sector whose holder sector
+// still fails come from what the relocation read of them, while memory has it. Where they are nowhere,
+// the sector is left as it is, and nothing confirms that it holds its old bytes: it counts as damaged
+// (as overwritten, when the old volume does not need it).
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -51,10 +56,12 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
         const uint64_t K = std::max<uint64_t>(1, COPY_BUFFER_LIMIT / S);
 
         // Where each written sector's old bytes are: memory first, else a holder the device confirmed.
-        // Free space whose old bytes were given up stays as it is now.
+        // Free space whose old bytes were given up stays as it is now; the rest without either is
+        // looked for in what the relocation read.
+        std::vector<std::pair<uint64_t, uint64_t>> elsewhere;
         auto lost = [&](uint64_t x, uint64_t y) {
             given_up_.Visit(x, y, [&](uint64_t, uint64_t, const NoValue&) { restore.free_written = true; });
-            given_up_.VisitGaps(x, y, [&](uint64_t, uint64_t) { restore.damaged = true; });
+            given_up_.VisitGaps(x, y, [&](uint64_t c, uint64_t d) { elsewhere.emplace_back(c, d); });
         };
         for (const auto& [a, tail] : written_.All()) {
             kept_.Visit(a, tail.end, [&](uint64_t c, uint64_t d, const Kept&) { restore.left.Assign(c, d, {}); });
@@ -74,6 +81,8 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
                 if (at < d) lost(at, d);
             });
         }
+        for (const auto& [c, d] : elsewhere)
+            KeepCached(restore, c, d);
 
         std::vector<uint8_t> buffer(size_t(K * S));
         std::vector<uint8_t> readable;
@@ -128,11 +137,7 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
                         std::memset(at, 0, (d - c) * S);
                 });
                 restore.via.Visit(a, b, [&](uint64_t c, uint64_t d, const Holder& h) {
-                    uint64_t done = 0;
-                    if (disk_.io(DISK_READ, h.x, to + (c - a) * S, d - c, done)) return;
-                    restore.damaged = true;
-                    for (uint64_t s = c; s < d; ++s)
-                        readable[offset + (s - a)] = 0;
+                    ReadHeld(restore, c, h.x, d - c, to + (c - a) * S, readable.data() + offset + (c - a));
                 });
                 offset += b - a;
             }
@@ -174,23 +179,70 @@ void OldAreaGuard::BreakRing(Restore& restore) {
     restore.holders.Visit(a, b, [&](uint64_t c, uint64_t d, const NoValue&) {
         holding_.Visit(c, d, [&](uint64_t x, uint64_t y, const Holding& h) { parts.emplace_back(x, y, h.r); });
     });
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes, readable;
     for (const auto& [x, y, r] : parts) {
-        const uint64_t r_end = r + (y - x);
-        bytes.resize(size_t((y - x) * S));
-        uint64_t done = 0;
-        if (disk_.io(DISK_READ, x, bytes.data(), y - x, done)) {
-            kept_.Assign(r, r_end, Kept{std::make_shared<KeptBuffer>(bytes.data(), bytes.size(), kept_total_), 0, true});
-        } else {
-            restore.damaged = true;
-            restore.left.Erase(r, r_end);
+        const uint64_t n = y - x;
+        bytes.resize(size_t(n * S));
+        readable.assign(n, 1);
+        ReadHeld(restore, r, x, n, bytes.data(), readable.data());
+        // What could be had goes to memory; a sector whose old bytes are nowhere is left as it is.
+        const auto buffer = std::make_shared<KeptBuffer>(bytes.data(), bytes.size(), kept_total_);
+        for (uint64_t i = 0; i < n;) {
+            uint64_t j = i;
+            while (j < n && readable[j])
+                ++j;
+            if (j > i) kept_.Assign(r + i, r + j, Kept{buffer, i, true});
+            const uint64_t missing = j;
+            while (j < n && !readable[j])
+                ++j;
+            restore.left.Erase(r + missing, r + j);
+            i = j;
         }
-        restore.via.Erase(r, r_end);
+        restore.via.Erase(r, r + n);
         restore.holders.Erase(x, y);
     }
     // A holder nobody reads any more would be ready now; one that is no holder at all never was in
     // the ring: either way the loop goes on from here.
     if (parts.empty()) restore.holders.Erase(a, b);
+}
+
+void OldAreaGuard::ReadHeld(Restore& restore, uint64_t r, uint64_t x, uint64_t n, uint8_t* to, uint8_t* readable) {
+    const uint32_t S = sector_bytes_;
+    uint64_t done = 0;
+    if (disk_.io(DISK_READ, x, to, n, done)) return;
+    // Part of the run may still be had: what the relocation read of it first (nothing to read),
+    // then each holder sector on its own.
+    for (uint64_t i = 0; i < n; ++i) {
+        uint8_t* at = to + i * S;
+        if (const uint8_t* old = Cached(r + i)) {
+            std::memcpy(at, old, S);
+        } else if (!disk_.io(DISK_READ, x + i, at, 1, done)) {
+            readable[i] = 0;
+            Unconfirmed(restore, r + i);
+        }
+    }
+}
+
+void OldAreaGuard::KeepCached(Restore& restore, uint64_t first, uint64_t end) {
+    for (uint64_t s = first; s < end;) {
+        const std::shared_ptr<CachedRun>* run = CachedRunOf(s);
+        if (!run) {
+            Unconfirmed(restore, s++);
+            continue;
+        }
+        const uint64_t e = std::min(end, (*run)->first + (*run)->count);
+        kept_.Assign(s, e, Kept{Pinned(*run), s - (*run)->first, true});
+        restore.left.Assign(s, e, {});
+        s = e;
+    }
+}
+
+void OldAreaGuard::Unconfirmed(Restore& restore, uint64_t s) {
+    // Left as it is without its old bytes: whether it still holds them, nothing can tell.
+    if (InUse(s))
+        restore.damaged = true;
+    else
+        restore.free_written = true;
 }
 
 } // namespace resizer

@@ -2,7 +2,8 @@
 // small and large distances meeting a write error at sectors drawn from their trial's write log, on a
 // memory disk and on a disk whose writes stay in a cache until they are waited for (as a block
 // device's page cache keeps them); sectors that hold each other's old bytes in a ring; the bound on
-// the memory kept, which refuses the move with the old area put back, or gives up only free space.
+// the memory kept, which refuses the move with the old area put back, or gives up only free space;
+// holders that cannot be read at the put-back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -252,10 +253,12 @@ TEST(RelocationGuard, WritesThatFailOnlyWhenWaitedForArePutBackFromWhatReachedTh
 }
 
 // Driven by hand: two runs that each take the other's place (a ring of holders), the failure after
-// both were written and confirmed.
+// both were written and confirmed; once with a sector of the ring unreadable at the put-back, whose
+// old bytes the reads of the two runs still have.
 TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
-    for (const bool confirmed : {true, false}) {
-        SCOPED_TRACE(confirmed ? "both confirmed" : "never waited for");
+    for (const auto& [confirmed, unreadable] : {std::pair{true, false}, {false, false}, {true, true}}) {
+        SCOPED_TRACE(std::string(confirmed ? "both confirmed" : "never waited for") +
+                     (unreadable ? ", one unreadable" : ""));
         memory_disk d(400);
         fill_random(d.data, 11);
         const std::vector<uint8_t> original = d.data;
@@ -281,6 +284,7 @@ TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
         d.fail_write(180, 1);
         guard.BeforeWrite(180, 1);
         guard.AfterWrite(180, 1, other.data(), d.io(DISK_WRITE, 180, other.data(), 1, done));
+        if (unreadable) d.fail_read(110);
         EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::put_back);
         EXPECT_EQ(d.data, original);
     }
@@ -330,5 +334,72 @@ TEST(RelocationGuard, TheBoundOnKeptBytesRefusesTheMoveOrGivesUpOnlyFreeSpace) {
         EXPECT_NE(std::memcmp(d.sector(250), original.data() + 250 * 512, 20 * 512), 0);
         const std::string words = MessageText(WithPutBackWords(FS_MSG_WRITE_ERROR, OldAreaGuard::Outcome::free_space_written));
         EXPECT_NE(words.find("free space"), std::string::npos) << words;
+    }
+}
+
+// Driven by hand: a run of old sectors overwritten once its holder (a run written elsewhere with its
+// old bytes) was confirmed, then some holder sectors unreadable at the put-back. The old bytes of
+// those come from what was read of them while memory still has it; once the reads of the rest of
+// the area have pushed them out of memory, nothing confirms what the sectors hold: they stay as they
+// are, and the volume counts as damaged (as overwritten in its free space, when it does not need them).
+TEST(RelocationGuard, AnUnreadableHolderIsNeverCalledPutBackWithoutTheOldBytes) {
+    const struct {
+        const char* name;
+        bool unreadable, pushed_out, free;
+        OldAreaGuard::Outcome outcome;
+    } cases[] = {
+        {"holders readable", false, true, false, OldAreaGuard::Outcome::put_back},
+        {"two holder sectors unreadable, the old bytes read still in memory", true, false, false,
+         OldAreaGuard::Outcome::put_back},
+        {"two holder sectors unreadable, nothing else has the old bytes", true, true, false,
+         OldAreaGuard::Outcome::damaged},
+        {"the same in free space", true, true, true, OldAreaGuard::Outcome::free_space_written},
+    };
+    // The area's other sectors read fill more than the memory the relocation's reads are held in.
+    const uint64_t area = 100, count = 210000, holder = area + count + 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory_disk d(holder + 100);
+        fill_random(d.data, 19);
+        const std::vector<uint8_t> original = d.data;
+        UsedSectorMap used;
+        if (c.free) {
+            used.blocks.Resize(count);
+            used.blocks.SetRange(0, count, 1);
+            used.blocks.SetRange(0, 50, 0);
+        }
+        OldAreaGuard guard(d, area, count, std::move(used), uint64_t(1) << 30);
+        uint64_t done = 0;
+        std::vector<uint8_t> old(50 * 512), fresh(50 * 512);
+        fill_random(fresh, 20);
+        ASSERT_TRUE(d.io(DISK_READ, area, old.data(), 50, done));
+        guard.AfterRead(area, 50, old.data());
+        // The holder, outside the area, and confirmed: the old sectors' bytes cost no memory.
+        guard.BeforeWrite(holder, 50);
+        guard.AfterWrite(holder, 50, old.data(), d.io(DISK_WRITE, holder, old.data(), 50, done));
+        guard.AfterSync(true);
+        guard.BeforeWrite(area, 50);
+        guard.AfterWrite(area, 50, fresh.data(), d.io(DISK_WRITE, area, fresh.data(), 50, done));
+        EXPECT_EQ(guard.KeptBytes(), 0u);
+        if (c.pushed_out)
+            for (uint64_t s = area + 50; s < area + count; s += 1024) {
+                const uint64_t n = std::min<uint64_t>(1024, area + count - s);
+                guard.AfterRead(s, n, d.sector(s));
+            }
+        if (c.unreadable) {
+            d.fail_read(holder + 3);
+            d.fail_read(holder + 47);
+        }
+        // The relocation failed on: its next write is refused.
+        d.fail_write(area + 60, 1);
+        guard.BeforeWrite(area + 60, 1);
+        guard.AfterWrite(area + 60, 1, fresh.data(), d.io(DISK_WRITE, area + 60, fresh.data(), 1, done));
+        EXPECT_EQ(guard.PutBack(), c.outcome);
+        std::vector<uint64_t> differ;
+        for (uint64_t s = area; s < area + count; ++s)
+            if (std::memcmp(d.sector(s), original.data() + s * 512, 512) != 0) differ.push_back(s);
+        const std::vector<uint64_t> left = c.unreadable && c.pushed_out ? std::vector<uint64_t>{area + 3, area + 47}
+                                                                         : std::vector<uint64_t>{};
+        EXPECT_EQ(differ, left);
     }
 }

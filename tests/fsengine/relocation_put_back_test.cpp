@@ -8,7 +8,9 @@
 // byte for byte as it was (as the kind's checker and every file's sha256 accepted it) and `changed` is
 // 0. Every other draw, the failed write leaves junk in its sector, as a medium that half took it may:
 // then `changed` says exactly whether the old area differs, and the words say that the volume must be
-// checked exactly when it does.
+// checked exactly when it does. The same draws are made again with reads failing as well, from a
+// moment drawn among the relocation's reads, or at every sector it wrote once its write failed: the
+// old area must still end as it was, and `changed` say 1 only for a sector nothing could confirm.
 //
 // Draws per case: 2 when CI is set in the environment, 6 otherwise. WIPER_PUT_BACK_DRAWS=N sets the
 // number per case (N=20 makes over a thousand in all); WIPER_PUT_BACK_SEED=S draws with another seed.
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,85 +82,122 @@ std::string disk_area(memory_disk& disk, uint64_t first, uint64_t count) {
     return std::string(reinterpret_cast<const char*>(disk.sector(first)), count * 512);
 }
 
-class RelocationPutBack : public ::testing::TestWithParam<size_t> {};
+// One relocation of the table as the kind makes it, tried once without a failure: its write log and
+// how many reads it made.
+struct put_back_trial {
+    const put_back_case* k;
+    uint64_t from, n, to, to_count, disk_sectors;
+    uint8_t new_cluster;
+    std::vector<uint64_t> written; // sorted, each sector once
+    uint64_t reads;
+};
+
+class RelocationPutBack : public ::testing::TestWithParam<size_t> {
+protected:
+    // Makes the kind's volume, checks it, and hands each case of the table that the kind can do,
+    // after a trial that must succeed, to draw with a random source of its own. Skips when a tool
+    // is missing.
+    void EachCase(const std::function<void(const put_back_trial&, std::mt19937_64&)>& draw) {
+        volume = relocation_volumes()[GetParam()];
+        const std::string missing = volume.missing_tool();
+        if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+        RegisterFileSystems();
+        made = dir / "volume.img";
+        area = dir / "area.img";
+        ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
+        std::string report;
+        ASSERT_TRUE(volume.fsck(made, report)) << report;
+        files = volume.files(made, dir.path());
+        ASSERT_EQ(files.find("<not mounted>"), std::string::npos);
+        bytes = read_file(made);
+        const uint64_t n = volume.bytes / 512;
+        const uint64_t group = volume.overlap_shift;
+        const uint64_t from = std::max<uint64_t>(4096, group + 1024);
+
+        const auto probe = disk_holding(bytes, from, from + n);
+        partition_info info = volume_record(*probe, from, n);
+        ASSERT_EQ(CheckFileSystem(info), nullptr);
+        const uint64_t cluster = info.block_size, smallest = smallest_size(info);
+        uint64_t cases_made = 0;
+
+        for (size_t c = 0; c < std::size(put_back_cases); ++c) {
+            const put_back_case& k = put_back_cases[c];
+            const uint64_t by = k.distance == 2 ? group : 64 * cluster + (k.distance == 1 ? 3 : 0);
+            // What the kind cannot do is left out: ext2 moves by whole blocks only, only FAT changes
+            // its cluster size, and only volumes of several groups move by one.
+            if ((k.distance == 2 && group == 0) || (k.direction != 0 && by % volume.move_unit != 0) ||
+                (k.other_cluster && (!IsFatKind(info.kind) || cluster < 2)))
+                continue;
+            uint64_t to_count = n;
+            if (k.size == 1) to_count = k.direction == 0 ? n + n / 4 : n + n / 8;
+            if (k.size < 0) {
+                if (smallest == 0 || smallest >= n) continue;
+                to_count = k.size == -3   ? smallest
+                           : k.size == -1 ? smallest + (n - smallest) / 10
+                                          : (smallest + n) / 2;
+            }
+            const uint64_t to = k.direction > 0 ? from + by : k.direction < 0 ? from - by : from;
+            put_back_trial t{&k, from, n, to, to_count, std::max(from + n, to + to_count) + 64,
+                             k.other_cluster ? uint8_t(cluster / 2) : uint8_t(0), {}, 0};
+            SCOPED_TRACE(std::string(k.name) + ": sectors " + std::to_string(from) + "+" + std::to_string(n) +
+                         " to " + std::to_string(to) + "+" + std::to_string(to_count) + ", seed " +
+                         std::to_string(put_back_seed()));
+            {
+                auto trial = disk_holding(bytes, from, t.disk_sectors);
+                const relocation_run tried = relocate(*trial, from, n, to, to_count, t.new_cluster);
+                ASSERT_EQ(tried.message, nullptr) << MessageText(tried.message);
+                write_file(area, disk_area(*trial, to, to_count));
+                EXPECT_TRUE(volume.fsck(area, report)) << report;
+                EXPECT_EQ(differing_lines(files, volume.files(area, dir.path())), "");
+                t.written = tried.written;
+                std::sort(t.written.begin(), t.written.end());
+                t.written.erase(std::unique(t.written.begin(), t.written.end()), t.written.end());
+                ASSERT_FALSE(t.written.empty());
+                for (const memory_disk::transfer& x : trial->transfers)
+                    t.reads += x.op == DISK_READ;
+            }
+            ++cases_made;
+            std::mt19937_64 random(put_back_seed() * 1000003 + GetParam() * 101 + c);
+            draw(t, random);
+            if (HasFatalFailure()) return;
+        }
+        std::printf("%s: %llu relocations, %llu draws (seed %llu)\n", volume.name.c_str(),
+                    (unsigned long long)cases_made, (unsigned long long)draws_made,
+                    (unsigned long long)put_back_seed());
+    }
+
+    // The old area after a failed relocation must pass the kind's checker with every file as it was.
+    void ExpectTheOldVolumeWhole(memory_disk& disk, const put_back_trial& t) {
+        std::string report;
+        write_file(area, disk_area(disk, t.from, t.n));
+        EXPECT_TRUE(volume.fsck(area, report)) << report;
+        EXPECT_EQ(differing_lines(files, volume.files(area, dir.path())), "");
+    }
+
+    relocation_volume volume;
+    temp_dir dir;
+    std::string made, area, files, bytes;
+    uint64_t draws_made = 0;
+};
 
 } // namespace
 
 TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSaysSo) {
-    const relocation_volume volume = relocation_volumes()[GetParam()];
-    const std::string missing = volume.missing_tool();
-    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
-    RegisterFileSystems();
-    temp_dir dir;
-    const std::string made = dir / "volume.img", area = dir / "area.img";
-    ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
-    std::string report;
-    ASSERT_TRUE(volume.fsck(made, report)) << report;
-    const std::string files = volume.files(made, dir.path());
-    ASSERT_EQ(files.find("<not mounted>"), std::string::npos);
-    const std::string bytes = read_file(made);
-    const uint64_t n = volume.bytes / 512;
-    const uint64_t group = volume.overlap_shift;
-    const uint64_t from = std::max<uint64_t>(4096, group + 1024);
-
-    const auto probe = disk_holding(bytes, from, from + n);
-    partition_info info = volume_record(*probe, from, n);
-    ASSERT_EQ(CheckFileSystem(info), nullptr);
-    const uint64_t cluster = info.block_size, smallest = smallest_size(info);
-    const uint64_t seed = put_back_seed(), draws = draws_per_case();
-    uint64_t cases_made = 0, draws_made = 0;
-
-    for (size_t c = 0; c < std::size(put_back_cases); ++c) {
-        const put_back_case& k = put_back_cases[c];
-        const uint64_t by = k.distance == 2 ? group : 64 * cluster + (k.distance == 1 ? 3 : 0);
-        // What the kind cannot do is left out: ext2 moves by whole blocks only, only FAT changes its
-        // cluster size, and only volumes of several groups move by one.
-        if ((k.distance == 2 && group == 0) || (k.direction != 0 && by % volume.move_unit != 0) ||
-            (k.other_cluster && (!IsFatKind(info.kind) || cluster < 2)))
-            continue;
-        uint64_t to_count = n;
-        if (k.size == 1) to_count = k.direction == 0 ? n + n / 4 : n + n / 8;
-        if (k.size < 0) {
-            if (smallest == 0 || smallest >= n) continue;
-            to_count = k.size == -3   ? smallest
-                       : k.size == -1 ? smallest + (n - smallest) / 10
-                                      : (smallest + n) / 2;
-        }
-        const uint64_t to = k.direction > 0 ? from + by : k.direction < 0 ? from - by : from;
-        const uint8_t new_cluster = k.other_cluster ? uint8_t(cluster / 2) : 0;
-        const uint64_t disk_sectors = std::max(from + n, to + to_count) + 64;
-        SCOPED_TRACE(std::string(k.name) + ": sectors " + std::to_string(from) + "+" + std::to_string(n) + " to " +
-                     std::to_string(to) + "+" + std::to_string(to_count) + ", seed " + std::to_string(seed));
-
-        std::vector<uint64_t> written;
-        {
-            auto trial = disk_holding(bytes, from, disk_sectors);
-            const relocation_run tried = relocate(*trial, from, n, to, to_count, new_cluster);
-            ASSERT_EQ(tried.message, nullptr) << MessageText(tried.message);
-            write_file(area, disk_area(*trial, to, to_count));
-            EXPECT_TRUE(volume.fsck(area, report)) << report;
-            EXPECT_EQ(differing_lines(files, volume.files(area, dir.path())), "");
-            written = tried.written;
-            std::sort(written.begin(), written.end());
-            written.erase(std::unique(written.begin(), written.end()), written.end());
-            ASSERT_FALSE(written.empty());
-        }
-        ++cases_made;
-        std::mt19937_64 random(seed * 1000003 + GetParam() * 101 + c);
-        for (uint64_t d = 0; d < draws; ++d) {
-            const uint64_t sector = written[random() % written.size()];
+    EachCase([&](const put_back_trial& t, std::mt19937_64& random) {
+        for (uint64_t d = 0; d < draws_per_case(); ++d) {
+            const uint64_t sector = t.written[random() % t.written.size()];
             const bool junk = d % 2 == 1;
             SCOPED_TRACE("sector " + std::to_string(sector) + " unwritable" +
                          (junk ? ", its failed write leaving junk" : ""));
-            auto disk = disk_holding(bytes, from, disk_sectors);
+            auto disk = disk_holding(bytes, t.from, t.disk_sectors);
             disk->fail_write(sector);
             if (junk) disk->failed_write_leaves.assign(512, 0xA5);
-            const relocation_run r = relocate(*disk, from, n, to, to_count, new_cluster);
+            const relocation_run r = relocate(*disk, t.from, t.n, t.to, t.to_count, t.new_cluster);
             ++draws_made;
             ASSERT_NE(r.message, nullptr) << "the relocation did not meet its unwritable sector";
             EXPECT_EQ(MessageCode(r.message), FS_CODE_WRITE_ERROR) << MessageText(r.message);
             uint64_t differ = 0;
-            const std::string named = differing_sectors(*disk, from, bytes, differ);
+            const std::string named = differing_sectors(*disk, t.from, bytes, differ);
             EXPECT_EQ(r.changed, differ ? 1 : 0) << differ << " old sectors differ:" << named;
             const bool checked_words = std::string(MessageText(r.message)).find("must be checked") != std::string::npos;
             EXPECT_EQ(checked_words, differ != 0) << MessageText(r.message);
@@ -167,15 +207,64 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
                 // Only the sector that took the junk.
                 EXPECT_EQ(named, " " + std::to_string(sector));
             }
-            if (differ && !junk) {
-                write_file(area, disk_area(*disk, from, n));
-                EXPECT_TRUE(volume.fsck(area, report)) << report;
-                EXPECT_EQ(differing_lines(files, volume.files(area, dir.path())), "");
-            }
+            if (differ && !junk) ExpectTheOldVolumeWhole(*disk, t);
         }
-    }
-    std::printf("%s: %llu relocations, %llu draws (seed %llu)\n", volume.name.c_str(), (unsigned long long)cases_made,
-                (unsigned long long)draws_made, (unsigned long long)seed);
+    });
+}
+
+// The same relocations meeting a write error while reads fail too: from a moment drawn among the
+// reads the relocation makes (the put-back's own reads then all fail), or, once the write failed, at
+// every sector the relocation wrote, where the old bytes it overwrote were carried. A failed write
+// leaves its sector as it was, so the old area must end as it was; `changed` says 1 only where it
+// must: when a sector that cannot be confirmed, the unwritable one, could not even be read back.
+TEST_P(RelocationPutBack, ReadsFailingBesideAWriteErrorLeaveTheOldAreaAsItWasAndChangedFollowsIt) {
+    EachCase([&](const put_back_trial& t, std::mt19937_64& random) {
+        for (uint64_t d = 0; d < draws_per_case(); ++d) {
+            const uint64_t sector = t.written[random() % t.written.size()];
+            const bool from_moment = d % 2 == 0;
+            const uint64_t moment = random() % (t.reads + 1);
+            SCOPED_TRACE("sector " + std::to_string(sector) + " unwritable, reads failing " +
+                         (from_moment ? "from read " + std::to_string(moment) + " of " + std::to_string(t.reads)
+                                      : std::string("at every written sector once it failed")));
+            auto disk = disk_holding(bytes, t.from, t.disk_sectors);
+            disk->fail_write(sector);
+            uint64_t reads = 0;
+            bool write_failed = false, read_back_failed = false;
+            disk->before_io = [&](int op, uint64_t first, uint64_t count) {
+                const bool at_sector = first <= sector && sector < first + count;
+                if (op == DISK_WRITE && at_sector) write_failed = true;
+                if (op != DISK_READ) return;
+                for (uint64_t s = first; s < first + count; ++s) {
+                    const bool fails = from_moment ? reads >= moment
+                                                   : write_failed &&
+                                                         std::binary_search(t.written.begin(), t.written.end(), s);
+                    if (fails) disk->fail_read(s);
+                }
+                if (write_failed && at_sector && (from_moment ? reads >= moment : true)) read_back_failed = true;
+                ++reads;
+            };
+            const relocation_run r = relocate(*disk, t.from, t.n, t.to, t.to_count, t.new_cluster);
+            disk->before_io = nullptr;
+            ++draws_made;
+            ASSERT_NE(r.message, nullptr) << "the relocation met no error";
+            const std::string text = MessageText(r.message);
+            EXPECT_TRUE(MessageCode(r.message) == FS_CODE_WRITE_ERROR || MessageCode(r.message) == FS_CODE_READ_ERROR)
+                << text;
+            uint64_t differ = 0;
+            const std::string named = differing_sectors(*disk, t.from, bytes, differ);
+            EXPECT_EQ(differ, 0u) << "old sectors that differ:" << named;
+            const bool unconfirmable = read_back_failed && sector >= t.from && sector < t.from + t.n;
+            if (!unconfirmable) {
+                EXPECT_EQ(r.changed, differ ? 1 : 0) << text;
+            }
+            // Words that call the volume damaged, or its free space overwritten, exactly when
+            // `changed` says so.
+            const bool damaged_words = text.find("must be checked") != std::string::npos ||
+                                       text.find("free space was overwritten") != std::string::npos;
+            EXPECT_EQ(damaged_words, r.changed == 1) << text;
+            if (differ) ExpectTheOldVolumeWhole(*disk, t);
+        }
+    });
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "tests/toolkit/fake_display.h"
 #include "tests/toolkit/recorder.h"
 #include "toolkit/FXApp.h"
+#include "toolkit/FXTypedInput.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +473,54 @@ TEST_F(LoopFixture, APopupLoopEndsWhenItsWindowIsHiddenAndShortLoopsDrainOnlyWha
     EXPECT_EQ(display.endless_waits, 0u);
     app.refresh();
     EXPECT_TRUE(app.peekEvent());
+}
+
+// Input thrown away (a question closed without its answer): the key and button events the display
+// holds are taken and go nowhere, while the wait's own events still come; the keys down then (one
+// pressed before, through dispatch, one whose press was thrown away) lose their repeats and their
+// release, and count again once pressed afresh. Asked from another thread while the loop blocks,
+// the discard takes what the wait brings too.
+TEST_F(LoopFixture, TypedInputThrownAwayGoesNowhereWithTheRepeatsAndReleasesOfKeysDownThen) {
+    auto raw = [](FXuint type, FXuint keysym, FXbool repeat = FALSE) {
+        FXRawEvent event;
+        event.type = type;
+        event.keysym = keysym;
+        event.repeat = repeat;
+        return event;
+    };
+    EXPECT_FALSE(fxkeyheldover(app, raw(RAW_KEY_PRESS, 'd'))); // down before, as dispatch saw it
+    for (const FXRawEvent& typed : {raw(RAW_KEY_PRESS, 'a'), raw(RAW_KEY_RELEASE, 'a'), raw(RAW_KEY_PRESS, 'b'),
+                                    raw(RAW_LEFT_PRESS, 0), raw(RAW_LEFT_RELEASE, 0)})
+        display.push(typed);
+    fxdiscardtypedinput(&app);
+    FXRawEvent event;
+    EXPECT_FALSE(app.getNextEvent(event, FALSE));
+    EXPECT_FALSE(display.eventsPending()) << "typed input was left for the next window";
+    // Only what the display held then: what comes later is the user's again.
+    display.push(raw(RAW_KEY_PRESS, 'c'));
+    ASSERT_TRUE(app.getNextEvent(event, FALSE));
+    EXPECT_EQ(event.keysym, FXuint('c'));
+    const struct {
+        FXRawEvent event;
+        FXbool heldOver;
+    } keys[] = {
+        {raw(RAW_KEY_PRESS, 'b', TRUE), TRUE}, {raw(RAW_KEY_RELEASE, 'b'), TRUE},
+        {raw(RAW_KEY_PRESS, 'd', TRUE), TRUE}, {raw(RAW_KEY_RELEASE, 'd'), TRUE},
+        {raw(RAW_KEY_PRESS, 'b'), FALSE},      {raw(RAW_KEY_PRESS, 'b', TRUE), FALSE},
+        {raw(RAW_KEY_RELEASE, 'b'), FALSE},    {raw(RAW_KEY_RELEASE, 'c'), FALSE},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(std::to_string(k.event.type) + " of " + std::string(1, char(k.event.keysym)) +
+                     (k.event.repeat ? ", repeated" : ""));
+        EXPECT_EQ(fxkeyheldover(app, k.event), k.heldOver);
+    }
+    // Asked for while the loop waits: what the wait then brings goes too.
+    display.on_endless_wait = [&] {
+        display.push(raw(RAW_KEY_PRESS, 'e'));
+        fxdiscardtypedinput(&app);
+    };
+    EXPECT_FALSE(app.getNextEvent(event, TRUE));
+    EXPECT_TRUE(fxkeyheldover(app, raw(RAW_KEY_RELEASE, 'e')));
 }
 
 TEST(FXAppLoopsDeathTest, SignalNumbersOutsideTheTableAreFatal) {

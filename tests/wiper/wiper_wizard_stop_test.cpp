@@ -3,6 +3,11 @@
 // line the dialog shows for each pass.
 #include "tests/wiper/wiper_wizard_fixture.h"
 
+#include "gr/input_hooks.h"
+#include "wiper/DAViewer.h"
+
+#include <deque>
+
 namespace {
 
 // The wizard in an application that carries runs out as the wiper does: a worker thread commits
@@ -19,6 +24,25 @@ class WiperWizardRun : public WiperWizard {
 protected:
     void createApp() override { useApp<StopRunApp>(); }
     FXQDaApp* da() { return static_cast<FXQDaApp*>(app.get()); }
+    // A fresh application (its engine reads the disks again) and wizard, disk n ticked whole, the
+    // first algorithm, on to the summary.
+    void freshWizardToSummary(int n) {
+        wizard->destroy();
+        delete wizard;
+        useApp<StopRunApp>();
+        wizard = new FXWiperWizard(app.get(), &algorithms);
+        wizard->create();
+        wizard->show();
+        next();
+        auto d = disk(n);
+        ASSERT_TRUE(d);
+        tick(d.get());
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+        wizard->setSelectedAlgorithm(0);
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    }
 };
 
 // Holds the run's worker where the test says (when a step is announced, or while the run starts)
@@ -107,21 +131,8 @@ TEST_F(WiperWizardRun, AWholeDiskWipeStoppedAtOnceLeavesTheTableAsItWasOrEmpty) 
         SCOPED_TRACE(c.name);
         // A fresh wizard over the disk as it was.
         write_file(m.disk, image);
-        wizard->destroy();
-        delete wizard;
-        useApp<StopRunApp>(); // its engine reads the disks again
-        wizard = new FXWiperWizard(app.get(), &algorithms);
-        wizard->create();
-        wizard->show();
-        next();
-        auto d = disk(1);
-        ASSERT_TRUE(d);
-        tick(d.get());
-        next();
-        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
-        wizard->setSelectedAlgorithm(0);
-        next();
-        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+        freshWizardToSummary(1);
+        if (HasFatalFailure()) return;
 
         RunHold hold(c.step);
         RawUser user(app.get());
@@ -175,6 +186,41 @@ TEST_F(WiperWizardRun, AWholeDiskWipeStoppedAtOnceLeavesTheTableAsItWasOrEmpty) 
 
 namespace {
 
+// The display's keyboard in the tests that type on it: the keys typed wait in its buffer, as a
+// console's do, until the event loop reads them, and `readable` (when set) says from when on the
+// loop may read them.
+class TypedKeys final : public GrKeyboardDevice {
+public:
+    static void type(FXuint keysym) {
+        for (const int32_t code : {int32_t(GrEventKeyPress), int32_t(GrEventKeyRelease)}) {
+            GrEvent key;
+            key.code = code;
+            key.keysym = int32_t(keysym);
+            buffer.push_back(key);
+        }
+    }
+    static GrKeyboardDevice* open() {
+        buffer.clear();
+        readable = nullptr;
+        return new TypedKeys;
+    }
+    int consoleDescriptor() const override { return -1; }
+    bool byteReady() override { return !buffer.empty() && (!readable || readable()); }
+    bool readKey(GrEvent& event) override {
+        if (!byteReady()) return false;
+        event = buffer.front();
+        buffer.pop_front();
+        return true;
+    }
+    int32_t modifierState() const override { return 0; }
+    void refreshLeds() override {}
+    void close() override {}
+    void restoreFromSignal() override {}
+
+    static inline std::deque<GrEvent> buffer;
+    static inline std::function<bool()> readable;
+};
+
 // Holds the run's worker at chosen steps, each time until the user, on the GUI thread, has done
 // that stop's part: a stop at a step's announcement is held after the application has heard of
 // it; one at the commit's end before, while the stop question can still be asked.
@@ -183,6 +229,7 @@ public:
     struct Stop {
         uint32_t code;
         std::vector<FXuint> keys; // pressed on the GUI thread while the worker waits here
+        bool typed = false;       // typed on TypedKeys instead: they wait there to be read
     };
     RunStops(FXApp* app, std::vector<Stop> stops)
         : app_(app), stops_(std::move(stops)), latches_(stops_.size()) {
@@ -201,6 +248,8 @@ public:
     bool reached(size_t i) { return latches_[i].reached.is_open(); }
     // The answer the keys of each stop gave the open stop question (~0u: none answered).
     FXuint answer = ~0u;
+    // Keys were typed (not pressed) while the stop question was open.
+    bool typedForQuestion = false;
 
 private:
     struct Latches {
@@ -229,6 +278,11 @@ private:
             for (FXuint key : stops_[at].keys) {
                 auto* dialog =
                     dynamic_cast<FXQDaPendingDialog*>(static_cast<FXQDaApp*>(app_)->getPendingDialog());
+                if (stops_[at].typed) {
+                    if (dialog && dialog->getQuestion() && dialog->getQuestion()->shown()) typedForQuestion = true;
+                    TypedKeys::type(key);
+                    continue;
+                }
                 if (dialog && dialog->getQuestion() && key == RUN_KEY_RETURN)
                     answer = answer_of_key(dialog->getQuestion(), true);
                 user.tap(key);
@@ -342,6 +396,53 @@ TEST_F(WiperWizardRunWide, AStopConfirmedAfterTheWipesEndedLeavesAFinishedRunOve
     wizard = nullptr;
     setenv("WIPER_SYSROOT", m.root.c_str(), 1);
     forgetBootDriveTable();
+}
+
+// Escape opens the stop question as the wipe begins, and Left, Return are typed for it (as "Yes,
+// stop") just as the run ends: the question closes, its subject gone, and the keys, which the program
+// reads only once the run's dialog is gone, do nothing on the finish dialog. The run is finished
+// and congratulated; the disk viewer never opens.
+TEST_F(WiperWizardRun, KeysTypedForTheStopQuestionAsTheRunEndsDoNothingOnTheFinishDialog) {
+    GrInputHooks hooks;
+    hooks.openKeyboard = TypedKeys::open;
+    GrSetInputHooks(hooks);
+    freshWizardToSummary(2); // on a display with the keyboard
+    if (HasFatalFailure()) return;
+
+    TypedKeys::readable = [this] { return da()->getPendingDialog() == nullptr; };
+    RunStops stops(app.get(), {{DA_USER_OPERATION, {RUN_KEY_ESCAPE}},
+                               {DA_COMMIT_FINISHED, {RUN_KEY_LEFT, RUN_KEY_RETURN}, true}});
+    // Answered once the keys are read, whatever they did.
+    ModalAnswer<Congratulation> congratulated(app.get(), [this](Congratulation* c) {
+        if (!TypedKeys::buffer.empty() || app->getDisplay()->eventsPending()) return false;
+        c->handle(c, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+        return true;
+    });
+    ModalAnswer<DAViewer> viewer(app.get(), [](DAViewer* v) {
+        v->handle(v, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+        return true;
+    });
+    ModalAnswer<FXQMessageBox> report(app.get(), [this](FXQMessageBox* box) {
+        if (da()->getPendingDialog()) return false;
+        box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+        return true;
+    });
+    {
+        hang_watchdog watchdog(std::chrono::seconds(120), "the run ending with its question open");
+        next(); // Finish: returns when the run and what follows it are over
+    }
+    EXPECT_TRUE(stops.reached(0)) << "the wipe never began";
+    EXPECT_TRUE(stops.reached(1)) << "the run never came to its end";
+    EXPECT_TRUE(stops.typedForQuestion) << "the stop question was not open as the keys were typed";
+    EXPECT_EQ(stops.answer, ~0u) << "nothing answered the question";
+    EXPECT_TRUE(TypedKeys::buffer.empty()) << "the keys were never read";
+    EXPECT_EQ(da()->lastRunSummary().result, run_result::success) << run_result_name(da()->lastRunSummary().result);
+    EXPECT_EQ(congratulated.answered(), 1) << "the finish dialog was left to the keys";
+    EXPECT_EQ(viewer.answered(), 0) << "the keys typed for the question opened the disk viewer";
+    EXPECT_EQ(report.answered(), 0);
+    TypedKeys::readable = nullptr;
+    GrSetInputHooks(GrInputHooks{});
+    before = fileBytes(m.disk) + fileBytes(m.empty); // the run, not the wizard, wrote the image
 }
 
 namespace {
