@@ -201,9 +201,13 @@ TEST(foreign_volumes, a_valid_tables_free_space_stays_free_and_an_empty_table_cl
         std::string::npos)
         << listing;
     EXPECT_EQ(listing.find("{\"disk\":2,\"kind\":\"claimed\""), std::string::npos) << listing;
+    // Free space starts past the volume's own end: between it and the partition, and after the
+    // partition.
     const size_t free_space = listing.find("{\"disk\":1,\"kind\":\"free\",\"first\":");
     ASSERT_NE(free_space, std::string::npos) << listing;
-    EXPECT_GE(std::stoull(listing.substr(free_space + 32)), 40960u + 20480u) << listing;
+    EXPECT_GE(std::stoull(listing.substr(free_space + 32)), 32768u) << listing;
+    const size_t free_after = listing.rfind("{\"disk\":1,\"kind\":\"free\",\"first\":");
+    EXPECT_GE(std::stoull(listing.substr(free_after + 32)), 40960u + 20480u) << listing;
     EXPECT_NE(listing.find("{\"disk\":1,\"kind\":\"primary\",\"first\":40960"), std::string::npos) << listing;
     EXPECT_NE(listing.find("{\"disk\":2,\"kind\":\"free\""), std::string::npos) << listing;
 }
