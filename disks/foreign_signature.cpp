@@ -193,6 +193,8 @@ std::vector<foreign_partition> partitions_of(blkid_probe probe, int fd, const st
         // (other tables' types are numbers, and the engine reads MBR types itself).
         if (const char* guid = blkid_partition_get_type_string(p); guid && strnlen(guid, 37) == 36)
             entry->type_guid = guid;
+        else if (const int type = blkid_partition_get_type(p); type > 0 && type <= 0xFF)
+            entry->mbr_type = uint8_t(type);
         probe_range(fd, entry->first * 512, entry->count * 512, disk.sectorSize(), *entry);
         out.push_back(std::move(*entry));
     }

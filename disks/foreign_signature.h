@@ -32,6 +32,7 @@ struct foreign_partition {
     std::string type;              // what libblkid finds inside ("ext4", "vfat"); empty for nothing known
     std::string label;             // that volume's label
     std::string type_guid;         // a GUID table's type of the entry, as text; empty in other tables
+    uint8_t mbr_type = 0;          // an MBR's type of the entry; 0 in other tables
     bool operator==(const foreign_partition&) const = default;
 };
 

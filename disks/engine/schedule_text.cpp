@@ -323,8 +323,16 @@ std::vector<FXWString> foreign_partition_pieces(const foreign_signature& found) 
         const icu::Formattable name[] = {as_number(p.number), flag(!p.name.empty()), wide(utf8_text(p.name))};
         // What libblkid found in it, else what its type GUID says it is for.
         const FXWString volume = p.type.empty() ? FXWString() : foreignTypeText(p.type);
-        pieces.push_back(areaWithDetails(
-            fill(1625, name, 3), guidPartitionDetails(p.type_guid, volume, utf8_text(p.label), size_text(p.count * 512))));
+        const FXWString size = size_text(p.count * 512);
+        if (p.mbr_type) {
+            // An MBR's entry: named by what it holds, else by its type, as the engine's own are.
+            const partition_words words = partitionWords(p.mbr_type, volume, utf8_text(p.label), size);
+            pieces.push_back(areaWithDetails(
+                fill(1625, name, 3), words.name.isEmpty() ? words.details : words.name + FXWString(u", ") + words.details));
+            continue;
+        }
+        pieces.push_back(
+            areaWithDetails(fill(1625, name, 3), guidPartitionDetails(p.type_guid, volume, utf8_text(p.label), size)));
     }
     return pieces;
 }
