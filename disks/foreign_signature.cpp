@@ -9,6 +9,7 @@
 
 #include "disks/disk.h"
 #include "disks/mbr_entry.h"
+#include "disks/volume_size.h"
 #include "files/byte_order.h"
 
 namespace {
@@ -192,6 +193,8 @@ std::vector<foreign_partition> partitions_of(blkid_probe probe, int fd, const st
         // (other tables' types are numbers, and the engine reads MBR types itself).
         if (const char* guid = blkid_partition_get_type_string(p); guid && strnlen(guid, 37) == 36)
             entry->type_guid = guid;
+        else if (const int type = blkid_partition_get_type(p); type > 0 && type <= 0xFF)
+            entry->mbr_type = uint8_t(type);
         probe_range(fd, entry->first * 512, entry->count * 512, disk.sectorSize(), *entry);
         out.push_back(std::move(*entry));
     }
@@ -281,7 +284,51 @@ void set_magic(const std::vector<probed_value>& values, foreign_signature& s) {
 // beside_table: a volume beside a valid table, as `blkid -p` sees the disk.
 enum class probe_scope { everything, raid_members, beside_table };
 
-std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope scope) {
+// Reads header bytes of the disk for volumeSizeFromHeader.
+volume_header_reader header_reader(int fd) {
+    return [fd](uint64_t offset, void* into, size_t length) {
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(fd, static_cast<char*>(into) + done, length - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += size_t(got);
+        }
+        return true;
+    };
+}
+
+// Whether the magic the values name lies inside one of the byte ranges `taken`; a finding without
+// a magic offset counts as inside (nothing says it lies beside them).
+bool magic_inside(const std::vector<probed_value>& values, const std::vector<std::pair<uint64_t, uint64_t>>& taken) {
+    foreign_signature s;
+    set_magic(values, s);
+    if (s.magic.empty()) return true;
+    return std::any_of(taken.begin(), taken.end(),
+                       [&](const auto& range) { return s.magic_offset < range.second && s.magic_offset >= range.first; });
+}
+
+// The first volume of libblkid's full probe of the disk (as `wipefs -n` lists its signatures, not
+// only the verdict) whose magic lies outside `taken`; its values, or empty for none.
+std::vector<probed_value> first_volume_of_full_probe(int fd, const stddisk& disk,
+                                                     const std::vector<std::pair<uint64_t, uint64_t>>& taken) {
+    probe_handle h;
+    if (!h.probe || blkid_probe_set_device(h.probe, fd, 0, blkid_loff_t(disk.sectorCount() * disk.sectorSize())) != 0)
+        return {};
+    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
+    blkid_probe_enable_partitions(h.probe, 0);
+    blkid_probe_enable_superblocks(h.probe, 1);
+    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID |
+                                                   BLKID_SUBLKS_MAGIC);
+    for (size_t i = 0; i < 32 && blkid_do_probe(h.probe) == 0; ++i) {
+        std::vector<probed_value> values = values_of(h.probe);
+        if (!names_table(values) && !type_of(values).empty() && !magic_inside(values, taken)) return values;
+    }
+    return {};
+}
+
+std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope scope,
+                                            const std::vector<std::pair<uint64_t, uint64_t>>& taken = {}) {
     descriptor d{open_for_probe(disk)};
     if (d.fd < 0) return std::nullopt;
     probe_handle h;
@@ -313,9 +360,14 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         // A GUID partition table whose protective MBR was cleared still describes the disk.
         blkid_probe_set_partitions_flags(h.probe, BLKID_PARTS_FORCE_GPT);
     }
-    const int found = blkid_do_safeprobe(h.probe);
+    int found = blkid_do_safeprobe(h.probe);
+    std::vector<probed_value> values = found == 0 ? values_of(h.probe) : std::vector<probed_value>{};
+    if (beside && found != -2 && (found != 0 || names_table(values))) {
+        // The verdict names no volume; the full probe may still find one beside the partitions.
+        values = first_volume_of_full_probe(d.fd, disk, taken);
+        found = values.empty() ? 1 : 0;
+    }
     if (found == 0) {
-        std::vector<probed_value> values = values_of(h.probe);
         // Beside a table only a member's superblock claims the disk; the table itself is the engine's.
         if (raid) std::erase_if(values, [](const probed_value& v) { return v.name == "PTTYPE"; });
         // Beside a table only a volume counts: the table libblkid reads is the engine's own.
@@ -332,6 +384,9 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         if (s && beside) {
             s->beside_table = true;
             s->volume_bytes = reported_size(values);
+            if (!s->volume_bytes)
+                s->volume_bytes =
+                    volumeSizeFromHeader(s->type, header_reader(d.fd), disk.sectorCount() * disk.sectorSize());
             set_magic(values, *s);
         }
         return s;
@@ -362,8 +417,9 @@ std::optional<foreign_signature> probe_raid_member(const stddisk& disk) {
     return probe_disk(disk, probe_scope::raid_members);
 }
 
-std::optional<foreign_signature> probe_volume_beside_table(const stddisk& disk) {
-    return probe_disk(disk, probe_scope::beside_table);
+std::optional<foreign_signature>
+probe_volume_beside_table(const stddisk& disk, const std::vector<std::pair<uint64_t, uint64_t>>& taken) {
+    return probe_disk(disk, probe_scope::beside_table, taken);
 }
 
 bool magicInBootCode(const foreign_signature& signature) {
@@ -372,16 +428,13 @@ bool magicInBootCode(const foreign_signature& signature) {
 }
 
 std::pair<uint64_t, uint64_t> volume_extent(uint64_t first, uint64_t bytes, uint32_t sector_size,
-                                            const std::vector<uint64_t>& starts, uint64_t disk_sectors) {
+                                            uint64_t disk_sectors) {
     if (first >= disk_sectors || sector_size == 0) return {first, 0};
     uint64_t end = disk_sectors;
     if (bytes) {
         // A part of a sector the volume reaches into is its sector too.
         const uint64_t sectors = bytes / sector_size + (bytes % sector_size ? 1 : 0);
         if (sectors < disk_sectors - first) end = first + sectors;
-    } else {
-        for (uint64_t start : starts)
-            if (start > first && start < end) end = start;
     }
     return {first, end - first};
 }

@@ -32,6 +32,7 @@ struct foreign_partition {
     std::string type;              // what libblkid finds inside ("ext4", "vfat"); empty for nothing known
     std::string label;             // that volume's label
     std::string type_guid;         // a GUID table's type of the entry, as text; empty in other tables
+    uint8_t mbr_type = 0;          // an MBR's type of the entry; 0 in other tables
     bool operator==(const foreign_partition&) const = default;
 };
 
@@ -65,6 +66,11 @@ struct foreign_signature {
     // in bytes from the disk's start; empty where libblkid gave none.
     std::string magic{};
     uint64_t magic_offset = 0;
+    // A volume made on the whole disk beside an MBR whose partitions (or extended tables) lie
+    // inside its extent: the two share sectors, so that a wipe of either damages the other. The
+    // disk is claimed whole, as the volume's, and `partitions` lists the MBR's entries as libblkid
+    // reads them, which a wipe of the disk destroys with it.
+    bool covers_partitions = false;
     bool operator==(const foreign_signature&) const = default;
 };
 
@@ -76,12 +82,12 @@ constexpr size_t FOREIGN_MAGIC_MAX = 32;
 // would still name it there (an XFS or LUKS volume starts in sector 0).
 bool magicInBootCode(const foreign_signature& signature);
 
-// The sectors a volume found at `first` holds on a disk of `disk_sectors` sectors, whose partitions
-// (and partition-table sectors) start at `starts`: its size where libblkid knows it (`bytes`, cut at
-// the disk's end), else everything from its start up to the first of them that follows it (the
-// disk's end without one). Sectors of `sector_size` bytes; {first, count}, count 0 for nothing.
+// The sectors a volume found at `first` holds on a disk of `disk_sectors` sectors: its size where it
+// is known (`bytes`, cut at the disk's end), else everything from its start to the disk's end, since
+// where it ends cannot be told and none of it may be taken for free space. Sectors of `sector_size`
+// bytes; {first, count}, count 0 for nothing.
 std::pair<uint64_t, uint64_t> volume_extent(uint64_t first, uint64_t bytes, uint32_t sector_size,
-                                            const std::vector<uint64_t>& starts, uint64_t disk_sectors);
+                                            uint64_t disk_sectors);
 
 // Whether the type names a member of a RAID set (md, firmware RAID), as an LVM physical volume or a
 // replicated volume's member is not.
@@ -130,11 +136,14 @@ std::optional<foreign_signature> probe_raid_member(const stddisk& disk);
 // MBR was cleared) with its entries and what each holds; nothing when it finds no table or the disk
 // cannot be looked at.
 std::optional<foreign_signature> probe_partition_table(const stddisk& disk);
-// libblkid's verdict on the whole disk, as `blkid -p` gives it, of a disk whose partition table is
-// valid: a superblock it names there lies outside every partition (libblkid leaves out those a
-// partition covers). The volume's signature with beside_table set and its size where libblkid
-// reports one (the extent is the caller's to fill in); nothing when libblkid names no volume.
-std::optional<foreign_signature> probe_volume_beside_table(const stddisk& disk);
+// A volume libblkid finds on the whole disk beside a valid partition table: its verdict, as `blkid
+// -p` gives it, else the first volume of its full probe (every signature, as `wipefs -n` lists
+// them: an LVM physical volume that the table rules out of the verdict is still there) whose magic
+// lies outside the byte ranges `taken` ([first, end), the partitions). The volume's signature with
+// beside_table set and its size in bytes, as libblkid reports it or else as the volume's own header
+// gives it (0 where neither does; the extent is the caller's to fill in); nothing when none is found.
+std::optional<foreign_signature>
+probe_volume_beside_table(const stddisk& disk, const std::vector<std::pair<uint64_t, uint64_t>>& taken = {});
 // An entry as libblkid reports it, bounded and checked against the disk's size in 512-byte units:
 // nothing for an entry that lies outside the disk.
 std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t count, const std::string& name,

@@ -56,36 +56,67 @@ bool looks_like_boot_sector(const uint8_t* s) {
     return sector_size_ok && per_cluster && (per_cluster & (per_cluster - 1)) == 0;
 }
 
-// The sectors a volume beside the MBR's partitions holds: from the disk's start (where libblkid's
-// verdict on the whole disk found it) over its size, or up to the first partition or extended
-// table where its size is not known.
-void claim_beside_table(stddisk* d, foreign_signature volume) {
-    std::vector<uint64_t> starts;
+// The sectors [first, end) of the MBR's partitions and extended tables.
+std::vector<std::pair<uint64_t, uint64_t>> taken_by_table(stddisk* d) {
+    std::vector<std::pair<uint64_t, uint64_t>> taken;
     if (table_holder* root = d->rootTable())
         forEachHolder(root, [&](holder* h) {
-            if (h != root && (h->isPartition() || h->isTable())) starts.push_back(h->first_sector);
+            if (h == root) return;
+            if (h->isPartition() && h->sector_count) taken.emplace_back(h->first_sector, h->first_sector + h->sector_count);
+            // An extended table's own sector (its entry's span is the partitions it chains).
+            else if (h->isTable()) taken.emplace_back(h->first_sector, h->first_sector + 1);
         });
-    const auto [first, count] =
-        volume_extent(0, volume.volume_bytes, d->sectorSize(), starts, d->sectorCount());
+    return taken;
+}
+
+// A volume libblkid finds on the whole disk beside the MBR's partitions holds the sectors from the
+// disk's start over its size, or to the disk's end where no size is known. One lying wholly inside
+// a partition but for the MBR's sector is that partition's (a hybrid ISO image in entry 1):
+// nothing is claimed for it. One
+// whose extent holds a partition or an extended table shares those sectors with it, so that a wipe
+// of either damages the other: the disk is claimed whole, as that volume's, with the MBR's entries
+// named in it (the answer is DISK_CLAIM_FOREIGN). Else the volume's sectors beside the partitions
+// are claimed, and the disk stays the table's (DISK_CLAIM_NONE).
+uint8_t claim_beside_table(stddisk* d, foreign_signature volume,
+                           const std::vector<std::pair<uint64_t, uint64_t>>& taken) {
+    const auto [first, count] = volume_extent(0, volume.volume_bytes, d->sectorSize(), d->sectorCount());
+    const uint64_t end = first + count;
+    bool shares = false;
+    for (const auto& [from, to] : taken) {
+        // The first sector is the MBR's own, whichever volume's bytes it also holds.
+        if (from <= std::max<uint64_t>(first, 1) && end <= to) return DISK_CLAIM_NONE;
+        shares |= from < end && first < to;
+    }
     volume.volume_first = first;
     volume.volume_sectors = count;
+    if (shares) {
+        volume.covers_partitions = true;
+        if (std::optional<foreign_signature> table = probe_partition_table(*d)) volume.partitions = table->partitions;
+        d->setForeignSignature(std::move(volume));
+        return DISK_CLAIM_FOREIGN;
+    }
     d->setForeignSignature(std::move(volume));
     d->setVolumeBesideTable(true);
+    return DISK_CLAIM_NONE;
 }
 
 // What claims a disk whole: without a table, whatever the installed probe finds; with one (an MBR
 // or a GUID table), a RAID member's metadata, which may lie anywhere (md 0.90 and 1.0 in the last
 // 64 KiB, firmware RAID in the last sectors) and which the table, being the set's, does not show.
 // Beside an MBR's partitions another volume may hold sectors of its own: it is noted with the disk
-// (its signature's beside_table), which stays the table's.
+// (its signature's beside_table), which stays the table's, unless it shares sectors with them.
 uint8_t claim_of_whole_disk(stddisk* d) {
     if (d->claim() != DISK_CLAIM_NONE && d->claim() != DISK_CLAIM_GPT) return DISK_CLAIM_NONE;
     if (!rootHoldsTable(d)) return volume_probe ? volume_probe(d) : DISK_CLAIM_NONE;
     std::optional<foreign_signature> member = probe_raid_member(*d);
     if (!member) {
-        if (d->claim() == DISK_CLAIM_NONE && d->overlayType() == 0)
-            if (std::optional<foreign_signature> volume = probe_volume_beside_table(*d))
-                claim_beside_table(d, std::move(*volume));
+        if (d->claim() == DISK_CLAIM_NONE && d->overlayType() == 0) {
+            std::vector<std::pair<uint64_t, uint64_t>> taken = taken_by_table(d);
+            std::vector<std::pair<uint64_t, uint64_t>> taken_bytes;
+            for (const auto& [from, to] : taken) taken_bytes.emplace_back(from * d->sectorSize(), to * d->sectorSize());
+            if (std::optional<foreign_signature> volume = probe_volume_beside_table(*d, taken_bytes))
+                return claim_beside_table(d, std::move(*volume), taken);
+        }
         return DISK_CLAIM_NONE;
     }
     if (d->claim() == DISK_CLAIM_GPT) member->set_table = "gpt";

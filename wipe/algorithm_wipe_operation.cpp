@@ -503,7 +503,8 @@ std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
     if (partition_only_ && disk->claim() == DISK_CLAIM_FOREIGN) {
         const icu::Formattable args[] = {
             icu::Formattable(foreignSignatureUtf8(disk->foreignSignature()).c_str()),
-            icu::Formattable(int32_t(disk->foreignSignature().raid_member ? 1 : 0))};
+            icu::Formattable(
+                int32_t(disk->foreignSignature().raid_member || disk->foreignSignature().covers_partitions ? 1 : 0))};
         return refusal_words(REFUSED_FOREIGN, args, 2);
     }
     if (partition_only_ && disk->claim() != DISK_CLAIM_NONE)

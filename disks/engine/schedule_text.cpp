@@ -32,6 +32,8 @@ constexpr int TEXT_SPANNING_VOLUME = 1706;
 // outside the partitions), and the clearing of a table that destroys such a volume too.
 constexpr int TEXT_VOLUME_BESIDE_TABLE = 1792;
 constexpr int TEXT_CLEAR_TABLE_AND_VOLUME = 1793;
+// A volume on the whole disk whose extent holds the MBR's partitions ({4} how many, {5} them).
+constexpr int TEXT_VOLUME_OVER_PARTITIONS = 1880;
 
 std::vector<schedule_text_step> steps;
 schedule_display_state display;
@@ -314,6 +316,36 @@ FXWString label_of(const holder_snapshot& a) {
     return a.has_info ? volumeLabelText(a.info.label, a.info.kind) : FXWString();
 }
 
+// The entries of a table libblkid read, each named by what it found inside, else by its type.
+std::vector<FXWString> foreign_partition_pieces(const foreign_signature& found) {
+    std::vector<FXWString> pieces;
+    for (const foreign_partition& p : found.partitions) {
+        const icu::Formattable name[] = {as_number(p.number), flag(!p.name.empty()), wide(utf8_text(p.name))};
+        // What libblkid found in it, else what its type GUID says it is for.
+        const FXWString volume = p.type.empty() ? FXWString() : foreignTypeText(p.type);
+        const FXWString size = size_text(p.count * 512);
+        if (p.mbr_type) {
+            // An MBR's entry: named by what it holds, else by its type, as the engine's own are.
+            const partition_words words = partitionWords(p.mbr_type, volume, utf8_text(p.label), size);
+            pieces.push_back(areaWithDetails(
+                fill(1625, name, 3), words.name.isEmpty() ? words.details : words.name + FXWString(u", ") + words.details));
+            continue;
+        }
+        pieces.push_back(
+            areaWithDetails(fill(1625, name, 3), guidPartitionDetails(p.type_guid, volume, utf8_text(p.label), size)));
+    }
+    return pieces;
+}
+
+FXWString joined_pieces(const std::vector<FXWString>& pieces) {
+    FXWString list;
+    for (const FXWString& piece : pieces) {
+        if (!list.isEmpty()) list += FXWString(u"; ");
+        list += piece;
+    }
+    return list;
+}
+
 // The step that clears a disk wiped whole, named by what the disk holds: the partitions of its
 // table (an MBR, a GUID table or another table libblkid reads), or the volume that fills it without
 // a table. "Partition table" is said only of a disk that has one.
@@ -345,6 +377,13 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
                                               wide(others)};
             return fill(TEXT_SPANNING_VOLUME, spans, 7);
         }
+        if (c.claim == DISK_CLAIM_FOREIGN && c.foreign.covers_partitions) {
+            // The partitions inside the volume's extent go with it, and are named.
+            const std::vector<FXWString> pieces = foreign_partition_pieces(c.foreign);
+            const icu::Formattable over[] = {step, marker, wide(fill(phrase, volume, 4)), disk,
+                                             as_number(pieces.size()), wide(joined_pieces(pieces))};
+            return fill(TEXT_VOLUME_OVER_PARTITIONS, over, 6);
+        }
         if (c.claim != DISK_CLAIM_FOREIGN || !c.foreign.raid_member) return fill(1622, args, 4);
         // A member that libblkid names beside a table: the disk is not one "without a partition
         // table". A RAID member keeps the set's own table at its start, which goes too; another
@@ -367,14 +406,7 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
         }
         // A GUID table libblkid could not read: its partitions are there, but cannot be named.
         unlisted = !c.foreign.table;
-        for (const foreign_partition& p : c.foreign.partitions) {
-            const icu::Formattable name[] = {as_number(p.number), flag(!p.name.empty()), wide(utf8_text(p.name))};
-            // What libblkid found in it, else what its type GUID says it is for.
-            const FXWString volume = p.type.empty() ? FXWString() : foreignTypeText(p.type);
-            pieces.push_back(areaWithDetails(
-                fill(1625, name, 3),
-                guidPartitionDetails(p.type_guid, volume, utf8_text(p.label), size_text(p.count * 512))));
-        }
+        pieces = foreign_partition_pieces(c.foreign);
     } else if (c.table) {
         operation = text_of(1008);
         for (const holder_snapshot& a : c.areas) {
@@ -393,11 +425,7 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
         const icu::Formattable args[] = {step, marker, disk};
         return fill(1629, args, 3);
     }
-    FXWString list;
-    for (const FXWString& piece : pieces) {
-        if (!list.isEmpty()) list += FXWString(u"; ");
-        list += piece;
-    }
+    const FXWString list = joined_pieces(pieces);
     if (c.table && c.foreign.beside_table && c.beside_table_sectors) {
         // The volume beside the partitions goes with them: it is named after them.
         const FXWString label = utf8_text(c.foreign.label);

@@ -13,7 +13,8 @@
 //                     "backup_header":true for a GUID partition table found only by its backup
 //                     header at the disk's end; a volume libblkid names beside a valid table lists
 //                     the stretches it holds outside the partitions as such areas, each with
-//                     "beside_table":true, and the rest of the disk as usual;
+//                     "beside_table":true, and the rest of the disk as usual; one whose extent
+//                     holds partitions claims the disk whole, with "covers_partitions":true;
 //                     type is the byte as the table writer puts it on the disk.
 //
 //   da-driver run FILE|-   runs engine commands, one a line, and prints one JSON object for each:
@@ -179,6 +180,7 @@ void list_holders(stddisk* disk) {
                 std::printf("\"blkid_type\":%s,\"label\":%s,", json_text(s.type).c_str(), json_text(s.label).c_str());
                 if (s.backup_header) std::printf("\"backup_header\":true,");
                 if (s.beside_table) std::printf("\"beside_table\":true,");
+                if (s.covers_partitions) std::printf("\"covers_partitions\":true,");
             }
         }
         std::printf("\"number\":%u,\"active\":%s,\"state\":%u,\"flags\":%u}\n",

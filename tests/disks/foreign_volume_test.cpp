@@ -180,11 +180,10 @@ TEST(foreign_volumes, a_valid_tables_free_space_stays_free_and_an_empty_table_cl
     temp_dir dir;
     const std::string table = dir / "table.img", empty = dir / "empty.img", btrfs = dir / "btrfs.img",
                       root = dir / "root";
-    // A btrfs superblock (at 64 KiB) left in the gap before the table's only partition: blkid
-    // reports it beside the table. The table says what the disk holds but for the sectors that
-    // volume holds outside the partition (up to the partition, its size being unknown), and the
-    // free space after the partition stays free.
-    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(btrfs) + " && mkfs.btrfs -q -M " + shell_quote(btrfs) +
+    // A btrfs superblock (at 64 KiB) of a 16 MiB volume left in the gap before the table's only
+    // partition: blkid reports it beside the table. The table says what the disk holds but for the
+    // sectors that volume holds by its own size, and the free space after the partition stays free.
+    ASSERT_EQ(run_command("truncate -s 16M " + shell_quote(btrfs) + " && mkfs.btrfs -q -M " + shell_quote(btrfs) +
                           " >/dev/null 2>&1"),
               0);
     ASSERT_TRUE(make_sfdisk_image(table, 64 << 20, "label: dos\nstart=40960,size=20480,type=83\n"));
@@ -197,14 +196,18 @@ TEST(foreign_volumes, a_valid_tables_free_space_stays_free_and_an_empty_table_cl
     ASSERT_TRUE(make_sysroot(root, plain_entry(table) + " " + plain_entry(empty)));
     const std::string listing = run_da_driver(root, "list");
     EXPECT_NE(
-        listing.find("{\"disk\":1,\"kind\":\"claimed\",\"first\":1,\"count\":40959,\"type\":0,\"claim\":"
+        listing.find("{\"disk\":1,\"kind\":\"claimed\",\"first\":1,\"count\":32767,\"type\":0,\"claim\":"
                      "\"blkid\",\"blkid_type\":\"btrfs\",\"label\":\"\",\"beside_table\":true,"),
         std::string::npos)
         << listing;
     EXPECT_EQ(listing.find("{\"disk\":2,\"kind\":\"claimed\""), std::string::npos) << listing;
+    // Free space starts past the volume's own end: between it and the partition, and after the
+    // partition.
     const size_t free_space = listing.find("{\"disk\":1,\"kind\":\"free\",\"first\":");
     ASSERT_NE(free_space, std::string::npos) << listing;
-    EXPECT_GE(std::stoull(listing.substr(free_space + 32)), 40960u + 20480u) << listing;
+    EXPECT_GE(std::stoull(listing.substr(free_space + 32)), 32768u) << listing;
+    const size_t free_after = listing.rfind("{\"disk\":1,\"kind\":\"free\",\"first\":");
+    EXPECT_GE(std::stoull(listing.substr(free_after + 32)), 40960u + 20480u) << listing;
     EXPECT_NE(listing.find("{\"disk\":1,\"kind\":\"primary\",\"first\":40960"), std::string::npos) << listing;
     EXPECT_NE(listing.find("{\"disk\":2,\"kind\":\"free\""), std::string::npos) << listing;
 }

@@ -166,8 +166,9 @@ TEST(raid_members, are_claimed_whole_a_part_is_never_wiped_and_the_whole_disk_is
 // belongs to the last partition (it runs to the disk's end, so the superblock sits where a whole-disk
 // member's would; the size it gives places the member in the partition), random bytes in a plain disk's last
 // 64 KiB, and superblocks other than a RAID member's left beside the table from an earlier use. Such a
-// superblock that blkid still names holds the sectors before the first partition (its size unknown),
-// which are then that volume's and not free; the rest of the disk stays the table's.
+// superblock that libblkid still finds holds the sectors its own size gives (an ISO 9660 image's
+// volume space), which are then that volume's and not free; the rest of the disk stays the table's.
+// One whose size holds the partitions (a whole-disk LVM label) claims the disk whole.
 TEST(raid_members, what_belongs_to_a_partition_or_is_no_member_leaves_the_table_and_its_free_space) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("blkid");
@@ -186,14 +187,14 @@ TEST(raid_members, what_belongs_to_a_partition_or_is_no_member_leaves_the_table_
          "linux_raid_member",
          {"primary 2048 260096"}},
         // libblkid rules a whole-disk LVM label out beside a table written after it (blkid -p names
-        // only the table); wipefs still lists the label.
+        // only the table); wipefs still lists the label, and the device size it gives holds the
+        // partitions: they share sectors with the physical volume, and the disk is claimed whole.
         {"a stale LVM label beside the table",
          "label: dos\nsize=40000\nsize=40000\nsize=40000\n",
          "@WRITER@ @IMAGE@ lvm && wipefs -n @IMAGE@ | grep -q 'LVM2_member'",
          "",
          "",
-         {"primary 2048 40000", "free 42084 252", "primary 43008 40000", "free 83034 630", "primary 83968 40000",
-          "free 123984 138096"}},
+         {"claimed 0 262144"}},
         {"random bytes at the end",
          raid_test_table,
          "head -c 65536 /dev/urandom | dd of=@IMAGE@ bs=512 seek=262016 conv=notrunc status=none",
@@ -206,7 +207,7 @@ TEST(raid_members, what_belongs_to_a_partition_or_is_no_member_leaves_the_table_
          "dd if=@IMAGE@.iso of=@IMAGE@ bs=2048 skip=16 seek=16 count=8 conv=notrunc status=none",
          "iso9660",
          "",
-         {"claimed 1 2047", "primary 2048 259000", "free 261072 1008"}},
+         {"claimed 1 735", "primary 2048 259000", "free 261072 1008"}},
     };
     for (const layout_case& c : cases) {
         SCOPED_TRACE(c.name);

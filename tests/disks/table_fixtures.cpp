@@ -20,9 +20,12 @@ bool make_sfdisk_image(const std::string& path, uint64_t bytes, const std::strin
 
 bool make_btrfs_beside_table(const std::string& path, const std::string& label, const std::string& script) {
     write_file(path + ".script", script);
-    return run_command("truncate -s 64M " + shell_quote(path) + " && mkfs.btrfs -q -M -L " +
-                       shell_quote(label) + " " + shell_quote(path) +
-                       " >/dev/null 2>&1 && sfdisk -q --wipe never " + shell_quote(path) + " < " +
+    const size_t start = script.find("start=");
+    const uint64_t sectors = start == std::string::npos ? 131072 : std::stoull(script.substr(start + 6));
+    return run_command("truncate -s " + std::to_string(sectors * 512) + " " + shell_quote(path) +
+                       " && mkfs.btrfs -q -M -L " + shell_quote(label) + " " + shell_quote(path) +
+                       " >/dev/null 2>&1 && truncate -s 64M " + shell_quote(path) + " && sfdisk -q --wipe never " +
+                       shell_quote(path) + " < " +
                        shell_quote(path + ".script") + " >/dev/null 2>&1") == 0;
 }
 

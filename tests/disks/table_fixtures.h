@@ -24,9 +24,10 @@ std::ostream& operator<<(std::ostream& out, const sfdisk_partition& p);
 
 // Makes a sparse image of `bytes` and runs sfdisk with the script on it; false when sfdisk failed.
 bool make_sfdisk_image(const std::string& path, uint64_t bytes, const std::string& script);
-// A 64 MiB image holding a btrfs volume made on the whole of it (labelled), then a partition table
-// written by sfdisk's script without wiping anything: libblkid names the volume beside the table.
-// False when mkfs.btrfs or sfdisk failed.
+// A 64 MiB image holding a btrfs volume (labelled) made on its start up to the script's first
+// "start=" (512-byte sectors), then a partition table written by sfdisk's script without wiping
+// anything: libblkid names the volume beside the table, and its own size ends it where the first
+// partition starts. False when mkfs.btrfs or sfdisk failed.
 bool make_btrfs_beside_table(const std::string& path, const std::string& label, const std::string& script);
 std::vector<sfdisk_partition> sfdisk_partitions(const std::string& device);
 // sfdisk --verify's exit status and output.

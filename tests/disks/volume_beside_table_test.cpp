@@ -1,12 +1,13 @@
-// A volume made on the whole disk and partitioned since, live or left stale: libblkid's verdict on
-// the whole disk names it beside the MBR (blkid -p gives both ID_FS_TYPE and ID_PART_TABLE_TYPE).
-// The sectors it holds outside the partitions are never free space: the listing shows them as the
-// volume's, under libblkid's name and label, no free region reaches into them, the partitions stay
-// as the table says, and a wipe of them says in its schedule that it destroys that volume and
-// writes exactly them (and, for a volume that starts in the first sector, its magic there, beside
-// the table), after which libblkid finds no volume. A GUID partition table of which only the
-// backup header at the disk's end is left is named as that, and the sectors a volume holds are
-// reckoned from its size where libblkid gives one, else up to the first partition.
+// A volume made on the start of the disk and partitioned since, live or left stale: libblkid's
+// verdict on the whole disk names it beside the MBR (blkid -p gives both ID_FS_TYPE and
+// ID_PART_TABLE_TYPE). Here it ends, by its own size, before the partitions (a volume whose extent
+// holds a partition is volume_collision_test.cpp's). The sectors it holds are never free space: the
+// listing shows them as the volume's, under libblkid's name and label, exactly up to the volume's
+// own end; a wipe of the free space after it leaves every byte of it (and its checker) as they were;
+// a wipe of its own sectors says in its schedule that it destroys that volume and writes exactly
+// them (and, for a volume that starts in the first sector, its magic there, beside the table),
+// after which libblkid finds no volume. A GUID partition table of which only the backup header at
+// the disk's end is left is named as that.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,46 +70,40 @@ std::string beside_test_wipefs(const std::string& image) {
 }
 
 const char* const beside_test_zero_algorithm = "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n";
-const std::string beside_test_luks =
-    "cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 --pbkdf-force-iterations 1000 "
-    "--key-file @KEY@ ";
 const std::string beside_test_xfs = "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q ";
 
 struct beside_case {
     const char* name;
     const char* tool;           // skipped with the reason when it is missing
-    std::string make;           // over @IMAGE@ (64 MiB of zeros); @KEY@ a key file
+    std::string make;           // over @IMAGE@, a file of the volume's own size; @DIR@ files to put in it
+    uint64_t volume_sectors;    // that size, in 512-byte sectors; the disk is 64 MiB
     std::string table;          // sfdisk's script, written without wiping anything
     const char* type;           // blkid's ID_FS_TYPE, and the listing's blkid_type
     const char* label;          // blkid's ID_FS_LABEL, and the listing's label
     const char* named;          // how the schedule names the volume
-    uint64_t partition;         // the first partition's start: where the volume's sectors end
+    const char* check;          // the volume's own checker over @IMAGE@; empty for none
     bool magic_in_first_sector; // its magic lies in sector 0, before the disk signature
 };
 
 const beside_case beside_cases[] = {
-    {"live btrfs whose end a partition took", "mkfs.btrfs", "mkfs.btrfs -q -M -L LIVE @IMAGE@",
-     "label: dos\nstart=114688,size=16384,type=83\n", "btrfs", "LIVE", "Btrfs volume “LIVE”", 114688, false},
-    {"live LUKS2 with a partition past its header", "cryptsetup",
-     beside_test_luks + "--type luks2 --label SECRET @IMAGE@", "label: dos\nstart=65536,size=32768,type=83\n",
-     "crypto_LUKS", "SECRET", "LUKS encrypted volume “SECRET”", 65536, true},
-    {"live XFS with a partition in its second half", "mkfs.xfs", beside_test_xfs + "-L XFSVOL @IMAGE@",
-     "label: dos\nstart=100000,size=20000,type=83\n", "xfs", "XFSVOL", "XFS volume “XFSVOL”", 100000, true},
-    {"stale btrfs under a partition from 1 MiB on", "mkfs.btrfs", "mkfs.btrfs -q -M -L OLD @IMAGE@",
-     "label: dos\nstart=2048,type=83\n", "btrfs", "OLD", "Btrfs volume “OLD”", 2048, false},
-    {"stale XFS under a partition from 1 MiB on", "mkfs.xfs", beside_test_xfs + "@IMAGE@",
-     "label: dos\nstart=2048,type=83\n", "xfs", "", "XFS volume", 2048, true},
-    {"stale ext4 under two partitions", "mkfs.ext4", "mkfs.ext4 -q -F -L OLDEXT @IMAGE@",
-     "label: dos\nstart=4096,size=40960,type=83\nstart=49152,type=7\n", "ext4", "OLDEXT",
-     "ext4 volume “OLDEXT”", 4096, false},
-    {"stale LUKS1 under a partition past its key material", "cryptsetup",
-     beside_test_luks + "--type luks1 @IMAGE@", "label: dos\nstart=8192,type=83\n", "crypto_LUKS", "",
-     "LUKS encrypted volume", 8192, true},
+    {"live btrfs that ends where the partition starts", "mkfs.btrfs", "mkfs.btrfs -q -M -L LIVE @IMAGE@", 114688,
+     "label: dos\nstart=114688,size=16384,type=83\n", "btrfs", "LIVE", "Btrfs volume “LIVE”",
+     "btrfs check --readonly @IMAGE@", false},
+    {"live XFS with a gap before the partition", "mkfs.xfs", beside_test_xfs + "-L XFSVOL @IMAGE@", 98304,
+     "label: dos\nstart=100000,size=20000,type=83\n", "xfs", "XFSVOL", "XFS volume “XFSVOL”",
+     "", true},
+    {"ext4 holding files before two partitions", "mkfs.ext4", "mkfs.ext4 -q -F -L OLDEXT -d @DIR@ @IMAGE@", 65536,
+     "label: dos\nstart=69632,size=40960,type=83\nstart=110592,type=7\n", "ext4", "OLDEXT",
+     "ext4 volume “OLDEXT”", "e2fsck -fn @IMAGE@", false},
+    {"exFAT before a partition in the disk's second half", "mkfs.exfat", "mkfs.exfat -L EXF @IMAGE@", 49152,
+     "label: dos\nstart=65536,type=7\n", "exfat", "EXF", "exFAT volume “EXF”", "", true},
+    {"swap before a partition", "mkswap", "mkswap -L SW @IMAGE@", 32768, "label: dos\nstart=40960,type=83\n",
+     "swap", "SW", "Linux swap volume “SW”", "", false},
 };
 
 std::string beside_test_command(std::string command, const temp_dir& dir, const std::string& image) {
     for (const auto& [word, path] :
-         {std::pair<std::string, std::string>{"@IMAGE@", image}, {"@KEY@", dir / "key"}})
+         {std::pair<std::string, std::string>{"@IMAGE@", image}, {"@DIR@", dir / "files"}})
         for (size_t at; (at = command.find(word)) != std::string::npos;)
             command.replace(at, word.size(), shell_quote(path));
     return command;
@@ -136,9 +131,15 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
         temp_dir dir;
         const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
         const std::string make = beside_test_command(c.make, dir, image);
-        ASSERT_EQ(run_command("head -c 32 /dev/urandom > " + shell_quote(dir / "key") +
-                              " && truncate -s 64M " + shell_quote(image) + " && { " + make +
-                              "; } >/dev/null 2>&1"),
+        const uint64_t end = c.volume_sectors;
+        std::filesystem::create_directories(dir / "files");
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(run_command("head -c " + std::to_string(10000 * (i + 1)) + " /dev/urandom > " +
+                                  shell_quote(dir / ("files/f" + std::to_string(i)))),
+                      0);
+        ASSERT_EQ(run_command("truncate -s " +
+                              std::to_string(end * 512) + " " + shell_quote(image) + " && { " + make +
+                              "; } >/dev/null 2>&1 && truncate -s 64M " + shell_quote(image)),
                   0)
             << make;
         ASSERT_EQ(run_command("printf '" + c.table + "' | sfdisk -q --wipe never " + shell_quote(image) +
@@ -150,17 +151,25 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
         ASSERT_EQ(beside_test_blkid(image, "ID_FS_LABEL"), c.label);
         ASSERT_NE(beside_test_wipefs(image).find(std::string(c.type) + " "), std::string::npos)
             << beside_test_wipefs(image);
+        const std::string check = *c.check && have_tool(std::string(c.check).substr(0, std::string(c.check).find(' ')))
+                                      ? beside_test_command(c.check, dir, image) + " >/dev/null 2>&1"
+                                      : std::string();
+        if (!check.empty()) {
+            ASSERT_EQ(run_command(check), 0) << check;
+        }
         ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
 
         const std::vector<listed_area> areas = beside_test_areas(run_da_driver(root, "list"));
         ASSERT_FALSE(areas.empty());
-        // What the volume holds: every sector before the first partition but the MBR's own.
+        // What the volume holds: every sector up to its own end but the MBR's own.
         std::vector<listed_area> volume;
+        const listed_area* free_after = nullptr;
         for (const listed_area& a : areas) {
             SCOPED_TRACE(a.line);
             if (a.kind == "free") {
-                EXPECT_GE(a.first, c.partition) << "free space inside the volume";
+                EXPECT_GE(a.first, end) << "free space inside the volume";
+                if (!free_after) free_after = &a;
             } else if (a.kind == "claimed") {
                 EXPECT_NE(a.line.find("\"claim\":\"blkid\",\"blkid_type\":\"" + std::string(c.type) +
                                       "\",\"label\":\"" + c.label + "\",\"beside_table\":true,"),
@@ -170,19 +179,29 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
         }
         ASSERT_EQ(volume.size(), 1u);
         EXPECT_EQ(volume[0].first, 1u);
-        EXPECT_EQ(volume[0].first + volume[0].count, c.partition);
-        EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const listed_area& a) {
-            return a.kind == "primary" && a.first == c.partition;
-        })) << "the table's partitions stay as they are";
+        EXPECT_EQ(volume[0].first + volume[0].count, end);
+        EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const listed_area& a) { return a.kind == "primary"; }))
+            << "the table's partitions stay as they are";
+
+        write_file(dir / "alg.ini", beside_test_zero_algorithm);
+        const std::string algorithm = " --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " </dev/null";
+        int status = -1;
+        if (free_after) {
+            // A wipe of the free space after it leaves every byte of the volume, and its checker
+            // finds it as it was.
+            const std::string wipe =
+                run_da_driver(root, "wipe --disk 1 --at " + std::to_string(free_after->first) + algorithm, &status);
+            EXPECT_EQ(status, 0) << wipe;
+            EXPECT_TRUE(beside_test_same(image, copy, 0, end * 512)) << "the free space's wipe reached the volume";
+            if (!check.empty()) {
+                EXPECT_EQ(run_command(check), 0) << check;
+            }
+            ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        }
 
         // A wipe at a sector of it (the report wiped "the free space at 63") wipes that volume, and
         // says so; exactly its sectors are written.
-        write_file(dir / "alg.ini", beside_test_zero_algorithm);
-        int status = -1;
-        const std::string wipe = run_da_driver(root,
-                                               "wipe --disk 1 --at 63 --algorithm 1 --algorithms " +
-                                                   shell_quote(dir / "alg.ini") + " </dev/null",
-                                               &status);
+        const std::string wipe = run_da_driver(root, "wipe --disk 1 --at 63" + algorithm, &status);
         EXPECT_EQ(status, 0) << wipe;
         const size_t schedule = wipe.find("{\"schedule\":");
         ASSERT_NE(schedule, std::string::npos) << wipe;
@@ -205,15 +224,14 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
         EXPECT_EQ(changed_bytes != 0, c.magic_in_first_sector);
         EXPECT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), "") << "the volume is still there";
         EXPECT_EQ(beside_test_blkid(image, "ID_PART_TABLE_TYPE"), "dos");
-        // wipefs looks for every signature it knows (a LUKS2 volume's second header too): only the
-        // table is left.
+        // wipefs looks for every signature it knows: only the table is left.
         EXPECT_EQ(beside_test_wipefs(image), "dos ") << "a signature of the volume is left";
-        EXPECT_EQ(run_command("cmp -s -i 512:0 -n " + std::to_string((c.partition - 1) * 512) + " " +
-                              shell_quote(image) + " /dev/zero"),
+        EXPECT_EQ(run_command("cmp -s -i 512:0 -n " + std::to_string((end - 1) * 512) + " " + shell_quote(image) +
+                              " /dev/zero"),
                   0)
-            << "a sector of the volume outside the partitions was left";
-        EXPECT_TRUE(beside_test_same(image, copy, c.partition * 512, std::filesystem::file_size(image)))
-            << "a partition changed";
+            << "a sector of the volume was left";
+        EXPECT_TRUE(beside_test_same(image, copy, end * 512, std::filesystem::file_size(image)))
+            << "a sector past the volume's end changed";
     }
 }
 
@@ -289,29 +307,27 @@ TEST(volumes_beside_a_table, a_guid_tables_backup_header_alone_is_named_as_such)
         << whole;
 }
 
-// The sectors a volume holds, from its size where libblkid reports one, else up to the first
-// partition or table after its start; never past the disk.
-TEST(volumes_beside_a_table, the_sectors_a_volume_holds_follow_its_size_or_the_first_partition) {
+// The sectors a volume holds, from its size where it is known, else to the disk's end; never past
+// the disk.
+TEST(volumes_beside_a_table, the_sectors_a_volume_holds_follow_its_size_or_run_to_the_disks_end) {
     struct extent_case {
         const char* name;
         uint64_t first, bytes;
         uint32_t sector_size;
-        std::vector<uint64_t> starts;
         uint64_t disk_sectors;
         std::pair<uint64_t, uint64_t> expected;
     } cases[] = {
-        {"size unknown: up to the first partition", 0, 0, 512, {311296, 2048}, 327680, {0, 2048}},
-        {"size unknown, no partition after it: up to the disk's end", 0, 0, 512, {}, 1000, {0, 1000}},
-        {"size unknown: a partition at its own start is not after it", 0, 0, 512, {0, 500}, 1000, {0, 500}},
-        {"size known: its sectors, partitions or not", 0, 160ull << 20, 512, {2048}, 400000, {0, 327680}},
-        {"size known, a part of a sector is a sector", 0, 1000, 512, {}, 100, {0, 2}},
-        {"size known, larger than the disk: cut at its end", 0, 1ull << 40, 512, {}, 100, {0, 100}},
-        {"size known on 4096-byte sectors", 0, 40960, 4096, {}, 100, {0, 10}},
-        {"a start past the disk holds nothing", 100, 0, 512, {}, 100, {100, 0}},
-        {"the largest size there is", 5, UINT64_MAX, 512, {}, 100, {5, 95}},
+        {"size unknown: to the disk's end, partitions or not", 0, 0, 512, 327680, {0, 327680}},
+        {"size known: its sectors, partitions or not", 0, 160ull << 20, 512, 400000, {0, 327680}},
+        {"size known, a part of a sector is a sector", 0, 1000, 512, 100, {0, 2}},
+        {"size known, larger than the disk: cut at its end", 0, 1ull << 40, 512, 100, {0, 100}},
+        {"size known on 4096-byte sectors", 0, 40960, 4096, 100, {0, 10}},
+        {"size unknown on 4096-byte sectors", 0, 0, 4096, 100, {0, 100}},
+        {"a start past the disk holds nothing", 100, 0, 512, 100, {100, 0}},
+        {"the largest size there is", 5, UINT64_MAX, 512, 100, {5, 95}},
     };
     for (const extent_case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(volume_extent(c.first, c.bytes, c.sector_size, c.starts, c.disk_sectors), c.expected);
+        EXPECT_EQ(volume_extent(c.first, c.bytes, c.sector_size, c.disk_sectors), c.expected);
     }
 }
