@@ -33,7 +33,7 @@ constexpr int TEXT_SPANNING_VOLUME = 1706;
 constexpr int TEXT_VOLUME_BESIDE_TABLE = 1792;
 constexpr int TEXT_CLEAR_TABLE_AND_VOLUME = 1793;
 // A volume on the whole disk whose extent holds the MBR's partitions ({4} how many, {5} them).
-constexpr int TEXT_VOLUME_OVER_PARTITIONS = 1880;
+constexpr int TEXT_VOLUME_OVER_PARTITIONS = 1887;
 
 std::vector<schedule_text_step> steps;
 schedule_display_state display;
