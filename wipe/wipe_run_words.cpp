@@ -1,5 +1,6 @@
 #include "wipe/wipe_run_words.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -176,7 +177,9 @@ FXWString incomplete_run_words(const run_summary& summary) {
     // A sector that was never written is different of course: it is told as not written.
     line(WORDS_DIFFERENT, s.different.without(s.unwritten).size());
     line(WORDS_UNCHECKED, s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size());
-    line(WORDS_FLUSHES, summary.counts.skipped_flushes);
+    // The disks count every flush they let go, the wipes' own and the one that ends the run, which
+    // settles what the steps after the wipes wrote.
+    line(WORDS_FLUSHES, std::max(summary.counts.skipped_flushes, summary.skipped.flush));
     sector_set failing = s.unwritten;
     failing.add(s.unread);
     failing.add(s.different);
