@@ -60,6 +60,11 @@ private:
         if (box && app_->isModalRunning(box)) {
             FXQTextView* view = findView(box);
             texts_.push_back(view ? utf8(view->getText()) : std::string());
+            // With WIPER_TEST_SHOTS set, each box as it was shown, to be looked at.
+            if (const char* folder = std::getenv("WIPER_TEST_SHOTS")) {
+                settle_app(*app_);
+                GrScreenshotTo((std::string(folder) + "/box-" + std::to_string(++boxesShown_) + ".png").c_str());
+            }
             const FXuint bit = bits_.empty() ? MBOX_CANCEL : bits_[std::min(texts_.size(), bits_.size()) - 1];
             box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + bit), nullptr);
         }
@@ -75,6 +80,7 @@ private:
     FXApp* app_;
     std::vector<FXuint> bits_;
     std::vector<std::string> texts_;
+    int boxesShown_ = 0;
     FXCall call_;
     FXTimer timer_;
 };
@@ -317,9 +323,10 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
     const std::vector<RunCase> cases = {
         {"clean", 1, [](memory_disk&) {}, {}, 0, run_result::success, 0, {}, ""},
         {"a write fails, the user aborts", 1, [](memory_disk& d) { d.fail_write(5000); }, {MBOX_ABORT}, 1,
-         run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252}, ""},
+         run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252}, "write failed at sector 5000"},
         {"a write fails, the user retries, then aborts", 1, [](memory_disk& d) { d.fail_write(5000); },
-         {MBOX_RETRY, MBOX_ABORT}, 2, run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252}, ""},
+         {MBOX_RETRY, MBOX_ABORT}, 2, run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252},
+         "write failed at sector 5000"},
         // "Ignore all" lasts for the run: the second failing sector is skipped without a question.
         {"two writes fail, ignore all", 1,
          [](memory_disk& d) {
@@ -334,7 +341,7 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
         {"verify cannot read, ignore", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_IGNORE}, 1,
          run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sector could not be read back, so it was not checked"},
         {"verify cannot read, the box closed", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_CANCEL}, 1,
-         run_result::failure, resizer::FS_CODE_READ_ERROR, {1244}, ""},
+         run_result::failure, resizer::FS_CODE_READ_ERROR, {1244}, "read failed at sector 4000"},
     };
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     for (const RunCase& c : cases) {
