@@ -244,6 +244,7 @@ void disk_u::begin_io_run() {
     std::lock_guard<std::mutex> lock(write_lock_);
     refusal_.clear();
     users_checked_ = false;
+    sync_failed_.store(false);
 }
 
 std::string disk_u::usersText() const {
@@ -296,19 +297,26 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
         std::lock_guard<std::mutex> lock(write_lock_);
         const int fd = fd_.load();
         if (writtenSinceFlush()) {
+            // What was written is on the medium only once this sync says so: the writes of an image
+            // file and of the steps after a wipe went through the page cache, and a failure here is
+            // the only word of a write that never reached the medium.
+            if (!syncData(fd)) sync_failed_.store(true);
             // Written tables become the kernel's only when it reads them again; an image file has
             // no kernel view, only data to put on the medium. The request goes through the claim,
             // since the kernel refuses a re-read to anyone but the holder of an exclusive claim.
-            ::fdatasync(fd);
             if (!image_) reread_result_ = ioctl(claim_fd_ >= 0 ? claim_fd_ : fd, BLKRRPART) == 0 ? 0 : errno;
             clearWrittenSinceFlush();
         }
+        // The kernel tells of a failed write-back once and then forgets it: a sync asked again
+        // answers success for data that never reached the medium. Every flush of the run fails
+        // from then on, so that asking again (or the retry before the question) cannot hide it.
+        const bool synced = !sync_failed_.load();
         users_checked_ = false;
         if (claim_fd_ >= 0) {
             ::close(claim_fd_);
             claim_fd_ = -1;
         }
-        return true;
+        return synced;
     }
     // Read once: the disk may be opened for writing by another thread meanwhile, and the descriptor
     // read here stays open in any case.
@@ -336,11 +344,7 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
         // by the request that wrote it and the retry protocol can ask about it. A caller that
         // orders its own writes waits for them itself (syncWrites): one wait per write would make
         // a relocation of many small runs as slow as the device's cache flush.
-        int result;
-        do
-            result = ::fdatasync(fd);
-        while (result != 0 && errno == EINTR);
-        if (result != 0) moved = 0;
+        if (!syncData(fd)) moved = 0;
     }
     // Through the page cache a bad sector fails its whole page: a request for the MBR fails for a
     // bad sector 3, and the sector-by-sector retry would name sector 0. The device is asked again
@@ -352,11 +356,20 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
 
 bool disk_u::syncWrites() {
     if (!write_open_.load()) return true;
+    return syncData(fd_.load());
+}
+
+bool disk_u::syncData(int fd) {
     int result;
     do
-        result = ::fdatasync(fd_.load());
+        result = ::fdatasync(fd);
     while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+void disk_u::settleBeforeDirectTransfers() {
+    // The kernel tells a failed write-back once: not told at the next flush, it would be lost.
+    if (!syncData(fd_.load())) sync_failed_.store(true);
 }
 
 bool disk_u::readMedium(uint64_t first, void* buffer, uint64_t count) {

@@ -45,6 +45,9 @@ public:
     bool prepareWrite() override;
     std::string writeRefusal() const override;
     bool syncWrites() override;
+    // Puts what is written through the page cache on the medium before the cached pages are
+    // dropped; a failure is kept and makes the run's flushes fail.
+    void settleBeforeDirectTransfers();
     // A block device is read past the page cache (direct); an image file as it is.
     bool readMedium(uint64_t first, void* buffer, uint64_t count) override;
     // Transfers are single positioned reads and writes of a descriptor that stays open: a device
@@ -91,6 +94,8 @@ private:
 
     // False with the reason kept when the disk cannot be opened for writing. Caller holds write_lock_.
     bool openForWritingLocked();
+    // fdatasync of fd, again when interrupted; false when the data did not reach the medium.
+    static bool syncData(int fd);
     // The request made again with direct I/O, which asks the device for exactly the sectors named
     // (the page cache reads and writes whole pages of 4 KiB and more, so through it one bad sector
     // fails every request for its neighbours); false when that fails too or cannot be made.
@@ -105,6 +110,8 @@ private:
     std::mutex direct_lock_;
     int direct_read_fd_ = -1, direct_write_fd_ = -1;
     std::atomic<bool> write_open_{false};
+    // A sync of this run failed: every flush of the run fails (begin_io_run starts afresh).
+    std::atomic<bool> sync_failed_{false};
     bool direct_ = false;
     std::string refusal_;
     // Guards the claim, the opening for writing, the direct-transfer setting and the refusal.

@@ -26,6 +26,9 @@ int operationCodeTextNumber(int code) {
     return -1;
 }
 
+// A failure's sentence followed by the engine's own words for it.
+constexpr int TEXT_CODE_AND_REASON = 1893;
+
 int computerStatusTextNumber(uint64_t status) {
     switch (status) {
     case 0: return 0;
@@ -228,8 +231,15 @@ bool FXQDaApp::isFsKindAllowed(int) {
 
 FXWString FXQDaApp::textForOperationCode(int code, const char* text) {
     const int number = operationCodeTextNumber(code);
-    if (number >= 0) return textOrEmpty(number);
-    if (text && *text) return FXWString(text);
+    const FXWString reason = text && *text ? FXWString(text) : FXWString();
+    if (number >= 0) {
+        // The code's own sentence says what failed; the engine's text, where it gave one, says why
+        // (which sizes a file system needs, which sector could not be read): both are told.
+        const FXWString known = textOrEmpty(number);
+        if (known.isEmpty() || reason.isEmpty()) return known;
+        return fxqformat(TEXT_CODE_AND_REASON, {known, reason});
+    }
+    if (!reason.isEmpty()) return reason;
     return fxqtext(1249);
 }
 

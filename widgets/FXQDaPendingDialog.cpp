@@ -1,5 +1,7 @@
 #include "widgets/FXQDaPendingDialog.h"
 
+#include "disks/computer.h"
+#include "disks/disk.h"
 #include "disks/engine/da.h"
 #include "disks/engine/schedule_text.h"
 #include "toolkit/FXApp.h"
@@ -42,11 +44,22 @@ private:
     FXQuorvelApp* app_;
 };
 
+// The stop question, as it is before anything of the run reached a disk and after.
+constexpr int TEXT_STOP_PARTLY_WRITTEN = 155;
+constexpr int TEXT_STOP_NOTHING_WRITTEN = 1892;
+
 } // namespace
+
+uint64_t sectorsWrittenToAllDisks() {
+    uint64_t written = 0;
+    for (stddisk* disk = nextDisk(nullptr); disk; disk = nextDisk(disk)) written += disk->sectorsWritten();
+    return written;
+}
 
 FXQDaPendingDialog::FXQDaPendingDialog(FXWindow* owner, const FXWString& caption, FXuint opts, FXint x, FXint y,
                                        FXint w, FXint h, FXint pl, FXint pr, FXint pt, FXint pb, FXint hs, FXint vs)
-    : FXQPendingDialog(owner, caption, opts, x, y, w, h, pl, pr, pt, pb, hs, vs) {}
+    : FXQPendingDialog(owner, caption, opts, x, y, w, h, pl, pr, pt, pb, hs, vs),
+      writtenBeforeRun(sectorsWrittenToAllDisks()) {}
 
 FXQDaPendingDialog::~FXQDaPendingDialog() {
     if (timer) getApp()->removeTimeout(timer);
@@ -70,10 +83,20 @@ long FXQDaPendingDialog::onCmdCancel(FXObject*, FXSelector, void*) {
     FXButton* button = getCancelButton();
     if (!button || !button->isEnabled()) return 0;
     if (question && question->shown()) return 0;
+    // The question says what the disks hold at this moment: a question put aside and asked again
+    // after the run wrote its first sector is made anew.
+    const int wording = sectorsWrittenToAllDisks() != writtenBeforeRun ? TEXT_STOP_PARTLY_WRITTEN
+                                                                        : TEXT_STOP_NOTHING_WRITTEN;
+    if (question && wording != questionWording) {
+        question->destroy();
+        delete question;
+        question = nullptr;
+    }
     if (!question) {
         // No is the default: a stray Return, or two (one on the cancel button, one here), keeps
         // the run going; only a deliberate Yes stops it.
-        question = createMessageBox(this, MBOX_QUESTION, fxqtext(155), fxqtext(156),
+        questionWording = wording;
+        question = createMessageBox(this, MBOX_QUESTION, fxqtext(wording), fxqtext(156),
                                     MBOX_YES | MBOX_NO | mboxDefault(1));
         question->create();
         question->setTarget(this);

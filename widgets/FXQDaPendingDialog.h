@@ -17,6 +17,9 @@
 
 class FXQMessageBox;
 
+// Sectors written so far to every disk the engine knows, since each was found.
+uint64_t sectorsWrittenToAllDisks();
+
 class FXQDaPendingDialog : public FXQPendingDialog {
     FXDECLARE(FXQDaPendingDialog)
 public:
@@ -71,4 +74,8 @@ private:
     FXuint pauseStart = 0; // 0 while the clock runs
     FXuint overallBase = 0;
     FXTimer timer = nullptr;
+    // What the disks had been written when the run began, and the catalogue text the question was
+    // made with: whether the run had written anything when it was asked.
+    uint64_t writtenBeforeRun = 0;
+    int questionWording = 0;
 };

@@ -457,6 +457,18 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
 
 FXWString AlgorithmWipeOperation::areaName() const {
     const wipe_target_item* item = item_.get();
+    if (partition_only_ && item && item->claimsDisk()) {
+        // No partition: the part of the disk that what claims it holds, named by what holds it
+        // (a GUID partition table, a volume made on the whole disk) as the schedule named it.
+        const FXWString label = item->column(3);
+        const icu::Formattable args[] = {icu::Formattable(item->column(0)),
+                                         icu::Formattable(int32_t(item->diskNumber())),
+                                         icu::Formattable(sizeWords()),
+                                         icu::Formattable(int32_t(item->column(5).isEmpty() ? 0 : 1)),
+                                         icu::Formattable(int32_t(label.isEmpty() ? 0 : 1)),
+                                         icu::Formattable(label)};
+        return format_message(catalogue_text(CLAIMED_AREA_NAME_TEXT), args, 6);
+    }
     // A volume beside the partition table is no partition: it is named by its kind and label, as
     // the schedule named it.
     const bool volume = partition_only_ && item && item->besideTable();

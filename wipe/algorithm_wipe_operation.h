@@ -24,6 +24,8 @@ class stddisk;
 // number, {2} and {6} a free region's first and last sector, {3} whether a partition has a name, {4}
 // that name (what it holds, or its type), {5} its details and size.
 constexpr int AREA_NAME_TEXT = 1775;
+// The area of a disk that a GUID partition table or a volume on the whole disk holds.
+constexpr int CLAIMED_AREA_NAME_TEXT = 1891;
 
 class AlgorithmWipeOperation : public FXQUserDAOperation {
 public:

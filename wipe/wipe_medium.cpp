@@ -15,7 +15,7 @@ medium_transfers::medium_transfers(stddisk* disk, uint64_t first, uint64_t count
     // Either descriptor of the disk reaches the same cached pages. Pages still dirty cannot be
     // dropped: they go to the device first.
     const int fd = linux_disk->descriptor();
-    ::fdatasync(fd);
+    linux_disk->settleBeforeDirectTransfers();
     const uint64_t size = disk->sectorSize();
     ::posix_fadvise(fd, off_t(first * size), off_t(count * size), POSIX_FADV_DONTNEED);
     // An image file's sectors need not match the alignment its file system wants for direct

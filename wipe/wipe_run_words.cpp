@@ -1,5 +1,6 @@
 #include "wipe/wipe_run_words.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -246,6 +247,9 @@ FXWString incomplete_run_words(const run_summary& summary) {
         return 1;
     };
     const bool several = summary.disk_sectors.size() > 1;
+    // The disks count every flush they let go, the wipes' own and the one that ends the run, which
+    // settles what the steps after the wipes wrote.
+    const uint64_t flushes_let_go = std::max(summary.counts.skipped_flushes, summary.skipped.flush);
     // A run without wipes of its own still tells its flushes.
     const std::vector<wipe_disk_sectors> none(1);
     for (const wipe_disk_sectors& disk : summary.disk_sectors.empty() ? none : summary.disk_sectors) {
@@ -267,11 +271,11 @@ FXWString incomplete_run_words(const run_summary& summary) {
         told += line(WORDS_UNCHECKED, unchecked);
         // A flush stands for everything written to a disk, not for sectors of one: with one disk it
         // is one of its lines, with several it is told after them.
-        if (!several) told += line(WORDS_FLUSHES, summary.counts.skipped_flushes);
+        if (!several) told += line(WORDS_FLUSHES, flushes_let_go);
         // Where several lines were told, a sector may be in more than one of them.
         if (told > 1) line(WORDS_FAILED_IN_ALL, failing.size());
     }
-    if (several) line(WORDS_FLUSHES, summary.counts.skipped_flushes);
+    if (several) line(WORDS_FLUSHES, flushes_let_go);
     // Nothing the wipes met themselves: the disks' own count of the sectors they skipped.
     if (lines == 0) line(WORDS_DISKS_SKIPPED, summary.skipped_sector_count);
     return text;

@@ -170,10 +170,13 @@ FXint FXWiperWizard::onPageChange(FXint id) {
         summaryNote->setText(escapeMarkup(notes + formats));
     }
     if (id == PAGE_SUMMARY && !queueWipeOperations()) {
-        FXQMessageBox::showFromAnyThread(this, MBOX_ERROR,
-                                         fxqformat(158, {icu::Formattable(int32_t(da_query(DA_LAST_ERROR))),
-                                                         icu::Formattable("")}),
-                                         fxqtext(159));
+        // The error's number alone tells the user nothing: the engine's words for it go with it.
+        const uint32_t error = uint32_t(da_query(DA_LAST_ERROR));
+        const auto* said = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT));
+        const FXWString reason = da_query(DA_LAST_MESSAGE_CODE) && said ? FXWString(said, "UTF-8") : FXWString();
+        FXQMessageBox::showFromAnyThread(
+            this, MBOX_ERROR, fxqformat(158, {icu::Formattable(int32_t(error)), icu::Formattable(reason)}),
+            fxqtext(159));
         return 0;
     }
     return 1;

@@ -162,7 +162,7 @@ void WiperAlgorithmEditor::addFilePages(FXIcon* stopPicture) {
     names->addSubitem(new FXQWizardStatic(fxqtext(61), nullptr, STOP_PICTURE_OPTIONS));
     names->addSubitem(new FXQWizardFileNameFilter(fileBrowser, 0x101401));
     registerPage(wizard, PAGE_LOAD, 815, 813, WIZARD_PAGE_VERTICAL | 0x80000, files);
-    registerPage(wizard, PAGE_SAVE, 1286, 1282, WIZARD_PAGE_VERTICAL | WIZARD_PAGE_SHARED_ITEMS, files);
+    registerPage(wizard, PAGE_SAVE, 1286, 1894, WIZARD_PAGE_VERTICAL | WIZARD_PAGE_SHARED_ITEMS, files);
 
     // 5 and 12: loading or saving failed.
     auto* loadFailed = new FXQWizardHorizontalItem(nullptr, nullptr, FXWString());

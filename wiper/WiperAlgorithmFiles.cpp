@@ -29,10 +29,14 @@ constexpr int TEXT_CANNOT_OPEN = 455;  // {0} the file name
 constexpr int TEXT_BAD_LINE = 816;    // {0} line number, {1} its text
 constexpr int TEXT_DEFAULT_NAME = 812;
 constexpr int TEXT_DEFAULT_DESCRIPTION = 1465;
-constexpr int TEXT_SAVE_DESCRIPTION = 1282;
+// The save page's line: the folder and the name are chosen there (whether to save, on the page before).
+constexpr int TEXT_SAVE_DESCRIPTION = 1894;
 // Why a save failed ({0} the file's name): the medium is full; the folder cannot be written.
 constexpr int TEXT_NO_SPACE = 1630;
 constexpr int TEXT_NOT_WRITABLE = 1631;
+// ... the folder's drive could not be mounted; the folder could not be opened for writing otherwise.
+constexpr int TEXT_NOT_MOUNTED = 1895;
+constexpr int TEXT_FOLDER_NOT_OPENED = 1896;
 // Why a load was refused: the file is over the size limit ({0} its size, {1} the limit); the entry
 // is no file that holds data ({0} its name).
 constexpr int TEXT_TOO_LARGE = 1632;
@@ -40,6 +44,17 @@ constexpr int TEXT_NOT_A_FILE = 1633;
 constexpr int MAX_PROPOSALS = 1000;
 const FXWString SETTINGS(u"SETTINGS");
 const FXWString WORK_DIRECTORY(u"WorkDirectory");
+
+// Why the save of file `name` failed, by the file library's error; empty where no word fits.
+FXWString save_failure_words(int32_t error, const FXWString& name) {
+    const icu::Formattable file(escapeMarkup(name));
+    switch (error) {
+    case FO_NO_SPACE: return fxqformat(TEXT_NO_SPACE, {file});
+    case FO_NOT_WRITABLE: return fxqformat(TEXT_NOT_WRITABLE, {file});
+    case FO_MOUNT: return fxqformat(TEXT_NOT_MOUNTED, {file});
+    default: return FXWString();
+    }
+}
 
 const char16_t* wide(const FXWString& text) {
     return reinterpret_cast<const char16_t*>(text.text());
@@ -303,7 +318,10 @@ FXint WiperAlgorithmEditor::saveAlgorithmFile() {
     // A place that cannot be written is a failed save, never a quiet success.
     std::unique_ptr<o_dir> writable(directory ? directory->openWritable() : nullptr);
     if (!writable) {
-        saveFailure = fxqformat(TEXT_NOT_WRITABLE, {icu::Formattable(escapeMarkup(name))});
+        // The folder says why: its drive could not be mounted, it cannot be written, ...
+        saveFailure = save_failure_words(directory ? directory->error : FO_NOT_FOUND, name);
+        if (saveFailure.isEmpty()) saveFailure = fxqformat(TEXT_FOLDER_NOT_OPENED, {icu::Formattable(escapeMarkup(name))});
+        if (directory) directory->error = FO_OK;
         return -PAGE_SAVE_FAILED;
     }
     // The new file is written whole beside the old one and only then takes its name: a failure
@@ -326,8 +344,7 @@ FXint WiperAlgorithmEditor::saveAlgorithmFile() {
     const uint32_t release = MOUNTER_RELEASE;
     writable->control(&release);
     if (!saved) {
-        if (failure == FO_NO_SPACE) saveFailure = fxqformat(TEXT_NO_SPACE, {icu::Formattable(escapeMarkup(name))});
-        else if (failure == FO_NOT_WRITABLE) saveFailure = fxqformat(TEXT_NOT_WRITABLE, {icu::Formattable(escapeMarkup(name))});
+        saveFailure = save_failure_words(failure, name);
         return -PAGE_SAVE_FAILED;
     }
     fileBrowser->addCurrentToHistory();

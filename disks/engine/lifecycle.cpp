@@ -272,7 +272,12 @@ void da_commit() {
         for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
             if (!d->present()) continue;
             uint64_t done = 0;
-            if (!d->io(DISK_FLUSH, 0, nullptr, 1, done) && kept == 0) kept = DA_ERR_LOCK_FAILED;
+            // The writes of the run reach the medium only with this flush (an image file's and an
+            // after-step's went through the cache): a failure is the run's, however it ended.
+            if (!d->io(DISK_FLUSH, 0, nullptr, 1, done) && kept == 0) {
+                kept = DA_ERR_WRITE_FAILED;
+                da_note_flush_failure(d);
+            }
         }
     }
     reset_engine(false, false, false);

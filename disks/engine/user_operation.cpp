@@ -13,6 +13,7 @@ namespace {
 // The catalogue's words for a run that could not write a disk.
 constexpr int TEXT_DISK_NOT_WRITTEN = 1860;
 constexpr int TEXT_TABLE_NOT_WRITTEN = 1861;
+constexpr int TEXT_NOT_SYNCED = 1890;
 
 // Numbers the words name (a disk's, a sector's) as plain digits, as the disk lists show them.
 icu::Formattable digits(uint64_t n) {
@@ -129,6 +130,13 @@ void da_note_table_write_failure(const stddisk* disk, uint64_t sector) {
     std::string& m = user_operation_messages().emplace_back(1, char(resizer::FS_CODE_WRITE_ERROR));
     const icu::Formattable arguments[] = {digits(sector), digits(disk ? disk->position() : 0)};
     m += catalogue_utf8(TEXT_TABLE_NOT_WRITTEN, arguments, 2);
+    engine().last_message = m.c_str();
+}
+
+void da_note_flush_failure(const stddisk* disk) {
+    std::string& m = user_operation_messages().emplace_back(1, char(resizer::FS_CODE_WRITE_ERROR));
+    const icu::Formattable arguments[] = {digits(disk ? disk->position() : 0)};
+    m += catalogue_utf8(TEXT_NOT_SYNCED, arguments, 1);
     engine().last_message = m.c_str();
 }
 

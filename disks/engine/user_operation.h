@@ -78,6 +78,9 @@ void da_report_user_operation_message(uint8_t code, const std::string& text, uin
 bool da_note_write_refusal(const stddisk* disk);
 // Makes the engine's last message say that the table at that sector of the disk was not written.
 void da_note_table_write_failure(const stddisk* disk, uint64_t sector);
+// Makes the engine's last message say that what the run wrote to the disk may not have reached it:
+// the flush that ends the run failed.
+void da_note_flush_failure(const stddisk* disk);
 
 // Installs the three targets above as the engine's hooks while it lives and puts back what was
 // installed before when it goes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "files/byte_order.h"
 #include "fsengine/fat/fat_messages.h"
@@ -149,6 +150,42 @@ uint32_t FAT32Processor::CountClusters(const fs_parameters& params, bool with_mi
     const uint64_t data = fs_size > reserved_sectors ? fs_size - reserved_sectors : 0;
     const uint64_t lower = with_minimum ? std::max(MIN_NEW_CLUSTERS, MinimumClusters()) : MIN_NEW_CLUSTERS;
     return FitClusters(data, lower, MAX_CLUSTERS, params, capped);
+}
+
+coded_message FAT32Processor::ClusterShortage(const fs_parameters& params, bool size_given, coded_message refused) {
+    const uint64_t data = fs_size > reserved_sectors ? fs_size - reserved_sectors : 0;
+    const uint32_t kept_size = block_size;
+    // Clusters of c sectors that fit beside their FATs, however few.
+    auto fitting = [&](uint32_t c) {
+        block_size = c;
+        bool capped = false;
+        return FitClusters(data, 1, MAX_CLUSTERS, params, capped);
+    };
+    // The engine's choice ends with the smallest size: that one holds the most clusters.
+    const uint32_t tried = size_given ? kept_size : 1;
+    const uint32_t held = fitting(tried);
+    uint32_t smaller = 0;
+    for (uint32_t c = tried / 2; c >= 1 && !smaller; c /= 2)
+        if (fitting(c) >= MIN_NEW_CLUSTERS) smaller = c;
+    block_size = kept_size;
+    if (held >= MIN_NEW_CLUSTERS) return refused;
+
+    // The least area that holds enough clusters of c sectors: reserved sectors, FATs, clusters.
+    auto least_area = [&](uint32_t c) {
+        const uint64_t least = uint64_t(reserved_sectors) + uint64_t(fat_count) * FatSectorsFor(MIN_NEW_CLUSTERS) +
+                               uint64_t(MIN_NEW_CLUSTERS) * c;
+        return std::to_string(least) + " sectors (" + std::to_string((least * 512 + (1u << 20) - 1) >> 20) + " MiB)";
+    };
+    std::string words = std::string(MessageText(refused)) +
+                        ": FAT32 needs at least 65525 clusters (a new volume gets 65536 or more), and this area "
+                        "holds only " +
+                        std::to_string(held) + " clusters of " + std::to_string(tried * 512) + " bytes";
+    if (smaller)
+        words += "; clusters of " + std::to_string(smaller * 512) + " bytes or smaller would do, or an area of at least " +
+                 least_area(tried) + " with these";
+    else
+        words += "; an area of at least " + least_area(1) + " would do, with clusters of 512 bytes";
+    return InternMessage(MessageCode(refused), words);
 }
 
 void FAT32Processor::StartFat(uint8_t* sector) const {

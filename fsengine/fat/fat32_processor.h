@@ -31,6 +31,7 @@ public:
     void WriteBootArea() override;
     void PutEntry(uint8_t* piece, uint32_t i, uint32_t value) const override;
     uint32_t SmallestClusterCount() const override { return MIN_NEW_CLUSTERS; }
+    coded_message ClusterShortage(const fs_parameters& params, bool size_given, coded_message refused) override;
     void GrowSystemArea(uint32_t sectors) override { reserved_sectors += sectors; }
 
     FAT32Processor();

@@ -53,7 +53,8 @@ void FATProcessor::Layout(const fs_parameters& params, FSProcessor* source) {
     if (block_count == 0) {
         // The area would hold an empty volume of this kind, only not these contents.
         const bool could_hold = from && CountClusters(params, false, capped) != 0;
-        throw Error(could_hold ? FS_MSG_RESIZE_IMPOSSIBLE : FS_MSG_FORMAT_IMPOSSIBLE);
+        throw Error(ClusterShortage(params, params.cluster_size != 0,
+                                    could_hold ? FS_MSG_RESIZE_IMPOSSIBLE : FS_MSG_FORMAT_IMPOSSIBLE));
     }
     if (from) from->RelateClusterSizes(*this);
     sectors_per_fat = FatSectorsFor(block_count);
@@ -171,7 +172,8 @@ void FATProcessor::ChooseClusterSize(const fs_parameters& params, bool with_sour
         if (chosen && (capped || PreferClusterSize())) break;
         chosen = c;
     }
-    if (!chosen) throw Error(could_hold ? FS_MSG_RESIZE_IMPOSSIBLE : FS_MSG_FORMAT_IMPOSSIBLE);
+    if (!chosen)
+        throw Error(ClusterShortage(params, false, could_hold ? FS_MSG_RESIZE_IMPOSSIBLE : FS_MSG_FORMAT_IMPOSSIBLE));
     block_size = chosen;
 }
 

@@ -102,6 +102,13 @@ public:
     virtual void PutEntry(uint8_t* piece, uint32_t i, uint32_t value) const = 0;
     // The fewest clusters a volume of this kind may have.
     virtual uint32_t SmallestClusterCount() const = 0;
+    // The refusal `refused` (format or resize impossible) with its reason where the kind's least
+    // cluster count is why: how many clusters the area holds at the cluster size tried
+    // (block_size; 0 for every size the engine could choose), and which cluster size or area size
+    // would do. `refused` itself where the count is not why.
+    virtual coded_message ClusterShortage(const fs_parameters& params, bool size_given, coded_message refused) {
+        return refused;
+    }
     // Moves the data area on by sectors (FAT12/16: a larger root directory; FAT32: more reserved
     // sectors), the FATs keeping their size.
     virtual void GrowSystemArea(uint32_t sectors) = 0;

@@ -46,6 +46,21 @@ uint64_t claimed_test_execute_error(const std::string& out, const std::string& c
     return error == std::string::npos ? UINT64_MAX : std::stoull(out.substr(error + 8));
 }
 
+// The "words" field of a wipe's result line, as printed (JSON-escaped).
+std::string claimed_test_words(const std::string& out) {
+    const size_t at = out.find("\"words\":\"");
+    if (at == std::string::npos) return std::string();
+    const size_t end = out.find("\",\"areas\":", at);
+    return out.substr(at + 9, end == std::string::npos ? std::string::npos : end - at - 9);
+}
+
+// What the schedule says holds the area: "held by the ... (SIZE)" of its wipe step.
+std::string claimed_test_held_by(const std::string& out) {
+    const size_t at = out.find("held by the ");
+    const size_t end = at == std::string::npos ? at : out.find(") with ", at);
+    return end == std::string::npos ? std::string("<no schedule>") : out.substr(at, end + 1 - at);
+}
+
 } // namespace
 
 TEST(claimed_disks, a_gpt_disk_past_two_tebibytes_is_one_area_and_a_wipe_of_part_of_it_is_refused) {
@@ -90,6 +105,12 @@ TEST(claimed_disks, a_gpt_disk_past_two_tebibytes_is_one_area_and_a_wipe_of_part
         &status);
     EXPECT_EQ(status, 2) << wipe;
     EXPECT_NE(wipe.find("GUID partition table"), std::string::npos) << wipe;
+    // The report names the area as the schedule does: no partition, but what the table holds.
+    EXPECT_EQ(claimed_test_held_by(wipe).rfind("held by the GUID partition table (", 0), 0u) << wipe;
+    EXPECT_NE(claimed_test_words(wipe).find("The area of disk 1 " + claimed_test_held_by(wipe) + ": "),
+              std::string::npos)
+        << wipe;
+    EXPECT_EQ(claimed_test_words(wipe).find("partition of disk"), std::string::npos) << wipe;
     const std::string at_second = command_output("dd if=" + shell_quote(image) +
                                                  " bs=512 skip=4294967296 count=1 status=none | head -c 10");
     EXPECT_EQ(at_second, "SECONDPART");
@@ -201,6 +222,12 @@ TEST(claimed_disks, a_volume_made_on_the_whole_disk_is_one_area_with_its_kind_an
             &status);
         EXPECT_EQ(status, 2) << wipe;
         EXPECT_TRUE(read_file(image) == before) << "the volume was written";
+        // Named as the schedule names it: the area the volume holds, by its kind and label.
+        const std::string words = claimed_test_words(wipe);
+        const std::string held = claimed_test_held_by(wipe);
+        EXPECT_NE(held.find(" volume \u201c"), std::string::npos) << wipe;
+        EXPECT_NE(words.find("The area of disk 1 " + held + ": "), std::string::npos) << wipe;
+        EXPECT_EQ(words.find("partition of disk"), std::string::npos) << wipe;
         if (have_tool("blkid")) {
             EXPECT_EQ(command_output("blkid -p -o value -s LABEL " + shell_quote(image)),
                       std::string(c.label) + "\n");

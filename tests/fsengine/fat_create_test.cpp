@@ -3,6 +3,7 @@
 // the automatic choice gives; areas too small for the kind are refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <tuple>
 
@@ -101,9 +102,109 @@ TEST(FatCreateRefused, AreasTooSmallForTheKindAreLeftAlone) {
         write_file(image, std::string(sectors * 512, '\0'));
         const driver_result r = run_driver("create " + shell_quote(image) + " --first 0 --kind " + std::to_string(kind));
         EXPECT_EQ(r.field("code"), "7") << r.json;
-        EXPECT_EQ(r.field("message"), "Format impossible");
+        // FAT32 says why: too few clusters fit (the reason's words are checked below).
+        EXPECT_EQ(r.field("message").substr(0, 18), kind == 6 ? "Format impossible:" : "Format impossible");
         EXPECT_EQ(read_file(image), std::string(sectors * 512, '\0'));
     }
+}
+
+namespace {
+
+// The number a refusal gives after `before` (the first group of the pattern); 0 when it gives none.
+uint64_t said_number(const std::string& message, const std::string& before) {
+    std::smatch m;
+    if (!std::regex_search(message, m, std::regex(before + "([0-9]+)"))) return 0;
+    return std::stoull(m[1].str());
+}
+
+const char* const FAT32_TOO_FEW = "FAT32 needs at least 65525 clusters";
+
+// A new FAT32 volume of `sectors` (cluster size `cluster` sectors, 0 for the engine's choice) is
+// made and dosfstools finds it whole, with at least the clusters FAT32 needs.
+void expect_fat32_made(const std::string& dir, uint64_t sectors, uint32_t cluster) {
+    const std::string image = dir + "/made.img";
+    ASSERT_EQ(run_command("rm -f " + shell_quote(image) + " && truncate -s " + std::to_string(sectors * 512) + " " +
+                          shell_quote(image)),
+              0);
+    const driver_result r = run_driver("create " + shell_quote(image) + " --first 0 --kind 6" +
+                                       (cluster ? " --cluster " + std::to_string(cluster) : std::string()));
+    ASSERT_EQ(r.field("code"), "0") << r.json;
+    if (cluster) {
+        EXPECT_EQ(r.field("block_size"), std::to_string(cluster));
+    }
+    const fsck_report f = fsck(image);
+    EXPECT_EQ(f.status, 0) << f.output;
+    EXPECT_EQ(f.bits, 32u);
+    EXPECT_GE(f.clusters, 65525u);
+}
+
+} // namespace
+
+// A FAT32 volume refused for too few clusters says so, and what it names would do: the cluster
+// size or the area's size it gives makes a volume that dosfstools accepts.
+TEST(FatCreateRefused, Fat32WithTooFewClustersSaysWhichClusterOrAreaSizeWouldDo) {
+    SKIP_UNLESS_TOOL("fsck.fat");
+    struct Case {
+        uint64_t sectors;
+        uint32_t cluster; // 0: the engine's choice
+        uint32_t smaller; // the cluster size said to do (sectors), 0 for none
+    } cases[] = {{60000, 0, 0}, {60000, 4, 0}, {300000, 8, 4}, {600000, 64, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sectors) + " sectors, clusters of " + std::to_string(c.cluster));
+        temp_dir dir;
+        const std::string image = dir / "small.img";
+        ASSERT_EQ(run_command("truncate -s " + std::to_string(c.sectors * 512) + " " + shell_quote(image)), 0);
+        const driver_result r = run_driver("create " + shell_quote(image) + " --first 0 --kind 6" +
+                                           (c.cluster ? " --cluster " + std::to_string(c.cluster) : std::string()));
+        EXPECT_EQ(r.field("code"), "7") << r.json;
+        const std::string message = r.field("message");
+        EXPECT_EQ(message.rfind(std::string("Format impossible: ") + FAT32_TOO_FEW, 0), 0u) << message;
+        const uint32_t tried = c.cluster ? c.cluster : 1;
+        EXPECT_NE(message.find(" clusters of " + std::to_string(tried * 512) + " bytes"), std::string::npos) << message;
+        EXPECT_EQ(run_command("cmp -s -n " + std::to_string(c.sectors * 512) + " " + shell_quote(image) + " /dev/zero"),
+                  0)
+            << "nothing written";
+        const uint64_t smaller = said_number(message, "; clusters of ");
+        EXPECT_EQ(smaller, uint64_t(c.smaller) * 512) << message;
+        if (smaller) {
+            ASSERT_NO_FATAL_FAILURE(expect_fat32_made(dir.path(), c.sectors, uint32_t(smaller / 512)));
+        }
+        const uint64_t least = said_number(message, "an area of at least ");
+        ASSERT_GT(least, c.sectors) << message;
+        // With the clusters asked for, where a smaller size was offered; else with 512-byte ones.
+        ASSERT_NO_FATAL_FAILURE(expect_fat32_made(dir.path(), least, smaller ? tried : 1));
+    }
+}
+
+// A shrink of a FAT32 volume below the clusters FAT32 needs is refused with the reason, writes
+// nothing, and the area size it names takes the volume.
+TEST(FatResizeRefused, Fat32ShrunkBelowItsLeastClusterCountSaysWhichAreaWouldDo) {
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    SKIP_UNLESS_TOOL("fsck.fat");
+    temp_dir dir;
+    const std::string image = dir / "volume.img";
+    const uint64_t sectors = 200000;
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(sectors * 512) + " " + shell_quote(image) +
+                          " && mkfs.fat -F 32 -s 1 " + shell_quote(image) + " >/dev/null 2>&1"),
+              0);
+    const std::string before = command_output("md5sum < " + shell_quote(image));
+    const std::string resize = "resize " + shell_quote(image) + " --first 0 --count " + std::to_string(sectors) +
+                               " --to-first 0 --to-count ";
+    const driver_result r = run_driver(resize + "60000");
+    EXPECT_EQ(r.status, 1) << r.json;
+    const std::string message = r.field("message");
+    // "Format impossible" as the area cannot hold even an empty FAT32 volume; the reason either way.
+    EXPECT_NE(message.find(std::string(" impossible: ") + FAT32_TOO_FEW), std::string::npos) << message;
+    EXPECT_EQ(command_output("md5sum < " + shell_quote(image)), before) << "a refused shrink writes nothing";
+    const uint64_t least = said_number(message, "an area of at least ");
+    ASSERT_GT(least, 60000u) << message;
+    ASSERT_LT(least, sectors) << message;
+    const driver_result shrunk = run_driver(resize + std::to_string(least));
+    ASSERT_EQ(shrunk.field("code"), "0") << shrunk.json;
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(least * 512) + " " + shell_quote(image)), 0);
+    const fsck_report f = fsck(image);
+    EXPECT_EQ(f.status, 0) << f.output;
+    EXPECT_EQ(f.bits, 32u);
 }
 
 // Sector counts of a FAT boot sector are in the disk's sectors; this system lays FAT out in 512-byte

@@ -94,7 +94,8 @@ TEST_F(FatLayout, TheWidthAlwaysFollowsTheClusterCount) {
 
 TEST_F(FatLayout, SmallestVolumesAndRefusals) {
     EXPECT_EQ(lay_out(5, 8).message, "Format impossible");
-    EXPECT_EQ(lay_out(6, 60000).message, "Format impossible") << "fewer than 65536 clusters";
+    EXPECT_EQ(lay_out(6, 60000).message.rfind("Format impossible: FAT32 needs at least 65525 clusters", 0), 0u)
+        << "fewer than 65536 clusters";
     const plan small16 = lay_out(5, 20000, [](fs_parameters& p) { p.minimum_size = 1; });
     EXPECT_EQ(small16.info.block_count, 1u);
     const plan small32 = lay_out(6, 200000, [](fs_parameters& p) { p.minimum_size = 1; });

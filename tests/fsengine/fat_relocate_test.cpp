@@ -174,7 +174,10 @@ TEST(FatRelocation, Fat16MovesCopiesAndConvertsToFat32) {
 
 TEST(FatRelocation, Fat32MovesShrinksAndConvertsToFat16) {
     SKIP_UNLESS_FAT_TOOLS();
-    run_relocations({"-F 32 -s 1", 70000, 5, 3000, "6", "Format impossible"},
+    run_relocations({"-F 32 -s 1", 70000, 5, 3000, "6",
+                     "Format impossible: FAT32 needs at least 65525 clusters (a new volume gets 65536 or more), "
+                     "and this area holds only 503 clusters of 512 bytes; an area of at least 66594 sectors "
+                     "(33 MiB) would do, with clusters of 512 bytes"},
                     {
                         {"grow in place", false, 0, 0, 180000, "", 1, 32},
                         {"move up by 5 sectors and shrink, overlapping", false, 0, 5, 72000, "", 1, 32},

@@ -46,6 +46,13 @@ public:
     }
     ~BoxAnswerer() { app_->removeTimeout(timer_); }
     const std::vector<std::string>& texts() const { return texts_; }
+    // The text view of a box (its message), null when it has none.
+    static FXQTextView* findView(FXWindow* w) {
+        if (auto* v = dynamic_cast<FXQTextView*>(w)) return v;
+        for (FXWindow* c = w->getFirst(); c; c = c->getNext())
+            if (FXQTextView* v = findView(c)) return v;
+        return nullptr;
+    }
 
 private:
     void look() {
@@ -53,6 +60,11 @@ private:
         if (box && app_->isModalRunning(box)) {
             FXQTextView* view = findView(box);
             texts_.push_back(view ? utf8(view->getText()) : std::string());
+            // With WIPER_TEST_SHOTS set, each box as it was shown, to be looked at.
+            if (const char* folder = std::getenv("WIPER_TEST_SHOTS")) {
+                settle_app(*app_);
+                GrScreenshotTo((std::string(folder) + "/box-" + std::to_string(++boxesShown_) + ".png").c_str());
+            }
             const FXuint bit = bits_.empty() ? MBOX_CANCEL : bits_[std::min(texts_.size(), bits_.size()) - 1];
             box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + bit), nullptr);
         }
@@ -65,15 +77,10 @@ private:
             if (FXQMessageBox* b = WidgetAppFind(c)) return b;
         return nullptr;
     }
-    static FXQTextView* findView(FXWindow* w) {
-        if (auto* v = dynamic_cast<FXQTextView*>(w)) return v;
-        for (FXWindow* c = w->getFirst(); c; c = c->getNext())
-            if (FXQTextView* v = findView(c)) return v;
-        return nullptr;
-    }
     FXApp* app_;
     std::vector<FXuint> bits_;
     std::vector<std::string> texts_;
+    int boxesShown_ = 0;
     FXCall call_;
     FXTimer timer_;
 };
@@ -321,9 +328,10 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
     const std::vector<RunCase> cases = {
         {"clean", 1, [](memory_disk&) {}, {}, 0, run_result::success, 0, {}, ""},
         {"a write fails, the user aborts", 1, [](memory_disk& d) { d.fail_write(5000); }, {MBOX_ABORT}, 1,
-         run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252}, ""},
+         run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252}, "write failed at sector 5000"},
         {"a write fails, the user retries, then aborts", 1, [](memory_disk& d) { d.fail_write(5000); },
-         {MBOX_RETRY, MBOX_ABORT}, 2, run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252}, ""},
+         {MBOX_RETRY, MBOX_ABORT}, 2, run_result::failure, resizer::FS_CODE_WRITE_ERROR, {1252},
+         "write failed at sector 5000"},
         // "Ignore all" lasts for the run: the second failing sector is skipped without a question.
         {"two writes fail, ignore all", 1,
          [](memory_disk& d) {
@@ -338,7 +346,7 @@ TEST_F(ScheduledRuns, EachOutcomeHasItsCodeAndItsOwnWords) {
         {"verify cannot read, ignore", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_IGNORE}, 1,
          run_result::incomplete, RUN_CODE_INCOMPLETE, {}, "1 sector could not be read back, so it was not checked"},
         {"verify cannot read, the box closed", 2, [](memory_disk& d) { d.fail_read(4000); }, {MBOX_CANCEL}, 1,
-         run_result::failure, resizer::FS_CODE_READ_ERROR, {1244}, ""},
+         run_result::failure, resizer::FS_CODE_READ_ERROR, {1244}, "read failed at sector 4000"},
     };
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     for (const RunCase& c : cases) {
@@ -600,12 +608,93 @@ private:
 test_latch* end_reached = nullptr;
 test_latch* end_released = nullptr;
 da_operation_end_hook_fn end_forward = nullptr;
+uint32_t end_held_code = DA_COMMIT_FINISHED; // or a step's code: held as the step is announced
 uint64_t hold_at_commit_end(uint32_t code) {
-    if (code == DA_COMMIT_FINISHED && end_reached && !end_reached->is_open()) {
+    if (code == end_held_code && end_reached && !end_reached->is_open()) {
         end_reached->open();
         end_released->wait();
     }
     return end_forward ? end_forward(code) : 0;
+}
+
+// A failure's code has a sentence of its own; the engine's words, where it gave any, say why (the
+// sizes a file system needs, the sector that could not be read) and are told beside it.
+TEST_F(ScheduledRuns, AFailureIsToldWithTheEnginesReasonBesideItsCodesSentence) {
+    const struct {
+        int code;
+        const char* engine;
+        std::string said;
+    } cases[] = {
+        {8, "Resize impossible: FAT32 needs at least 65525 clusters",
+         catalogue(1245) + "\nResize impossible: FAT32 needs at least 65525 clusters"},
+        {3, "The wipe was aborted: the verify failed at sector 5000.",
+         catalogue(1244) + "\nThe wipe was aborted: the verify failed at sector 5000."},
+        {8, nullptr, catalogue(1245)},
+        {8, "", catalogue(1245)},
+        {200, "only the engine's words", "only the engine's words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(utf8(da()->textForOperationCode(c.code, c.engine)), c.said);
+    }
+}
+
+// The stop question tells what the disks hold when it is asked: before the wipe has written a
+// sector, that they are left as they were; once it has, that they are partly overwritten. No keeps
+// the run going, and it ends as it would have.
+TEST_F(ScheduledRuns, TheStopQuestionSaysWhetherAnythingWasWrittenYet) {
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    const struct {
+        const char* when;
+        bool at_start; // held as the wipe's step is announced; else at its 25th written block
+        int question;
+    } cases[] = {{"before the first write", true, 1892}, {"in the first pass", false, 155}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        engine_on_memory_disk e(run_layout, RUN_SECTORS);
+        ASSERT_TRUE(e.ok());
+        queue_partition_wipe(e);
+        test_latch reached, released;
+        std::atomic<int> blocks{0};
+        if (c.at_start) {
+            end_reached = &reached;
+            end_released = &released;
+            end_held_code = DA_USER_OPERATION;
+            end_forward = da_set_operation_end_hook(hold_at_commit_end);
+        } else {
+            e.disk->after_io = [&](int op, uint64_t first, uint64_t) {
+                if (op != DISK_WRITE || first < 2048 || ++blocks != 25) return;
+                reached.open();
+                released.wait();
+            };
+        }
+        std::string asked = "<not asked>";
+        StopHand hand(app.get(), reached, released,
+                      {[&](FXQDaPendingDialog* dialog) {
+                           dialog->handle(dialog->getCancelButton(), FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL),
+                                          nullptr);
+                       },
+                       [&](FXQDaPendingDialog* dialog) {
+                           FXQMessageBox* question = dialog->getQuestion();
+                           ASSERT_NE(question, nullptr);
+                           const FXQTextView* view = BoxAnswerer::findView(question);
+                           asked = view ? utf8(view->getText()) : "<no text>";
+                           question->handle(question, FXSEL(SEL_COMMAND, 61 + MBOX_NO), nullptr);
+                       }});
+        int code = -1;
+        {
+            hang_watchdog watchdog(std::chrono::seconds(60), "the run with its stop question");
+            code = da()->runScheduledOperations(false);
+        }
+        if (c.at_start) da_set_operation_end_hook(end_forward);
+        e.disk->after_io = nullptr;
+        released.open();
+        end_reached = end_released = nullptr;
+        end_held_code = DA_COMMIT_FINISHED;
+        EXPECT_EQ(code, 0) << "no keeps the run going";
+        EXPECT_EQ(asked, catalogue(c.question));
+        da_execute(DA_CANCEL, 0);
+    }
 }
 
 // The wipe goes on while the stop question is open. When it has ended before the user answers yes,

@@ -404,6 +404,8 @@ TEST_F(AlgorithmPages, AtTheDriveListTheSavePageSaysWhyAndNextWaitsForAWritableF
     editor->updateControls(Editor::PAGE_SAVE);
     EXPECT_TRUE(wizard->getNextButton()->isEnabled()) << "a writable folder and a name";
     EXPECT_EQ(utf8(header->getText()).find(refusal), std::string::npos) << utf8(header->getText());
+    // The page's own line, not the one of the page before that asked whether to save at all.
+    EXPECT_EQ(utf8(header->getText()), utf8(fxqtext(1894)));
     EXPECT_EQ(treeTop(), atDriveList) << "the tree and the header stay where they were";
     EXPECT_TRUE(filesInTemp().empty()) << "looking at the folder leaves nothing in it";
     next();
@@ -960,6 +962,58 @@ TEST_F(AlgorithmPages, AReplaceInAFolderThatBecameReadOnlyKeepsTheOldFileAndSays
         << utf8(editor->saveFailureText());
     EXPECT_EQ(read_file(drive.path + "/old.alg"), "the user's algorithm");
     EXPECT_EQ(drive.names(), (std::set<std::string>{"old.alg"}));
+}
+
+// A folder whose opening for writing fails with the file library's error (its drive could not be
+// mounted, it cannot be written, it went away), as the mounter answers.
+class UnopenableSaveDir : public posix_dir {
+public:
+    UnopenableSaveDir(const std::string& p, int32_t why) : posix_dir(p), path(p), failure(why) {}
+    si_dir* open_dir(const char16_t* name) override {
+        if (std::u16string(name) == u".") return new UnopenableSaveDir(path, failure);
+        return posix_dir::open_dir(name);
+    }
+    using posix_dir::open_dir;
+    o_dir* openWritable() override {
+        error = failure;
+        return nullptr;
+    }
+
+private:
+    std::string path;
+    int32_t failure;
+};
+
+// A failed save names what failed: the drive that could not be mounted is not called write-protected.
+TEST_F(AlgorithmPages, ASaveWhoseFolderCannotBeOpenedForWritingSaysWhy) {
+    struct Case {
+        int32_t error;
+        const char* said;
+    } cases[] = {
+        {FO_MOUNT, "The drive that holds the folder could not be mounted, so old.alg was not saved."},
+        {FO_NOT_WRITABLE, "The folder cannot be written to (it is read-only or write-protected), so old.alg was not saved."},
+        {FO_NOT_FOUND, "The folder could not be opened for writing, so old.alg was not saved."},
+    };
+    ASSERT_NO_FATAL_FAILURE(toSavePage());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        // A folder of its own for each case (the browser keeps the folders it has seen), with a
+        // file that is replaced: the browser's check asks only whether to, the save opens the folder.
+        const std::string path = tmp / ("drive" + std::to_string(++n));
+        ASSERT_EQ(run_command("mkdir " + shell_quote(path)), 0);
+        write_file(path + "/old.alg", "the user's algorithm");
+        wizard->setCurrentPage(Editor::PAGE_SAVE);
+        UnopenableSaveDir folder(path, c.error);
+        FXQFileBrowserItem item(&folder, w("old.alg"), FALSE);
+        editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+        answerBoxWith(MBOX_YES);
+        next();
+        EXPECT_EQ(page(), Editor::PAGE_SAVE_FAILED);
+        EXPECT_NE(utf8(editor->saveFailureText()).find(c.said), std::string::npos) << utf8(editor->saveFailureText());
+        EXPECT_EQ(run_command("ls " + shell_quote(path) + " | grep -qvx old.alg"), 1) << "nothing made beside it";
+        EXPECT_EQ(read_file(path + "/old.alg"), "the user's algorithm");
+    }
 }
 
 // A replace that succeeds puts the whole new file in place of the old one and leaves nothing else.

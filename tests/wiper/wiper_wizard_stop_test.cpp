@@ -139,6 +139,7 @@ TEST_F(WiperWizardRun, AWholeDiskWipeStoppedAtOnceLeavesTheTableAsItWasOrEmpty) 
         const std::vector<FXuint> keys = {RUN_KEY_ESCAPE, RUN_KEY_TAB, RUN_KEY_SPACE};
         size_t pressed = 0;
         FXuint answer = ~0u;
+        std::string asked = "<not asked>";
         FXCall look;
         FXTimer timer = nullptr;
         look.function = [&] {
@@ -147,8 +148,12 @@ TEST_F(WiperWizardRun, AWholeDiskWipeStoppedAtOnceLeavesTheTableAsItWasOrEmpty) 
             if (dialog && hold.reached.is_open() && !hold.released.is_open()) {
                 if (pressed < keys.size()) {
                     const FXuint key = keys[pressed++];
-                    if (key == RUN_KEY_SPACE && dialog->getQuestion())
+                    if (key == RUN_KEY_SPACE && dialog->getQuestion()) {
                         answer = answer_of_key(dialog->getQuestion(), false);
+                        const FXQTextView* view = find<FXQTextView>(dialog->getQuestion());
+                        asked = view ? utf8(view->getText()) : "<no text>";
+                        shoot(std::string("stop-question-") + (c.cleared ? "written" : "unwritten") + ".png");
+                    }
                     user.tap(key, key == RUN_KEY_SPACE ? ' ' : 0);
                 } else {
                     hold.released.open(); // the user is through: the run goes on
@@ -170,6 +175,8 @@ TEST_F(WiperWizardRun, AWholeDiskWipeStoppedAtOnceLeavesTheTableAsItWasOrEmpty) 
 
         EXPECT_TRUE(hold.reached.is_open()) << "the run never came where it was to be held";
         EXPECT_EQ(answer, FXuint(MBOX_YES)) << "Escape, Tab, Space answer the question yes";
+        // The question says what the disk holds as it is asked: as it was until the table is cleared.
+        EXPECT_EQ(asked, utf8(fxqtext(c.cleared ? 155 : 1892)));
         EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
         EXPECT_EQ(ends.report.answered(), 1);
         const std::string after = fileBytes(m.disk);
