@@ -1,5 +1,7 @@
 #include "files/mounter/mount_system.h"
 
+#include "files/trusted_path.h"
+
 #include <fcntl.h>
 #include <fstream>
 #include <linux/cdrom.h>
@@ -44,13 +46,30 @@ class linux_mount_system : public mount_system {
 public:
     int mount(const std::string& source, const std::string& target, const std::string& type, unsigned long flags,
               const std::string& options) override {
-        int r = ::mount(source.empty() ? nullptr : source.c_str(), target.c_str(),
+        // The device is reached by the walk every disk is (files/trusted_path.h) and handed to the
+        // kernel as the descriptor's own name, so that the name cannot lead elsewhere meanwhile.
+        int held = -1;
+        std::string device = source;
+        if (!source.empty()) {
+            const trusted_object place(source);
+            held = place ? place.open(O_PATH) : -1;
+            if (held < 0) return place ? errno : place.error();
+            device = "/proc/self/fd/" + std::to_string(held);
+        }
+        int r = ::mount(device.empty() ? nullptr : device.c_str(), target.c_str(),
                         type.empty() ? nullptr : type.c_str(), flags, options.empty() ? nullptr : options.c_str());
-        return r == 0 ? 0 : errno;
+        const int error = errno;
+        if (held >= 0) ::close(held);
+        return r == 0 ? 0 : error;
     }
     int unmount(const std::string& target) override { return ::umount(target.c_str()) == 0 ? 0 : errno; }
     int open_device(const std::string& path) override {
-        return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const trusted_object place(path);
+        if (!place) {
+            errno = place.error();
+            return -1;
+        }
+        return place.open(O_RDONLY | O_NONBLOCK);
     }
     void close_device(int fd) override {
         if (fd >= 0) ::close(fd);
