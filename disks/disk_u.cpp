@@ -154,7 +154,7 @@ bool disk_u::openBlockDevice(const trusted_object& place) {
 int disk_u::reopen(int flags) const {
     const trusted_object place(devicePath());
     if (!place) {
-        errno = place.error() == ENOENT ? ESTALE : place.error();
+        errno = place.error();
         return -1;
     }
     const int fd = place.open(flags);

@@ -113,6 +113,9 @@ std::string trusted_input_look(const trusted_object& place, const std::string& p
                                int& error) {
     if (!place) {
         error = place.error();
+        // What the system said (nothing there, say) reads as any open's failure; a part refused
+        // by the rule is named with its reason.
+        if (error != EPERM) return "cannot open " + path + ": " + std::strerror(error);
         const std::string& reason = place.why();
         // The place's words name the part; the path given leads them when that part is another.
         return reason.compare(0, path.size() + 1, path + " ") == 0 ? reason : path + ": " + reason;

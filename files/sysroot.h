@@ -23,4 +23,4 @@ std::string sysroot_path(const std::string& path);
 // Why the tree WIPER_SYSROOT names is refused, in one line that names the part and why
 // ("WIPER_SYSROOT /tmp/t is refused: the folder /tmp/t belongs to another user (uid 1001)");
 // empty when it is taken or the variable is not set.
-const std::string& sysroot_refusal();
+std::string sysroot_refusal();
