@@ -15,6 +15,7 @@ import hashlib
 import os
 import secrets
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -232,6 +233,8 @@ def main():
     if why:
         print("SKIPPED: " + why)
         return 77
+    # A run stopped from outside (ctest's timeout) still removes the user it made.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit("stopped by signal %d" % number))
     her = Her()
     work = tempfile.mkdtemp(prefix="foreign-user-")
     try:
