@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -17,6 +18,7 @@
 
 #include "disks/kernel_version.h"
 #include "files/formatting.h"
+#include "files/trusted_path.h"
 
 namespace {
 
@@ -25,18 +27,10 @@ namespace {
 constexpr unsigned long SCSI_SEND_COMMAND = 1;
 constexpr uint32_t INQUIRY_ANSWER = 256;
 
-int open_retrying(const char* path, int flags) {
-    int fd;
-    do
-        fd = ::open(path, flags);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 // Whether we may open the entry for writing, asked without opening it so: the checks of an open for
 // writing (our rights with the effective ids, a read-only file system, an immutable file).
-bool may_write(const std::string& path) {
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+bool may_write(const trusted_object& place) {
+    return ::faccessat(place.folder().fd(), place.leaf().c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // The same device, or the same image file.
@@ -68,21 +62,25 @@ std::string held_elsewhere_text() {
 } // namespace
 
 disk_u* disk_u::open(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return nullptr;
+    // The entry is reached as every file root writes is (files/trusted_path.h): through folders
+    // and links nobody else controls, so that another user's link cannot lend root's wipe to a
+    // file or a disk of her choosing, nor point elsewhere between the look and the wipe.
+    const trusted_object place(path);
+    if (!place) {
+        if (place.error() != ENOENT && place.error() != ENOTDIR)
+            std::fprintf(stderr, "wiper: disk entry %s left out: %s\n", path.c_str(), place.why().c_str());
+        return nullptr;
+    }
+    const struct stat& st = place.status();
     std::unique_ptr<disk_u> disk(new disk_u);
     bool ok = false;
+    // What is opened is the object looked at (trusted_object::open), so that an image is never sent
+    // a device request.
     if (S_ISBLK(st.st_mode))
-        ok = disk->openBlockDevice(path);
+        ok = disk->openBlockDevice(place);
     else if (S_ISREG(st.st_mode))
-        ok = disk->openImage(path);
+        ok = disk->openImage(place);
     if (!ok) return nullptr;
-
-    // The entry may have changed between the look and the open: what was opened must be what was
-    // looked at, so that an image is never sent a device request.
-    struct stat opened;
-    if (::fstat(disk->read_fd_, &opened) != 0 || (opened.st_mode & S_IFMT) != (st.st_mode & S_IFMT))
-        return nullptr;
 
     disk->recomputeCylinders();
     disk->setDevicePath(path);
@@ -90,12 +88,12 @@ disk_u* disk_u::open(const std::string& path) {
     return disk.release();
 }
 
-bool disk_u::openImage(const std::string& path) {
+bool disk_u::openImage(const trusted_object& place) {
     image_ = true;
-    read_fd_ = open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+    read_fd_ = place.open(O_RDONLY);
     if (read_fd_ < 0) return false;
     fd_.store(read_fd_);
-    setWritable(may_write(path));
+    setWritable(may_write(place));
     struct stat st;
     if (::fstat(read_fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     uint64_t sectors = uint64_t(st.st_size) / 512; // a partial last sector is not part of the disk
@@ -104,9 +102,9 @@ bool disk_u::openImage(const std::string& path) {
     return true;
 }
 
-bool disk_u::openBlockDevice(const std::string& path) {
+bool disk_u::openBlockDevice(const trusted_object& place) {
     // O_NONBLOCK lets a drive without a medium be opened, so that it can be asked what it is.
-    read_fd_ = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    read_fd_ = place.open(O_RDONLY | O_NONBLOCK);
     if (read_fd_ < 0) return false;
     fd_.store(read_fd_);
     struct stat st;
@@ -114,7 +112,7 @@ bool disk_u::openBlockDevice(const std::string& path) {
 
     // The kernel lets a read-only device (write-protected, or attached read-only) be opened for
     // writing and then fails every write; such a disk is read-only from the start.
-    setWritable(may_write(path));
+    setWritable(may_write(place));
     int read_only = 0;
     if (writable() && ioctl(read_fd_, BLKROGET, &read_only) == 0 && read_only) setWritable(false);
 
@@ -151,6 +149,23 @@ bool disk_u::openBlockDevice(const std::string& path) {
         setName(std::string(reinterpret_cast<const char*>(identity.data() + 54), 40));
     }
     return true;
+}
+
+int disk_u::reopen(int flags) const {
+    const trusted_object place(devicePath());
+    if (!place) {
+        errno = place.error();
+        return -1;
+    }
+    const int fd = place.open(flags);
+    if (fd < 0) return -1;
+    struct stat found, opened;
+    if (::fstat(read_fd_, &found) != 0 || ::fstat(fd, &opened) != 0 || !same_object(found, opened)) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
 }
 
 bool disk_u::inquire() {
@@ -200,10 +215,11 @@ bool disk_u::prepareWrite() {
     if (!image_ && claim_fd_ < 0) {
         // O_EXCL on a block device claims it: the open fails with EBUSY while a file system is
         // mounted from the device or one of its partitions, or another program holds it so.
-        claim_fd_ = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
+        claim_fd_ = reopen(O_RDONLY | O_NONBLOCK | O_EXCL);
         if (claim_fd_ < 0) {
-            refusal_ = errno == EBUSY ? held_elsewhere_text()
-                                      : catalogue_utf8(TEXT_NOT_CLAIMED, std::strerror(errno));
+            refusal_ = errno == EBUSY    ? held_elsewhere_text()
+                       : errno == ESTALE ? catalogue_utf8(TEXT_ENTRY_CHANGED)
+                                         : catalogue_utf8(TEXT_NOT_CLAIMED, std::strerror(errno));
             return false;
         }
     }
@@ -216,17 +232,11 @@ bool disk_u::openForWritingLocked() {
     if (write_fd_ >= 0) return true;
     // Not O_SYNC: a wipe streams with direct transfers and flushes once per pass, which O_SYNC would
     // turn into a cache flush per block. Buffered writes are made synchronous in raw_io instead.
-    const int fd = open_retrying(devicePath().c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        refusal_ = catalogue_utf8(TEXT_NOT_OPENED, std::strerror(errno));
-        return false;
-    }
     // The entry may name something else by now: only what was looked at when the disk was found
     // may be written.
-    struct stat found, opened;
-    if (::fstat(read_fd_, &found) != 0 || ::fstat(fd, &opened) != 0 || !same_object(found, opened)) {
-        ::close(fd);
-        refusal_ = catalogue_utf8(TEXT_ENTRY_CHANGED);
+    const int fd = reopen(O_RDWR);
+    if (fd < 0) {
+        refusal_ = errno == ESTALE ? catalogue_utf8(TEXT_ENTRY_CHANGED) : catalogue_utf8(TEXT_NOT_OPENED, std::strerror(errno));
         return false;
     }
     if (direct_) {
@@ -284,7 +294,7 @@ void disk_u::endDirectTransfers() {
 bool disk_u::heldElsewhere() const {
     std::lock_guard<std::mutex> lock(write_lock_);
     if (image_ || claim_fd_ >= 0) return false;
-    int fd = open_retrying(devicePath().c_str(), O_RDONLY | O_NONBLOCK | O_EXCL | O_CLOEXEC);
+    int fd = reopen(O_RDONLY | O_NONBLOCK | O_EXCL);
     if (fd >= 0) {
         ::close(fd);
         return false;
@@ -386,14 +396,8 @@ int disk_u::directDescriptor(bool for_writing) {
     if (fd >= 0) return fd;
     // Written only once the disk was opened for writing (its claim and checks passed).
     if (for_writing && !write_open_.load()) return -1;
-    const int opened = open_retrying(devicePath().c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_DIRECT | O_CLOEXEC);
+    const int opened = reopen((for_writing ? O_RDWR : O_RDONLY) | O_DIRECT);
     if (opened < 0) return -1;
-    // Only what was looked at when the disk was found is read or written.
-    struct stat found, now;
-    if (::fstat(read_fd_, &found) != 0 || ::fstat(opened, &now) != 0 || !same_object(found, now)) {
-        ::close(opened);
-        return -1;
-    }
     fd = opened;
     return fd;
 }

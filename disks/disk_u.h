@@ -32,6 +32,8 @@
 
 #include "disks/disk.h"
 
+class trusted_object;
+
 class disk_u : public local_disk {
 public:
     // Opens and identifies the disk at path; null when there is no usable disk there (cannot be
@@ -87,8 +89,11 @@ public:
 
 private:
     disk_u() = default;
-    bool openBlockDevice(const std::string& path);
-    bool openImage(const std::string& path);
+    bool openBlockDevice(const trusted_object& place);
+    bool openImage(const trusted_object& place);
+    // The disk's entry opened again (flags as for open), walked as at discovery; -1 with errno set,
+    // ESTALE when it no longer leads to the disk found then (the same device, or the same image).
+    int reopen(int flags) const;
     // False when the device is a removable-medium device (no disk).
     bool inquire();
 

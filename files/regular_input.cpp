@@ -1,5 +1,7 @@
 #include "files/regular_input.h"
 
+#include "files/trusted_path.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -54,9 +56,10 @@ int open_regular_input(const std::string& path, uint64_t limit, std::string* why
     return -1;
 }
 
-bool read_regular_input(const std::string& path, uint64_t limit, std::string& text, std::string* why) {
-    const int fd = open_regular_input(path, limit, why);
-    if (fd < 0) return false;
+namespace {
+
+// Reads the rest of what fd gives, held to limit, and closes it.
+bool read_input_whole(int fd, const std::string& path, uint64_t limit, std::string& text, std::string* why) {
     text.clear();
     char buffer[1 << 16];
     for (;;) {
@@ -78,4 +81,81 @@ bool read_regular_input(const std::string& path, uint64_t limit, std::string& te
     }
     ::close(fd);
     return true;
+}
+
+} // namespace
+
+bool read_regular_input(const std::string& path, uint64_t limit, std::string& text, std::string* why) {
+    const int fd = open_regular_input(path, limit, why);
+    return fd >= 0 && read_input_whole(fd, path, limit, text, why);
+}
+
+namespace {
+
+// What open_trusted_input asks of the file's status: null when it may be read, else why not (in
+// the "it ..." form) with the errno to leave.
+const char* trusted_input_refusal(const struct stat& status, uint64_t limit, bool fifo, int& error) {
+    error = S_ISDIR(status.st_mode) ? EISDIR : S_ISREG(status.st_mode) ? EFBIG : EINVAL;
+    if (!(fifo && S_ISFIFO(status.st_mode)))
+        if (const char* refused = input_refusal(status, limit)) return refused;
+    error = EPERM;
+    if (!owned_by_us(status)) {
+        static thread_local std::string said;
+        said = "it belongs to another user (uid " + std::to_string(status.st_uid) + ")";
+        return said.c_str();
+    }
+    return status.st_mode & (S_IWGRP | S_IWOTH) ? "it may be written by others" : nullptr;
+}
+
+// The place of a trusted input and why it is refused there (empty when it is not), without opening
+// anything: a FIFO's writer waiting for its reader must not be let through by a look.
+std::string trusted_input_look(const trusted_object& place, const std::string& path, uint64_t limit, bool fifo,
+                               int& error) {
+    if (!place) {
+        error = place.error();
+        // What the system said (nothing there, say) reads as any open's failure; a part refused
+        // by the rule is named with its reason.
+        if (error != EPERM) return "cannot open " + path + ": " + std::strerror(error);
+        const std::string& reason = place.why();
+        // The place's words name the part; the path given leads them when that part is another.
+        return reason.compare(0, path.size() + 1, path + " ") == 0 ? reason : path + ": " + reason;
+    }
+    const char* refused = trusted_input_refusal(place.status(), limit, fifo, error);
+    return refused ? said_of(path, refused) : std::string();
+}
+
+} // namespace
+
+std::string trusted_input_problem(const std::string& path, uint64_t limit, bool fifo) {
+    int error = 0;
+    return trusted_input_look(trusted_object(path), path, limit, fifo, error);
+}
+
+int open_trusted_input(const std::string& path, uint64_t limit, bool fifo, std::string* why) {
+    auto refuse = [&](int error, const std::string& reason) {
+        if (why) *why = reason;
+        errno = error;
+        return -1;
+    };
+    const trusted_object place(path);
+    int error = 0;
+    // Judged before the open, so that a device is never opened (a tape would rewind), and again
+    // after it, on what was opened (a file grown in between).
+    const std::string refused = trusted_input_look(place, path, limit, fifo, error);
+    if (!refused.empty()) return refuse(error, refused);
+    const int fd = place.open(O_RDONLY | O_NONBLOCK | O_LARGEFILE);
+    if (fd < 0) {
+        error = errno;
+        return refuse(error, "cannot open " + path + ": " + std::strerror(error));
+    }
+    if (const char* again = keep_open_file_if(fd, [&](const struct stat& status, int& e) {
+            return trusted_input_refusal(status, limit, fifo, e);
+        }))
+        return refuse(errno, said_of(path, again));
+    return fd;
+}
+
+bool read_trusted_input(const std::string& path, uint64_t limit, std::string& text, std::string* why) {
+    const int fd = open_trusted_input(path, limit, false, why);
+    return fd >= 0 && read_input_whole(fd, path, limit, text, why);
 }

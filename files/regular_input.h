@@ -54,3 +54,22 @@ int open_regular_input(const std::string& path, uint64_t limit, std::string* why
 
 // The whole of the file at path, opened as above; false with the reason in why (when given).
 bool read_regular_input(const std::string& path, uint64_t limit, std::string& text, std::string* why = nullptr);
+
+// Input that steers what the program does (a script of keys and clicks, a test driver's script,
+// an algorithm file): whoever wrote it decides what root wipes. So it is taken only as the
+// program's own resources are: reached by the rule of files/trusted_path.h (every folder root's or
+// the user's and written by nobody else unless sticky, links only root's or the user's), the file
+// itself root's or the user's and written by nobody else, and a regular file within the limit; a
+// FIFO too when fifo is true (its reader then bounds what it takes). Opened without waiting and
+// kept only when it is the file judged; reads then wait as on any file. The descriptor, or -1 with
+// errno set and one phrase naming the path and the reason in why: "PATH belongs to another user
+// (uid 1001)", "PATH: the folder /pub belongs to another user (uid 1001)", "PATH is a device, not a
+// regular file".
+int open_trusted_input(const std::string& path, uint64_t limit, bool fifo, std::string* why = nullptr);
+
+// Why open_trusted_input would refuse the file at path, in its words, looked at without opening
+// anything (a FIFO's writer is not let through); empty when it would take it.
+std::string trusted_input_problem(const std::string& path, uint64_t limit, bool fifo);
+
+// The whole of such a file (no FIFO); false with the reason in why (when given).
+bool read_trusted_input(const std::string& path, uint64_t limit, std::string& text, std::string* why = nullptr);

@@ -314,3 +314,83 @@ int open_walked_input(const std::string& path, const input_judge& judge, std::st
     if (!refused) return fd;
     return refuse(errno, path + (std::strncmp(refused, "it ", 3) == 0 ? refused + 2 : std::string(": ") + refused));
 }
+
+bool owned_by_us(const struct stat& status) {
+    return ours(status);
+}
+
+bool same_file_object(const struct stat& a, const struct stat& b) {
+    return (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void trusted_object::fail(int error, std::string why) {
+    error_ = error ? error : EIO;
+    why_ = std::move(why);
+}
+
+trusted_object::trusted_object(const std::string& path) : folder_(std::string()) {
+    std::string at = path;
+    for (int links = 0;; ++links) {
+        std::string folder;
+        if (!split_file_path(at, folder, leaf_)) {
+            fail(EINVAL, at.empty() ? "no path was named" : at + ": no name of a file");
+            return;
+        }
+        folder_ = trusted_folder(folder);
+        if (!folder_) {
+            fail(folder_.error(), folder_.why());
+            return;
+        }
+        if (::fstatat(folder_.fd(), leaf_.c_str(), &status_, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = errno;
+            fail(error, at + ": " + std::strerror(error));
+            return;
+        }
+        if (!S_ISLNK(status_.st_mode)) {
+            if (folder_.shared() && !ours(status_)) {
+                fail(EPERM, at + " belongs to another user" + uid_text(status_) + ", in a folder others may write");
+                return;
+            }
+            if (folder_.shared() && !S_ISDIR(status_.st_mode) && status_.st_nlink > 1) {
+                fail(EPERM, at + " has other names, in a folder others may write");
+                return;
+            }
+            return;
+        }
+        if (!ours(status_)) {
+            fail(EPERM, at + " is a symbolic link that belongs to another user" + uid_text(status_));
+            return;
+        }
+        if (links >= MAX_LINKS) {
+            fail(ELOOP, at + ": " + std::strerror(ELOOP));
+            return;
+        }
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t length = ::readlinkat(folder_.fd(), leaf_.c_str(), target.data(), target.size());
+        if (length <= 0 || size_t(length) >= target.size()) {
+            fail(length < 0 ? errno : ENAMETOOLONG, at + ": the link cannot be read");
+            return;
+        }
+        const std::string to(target.data(), size_t(length));
+        at = to[0] == '/' ? to : joined(folder, to);
+    }
+}
+
+int trusted_object::open(int flags) const {
+    if (error_) {
+        errno = error_;
+        return -1;
+    }
+    int fd;
+    do
+        fd = ::openat(folder_.fd(), leaf_.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !same_file_object(opened, status_)) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}

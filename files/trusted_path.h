@@ -92,3 +92,43 @@ using input_judge = std::function<const char*(bool shared_folder, const struct s
 // path and the reason in why: "PATH: the folder ... belongs to another user", "PATH is a symbolic
 // link", "PATH is a FIFO, not a regular file", "cannot open PATH: No such file or directory".
 int open_walked_input(const std::string& path, const input_judge& judge, std::string* why = nullptr);
+
+// Where a path leads by the rule, for reading a file or a device as well as for writing one: the
+// folder its last part lies in, walked, and that part's name there. A link on the way, the last
+// part's own included, is followed only when it belongs to root or to the user (its target walked
+// again); what is found at the end is no link. In a folder others may make names in, what is found
+// must belong to root or to the user and have no other name (a hard link made there to a file of
+// root's would otherwise pass for root's own).
+class trusted_object {
+public:
+    explicit trusted_object(const std::string& path);
+
+    explicit operator bool() const { return error_ == 0; }
+    const trusted_folder& folder() const { return folder_; }
+    const std::string& leaf() const { return leaf_; }
+    // The object's status as found (not following a link).
+    const struct stat& status() const { return status_; }
+    // As trusted_folder's: the errno, and one English phrase naming the part and why.
+    int error() const { return error_; }
+    const std::string& why() const { return why_; }
+
+    // Opens the object (flags as for openat; O_NOFOLLOW, O_NOCTTY and O_CLOEXEC are added). What is
+    // opened must be the object found (the same device and inode): -1 with errno set otherwise
+    // (ESTALE when something else stands at the name by now).
+    int open(int flags) const;
+
+private:
+    void fail(int error, std::string why);
+
+    trusted_folder folder_;
+    std::string leaf_;
+    struct stat status_ {};
+    int error_ = 0;
+    std::string why_;
+};
+
+// Whether two statuses are of the same object: the same kind, and the same device and inode.
+bool same_file_object(const struct stat& a, const struct stat& b);
+
+// Whether the object belongs to root or to the user running the program.
+bool owned_by_us(const struct stat& status);

@@ -5,6 +5,8 @@
 #include "gr/mouse.h"
 #include "gr/quiet_thread.h"
 
+#include "files/regular_input.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -33,11 +35,16 @@ public:
 
     bool start(const char* path) {
         if (thread_.joinable()) return true;
-        source_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // Whoever wrote the script drives the program (to a wipe, say): it is taken only from
+        // root or the user, by a way nobody else controls, and only as a file or a FIFO.
+        std::string why;
+        source_ = open_trusted_input(path, INPUT_LIMIT_SCRIPT, true, &why);
         if (source_ < 0) {
-            std::fprintf(stderr, "GRAPHAPI: cannot open the input script %s\n", path);
+            std::fprintf(stderr, "GRAPHAPI: input script refused: %s\n", why.c_str());
             return false;
         }
+        path_ = path;
+        ::fcntl(source_, F_SETFL, ::fcntl(source_, F_GETFL) | O_NONBLOCK);
         if (pipe2(stop_, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(keys_, O_CLOEXEC) != 0 ||
             pipe2(mouse_, O_CLOEXEC) != 0) {
             close_all();
@@ -194,6 +201,7 @@ private:
         int line_number = 0;
         char buffer[512];
         bool open = true, heard = false, skipping = false;
+        uint64_t taken = 0;
         struct stat info {};
         const bool fifo = fstat(source_, &info) == 0 && S_ISFIFO(info.st_mode);
         while (open) {
@@ -207,6 +215,13 @@ private:
             }
             heard = heard || n > 0;
             if (n <= 0) open = false;
+            // A FIFO (or a file that keeps growing) may give bytes without end: past the size no
+            // real script has, the rest is not read.
+            if (n > 0 && (taken += uint64_t(n)) > INPUT_LIMIT_SCRIPT) {
+                std::fprintf(stderr, "GRAPHAPI: input script %s goes on past %llu MiB and is read no further\n",
+                             path_.c_str(), (unsigned long long)(INPUT_LIMIT_SCRIPT >> 20));
+                break;
+            }
             if (n > 0) pending.append(buffer, std::size_t(n));
             for (;;) {
                 std::size_t at = pending.find('\n');
@@ -246,6 +261,7 @@ private:
     std::atomic<uint64_t> idle_asked_{0}, idle_reached_{0};
     std::atomic<uint64_t> mouse_bytes_{0};
     int source_ = -1;
+    std::string path_;
     int stop_[2] = {-1, -1};
     int keys_[2] = {-1, -1};
     int mouse_[2] = {-1, -1};

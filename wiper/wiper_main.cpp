@@ -8,7 +8,9 @@
 #include "files/catalogue.h"
 #include "files/file_object.h"
 #include "files/icu_data.h"
+#include "files/regular_input.h"
 #include "files/resource.h"
+#include "files/sysroot.h"
 #include "gr/display.h"
 #include "gr/font.h"
 #include "gr/keyboard_file.h"
@@ -105,6 +107,22 @@ void checkKeyboardOrExit() {
     std::exit(1);
 }
 
+// What the program is pointed at from outside: the machine's tree (WIPER_SYSROOT) and the script of
+// keys and clicks (WIPER_INPUT) decide what root wipes, so one that another user controls, or an
+// input that is no script (a device, a folder, a giant), stops the program at once with one line.
+void checkEnvironmentOrExit() {
+    if (!sysroot_refusal().empty()) {
+        std::fprintf(stderr, "wiper: %s\n", sysroot_refusal().c_str());
+        std::exit(1);
+    }
+    const char* input = std::getenv("WIPER_INPUT");
+    if (!input || !*input) return;
+    const std::string why = trusted_input_problem(input, INPUT_LIMIT_SCRIPT, true);
+    if (why.empty()) return;
+    std::fprintf(stderr, "wiper: input script refused: %s\n", why.c_str());
+    std::exit(1);
+}
+
 } // namespace
 
 int runWiper(int argc, char** argv, WiperLoop loop) {
@@ -128,6 +146,7 @@ int runWiper(int argc, char** argv, WiperLoop loop) {
     }
     loadFontOrExit();
     checkKeyboardOrExit();
+    checkEnvironmentOrExit();
 
     WiperApplication app(fxqtext(1124), fxqtext(45));
     da_register_file_systems();

@@ -17,8 +17,18 @@
 #include "files/mounter/kernel_partitions.h"
 #include "files/mounter/mounter_state.h"
 #include "files/sysroot.h"
+#include "files/trusted_path.h"
 
 namespace {
+
+// A helper program the mounter runs as root (the network's pump and qsamba): only one of root's or
+// the user's that nobody else may change, reached by a way nobody else controls.
+bool trusted_program(const std::string& path) {
+    const trusted_object place(path);
+    return place && S_ISREG(place.status().st_mode) && owned_by_us(place.status()) &&
+           !(place.status().st_mode & (S_IWGRP | S_IWOTH)) &&
+           faccessat(place.folder().fd(), place.leaf().c_str(), X_OK, AT_EACCESS) == 0;
+}
 
 std::string resolved(const std::string& path) {
     char buffer[PATH_MAX];
@@ -36,14 +46,19 @@ std::string devfs_form(const std::string& path) {
 
 // The first of the two device-tree forms of a path that the process may read.
 std::string readable_device(const std::string& path) {
-    for (const std::string& p : {sysroot_path(path), sysroot_path(devfs_form(path))})
-        if (access(p.c_str(), R_OK) == 0) return p;
+    // Reached as every disk is (files/trusted_path.h): a device of the tree that another user's
+    // link or folder leads to is none of ours.
+    for (const std::string& p : {sysroot_path(path), sysroot_path(devfs_form(path))}) {
+        const trusted_object place(p);
+        if (place && faccessat(place.folder().fd(), place.leaf().c_str(), R_OK, AT_EACCESS) == 0) return p;
+    }
     return {};
 }
 
 // The start sector of a device-tree partition, asked of the device itself.
 std::optional<uint64_t> geometry_start(const std::string& device) {
-    int fd = open(device.c_str(), O_RDONLY | O_CLOEXEC);
+    const trusted_object place(device);
+    const int fd = place ? place.open(O_RDONLY) : -1;
     if (fd < 0) return std::nullopt;
     hd_geometry geometry{};
     int r = ioctl(fd, HDIO_GETGEO, &geometry);
@@ -219,7 +234,7 @@ void scan_drives() {
     removable_drives(devices);
     for (const auto& [letter, record] : m.drives) make_directory(mount_point(letter));
     const std::string pump = sysroot_path("/bin/pump"), qsamba = sysroot_path("/bin/qsamba");
-    if (access(pump.c_str(), X_OK) == 0 && access(qsamba.c_str(), X_OK) == 0 &&
+    if (trusted_program(pump) && trusted_program(qsamba) &&
         make_directory(mount_root_path() + "/net"))
         m.network = true;
     da_execute(DA_POP, DA_PUSH_MARKER);

@@ -52,15 +52,32 @@ public:
         const trusted_folder point(target);
         if (!point) return point.error();
         const std::string walked = "/proc/self/fd/" + std::to_string(point.fd());
-        int r = ::mount(source.empty() ? nullptr : source.c_str(), walked.c_str(),
+        // The device is reached by the walk every disk is and handed to the kernel as the
+        // descriptor's own name too, so that neither name can lead elsewhere meanwhile.
+        int held = -1;
+        std::string device = source;
+        if (!source.empty()) {
+            const trusted_object place(source);
+            held = place ? place.open(O_PATH) : -1;
+            if (held < 0) return place ? errno : place.error();
+            device = "/proc/self/fd/" + std::to_string(held);
+        }
+        int r = ::mount(device.empty() ? nullptr : device.c_str(), walked.c_str(),
                         type.empty() ? nullptr : type.c_str(), flags, options.empty() ? nullptr : options.c_str());
-        return r == 0 ? 0 : errno;
+        const int error = errno;
+        if (held >= 0) ::close(held);
+        return r == 0 ? 0 : error;
     }
     int unmount(const std::string& target) override {
         return ::umount2(target.c_str(), UMOUNT_NOFOLLOW) == 0 ? 0 : errno;
     }
     int open_device(const std::string& path) override {
-        return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const trusted_object place(path);
+        if (!place) {
+            errno = place.error();
+            return -1;
+        }
+        return place.open(O_RDONLY | O_NONBLOCK);
     }
     void close_device(int fd) override {
         if (fd >= 0) ::close(fd);

@@ -63,9 +63,14 @@
 // any other wrong command line (an unknown option, an operand too many, an option given twice or
 // without its value); --help prints the usage and exits 0.
 //
-// The device tree is read under WIPER_SYSROOT, as the program reads it.
+// The device tree is read under WIPER_SYSROOT, as the program reads it. A tree the program refuses
+// (a folder or link of another user's on the way: files/sysroot.h) is said in one line before any
+// command reads a disk, and the driver exits 2; a script or an algorithm file is read only as the
+// program reads its input (files/regular_input.h: root's or the user's, by a way nobody else
+// controls), or refused in one line as a file that cannot be read.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -101,6 +106,7 @@
 #include "disks/holder.h"
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
+#include "files/sysroot.h"
 #include "tests/support/driver_args.h"
 #include "tests/support/driver_command_line.h"
 
@@ -110,6 +116,10 @@ namespace {
 // as the program loads them; without the catalogue (a build without its resource archive) the words
 // say their numbers, which a test then sees.
 void load_words() {
+    if (!sysroot_refusal().empty()) {
+        std::fprintf(stderr, "da-driver: %s\n", sysroot_refusal().c_str());
+        std::exit(2);
+    }
     load_message_catalogue();
     init_number_formats();
 }

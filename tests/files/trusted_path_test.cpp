@@ -269,4 +269,107 @@ TEST(RegularInput, AFifoAFolderADeviceOrAGiantIsRefusedAtOnceWithItsReason) {
     }
 }
 
+
+// What is read as input that steers the program (a script, a disk of WIPER_SYSROOT's tree) goes the
+// ways a file is written: through another user's link or folder it is never reached, and the
+// refusal names the part; root's own ways lead to the file.
+TEST(TrustedObject, InputIsReachedOnlyByRootsOwnWays) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    planted_paths paths(ground);
+    SKIP_UNLESS_PLANTED(paths);
+    // Every way leads to a file of root's: the planted ones to the victim folder's.
+    write_file(paths.victim() + "/script", "key 2\n");
+    for (const planted_paths::way& way : paths.ways("script")) {
+        SCOPED_TRACE(way.what);
+        if (!way.lands.empty()) write_file(way.lands, "key 2\n");
+        const trusted_object place(way.path);
+        std::string why;
+        const int fd = open_trusted_input(way.path, INPUT_LIMIT_SCRIPT, false, &why);
+        if (fd >= 0) ::close(fd);
+        EXPECT_EQ(bool(place), !way.lands.empty()) << place.why();
+        EXPECT_EQ(fd >= 0, !way.lands.empty()) << why;
+        if (way.lands.empty()) {
+            EXPECT_EQ(place.error(), EPERM);
+            EXPECT_NE(place.why().find(way.said), std::string::npos) << place.why();
+            EXPECT_EQ(why.rfind(way.path + ": ", 0), 0u) << why;
+            EXPECT_NE(why.find(way.said), std::string::npos) << why;
+            EXPECT_EQ(trusted_input_problem(way.path, INPUT_LIMIT_SCRIPT, true), why);
+        } else {
+            struct stat there {};
+            ASSERT_EQ(stat(way.lands.c_str(), &there), 0);
+            EXPECT_TRUE(same_file_object(place.status(), there));
+            unlink(way.lands.c_str());
+        }
+    }
+}
+
+// At the input's own name: only root's or the user's file that nobody else may write, a FIFO only
+// where the reader takes one, and another user's link never; each refused in one phrase.
+TEST(TrustedObject, AnInputFileIsRootsOrTheUsersAndWrittenByNobodyElse) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    const std::string shared = ground.shared(), safe = ground.safe();
+    ASSERT_EQ(run_command(as_nobody("cd " + shell_quote(shared) +
+                                    " && echo 'key 2' > theirs && ln -s ../safe/own their-link")),
+              0);
+    ASSERT_EQ(run_command("cd " + shell_quote(safe) +
+                          " && echo 'key 2' > own && echo 'key 2' > given && chown 65534 given"
+                          " && echo 'key 2' > open && chmod 666 open && mkfifo -m 600 fifo && ln -s own own-link"
+                          " && ln own " + shell_quote(shared + "/hard") + " && mkdir -m 700 folder"),
+              0);
+    const std::string uid = " (uid 65534)";
+    const struct {
+        std::string path;
+        bool fifo;       // the reader takes a FIFO
+        std::string why; // after the path; empty when taken
+    } cases[] = {
+        {safe + "/own", false, ""},
+        {safe + "/own-link", false, ""},
+        {safe + "/fifo", true, ""},
+        {safe + "/fifo", false, " is a FIFO, not a regular file"},
+        {safe + "/folder", true, " is a folder, not a regular file"},
+        {"/dev/zero", true, " is a device, not a regular file"},
+        {safe + "/given", false, " belongs to another user" + uid},
+        {safe + "/open", false, " may be written by others"},
+        {shared + "/theirs", false, " belongs to another user" + uid + ", in a folder others may write"},
+        {shared + "/their-link", false, " is a symbolic link that belongs to another user" + uid},
+        {shared + "/hard", false, " has other names, in a folder others may write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + (c.fifo ? " (FIFO taken)" : ""));
+        std::string why;
+        const int fd = open_trusted_input(c.path, INPUT_LIMIT_SCRIPT, c.fifo, &why);
+        if (fd >= 0) ::close(fd);
+        EXPECT_EQ(fd >= 0, c.why.empty()) << why;
+        if (!c.why.empty()) {
+            EXPECT_EQ(why, c.path + c.why);
+        }
+        EXPECT_EQ(trusted_input_problem(c.path, INPUT_LIMIT_SCRIPT, c.fifo), c.why.empty() ? "" : c.path + c.why);
+    }
+}
+
+// The user nobody swaps a folder of the way for a link to root's folder while root looks for its
+// input there again and again: root's file is never reached, whichever the way is at the moment.
+TEST(TrustedObject, AFolderSwappedForALinkNeverLeadsToRootsFile) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    planted_paths paths(ground);
+    SKIP_UNLESS_PLANTED(paths);
+    write_file(paths.victim() + "/disk", std::string(4096, 'v'));
+    race_swapper race(ground);
+    if (!race.why_not().empty()) GTEST_SKIP() << race.why_not();
+    int reached = 0;
+    for (int round = 0; round < 10 * race_rounds(); ++round) {
+        const trusted_object place(race.path("disk"));
+        const int fd = place ? place.open(O_RDONLY) : open_trusted_input(race.path("disk"), INPUT_LIMIT_SCRIPT, true);
+        if (fd >= 0) {
+            ++reached;
+            ::close(fd);
+        }
+    }
+    EXPECT_GT(race.stop(), 0) << "the way was swapped";
+    EXPECT_EQ(reached, 0);
+}
+
 } // namespace

@@ -41,8 +41,10 @@ inline std::string driver_input_problem(const std::string& path, uint64_t limit 
 }
 
 // The whole of the file at path in text; false with the reason in why. The open never waits (a
-// FIFO is refused, not read), and the size is checked before the first byte.
+// FIFO is refused, not read), and the size is checked before the first byte. A script or an
+// algorithm file decides what a driver does, root's disks included: it is read only as
+// open_trusted_input takes it (root's or the user's, by a way nobody else controls).
 inline bool driver_read_file(const std::string& path, std::string& text, std::string& why,
                              uint64_t limit = INPUT_LIMIT_SCRIPT) {
-    return read_regular_input(path, limit, text, &why);
+    return read_trusted_input(path, limit, text, &why);
 }

@@ -13,7 +13,7 @@ import subprocess
 import time
 
 
-def _run_user_tool(words):
+def run_user_tool(words):
     """useradd and userdel lock the user database, which a test beside this one may hold a moment:
     a "cannot lock" answer is tried again rather than taken as the machine's no."""
     for _ in range(200):
@@ -38,7 +38,7 @@ class SecondUser:
             self.why_not = "needs useradd, userdel and setpriv to act as a second user"
             return self
         name = "wtest%dp" % os.getpid()
-        done = _run_user_tool(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--user-group", name])
+        done = run_user_tool(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--user-group", name])
         if done.returncode != 0:
             self.why_not = "a second user cannot be made here: " + (done.stderr.strip() or "useradd failed")
             return self
@@ -49,7 +49,7 @@ class SecondUser:
 
     def __exit__(self, *exception):
         if self.name:
-            _run_user_tool(["userdel", self.name])
+            run_user_tool(["userdel", self.name])
         return False
 
     def run(self, command, cwd):

@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""Root beside another user, made for the test (a throwaway account, removed at the end): her device
+tree given as WIPER_SYSROOT, her link or folder inside root's tree, her input scripts. Nothing of
+hers decides what root reads or wipes: each case is refused at once with one line that names the
+part and why, root's file under her link keeps its bytes, and root's own tree, script and disk
+still serve. Then she re-points her link between her own file and root's while root wipes again
+and again: no wipe ever goes through.
+
+    foreign_user_test.py SOURCE_DIR BUILD_DIR
+
+Skipped with the reason where a user cannot be made (not root, no useradd or setpriv).
+"""
+
+import hashlib
+import os
+import secrets
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from second_user import run_user_tool  # noqa: E402
+
+SOURCE, BUILD = (os.path.abspath(a) for a in sys.argv[1:3])
+BIN = os.path.join(BUILD, "bin")
+MAKE_SYSROOT = os.path.join(SOURCE, "tests", "disks", "make_sysroot.py")
+ALGORITHMS = os.path.join(SOURCE, "resources", "algoritm.ini")
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAILED: " + message)
+
+
+def why_no_user():
+    if os.geteuid() != 0:
+        return "needs root to make a user"
+    for tool in ("useradd", "userdel", "setpriv"):
+        if not shutil.which(tool):
+            return "needs %s to act as another user" % tool
+    return None
+
+
+class Her:
+    """The other user: made with a name nobody has, removed with everything of hers at the end."""
+
+    def __init__(self):
+        self.name = "wtf" + secrets.token_hex(6)
+        made = run_user_tool(["useradd", "--no-create-home", "--user-group", "--shell", "/bin/sh", self.name])
+        if made.returncode != 0:
+            raise subprocess.CalledProcessError(made.returncode, made.args, made.stdout, made.stderr)
+        out = subprocess.run(["id", "-u", self.name], check=True, capture_output=True, text=True).stdout
+        self.uid = int(out)
+        self.gid = int(subprocess.run(["id", "-g", self.name], check=True, capture_output=True,
+                                      text=True).stdout)
+
+    def command(self, argv):
+        return ["setpriv", "--reuid=%d" % self.uid, "--regid=%d" % self.gid, "--clear-groups", "--"] + argv
+
+    def run(self, shell, cwd):
+        subprocess.run(self.command(["sh", "-c", shell]), cwd=cwd, check=True)
+
+    def remove(self):
+        run_user_tool(["userdel", self.name])
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def image(path, byte):
+    with open(path, "wb") as f:
+        f.write(bytes([byte]) * (1 << 20))
+
+
+def run(argv, env=None, cwd=None):
+    """(exit status, stdout, stderr); a run past the guard's minute is said as a failure."""
+    try:
+        done = subprocess.run(argv, env=env, cwd=cwd, capture_output=True, text=True, timeout=60,
+                              stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        return None, "", "still running after a minute"
+    return done.returncode, done.stdout, done.stderr
+
+
+def driver(tree, *arguments):
+    env = dict(os.environ, WIPER_SYSROOT=tree)
+    return run([os.path.join(BIN, "da-driver")] + list(arguments), env=env)
+
+
+def wipe(tree):
+    return driver(tree, "wipe", "--disk", "1", "--algorithms", ALGORITHMS, "--algorithm", "1")
+
+
+def one_line(said, line, what):
+    check(said == line + "\n", "%s: not the one line %r but %r" % (what, line, said[-400:]))
+
+
+def trees(her, work, shared, safe, victim):
+    uid = " (uid %d)" % her.uid
+    her_tree = os.path.join(shared, "her-tree")
+    her.run("python3 %s %s plain:%s" % (MAKE_SYSROOT, her_tree, victim), work)
+    # Her link to root's file, and root's copy of it in her folder, both in trees of root's own.
+    her.run("ln -s %s her-link && mkdir -m 755 her-folder" % victim, shared)
+    shutil.copy(victim, os.path.join(shared, "her-folder", "root.img"))
+    through_link, through_folder = os.path.join(safe, "tree-link"), os.path.join(safe, "tree-folder")
+    subprocess.run(["python3", MAKE_SYSROOT, through_link, "plain:" + os.path.join(shared, "her-link")], check=True)
+    subprocess.run(["python3", MAKE_SYSROOT, through_folder, "plain:" + os.path.join(shared, "her-folder", "root.img")],
+                   check=True)
+    entry = lambda tree: os.path.join(tree, "devfs", "discs", "disc0", "disc")
+    return [
+        # (what, tree, the one line of the listing's refusal, the wipe's status and line)
+        ("her own tree", her_tree, 2,
+         "da-driver: WIPER_SYSROOT %s is refused: the folder %s belongs to another user%s" % (her_tree, her_tree, uid)),
+        ("root's tree, the disk her link to root's file", through_link, 0,
+         "wiper: disk entry %s left out: %s is a symbolic link that belongs to another user%s"
+         % (entry(through_link), os.path.join(shared, "her-link"), uid)),
+        ("root's tree, the disk root's file in her folder", through_folder, 0,
+         "wiper: disk entry %s left out: the folder %s belongs to another user%s"
+         % (entry(through_folder), os.path.join(shared, "her-folder"), uid)),
+    ]
+
+
+def sysroot_cases(her, work, shared, safe):
+    victim = os.path.join(safe, "victim.img")
+    image(victim, 0x5A)
+    before = digest(victim)
+    for what, tree, status, line in trees(her, work, shared, safe, victim):
+        code, out, said = driver(tree, "list")
+        check(code == status, "list, %s: exit status %s, not %d" % (what, code, status))
+        check(out == "", "list, %s: a disk was listed: %r" % (what, out))
+        one_line(said, line, "list, " + what)
+        code, out, said = wipe(tree)
+        check(code == (2 if status == 2 else 64), "wipe, %s: exit status %s" % (what, code))
+        check('"result"' not in out, "wipe, %s: a wipe ran: %r" % (what, out[-300:]))
+        check(said.startswith(line + "\n"), "wipe, %s: not refused with %r: %r" % (what, line, said[-300:]))
+        if status == 2:
+            code, _, said = run([os.path.join(BIN, "wiper")], env=dict(os.environ, WIPER_SYSROOT=tree,
+                                                                        WIPER_DISPLAY="memory:640x480x8"), cwd=work)
+            check(code == 1, "the wiper on %s: exit status %s, not 1" % (what, code))
+            one_line(said, line.replace("da-driver: ", "wiper: "), "the wiper on " + what)
+        check(digest(victim) == before, "%s: root's file was written" % what)
+    # Root's own tree of root's own file still serves, and is wiped.
+    own = os.path.join(safe, "own.img")
+    image(own, 0x5A)
+    tree = os.path.join(safe, "tree-own")
+    subprocess.run(["python3", MAKE_SYSROOT, tree, "plain:" + own], check=True)
+    code, out, said = driver(tree, "list")
+    check(code == 0 and '"path":"%s"' % os.path.join(tree, "devfs", "discs", "disc0", "disc") in out and said == "",
+          "root's own tree is not listed: %s %r %r" % (code, out, said))
+    code, out, said = wipe(tree)
+    check(code == 0 and digest(own) == hashlib.sha256(bytes(1 << 20)).hexdigest(),
+          "root's own disk is not wiped: %s %r" % (code, said[-300:]))
+    check(digest(victim) == before, "root's file was written")
+
+
+def race_case(her, shared, safe):
+    """She re-points her link between her own file and root's while root wipes through a tree of
+    root's whose disk is that link: every wipe is refused, and neither file changes."""
+    victim = os.path.join(safe, "raced.img")
+    image(victim, 0x5A)
+    hers = os.path.join(shared, "her-own.img")
+    her.run("python3 -c 'import sys; open(sys.argv[1], \"wb\").write(bytes([0x33]) * (1 << 20))' " + hers, shared)
+    before, hers_before = digest(victim), digest(hers)
+    tree = os.path.join(safe, "tree-race")
+    subprocess.run(["python3", MAKE_SYSROOT, tree, "plain:" + os.path.join(shared, "swapped")], check=True)
+    swapper = (
+        "import os, sys\n"
+        "targets = [sys.argv[1], sys.argv[2]]\n"
+        "os.symlink(targets[0], 'swapped')\n"
+        "print('ready', flush=True)\n"
+        "n = 0\n"
+        "while n < 1000000 and not os.path.exists('swap-stop'):\n"
+        "    os.symlink(targets[n % 2], 'swapping')\n"
+        "    os.rename('swapping', 'swapped')\n"
+        "    n += 1\n"
+        "print(n, flush=True)\n")
+    process = subprocess.Popen(her.command(["python3", "-c", swapper, hers, victim]), cwd=shared,
+                               stdout=subprocess.PIPE, text=True)
+    try:
+        check(process.stdout.readline().strip() == "ready", "the swapper did not start")
+        rounds = 10 if os.environ.get("CI") else 40
+        for _ in range(rounds):
+            code, out, _ = wipe(tree)
+            check(code == 64 and '"result"' not in out, "a wipe through her re-pointed link ran: %s" % code)
+    finally:
+        her.run("touch swap-stop", shared)
+        swaps = process.stdout.readline().strip()
+        process.wait()
+    check(swaps.isdigit() and int(swaps) > 0, "the link was not re-pointed: %r" % swaps)
+    check(digest(victim) == before, "root's file was written through her link")
+    check(digest(hers) == hers_before, "her file was written through her link")
+
+
+def script_cases(her, work, shared, safe):
+    uid = " (uid %d)" % her.uid
+    her.run("echo '# hers' > her.script", shared)
+    her_script = os.path.join(shared, "her.script")
+    in_her_folder = os.path.join(shared, "her-folder", "root.script")
+    with open(in_her_folder, "w") as f:
+        f.write("# root's, in her folder\n")
+    own = os.path.join(safe, "own.script")
+    with open(own, "w") as f:
+        f.write("# root's own\n")
+    giant = os.path.join(safe, "giant.script")
+    with open(giant, "wb") as f:
+        f.truncate(2 << 30)
+    scripts = [
+        (her_script, "%s belongs to another user%s, in a folder others may write" % (her_script, uid)),
+        (in_her_folder, "%s: the folder %s belongs to another user%s" % (in_her_folder, os.path.dirname(in_her_folder), uid)),
+        ("/dev/zero", "/dev/zero is a device, not a regular file"),
+        (safe, "%s is a folder, not a regular file" % safe),
+        (giant, "%s is larger than 64 MiB, far more than any such file holds" % giant),
+    ]
+    machine = os.path.join(safe, "tree-own")
+    env = dict(os.environ, WIPER_SYSROOT=machine, WIPER_DISPLAY="memory:640x480x8")
+    drivers = [("da-driver", ["run"]), ("gr-driver", ["play"]), ("tk-driver", ["run"])]
+    for path, why in scripts:
+        for program, arguments in drivers:
+            code, _, said = run([os.path.join(BIN, program)] + arguments + [path], env=env)
+            check(code == 2, "%s with %s: exit status %s, not 2" % (program, path, code))
+            one_line(said, "%s: %s" % (program, why), "%s %s" % (program, path))
+        code, _, said = run([os.path.join(BIN, "wiper")], env=dict(env, WIPER_INPUT=path), cwd=work)
+        check(code == 1, "the wiper with WIPER_INPUT=%s: exit status %s, not 1" % (path, code))
+        one_line(said, "wiper: input script refused: " + why, "the wiper with WIPER_INPUT=" + path)
+    code, _, said = run([os.path.join(BIN, "da-driver"), "run", own], env=env)
+    check(code == 0 and said == "", "root's own script is not run: %s %r" % (code, said))
+
+
+def main():
+    why = why_no_user()
+    if why:
+        print("SKIPPED: " + why)
+        return 77
+    # A run stopped from outside (ctest's timeout) still removes the user it made.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit("stopped by signal %d" % number))
+    her = Her()
+    work = tempfile.mkdtemp(prefix="foreign-user-")
+    try:
+        os.chmod(work, 0o755)
+        shared, safe = os.path.join(work, "shared"), os.path.join(work, "safe")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        os.mkdir(safe, 0o755)
+        sysroot_cases(her, work, shared, safe)
+        script_cases(her, work, shared, safe)
+        race_case(her, shared, safe)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        her.remove()
+    print("%d failures" % len(failures) if failures else "nothing of the other user's steered root")
+    return 1 if failures else 0
+
+
+sys.exit(main())
