@@ -251,8 +251,15 @@ void da_commit() {
     else revertTables();
     // The model is read back from the disks, so that every view after the run shows what they now
     // hold: what a failure left undone, and what a wipe took beside the tables (a volume beside a
-    // partition table, whose sectors are now free) that no planned step described.
-    readTables(static_cast<da_computer*>(nullptr));
+    // partition table, whose sectors are now free) that no planned step described. After a run that
+    // went to its end the user has answered for every sector it could not read: reading them again
+    // to show the disks asks nothing more.
+    if (kept == 0) {
+        quiet_reads only_looking;
+        readTables(static_cast<da_computer*>(nullptr));
+    } else {
+        readTables(static_cast<da_computer*>(nullptr));
+    }
     saveLetterMasks();
     saveMadeIdCounter();
     // What the run wrote may have changed any file system: earlier analyses no longer hold.

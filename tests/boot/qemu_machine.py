@@ -154,7 +154,10 @@ class Machine:
         while True:
             log = self.log()
             found = log.find(text, self.read_at)
-            if found >= 0:
+            # The serial line comes in pieces on a busy machine: a line that holds the text but has
+            # not ended yet is waited for whole, or the caller would get half of it (and the next
+            # wait its other half).
+            if found >= 0 and (not including or "\n" in log[found:] or self.process.poll() is not None):
                 start = log.rfind("\n", 0, found) + 1
                 after = log.find("\n", found) + 1 if "\n" in log[found:] else len(log)
                 lines = log[self.read_at:after if including else start].splitlines()

@@ -71,7 +71,7 @@ TEST_F(calling_rules, last_error_is_cleared_by_every_call_but_its_own_query) {
 TEST_F(calling_rules, every_code_of_the_table_is_recognised_and_none_succeeds_silently_without_objects) {
     size_t count = 0;
     const da_code_info* table = da_code_table(count);
-    ASSERT_EQ(count, 216u);
+    ASSERT_EQ(count, 218u);
     for (size_t i = 0; i < count; ++i) {
         EXPECT_EQ(da_code(table[i].code), &table[i]);
         EXPECT_EQ(da_code_by_name(table[i].name), &table[i]);

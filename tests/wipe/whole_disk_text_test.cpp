@@ -89,8 +89,7 @@ const whole_disk_case whole_disk_cases[] = {
     {"btrfs without a table", "mkfs.btrfs", "mkfs.btrfs -q -M -L btrdata @IMAGE@", 120, "",
      {"Step 1 of 2: Destroy the Btrfs volume “btrdata” (120 MB), which fills disk 1 without a partition table"},
      {"Clear the partition table", "devices"}},
-    // An LVM label is a physical volume's, not a RAID set's; beside a table written after it, libblkid
-    // names only the table, and so does the summary.
+    // An LVM label is a physical volume's, not a RAID set's.
     {"an LVM physical volume without a table", "", "@WRITER@ @IMAGE@ lvm", 8, "",
      {"Step 1 of 2: Destroy the LVM physical volume (8 MB), which fills disk 1 without a partition table"},
      {"LVM2_member", "RAID", "volume volume"}},
@@ -99,10 +98,14 @@ const whole_disk_case whole_disk_cases[] = {
      {"Unknown", "(,", "LVM2_member"}},
     {"a FAT volume without a table chosen by a sector", "mkfs.fat", "mkfs.fat -F 12 -n STICK @IMAGE@", 4, " --at 100",
      {"Wipe the area of disk 1 held by the FAT12 volume “STICK” (4 MB)"}, {"Unknown", "(,"}},
-    {"a stale LVM label beside an MBR", "sfdisk",
+    // Beside a table written after it, libblkid's verdict names only the table, but its full probe
+    // finds the label, and the volume's header gives its size: the whole disk, partitions and all.
+    {"an LVM label beside an MBR whose partitions lie inside the volume", "sfdisk",
      "@WRITER@ @IMAGE@ lvm && printf 'label: dos\\nsize=4096\\nsize=4096\\nsize=4096\\n' | sfdisk -q --wipe never @IMAGE@",
-     8, "", {"Step 1 of 2: Clear the partition table on disk 1, destroying its 3 partitions: "},
-     {"LVM", "RAID", "only the whole disk"}},
+     8, "",
+     {"Step 1 of 2: Destroy the LVM physical volume (8 MB), which was made on the whole of disk 1, and with it the "
+      "partition table in the disk’s first sector and the 3 partitions that lie inside the volume: partition 1 ("},
+     {"RAID", "only the whole disk", "Clear the partition table"}},
     {"a swap partition's label beside a FAT one's", "sfdisk mkfs.fat mkswap",
      "printf 'label: dos\\nstart=2048,size=6144,type=6\\nstart=8192,size=4096,type=82\\n' | sfdisk -q @IMAGE@ && "
      "mkfs.fat -n VOLONE --offset 2048 @IMAGE@ 3072 && "

@@ -665,17 +665,17 @@ std::string first_area_name(const std::string& words) {
 
 // A stop in each step that follows the wipes, placed by a run of the same disk to its end that
 // counts the progress lines before the step: in the format of the FAT16 partition (held at the
-// format's first progress line), and just before the erase of a LUKS volume's signature beside the
+// format's first progress line), and just before the erase of an XFS volume's signature beside the
 // table (held at the wipe's last one). The words and the JSON say which step began and which never
 // ran, and that the format stopped part way left no file system, as blkid -p finds the bytes: none
-// in the partition, the LUKS volume still there.
+// in the partition, the XFS volume's magic still there.
 TEST(wipe_stop_words, a_stop_in_the_steps_after_the_wipes_says_which_began_and_what_they_left) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("blkid");
     for (const bool format : {true, false}) {
         SCOPED_TRACE(format ? "the format" : "the signature erase");
-        if (!format && !have_tool("cryptsetup")) {
-            std::cout << "skipped: the signature erase needs cryptsetup\n";
+        if (!format && !have_tool("mkfs.xfs")) {
+            std::cout << "skipped: the signature erase needs mkfs.xfs\n";
             continue;
         }
         if (format && !have_tool("mkfs.fat")) {
@@ -687,14 +687,16 @@ TEST(wipe_stop_words, a_stop_in_the_steps_after_the_wipes_says_which_began_and_w
         if (format) {
             ASSERT_TRUE(make_stop_disk(image));
         } else {
-            ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && head -c 32 /dev/urandom > " +
-                                  shell_quote(dir / "key") +
-                                  " && cryptsetup luksFormat --batch-mode --type luks1 --pbkdf-force-iterations "
-                                  "1000 --key-file " + shell_quote(dir / "key") + " " + shell_quote(image) +
-                                  " >/dev/null 2>&1 && echo 'label: dos\nstart=8192,type=83' | sfdisk -q "
-                                  "--wipe never " + shell_quote(image) + " >/dev/null 2>&1"),
+            // XFS keeps its magic in the disk's first sector and records its size: a volume of 48 MiB
+            // that ends before the partition (a LUKS volume, which records none, would hold the
+            // whole disk and be wiped with it).
+            ASSERT_EQ(run_command("truncate -s 48M " + shell_quote(image) +
+                                  " && TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -L XFSVOL " + shell_quote(image) +
+                                  " >/dev/null 2>&1 && truncate -s 64M " + shell_quote(image) +
+                                  " && echo 'label: dos\nstart=100000,size=20000,type=83' | sfdisk -q --wipe never " +
+                                  shell_quote(image) + " >/dev/null 2>&1"),
                       0);
-            ASSERT_EQ(blkid_type(image), "crypto_LUKS");
+            ASSERT_EQ(blkid_type(image), "xfs");
         }
         ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(trial)), 0);
         write_file(dir / "alg.ini", stop_algorithm);
@@ -747,7 +749,7 @@ TEST(wipe_stop_words, a_stop_in_the_steps_after_the_wipes_says_which_began_and_w
                                  said(1776, {t(name), t(said(1784, {t(said(1780, {n(3)})), t(said(1884))}))}) +
                                  "\n" + said(1883, {t(name)}));
         } else {
-            EXPECT_EQ(blkid_type(image), "crypto_LUKS");
+            EXPECT_EQ(blkid_type(image), "xfs");
             EXPECT_NE(words.find(said(1776, {t(name), t(said(1784, {t(said(1780, {n(3)})), t(said(1783, {t("all")}))}))}) +
                                  "\n" + said(1885, {t(name), t("not")})),
                       std::string::npos)
