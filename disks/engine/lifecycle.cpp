@@ -1,5 +1,7 @@
 // The engine's start and end, undo and redo, rebuilding the model from the journal, and da_commit.
 
+#include <optional>
+
 #include "disks/boot_marker.h"
 #include "disks/computer.h"
 #include "disks/disk.h"
@@ -254,12 +256,9 @@ void da_commit() {
     // partition table, whose sectors are now free) that no planned step described. After a run that
     // went to its end the user has answered for every sector it could not read: reading them again
     // to show the disks asks nothing more.
-    if (kept == 0) {
-        quiet_reads only_looking;
-        readTables(static_cast<da_computer*>(nullptr));
-    } else {
-        readTables(static_cast<da_computer*>(nullptr));
-    }
+    std::optional<quiet_reads> only_looking;
+    if (kept == 0) only_looking.emplace();
+    readTables(static_cast<da_computer*>(nullptr));
     saveLetterMasks();
     saveMadeIdCounter();
     // What the run wrote may have changed any file system: earlier analyses no longer hold.

@@ -11,26 +11,15 @@
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "tests/support/text_support.h"
+#include "tests/wipe/catalogue_said.h"
 #include "wipe/wipe_run_words.h"
 
 namespace area_reach_words_test {
 
-// A catalogue text filled as the program fills it.
-std::string said(int number, std::initializer_list<icu::Formattable> arguments = {}) {
-    static const bool ready = [] {
-        init_number_formats();
-        return load_message_catalogue() == catalogue_status::ok;
-    }();
-    if (!ready || !message_texts[number]) return "";
-    const std::vector<icu::Formattable> values(arguments);
-    return utf8(format_message(icu::UnicodeString(message_texts[number]), values.data(), int32_t(values.size())));
-}
-icu::Formattable n(uint64_t value) {
-    return icu::Formattable(int64_t(value));
-}
-icu::Formattable t(const std::string& text) {
-    return icu::Formattable(icu::UnicodeString::fromUTF8(text));
-}
+using wipe_catalogue_texts::n;
+using wipe_catalogue_texts::said;
+using wipe_catalogue_texts::t;
+
 std::string size_of(uint64_t sectors) {
     return utf8(format_size(double(sectors) * 512, SIZE_AUTO));
 }

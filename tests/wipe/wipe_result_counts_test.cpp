@@ -20,6 +20,7 @@
 #include "tests/support/image_area.h"
 #include "tests/support/text_support.h"
 #include "tests/wipe/bad_sector_run.h"
+#include "tests/wipe/catalogue_said.h"
 
 namespace {
 
@@ -119,17 +120,6 @@ TEST(wipe_result_counts, each_bad_sector_is_counted_once_however_many_passes_mee
 
 namespace {
 
-// A catalogue text filled as the program fills it.
-std::string counts_said(int number, std::initializer_list<icu::Formattable> arguments) {
-    static const bool ready = [] {
-        init_number_formats();
-        return load_message_catalogue() == catalogue_status::ok;
-    }();
-    if (!ready || !message_texts[number]) return "";
-    const std::vector<icu::Formattable> values(arguments);
-    return utf8(format_message(icu::UnicodeString(message_texts[number]), values.data(), int32_t(values.size())));
-}
-
 // The string value of the result line's "words", its escapes read.
 std::string counts_words(const std::string& out) {
     size_t at = out.find("\"words\":\"", out.find("{\"result\":"));
@@ -200,11 +190,11 @@ TEST(wipe_result_counts, a_run_over_two_disks_counts_the_bad_sectors_of_each_dis
         EXPECT_EQ(status, 4) << out;
         EXPECT_EQ(counts_result_field(out, "skipped_writes"), int64_t(bad)) << out;
         EXPECT_EQ(counts_result_field(out, "disk_skipped"), int64_t(bad)) << out;
-        std::string words = counts_said(1731, {});
+        std::string words = wipe_catalogue_texts::said(1731, {});
         for (int d = 0; d < 2; ++d) {
             if (c.bad[d].empty()) continue;
-            words += "\n" + counts_said(1886, {icu::Formattable(d + 1)});
-            words += "\n" + counts_said(1732, {icu::Formattable(int64_t(c.bad[d].size()))});
+            words += "\n" + wipe_catalogue_texts::said(1886, {icu::Formattable(d + 1)});
+            words += "\n" + wipe_catalogue_texts::said(1732, {icu::Formattable(int64_t(c.bad[d].size()))});
         }
         EXPECT_EQ(counts_words(out), words) << out;
         for (int d = 0; d < 2; ++d) {

@@ -24,6 +24,7 @@
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_support.h"
+#include "tests/wipe/catalogue_said.h"
 #include "tests/wipe/engine_on_memory_disk.h"
 #include "wipe/wipe_run_words.h"
 
@@ -50,29 +51,10 @@ bool make_stop_disk(const std::string& image) {
            mark_empty_sectors(image);
 }
 
-// The catalogue and the number formats, loaded once, as the program loads them.
-bool texts_ready() {
-    static const bool ready = [] {
-        init_number_formats();
-        return load_message_catalogue() == catalogue_status::ok;
-    }();
-    return ready;
-}
-
-// A catalogue text filled as the program fills it.
-std::string said(int number, std::initializer_list<icu::Formattable> arguments = {}) {
-    if (!texts_ready() || !message_texts[number]) return "";
-    const std::vector<icu::Formattable> values(arguments);
-    return utf8(
-        format_message(icu::UnicodeString(message_texts[number]), values.data(), int32_t(values.size())));
-}
-
-icu::Formattable n(uint64_t value) {
-    return icu::Formattable(int64_t(value));
-}
-icu::Formattable t(const std::string& text) {
-    return icu::Formattable(icu::UnicodeString::fromUTF8(text));
-}
+using wipe_catalogue_texts::n;
+using wipe_catalogue_texts::said;
+using wipe_catalogue_texts::t;
+using wipe_catalogue_texts::texts_ready;
 
 // Part of an area and the area as sizes, in sectors where both would read the same. The area reads
 // the size its name gives (its own sectors, without the unused ones beside it that its wipe writes
