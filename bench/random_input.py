@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The long run of random keys and mouse: many seeded runs of the wiper on the memory display in the
 three screen modes, over image disks of each run's own (tests/wiper/random_input.py, whose short
-version is the test wiper_random_input), with what came of them and the rate of events.
+version is the test wiper_random_input), with what came of them, how many events reached a live
+wiper (one that ends by itself is started again with the events still to come) and the rate of
+events.
 
     bench/random_input.py [--build DIR] [--runs N] [--events N] [--seed S] [--jobs N] [--keep DIR]
 

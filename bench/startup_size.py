@@ -178,7 +178,11 @@ def main():
     for stop in (signal.SIGINT, signal.SIGTERM):
         signal.signal(stop, run._interrupted)
     # As scripts/run makes its own: only where no link or folder another user controls leads.
-    work = run.scratch_folder("wiper-bench-")
+    try:
+        work = run.scratch_folder("wiper-bench-")
+    except run.Failed as failure:
+        print("startup_size.py: %s" % failure, file=sys.stderr)
+        return 1
     try:
         sysroot = run.make_sysroot(work, run.make_scratch_disks(work))
         for name, wiper in (("static wiper", static), ("normal build's bin/wiper", os.path.join(build, "bin", "wiper"))):

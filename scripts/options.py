@@ -47,59 +47,99 @@ class _Deferred:
         self.text = text
 
 
+def _is_option_word(word):
+    """Whether argparse reads word as an option: '-' alone and a negative number (the parsers here
+    have no option that looks like one) are values."""
+    return word.startswith("-") and word != "-" and not re.fullmatch(r"-[0-9]+|-[0-9]*\.[0-9]+", word)
+
+
 def parse(parser, argv):
     """The parser's reading of argv, where `OPTION -- VALUE` gives VALUE to an option that takes
     one, whatever VALUE starts with. An option is named whole (a shortened one would be read as
     another), takes a value that is not empty, and is given once unless it gathers values (an
-    "append" option), a flag too; anything else is refused with the usage (exit status 2). The whole
-    line is read before a default is checked (the default build folder, which may not be there
-    yet), so that the first thing wrong on the line is what is said."""
+    "append" option), a flag too; anything else is refused with the usage (exit status 2). The line
+    is read from its start, and the first thing wrong on it is what is said, as the shell scripts
+    say it: `--bogus --help` is refused, `--help --bogus` prints the usage. The whole line is read
+    before a default is checked (the default build folder, which may not be there yet)."""
     parser.allow_abbrev = False
     actions = parser._option_string_actions
     takes_value = {name for name, action in actions.items() if action.nargs is None}
-    # Flags given twice are refused as well: `--busy --busy` is a word written twice by mistake.
-    once = (argparse._StoreTrueAction, argparse._StoreFalseAction, argparse._StoreConstAction)
+    operands = any(not action.option_strings for action in parser._actions)
     deferred = []
     for action in parser._actions:
         if action.type is not None and isinstance(action.default, str):
             action.default = _Deferred(action.default)
             deferred.append(action)
+
+    def given(name, action):
+        # An option or a flag given twice is a word written twice by mistake, whichever of its
+        # names was used: one of the two would be dropped without a word.
+        if isinstance(action, argparse._AppendAction):
+            return
+        if action.dest in seen:
+            parser.error("%s is given twice" % name)
+        seen.add(action.dest)
+
+    def checked(name, action, value):
+        # The value read now, so that a wrong one is said before anything later on the line.
+        if value == "":
+            parser.error("%s needs a value, not an empty one" % name)
+        if action.type is not None:
+            try:
+                converted = action.type(value)
+            except argparse.ArgumentTypeError as error:
+                parser.error("argument %s: %s" % ("/".join(action.option_strings), error))
+            except (TypeError, ValueError):
+                return  # argparse says it in its own words
+            if action.choices is not None and converted not in action.choices:
+                return
+        elif action.choices is not None and value not in action.choices:
+            parser.error("argument %s: invalid choice: %r (choose from %s)"
+                         % ("/".join(action.option_strings), value, ", ".join(map(repr, action.choices))))
+
     words = []
     seen = set()
     i = 0
     while i < len(argv):
         word = argv[i]
         if word == "--":
+            if not operands and argv[i + 1:]:
+                parser.error("unrecognized arguments: %s" % " ".join(argv[i + 1:]))
             words += argv[i:]
             break
-        name, value, step = word, None, 1
-        if word.startswith("--") and "=" in word:
-            name, value = word.split("=", 1)
-        if name in actions and isinstance(actions[name], once) and value is None:
-            if actions[name].dest in seen:
-                parser.error("%s is given twice" % name)
-            seen.add(actions[name].dest)
-        if name not in takes_value:
+        if not _is_option_word(word):
+            if not operands:
+                parser.error("unrecognized arguments: %s" % word)
             words.append(word)
             i += 1
             continue
+        name, value, step = word, None, 1
+        if word.startswith("--") and "=" in word:
+            name, value = word.split("=", 1)
+        action = actions.get(name)
+        if action is None:
+            parser.error("unrecognized arguments: %s" % word)
+        if name not in takes_value:
+            if value is not None:
+                parser.error("argument %s: ignored explicit argument '%s'" % ("/".join(action.option_strings), value))
+            if isinstance(action, argparse._HelpAction):
+                # Nothing wrong before it: the usage, and nothing after it is read.
+                parser.print_help()
+                parser.exit(0)
+            given(name, action)
+            words.append(word)
+            i += 1
+            continue
+        given(name, action)
         if value is None:
             if argv[i + 1:i + 2] == ["--"] and i + 2 < len(argv):
                 value, step = argv[i + 2], 3
-            elif i + 1 < len(argv) and not argv[i + 1].startswith("-"):
+            elif i + 1 < len(argv) and not _is_option_word(argv[i + 1]) and argv[i + 1] != "--":
                 value, step = argv[i + 1], 2
             else:
-                # No value, or an option where it would be: argparse says so.
-                words.append(word)
-                i += 1
-                continue
-        if value == "":
-            parser.error("%s needs a value, not an empty one" % name)
-        action = actions[name]
-        if not isinstance(action, argparse._AppendAction):
-            if action.dest in seen:
-                parser.error("%s is given twice" % name)
-            seen.add(action.dest)
+                # No value, or an option or a lone `--` where it would be.
+                parser.error("argument %s: expected one argument" % "/".join(action.option_strings))
+        checked(name, action, value)
         words.append("%s=%s" % (name, value))
         i += step
     args = parser.parse_args(words)

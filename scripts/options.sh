@@ -18,12 +18,13 @@ refuse_command_line() { # REASON
     exit 2
 }
 
-# note_option OPTION: refuses the command line when OPTION was given before in it: an option that
-# takes one value given twice would keep one of them without a word.
+# note_option OPTION [REASON]: refuses the command line when OPTION was given before in it: an
+# option that takes one value given twice would keep one of them without a word. REASON, when
+# given, is what is said then (by default "OPTION is given twice").
 _noted_options=""
 note_option() {
     case " $_noted_options " in
-        *" $1 "*) refuse_command_line "$1 is given twice" ;;
+        *" $1 "*) refuse_command_line "${2:-$1 is given twice}" ;;
     esac
     _noted_options="$_noted_options $1"
 }

@@ -122,42 +122,47 @@ def mkdtemp(prefix, dir=None):
     return tempfile.mkdtemp(prefix=prefix, dir=walk(dir or os.environ.get("TMPDIR") or "/tmp"))
 
 
-def _command_line_mistake(words, argv):
-    """What is wrong with the words left after [--make] [--]: the one FOLDER is named, not empty (a
-    variable left unset), and starts with '-' only after `--`. Empty when nothing is."""
-    if argv[:2] == ["--make", "--make"]:
-        return "--make is given twice"
-    if not words:
-        return "no FOLDER is named"
-    if len(words) > 1:
-        return "too many operands (from %s on)" % words[1]
-    if not words[0]:
-        return "FOLDER is given empty"
-    if words[0].startswith("-") and argv[-2:-1] != ["--"]:
-        return "unknown option %s (a folder starting with '-' goes after --)" % words[0]
-    return ""
+def _read_command_line(argv):
+    """(make, FOLDER, usage asked) from argv read from its start: [--make] [--] FOLDER, where after
+    `--` nothing is an option (a folder named --help is walked). The first thing wrong is raised
+    as ValueError: an unknown option, --make twice, no FOLDER, an empty one, one too many."""
+    make, folders, ended = False, [], False
+    for word in argv:
+        if ended or word == "-" or not word.startswith("-"):
+            if folders:
+                raise ValueError("too many operands (from %s on)" % word)
+            if not word:
+                raise ValueError("FOLDER is given empty")
+            folders.append(word)
+        elif word == "--":
+            ended = True
+        elif word in ("--help", "-h"):
+            return make, None, True
+        elif word == "--make":
+            if make:
+                raise ValueError("--make is given twice")
+            make = True
+        else:
+            raise ValueError("unknown option %s (a folder starting with '-' goes after --)" % word)
+    if not folders:
+        raise ValueError("no FOLDER is named")
+    return make, folders[0], False
 
 
 def main(argv):
-    make = False
-    words = list(argv)
-    if words[:1] == ["--make"]:
-        make = True
-        words = words[1:]
-    if words[:1] == ["--"]:
-        words = words[1:]
     usage = "usage: python3 scripts/trusted_path.py [--help] [--make] [--] FOLDER"
-    if words in (["--help"], ["-h"]):
-        print(usage)
-        return 0
-    wrong = _command_line_mistake(words, argv)
-    if wrong:
+    try:
+        make, folder, asked = _read_command_line(argv)
+    except ValueError as wrong:
         print("trusted_path.py: %s\n%s" % (wrong, usage), file=sys.stderr)
         return 2
+    if asked:
+        print(usage)
+        return 0
     try:
-        print(walk(words[0], make=make))
+        print(walk(folder, make=make))
     except Untrusted as error:
-        print("%s cannot be used: %s" % (words[0], error), file=sys.stderr)
+        print("%s cannot be used: %s" % (folder, error), file=sys.stderr)
         return 1
     return 0
 

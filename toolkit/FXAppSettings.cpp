@@ -4,8 +4,9 @@
 #include "toolkit/FXStream.h"
 #include "toolkit/fxutils.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include "files/decimal_number.h"
+
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -68,13 +69,6 @@ void store(FXAppSettings& a, FXRegistry& registry, const char16_t* key, FXuint v
     }
 }
 
-// The whole text as one number, or FALSE.
-bool whole_number(const char* text, long& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(text, &end, 10);
-    return *text && !*end && errno == 0;
-}
 
 } // namespace
 
@@ -147,16 +141,17 @@ FXint FXAppSettings::parseOptions(int& argc, char** argv, const char* className,
             fxwarning("%s::init: missing argument for %s.\n", className, argv[i]);
             return 1;
         }
-        long value = 0;
-        bool number = whole_number(argv[++i], value);
+        // Digits alone: " 5" or "+5" is a mistake said, as every command line of the program reads.
+        uint64_t value = 0;
+        const char* text = argv[++i];
         if (trace) {
-            if (!number || value < 0 || value > INT32_MAX) {
+            if (!read_decimal(text, 0, INT32_MAX, value)) {
                 fxwarning("%s::init: expected trace level number.\n", className);
                 return 1;
             }
             fxsettracelevel(FXuint(value));
         } else {
-            if (!number || value < 3 || value > INT32_MAX) {
+            if (!read_decimal(text, 3, INT32_MAX, value)) {
                 fxwarning("%s::init: expected number of colors > 2.\n", className);
                 return 1;
             }

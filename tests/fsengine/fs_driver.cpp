@@ -53,8 +53,9 @@ int usage_error(const char* why) {
     return 2;
 }
 
+// Sectors, sizes and kinds in decimal digits alone, as the usage writes them.
 bool parse_number(const char* text, uint64_t& value) {
-    return driver_number(text, value);
+    return driver_decimal(text, value);
 }
 
 std::string json_string(const std::string& s) {

@@ -81,11 +81,10 @@ int draw(int argc, char** argv) {
     const driver_command_line words(usage, argc, argv, 2,
                                     {{"--screen", false}, {"--depth"}, {"--size"}, {"--out"}}, {0, 1});
     int depth = 0, width = 0, height = 0;
-    uint64_t number = 0;
-    if (!words.has("--depth") || !driver_number(words.value("--depth"), number) ||
-        (number != 4 && number != 8 && number != 15 && number != 16 && number != 24 && number != 32))
-        words.refuse("--depth is 4, 8, 15, 16, 24 or 32");
-    depth = int(number);
+    // One of the depths as the usage writes it ("08" names no depth).
+    for (const int named : {4, 8, 15, 16, 24, 32})
+        if (words.has("--depth") && words.value("--depth") == std::to_string(named)) depth = named;
+    if (depth == 0) words.refuse("--depth is 4, 8, 15, 16, 24 or 32");
     if (!words.has("--size") || !parse_size(words.value("--size"), width, height))
         words.refuse("--size is WIDTHxHEIGHT, each from 1 to 4096");
     if (!words.has("--out")) words.refuse("--out names the PNG file to write");

@@ -75,6 +75,8 @@ OPERAND_CASES = [
     ("bench/random_input.py", ["--events", "1e3"], 2, "a whole number from 1 to"),
     ("bench/random_input.py", ["--jobs", "0"], 2, "a whole number from 1 to"),
     ("scripts/run", ["--check", "--limit", "0"], 2, "a whole number from 1 to"),
+    # After `--` nothing is an option: a folder named --help is walked (and is not there).
+    ("scripts/trusted_path.py", ["--", "--help"], 1, "there is no folder"),
 ]
 
 # One table of wrong command lines for every script: each is refused with its words and exit status
@@ -123,6 +125,17 @@ WRONG_CASES = {
         (["-D", "x"], "ctest has no option -D"),
         (["--tests-regex=x"], "ctest has no option --tests-regex=x"),
         (["--", "-R"], "ctest takes no operand (-R)"),
+        # One option by its two names is one option given twice.
+        (["-R", "a", "--tests-regex", "b"], "--tests-regex is given twice"),
+        (["--tests-regex", "a", "-R", "b"], "-R is given twice"),
+        (["-j", "2", "--parallel", "3"], "--parallel is given twice"),
+        (["-j2", "--parallel", "3"], "--parallel is given twice"),
+        (["-V", "--verbose"], "--verbose is given twice"),
+        (["-N", "--show-only"], "--show-only is given twice"),
+        (["--show-only=json-v1", "-N"], "-N is given twice"),
+        (["-E", "a", "--exclude-regex", "b"], "--exclude-regex is given twice"),
+        (["-Q", "--quiet"], "--quiet is given twice"),
+        (["--union", "-U"], "-U is given twice"),
         # Values ctest would refuse or misread only after the build: checked first.
         (["--show-only=bogus"], "--show-only= takes human or json-v1, not 'bogus'"),
         (["--repeat", "bogus"], "--repeat takes until-fail:N, until-pass:N or after-timeout:N, not 'bogus'"),
@@ -160,6 +173,12 @@ WRONG_CASES = {
         (["--runs", "1", "--runs=2"], "--runs is given twice"),
         (["--run", "1"], "unrecognized arguments: --run"),
         (["--keep", "--runs", "1"], "argument --keep: expected one argument"),
+        # A value starting with '-' that is no option word is still a value: given twice all the same.
+        (["--keep", "-5", "--keep", "K"], "--keep is given twice"),
+        (["--keep", "-", "--keep", "K"], "--keep is given twice"),
+        # The first thing wrong on the line is what is said.
+        (["--bogus", "--runs", "1", "--runs", "2"], "unrecognized arguments: --bogus"),
+        (["--runs", "0", "--keep", "K", "--keep", "L"], "a whole number from 1 to"),
     ],
     "bench/startup_size.py": [
         (["--disks", ""], "--disks needs a value, not an empty one"),
@@ -180,6 +199,10 @@ WRONG_CASES = {
         (["--check", "--vnc", "--check"], "--check is given twice"),
         (["--disk", "--memory"], "argument --disk: expected one argument"),
         (["--out", "--"], "argument --out: expected one argument"),
+        (["--build", "-", "--build", "DIR", "--memory", "--out", "O"], "--build is given twice"),
+        (["--input", "-", "--input", "x"], "--input is given twice"),
+        (["--limit", "-5", "--limit", "5"], "argument --limit: a whole number from 1 to 86400 is needed, not '-5'"),
+        (["--out", "--bogus", "--help"], "argument --out: expected one argument"),
     ],
     "scripts/trusted_path.py": [
         ([], "no FOLDER is named"),
@@ -189,6 +212,8 @@ WRONG_CASES = {
         (["a", "b"], "too many operands (from b on)"),
         (["--make", "--make", "x"], "--make is given twice"),
         (["-x"], "unknown option -x"),
+        (["--bogus", "--make", "--make", "x"], "unknown option --bogus"),
+        (["x", "--make", "--make"], "--make is given twice"),
     ],
 }
 
@@ -291,6 +316,12 @@ def usage_and_unknown_options(root, where):
         check("--no-such-option" in err and name in err and ("--help" in err or "[-h]" in err),
               "%s%s --no-such-option: not refused with the usage: %r" % (script, where, err[:300]))
         check(not left, "%s%s --no-such-option left %s" % (script, where, left))
+
+        # A wrong word before --help is refused: the first thing wrong is said, as every script says it.
+        status, out, err, left = run(script, ["--bogus", "--help"], root=root)
+        check(status == 2, "%s%s --bogus --help: exit status %s, not 2" % (script, where, status))
+        check("--bogus" in err and not out, "%s%s --bogus --help: %r not refused: %r" % (script, where, out[:100], err[:300]))
+        check(not left, "%s%s --bogus --help left %s" % (script, where, left))
 
 
 def wrong_command_lines(root, where):

@@ -199,7 +199,14 @@ def fs_driver_refusals(work):
         # The kinds are 0 to 7: another number is a mistake said, never a call the engine answers.
         (["analyse", disk, "--first", "0", "--kind", "8"], 2, "--kind is 0 to 7, not 8"),
         (["create", disk] + area + ["--kind", "4294967296"], 2, "--kind is 0 to 7, not 4294967296"),
-        (["resize", disk] + area + ["--to-first", "0", "--to-count", "8", "--kind", "0x8"], 2, "--kind is 0 to 7, not 0x8"),
+        # Decimal digits alone, as the usage writes the numbers: 0x is no number here.
+        (["resize", disk] + area + ["--to-first", "0", "--to-count", "8", "--kind", "0x8"], 2, "not a number: 0x8"),
+        (["analyse", disk, "--first", "0x10"], 2, "not a number: 0x10"),
+        (["check", disk, "--first", "0", "--count", "0x10"], 2, "not a number: 0x10"),
+        (["analyse", disk, "--first", "0", "--kind", "0x5"], 2, "not a number: 0x5"),
+        (["analyse", disk, "--first", "+0"], 2, "not a number: +0"),
+        (["resize", disk] + area + ["--to-first", "0x0", "--to-count", "8"], 2, "not a number: 0x0"),
+        (["create", disk] + area + ["--kind", "6", "--cluster", "0x8"], 2, "--cluster takes 0 to 255 sectors"),
     ]
     refusals("fs-driver", cases)
     # An area past the image's end is refused alike by every command, with the engine's answer to
@@ -228,6 +235,10 @@ def script_drivers(work):
         (draw + [folder], 2, folder + " is a folder"),
         (draw + [os.path.join(work, "missing")], 2, "cannot open"),
         (["draw", "--depth", "8x", "--size", "4x4", "--out", picture, "-"], 2, "usage"),
+        # A depth is one of the depths as written: no leading zero, sign or 0x.
+        (["draw", "--depth", "08", "--size", "4x4", "--out", picture, "-"], 2, "--depth is 4, 8, 15, 16, 24 or 32"),
+        (["draw", "--depth", "0x8", "--size", "4x4", "--out", picture, "-"], 2, "--depth is 4, 8, 15, 16, 24 or 32"),
+        (["draw", "--depth", "+8", "--size", "4x4", "--out", picture, "-"], 2, "--depth is 4, 8, 15, 16, 24 or 32"),
         # Sizes in digits alone: no blank, no sign, nothing after them.
         (["draw", "--depth", "8", "--size", " 8x8", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
         (["draw", "--depth", "8", "--size", "+8x8", "--out", picture, "-"], 2, "--size is WIDTHxHEIGHT"),
@@ -382,6 +393,11 @@ def wrong_command_lines(work):
             (["match", "a", "b", " 1"], 2, "FLAGS is a whole number, not ' 1'"),
             (["match", "a", "b", "+1"], 2, "FLAGS is a whole number, not '+1'"),
             (["match", "a", "b", "0x100000000"], 2, "FLAGS is a whole number, not '0x100000000'"),
+            (["match", "a", "a", "0x1"], 2, "FLAGS is a whole number, not '0x1'"),
+            (["match", "a", "a", "-1"], 2, "FLAGS is a whole number, not '-1'"),
+            # Only the bits the match knows (1, 2, 4, 8, 16): another would be passed over.
+            (["match", "a", "a", "32"], 2, "FLAGS holds only the bits 1, 2, 4, 8 and 16, not '32'"),
+            (["match", "a", "a", "4294967295"], 2, "FLAGS holds only the bits"),
         ],
         "registry_probe": [
             ([], 2, "missing operands"),
@@ -427,6 +443,13 @@ def wrong_command_lines(work):
             # The toolkit's own options, refused by the toolkit (its words, its exit status).
             (["-tracelevel"], 1, "::init: missing argument for -tracelevel."),
             (["-maxcolors", ""], 1, "::init: expected number of colors > 2."),
+            # Digits alone: a blank or a sign is a mistake, not a number.
+            (["-tracelevel", " 5"], 1, "::init: expected trace level number."),
+            (["-tracelevel", "+5"], 1, "::init: expected trace level number."),
+            (["-tracelevel", "0x5"], 1, "::init: expected trace level number."),
+            (["-maxcolors", " 5"], 1, "::init: expected number of colors > 2."),
+            (["-maxcolors", "+5"], 1, "::init: expected number of colors > 2."),
+            (["-maxcolors", "5 "], 1, "::init: expected number of colors > 2."),
         ],
         "wiper-journal-probe": [
             (["--bogus"], 2, "wiper-journal-probe: unknown option --bogus"),

@@ -3,7 +3,10 @@
 
     run_test.py SOURCE_DIR refusals   a disk that is no image file (missing, a folder) is refused in
                                       every mode before anything is made, and a medium that is not
-                                      there is an error naming it, with --check too (not a skip)
+                                      there is an error naming it, with --check too (not a skip); a
+                                      tool that fails on the scratch disks (sfdisk, mkfs.fat) is said
+                                      in words, with status 1, and nothing is left behind; the
+                                      start-up bench says such a failure under its own name
     run_test.py SOURCE_DIR qemu       a disk QEMU cannot open (a read-only image for a user who may
                                       not write it) ends the run with QEMU's own words and status 1;
                                       exit 77 where QEMU, setpriv or the user nobody is missing
@@ -41,15 +44,66 @@ def fake_build(work):
     return build
 
 
-def run(work, build, args, user=None):
+def run(work, build, args, user=None, script=RUN, path=None):
     tmp = os.path.join(work, "tmp")
     os.makedirs(tmp, exist_ok=True)
-    command = [sys.executable, RUN, "--build", build] + args
+    command = [sys.executable, script, "--build", build] + args
     if user:
         command = ["setpriv", "--reuid=" + user, "--regid=" + user_group(user), "--clear-groups"] + command
-    done = subprocess.run(command, cwd=work, env=dict(os.environ, TMPDIR=tmp), stdin=subprocess.DEVNULL,
+    env = dict(os.environ, TMPDIR=tmp)
+    if path:
+        env["PATH"] = path + os.pathsep + env["PATH"]
+    done = subprocess.run(command, cwd=work, env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=300)
     return done.returncode, done.stdout + done.stderr, sorted(os.listdir(tmp))
+
+
+def failing_tool(work, name):
+    """A folder holding a program named name that says why it fails and ends with status 3."""
+    folder = os.path.join(work, "failing-" + name)
+    os.mkdir(folder)
+    with open(os.path.join(folder, name), "w") as f:
+        f.write("#!/bin/sh\necho \"%s: cannot do it\" >&2\nexit 3\n" % name)
+    os.chmod(os.path.join(folder, name), 0o755)
+    return folder
+
+
+def tool_failures():
+    """A tool that fails on the scratch disks: said in the script's own words (its name, the tool's,
+    status 1), no traceback, the wiper never run, and neither the scratch folder nor a screenshot
+    folder of the run's own left behind."""
+    with tempfile.TemporaryDirectory() as work:
+        build = fake_build(work)
+        startup = os.path.join(ROOT, "bench", "startup_size.py")
+        cases = [("sfdisk", RUN, ["--memory"], "scripts/run: sfdisk failed on the scratch disk"),
+                 ("sfdisk", RUN, ["--out", os.path.join(work, "shots")], "scripts/run: sfdisk failed"),
+                 ("mkfs.fat", RUN, ["--memory"], "scripts/run: mkfs.fat failed on the scratch disk"),
+                 ("sfdisk", startup, ["--disks", "none", "--rounds", "1"], "startup_size.py: sfdisk failed")]
+        for tool, script, args, text in cases:
+            if tool != "sfdisk" and not shutil.which("sfdisk"):
+                print("skipped: %s failing (no sfdisk to come before it)" % tool)
+                continue
+            status, output, tmp = run(work, build, args, script=script, path=failing_tool(work, tool))
+            shutil.rmtree(os.path.join(work, "failing-" + tool))
+            what = "%s %s with %s failing" % (os.path.basename(script), args, tool)
+            check(status == 1, "%s: exit status %d, not 1: %s" % (what, status, output.strip()[-300:]))
+            check(text in output and "cannot do it" in output, "%s: %r not said: %r" % (what, text, output[-300:]))
+            check("Traceback" not in output, "%s: a traceback: %s" % (what, output[-500:]))
+            check(script == RUN or "scripts/run" not in output, "%s: names scripts/run: %r" % (what, output[-300:]))
+            check(not os.path.exists(os.path.join(build, "wiper-ran")), "%s: the wiper was run" % what)
+            made = [n for n in os.listdir(os.path.join(build, "bin")) if n != "wiper"] + tmp
+            check(not made, "%s: left %s" % (what, made))
+            check(not os.path.exists(os.path.join(work, "shots")), "%s: left the screenshot folder" % what)
+        # A temporary folder others may write: no scratch folder there, said by the bench itself.
+        tmp = os.path.join(work, "tmp")
+        os.chmod(tmp, 0o777)
+        status, output, left = run(work, build, ["--disks", "none", "--rounds", "1"], script=startup)
+        os.chmod(tmp, 0o755)
+        check(status == 1 and "startup_size.py: no scratch folder can be made there" in output,
+              "startup_size.py in a folder others may write: %d %r" % (status, output[-300:]))
+        check("scripts/run" not in output and "Traceback" not in output,
+              "startup_size.py in a folder others may write: %r" % output[-300:])
+        check(not left, "startup_size.py in a folder others may write: left %s" % left)
 
 
 def user_group(user):
@@ -136,7 +190,7 @@ def qemu_cannot_open_disk():
     return 0
 
 
-status = refusals() if MODE == "refusals" else qemu_cannot_open_disk()
+status = (refusals() or tool_failures()) if MODE == "refusals" else qemu_cannot_open_disk()
 if status == 77:
     sys.exit(77)
 print("%d failures" % len(failures) if failures else "scripts/run answered as expected")

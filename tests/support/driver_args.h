@@ -11,19 +11,27 @@
 #include <string>
 #include <unistd.h>
 
+#include "files/decimal_number.h"
 #include "files/regular_input.h"
 
+// A whole number in decimal digits alone, from low to high (files/decimal_number.h): what most
+// drivers' options take.
+inline bool driver_decimal(const char* text, uint64_t& value, uint64_t low = 0, uint64_t high = UINT64_MAX) {
+    return text && read_decimal(text, low, high, value);
+}
+
 // A whole number, decimal or 0x hexadecimal, with nothing before or after it (a leading 0 is no
-// octal: 010 is ten).
+// octal: 010 is ten): the sectors and disks of wipe-driver and da-driver, which their usage gives
+// in either form.
 inline bool driver_number(const char* text, uint64_t& value) {
     if (!text) return false;
     const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = hex ? text + 2 : text;
-    if (!(hex ? std::isxdigit(static_cast<unsigned char>(*digits)) : std::isdigit(static_cast<unsigned char>(*digits))))
-        return false;
+    if (!hex) return read_decimal(text, 0, UINT64_MAX, value);
+    const char* digits = text + 2;
+    if (!std::isxdigit(static_cast<unsigned char>(*digits))) return false;
     char* end = nullptr;
     errno = 0;
-    const unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
+    const unsigned long long v = std::strtoull(digits, &end, 16);
     if (errno != 0 || *end != 0) return false;
     value = v;
     return true;

@@ -105,6 +105,15 @@ TEST(FXAppSettings, CommandLineOptions) {
         {{"prog", "-maxcolors"}, "FXApp::init: missing argument for -maxcolors.\n"},
         {{"prog", "-maxcolors", "2"}, "FXApp::init: expected number of colors > 2.\n"},
         {{"prog", "-maxcolors", "12x"}, "FXApp::init: expected number of colors > 2.\n"},
+        // Digits alone, within range: a blank, a sign or 0x is no number.
+        {{"prog", "-tracelevel", " 5"}, "FXApp::init: expected trace level number.\n"},
+        {{"prog", "-tracelevel", "+5"}, "FXApp::init: expected trace level number.\n"},
+        {{"prog", "-tracelevel", "-1"}, "FXApp::init: expected trace level number.\n"},
+        {{"prog", "-tracelevel", "2147483648"}, "FXApp::init: expected trace level number.\n"},
+        {{"prog", "-maxcolors", " 5"}, "FXApp::init: expected number of colors > 2.\n"},
+        {{"prog", "-maxcolors", "+5"}, "FXApp::init: expected number of colors > 2.\n"},
+        {{"prog", "-maxcolors", "0x10"}, "FXApp::init: expected number of colors > 2.\n"},
+        {{"prog", "-maxcolors", "18446744073709551619"}, "FXApp::init: expected number of colors > 2.\n"},
     };
     for (const auto& [arguments, message] : refused) {
         testing::internal::CaptureStderr();

@@ -86,14 +86,9 @@ bool read_settings(FXSettings& settings, const char* file) {
     return false;
 }
 
-// The flags as every driver reads its numbers: whole, decimal or 0x hexadecimal, nothing before
-// or after them (a blank or a '+' is a mistake, not a flag).
-bool parse_flags(const char* text, FXuint& flags) {
-    uint64_t value = 0;
-    if (!driver_number(text, value) || value > 0xFFFFFFFFu) return false;
-    flags = FXuint(value);
-    return true;
-}
+// The match flags the toolkit knows, each a bit.
+constexpr uint64_t known_match_flags =
+    MATCH_PATHNAME | MATCH_NOESCAPE | MATCH_PERIOD | MATCH_LEADINGDIR | MATCH_CASEFOLD;
 
 } // namespace
 
@@ -129,11 +124,15 @@ int main(int argc, char** argv) {
     }
     if (command == "match") {
         const std::vector<std::string> words = operands(2, 3, true);
-        FXuint flags = 0;
-        if (words.size() == 3 && !parse_flags(words[2].c_str(), flags))
+        // Decimal digits alone (a blank, a '+' or 0x is a mistake, not a flag), and only the known
+        // bits: another one would be passed over without a word.
+        uint64_t flags = 0;
+        if (words.size() == 3 && !driver_decimal(words[2].c_str(), flags))
             driver_refuse(usage(), "FLAGS is a whole number, not '" + words[2] + "'");
+        if ((flags & ~known_match_flags) != 0)
+            driver_refuse(usage(), "FLAGS holds only the bits 1, 2, 4, 8 and 16, not '" + words[2] + "'");
         std::printf("%s\n", fxfilematch(FXWString(words[0].c_str(), "UTF-8"),
-                                        FXWString(words[1].c_str(), "UTF-8"), flags)
+                                        FXWString(words[1].c_str(), "UTF-8"), FXuint(flags))
                                 ? "true"
                                 : "false");
         return 0;

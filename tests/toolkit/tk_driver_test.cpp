@@ -59,9 +59,9 @@ TEST(TkDriver, RefusesWrongUsage) {
 
 TEST(TkDriver, MatchesPatterns) {
     const std::tuple<const char*, const char*> cases[] = {
-        {"'*.ini' setup.ini", "true\n"},      {"'*.ini' SETUP.INI", "false\n"},
-        {"'*.ini' SETUP.INI 16", "true\n"},   {"'*' dir/file 1", "false\n"},
-        {"dir dir/file 9", "true\n"},         {"'a(b|c)d' acd 0x0", "true\n"},
+        {"'*.ini' setup.ini", "true\n"},    {"'*.ini' SETUP.INI", "false\n"},
+        {"'*.ini' SETUP.INI 16", "true\n"}, {"'*' dir/file 1", "false\n"},
+        {"dir dir/file 9", "true\n"},       {"'a(b|c)d' acd 0", "true\n"},
         {"'*.alg,*.txt' a.txt", "true\n"},
     };
     for (const auto& [arguments, expected] : cases) {
@@ -69,7 +69,8 @@ TEST(TkDriver, MatchesPatterns) {
         EXPECT_EQ(run_tk_driver(std::string("match ") + arguments, &status), expected) << arguments;
         EXPECT_EQ(status, 0);
     }
-    for (const char* arguments : {"match a", "match a b c d", "match a b x", "match a b -1", "match a b ''"}) {
+    for (const char* arguments : {"match a", "match a b c d", "match a b x", "match a b -1", "match a b ''",
+                                  "match a b 0x0", "match a b 32"}) {
         int status = -1;
         run_tk_driver(arguments, &status);
         EXPECT_EQ(status, 2) << arguments;

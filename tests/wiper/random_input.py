@@ -3,7 +3,10 @@
 without modifiers, pointer moves and clicks, short sleeps and waits for the idle loop, played into
 the wiper on the memory display over image disks of the run's own. A run passes when the wiper
 neither dies by a signal nor reports a sanitizer fault, and either ends by itself or comes, after
-the last random event, to an idle loop that takes a screenshot; it is then stopped.
+the last random event, to an idle loop that takes a screenshot; it is then stopped. A wiper that
+ends well before the events are played (a random Escape and Return answer its exit question) is
+started again with the events after the segment it ended in, so that the events reach a live
+wiper rather than a program that has gone; each run and the whole say how many did.
 
     random_input.py BUILD [--runs N] [--events N] [--seed S] [--modes WxHxD,...] [--keep DIR]
 
@@ -51,6 +54,12 @@ REACHABLE_BASES = ("/tmp", "/var/tmp")
 
 MODES = ("640x480x8", "800x600x32", "1024x768x16")
 WATCHDOG_SECONDS = 300
+# A wiper that ends by itself (a random Escape and Return answer its exit question) is started
+# again with the events still to come, so that they reach the map, the run, the finish dialog
+# and the editor instead of a program that has gone. Every SEGMENT events the script waits for an
+# idle loop and takes a screenshot: the marks a life leaves say how far its events reached.
+SEGMENT = 25
+END_SHOT = "end.png"
 
 # Linux key codes, as the console's medium-raw mode gives them (the release adds 0x80).
 SHIFT, CTRL, ALT = 42, 29, 56
@@ -81,16 +90,18 @@ def random_key(rng, lines):
     lines += key_lines(code, modifiers)
 
 
-def random_script(seed, events):
-    """The input lines of one run: `events` random events, then an idle loop's screenshot. Every
-    other seed plays keys alone, now and then a few milliseconds apart (so that they meet timers,
-    start-up and windows coming and going, as a hand at the keyboard does); the others mix keys
-    with pointer moves, clicks and drags."""
+def random_events(seed, events):
+    """The input of one run: `events` random events, each a list of input lines. Every other seed
+    plays keys alone, now and then a few milliseconds apart (so that they meet timers, start-up and
+    windows coming and going, as a hand at the keyboard does); the others mix keys with pointer
+    moves, clicks and drags."""
     rng = random.Random(seed)
     keys_only = seed % 2 == 0
-    lines = []
+    played = []
     held = 7  # mouse buttons, a set bit is a button up
     for _ in range(events):
+        lines = []
+        played.append(lines)
         kind = rng.random()
         if keys_only:
             random_key(rng, lines)
@@ -116,9 +127,29 @@ def random_script(seed, events):
         else:
             lines.append("idle")
     if held != 7:
-        lines.append("mouse 0 0 7")
-    lines += ["idle", "screenshot end.png"]
+        played[-1].append("mouse 0 0 7")
+    return played
+
+
+def segments(events):
+    """The events cut into segments of SEGMENT events, the last one maybe shorter."""
+    return [events[n:n + SEGMENT] for n in range(0, len(events), SEGMENT)]
+
+
+def life_script(parts, first):
+    """The input of one life of the wiper: the segments from `first` on, each but the last followed
+    by an idle loop's mark (a screenshot named after it), the last by the end's screenshot. The
+    marks a life leaves say which of its events reached a live wiper."""
+    lines = []
+    for n in range(first, len(parts)):
+        for event in parts[n]:
+            lines += event
+        lines += ["idle", "screenshot %s" % (mark_name(n) if n + 1 < len(parts) else END_SHOT)]
     return lines
+
+
+def mark_name(segment):
+    return "mark-%d.png" % segment
 
 
 def make_disks(folder):
@@ -226,10 +257,35 @@ def fault_in(output):
     return None
 
 
+def play_life(command, folder, env, script, log):
+    """Starts the wiper on one life's script and waits until it ends or comes to the end's
+    screenshot (then it is stopped); answers its exit status, None when it was stopped (or hung:
+    END_SHOT tells the two apart)."""
+    env = dict(env, WIPER_INPUT=script)
+    process = subprocess.Popen(command, cwd=folder, env=env, stdout=log, stderr=subprocess.STDOUT,
+                               start_new_session=True)
+    shot = os.path.join(folder, END_SHOT)
+    deadline = time.monotonic() + WATCHDOG_SECONDS
+    status = None
+    while status is None and not os.path.exists(shot) and time.monotonic() < deadline:
+        try:
+            status = process.wait(timeout=0.2)
+        except subprocess.TimeoutExpired:
+            pass
+    if status is None:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+    return status
+
+
 def run_once(build, seed, events, mode, keep=None, keep_all=False, base=None):
-    """One run; answers (verdict, details): verdict is "ok", "ended", "crash", "fault", "hung" or
-    "setup" (the run could not be made ready: never the wiper's fault, never counted as a crash)."""
+    """One run; answers (verdict, details, reached, lives): verdict is "ok", "ended", "crash",
+    "fault", "hung" or "setup" (the run could not be made ready: never the wiper's fault, never
+    counted as a crash); reached counts the events that reached a live wiper, lives the wiper's
+    starts. A wiper that ends well before its events are played is started again with the segment
+    after the one it ended in."""
     folder = tempfile.mkdtemp(prefix="wiper-random-", dir=base)
+    parts = segments(random_events(seed, events))
     try:
         user = nobody()
         try:
@@ -237,9 +293,11 @@ def run_once(build, seed, events, mode, keep=None, keep_all=False, base=None):
             entries = make_disks(folder)
             subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "disks", "make_sysroot.py"), sysroot]
                            + entries, check=True)
-            script = os.path.join(folder, "input")
-            with open(script, "w") as f:
-                f.write("\n".join(random_script(seed, events)) + "\n")
+            scripts = []
+            for first in range(len(parts)):
+                scripts.append(os.path.join(folder, "input" if first == 0 else "input-from-%d" % first))
+                with open(scripts[-1], "w") as f:
+                    f.write("\n".join(life_script(parts, first)) + "\n")
             if user:
                 # The run's own files become the user's; the program, staged after, stays the
                 # build's (a hard link shares its owner with the build's file).
@@ -247,28 +305,29 @@ def run_once(build, seed, events, mode, keep=None, keep_all=False, base=None):
                     for name in dirs + files + ["."]:
                         os.lchown(os.path.join(top, name), *user)
             program = stage(build, folder)
-            if user and not user_can_start(program, script, user):
+            if user and not user_can_start(program, scripts[0], user):
                 raise OSError("the user nobody cannot run %s or read its resource archive or input" % program)
         except (OSError, subprocess.CalledProcessError) as failure:
-            return "setup", "seed %d, %s: setup failed, the wiper did not run: %s" % (seed, mode, failure)
+            return "setup", "seed %d, %s: setup failed, the wiper did not run: %s" % (seed, mode, failure), 0, 0
         env = {k: v for k, v in os.environ.items() if not k.startswith("WIPER_")}
-        env.update(WIPER_DISPLAY="memory:" + mode, WIPER_INPUT=script, WIPER_SYSROOT=sysroot,
+        env.update(WIPER_DISPLAY="memory:" + mode, WIPER_SYSROOT=sysroot,
                    WIPER_SCREENSHOT=os.path.join(folder, "first.png"), HOME=folder,
                    ASAN_OPTIONS="detect_leaks=0:abort_on_error=1", UBSAN_OPTIONS="print_stacktrace=1")
         log = open(os.path.join(folder, "output"), "w+")
-        process = subprocess.Popen(confined_command(program, user), cwd=folder, env=env, stdout=log,
-                                   stderr=subprocess.STDOUT, start_new_session=True)
-        shot = os.path.join(folder, "end.png")
-        deadline = time.monotonic() + WATCHDOG_SECONDS
-        status = None
-        while status is None and not os.path.exists(shot) and time.monotonic() < deadline:
-            try:
-                status = process.wait(timeout=0.2)
-            except subprocess.TimeoutExpired:
-                pass
-        if status is None:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+        first, reached, lives = 0, 0, 0
+        while True:
+            lives += 1
+            status = play_life(confined_command(program, user), folder, env, scripts[first], log)
+            # The segments whose mark (or the end's screenshot) was taken reached a live wiper; the
+            # one it ended in did only in part, and counts for nothing.
+            done = first
+            while done + 1 < len(parts) and os.path.exists(os.path.join(folder, mark_name(done))):
+                done += 1
+            finished = os.path.exists(os.path.join(folder, END_SHOT))
+            reached += sum(len(part) for part in parts[first:done]) + (len(parts[-1]) if finished else 0)
+            if status != 0 or finished or done + 1 >= len(parts):
+                break
+            first = done + 1
         log.seek(0)
         output = log.read()
         log.close()
@@ -277,19 +336,20 @@ def run_once(build, seed, events, mode, keep=None, keep_all=False, base=None):
             verdict = "fault"
         elif status is not None and status != 0:
             verdict = "crash"
-        elif status is None and not os.path.exists(shot):
+        elif status is None and not finished:
             verdict = "hung"
         else:
             verdict = "ok" if status is None else "ended"
-        details = "seed %d, %s: %s%s" % (seed, mode, verdict,
-                                         "" if status is None else " (exit status %d)" % status)
+        details = "seed %d, %s: %s%s; %d of %d events reached a live wiper in %d start%s" % (
+            seed, mode, verdict, "" if status is None else " (exit status %d)" % status, reached, events, lives,
+            "" if lives == 1 else "s")
         if verdict not in ("ok", "ended"):
             details += "\n" + "\n".join(output.splitlines()[-40:])
         if keep and (keep_all or verdict not in ("ok", "ended")):
             target = os.path.join(keep, "seed-%d-%s" % (seed, mode))
             shutil.rmtree(target, ignore_errors=True)
             shutil.copytree(folder, target, ignore=shutil.ignore_patterns("*.img", "wiper", "wiper.dat"))
-        return verdict, details
+        return verdict, details, reached, lives
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -329,17 +389,22 @@ def main():
         print("random input: %s" % note, flush=True)
     modes = args.modes.split(",")
     counts, failures = {}, []
+    reached = lives = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         runs = [pool.submit(run_once, args.build, args.seed + n, args.events, modes[n % len(modes)], args.keep,
                             args.keep_all, base) for n in range(args.runs)]
         for run in runs:
-            verdict, details = run.result()
+            verdict, details, run_reached, run_lives = run.result()
             counts[verdict] = counts.get(verdict, 0) + 1
+            reached += run_reached
+            lives += run_lives
             if verdict not in ("ok", "ended"):
                 failures.append(details)
                 print(details, flush=True)
     print("random input: %d runs of %d events: %s" % (args.runs, args.events,
                                                       ", ".join("%s %d" % kv for kv in sorted(counts.items()))))
+    print("random input: %d of %d events reached a live wiper, which was started %d times"
+          % (reached, args.runs * args.events, lives), flush=True)
     # A run that could not be made ready says nothing of the wiper: status 2, apart from its faults.
     if any(verdict not in ("ok", "ended", "setup") for verdict in counts):
         return 1
