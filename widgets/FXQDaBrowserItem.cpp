@@ -8,6 +8,7 @@
 #include "disks/engine/schedule_text.h"
 #include "disks/holder.h"
 #include "files/formatting.h"
+#include "fsengine/generic/coded_message.h"
 #include "widgets/FXQDaEngine.h"
 
 #include <cstring>
@@ -330,6 +331,7 @@ void FXQDaHolder::clearCache() const {
     claimType.reset();
     foundVolume.reset();
     fsMessageCode.reset();
+    fsMessageText.remove();
     tableState.reset();
     holderClaim.reset();
     attributesKnown = false;
@@ -421,9 +423,18 @@ void FXQDaHolder::load() const {
                                : FXWString();
             if (fsKind == uint64_t(0)) loadFoundVolume();
             fsMessageCode = daQueryChecked(DA_FS_MESSAGE_CODE);
+            if (fsMessageCode.value_or(0) != 0) {
+                const std::optional<uint64_t> text = daQueryChecked(DA_FS_MESSAGE_TEXT);
+                if (text && *text) fsMessageText = FXWString(reinterpret_cast<const char*>(*text));
+            }
         }
     }
     itemFlags |= DAFLAG_LOADED;
+}
+
+bool FXQDaHolder::hasFsProblem() const {
+    const uint64_t code = fsMessageCode.value_or(0);
+    return code != 0 && code != resizer::FS_CODE_INVALID_FORMAT && code != resizer::FS_CODE_UNSUPPORTED_VERSION;
 }
 
 std::optional<double> FXQDaHolder::byteSize() const {

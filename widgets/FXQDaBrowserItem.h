@@ -230,6 +230,11 @@ public:
     std::optional<uint64_t> getBoundA() const { return boundA; }
     std::optional<uint64_t> getBoundB() const { return boundB; }
     std::optional<uint64_t> getFsMessageCode() const { return fsMessageCode; }
+    // The partition's file system has a problem worth marking, in the engine's words (empty for
+    // none). Finding no file system the engine knows (a foreign volume, or nothing, as after a wipe)
+    // or one with features it does not handle (today's tools set several by default) is none.
+    bool hasFsProblem() const;
+    const FXWString& getFsMessageText() const { return fsMessageText; }
     std::optional<uint64_t> getTableState() const { return tableState; }
     // The area a GUID partition table, a volume without a table or something else that only
     // libblkid names claims: the disk's only area, which stands for the whole disk (after load).
@@ -282,6 +287,7 @@ private:
     // volume"); unset for nothing found.
     mutable std::optional<FXWString> foundVolume;
     mutable std::optional<uint64_t> fsMessageCode;
+    mutable FXWString fsMessageText;
     mutable std::optional<uint64_t> tableState;
     // What claims this holder's area (DA_HOLDER_CLAIM).
     mutable std::optional<uint64_t> holderClaim;

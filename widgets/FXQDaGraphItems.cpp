@@ -284,7 +284,7 @@ void FXQDaGraphHolderItem::render(FXDC& dc, FXint w, FXint h) {
     auto* holder = dynamic_cast<const FXQDaHolder*>(item);
     // The warning only where it leaves the check mark its place: on a narrower tile the two would
     // lie over each other (the tile's tip still names the problem).
-    if (partition && holder && holder->getFsMessageCode().value_or(0) != 0 && images.fsWarning &&
+    if (showsFsWarning() && images.fsWarning &&
         WARNING_X + images.fsWarning->getWidth() + 2 <= w - MARK_ROOM)
         idc.drawImage(images.fsWarning, WARNING_X, (14 - images.fsWarning->getHeight()) / 2 + 1);
     if (partition) {
@@ -305,6 +305,13 @@ void FXQDaGraphHolderItem::render(FXDC& dc, FXint w, FXint h) {
     const FXint baseline = 19 + font->getFontAscent();
     draw_text(idc, 6, baseline, line1);
     draw_text(idc, 6, baseline + font->getFontHeight(), line2);
+}
+
+FXbool FXQDaGraphHolderItem::showsFsWarning() const {
+    const FXQDaBrowserItem* item = getDaItem();
+    const FXint kind = item ? item->getKind() : 0;
+    auto* holder = dynamic_cast<const FXQDaHolder*>(item);
+    return (kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL) && holder && holder->hasFsProblem();
 }
 
 void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& line1, FXWString& line2) const {
@@ -347,6 +354,12 @@ FXWString FXQDaGraphHolderItem::getTipText() {
     if (ok) tip += tile_name(item, graphView()) + FXWString(u" ");
     FXWString size = column(item, 7, &ok);
     if (ok) tip += size;
+    // The mark on the face is explained here: what the engine found wrong.
+    auto* holder = dynamic_cast<const FXQDaHolder*>(item);
+    if (showsFsWarning() && !holder->getFsMessageText().isEmpty()) {
+        tip += u'\n';
+        tip += holder->getFsMessageText();
+    }
     return tip;
 }
 
