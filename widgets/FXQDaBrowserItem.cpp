@@ -393,7 +393,8 @@ void FXQDaHolder::load() const {
         if (claimedVolume()) {
             const std::optional<uint64_t> bytes = daQueryChecked(DA_VOLUME_LABEL);
             if (bytes && fsKind)
-                label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind))
+                label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind),
+                                                 wholeLabel())
                                : FXWString();
         } else if (claimedByForeign()) {
             // The engine keeps libblkid's texts bounded and in UTF-8; its type words are shown by
@@ -419,7 +420,8 @@ void FXQDaHolder::load() const {
                 kindCode = *primary ? DAITEM_PRIMARY : DAITEM_LOGICAL;
             const std::optional<uint64_t> bytes = daQueryChecked(DA_VOLUME_LABEL);
             if (bytes && fsKind)
-                label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind))
+                label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind),
+                                                 wholeLabel())
                                : FXWString();
             if (fsKind == uint64_t(0)) loadFoundVolume();
             fsMessageCode = daQueryChecked(DA_FS_MESSAGE_CODE);
@@ -430,6 +432,12 @@ void FXQDaHolder::load() const {
         }
     }
     itemFlags |= DAFLAG_LOADED;
+}
+
+std::string FXQDaHolder::wholeLabel() const {
+    // The engine keeps a label its label bytes cut (an NTFS one) whole, in UTF-8.
+    const std::optional<uint64_t> text = daQueryChecked(DA_FOUND_LABEL);
+    return text && *text ? std::string(reinterpret_cast<const char*>(*text)) : std::string();
 }
 
 bool FXQDaHolder::hasFsProblem() const {

@@ -262,6 +262,9 @@ private:
     std::optional<double> byteSize() const;
     bool readsAsThisHolder() const;
     bool nameText(FXWString& out, bool ticksOffered = true) const;
+    // The label of the engine's current holder read whole where its label bytes cut it; empty
+    // otherwise.
+    std::string wholeLabel() const;
     // The partition's foundVolume and its label, read from the engine's current holder.
     void loadFoundVolume() const;
     bool amountText(int column, FXWString& out) const;

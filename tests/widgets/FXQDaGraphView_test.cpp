@@ -296,6 +296,10 @@ const volume_tile_case volume_tile_cases[] = {
      false, ""},
     {"ext2 by today's mke2fs", "mke2fs", 16, "83", "mke2fs -q -F -t ext2 -L EXT2VOL @DEV@", "EXT2VOL", false, ""},
     {"a wiped partition", nullptr, 8, "83", "", "", false, ""},
+    // An NTFS label of 43 UTF-16 units, a character of two across the 32nd and 33rd: named whole.
+    {"NTFS with a long label", "mkntfs", 16, "7",
+     "mkntfs -q -F -f -L 'NTFS label of many letters 0123\xf0\x9f\x98\x80 and more' @DEV@",
+     "NTFS label of many letters 0123\xf0\x9f\x98\x80 and more", false, ""},
     {"LUKS2", "cryptsetup", 32, "83",
      "cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --key-file @KEY@ --type luks2 "
      "--label LUKSVOL @DEV@",
