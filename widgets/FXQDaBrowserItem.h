@@ -234,6 +234,9 @@ public:
     // none). Finding no file system the engine knows (a foreign volume, or nothing, as after a wipe)
     // or one with features it does not handle (today's tools set several by default) is none.
     bool hasFsProblem() const;
+    // What libblkid names in a partition whose file system the engine does not know ("LUKS
+    // encrypted volume"); empty for nothing found.
+    FXWString getFoundVolume() const { return foundVolume.value_or(FXWString()); }
     const FXWString& getFsMessageText() const { return fsMessageText; }
     std::optional<uint64_t> getTableState() const { return tableState; }
     // The area a GUID partition table, a volume without a table or something else that only

@@ -1,5 +1,6 @@
 #include "widgets/FXQDaGraphItems.h"
 
+#include "disks/engine/schedule_text.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXFont.h"
@@ -323,7 +324,13 @@ void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& lin
     // partition's is, and what it is goes below.
     const bool labelled =
         holder && (holder->claimsDisk() || holder->claimedBesideTable()) && !holder->getLabel().isEmpty();
-    if (partition || labelled) {
+    // A volume only libblkid names (LUKS, LVM) goes by its own name on the face, as a file system
+    // does; the partition's type it lies in is the tip's to say.
+    const FXWString found = partition && holder ? holder->getFoundVolume() : FXWString();
+    if (partition && !found.isEmpty() && labelText().isEmpty()) {
+        line1 = shortened(found, font, w - 16);
+        line2 = column(item, 7) + FXWString(u"  ") + typeWithCodeText(uint8_t(holder->getTypeByte().value_or(0)));
+    } else if (partition || labelled) {
         FXbool cut = FALSE;
         line1 = shortened(labelText(), font, w - 16, &cut);
         if (cut && holder && holder->getDriveLetter()) {
@@ -332,7 +339,7 @@ void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& lin
             line1 += u':';
             line1 = shortened(line1, font, w - 16);
         }
-        line2 = column(item, 7) + FXWString(u"  ") + tile_name(item, graphView());
+        line2 = column(item, 7) + FXWString(u"  ") + (found.isEmpty() ? tile_name(item, graphView()) : found);
     } else {
         line1 = shortened(tile_name(item, graphView()), font, w - 16);
         line2 = column(item, 7);

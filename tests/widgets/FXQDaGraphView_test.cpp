@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -304,6 +305,9 @@ const volume_tile_case volume_tile_cases[] = {
      "cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --key-file @KEY@ --type luks2 "
      "--label LUKSVOL @DEV@",
      "LUKSVOL", false, ""},
+    {"LUKS1 in a partition", "cryptsetup", 32, "83",
+     "cryptsetup luksFormat --batch-mode --pbkdf-force-iterations 1000 --key-file @KEY@ --type luks1 @DEV@",
+     "LUKS encrypted volume", false, ""},
     // The label pvcreate leaves in sector 1, as the disk tests write it.
     {"LVM", nullptr, 16, "8e", "@WRITER@ @DEV@ lvm", "LVM physical volume", false, ""},
     {"LUKS1 on a whole disk", "cryptsetup", 32, "",
@@ -362,6 +366,23 @@ TEST_F(DiskMapTest, OnlyAProblemIsMarkedItsTipSaysWhyAndEveryVolumeIsNamedOnItsF
         if (*c.face) {
             EXPECT_NE(face.find(c.face), std::string::npos) << face;
             EXPECT_NE(tip.find(c.face), std::string::npos) << tip;
+        }
+        // A volume only libblkid names is named on the face by its own short name where a narrow
+        // tile still shows it: first on its line, never after a sentence about the partition.
+        if (std::strstr(c.what, "LUKS") || std::strstr(c.what, "LVM")) {
+            const std::string name = std::strstr(c.what, "LUKS") ? "LUKS encrypted volume" : "LVM physical volume";
+            const size_t at = face.find(name);
+            ASSERT_NE(at, std::string::npos) << face;
+            EXPECT_TRUE(at == 0 || face[at - 1] == '\n' || face.compare(at - 2, 2, "  ") == 0) << face;
+            if (!c.whole) {
+                EXPECT_EQ(face.find("in a partition of type"), std::string::npos) << face;
+                EXPECT_NE(tip.find("in a partition of type"), std::string::npos) << tip;
+            }
+        }
+        // Without a label the name leads the face, where a narrow tile still shows it.
+        if (!c.whole && (std::strstr(c.what, "LUKS1") || std::strstr(c.what, "LVM"))) {
+            tile->textLines(view->getFont(), 80, line1, line2);
+            EXPECT_EQ(utf8(line1).compare(0, 3, std::strstr(c.what, "LVM") ? "LVM" : "LUK"), 0) << utf8(line1);
         }
         if (*c.why) {
             EXPECT_NE(tip.find(c.why), std::string::npos) << tip;
