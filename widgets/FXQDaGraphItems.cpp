@@ -282,7 +282,6 @@ void FXQDaGraphHolderItem::render(FXDC& dc, FXint w, FXint h) {
     }
     const FXint kind = item ? item->getKind() : 0;
     const bool partition = kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL;
-    auto* holder = dynamic_cast<const FXQDaHolder*>(item);
     // The warning only where it leaves the check mark its place: on a narrower tile the two would
     // lie over each other (the tile's tip still names the problem).
     if (showsFsWarning() && images.fsWarning &&

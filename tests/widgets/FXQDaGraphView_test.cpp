@@ -338,7 +338,9 @@ TEST_F(DiskMapTest, OnlyAProblemIsMarkedItsTipSaysWhyAndEveryVolumeIsNamedOnItsF
                                    {"@WRITER@", python_command() + " " +
                                                     shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/raid_member.py")}})
             for (size_t at; (at = make.find(name)) != std::string::npos;) make.replace(at, name.size(), value);
-        if (!make.empty()) ASSERT_EQ(run_command(make + " >/dev/null 2>&1"), 0) << make;
+        if (!make.empty()) {
+            ASSERT_EQ(run_command(make + " >/dev/null 2>&1"), 0) << make;
+        }
         if (c.whole) {
             ASSERT_EQ(run_command("mv " + shell_quote(part) + " " + shell_quote(image)), 0);
         } else {
