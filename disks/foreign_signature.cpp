@@ -105,18 +105,26 @@ std::string bounded_type_name(const std::string& data) {
 }
 
 std::string bounded_label(const std::string& data) {
+    static const std::string cut_mark = "\xe2\x80\xa6"; // "…"
     const std::string text = data.substr(0, data.find('\0'));
     std::string out;
-    for (size_t at = 0; at < text.size();) {
+    // How much of the output still leaves room for the mark after it.
+    size_t room_for_mark = 0;
+    size_t at = 0;
+    while (at < text.size()) {
         const size_t length = printable_utf8_length(text, at);
         const size_t taken = length ? length : 1;
-        if (out.size() + (length ? length : 1) > FOREIGN_LABEL_MAX) break;
+        if (out.size() + taken > FOREIGN_LABEL_MAX) break;
         if (length) out.append(text, at, length);
         else out += '?';
+        if (out.size() + cut_mark.size() <= FOREIGN_LABEL_MAX) room_for_mark = out.size();
         at += taken;
     }
+    // A cut that leaves out more than trailing blanks is marked.
+    if (text.find_first_not_of(' ', at) != std::string::npos) out.resize(room_for_mark);
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
+    if (text.find_first_not_of(' ', at) != std::string::npos) out += cut_mark;
     return out;
 }
 

@@ -93,9 +93,11 @@ std::pair<uint64_t, uint64_t> volume_extent(uint64_t first, uint64_t bytes, uint
 // replicated volume's member is not.
 bool raidSetType(const std::string& type);
 
-// The longest type name and label kept, in bytes.
+// The longest type name and label kept, in bytes. A label holds every label a format allows whole
+// (a btrfs label's 255 bytes, an NTFS label's 128 UTF-16 units in UTF-8); a longer one is cut with a
+// mark ("…") that says so.
 constexpr size_t FOREIGN_TYPE_MAX = 32;
-constexpr size_t FOREIGN_LABEL_MAX = 64;
+constexpr size_t FOREIGN_LABEL_MAX = 512;
 // How many findings of an ambivalent probe are named.
 constexpr size_t FOREIGN_TYPES_MAX = 4;
 // How many entries of a partition table are listed (a GUID table has 128 slots as a rule).
@@ -120,7 +122,8 @@ signature_from_findings(const std::vector<std::vector<probed_value>>& findings);
 // bytes; empty data gives an empty name.
 std::string bounded_type_name(const std::string& data);
 // A label as shown: up to the first NUL, invalid UTF-8 and control characters replaced by '?',
-// trailing blanks dropped, cut at a character boundary within FOREIGN_LABEL_MAX bytes.
+// trailing blanks dropped; one past FOREIGN_LABEL_MAX bytes is cut at a character boundary and ends
+// in "…", FOREIGN_LABEL_MAX bytes in all.
 std::string bounded_label(const std::string& data);
 
 // Asks libblkid about the disk's bytes (the device or image file behind it, read-only, over the

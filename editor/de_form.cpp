@@ -5,6 +5,7 @@
 #include "disks/chs.h"
 #include "disks/disk.h"
 #include "editor/de_sector.h"
+#include "editor/de_specimen.h"
 #include "editor/fx_form_view.h"
 #include "files/byte_order.h"
 #include "toolkit/FXApp.h"
@@ -37,6 +38,10 @@ bool de_form_fits(uint32_t offset, uint32_t width, uint32_t sectorSize) {
 
 de_sector* de_form::sector() const {
     return view ? view->sector() : nullptr;
+}
+
+bool de_form::changeable() const {
+    return view && view->cursor && de_write_gate(view->cursor->disk);
 }
 
 bool de_form::valid() const {
@@ -121,6 +126,7 @@ void de_number::refresh() {
     } else {
         setText(FXWString("?"));
     }
+    setEditable(changeable());
     // What shows is stored: a date or time is stored again only once it is typed anew (a word
     // that is no date shows as 1 January 1980 and must not become that date unasked).
     modified = false;

@@ -45,6 +45,10 @@ public:
     fx_form_view* view;
 
 protected:
+    // The field may change its bytes: the write gate is open for the cursor's disk. Where it is
+    // closed the field takes no typed text and no choice, so that it never shows a value the sector
+    // does not hold.
+    bool changeable() const;
     // The cursor's cached sector, and whether it was read.
     de_sector* sector() const;
     bool valid() const;

@@ -101,6 +101,7 @@ void fx_text::store(const FXWString& text) {
 void fx_text::refresh() {
     const uint8_t* bytes = valid() ? bytesAt(offset_, length_) : nullptr;
     setText(bytes ? decode(bytes) : FXWString("?"));
+    setEditable(changeable());
     // The text is the stored one again: only what is typed from here on is stored (a text that
     // does not survive the way back through the encoding is never written back unasked).
     modified = false;
@@ -290,6 +291,11 @@ void fx_logic::setFocus() {
 }
 
 long fx_logic::onCommand(FXObject*, FXSelector, void*) {
+    // A click the sector cannot take shows the stored bit again.
+    if (!changeable()) {
+        refresh();
+        return 1;
+    }
     commit();
     return 1;
 }
@@ -298,6 +304,8 @@ long fx_logic::onCommand(FXObject*, FXSelector, void*) {
 
 FXDEFMAP(fx_partition_type) fx_partition_typeMap[] = {
     FXMAPFUNC(SEL_FOCUSOUT, 0, fx_partition_type::onFocusOut),
+    FXMAPFUNC(SEL_COMMAND, 0, fx_partition_type::onChoice),
+    FXMAPFUNC(SEL_CHANGED, 0, fx_partition_type::onChoice),
 };
 
 FXIMPLEMENT(fx_partition_type, FXComboBox, fx_partition_typeMap, ARRAYNUMBER(fx_partition_typeMap))
@@ -347,6 +355,16 @@ void fx_partition_type::updateColors() {
 void fx_partition_type::setFocus() {
     FXComboBox::setFocus();
     focusTaken();
+}
+
+long fx_partition_type::onChoice(FXObject* sender, FXSelector sel, void* ptr) {
+    // A choice the sector cannot take is undone before anybody hears of it.
+    if (!changeable()) {
+        refresh();
+        return 1;
+    }
+    return FXSELTYPE(sel) == SEL_COMMAND ? FXComboBox::onCmdRelay(sender, sel, ptr)
+                                         : FXComboBox::onChgRelay(sender, sel, ptr);
 }
 
 long fx_partition_type::onFocusOut(FXObject* sender, FXSelector sel, void* ptr) {

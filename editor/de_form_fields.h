@@ -150,6 +150,8 @@ public:
     void showCode(uint8_t code);
 
     long onFocusOut(FXObject*, FXSelector, void*);
+    // The combo box's notices of a choice: passed on only where the sector may change.
+    long onChoice(FXObject*, FXSelector, void*);
 
     // The first code whose name equals the text ignoring case; none when no name does.
     static std::optional<uint8_t> codeOfName(const FXWString& text);

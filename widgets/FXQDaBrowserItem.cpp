@@ -8,6 +8,7 @@
 #include "disks/engine/schedule_text.h"
 #include "disks/holder.h"
 #include "files/formatting.h"
+#include "fsengine/generic/coded_message.h"
 #include "widgets/FXQDaEngine.h"
 
 #include <cstring>
@@ -330,6 +331,7 @@ void FXQDaHolder::clearCache() const {
     claimType.reset();
     foundVolume.reset();
     fsMessageCode.reset();
+    fsMessageText.remove();
     tableState.reset();
     holderClaim.reset();
     attributesKnown = false;
@@ -391,7 +393,8 @@ void FXQDaHolder::load() const {
         if (claimedVolume()) {
             const std::optional<uint64_t> bytes = daQueryChecked(DA_VOLUME_LABEL);
             if (bytes && fsKind)
-                label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind))
+                label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind),
+                                                 wholeLabel())
                                : FXWString();
         } else if (claimedByForeign()) {
             // The engine keeps libblkid's texts bounded and in UTF-8; its type words are shown by
@@ -417,13 +420,29 @@ void FXQDaHolder::load() const {
                 kindCode = *primary ? DAITEM_PRIMARY : DAITEM_LOGICAL;
             const std::optional<uint64_t> bytes = daQueryChecked(DA_VOLUME_LABEL);
             if (bytes && fsKind)
-                label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind))
+                label = *bytes ? volumeLabelText(reinterpret_cast<const uint8_t*>(*bytes), int32_t(*fsKind),
+                                                 wholeLabel())
                                : FXWString();
             if (fsKind == uint64_t(0)) loadFoundVolume();
             fsMessageCode = daQueryChecked(DA_FS_MESSAGE_CODE);
+            if (fsMessageCode.value_or(0) != 0) {
+                const std::optional<uint64_t> text = daQueryChecked(DA_FS_MESSAGE_TEXT);
+                if (text && *text) fsMessageText = FXWString(reinterpret_cast<const char*>(*text));
+            }
         }
     }
     itemFlags |= DAFLAG_LOADED;
+}
+
+std::string FXQDaHolder::wholeLabel() const {
+    // The engine keeps a label its label bytes cut (an NTFS one) whole, in UTF-8.
+    const std::optional<uint64_t> text = daQueryChecked(DA_FOUND_LABEL);
+    return text && *text ? std::string(reinterpret_cast<const char*>(*text)) : std::string();
+}
+
+bool FXQDaHolder::hasFsProblem() const {
+    const uint64_t code = fsMessageCode.value_or(0);
+    return code != 0 && code != resizer::FS_CODE_INVALID_FORMAT && code != resizer::FS_CODE_UNSUPPORTED_VERSION;
 }
 
 std::optional<double> FXQDaHolder::byteSize() const {

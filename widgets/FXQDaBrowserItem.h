@@ -230,6 +230,14 @@ public:
     std::optional<uint64_t> getBoundA() const { return boundA; }
     std::optional<uint64_t> getBoundB() const { return boundB; }
     std::optional<uint64_t> getFsMessageCode() const { return fsMessageCode; }
+    // The partition's file system has a problem worth marking, in the engine's words (empty for
+    // none). Finding no file system the engine knows (a foreign volume, or nothing, as after a wipe)
+    // or one with features it does not handle (today's tools set several by default) is none.
+    bool hasFsProblem() const;
+    // What libblkid names in a partition whose file system the engine does not know ("LUKS
+    // encrypted volume"); empty for nothing found.
+    FXWString getFoundVolume() const { return foundVolume.value_or(FXWString()); }
+    const FXWString& getFsMessageText() const { return fsMessageText; }
     std::optional<uint64_t> getTableState() const { return tableState; }
     // The area a GUID partition table, a volume without a table or something else that only
     // libblkid names claims: the disk's only area, which stands for the whole disk (after load).
@@ -257,6 +265,9 @@ private:
     std::optional<double> byteSize() const;
     bool readsAsThisHolder() const;
     bool nameText(FXWString& out, bool ticksOffered = true) const;
+    // The label of the engine's current holder read whole where its label bytes cut it; empty
+    // otherwise.
+    std::string wholeLabel() const;
     // The partition's foundVolume and its label, read from the engine's current holder.
     void loadFoundVolume() const;
     bool amountText(int column, FXWString& out) const;
@@ -282,6 +293,7 @@ private:
     // volume"); unset for nothing found.
     mutable std::optional<FXWString> foundVolume;
     mutable std::optional<uint64_t> fsMessageCode;
+    mutable FXWString fsMessageText;
     mutable std::optional<uint64_t> tableState;
     // What claims this holder's area (DA_HOLDER_CLAIM).
     mutable std::optional<uint64_t> holderClaim;

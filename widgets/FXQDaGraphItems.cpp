@@ -1,5 +1,6 @@
 #include "widgets/FXQDaGraphItems.h"
 
+#include "disks/engine/schedule_text.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXDCWindow.h"
 #include "toolkit/FXFont.h"
@@ -281,10 +282,9 @@ void FXQDaGraphHolderItem::render(FXDC& dc, FXint w, FXint h) {
     }
     const FXint kind = item ? item->getKind() : 0;
     const bool partition = kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL;
-    auto* holder = dynamic_cast<const FXQDaHolder*>(item);
     // The warning only where it leaves the check mark its place: on a narrower tile the two would
     // lie over each other (the tile's tip still names the problem).
-    if (partition && holder && holder->getFsMessageCode().value_or(0) != 0 && images.fsWarning &&
+    if (showsFsWarning() && images.fsWarning &&
         WARNING_X + images.fsWarning->getWidth() + 2 <= w - MARK_ROOM)
         idc.drawImage(images.fsWarning, WARNING_X, (14 - images.fsWarning->getHeight()) / 2 + 1);
     if (partition) {
@@ -307,6 +307,13 @@ void FXQDaGraphHolderItem::render(FXDC& dc, FXint w, FXint h) {
     draw_text(idc, 6, baseline + font->getFontHeight(), line2);
 }
 
+FXbool FXQDaGraphHolderItem::showsFsWarning() const {
+    const FXQDaBrowserItem* item = getDaItem();
+    const FXint kind = item ? item->getKind() : 0;
+    auto* holder = dynamic_cast<const FXQDaHolder*>(item);
+    return (kind == DAITEM_PRIMARY || kind == DAITEM_LOGICAL) && holder && holder->hasFsProblem();
+}
+
 void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& line1, FXWString& line2) const {
     const FXQDaBrowserItem* item = getDaItem();
     const FXint kind = item ? item->getKind() : 0;
@@ -316,7 +323,13 @@ void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& lin
     // partition's is, and what it is goes below.
     const bool labelled =
         holder && (holder->claimsDisk() || holder->claimedBesideTable()) && !holder->getLabel().isEmpty();
-    if (partition || labelled) {
+    // A volume only libblkid names (LUKS, LVM) goes by its own name on the face, as a file system
+    // does; the partition's type it lies in is the tip's to say.
+    const FXWString found = partition && holder ? holder->getFoundVolume() : FXWString();
+    if (partition && !found.isEmpty() && labelText().isEmpty()) {
+        line1 = shortened(found, font, w - 16);
+        line2 = column(item, 7) + FXWString(u"  ") + typeWithCodeText(uint8_t(holder->getTypeByte().value_or(0)));
+    } else if (partition || labelled) {
         FXbool cut = FALSE;
         line1 = shortened(labelText(), font, w - 16, &cut);
         if (cut && holder && holder->getDriveLetter()) {
@@ -325,7 +338,7 @@ void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& lin
             line1 += u':';
             line1 = shortened(line1, font, w - 16);
         }
-        line2 = column(item, 7) + FXWString(u"  ") + tile_name(item, graphView());
+        line2 = column(item, 7) + FXWString(u"  ") + (found.isEmpty() ? tile_name(item, graphView()) : found);
     } else {
         line1 = shortened(tile_name(item, graphView()), font, w - 16);
         line2 = column(item, 7);
@@ -347,6 +360,12 @@ FXWString FXQDaGraphHolderItem::getTipText() {
     if (ok) tip += tile_name(item, graphView()) + FXWString(u" ");
     FXWString size = column(item, 7, &ok);
     if (ok) tip += size;
+    // The mark on the face is explained here: what the engine found wrong.
+    auto* holder = dynamic_cast<const FXQDaHolder*>(item);
+    if (showsFsWarning() && !holder->getFsMessageText().isEmpty()) {
+        tip += u'\n';
+        tip += holder->getFsMessageText();
+    }
     return tip;
 }
 

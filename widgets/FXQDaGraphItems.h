@@ -103,6 +103,8 @@ public:
     FXint freeBarLength(FXint w) const;
     // The two lines of text the tile shows at width w in the font, each cut to fit.
     void textLines(const FXFont* font, FXint w, FXWString& line1, FXWString& line2) const;
+    // The tile marks a problem of the partition's file system (where its width leaves room).
+    FXbool showsFsWarning() const;
 
 protected:
     FXQDaGraphHolderItem() = default;

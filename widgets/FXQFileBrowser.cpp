@@ -24,6 +24,8 @@ constexpr int TEXT_CANNOT_WRITE_DIR = 433;  // {0}: the directory's display name
 // {0}: the file's path; why no file could be made beside it
 constexpr int TEXT_CANNOT_WRITE_FULL = 1739;
 constexpr int TEXT_CANNOT_WRITE_FOLDER = 1740;
+// {0}: the file's name; the drive that holds its folder could not be mounted (the save page's words)
+constexpr int TEXT_DRIVE_NOT_MOUNTED = 1895;
 constexpr int TEXT_OVERWRITE = 480;
 constexpr int TEXT_FILE_OF_TYPE = 482; // {0}: the extension in upper case
 constexpr int TEXT_FILE = 492;
@@ -612,6 +614,15 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
     }
     i_dir* directory = currentItem->getDirectory();
     std::unique_ptr<o_dir> writable(directory ? directory->openWritable() : nullptr);
+    // A drive that could not be mounted is no write-protected folder: the user is told which it was.
+    const auto notMounted = [&] {
+        showMessage(window, MBOX_ERROR, fxqformat(TEXT_DRIVE_NOT_MOUNTED, {icu::Formattable(currentItem->getName())}));
+        return FALSE;
+    };
+    if (!writable && directory && directory->error == FO_MOUNT) {
+        directory->error = FO_OK;
+        return notMounted();
+    }
     if (!writable) {
         FXWString shown;
         if (directory) {
@@ -625,6 +636,7 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
     // The cause is named: a full drive wants room made, a folder that refuses new files another place.
     int32_t failure = FO_OK;
     if (!probeWritable(directory, &failure)) {
+        if (failure == FO_MOUNT) return notMounted();
         const int text = failure == FO_NO_SPACE ? TEXT_CANNOT_WRITE_FULL : TEXT_CANNOT_WRITE_FOLDER;
         showMessage(window, MBOX_ERROR, fxqformat(text, {icu::Formattable(currentItem->getPath())}));
         return FALSE;

@@ -1,6 +1,8 @@
 #include "widgets/FXQFinishDialog.h"
 
+#include "toolkit/FXApp.h"
 #include "toolkit/FXButton.h"
+#include "toolkit/FXEventSource.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXVerticalFrame.h"
@@ -35,6 +37,18 @@ FXQFinishDialog::FXQFinishDialog(FXWindow* owner, const FXWString& caption, cons
                                         0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
     new FXButton(buttonFrame, fxqtext(91), nullptr, this, ID_ACCEPT,
                  BUTTON_DEFAULT | ICON_BEFORE_TEXT | FRAME_RAISED | FRAME_THICK, 0, 0, 0, 0, 20, 20, 2, 2);
+}
+
+FXuint FXQFinishDialog::execute(FXuint placement) {
+    FXApp* application = getApp();
+    // Everything already waiting is taken now; what is not a key goes where it would have gone.
+    // Bounded: a source that never runs dry must not hold the dialog back.
+    for (int taken = 0; taken < 10000 && application->peekEvent(); ++taken) {
+        FXRawEvent event;
+        if (!application->getNextEvent(event, FALSE)) continue;
+        if (event.type != RAW_KEY_PRESS && event.type != RAW_KEY_RELEASE) application->dispatchEvent(event);
+    }
+    return FXDialogBox::execute(placement);
 }
 
 void FXQFinishDialog::setPanelBackColor(FXColor color) {

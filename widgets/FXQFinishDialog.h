@@ -16,6 +16,10 @@ public:
     // banner: the picture at the top of the left panel; null shows the application's "banner.png".
     FXQFinishDialog(FXWindow* owner, const FXWString& caption, const FXWString& markup, FXIcon* banner = nullptr);
 
+    // Keys typed before the dialog is there (a Return as the task ends) were meant for what was
+    // there then: they are taken and dropped first, so that only a key typed at the dialog answers it.
+    FXuint execute(FXuint placement = PLACEMENT_CURSOR) override;
+
     // Back colour of the image panel and its pictures.
     void setPanelBackColor(FXColor color);
 

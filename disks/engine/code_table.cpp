@@ -90,9 +90,15 @@ uint64_t claim_table_word(const foreign_signature& s) {
     return !s.table ? 0 : s.backup_header ? 2 : 1;
 }
 
-// The finding's type or label (found_volume_of), "" without one.
+// The finding's type or label (found_volume_of), "" without one. The label of a file system the
+// engine knows, where its label bytes cut it, is libblkid's whole one (whole_label_of).
 uint64_t found_text(holder* h, bool label) {
     const fs_cache_record* found = found_volume_of(h);
+    if (!found && label) {
+        const fs_info* fi = fs_info_of(h);
+        const std::string whole = whole_label_of(h);
+        return ptr(!whole.empty() ? fi->analysed->whole_label.c_str() : "");
+    }
     if (!found) return ptr("");
     return ptr(label ? found->found_label.c_str() : found->found_type.c_str());
 }

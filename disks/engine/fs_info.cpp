@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <list>
 #include <vector>
+
+#include <unicode/unistr.h>
 
 #include "disks/boot_marker.h"
 #include "disks/computer.h"
@@ -14,8 +17,10 @@
 #include "disks/engine/hooks.h"
 #include "disks/speed_measurement.h"
 #include "disks/vol_handler.h"
+#include "files/byte_order.h"
 #include "fsengine/generic/iface.h"
 #include "fsengine/generic/kinds.h"
+#include "fsengine/ntfs/ntfs_processor.h"
 
 namespace {
 
@@ -120,6 +125,15 @@ const fs_cache_record* found_volume_of(holder* h) {
     return record;
 }
 
+std::string whole_label_of(holder* h) {
+    const fs_info* fi = fs_info_of(h);
+    const fs_cache_record* record = fi ? fi->analysed : nullptr;
+    if (!record || record->whole_label.empty() ||
+        std::memcmp(fi->info.label, record->info.label, sizeof fi->info.label) != 0)
+        return {};
+    return record->whole_label;
+}
+
 size_t fs_cache_count() {
     return cache.size();
 }
@@ -183,6 +197,15 @@ fs_cache_record* analyse_holder(holder* h, bool keep_identity, resizer::cancel_b
             record->found_type = found->type;
             record->found_label = found->label;
         }
+    }
+    // The record keeps 32 of an NTFS label's up to 128 UTF-16 units: a label that fills them all is
+    // read whole.
+    if (info.kind == resizer::FS_KIND_NTFS && get_le16(info.label + sizeof info.label - 2) != 0) {
+        std::u16string whole = resizer::WholeNtfsLabel(info);
+        while (!whole.empty() && whole.back() <= u' ')
+            whole.pop_back();
+        if (whole.size() > resizer::NTFSProcessor::LABEL_UNITS)
+            icu::UnicodeString(whole.data(), int32_t(whole.size())).toUTF8String(record->whole_label);
     }
     record->letters.fill(NO_LETTER);
     record->numbers.fill(NO_NUMBER);
@@ -339,6 +362,7 @@ std::unique_ptr<holder_snapshot> take_snapshot(holder* h) {
         s->found_type = found->found_type;
         s->found_label = found->found_label;
     }
+    s->whole_label = whole_label_of(h);
     s->disk_tables = tables_on(h->disk);
     return s;
 }

@@ -36,6 +36,9 @@ struct fs_cache_record {
     // (its type word and the volume's label, UTF-8), asked once with the analysis; empty for nothing.
     std::string found_type{};
     std::string found_label{};
+    // An NTFS label longer than the 32 UTF-16 units the record's label bytes keep (it may hold 128),
+    // read whole by libblkid (UTF-8) with the analysis; empty where the bytes hold all of it.
+    std::string whole_label{};
 };
 
 struct fs_info {
@@ -63,6 +66,9 @@ bool holds_fat12(const holder* h);
 // What libblkid named in the holder's sectors where the model sees no file system there (its record
 // was analysed and found none, and no operation planned one since); null without such a finding.
 const fs_cache_record* found_volume_of(holder* h);
+// The holder's label read whole where its record's label bytes cut it (fs_cache_record::whole_label),
+// as long as no command has given the partition another label since; empty otherwise.
+std::string whole_label_of(holder* h);
 
 // The analysis cache.
 size_t fs_cache_count();
@@ -115,6 +121,8 @@ struct holder_snapshot {
     // found_type and found_label); empty otherwise.
     std::string found_type{};
     std::string found_label{};
+    // The label read whole where info's label bytes cut it (whole_label_of); empty otherwise.
+    std::string whole_label{};
 };
 std::unique_ptr<holder_snapshot> take_snapshot(holder* h);
 

@@ -313,7 +313,7 @@ FXWString fs_name_of(const holder_snapshot& a) {
 }
 
 FXWString label_of(const holder_snapshot& a) {
-    return a.has_info ? volumeLabelText(a.info.label, a.info.kind) : FXWString();
+    return a.has_info ? volumeLabelText(a.info.label, a.info.kind, a.whole_label) : FXWString();
 }
 
 // The entries of a table libblkid read, each named by what it found inside, else by its type.
@@ -492,15 +492,18 @@ FXWString partitionTypeFsText(uint8_t type, int32_t kind, bool ext4, uint32_t fa
     return typeWithCodeText(type);
 }
 
-FXWString volumeLabelText(const uint8_t* label, int32_t kind) {
+FXWString volumeLabelText(const uint8_t* label, int32_t kind, const std::string& whole) {
     const uint32_t n = std::min<uint32_t>(resizer::ShownLabelLength(kind), LABEL_BYTES);
     if (!label || n == 0) return FXWString();
     if (resizer::IsNtfsKind(kind)) {
+        if (!whole.empty()) return FXWString(whole.c_str(), "UTF-8");
         std::u16string units;
         for (uint32_t i = 0; i + 1 < n; i += 2)
             units.push_back(char16_t(get_le16(label + i)));
         while (!units.empty() && units.back() <= 32)
             units.pop_back();
+        // The first half of a character whose second half did not fit: the label goes on.
+        if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) units.back() = u'\u2026';
         return FXWString(units.c_str());
     }
     uint32_t length = n;
@@ -516,8 +519,9 @@ FXWString volumeLabelText(const uint8_t* label, int32_t kind) {
 }
 
 FXWString volumeLabelText() {
+    const char* whole = reinterpret_cast<const char*>(da_query(DA_FOUND_LABEL));
     return volumeLabelText(reinterpret_cast<const uint8_t*>(da_query(DA_VOLUME_LABEL)),
-                           int32_t(da_query(DA_FS_KIND)));
+                           int32_t(da_query(DA_FS_KIND)), whole ? std::string(whole) : std::string());
 }
 
 std::array<uint8_t, 64> volumeLabelBytes(const FXWString& text, int32_t kind) {

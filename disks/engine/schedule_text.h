@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolkit/FXWString.h"
@@ -51,9 +52,11 @@ FXWString fsKindName(int32_t kind, uint32_t fat_width, bool ext4 = false);
 // width tells FAT12 from FAT16 (DA_FAT_BITS).
 FXWString partitionTypeFsText(uint8_t type, int32_t kind, bool ext4 = false, uint32_t fat_width = 16);
 // A label as the user reads it: the kind's label length of the 64 bytes, trailing blanks removed,
-// converted as the kind stores labels (NTFS: UTF-16; FAT and ext2/ext3 their code pages).
-FXWString volumeLabelText(const uint8_t* label, int32_t kind);
-// The current partition's label (DA_VOLUME_LABEL, DA_FS_KIND).
+// converted as the kind stores labels (NTFS: UTF-16; FAT and ext2/ext3 their code pages). An NTFS
+// label longer than the bytes hold is `whole` (UTF-8, as the engine read it whole, DA_FOUND_LABEL);
+// without it, one cut inside a character of two units ends in "…" rather than half a character.
+FXWString volumeLabelText(const uint8_t* label, int32_t kind, const std::string& whole = {});
+// The current partition's label (DA_VOLUME_LABEL, DA_FS_KIND, DA_FOUND_LABEL).
 FXWString volumeLabelText();
 // The 64 label bytes for a text in the kind's form, cut to the kind's label length.
 std::array<uint8_t, 64> volumeLabelBytes(const FXWString& text, int32_t kind);

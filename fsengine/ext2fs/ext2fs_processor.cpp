@@ -158,11 +158,9 @@ void Ext2fsProcessor::Open() {
     const uint64_t sectors_needed = uint64_t(blocks) * block_size;
 
     const uint32_t incompat = get_le32(sb + SB_INCOMPAT);
-    if (incompat & INCOMPAT_JOURNAL_DEV) {
-        if (Kind() == FS_KIND_EXT2) throw InvalidFileSystem();
-        if (sectors_needed > size) throw ErrorInSuperblock(FS_MSG_INVALID_PARTITION_SIZE);
-        throw ErrorInSuperblock(FS_MSG_UNSUPPORTED_VERSION);
-    }
+    // An external journal's superblock holds no file system: it is no ext2 or ext3 volume at all
+    // (taken for one, it would be named "ext3" and lose its own name and label).
+    if (incompat & INCOMPAT_JOURNAL_DEV) throw InvalidFileSystem();
     const uint32_t revision = get_le32(sb + SB_REVISION);
     const uint32_t first_inode = revision == 0 ? 11 : get_le32(sb + SB_FIRST_INODE);
     if (first_inode < 11) throw InvalidFileSystem();

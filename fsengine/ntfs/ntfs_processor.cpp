@@ -6,6 +6,7 @@
 
 #include "files/byte_order.h"
 #include "fsengine/generic/factory.h"
+#include "fsengine/generic/kinds.h"
 #include "fsengine/generic/old_area_guard.h"
 #include "fsengine/library/compact_array.h"
 #include "fsengine/ntfs/attribute_list.h"
@@ -177,6 +178,7 @@ void NTFSProcessor::LoadMft() {
     boot_clusters = uint32_t(std::min<uint64_t>(boot_run, (boot_size - 1) / 512 / block_size + 1));
 
     std::memset(label, 0, sizeof label);
+    whole_label.clear();
     record.Load(REC_VOLUME);
     if (!record.InUse()) RecordCorrupted();
     AttributeListView volume(record);
@@ -186,6 +188,9 @@ void NTFSProcessor::LoadMft() {
         if (!attr::NonResident(p)) {
             const uint32_t units = std::min<uint32_t>(LABEL_UNITS, attr::ValueLength(p) / 2);
             std::memcpy(label, p + attr::ValueOffset(p), 2 * units);
+            const uint32_t whole = std::min<uint32_t>(WHOLE_LABEL_UNITS, attr::ValueLength(p) / 2);
+            for (uint32_t i = 0; i < whole; ++i)
+                whole_label.push_back(char16_t(get_le16(p + attr::ValueOffset(p) + 2 * i)));
         }
     }
 }
@@ -538,6 +543,18 @@ void NTFSProcessor::UsedSectors(UsedSectorMap& used) const {
     if (cluster_bitmap.Bits() != block_count) return;
     used.blocks = cluster_bitmap;
     used.per_block = block_size;
+}
+
+std::u16string WholeNtfsLabel(const partition_info& info) {
+    try {
+        std::unique_ptr<FSProcessor> opened = OpenProcessor(info, FS_KIND_NTFS);
+        auto* ntfs = dynamic_cast<NTFSProcessor*>(opened.get());
+        if (!ntfs) return {};
+        ntfs->LoadMft();
+        return ntfs->WholeLabel();
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace resizer

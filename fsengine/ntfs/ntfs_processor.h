@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
         SYSTEM_RECORDS = 16,
     };
     static constexpr uint32_t LABEL_UNITS = 32;
+    // The most a volume name holds.
+    static constexpr uint32_t WHOLE_LABEL_UNITS = 128;
     // Free room a new volume has at least: a 1 MiB file, its record and index entry and the MFT's
     // growth fit there, as ntfs-3g writes them.
     static constexpr uint64_t NEW_VOLUME_ROOM_BYTES = 1024 * 1024 + 64 * 1024;
@@ -66,6 +69,9 @@ public:
     // clusters.
     uint64_t RecordSector(uint32_t n) const;
     void LoadMft();
+    // The label as $VOLUME_NAME holds it, whole (up to 128 UTF-16 units; `label` keeps the first
+    // 32). Needs LoadMft.
+    const std::u16string& WholeLabel() const { return whole_label; }
     // Whether Windows left the volume in use: the dirty flag of $Volume, or a hibernation file in
     // the root directory that holds a hibernated system. Needs LoadMft.
     bool VolumeDirty();
@@ -140,6 +146,7 @@ public:
     static uint32_t PadTo(uint32_t value, uint32_t unit);
 
 private:
+    std::u16string whole_label;
     // The geometry of a new volume, before the common sizing of Layout.
     void NewVolumeDefaults(const fs_parameters& params);
     // The fewest clusters of c sectors that hold `needed` clusters and `room` free ones besides the
@@ -192,5 +199,9 @@ private:
     // read first, its records, mirror and boot sector last.
     void ResizeInPlace();
 };
+
+// The label of the NTFS volume the record describes, whole (WholeLabel); empty where it cannot be
+// read. Only reads.
+std::u16string WholeNtfsLabel(const partition_info& info);
 
 } // namespace resizer

@@ -265,7 +265,8 @@ TEST(foreign_volumes, a_damaged_volume_is_claimed_exactly_when_blkid_still_repor
 
 TEST(foreign_signatures, libblkids_values_are_read_within_bounds) {
     using values = std::vector<probed_value>;
-    const std::string long_label(300, 'x');
+    const std::string long_label(FOREIGN_LABEL_MAX + 100, 'x');
+    const std::string mark = "\xe2\x80\xa6"; // the "…" of a cut label
     struct values_case {
         const char* name;
         values given;
@@ -281,7 +282,14 @@ TEST(foreign_signatures, libblkids_values_are_read_within_bounds) {
         {"an empty type", {{"TYPE", ""}, {"LABEL", "X"}}, false, {}},
         {"a type of odd bytes", {{"TYPE", "crypto LUKS\x01\xff"}}, true, {"crypto?LUKS??", ""}},
         {"a type past its length", {{"TYPE", std::string(100, 'a')}}, true, {std::string(FOREIGN_TYPE_MAX, 'a'), ""}},
-        {"a label past its length", {{"TYPE", "xfs"}, {"LABEL", long_label}}, true,
+        {"a label past its length, cut with a mark", {{"TYPE", "xfs"}, {"LABEL", long_label}}, true,
+         {"xfs", std::string(FOREIGN_LABEL_MAX - mark.size(), 'x') + mark}},
+        {"a btrfs label's 255 bytes, whole", {{"TYPE", "btrfs"}, {"LABEL", std::string(255, 'b') + '\0'}}, true,
+         {"btrfs", std::string(255, 'b')}},
+        {"a label of exactly the bound, whole", {{"TYPE", "xfs"}, {"LABEL", std::string(FOREIGN_LABEL_MAX, 'x')}},
+         true, {"xfs", std::string(FOREIGN_LABEL_MAX, 'x')}},
+        {"a label of the bound and blanks after, whole",
+         {{"TYPE", "xfs"}, {"LABEL", std::string(FOREIGN_LABEL_MAX, 'x') + "   "}}, true,
          {"xfs", std::string(FOREIGN_LABEL_MAX, 'x')}},
         {"a label with a NUL inside", {{"TYPE", "xfs"}, {"LABEL", std::string("AB\0CD", 5)}}, true, {"xfs", "AB"}},
         {"a label with control characters", {{"TYPE", "xfs"}, {"LABEL", "A\nB\x1b[2JC\x7f"}}, true,
@@ -293,8 +301,11 @@ TEST(foreign_signatures, libblkids_values_are_read_within_bounds) {
         {"a label of C1 controls", {{"TYPE", "xfs"}, {"LABEL", "\xc2\x9b" "1m"}}, true, {"xfs", "??1m"}},
         {"a label of good UTF-8 with blanks after", {{"TYPE", "vfat"}, {"LABEL", "Daten \xc3\xa4\xe2\x82\xac   "}},
          true, {"vfat", "Daten \xc3\xa4\xe2\x82\xac"}},
-        {"a label cut inside a character", {{"TYPE", "xfs"}, {"LABEL", std::string(63, 'y') + "\xe2\x82\xac"}}, true,
-         {"xfs", std::string(63, 'y')}},
+        {"a label cut inside a character",
+         {{"TYPE", "xfs"}, {"LABEL", std::string(FOREIGN_LABEL_MAX - 4, 'y') + "\xe2\x82\xac" + "zz"}}, true,
+         {"xfs", std::string(FOREIGN_LABEL_MAX - 4, 'y') + mark}},
+        {"a label cut after blanks", {{"TYPE", "xfs"}, {"LABEL", std::string(FOREIGN_LABEL_MAX - 4, 'y') + "    z"}},
+         true, {"xfs", std::string(FOREIGN_LABEL_MAX - 4, 'y') + mark}},
         {"nothing", {}, false, {}},
     };
     for (const values_case& c : cases) {

@@ -39,6 +39,7 @@
 #include "tests/toolkit/live_app.h"
 #include "tests/toolkit/tk_text.h"
 #include "toolkit/FXComboBox.h"
+#include "toolkit/FXList.h"
 #include "toolkit/FXComposite.h"
 #include "toolkit/FXEvent.h"
 #include "toolkit/FXLabel.h"
@@ -620,6 +621,76 @@ TEST_F(FormViews, EditsChangeExactlyTheFieldsBytesUnderAWritablePolicyAndNothing
             for (size_t i = 0; i < 512; ++i) EXPECT_EQ(int(after[i]), int(expected[i])) << "byte " << i;
             EXPECT_EQ(std::vector<uint8_t>(disk->sector(0), disk->sector(0) + 512), before) << "the disk is not written";
         }
+    }
+}
+
+// Under the wiper's policy the fields show what the sector holds and nothing else: typed keys, a
+// choice in the type list and a click on a flag leave every field as it was (the disk is not
+// written either way; a field that showed another value would say it holds what it does not).
+TEST_F(FormViews, InAReadOnlyEditorNoFieldTakesATypedTextOrAChoice) {
+    de_set_policy(&wiper_de_specimen);
+    const auto keys = [](FXWindow* to, const std::string& text) {
+        for (char c : text) {
+            FXEvent event;
+            event.type = SEL_KEYPRESS;
+            event.code = c;
+            event.text = FXWString(std::string(1, c).c_str());
+            to->handle(to, FXSEL(SEL_KEYPRESS, 0), &event);
+        }
+    };
+    struct typed_case {
+        const char* what;
+        int32_t view;
+        uint32_t offset;
+        int nth;
+    } cases[] = {
+        {"number", DE_VIEW_FAT16, 13, 0},
+        {"text", DE_VIEW_FAT16, 3, 0},
+        {"entry start", DE_VIEW_PART_TABLE, 454, 0},
+        {"type code", DE_VIEW_PART_TABLE, 450, 0},
+        {"short name", DE_VIEW_FAT_DIR, 0, 0},
+        {"date", DE_VIEW_FAT_DIR, 24, 0},
+    };
+    for (const typed_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory_disk* disk = memoryDisk(4);
+        put_le16(disk->sector(0) + 510, 0xAA55);
+        disk->sector(0)[450] = 0x07;
+        auto* view = show<fx_form_view>(disk, 0, c.view);
+        ASSERT_NE(view, nullptr);
+        de_form* f = c.view == DE_VIEW_FAT_DIR && c.offset == 0 ? dynamic_cast<fx_de_dir*>(view)->cell(0, 0)
+                                                                 : field(view, c.offset, c.nth);
+        if (auto* type = dynamic_cast<full_partition_type*>(f)) f = type->hexField();
+        auto* text = dynamic_cast<FXTextField*>(f);
+        ASSERT_NE(text, nullptr);
+        const std::string before = utf8(text->getText());
+        keys(text, "12x");
+        EXPECT_EQ(utf8(text->getText()), before);
+        f->commit();
+        EXPECT_EQ(utf8(text->getText()), before);
+    }
+    // The type chooser: a choice from its list.
+    memory_disk* disk = memoryDisk(4);
+    put_le16(disk->sector(0) + 510, 0xAA55);
+    disk->sector(0)[450] = 0x07;
+    auto* mbr = show<fx_de_mbr>(disk, 0, DE_VIEW_PART_TABLE);
+    auto* type = field<full_partition_type>(mbr, 450);
+    ASSERT_NE(type, nullptr);
+    const std::string name = utf8(type->typeBox()->getText()), code = utf8(type->hexField()->getText());
+    FXComboBox* box = type->typeBox();
+    const FXint other = box->getCurrentItem() == 1 ? 2 : 1;
+    box->handle(box->getList(), FXSEL(SEL_CLICKED, FXComboBox::ID_LIST), reinterpret_cast<void*>(intptr_t(other)));
+    EXPECT_EQ(utf8(box->getText()), name);
+    EXPECT_EQ(utf8(type->hexField()->getText()), code);
+    type->commit();
+    EXPECT_EQ(cached(disk, 0)[450], 0x07);
+    // A flag: the boot indicator's bit stays as the byte has it.
+    auto* flag = field<fx_logic>(mbr, 446);
+    if (flag) {
+        const FXbool was = flag->getCheck();
+        flag->setCheck(!was);
+        flag->handle(flag, FXSEL(SEL_COMMAND, fx_logic::ID_FLAG), nullptr);
+        EXPECT_EQ(flag->getCheck(), was);
     }
 }
 

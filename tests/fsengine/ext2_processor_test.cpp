@@ -120,7 +120,7 @@ TEST(FsExt2, OpeningRefusesWhatItCannotHandle) {
         {"creator", 0x48, 4, 3, "Invalid format", "Unsupported FS version"},
         {"extents", 0x60, 4, 0x42, "Invalid format", "Unsupported FS version"},
         {"needs recovery", 0x60, 4, 0x06, "Invalid format", "Journal contains unfinished transactions"},
-        {"external journal device", 0x60, 4, 0x0A, "Invalid format", "Unsupported FS version"},
+        {"external journal device", 0x60, 4, 0x0A, "Invalid format", "Invalid format"},
         {"journal inode beyond the inodes", 0xE0, 4, 999999, "Invalid format", "Invalid format"},
         {"reserved inodes beyond the first group", 0x54, 4, per_group + 2, "Invalid format", "Unsupported FS version"},
     };

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -272,6 +273,126 @@ TEST_F(DiskMapTest, AGuidTableOrAForeignVolumeSaysThatATickWipesTheWholeDisk) {
     if (const char* folder = std::getenv("WIPER_TEST_SHOTS")) {
         paintAll();
         GrScreenshotTo((std::string(folder) + "/disk-map.png").c_str());
+    }
+}
+
+// Volumes made by today's tools, each alone in the one partition of a disk of its own: the map marks
+// a file-system problem only where there is one, says it in the tip, and names every volume on the
+// tile's face as it does in the tip.
+struct volume_tile_case {
+    const char* what;
+    const char* tool;  // needed on the PATH; none for a case made without one
+    uint64_t mib;      // the partition's size
+    const char* type;  // the MBR type byte, as sfdisk takes it
+    const char* make;  // over @DEV@, a file of the partition's size; empty leaves it zeroed
+    const char* face;  // what the tile's face names it by, besides its size and type
+    bool warned;       // the tile marks a problem
+    const char* why;   // what the tip says of it
+    bool whole = false; // made on the whole disk, without a partition table
+};
+
+const volume_tile_case volume_tile_cases[] = {
+    {"btrfs", "mkfs.btrfs", 48, "83", "mkfs.btrfs -q -f -M -L BTRFSVOL @DEV@", "BTRFSVOL", false, ""},
+    {"XFS", "mkfs.xfs", 64, "83", "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -f -L XFSVOL @DEV@", "XFSVOL",
+     false, ""},
+    {"ext2 by today's mke2fs", "mke2fs", 16, "83", "mke2fs -q -F -t ext2 -L EXT2VOL @DEV@", "EXT2VOL", false, ""},
+    {"a wiped partition", nullptr, 8, "83", "", "", false, ""},
+    // An NTFS label of 43 UTF-16 units, a character of two across the 32nd and 33rd: named whole.
+    {"NTFS with a long label", "mkntfs", 16, "7",
+     "mkntfs -q -F -f -L 'NTFS label of many letters 0123\xf0\x9f\x98\x80 and more' @DEV@",
+     "NTFS label of many letters 0123\xf0\x9f\x98\x80 and more", false, ""},
+    {"LUKS2", "cryptsetup", 32, "83",
+     "cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --key-file @KEY@ --type luks2 "
+     "--label LUKSVOL @DEV@",
+     "LUKSVOL", false, ""},
+    {"LUKS1 in a partition", "cryptsetup", 32, "83",
+     "cryptsetup luksFormat --batch-mode --pbkdf-force-iterations 1000 --key-file @KEY@ --type luks1 @DEV@",
+     "LUKS encrypted volume", false, ""},
+    // The label pvcreate leaves in sector 1, as the disk tests write it.
+    {"LVM", nullptr, 16, "8e", "@WRITER@ @DEV@ lvm", "LVM physical volume", false, ""},
+    {"LUKS1 on a whole disk", "cryptsetup", 32, "",
+     "cryptsetup luksFormat --batch-mode --pbkdf-force-iterations 1000 --key-file @KEY@ --type luks1 @DEV@",
+     "LUKS encrypted volume", false, "", true},
+    {"LUKS2 on a whole disk", "cryptsetup", 32, "",
+     "cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --key-file @KEY@ --type luks2 "
+     "--label WHOLELUKS @DEV@",
+     "WHOLELUKS", false, "", true},
+    {"LVM on a whole disk", nullptr, 16, "", "@WRITER@ @DEV@ lvm", "LVM physical volume", false, "", true},
+    {"ext2 larger than its partition", "mke2fs", 16, "83", "mke2fs -q -F -t ext2 -O ^resize_inode,^dir_index,^ext_attr -L CUT @DEV@ 32M",
+     "", true, "Invalid partition size"},
+};
+
+TEST_F(DiskMapTest, OnlyAProblemIsMarkedItsTipSaysWhyAndEveryVolumeIsNamedOnItsFace) {
+    std::vector<std::string> images;
+    std::vector<const volume_tile_case*> made;
+    write_file(dir / "key", "a key of the test's own");
+    for (const volume_tile_case& c : volume_tile_cases) {
+        if (c.tool && !have_tool(c.tool)) continue;
+        const std::string part = dir / (std::to_string(images.size()) + ".part");
+        const std::string image = dir / (std::to_string(images.size()) + ".img");
+        const uint64_t bytes = c.mib << 20;
+        ASSERT_EQ(run_command("truncate -s " + std::to_string(bytes) + " " + shell_quote(part)), 0);
+        std::string make = c.make;
+        for (auto [name, value] : {std::pair<std::string, std::string>{"@DEV@", shell_quote(part)},
+                                   {"@KEY@", shell_quote(dir / "key")},
+                                   {"@WRITER@", python_command() + " " +
+                                                    shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/raid_member.py")}})
+            for (size_t at; (at = make.find(name)) != std::string::npos;) make.replace(at, name.size(), value);
+        if (!make.empty()) {
+            ASSERT_EQ(run_command(make + " >/dev/null 2>&1"), 0) << make;
+        }
+        if (c.whole) {
+            ASSERT_EQ(run_command("mv " + shell_quote(part) + " " + shell_quote(image)), 0);
+        } else {
+            ASSERT_TRUE(make_sfdisk_image(image, bytes + (2u << 20),
+                                          std::string("label: dos\nstart=2048,size=") + std::to_string(bytes / 512) +
+                                              ",type=" + c.type + "\n"));
+            ASSERT_EQ(run_command("dd if=" + shell_quote(part) + " of=" + shell_quote(image) +
+                                  " bs=1M seek=1 conv=notrunc status=none"),
+                      0);
+        }
+        images.push_back(image);
+        made.push_back(&c);
+    }
+    machine(images);
+    map(1200, 60 * FXint(images.size()));
+    for (size_t i = 0; i < made.size(); ++i) {
+        const volume_tile_case& c = *made[i];
+        SCOPED_TRACE(c.what);
+        auto* tile = dynamic_cast<FXQDaGraphHolderItem*>(tileAt(FXuint(i), c.whole ? 0 : 2048));
+        ASSERT_NE(tile, nullptr);
+        FXWString line1, line2;
+        tile->textLines(view->getFont(), tile->getWidth(), line1, line2);
+        const std::string face = utf8(line1) + "\n" + utf8(line2), tip = utf8(tile->getTipText());
+        EXPECT_EQ(bool(tile->showsFsWarning()), c.warned) << tip;
+        if (*c.face) {
+            EXPECT_NE(face.find(c.face), std::string::npos) << face;
+            EXPECT_NE(tip.find(c.face), std::string::npos) << tip;
+        }
+        // A volume only libblkid names is named on the face by its own short name where a narrow
+        // tile still shows it: first on its line, never after a sentence about the partition.
+        if (std::strstr(c.what, "LUKS") || std::strstr(c.what, "LVM")) {
+            const std::string name = std::strstr(c.what, "LUKS") ? "LUKS encrypted volume" : "LVM physical volume";
+            const size_t at = face.find(name);
+            ASSERT_NE(at, std::string::npos) << face;
+            EXPECT_TRUE(at == 0 || face[at - 1] == '\n' || face.compare(at - 2, 2, "  ") == 0) << face;
+            if (!c.whole) {
+                EXPECT_EQ(face.find("in a partition of type"), std::string::npos) << face;
+                EXPECT_NE(tip.find("in a partition of type"), std::string::npos) << tip;
+            }
+        }
+        // Without a label the name leads the face, where a narrow tile still shows it.
+        if (!c.whole && (std::strstr(c.what, "LUKS1") || std::strstr(c.what, "LVM"))) {
+            tile->textLines(view->getFont(), 80, line1, line2);
+            EXPECT_EQ(utf8(line1).compare(0, 3, std::strstr(c.what, "LVM") ? "LVM" : "LUK"), 0) << utf8(line1);
+        }
+        if (*c.why) {
+            EXPECT_NE(tip.find(c.why), std::string::npos) << tip;
+        }
+    }
+    if (const char* folder = std::getenv("WIPER_TEST_SHOTS")) {
+        paintAll();
+        GrScreenshotTo((std::string(folder) + "/volume-tiles.png").c_str());
     }
 }
 

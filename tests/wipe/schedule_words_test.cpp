@@ -122,6 +122,29 @@ const schedule_words_case schedule_words_cases[] = {
      "mkntfs -q -F -f -L DATAVOL @PART@", "--algorithm 1 --at 2048",
      {"Wipe the NTFS partition of disk 1 (“DATAVOL”, @SIZE@"},
      {"no file system", "(“D”"}},
+    // Labels are named whole: an NTFS label may hold 128 UTF-16 units (here one of 43, with a
+    // character of two units across the 32nd and 33rd, and one of the full 128), a btrfs label
+    // 254 bytes (mkfs.btrfs keeps no more); and an ext3/ext4 external journal is named as one, with its label.
+    {"an NTFS label of 43 units, a pair of them across the 32nd", "mkntfs", 40,
+     "label: dos\nstart=2048,size=32768,type=7\n",
+     "mkntfs -q -F -f -L 'ABCDEFGHIJKLMNOPQRSTUVWXYZ01234\xf0\x9f\x98\x80TAIL567890' @PART@", "--algorithm 1 --at 2048",
+     {"Wipe the NTFS partition of disk 1 (“ABCDEFGHIJKLMNOPQRSTUVWXYZ01234\xf0\x9f\x98\x80TAIL567890”, @SIZE@"},
+     {"\xef\xbf\xbd"}},
+    {"an NTFS label of 128 units", "mkntfs", 40, "label: dos\nstart=2048,size=32768,type=7\n",
+     "mkntfs -q -F -f -L \"$(printf 'N%.0s' $(seq 127))Z\" @PART@", "--algorithm 1 --at 2048",
+     {"(“NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"
+      "NNNNNNNNNNNNNNNNNNNNNNNNNNNZ”, @SIZE@"},
+     {"\xef\xbf\xbd", "\xe2\x80\xa6"}},
+    {"a btrfs label of 254 bytes", "mkfs.btrfs", 200, "label: dos\nstart=2048,size=327680,type=83\n",
+     "mkfs.btrfs -q -f -L \"$(printf 'b%.0s' $(seq 253))E\" @PART@", "--algorithm 1 --at 2048",
+     {"(Btrfs volume, “bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+      "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+      "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbE”, @SIZE@"},
+     {"\xe2\x80\xa6"}},
+    {"an ext4 external journal", "mke2fs", 40, "label: dos\nstart=2048,size=32768,type=83\n",
+     "mke2fs -q -F -O journal_dev -b 4096 -L JRNL @PART@", "--algorithm 1 --at 2048",
+     {"Wipe the Linux partition of disk 1 (ext3/ext4 external journal, “JRNL”, @SIZE@"},
+     {"ext3 partition", "no file system"}},
     {"a free region between two partitions", "", 64,
      "label: dos\nstart=2048,size=57344,type=83\nstart=83968,size=20480,type=83\n", "", "--algorithm 2 --at 59409",
      {"Wipe the free space of disk 1, sectors ", "3 passes and a check"},

@@ -1016,6 +1016,29 @@ TEST_F(AlgorithmPages, ASaveWhoseFolderCannotBeOpenedForWritingSaysWhy) {
     }
 }
 
+// A new name on a drive that could not be mounted: the check before the save names the mount, on
+// both ways it can find out (the folder does not open for writing; it opens, but no file can be made).
+TEST_F(AlgorithmPages, ANewFileOnADriveThatCouldNotBeMountedSaysSo) {
+    const std::string said = "The drive that holds the folder could not be mounted, so new.alg was not saved.";
+    for (bool opens : {false, true}) {
+        SCOPED_TRACE(opens ? "opens, no file made" : "does not open");
+        newWizard();
+        ASSERT_NO_FATAL_FAILURE(toSavePage());
+        UnopenableSaveDir unopenable(tmp.path(), FO_MOUNT);
+        RefusingDir refusing(tmp.path(), FO_MOUNT);
+        FXQFileBrowserItem item(opens ? static_cast<i_dir*>(&refusing) : &unopenable, w("new.alg"), TRUE);
+        editor->getFileBrowser()->setCurrentItem(&item, TRUE);
+        boxText.clear();
+        answerBoxWith(MBOX_OK);
+        next();
+        EXPECT_EQ(page(), Editor::PAGE_SAVE) << "nothing was saved, the place can be chosen again";
+        EXPECT_NE(boxText.find(said), std::string::npos) << boxText;
+        EXPECT_EQ(boxText.find("write-protected"), std::string::npos) << boxText;
+        EXPECT_TRUE(filesInTemp().empty());
+        dropWizard();
+    }
+}
+
 // A replace that succeeds puts the whole new file in place of the old one and leaves nothing else.
 TEST_F(AlgorithmPages, AReplacedFileIsTheNewOneWholeAndNothingElseIsLeft) {
     write_file(tmp / "old.alg", "the user's algorithm");

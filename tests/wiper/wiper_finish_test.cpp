@@ -10,6 +10,7 @@
 #include "disks/engine/da_codes.h"
 #include "disks/engine/hooks.h"
 #include "disks/mbr_entry.h"
+#include "gr/input_hooks.h"
 #include "editor/de_init.h"
 #include "editor/de_specimen.h"
 #include "toolkit/FXButton.h"
@@ -34,6 +35,7 @@
 #include "toolkit/FXFont.h"
 #include "widgets/FXQDaGraphItems.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -484,3 +486,82 @@ TEST_F(ViewerAfterRun, TheViewerAfterARunShowsTheDisksAsTheyAreNow) {
 }
 
 } // namespace
+
+namespace {
+
+// A console whose keys were typed before anything reads them: they wait, as bytes wait on a real
+// console while the program is busy, until the loop takes them.
+class TypedAheadKeys : public GrKeyboardDevice {
+public:
+    static inline std::deque<GrEvent> keys;
+    int consoleDescriptor() const override { return -1; }
+    bool byteReady() override { return !keys.empty(); }
+    bool readKey(GrEvent& event) override {
+        if (keys.empty()) return false;
+        event = keys.front();
+        keys.pop_front();
+        return true;
+    }
+    int32_t modifierState() const override { return 0; }
+    void refreshLeds() override {}
+    void close() override {}
+    void restoreFromSignal() override {}
+};
+
+class FinishDialogKeys : public WidgetApp {
+protected:
+    void SetUp() override {
+        WidgetApp::SetUp();
+        app->destroy();
+        app->closeDisplay();
+        app.reset();
+        GrInputHooks hooks;
+        hooks.openKeyboard = [] { return static_cast<GrKeyboardDevice*>(new TypedAheadKeys); };
+        GrSetInputHooks(hooks);
+        app = std::make_unique<FXQuorvelApp>(w("widget test"), w("wiper"));
+        ASSERT_TRUE(app->openDisplay());
+        app->create();
+    }
+    void TearDown() override {
+        TypedAheadKeys::keys.clear();
+        WidgetApp::TearDown();
+        GrSetInputHooks(GrInputHooks{});
+    }
+    static void typeAhead(int32_t keysym, int32_t text) {
+        for (int32_t code : {int32_t(GrEventKeyPress), int32_t(GrEventKeyRelease)}) {
+            GrEvent key;
+            key.code = code;
+            key.keysym = keysym;
+            key.textCount = text ? 1 : 0;
+            key.text1 = text;
+            TypedAheadKeys::keys.push_back(key);
+        }
+    }
+};
+
+} // namespace
+
+// A Return (or a space, or Escape) typed as the run ends, before the finish dialog is there, is no
+// answer to it: the dialog stays until the user answers it, so the disks can still be viewed.
+TEST_F(FinishDialogKeys, KeysTypedBeforeTheFinishDialogAppearsDoNotAnswerIt) {
+    const struct {
+        const char* what;
+        int32_t keysym, text;
+    } cases[] = {{"Return", 0xFF0D, 13}, {"space", ' ', ' '}, {"Escape", 0xFF1B, 27}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        typeAhead(c.keysym, c.text);
+        Congratulation finish(app->getRootWindow());
+        bool seen = false;
+        ModalAnswer<Congratulation> user(app.get(), [&](Congratulation* d) {
+            // The user answers once the keys typed before are taken.
+            if (!TypedAheadKeys::keys.empty()) return false;
+            seen = true;
+            d->handle(d, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+            return true;
+        });
+        EXPECT_EQ(finish.execute(PLACEMENT_SCREEN), 0u) << "answered by a key typed before it appeared";
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(TypedAheadKeys::keys.empty());
+    }
+}
