@@ -5,8 +5,9 @@
 // bytes nobody needs go first, each batch taking along the holders it reads from (whose one reader is
 // then in the batch), and a batch reads everything before it writes anything. Where the holders form
 // a ring with no start, one of them is read into memory first. A write that fails is tried sector by
-// sector, and a sector that still fails counts as damaged only when the medium does not already hold
-// its old bytes (a failed write most often leaves a sector as it was).
+// sector, and a sector that still fails counts as not put back only when the medium does not already
+// hold its old bytes (a failed write most often leaves a sector as it was): as damage when the old
+// volume needs it, as overwritten free space when it does not.
 //
 // A holder that cannot be read is read sector by sector; the old bytes of a sector whose holder sector
 // still fails come from what the relocation read of them, while memory has it. Where they are nowhere,
@@ -39,7 +40,7 @@ void OldAreaGuard::WriteBack(Restore& restore, uint64_t first, uint64_t count, c
         const uint8_t* old = bytes + i * S;
         if (disk_.io(DISK_WRITE, first + i, const_cast<uint8_t*>(old), 1, done)) continue;
         if (!disk_.readMedium(first + i, now.data(), 1) || std::memcmp(now.data(), old, S) != 0)
-            restore.damaged = true;
+            Unconfirmed(restore, first + i);
     }
 }
 

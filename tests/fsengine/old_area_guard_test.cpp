@@ -403,3 +403,49 @@ TEST(RelocationGuard, AnUnreadableHolderIsNeverCalledPutBackWithoutTheOldBytes) 
         EXPECT_EQ(differ, left);
     }
 }
+
+// Driven by hand: the relocation wrote over free and used sectors of the old volume, then failed;
+// at the put-back some of those sectors cannot be written again. What they hold decides the words:
+// a used sector that does not hold its old bytes is damage, free space that does not is only
+// overwritten free space, and a sector whose failed write left its old bytes is put back.
+TEST(RelocationGuard, SectorsThatCannotBePutBackAreJudgedByWhatTheOldVolumeNeeds) {
+    const struct {
+        const char* name;
+        std::vector<uint64_t> unwritable; // counted from the area's first sector; 0..49 are free
+        OldAreaGuard::Outcome outcome;
+    } cases[] = {
+        {"every sector written back", {}, OldAreaGuard::Outcome::put_back},
+        {"a free sector", {7}, OldAreaGuard::Outcome::free_space_written},
+        {"the first and last free sectors", {0, 49}, OldAreaGuard::Outcome::free_space_written},
+        {"a used sector", {60}, OldAreaGuard::Outcome::damaged},
+        {"free and used", {10, 99}, OldAreaGuard::Outcome::damaged},
+    };
+    const uint64_t area = 100, count = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory_disk d(area + count + 100);
+        fill_random(d.data, 29);
+        const std::vector<uint8_t> original = d.data;
+        UsedSectorMap used;
+        used.blocks.Resize(count);
+        used.blocks.SetRange(0, count, 1);
+        used.blocks.SetRange(0, 50, 0);
+        OldAreaGuard guard(d, area, count, std::move(used), uint64_t(1) << 30);
+        uint64_t done = 0;
+        std::vector<uint8_t> fresh(100 * 512);
+        fill_random(fresh, 30);
+        guard.BeforeWrite(area, 100);
+        guard.AfterWrite(area, 100, fresh.data(), d.io(DISK_WRITE, area, fresh.data(), 100, done));
+        for (const uint64_t s : c.unwritable)
+            d.fail_write(area + s);
+        // The relocation failed on: its next write is refused.
+        d.fail_write(area + 150, 1);
+        guard.BeforeWrite(area + 150, 1);
+        guard.AfterWrite(area + 150, 1, fresh.data(), d.io(DISK_WRITE, area + 150, fresh.data(), 1, done));
+        EXPECT_EQ(guard.PutBack(), c.outcome);
+        std::vector<uint64_t> differ;
+        for (uint64_t s = area; s < area + count; ++s)
+            if (std::memcmp(d.sector(s), original.data() + s * 512, 512) != 0) differ.push_back(s - area);
+        EXPECT_EQ(differ, c.unwritable);
+    }
+}

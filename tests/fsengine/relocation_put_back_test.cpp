@@ -8,7 +8,8 @@
 // byte for byte as it was (as the kind's checker and every file's sha256 accepted it) and `changed` is
 // 0. Every other draw, the failed write leaves junk in its sector, as a medium that half took it may:
 // then `changed` says exactly whether the old area differs, and the words say that the volume must be
-// checked exactly when it does. The same draws are made again with reads failing as well, from a
+// checked, or that only its free space was overwritten (which its checker and every file then
+// confirm), exactly when it does. The same draws are made again with reads failing as well, from a
 // moment drawn among the relocation's reads, or at every sector it wrote once its write failed: the
 // old area must still end as it was, and `changed` say 1 only for a sector nothing could confirm.
 //
@@ -199,8 +200,13 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
             uint64_t differ = 0;
             const std::string named = differing_sectors(*disk, t.from, bytes, differ);
             EXPECT_EQ(r.changed, differ ? 1 : 0) << differ << " old sectors differ:" << named;
-            const bool checked_words = std::string(MessageText(r.message)).find("must be checked") != std::string::npos;
-            EXPECT_EQ(checked_words, differ != 0) << MessageText(r.message);
+            // Words of damage or of overwritten free space exactly when the old area differs; free
+            // space only where the kind's checker and every file's bytes agree that it is.
+            const std::string text = MessageText(r.message);
+            const bool checked_words = text.find("must be checked") != std::string::npos;
+            const bool free_words = text.find("only some of its free space was overwritten") != std::string::npos;
+            EXPECT_EQ(checked_words || free_words, differ != 0) << text;
+            if (free_words && junk) ExpectTheOldVolumeWhole(*disk, t);
             if (!junk) {
                 EXPECT_EQ(differ, 0u) << "old sectors that differ:" << named;
             } else if (differ) {
