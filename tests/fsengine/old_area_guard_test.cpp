@@ -253,12 +253,21 @@ TEST(RelocationGuard, WritesThatFailOnlyWhenWaitedForArePutBackFromWhatReachedTh
 }
 
 // Driven by hand: two runs that each take the other's place (a ring of holders), the failure after
-// both were written and confirmed; once with a sector of the ring unreadable at the put-back, whose
-// old bytes the reads of the two runs still have.
+// both were written and confirmed; once with a sector of the ring unreadable when the put-back reads
+// it as a holder, whose old bytes the reads of the two runs still have. A sector that stays
+// unreadable cannot be read back once written: nothing confirms it, though its bytes are right.
 TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
-    for (const auto& [confirmed, unreadable] : {std::pair{true, false}, {false, false}, {true, true}}) {
+    const struct {
+        bool confirmed;
+        int unreadable; // times a read of sector 110 fails
+        OldAreaGuard::Outcome outcome;
+    } cases[] = {{true, 0, OldAreaGuard::Outcome::put_back},
+                 {false, 0, OldAreaGuard::Outcome::put_back},
+                 {true, 1, OldAreaGuard::Outcome::put_back},
+                 {true, memory_disk::FOREVER, OldAreaGuard::Outcome::damaged}};
+    for (const auto& [confirmed, unreadable, outcome] : cases) {
         SCOPED_TRACE(std::string(confirmed ? "both confirmed" : "never waited for") +
-                     (unreadable ? ", one unreadable" : ""));
+                     (unreadable == 1 ? ", one unreadable once" : unreadable ? ", one unreadable for good" : ""));
         memory_disk d(400);
         fill_random(d.data, 11);
         const std::vector<uint8_t> original = d.data;
@@ -284,8 +293,8 @@ TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
         d.fail_write(180, 1);
         guard.BeforeWrite(180, 1);
         guard.AfterWrite(180, 1, other.data(), d.io(DISK_WRITE, 180, other.data(), 1, done));
-        if (unreadable) d.fail_read(110);
-        EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::put_back);
+        if (unreadable) d.fail_read(110, unreadable);
+        EXPECT_EQ(guard.PutBack(), outcome);
         EXPECT_EQ(d.data, original);
     }
 }
