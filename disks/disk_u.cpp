@@ -12,6 +12,7 @@
 #include <linux/fs.h>
 #include <linux/hdreg.h>
 #include <memory>
+#include <new>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -349,17 +350,29 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
         if (n <= 0) break;
         moved += uint64_t(n);
     }
+    bool write_back_failed = false;
     if (moved == total && op == DISK_WRITE && !image_ && !direct && !unsynced_writes::active()) {
         // A buffered write counts only once it is on the device, so that a failing sector is found
         // by the request that wrote it and the retry protocol can ask about it. A caller that
         // orders its own writes waits for them itself (syncWrites): one wait per write would make
         // a relocation of many small runs as slow as the device's cache flush.
-        if (!syncData(fd)) moved = 0;
+        if (!syncData(fd)) {
+            // The kernel tells of a failed write-back once, and the range is written again below:
+            // what decides is whether that retry is on the medium. (The failed page may hold sectors
+            // that were never asked to change, a bad one among them: that is no failure of the run's
+            // flushes, and a bad sector near the table costs only itself.)
+            write_back_failed = true;
+            moved = 0;
+        }
     }
     // Through the page cache a bad sector fails its whole page: a request for the MBR fails for a
     // bad sector 3, and the sector-by-sector retry would name sector 0. The device is asked again
-    // for exactly what was requested, so that a bad sector costs only itself.
-    if (moved != total && !image_ && !direct && transferDirect(op, offset, buffer, total)) moved = total;
+    // for exactly what was requested, so that a bad sector costs only itself. Right after a failed
+    // write-back a device may answer a direct write of the same range as done without doing it:
+    // such a retry counts only once the medium is read back holding the bytes.
+    if (moved != total && !image_ && !direct && transferDirect(op, offset, buffer, total) &&
+        (!write_back_failed || mediumHolds(offset, buffer, total)))
+        moved = total;
     done = moved / size;
     return moved == total;
 }
@@ -382,8 +395,22 @@ void disk_u::settleBeforeDirectTransfers() {
     if (!syncData(fd_.load())) sync_failed_.store(true);
 }
 
+bool disk_u::mediumHolds(uint64_t offset, const void* bytes, uint64_t length) {
+    std::unique_ptr<uint8_t[]> read(new (std::nothrow) uint8_t[length]);
+    return read && transferDirect(DISK_READ, offset, read.get(), length) &&
+           std::memcmp(read.get(), bytes, length) == 0;
+}
+
 bool disk_u::readMedium(uint64_t first, void* buffer, uint64_t count) {
-    if (image_) return stddisk::readMedium(first, buffer, count);
+    if (image_) {
+        // A page whose write-back failed can stay cached with the bytes that never reached the file:
+        // the range's clean pages are dropped, so the read asks the file. (What is written and not
+        // yet synced still answers from the cache: a caller syncs first.)
+        const uint64_t size = sectorSize();
+        if (first <= uint64_t(INT64_MAX) / size && count <= uint64_t(INT64_MAX) / size - first)
+            ::posix_fadvise(fd_.load(), off_t(first * size), off_t(count * size), POSIX_FADV_DONTNEED);
+        return stddisk::readMedium(first, buffer, count);
+    }
     if (!may_transfer(DISK_READ, first, buffer, count)) return false;
     const uint64_t size = sectorSize();
     if (first > uint64_t(INT64_MAX) / size || count > uint64_t(INT64_MAX) / size - first) return false;

@@ -105,6 +105,8 @@ private:
     // (the page cache reads and writes whole pages of 4 KiB and more, so through it one bad sector
     // fails every request for its neighbours); false when that fails too or cannot be made.
     bool transferDirect(int op, uint64_t offset, void* buffer, uint64_t bytes);
+    // Read back past the page cache, the medium holds these bytes at offset.
+    bool mediumHolds(uint64_t offset, const void* bytes, uint64_t length);
     // The descriptor for such transfers, opened on first use; -1 when it cannot be had.
     int directDescriptor(bool for_writing);
 

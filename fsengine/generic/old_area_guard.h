@@ -161,7 +161,10 @@ private:
 
     // The put-back's steps.
     struct Restore;
-    void WriteBack(Restore& restore, uint64_t first, uint64_t count, const uint8_t* bytes);
+    void WriteBack(uint64_t first, uint64_t count, const uint8_t* bytes);
+    // Old sectors [first, first + count) written with bytes: each that the medium does not hold so
+    // now is not put back.
+    void ReadBack(Restore& restore, uint64_t first, uint64_t count, const uint8_t* bytes);
     void BreakRing(Restore& restore);
     // The old bytes of old sectors [r, r + n), whose holders are the sectors from x, into to; a
     // sector whose old bytes can be had neither from its holder nor from the cache is marked 0 in

@@ -5,8 +5,11 @@
 // bytes nobody needs go first, each batch taking along the holders it reads from (whose one reader is
 // then in the batch), and a batch reads everything before it writes anything. Where the holders form
 // a ring with no start, one of them is read into memory first. A write that fails is tried sector by
-// sector, and a sector that still fails counts as damaged only when the medium does not already hold
-// its old bytes (a failed write most often leaves a sector as it was).
+// sector. Whatever the device answered, a sector counts as put back only once the medium, read back
+// past every cache after the batch was waited for, holds its old bytes (a device may answer a write
+// as done that never reached it; a failed write most often leaves a sector as it was). A sector that
+// does not hold them counts as damaged, or as overwritten free space when the old volume does not
+// need it.
 //
 // A holder that cannot be read is read sector by sector; the old bytes of a sector whose holder sector
 // still fails come from what the relocation read of them, while memory has it. Where they are nowhere,
@@ -30,16 +33,24 @@ struct OldAreaGuard::Restore {
     SectorSet holders;      // the holders they read from
 };
 
-void OldAreaGuard::WriteBack(Restore& restore, uint64_t first, uint64_t count, const uint8_t* bytes) {
-    const uint32_t S = sector_bytes_;
+void OldAreaGuard::WriteBack(uint64_t first, uint64_t count, const uint8_t* bytes) {
     uint64_t done = 0;
     if (disk_.io(DISK_WRITE, first, const_cast<uint8_t*>(bytes), count, done)) return;
-    std::vector<uint8_t> now(S);
+    // One sector that fails costs only itself. What the answers say is not taken for it either
+    // way: the read-back after the batch tells what the medium holds.
+    for (uint64_t i = 0; i < count; ++i)
+        disk_.io(DISK_WRITE, first + i, const_cast<uint8_t*>(bytes + i * sector_bytes_), 1, done);
+}
+
+void OldAreaGuard::ReadBack(Restore& restore, uint64_t first, uint64_t count, const uint8_t* bytes) {
+    const uint32_t S = sector_bytes_;
+    std::vector<uint8_t> now(size_t(count * S));
+    const bool whole = disk_.readMedium(first, now.data(), count);
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* old = bytes + i * S;
-        if (disk_.io(DISK_WRITE, first + i, const_cast<uint8_t*>(old), 1, done)) continue;
-        if (!disk_.readMedium(first + i, now.data(), 1) || std::memcmp(now.data(), old, S) != 0)
-            restore.damaged = true;
+        const bool holds = whole ? std::memcmp(now.data() + i * S, old, S) == 0
+                                 : disk_.readMedium(first + i, now.data(), 1) && std::memcmp(now.data(), old, S) == 0;
+        if (!holds) Unconfirmed(restore, first + i);
     }
 }
 
@@ -141,26 +152,36 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
                 });
                 offset += b - a;
             }
+            // The spans of the batch that have their old bytes: written, then (once the device has
+            // them all) read back, since only the medium can say that a sector was put back.
+            std::vector<std::tuple<uint64_t, uint64_t, const uint8_t*>> spans;
             offset = 0;
             for (const auto& [a, b] : runs) {
                 for (uint64_t i = 0; i < b - a;) {
                     uint64_t j = i;
                     while (j < b - a && readable[offset + j])
                         ++j;
-                    if (j > i) WriteBack(restore, a + i, j - i, buffer.data() + (offset + i) * S);
+                    if (j > i) spans.emplace_back(a + i, j - i, buffer.data() + (offset + i) * S);
                     while (j < b - a && !readable[offset + j])
                         ++j;
                     i = j;
                 }
+                offset += b - a;
+            }
+            for (const auto& [first, count, bytes] : spans)
+                WriteBack(first, count, bytes);
+            // A failed wait is no verdict of its own: the read-back finds every sector it concerns.
+            disk_.syncWrites();
+            for (const auto& [first, count, bytes] : spans)
+                ReadBack(restore, first, count, bytes);
+            for (const auto& [a, b] : runs) {
                 restore.via.Visit(a, b, [&](uint64_t c, uint64_t d, const Holder& h) {
                     restore.holders.Erase(h.x, h.x + (d - c));
                 });
                 restore.via.Erase(a, b);
                 restore.left.Erase(a, b);
-                offset += b - a;
             }
         }
-        if (!disk_.syncWrites()) restore.damaged = true;
     } catch (...) {
         // Out of memory half way: what is not put back yet stays as it is.
         restore.damaged = true;

@@ -253,12 +253,21 @@ TEST(RelocationGuard, WritesThatFailOnlyWhenWaitedForArePutBackFromWhatReachedTh
 }
 
 // Driven by hand: two runs that each take the other's place (a ring of holders), the failure after
-// both were written and confirmed; once with a sector of the ring unreadable at the put-back, whose
-// old bytes the reads of the two runs still have.
+// both were written and confirmed; once with a sector of the ring unreadable when the put-back reads
+// it as a holder, whose old bytes the reads of the two runs still have. A sector that stays
+// unreadable cannot be read back once written: nothing confirms it, though its bytes are right.
 TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
-    for (const auto& [confirmed, unreadable] : {std::pair{true, false}, {false, false}, {true, true}}) {
+    const struct {
+        bool confirmed;
+        int unreadable; // times a read of sector 110 fails
+        OldAreaGuard::Outcome outcome;
+    } cases[] = {{true, 0, OldAreaGuard::Outcome::put_back},
+                 {false, 0, OldAreaGuard::Outcome::put_back},
+                 {true, 1, OldAreaGuard::Outcome::put_back},
+                 {true, memory_disk::FOREVER, OldAreaGuard::Outcome::damaged}};
+    for (const auto& [confirmed, unreadable, outcome] : cases) {
         SCOPED_TRACE(std::string(confirmed ? "both confirmed" : "never waited for") +
-                     (unreadable ? ", one unreadable" : ""));
+                     (unreadable == 1 ? ", one unreadable once" : unreadable ? ", one unreadable for good" : ""));
         memory_disk d(400);
         fill_random(d.data, 11);
         const std::vector<uint8_t> original = d.data;
@@ -284,8 +293,8 @@ TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
         d.fail_write(180, 1);
         guard.BeforeWrite(180, 1);
         guard.AfterWrite(180, 1, other.data(), d.io(DISK_WRITE, 180, other.data(), 1, done));
-        if (unreadable) d.fail_read(110);
-        EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::put_back);
+        if (unreadable) d.fail_read(110, unreadable);
+        EXPECT_EQ(guard.PutBack(), outcome);
         EXPECT_EQ(d.data, original);
     }
 }
@@ -401,5 +410,51 @@ TEST(RelocationGuard, AnUnreadableHolderIsNeverCalledPutBackWithoutTheOldBytes) 
         const std::vector<uint64_t> left = c.unreadable && c.pushed_out ? std::vector<uint64_t>{area + 3, area + 47}
                                                                          : std::vector<uint64_t>{};
         EXPECT_EQ(differ, left);
+    }
+}
+
+// Driven by hand: the relocation wrote over free and used sectors of the old volume, then failed;
+// at the put-back some of those sectors cannot be written again. What they hold decides the words:
+// a used sector that does not hold its old bytes is damage, free space that does not is only
+// overwritten free space, and a sector whose failed write left its old bytes is put back.
+TEST(RelocationGuard, SectorsThatCannotBePutBackAreJudgedByWhatTheOldVolumeNeeds) {
+    const struct {
+        const char* name;
+        std::vector<uint64_t> unwritable; // counted from the area's first sector; 0..49 are free
+        OldAreaGuard::Outcome outcome;
+    } cases[] = {
+        {"every sector written back", {}, OldAreaGuard::Outcome::put_back},
+        {"a free sector", {7}, OldAreaGuard::Outcome::free_space_written},
+        {"the first and last free sectors", {0, 49}, OldAreaGuard::Outcome::free_space_written},
+        {"a used sector", {60}, OldAreaGuard::Outcome::damaged},
+        {"free and used", {10, 99}, OldAreaGuard::Outcome::damaged},
+    };
+    const uint64_t area = 100, count = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory_disk d(area + count + 100);
+        fill_random(d.data, 29);
+        const std::vector<uint8_t> original = d.data;
+        UsedSectorMap used;
+        used.blocks.Resize(count);
+        used.blocks.SetRange(0, count, 1);
+        used.blocks.SetRange(0, 50, 0);
+        OldAreaGuard guard(d, area, count, std::move(used), uint64_t(1) << 30);
+        uint64_t done = 0;
+        std::vector<uint8_t> fresh(100 * 512);
+        fill_random(fresh, 30);
+        guard.BeforeWrite(area, 100);
+        guard.AfterWrite(area, 100, fresh.data(), d.io(DISK_WRITE, area, fresh.data(), 100, done));
+        for (const uint64_t s : c.unwritable)
+            d.fail_write(area + s);
+        // The relocation failed on: its next write is refused.
+        d.fail_write(area + 150, 1);
+        guard.BeforeWrite(area + 150, 1);
+        guard.AfterWrite(area + 150, 1, fresh.data(), d.io(DISK_WRITE, area + 150, fresh.data(), 1, done));
+        EXPECT_EQ(guard.PutBack(), c.outcome);
+        std::vector<uint64_t> differ;
+        for (uint64_t s = area; s < area + count; ++s)
+            if (std::memcmp(d.sector(s), original.data() + s * 512, 512) != 0) differ.push_back(s - area);
+        EXPECT_EQ(differ, c.unwritable);
     }
 }

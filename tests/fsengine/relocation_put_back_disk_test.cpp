@@ -3,7 +3,8 @@
 // device, as the failing disk), and on a loop device over such a file (a block device whose
 // writes go through the page cache and fail only once they are waited for). The unwritable sector is
 // drawn from the write log of the same relocation tried on a memory disk. The relocation fails with
-// "Write error", says `changed` 0, and the old area is byte for byte as it was.
+// "Write error", says `changed` 0, and the old area is byte for byte as it was. On a disk that drops
+// every write after a failed one, the words follow what the image holds.
 //
 // Draws per case: 1 when CI is set, 3 otherwise; WIPER_PUT_BACK_DRAWS=N sets it, WIPER_PUT_BACK_SEED
 // another seed.
@@ -111,6 +112,86 @@ TEST_P(RelocationPutBackOnDisk, AWriteErrorLeavesTheOldAreaAsItWasThroughFuseAnd
             }
             ASSERT_TRUE(take_sectors(image, from, n, old));
             EXPECT_TRUE(read_file(old) == bytes) << "the old area differs";
+        }
+    }
+}
+
+// A disk that, once a write failed, answers every other write as done and drops its bytes (as a
+// device may answer a retry right after a failed write-back): a FAT16 volume moved over its own area
+// meets the failing sector, drawn from the later half of the trial's writes so that earlier ones
+// reached the medium; the put-back's writes then never do. The words are judged by the image alone:
+// a volume read back byte for byte as it was may be called so; one that differs must say changed 1
+// and never "as it was", and free-space words only while fsck.fat finds it clean with every file's
+// bytes as they were.
+TEST(RelocationPutBackOnLyingDisk, ADiskThatDropsWritesAfterAnErrorIsJudgedByWhatItHolds) {
+    relocation_volume volume;
+    for (const relocation_volume& v : relocation_volumes())
+        if (v.name == "FAT16") volume = v;
+    ASSERT_EQ(volume.name, "FAT16");
+    const std::string missing = volume.missing_tool();
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+    SKIP_UNLESS_FAILING_FILES();
+    SKIP_UNLESS_LOOP_DEVICES();
+    RegisterFileSystems();
+    temp_dir dir;
+    const std::string made = dir / "volume.img";
+    ASSERT_TRUE(make_volume_image(volume, made, dir.path())) << "could not make the volume";
+    const std::string bytes = read_file(made), sums = volume.files(made, dir.path());
+    const uint64_t n = volume.bytes / 512, from = 16384, to = from + 507, to_count = n + 6000,
+                   disk_sectors = to + to_count + 64;
+    std::vector<uint64_t> written;
+    {
+        auto trial = disk_holding(bytes, from, disk_sectors);
+        const relocation_run tried = relocate(*trial, from, n, to, to_count, 4);
+        ASSERT_EQ(tried.message, nullptr) << MessageText(tried.message);
+        written = tried.written;
+    }
+    ASSERT_FALSE(written.empty());
+    const std::string before = dir / "before.img", image = dir / "disk.img", old = dir / "old.img";
+    ASSERT_EQ(run_command("truncate -s " + std::to_string(disk_sectors * 512) + " " + shell_quote(before)), 0);
+    ASSERT_TRUE(put_sectors(before, from, made));
+    const char* seed_text = std::getenv("WIPER_PUT_BACK_SEED");
+    const uint64_t seed = seed_text ? std::strtoull(seed_text, nullptr, 10) : 113;
+    std::mt19937_64 random(seed);
+    const std::string change = " --first " + std::to_string(from) + " --count " + std::to_string(n) +
+                               " --to-first " + std::to_string(to) + " --to-count " + std::to_string(to_count) +
+                               " --cluster-size 2048";
+    for (uint64_t d = 0; d < disk_path_draws(); ++d) {
+        const uint64_t sector = written[written.size() / 2 + random() % (written.size() - written.size() / 2)];
+        for (const bool loop : {false, true}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " (WIPER_PUT_BACK_SEED), sector " + std::to_string(sector) +
+                         " fails, every write after it dropped" +
+                         (loop ? ", through a loop device" : ", the FUSE file itself"));
+            ASSERT_EQ(run_command("cp --sparse=always " + shell_quote(before) + " " + shell_quote(image)), 0);
+            driver_result r;
+            {
+                failing_file failing(image, dir / "fuse", {}, {sector}, true);
+                ASSERT_TRUE(failing.mounted()) << failing.reason();
+                std::unique_ptr<loop_device> device;
+                if (loop) {
+                    device = std::make_unique<loop_device>(failing.path());
+                    ASSERT_TRUE(device->attached()) << device->reason();
+                }
+                r = run_driver("resize " + shell_quote(loop ? device->path() : failing.path()) + change);
+            }
+            EXPECT_EQ(r.field("code"), "4") << r.json;
+            ASSERT_TRUE(take_sectors(image, from, n, old));
+            const std::string message = r.field("message");
+            if (read_file(old) == bytes) {
+                EXPECT_EQ(r.field("changed"), "0") << r.json;
+                EXPECT_TRUE(message == "Write error" || message.find("the volume is as it was") != std::string::npos)
+                    << r.json;
+                continue;
+            }
+            EXPECT_EQ(r.field("changed"), "1") << r.json;
+            EXPECT_EQ(message.find("the volume is as it was"), std::string::npos) << r.json;
+            if (message.find("only some of its free space") != std::string::npos) {
+                std::string report;
+                EXPECT_TRUE(volume.fsck(old, report)) << report << r.json;
+                EXPECT_EQ(volume.files(old, dir.path()), sums) << r.json;
+            } else {
+                EXPECT_NE(message.find("damaged"), std::string::npos) << r.json;
+            }
         }
     }
 }

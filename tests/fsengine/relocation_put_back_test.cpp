@@ -8,7 +8,8 @@
 // byte for byte as it was (as the kind's checker and every file's sha256 accepted it) and `changed` is
 // 0. Every other draw, the failed write leaves junk in its sector, as a medium that half took it may:
 // then `changed` says exactly whether the old area differs, and the words say that the volume must be
-// checked exactly when it does. The same draws are made again with reads failing as well, from a
+// checked, or that only its free space was overwritten (which its checker and every file then
+// confirm), exactly when it does. The same draws are made again with reads failing as well, from a
 // moment drawn among the relocation's reads, or at every sector it wrote once its write failed: the
 // old area must still end as it was, and `changed` say 1 only for a sector nothing could confirm.
 //
@@ -199,8 +200,13 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
             uint64_t differ = 0;
             const std::string named = differing_sectors(*disk, t.from, bytes, differ);
             EXPECT_EQ(r.changed, differ ? 1 : 0) << differ << " old sectors differ:" << named;
-            const bool checked_words = std::string(MessageText(r.message)).find("must be checked") != std::string::npos;
-            EXPECT_EQ(checked_words, differ != 0) << MessageText(r.message);
+            // Words of damage or of overwritten free space exactly when the old area differs; free
+            // space only where the kind's checker and every file's bytes agree that it is.
+            const std::string text = MessageText(r.message);
+            const bool checked_words = text.find("must be checked") != std::string::npos;
+            const bool free_words = text.find("only some of its free space was overwritten") != std::string::npos;
+            EXPECT_EQ(checked_words || free_words, differ != 0) << text;
+            if (free_words && junk) ExpectTheOldVolumeWhole(*disk, t);
             if (!junk) {
                 EXPECT_EQ(differ, 0u) << "old sectors that differ:" << named;
             } else if (differ) {
@@ -216,7 +222,7 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
 // reads the relocation makes (the put-back's own reads then all fail), or, once the write failed, at
 // every sector the relocation wrote, where the old bytes it overwrote were carried. A failed write
 // leaves its sector as it was, so the old area must end as it was; `changed` says 1 only where it
-// must: when a sector that cannot be confirmed, the unwritable one, could not even be read back.
+// must: when an old sector the relocation wrote (or tried to) cannot be read back to confirm it.
 TEST_P(RelocationPutBack, ReadsFailingBesideAWriteErrorLeaveTheOldAreaAsItWasAndChangedFollowsIt) {
     EachCase([&](const put_back_trial& t, std::mt19937_64& random) {
         for (uint64_t d = 0; d < draws_per_case(); ++d) {
@@ -229,7 +235,7 @@ TEST_P(RelocationPutBack, ReadsFailingBesideAWriteErrorLeaveTheOldAreaAsItWasAnd
             auto disk = disk_holding(bytes, t.from, t.disk_sectors);
             disk->fail_write(sector);
             uint64_t reads = 0;
-            bool write_failed = false, read_back_failed = false;
+            bool write_failed = false, unconfirmable = false;
             disk->before_io = [&](int op, uint64_t first, uint64_t count) {
                 const bool at_sector = first <= sector && sector < first + count;
                 if (op == DISK_WRITE && at_sector) write_failed = true;
@@ -238,9 +244,13 @@ TEST_P(RelocationPutBack, ReadsFailingBesideAWriteErrorLeaveTheOldAreaAsItWasAnd
                     const bool fails = from_moment ? reads >= moment
                                                    : write_failed &&
                                                          std::binary_search(t.written.begin(), t.written.end(), s);
-                    if (fails) disk->fail_read(s);
+                    if (!fails) continue;
+                    disk->fail_read(s);
+                    // An old sector written (or tried) that reads fail on for good: once it is written
+                    // back, nothing can read it back to confirm it.
+                    const bool tried = disk->written.count(s) || (write_failed && s == sector);
+                    if (tried && s >= t.from && s < t.from + t.n) unconfirmable = true;
                 }
-                if (write_failed && at_sector && (from_moment ? reads >= moment : true)) read_back_failed = true;
                 ++reads;
             };
             const relocation_run r = relocate(*disk, t.from, t.n, t.to, t.to_count, t.new_cluster);
@@ -253,10 +263,7 @@ TEST_P(RelocationPutBack, ReadsFailingBesideAWriteErrorLeaveTheOldAreaAsItWasAnd
             uint64_t differ = 0;
             const std::string named = differing_sectors(*disk, t.from, bytes, differ);
             EXPECT_EQ(differ, 0u) << "old sectors that differ:" << named;
-            const bool unconfirmable = read_back_failed && sector >= t.from && sector < t.from + t.n;
-            if (!unconfirmable) {
-                EXPECT_EQ(r.changed, differ ? 1 : 0) << text;
-            }
+            EXPECT_EQ(r.changed, differ || unconfirmable ? 1 : 0) << text;
             // Words that call the volume damaged, or its free space overwritten, exactly when
             // `changed` says so.
             const bool damaged_words = text.find("must be checked") != std::string::npos ||

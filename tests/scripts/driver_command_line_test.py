@@ -181,6 +181,7 @@ def failing_file(work):
         ([mount_point, disk, "%d" % SECTORS], 2, "it has %d sectors" % SECTORS),
         ([mount_point, disk, "-", "1x"], 2, "bad sector list"),
         ([mount_point, disk, "+1"], 2, "bad sector list"),
+        (["--lie-after-write-error", mount_point, disk, "-", "1x"], 2, "bad sector list"),
     ], usage=True)
     check(sectors_of(disk) == untouched, "failing-file wrote to its image")
     check(not os.listdir(mount_point), "failing-file mounted something")

@@ -2,7 +2,12 @@
  * served as MOUNTPOINT/disk, every request that touches a chosen 512-byte sector answered EIO. A loop device
  * over that file is a disk with bad sectors for the tests.
  *
- *   failing-file MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]
+ *   failing-file [--lie-after-write-error] MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]
+ *
+ * With --lie-after-write-error, once a write has been answered EIO, every later write that touches no
+ * failing sector is answered as done while its bytes are dropped: a device that takes the writes
+ * after a failed write-back and never puts them on the medium. Only reading the image back tells
+ * such a disk's truth.
  *
  * The sector lists are comma-separated numbers ("-" for none). The file is opened with direct I/O,
  * so the kernel hands every request to us as it was made (no page of the file cache rounds a read
@@ -32,6 +37,8 @@ static uint64_t* bad_reads;
 static size_t bad_read_count;
 static uint64_t* bad_writes;
 static size_t bad_write_count;
+static int lie_after_write_error;
+static int write_failed;
 
 /* One sector number at *p, decimal or 0x hexadecimal, ended by ',' or the end of the text: no sign,
  * blank or letter, nothing that does not fit 64 bits, and a sector of the image (one past its end
@@ -133,7 +140,11 @@ static int fs_write(const char* path, const char* buffer, size_t size, off_t off
     (void)path, (void)fi;
     if ((uint64_t)offset >= length) return -ENOSPC;
     if ((uint64_t)offset + size > length) size = (size_t)(length - (uint64_t)offset);
-    if (touches(bad_writes, bad_write_count, (uint64_t)offset, size)) return -EIO;
+    if (touches(bad_writes, bad_write_count, (uint64_t)offset, size)) {
+        write_failed = 1;
+        return -EIO;
+    }
+    if (write_failed && lie_after_write_error) return (int)size;
     return transfer((char*)buffer, size, offset, 1);
 }
 
@@ -157,7 +168,7 @@ static const struct fuse_operations operations = {
     .readdir = fs_readdir,
 };
 
-static const char usage_text[] = "usage: failing-file MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]\n";
+static const char usage_text[] = "usage: failing-file [--lie-after-write-error] MOUNTPOINT IMAGE READ_SECTORS [WRITE_SECTORS]\n";
 
 /* Refuses the command line: the reason (a format naming the word), then the usage, on the error
  * stream. */
@@ -184,6 +195,10 @@ static int read_operands(int argc, char** argv, char* operands[4]) {
             if (strcmp(word, "--help") == 0 || strcmp(word, "-h") == 0) {
                 fputs(usage_text, stdout);
                 exit(0);
+            }
+            if (strcmp(word, "--lie-after-write-error") == 0) {
+                lie_after_write_error = 1;
+                continue;
             }
             refuse("unknown option %s", word);
         }

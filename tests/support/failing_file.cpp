@@ -39,7 +39,8 @@ std::string failing_file::unavailable() {
 }
 
 failing_file::failing_file(const std::string& image, const std::string& mount_point,
-                           const std::vector<uint64_t>& bad_reads, const std::vector<uint64_t>& bad_writes)
+                           const std::vector<uint64_t>& bad_reads, const std::vector<uint64_t>& bad_writes,
+                           bool lie_after_write_error)
     : mount_point_(mount_point) {
     reason_ = unavailable();
     if (!reason_.empty()) return;
@@ -47,8 +48,12 @@ failing_file::failing_file(const std::string& image, const std::string& mount_po
     const std::string reads = sector_list(bad_reads), writes = sector_list(bad_writes);
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::execl(program(), program(), mount_point.c_str(), image.c_str(), reads.c_str(), writes.c_str(),
-                static_cast<char*>(nullptr));
+        if (lie_after_write_error)
+            ::execl(program(), program(), "--lie-after-write-error", "--", mount_point.c_str(), image.c_str(),
+                    reads.c_str(), writes.c_str(), static_cast<char*>(nullptr));
+        else
+            ::execl(program(), program(), mount_point.c_str(), image.c_str(), reads.c_str(), writes.c_str(),
+                    static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (pid_ < 0) {

@@ -8,9 +8,11 @@
 
 class failing_file {
 public:
-    // Serves image as mount_point/disk; reads (writes) touching the given sectors fail with EIO.
+    // Serves image as mount_point/disk; reads (writes) touching the given sectors fail with EIO. With
+    // lie_after_write_error, once a write failed, every later write that touches no failing sector
+    // is answered as done and dropped.
     failing_file(const std::string& image, const std::string& mount_point, const std::vector<uint64_t>& bad_reads,
-                 const std::vector<uint64_t>& bad_writes = {});
+                 const std::vector<uint64_t>& bad_writes = {}, bool lie_after_write_error = false);
     ~failing_file();
     failing_file(const failing_file&) = delete;
     failing_file& operator=(const failing_file&) = delete;
