@@ -40,11 +40,11 @@ write_tag current_write_tag();
 
 // How a step ended, as its own operation returned it.
 struct step_outcome {
-    uint32_t step = 0;     // as in write_tag
-    uint32_t code = 0;     // the engine's code for the step (a delete, a format, a user operation...)
-    uint64_t first = 0;    // the partition it acted on, where it acts on one
-    bool done = false;     // it returned success and what it was to leave is there
-    std::string message;   // what the step said went wrong, if anything
+    uint32_t step = 0;   // as in write_tag
+    uint32_t code = 0;   // the engine's code for the step (a delete, a format, a user operation...)
+    uint64_t first = 0;  // the partition it acted on, where it acts on one
+    bool done = false;   // it returned success and what it was to leave is there
+    std::string message; // what the step said went wrong, if anything
 };
 
 class write_record {
