@@ -87,19 +87,23 @@ struct record_case {
     int bad_writes;       // sectors of the partition that cannot be written (served by a loop device)
     bool bad_boot_sector; // the partition's first sector cannot be written
     const char* on_error;
+    // Whole disks wiped in one run (--disk 1,2): the second a copy of the first, whose sectors
+    // never fail.
+    int disks = 1;
 };
 
 // What one case's run printed, and the disk's bytes before and after it.
 struct run_result {
-    std::string out, result, words, before, after;
+    std::string out, result, words, before, after, second_after;
     int status = -1;
     size_t partitions_after = 0; // as sfdisk lists them
     std::vector<uint64_t> bad;
 };
 
 std::vector<std::string> driver_arguments(const record_case& c, const std::string& algorithms) {
-    std::vector<std::string> args = {"wipe",        "--disk", "1",          "--algorithms", algorithms,
-                                     "--algorithm", "1",      "--on-error", c.on_error};
+    std::vector<std::string> args = {
+        "wipe",       "--disk",  c.disks == 2 ? "1,2" : "1", "--algorithms", algorithms, "--algorithm", "1",
+        "--on-error", c.on_error};
     if (!c.whole_disk) {
         for (const char* a : {"--at", "3000", "--after"})
             args.push_back(a);
@@ -126,9 +130,12 @@ void run_case(const record_case& c, std::mt19937_64& draw, run_result& r) {
         r.bad.push_back(FIRST + 1 + draw() % (COUNT - 1));
     if (c.bad_boot_sector) r.bad.push_back(FIRST);
     std::vector<std::string> args = driver_arguments(c, alg);
+    const std::string second = dir / "second.img";
+    if (c.disks == 2) write_file(second, r.before);
 
     auto run = [&](const std::string& disk_path) {
-        ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(disk_path)));
+        ASSERT_TRUE(make_sysroot(dir / "root",
+                                 plain_entry(disk_path) + (c.disks == 2 ? " " + plain_entry(second) : "")));
         int hold_at = c.hold_at;
         if (hold_at < 0) {
             // The last progress line of the same run not held, on a copy of the disk.
@@ -163,6 +170,7 @@ void run_case(const record_case& c, std::mt19937_64& draw, run_result& r) {
         served.unmount();
     }
     r.after = read_file(image);
+    if (c.disks == 2) r.second_after = read_file(second);
     if (c.kind != fs::none_no_table) r.partitions_after = sfdisk_partitions(image).size();
     r.result = line_of(r.out, "{\"result\"");
     r.words = json_text_value(r.result, "words");
@@ -195,6 +203,8 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
          false, "abort"},
         {"a format over a boot sector that cannot be written", fs::fat16, false, "format", "", 0, 0, true,
          "ignore-all"},
+        {"two whole disks, the first with skipped sectors, stopped before the second", fs::fat16, true, "",
+         "step", 3, 3, false, "ignore-all", 2},
     };
     const unsigned seed = 20261217;
     std::mt19937_64 draw(seed);
@@ -210,9 +220,12 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
         ASSERT_FALSE(r.result.empty()) << r.out;
         const int exit_status = r.status / 2;
 
-        // The bytes: the partition's sectors that still hold what they held before the run.
+        // The bytes: the sectors of the area (the partition, or the whole disk) that still hold what
+        // they held before the run.
         uint64_t old_in_area = 0;
-        for (uint64_t s = FIRST; s < FIRST + COUNT; ++s)
+        const uint64_t area_first = c.whole_disk ? 0 : FIRST,
+                       area_end = c.whole_disk ? DISK_SECTORS : FIRST + COUNT;
+        for (uint64_t s = area_first; s < area_end; ++s)
             if (sector_of(r.after, s) == sector_of(r.before, s)) ++old_in_area;
         bool every_pass_byte = true;
         for (uint64_t s = FIRST; s < FIRST + COUNT && !c.whole_disk && std::string(c.after) != "format"; ++s)
@@ -228,9 +241,16 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
         if (!every_pass_byte && !c.whole_disk && std::string(c.after) != "format")
             EXPECT_FALSE(contains(r.words, said(1780, {n(3)}))) << r.words;
 
+        // A second disk the stop came before is untouched, and said to be.
+        if (c.disks == 2) {
+            EXPECT_EQ(r.second_after, r.before);
+            EXPECT_TRUE(contains(r.words, said(1777))) << r.words;
+            EXPECT_EQ(exit_status, 3) << r.out;
+        }
+
         // The table step: what the first sector now holds is told, and the disk is never called
         // untouched once its table went.
-        if (c.whole_disk) {
+        if (c.whole_disk && !c.bad_writes) {
             const std::string first_before = sector_of(r.before, 0), first_after = sector_of(r.after, 0);
             const bool table_before = first_before.compare(510, 2, "\x55\xaa") == 0;
             const bool table_after = first_after.compare(510, 2, "\x55\xaa") == 0;
