@@ -238,8 +238,9 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
             EXPECT_FALSE(contains(r.words, said(1780, {n(3)}))) << r.words;
             EXPECT_FALSE(contains(r.words, said(1730, {n(1), n(1), n(0)}).substr(0, 40))) << r.words;
         }
-        if (!every_pass_byte && !c.whole_disk && std::string(c.after) != "format")
+        if (!every_pass_byte && !c.whole_disk && std::string(c.after) != "format") {
             EXPECT_FALSE(contains(r.words, said(1780, {n(3)}))) << r.words;
+        }
 
         // A second disk the stop came before is untouched, and said to be.
         if (c.disks == 2) {
@@ -258,7 +259,9 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
             const char* how = table_before ? "cleared" : "new";
             ASSERT_TRUE(changed) << "the table step did not write";
             EXPECT_TRUE(table_after);
-            if (table_before) EXPECT_EQ(r.partitions_after, 0u);
+            if (table_before) {
+                EXPECT_EQ(r.partitions_after, 0u);
+            }
             EXPECT_TRUE(contains(r.words, said(1954, {n(1), t(how)}))) << r.words;
             EXPECT_TRUE(contains(r.words, said(1953, {t(how)}))) << r.words;
             EXPECT_FALSE(contains(r.words, said(1777))) << r.words;
@@ -278,8 +281,9 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
             } else {
                 EXPECT_NE(exit_status, 0) << r.out;
             }
-            if (!whole && !r.words.empty())
+            if (!whole && !r.words.empty()) {
                 EXPECT_NE(r.result.find("\"done\":false"), std::string::npos) << r.result;
+            }
             if (c.bad_boot_sector) {
                 EXPECT_FALSE(whole);
                 EXPECT_FALSE(contains(r.words, said(1780, {n(3)}))) << r.words;
