@@ -28,6 +28,7 @@
 #include "disks/disk_hooks.h"
 #include "disks/foreign_signature.h"
 #include "disks/mbr_entry.h"
+#include "disks/write_record.h"
 
 class da_computer;
 class holder;
@@ -135,6 +136,10 @@ public:
     };
     // The runs of the current run cut to [first, first + count), in the order they were skipped.
     std::vector<skip_run> skipped_runs_in(uint64_t first, uint64_t count) const;
+    // What reached the disk in the current run (disks/write_record.h): kept by io, io_once and the
+    // flushes; a caller that writes through the device's own queue tells it what went through.
+    write_record& writeRecord() { return write_record_; }
+    const write_record& writeRecord() const { return write_record_; }
 
     // Table-state operations; the plain disk carries the state.
     virtual void commitTableState() {}
@@ -300,6 +305,7 @@ private:
     std::atomic<uint64_t> skipped_read_{0}, skipped_write_{0}, skipped_verify_{0}, skipped_flush_{0};
     mutable std::mutex skip_runs_mutex_;
     std::vector<skip_run> skip_runs_;
+    write_record write_record_;
     uint32_t id_;
     uint32_t bus_ = 0, host_ = 0, target_ = 0;
     uint32_t kind_ = DISK_KIND_NONE;

@@ -93,11 +93,18 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
     count_transferred(op, count);
     if (op == DISK_WRITE) written_since_flush_ = true;
 
+    // The record hears of each write the device took and of each flush, as the device answered.
+    auto went_through = [&](uint64_t from, uint64_t sectors) {
+        if (op == DISK_WRITE) write_record_.wrote(from, sectors);
+        else if (op == DISK_FLUSH) write_record_.flushed(true);
+    };
     uint64_t bulk = 0;
     if (raw_io(op, first, bytes, count, bulk)) {
+        went_through(first, count);
         done = count;
         return true;
     }
+    if (op == DISK_FLUSH) write_record_.flushed(false);
     // Nobody is asked about a read that only looks at the disk, nor about a write of a relocation
     // that undoes itself: they fail as a whole.
     if (op == DISK_READ && quiet_reads::active()) return false;
@@ -110,13 +117,17 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
         for (;;) {
             if (op == DISK_READ) std::memset(sector, 0, size);
             uint64_t one = 0;
-            if (raw_io(op, first + i, sector, 1, one)) break;
+            if (raw_io(op, first + i, sector, 1, one)) {
+                went_through(first + i, 1);
+                break;
+            }
             int answer = answer_io_error(op, first + i);
             if (answer == IO_RETRY) continue;
             if (answer == IO_ABORT) return false;
             // Skipped: a read leaves zeros, whatever the failed attempt put there.
             if (op == DISK_READ) std::memset(sector, 0, size);
             if (skipped) skipped->push_back(first + i);
+            if (op == DISK_WRITE) write_record_.skipped(first + i);
             break;
         }
         done = i + 1;
@@ -152,6 +163,7 @@ bool stddisk::io_once(int op, uint64_t first, void* buffer, uint64_t count) {
     uint64_t done = 0;
     if (!raw_io(op, first, buffer, count, done)) return false;
     count_transferred(op, count);
+    if (op == DISK_WRITE) write_record_.wrote(first, count);
     return true;
 }
 
@@ -194,6 +206,7 @@ void stddisk::begin_io_run() {
     skipped_flush_.store(0);
     std::lock_guard<std::mutex> lock(skip_runs_mutex_);
     skip_runs_.clear();
+    write_record_.clear();
 }
 
 std::vector<stddisk::skip_run> stddisk::skipped_runs_in(uint64_t first, uint64_t count) const {

@@ -132,7 +132,10 @@ void transfer_queue::reap(long least) {
         slot& s = slots_[size_t(events[k].data)];
         const bool whole = events[k].res == int64_t(s.control.aio_nbytes);
         s.s = whole ? state::went_through : state::failed;
-        if (whole) disk_->count_transferred(op_, s.r.count);
+        if (whole) {
+            disk_->count_transferred(op_, s.r.count);
+            if (op_ == DISK_WRITE) disk_->writeRecord().wrote(s.r.first, s.r.count);
+        }
     }
 }
 

@@ -53,7 +53,7 @@ std::vector<wipe_pass_reach> plannedPasses(const WAlgorithm* algorithm) {
     for (const auto& pass : algorithm->passes()) {
         if (pass->kind() != WPASS_WRITE && pass->kind() != WPASS_VERIFY) continue;
         for (int i = 0; i < pass->repetitions(); ++i)
-            passes.push_back({pass->kind() == WPASS_VERIFY, {}});
+            passes.push_back({pass->kind() == WPASS_VERIFY, {}, {}, {}});
     }
     return passes;
 }
@@ -80,6 +80,7 @@ void simple_wipe::beginRun() {
     outcome_ = wipe_outcome::not_run;
     passes_.clear();
     current_pass_ = 0;
+    set_write_pass(0);
     if (!disk_) return;
     io_skip_counts now = disk_->skipped_sectors();
     skipped_write_start_ = now.write;
@@ -88,6 +89,7 @@ void simple_wipe::beginRun() {
 }
 
 bool simple_wipe::finish(bool completed) {
+    set_write_pass(0);
     io_skip_counts now = disk_->skipped_sectors();
     // A new run of the disk layer in between resets its counts; what is there then is all ours.
     auto since = [](uint64_t now_value, uint64_t start) {
@@ -117,6 +119,8 @@ bool simple_wipe::flushPass(uint64_t first) {
 
 void simple_wipe::beginPass(size_t index) {
     current_pass_ = index;
+    // The disk's record tags this pass's writes with it.
+    set_write_pass(uint32_t(index + 1));
     if (index >= passes_.size()) return;
     const bool verify = passes_[index].verify;
     int number = 0, count = 0;

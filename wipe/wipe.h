@@ -52,6 +52,11 @@ struct wipe_sectors {
 struct wipe_pass_reach {
     bool verify = false;
     sector_set covered;
+    // As a run's report tells a write pass from the disk's record (disks/write_record.h): covered
+    // holds only what the device took, the sectors whose write was skipped are here, and those of
+    // covered that no flush confirmed are in unconfirmed.
+    sector_set skipped;
+    sector_set unconfirmed;
 };
 
 // The passes an algorithm's run makes, one per repetition in order, none gone over yet.

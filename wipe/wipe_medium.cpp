@@ -41,6 +41,7 @@ bool flush_to_medium(stddisk* disk, uint64_t sector) {
         do
             result = ::fdatasync(linux_disk->descriptor());
         while (result != 0 && errno == EINTR);
+        disk->writeRecord().flushed(result == 0);
         if (result == 0) return true;
         int answer = disk->answer_io_error(DISK_FLUSH, sector);
         if (answer == IO_RETRY) continue;

@@ -5,6 +5,7 @@
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/holder.h"
 #include "disks/engine/da.h"
 #include "disks/engine/user_operation.h"
 #include "disks/mbr_entry.h"
@@ -64,6 +65,14 @@ void queue_not_formatted() {
     auto* note = new not_formatted_note;
     // Like a wipe, the engine owns it from here.
     note->setHandle(da_execute(DA_USER_OPERATION, note->id()));
+}
+
+// What the step that clears a whole disk before its wipe does to it, as the disk is before it.
+table_step table_step_of(const stddisk* disk) {
+    if (!disk) return table_step::none;
+    const table_holder* root = disk->rootTable();
+    const bool table = disk->claim() == DISK_CLAIM_NONE && root && !(root->flags & HOLDER_NO_SIGNATURE);
+    return table || disk->claim() != DISK_CLAIM_NONE ? table_step::clear : table_step::new_table;
 }
 
 // The group of the run's plan that the queue is filling.
@@ -154,8 +163,10 @@ bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
                 break;
             }
             da_execute(DA_ORDER_DISK_ID, c.disk_id);
+            const table_step table = table_step_of(find_disk_by_id(c.disk_id));
             da_execute(DA_WIPE_DISK, 0);
             queue_one(algorithm, c.kind != 2);
+            wipe_run_plan().back().table = table;
         } else if (c.kind >= 5 && c.kind <= 8) {
             if (parent_checked(checked, c)) continue;
             if (!select_in_engine(c)) {

@@ -5,6 +5,8 @@
 
 #include "disks/computer.h"
 #include "disks/engine/da.h"
+#include "disks/engine/da_codes.h"
+#include "disks/write_record.h"
 #include "fsengine/generic/coded_message.h"
 #include "wipe/volume_signature_erase.h"
 
@@ -34,7 +36,7 @@ bool wipe_went_to_its_end(wipe_outcome outcome) {
 
 // Whether the disk, as the engine read it back after the run, holds a partition that starts at
 // first, and the kind of file system found in it.
-bool partition_found(uint32_t disk_id, uint64_t first, int32_t& kind) {
+bool partition_found(uint32_t disk_id, uint64_t first, int32_t& kind, uint64_t* message = nullptr) {
     da_execute(DA_PUSH, DA_PUSH_MARKER);
     da_execute(DA_PUSH, DA_NO_JOURNAL);
     da_execute(DA_NO_JOURNAL, 1);
@@ -46,6 +48,7 @@ bool partition_found(uint32_t disk_id, uint64_t first, int32_t& kind) {
         da_execute(DA_SELECT_AT_SECTOR, first);
         found = da_query(DA_HOLDER) && da_query(DA_IS_PARTITION) && da_query(DA_START_SECTOR) == first;
         if (found) kind = int32_t(da_query(DA_FS_KIND));
+        if (found && message) *message = da_query(DA_FS_MESSAGE_CODE);
     }
     da_execute(DA_POP, DA_PUSH_MARKER);
     return found;
@@ -63,6 +66,86 @@ bool after_step_began(const wipe_plan_area& p) {
         }
     }
     return false;
+}
+
+// The run's step, numbered as the disks' records number it, that began with the code on the disk
+// (and the user operation, for a wipe); 0 when none did. The last such step counts.
+uint32_t run_step_of(uint32_t code, uint32_t disk_id, uint64_t user_operation_id) {
+    uint32_t found = 0;
+    const std::vector<da_run_step>& steps = da_run_steps();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const da_run_step& step = steps[i];
+        if (step.code != code) continue;
+        if (code == DA_USER_OPERATION ? step.user_operation_id == user_operation_id : step.disk_id == disk_id)
+            found = uint32_t(i + 1);
+    }
+    return found;
+}
+
+// The write passes of an area as its disk's record holds them: what the device took (confirmed or
+// not), what was skipped, and what no flush confirmed. A pass the record knows nothing of wrote
+// nothing, whatever the wipe counted.
+void write_passes_from_record(wipe_area_report& a, uint32_t step) {
+    const stddisk* d = find_disk_by_id(a.disk_id);
+    for (size_t i = 0; i < a.passes.size(); ++i) {
+        wipe_pass_reach& p = a.passes[i];
+        if (p.verify) continue;
+        p.covered = sector_set();
+        p.skipped = sector_set();
+        p.unconfirmed = sector_set();
+        if (!d || step == 0) continue;
+        const write_record& r = d->writeRecord();
+        const write_tag tag{step, uint32_t(i + 1)};
+        sector_set not_settled = r.unconfirmed(tag);
+        not_settled.add(r.pending(tag));
+        sector_set written = r.confirmed(tag);
+        written.add(not_settled);
+        p.covered = written.within(a.first, a.count);
+        p.unconfirmed = not_settled.within(a.first, a.count);
+        p.skipped = r.skippedSectors(tag).within(a.first, a.count).without(p.covered);
+    }
+}
+
+// The table step before a whole disk's wipe, as the disk's record tells it.
+void tell_table_step(run_summary& s, wipe_area_report& a, const wipe_plan_area& p) {
+    a.table = p.table;
+    if (p.table == table_step::none) return;
+    const uint32_t step = run_step_of(DA_WIPE_DISK, p.disk_id, 0);
+    const stddisk* d = find_disk_by_id(p.disk_id);
+    if (!step || !d || !d->writeRecord().stepWrote(step)) return;
+    const write_record& r = d->writeRecord();
+    wipe_table_report t{p.disk_id, 0, p.table, false, false};
+    t.written = !r.confirmed({step, 0}, true).empty();
+    t.unconfirmed = !r.unconfirmed({step, 0}, true).empty() || !r.pending({step, 0}, true).empty() ||
+                    !r.skippedSectors({step, 0}, true).empty();
+    a.table_written = true;
+    s.tables.push_back(t);
+}
+
+// A format is done only when its step returned success with every write it made on the disk,
+// confirmed, and the engine's analysis of the partition now finds the planned kind with nothing
+// to say about it: a kind read back alone may be the old file system under a boot sector that
+// could not be written, or a new one cut short.
+bool format_done(const wipe_plan_area& p) {
+    uint32_t step = 0;
+    const std::vector<da_run_step>& steps = da_run_steps();
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].code != DA_USER_OPERATION && steps[i].code != DA_DELETE_PARTITION &&
+            steps[i].code != DA_WIPE_DISK && steps[i].disk_id == p.disk_id &&
+            steps[i].first_sector == p.partition_first)
+            step = uint32_t(i + 1);
+    const stddisk* d = find_disk_by_id(p.disk_id);
+    if (!step || !d) return false;
+    const write_record& r = d->writeRecord();
+    bool returned_done = false;
+    for (const step_outcome& o : r.steps())
+        if (o.step == step) returned_done = o.done;
+    if (!returned_done || !r.skippedSectors({step, 0}, true).empty() || !r.unconfirmed({step, 0}, true).empty() ||
+        !r.pending({step, 0}, true).empty())
+        return false;
+    int32_t kind = 0;
+    uint64_t message = 0;
+    return partition_found(p.disk_id, p.partition_first, kind, &message) && kind == p.fs_kind && message == 0;
 }
 
 // Each chosen area with how far its wipe went, and whether each step after the wipes began and was
@@ -83,6 +166,8 @@ void tell_areas(run_summary& s) {
             ended = wipe_went_to_its_end(records[i].outcome);
             break;
         }
+        write_passes_from_record(a, run_step_of(DA_USER_OPERATION, p.disk_id, p.operation_id));
+        tell_table_step(s, a, p);
         every_wipe_ended = every_wipe_ended && ended;
         s.areas.push_back(std::move(a));
     }
@@ -92,6 +177,7 @@ void tell_areas(run_summary& s) {
             const stddisk* d = find_disk_by_id(r.disk_id);
             s.areas.push_back(
                 {FXWString(), r.disk_id, r.first, r.count, d ? d->sectorSize() : 512, r.passes, r.first, r.count});
+            write_passes_from_record(s.areas.back(), run_step_of(DA_USER_OPERATION, r.disk_id, r.operation_id));
             every_wipe_ended = every_wipe_ended && wipe_went_to_its_end(r.outcome);
         }
     const std::vector<wipe_plan_area>& plan = wipe_run_plan();
@@ -103,9 +189,7 @@ void tell_areas(run_summary& s) {
             int32_t kind = 0;
             switch (p.after) {
             case after_wipe_step::remove: after.done = !partition_found(p.disk_id, p.partition_first, kind); break;
-            case after_wipe_step::format:
-                after.done = partition_found(p.disk_id, p.partition_first, kind) && kind == p.fs_kind;
-                break;
+            case after_wipe_step::format: after.done = format_done(p); break;
             case after_wipe_step::erase_signature:
                 after.done = volumeSignatureErased(p.disk_id, p.signature);
                 break;
@@ -250,6 +334,14 @@ run_summary summarize_run() {
         s.result = run_result::success;
     gather_disk_sectors(s);
     tell_areas(s);
+    for (wipe_table_report& t : s.tables)
+        t.disk_number = disk_number_of(t.disk_id);
+    // Only the check was cut short when every write pass is on the disks whole as the records
+    // tell it: a sector skipped, or written without a flush to confirm it, is not overwritten.
+    for (const wipe_area_report& a : s.areas)
+        for (const wipe_pass_reach& p : a.passes)
+            if (!p.verify && (!p.skipped.empty() || !p.unconfirmed.empty() || p.covered.size() != a.count))
+                s.only_check_stopped = false;
     return s;
 }
 

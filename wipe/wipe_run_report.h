@@ -41,6 +41,11 @@ enum class after_wipe_step {
     erase_signature,
 };
 
+// The step before a whole disk's wipe that makes its first sector a partition table with no
+// partitions: it clears the table the disk had (or whatever claimed it whole), or writes a new one
+// where none was.
+enum class table_step { none, clear, new_table };
+
 // What was queued for a run, in the journal's order: one entry for each chosen area's wipe, with
 // what follows it. The queue fills it as it records the wipes; a run's summary reads it to tell, for
 // each area, how far each pass got, also of wipes the run never reached, and whether what was to
@@ -63,6 +68,7 @@ struct wipe_plan_area {
     // The erase of a volume's signature: its user operation, and the magic it erases.
     uint32_t after_operation_id = 0;
     foreign_signature signature;
+    table_step table = table_step::none; // the step before the wipe, for a whole disk
 };
 std::vector<wipe_plan_area>& wipe_run_plan();
 
@@ -76,6 +82,18 @@ struct wipe_area_report {
     uint64_t own_first = 0, own_count = 0; // as the plan's (own_count 0: the whole range)
     // A format that followed the wipe began: it wrote over sectors that the wipe had checked.
     bool formatted_over = false;
+    // The table step before the wipe, and whether the disk's record holds its write.
+    table_step table = table_step::none;
+    bool table_written = false;
+};
+
+// A table step of the run that began, as the disk's record tells it.
+struct wipe_table_report {
+    uint32_t disk_id = 0;
+    uint32_t disk_number = 0;
+    table_step step = table_step::clear;
+    bool written = false;     // the new table reached the disk, confirmed
+    bool unconfirmed = false; // it was written, but no flush confirmed it
 };
 
 // A step that was to follow a wipe, whether it began, and whether the disk shows it done.
@@ -123,6 +141,7 @@ struct run_summary {
     // the steps that were to follow the wipes.
     std::vector<wipe_area_report> areas;
     std::vector<wipe_after_report> after;
+    std::vector<wipe_table_report> tables;
 };
 
 // Reads the engine and the records; call on the thread that ran da_commit, after it returned.

@@ -44,6 +44,11 @@ enum : int {
     AREA_CHECKED_BEFORE_FORMAT = 1884,
     AFTER_SIGNATURE_ERASE = 1885, // {0} the volume, {1} erased or not
     WORDS_ON_DISK = 1886,         // {0} the disk's number
+    AREA_NOT_WRITTEN = 1950,      // {0} sectors skipped
+    AREA_NOT_CONFIRMED = 1951,    // {0} sectors no flush confirmed
+    AREA_EVERY_SECTOR_BUT = 1952, // {0} sectors, {1} all or times, {2} passes
+    AREA_ONLY_TABLE = 1953,       // {0} cleared or new
+    TABLE_STEP = 1954,            // {0} the disk's number, {1} cleared, new or unconfirmed
 };
 
 FXWString words(int number, std::initializer_list<icu::Formattable> arguments = {}) {
@@ -104,9 +109,12 @@ kind_reach reach_of(const wipe_area_report& area, bool verify) {
     for (const wipe_pass_reach& p : area.passes) {
         if (p.verify != verify) continue;
         ++k.passes;
-        const sector_set own = p.covered.within(own_first, own_count);
-        const uint64_t gone = own.size(), unused_gone = p.covered.size() - gone;
-        if (!p.covered.empty()) ++k.begun;
+        // How far the pass went: what it wrote and what it skipped (told apart in words of their own).
+        sector_set went = p.covered;
+        went.add(p.skipped);
+        const sector_set own = went.within(own_first, own_count);
+        const uint64_t gone = own.size(), unused_gone = went.size() - gone;
+        if (!went.empty()) ++k.begun;
         // What the own sectors' words let one think of the unused ones: a pass that went over the
         // whole area went over them all; one that stopped in the area went over those before it
         // (a pass runs from the range's start) and none after it; any other pass none of them.
@@ -120,7 +128,7 @@ kind_reach reach_of(const wipe_area_report& area, bool verify) {
                 k.partial = k.passes;
                 k.partial_gone = gone;
                 k.partial_from_start = own.runFrom(own_first);
-                as_told = unused_gone == before && p.covered.within(area.first, before).size() == before;
+                as_told = unused_gone == before && went.within(area.first, before).size() == before;
             }
         }
         if (!as_told && k.unused > 0) k.unused_apart = true;
@@ -150,9 +158,20 @@ FXWString unused_words(const kind_reach& k, bool verify) {
 FXWString areaReachText(const wipe_area_report& area) {
     const uint64_t own_count = area.own_count ? area.own_count : area.count;
     const kind_reach writes = reach_of(area, false), checks = reach_of(area, true);
+    // The sectors no pass left as it was to: skipped, or written with no flush to confirm it.
+    sector_set unwritten, unconfirmed;
+    for (const wipe_pass_reach& p : area.passes) {
+        unwritten.add(p.skipped);
+        unconfirmed.add(p.unconfirmed);
+    }
+    unconfirmed = unconfirmed.without(unwritten);
+    const uint64_t short_of_every = unwritten.size() + unconfirmed.size();
     FXWString part_text, whole_text;
     FXWString text;
-    if (writes.full == 0) {
+    if (writes.full == 0 && !writes.partial && area.table_written) {
+        // Only the table step before the wipe wrote: the disk's first sector holds a new table.
+        text = words(AREA_ONLY_TABLE, {icu::Formattable(area.table == table_step::new_table ? "new" : "cleared")});
+    } else if (writes.full == 0) {
         if (writes.partial) {
             // The first pass stopped part of the way: from the area's start on, and whatever was
             // already on its way to the disk further on.
@@ -163,8 +182,15 @@ FXWString areaReachText(const wipe_area_report& area) {
             text = words(AREA_UNTOUCHED);
         }
     } else {
-        text = writes.full == writes.passes ? words(AREA_EVERY_PASS, {count(writes.passes)})
-                                            : words(AREA_EVERY_SECTOR_TIMES, {count(writes.full)});
+        if (short_of_every)
+            text = writes.full == writes.passes
+                       ? words(AREA_EVERY_SECTOR_BUT, {count(short_of_every), icu::Formattable("all"),
+                                                       count(writes.passes)})
+                       : words(AREA_EVERY_SECTOR_BUT,
+                               {count(short_of_every), icu::Formattable("times"), count(writes.full)});
+        else
+            text = writes.full == writes.passes ? words(AREA_EVERY_PASS, {count(writes.passes)})
+                                                : words(AREA_EVERY_SECTOR_TIMES, {count(writes.full)});
         if (writes.partial) {
             size_pair(writes.partial_gone, own_count, area.sector_size, part_text, whole_text);
             join(text, words(AREA_PASS_REACHED,
@@ -180,6 +206,8 @@ FXWString areaReachText(const wipe_area_report& area) {
         join(text, words(AREA_PASSES_NOT_BEGUN, {count(writes.passes - written), count(written + 1),
                                                  count(writes.passes)}));
     if (writes.unused_apart) join(text, unused_words(writes, false));
+    if (!unwritten.empty()) join(text, words(AREA_NOT_WRITTEN, {count(unwritten.size())}));
+    if (!unconfirmed.empty()) join(text, words(AREA_NOT_CONFIRMED, {count(unconfirmed.size())}));
     // The checks, and every check that did not begin; an area nothing touched needs none of it.
     if (checks.passes > 0 && writes.begun > 0) {
         const uint64_t begun = std::max(checks.begun, checks.full + (checks.partial ? 1 : 0));
@@ -208,6 +236,12 @@ FXWString areaReachText(const wipe_area_report& area) {
 
 FXWString runAreaLines(const run_summary& summary) {
     FXWString text;
+    // The table steps came first: a disk's partitions are gone once its new table is written.
+    for (const wipe_table_report& table : summary.tables) {
+        text += FXWString("\n");
+        const char* said = table.unconfirmed ? "unconfirmed" : table.step == table_step::new_table ? "new" : "cleared";
+        text += words(TABLE_STEP, {count(table.disk_number), icu::Formattable(said)});
+    }
     for (const wipe_area_report& area : summary.areas) {
         text += FXWString("\n");
         text += words(AREA_LINE, {icu::Formattable(area.name), icu::Formattable(areaReachText(area))});

@@ -69,6 +69,9 @@ struct da_backup_settings {
 };
 
 da_engine_state& engine();
+// A step of the run begins to act on the disks: it joins da_run_steps, and the disks' records tag
+// what is written from now on with it (disks/write_record.h).
+void begin_run_step(const da_run_step& step);
 da_backup_settings& backup_settings();
 
 // The current selection, checked against the model: a holder or disk that is no longer in it reads

@@ -9,6 +9,7 @@
 #include "disks/display_list.h"
 #include "disks/speed_measurement.h"
 #include "disks/engine/engine_state.h"
+#include "disks/write_record.h"
 #include "disks/engine/journal.h"
 #include "disks/engine/pending_operation.h"
 #include "disks/engine/user_operation.h"
@@ -186,6 +187,7 @@ void da_commit() {
     e.committing = true;
     e.run_stopped = false;
     e.run_steps.clear();
+    set_write_step(0);
     e.cancel.store(0);
     // A partition the program mounted is read and written by the kernel behind the engine's back:
     // a run that wrote its disk meanwhile would damage both, so a drive that stays mounted stops
@@ -273,6 +275,8 @@ void da_commit() {
     analyse_all_partitions(true, &never);
     unlockAllVolumes(VOLUME_LOCK_STOP_ON_FAILURE | VOLUME_LOCK_QUIET);
 
+    // The closing flush is no step's: it settles what every step wrote.
+    set_write_step(0);
     if (!e.quiet_commit) {
         da_invoke_operation_end(DA_COMMIT_FINISHED);
         for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
@@ -295,6 +299,12 @@ void da_commit() {
 
 bool da_run_stopped() {
     return engine().run_stopped;
+}
+
+void begin_run_step(const da_run_step& step) {
+    auto& e = engine();
+    e.run_steps.push_back(step);
+    set_write_step(uint32_t(e.run_steps.size()));
 }
 
 const std::vector<da_run_step>& da_run_steps() {

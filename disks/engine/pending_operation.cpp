@@ -17,6 +17,7 @@
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
+#include "fsengine/generic/coded_message.h"
 #include "fsengine/generic/iface.h"
 #include "fsengine/generic/kinds.h"
 
@@ -111,12 +112,27 @@ bool marker_matches(const boot_marker& m) {
     return m.first_sector != 0 || m.flags[0] != 0;
 }
 
+bool carry_out_file_system();
+
 // Real mode: the file-system engine writes the result, then the model follows. False with error 8
-// (and the message reported) when the file-system engine failed.
+// (and the message reported) when the file-system engine failed. The target disk's record keeps
+// the step's outcome as it returned it.
 bool carry_out_real() {
     auto& e = engine();
     da_invoke_operation_end(op.kind);
-    e.run_steps.push_back({op.kind, op.target->id(), op.fs_start, 0});
+    begin_run_step({op.kind, op.target->id(), op.fs_start, 0});
+    const uint64_t first = op.fs_start;
+    const char* const message_before = e.last_message;
+    const bool done = carry_out_file_system();
+    step_outcome outcome{uint32_t(e.run_steps.size()), op.kind, first, done, {}};
+    if (!done && e.last_message && e.last_message != message_before)
+        if (const char* text = resizer::MessageText(e.last_message)) outcome.message = text;
+    op.target->writeRecord().stepEnded(outcome);
+    return done;
+}
+
+bool carry_out_file_system() {
+    auto& e = engine();
     fs_cache_record* analysed = op.record->analysed;
     holder* about = op.source ? op.source : selected_new_partition();
     const bool in_place = selected_new_partition() != nullptr && op.kind != PENDING_COPY;

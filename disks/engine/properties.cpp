@@ -221,7 +221,7 @@ uint64_t execute_delete_partition(bool quiet) {
     if (e.real_mode) {
         if (!quiet) {
             da_invoke_operation_end(DA_DELETE_PARTITION);
-            e.run_steps.push_back({DA_DELETE_PARTITION, h->disk->id(), h->first_sector, 0});
+            begin_run_step({DA_DELETE_PARTITION, h->disk->id(), h->first_sector, 0});
         }
         if (fs_info* fi = fs_info_of(h)) fi->analysed = nullptr;
     }
@@ -252,7 +252,7 @@ uint64_t execute_user_operation(uint64_t id) {
     } else if (e.real_mode) {
         da_invoke_operation_end(DA_USER_OPERATION);
         const stddisk* d = current_disk();
-        e.run_steps.push_back({DA_USER_OPERATION, d ? d->id() : 0, 0, id});
+        begin_run_step({DA_USER_OPERATION, d ? d->id() : 0, 0, id});
         uint64_t op_id = id;
         // Without a run hook nobody can carry the operation out: that is a failure, never a step
         // that "succeeded" without writing anything.

@@ -116,7 +116,10 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
     assignDriveLettersOf(d);
 
     if (e.real_mode) {
-        if (!quiet) da_invoke_operation_end(DA_WIPE_DISK);
+        if (!quiet) {
+            da_invoke_operation_end(DA_WIPE_DISK);
+            begin_run_step({DA_WIPE_DISK, d->id(), 0, 0});
+        }
         // Clearing the table is the step's one change to the disk: a stop asked for before it
         // leaves the table as it was (the run then reads the disk back), never half cleared.
         if (!quiet && e.cancel.load()) {

@@ -53,15 +53,18 @@ void FSProcessor::CheckCancel() const {
 void FSProcessor::ReadSectors(uint64_t first, uint64_t count, void* buffer) {
     if (count > fs_size || first > fs_size - count) throw Error(FS_MSG_READ_OUTSIDE);
     if (!disk) throw Error(FS_MSG_NO_DISK);
+    // A stop is met before the next transfer, never after the last one: a file system whose last
+    // write went through is whole, and must not be reported as stopped.
+    CheckCancel();
     uint64_t done = 0;
     if (!disk->io(DISK_READ, uint64_t(start) + first, buffer, count, done)) throw Error(FS_MSG_READ_ERROR);
     if (guard) guard->AfterRead(uint64_t(start) + first, count, buffer);
-    CheckCancel();
 }
 
 void FSProcessor::WriteSectors(uint64_t first, uint64_t count, const void* buffer) {
     if (count > fs_size || first > fs_size - count) throw Error(FS_MSG_WRITE_OUTSIDE);
     if (!disk) throw Error(FS_MSG_NO_DISK);
+    CheckCancel();
     uint64_t done = 0;
     if (guard) guard->BeforeWrite(uint64_t(start) + first, count);
     // The disk interface takes one buffer for both directions; a write only reads from it.
@@ -69,7 +72,6 @@ void FSProcessor::WriteSectors(uint64_t first, uint64_t count, const void* buffe
     if (guard) guard->AfterWrite(uint64_t(start) + first, count, buffer, ok);
     if (!ok) throw Error(FS_MSG_WRITE_ERROR);
     written += count;
-    CheckCancel();
 }
 
 void FSProcessor::SyncWrites() {

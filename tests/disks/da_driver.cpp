@@ -32,7 +32,7 @@
 //
 //   da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM
 //                  [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]
-//                  [--hold-at-progress K]
+//                  [--hold-at-progress K] [--hold-at-step K]
 //                     wipes disk N whole (its table cleared first), several disks whole in one run
 //                     (--disk 1,2, each named once; no --at then), or with --at the partition or
 //                     free region of disk N that holds the sector, queueing exactly the commands the
@@ -46,7 +46,9 @@
 //                     the words the program ends such a run with ("words", empty for a plain
 //                     success), each chosen area with how far each pass of its wipe went ("areas":
 //                     [{"disk","first","count","own_first","own_count","passes":[{"kind":"write"|
-//                     "verify","done":SECTORS,"runs":[[FIRST,COUNT],...]}]}], own_ the sectors the
+//                     "verify","done":SECTORS,"skipped":S,"unconfirmed":U,"runs":[[FIRST,COUNT],...]}]}];
+//                     a write pass as the disk's record holds it: the runs the device took, S
+//                     sectors skipped, U sectors of the runs that no flush confirmed), own_ the sectors the
 //                     area's name sizes, without the unused ones beside it) and the steps that were
 //                     to follow the wipes ("after":[{"step":"delete"|"format"|"skip"|
 //                     "erase_signature","first":S,"begun":true|false,"done":true|false}]).
@@ -54,6 +56,8 @@
 //                     the engine has been told. With --hold-at-progress the worker stops after
 //                     printing its Kth progress line until a byte or the end arrives on stdin, so a
 //                     test can cancel at a known place without guessing how fast the wipe goes.
+//                     --hold-at-step holds it the same way after its Kth {"step":...} line (a step
+//                     begins: the stop then meets the step before it writes, or the one after it).
 //                     NUM counts the file's algorithms from 1. Exit: 0 clean success, 2 failure,
 //                     3 cancelled, 4 done with skipped, unverified or differing sectors, 64 a bad
 //                     command line (an option missing or unreadable, no such algorithm file,
@@ -319,6 +323,15 @@ int answer_io_error(uint32_t disk, int op, uint64_t sector) {
 }
 
 uint64_t hold_at_progress = 0; // 0: never
+uint64_t hold_at_step = 0;     // 0: never
+uint64_t step_lines = 0;       // the worker's alone
+
+// Holds the worker until a byte or the end arrives on stdin.
+void hold_worker() {
+    char byte;
+    while (read(0, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
 uint64_t progress_lines = 0;   // the worker's alone
 uint64_t overall_work = 0;     // how far the run came, in the schedule's units of work (worker's)
 
@@ -333,11 +346,7 @@ void print_progress(uint64_t position, uint64_t total) {
     if (total)
         overall_work = state.work_done + uint64_t(static_cast<unsigned __int128>(std::min(position, total)) *
                                                   step_work / total);
-    if (++progress_lines == hold_at_progress) {
-        char byte;
-        while (read(0, &byte, 1) < 0 && errno == EINTR) {
-        }
-    }
+    if (++progress_lines == hold_at_progress) hold_worker();
 }
 
 uint64_t print_step(uint32_t code) {
@@ -347,6 +356,7 @@ uint64_t print_step(uint32_t code) {
         nextScheduleStep();
         overall_work = scheduleDisplayState().work_done;
     }
+    if (++step_lines == hold_at_step) hold_worker();
     return 0;
 }
 
@@ -363,7 +373,9 @@ std::string areas_json(const run_summary& s) {
         for (size_t i = 0; i < a.passes.size(); ++i) {
             const wipe_pass_reach& p = a.passes[i];
             out += std::string(i ? "," : "") + "{\"kind\":\"" + (p.verify ? "verify" : "write") +
-                   "\",\"done\":" + std::to_string(p.covered.size()) + ",\"runs\":[";
+                   "\",\"done\":" + std::to_string(p.covered.size()) +
+                   ",\"skipped\":" + std::to_string(p.skipped.size()) +
+                   ",\"unconfirmed\":" + std::to_string(p.unconfirmed.size()) + ",\"runs\":[";
             bool first = true;
             for (const auto& [from, end] : p.covered.runs()) {
                 out += std::string(first ? "" : ",") + "[" + std::to_string(from) + "," +
@@ -413,7 +425,7 @@ constexpr const char* usage_text =
     "       da-driver run FILE|-\n"
     "       da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM (from 1)\n"
     "                      [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]\n"
-    "                      [--hold-at-progress K]\n";
+    "                      [--hold-at-progress K] [--hold-at-step K]\n";
 constexpr driver_usage usage{"da-driver", usage_text, BAD_USAGE};
 constexpr driver_usage wipe_usage_of{"da-driver wipe", usage_text, BAD_USAGE};
 
@@ -425,7 +437,8 @@ int wipe_command(int argc, char** argv) {
                                      {"--algorithm"},
                                      {"--after"},
                                      {"--on-error"},
-                                     {"--hold-at-progress"}});
+                                     {"--hold-at-progress"},
+                                     {"--hold-at-step"}});
     // Numbers only: a quoted character is a run line's argument, not a disk or a sector.
     auto number = [&](const char* option, uint64_t& value) {
         const char* text = words.value(option);
@@ -451,6 +464,7 @@ int wipe_command(int argc, char** argv) {
     const bool have_at = number("--at", at);
     const bool have_algorithm = number("--algorithm", algorithm_number);
     number("--hold-at-progress", hold_at_progress);
+    number("--hold-at-step", hold_at_step);
     const std::string algorithms = words.has("--algorithms") ? words.value("--algorithms") : "";
     const std::string after = words.has("--after") ? words.value("--after") : "nothing";
     const std::string policy = words.has("--on-error") ? words.value("--on-error") : "abort";

@@ -112,20 +112,21 @@ inline uint64_t json_number(const std::string& line, const std::string& key) {
     return at == std::string::npos ? 0 : std::stoull(line.substr(at + key.size() + 3));
 }
 
-// Runs `da-driver` with the arguments (which include --hold-at-progress K) and stops the run at its
-// Kth progress line: the SIGINT goes in while the worker holds, and the worker is let go only once
-// the driver says the engine has the cancel. Answers every line printed and the exit status (-1 when
-// the driver could not be started or never came to its Kth progress line, which the lines show).
-inline std::string run_stopped_at_progress(const std::string& root, const std::vector<std::string>& arguments,
-                                           uint64_t k, int& status) {
+// Runs `da-driver` with the arguments (which include --hold-at-progress K, or --hold-at-step K) and
+// stops the run at its Kth line that begins with start: the SIGINT goes in while the worker holds,
+// and the worker is let go only once the driver says the engine has the cancel. Answers every line
+// printed and the exit status (-1 when the driver could not be started or never came to its Kth
+// such line, which the lines show).
+inline std::string run_stopped_at_line(const std::string& root, const std::vector<std::string>& arguments,
+                                       const std::string& start, uint64_t k, int& status) {
     status = -1;
     driver_process driver(root, arguments);
     if (!driver.started()) return "the driver was not started";
     std::string seen;
     std::optional<std::string> line;
-    for (uint64_t progress = 0; progress < k && (line = driver.line());) {
+    for (uint64_t counted = 0; counted < k && (line = driver.line());) {
         seen += *line + "\n";
-        if (line->find("{\"progress\"") == 0) ++progress;
+        if (line->find(start) == 0) ++counted;
     }
     if (!line) return seen;
     if (kill(driver.pid(), SIGINT) != 0) return seen + "SIGINT failed";
@@ -138,4 +139,15 @@ inline std::string run_stopped_at_progress(const std::string& root, const std::v
         seen += *line + "\n";
     status = driver.wait();
     return seen;
+}
+
+inline std::string run_stopped_at_progress(const std::string& root, const std::vector<std::string>& arguments,
+                                           uint64_t k, int& status) {
+    return run_stopped_at_line(root, arguments, "{\"progress\"", k, status);
+}
+
+// The same, held at the Kth {"step":...} line (the driver's --hold-at-step K).
+inline std::string run_stopped_at_step(const std::string& root, const std::vector<std::string>& arguments,
+                                       uint64_t k, int& status) {
+    return run_stopped_at_line(root, arguments, "{\"step\"", k, status);
 }

@@ -470,3 +470,45 @@ TEST_F(FsEngine, SnapshotBackupAndFixupOfARawArea) {
     EXPECT_EQ(get_le16(boot + 26), 255);
     EXPECT_EQ(get_le16(boot + 24), 63);
 }
+
+namespace {
+
+// Makes the kind's file system on a fresh disk, with a stop raised once the nth write went through
+// (0: never); answers the engine's message and counts the writes it made.
+coded_message create_stopped_after_write(int32_t kind, uint64_t sectors, int nth, int& writes) {
+    memory_disk d(sectors + 64);
+    cancel_byte cancel{0};
+    writes = 0;
+    d.after_io = [&](int op, uint64_t, uint64_t) {
+        if (op == DISK_WRITE && ++writes == nth) cancel.store(1);
+    };
+    partition_info dst;
+    ClearPartitionInfo(dst);
+    dst.disk = &d;
+    dst.sector_size = d.sectorSize();
+    dst.start = 32;
+    dst.size = sectors;
+    dst.cancel_flag = &cancel;
+    fs_parameters params{};
+    params.kind = kind;
+    return CreateFileSystem(dst, params);
+}
+
+} // namespace
+
+// A stop that comes while a format makes its last write stops nothing: the file system is whole,
+// and the format must say so. One that comes during any earlier write stops it.
+TEST_F(FsEngine, AStopDuringTheLastWriteOfAFormatLetsItEnd) {
+    for (int32_t kind : {int32_t(FS_KIND_FAT16), int32_t(FS_KIND_EXT2), int32_t(FS_KIND_FAT32)}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        const uint64_t sectors = kind == FS_KIND_FAT32 ? 140000 : 16384;
+        int all = 0;
+        ASSERT_EQ(text(create_stopped_after_write(kind, sectors, 0, all)), "(success)");
+        ASSERT_GT(all, 1);
+        int writes = 0;
+        EXPECT_EQ(text(create_stopped_after_write(kind, sectors, all, writes)), "(success)");
+        EXPECT_EQ(writes, all);
+        EXPECT_EQ(MessageCode(create_stopped_after_write(kind, sectors, all - 1, writes)), FS_CODE_CANCELLED);
+        EXPECT_LT(writes, all);
+    }
+}

@@ -91,10 +91,15 @@ TEST(FsProcessorBase, FailedTransfersAndCancel) {
     EXPECT_EQ(failure([&] { p.ReadSectors(4, 2, buffer.data()); }), "Read error");
     EXPECT_EQ(failure([&] { p.WriteSectors(6, 1, buffer.data()); }), "Write error");
     EXPECT_EQ(p.written, 0u);
-    // Cancel is noticed after the transfer, whose data is already written.
-    cancel = 1;
+    // Cancel is noticed before the next transfer, which is not made: a transfer that went through
+    // (the last one of a file system, say) is never called stopped after the fact.
     buffer[0] = 0x77;
+    EXPECT_EQ(failure([&] { p.WriteSectors(10, 1, buffer.data()); }), "");
+    EXPECT_EQ(p.written, 1u);
+    cancel = 1;
+    buffer[0] = 0x78;
     EXPECT_EQ(failure([&] { p.WriteSectors(10, 1, buffer.data()); }), "Operation canceled by user");
+    EXPECT_EQ(failure([&] { p.ReadSectors(10, 1, buffer.data()); }), "Operation canceled by user");
     EXPECT_EQ(disk.sector(10)[0], 0x77);
     EXPECT_EQ(p.written, 1u);
     // Detached, the processor ignores the caller's byte but still exports it.

@@ -25,6 +25,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/text_support.h"
 #include "tests/wipe/catalogue_said.h"
+#include "tests/wipe/driver_result.h"
 #include "tests/wipe/engine_on_memory_disk.h"
 #include "wipe/wipe_run_words.h"
 
@@ -120,28 +121,8 @@ std::string reach_words(const std::vector<uint64_t>& written, uint64_t checked) 
     return text;
 }
 
-// The string value of a key of the driver's result line.
-std::string json_text_value(const std::string& line, const std::string& key) {
-    size_t at = line.find("\"" + key + "\":\"");
-    if (at == std::string::npos) return "";
-    std::string out;
-    for (at += key.size() + 4; at < line.size() && line[at] != '"'; ++at) {
-        if (line[at] != '\\') {
-            out += line[at];
-            continue;
-        }
-        const char e = line[++at];
-        out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-    }
-    return out;
-}
-
-// The line that starts with the key, or "".
-std::string line_of(const std::string& out, const std::string& start) {
-    const size_t at = out.find("\n" + start);
-    if (at == std::string::npos) return out.rfind(start, 0) == 0 ? out.substr(0, out.find('\n')) : "";
-    return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
-}
+using wipe_driver_result::json_text_value;
+using wipe_driver_result::line_of;
 
 // The "runs" the result line gives for each pass of the first area, as [first, count] pairs.
 std::vector<std::vector<std::pair<uint64_t, uint64_t>>> pass_runs(const std::string& result) {

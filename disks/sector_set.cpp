@@ -1,4 +1,4 @@
-#include "wipe/sector_set.h"
+#include "disks/sector_set.h"
 
 #include <algorithm>
 

@@ -1,0 +1,150 @@
+#include "disks/write_record.h"
+
+#include <atomic>
+
+namespace {
+
+// One run at a time, one step at a time: the tag is the process's, read by whichever thread writes.
+std::atomic<uint32_t> current_step{0}, current_pass{0};
+
+bool matches(const write_tag& have, const write_tag& wanted, bool any_pass) {
+    return have.step == wanted.step && (any_pass || have.pass == wanted.pass);
+}
+
+} // namespace
+
+void set_write_step(uint32_t step) {
+    current_step.store(step);
+    current_pass.store(0);
+}
+
+void set_write_pass(uint32_t pass) {
+    current_pass.store(pass);
+}
+
+write_tag current_write_tag() {
+    return {current_step.load(), current_pass.load()};
+}
+
+void write_record::wrote(uint64_t first, uint64_t count) {
+    if (count == 0) return;
+    const write_tag tag = current_write_tag();
+    std::lock_guard<std::mutex> hold(lock_);
+    // Blocks one after another of the same pass make one entry.
+    if (entries_.size() > first_pending_) {
+        entry& last = entries_.back();
+        if (last.s == state::pending && last.tag == tag && last.first + last.count == first) {
+            last.count += count;
+            return;
+        }
+    }
+    entries_.push_back({tag, state::pending, first, count});
+}
+
+void write_record::skipped(uint64_t sector) {
+    const write_tag tag = current_write_tag();
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!entries_.empty()) {
+        entry& last = entries_.back();
+        if (last.s == state::skipped && last.tag == tag && last.first + last.count == sector) {
+            ++last.count;
+            return;
+        }
+    }
+    entries_.push_back({tag, state::skipped, sector, 1});
+}
+
+void write_record::flushed(bool ok) {
+    const write_tag tag = current_write_tag();
+    std::lock_guard<std::mutex> hold(lock_);
+    for (size_t i = first_pending_; i < entries_.size(); ++i)
+        if (entries_[i].s == state::pending) entries_[i].s = ok ? state::confirmed : state::unconfirmed;
+    first_pending_ = entries_.size();
+    flushes_.push_back({tag, ok});
+}
+
+void write_record::readBack(uint64_t first, uint64_t count) {
+    if (count == 0) return;
+    const write_tag tag = current_write_tag();
+    std::lock_guard<std::mutex> hold(lock_);
+    entries_.push_back({tag, state::confirmed, first, count});
+}
+
+void write_record::stepEnded(const step_outcome& outcome) {
+    std::lock_guard<std::mutex> hold(lock_);
+    steps_.push_back(outcome);
+}
+
+void write_record::clear() {
+    std::lock_guard<std::mutex> hold(lock_);
+    entries_.clear();
+    first_pending_ = 0;
+    flushes_.clear();
+    steps_.clear();
+}
+
+sector_set write_record::gather(state s, const write_tag& tag, bool any_pass) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    sector_set found;
+    for (const entry& e : entries_)
+        if (e.s == s && matches(e.tag, tag, any_pass)) found.add(e.first, e.count);
+    return found;
+}
+
+sector_set write_record::confirmed(const write_tag& tag, bool any_pass) const {
+    return gather(state::confirmed, tag, any_pass);
+}
+
+sector_set write_record::unconfirmed(const write_tag& tag, bool any_pass) const {
+    // A range read back from the medium after its flush failed is confirmed after all.
+    return gather(state::unconfirmed, tag, any_pass).without(confirmed(tag, any_pass));
+}
+
+sector_set write_record::pending(const write_tag& tag, bool any_pass) const {
+    return gather(state::pending, tag, any_pass).without(confirmed(tag, any_pass));
+}
+
+sector_set write_record::skippedSectors(const write_tag& tag, bool any_pass) const {
+    return gather(state::skipped, tag, any_pass);
+}
+
+sector_set write_record::skippedSectors() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    sector_set found;
+    for (const entry& e : entries_)
+        if (e.s == state::skipped) found.add(e.first, e.count);
+    return found;
+}
+
+bool write_record::stepWrote(uint32_t step) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const entry& e : entries_)
+        if (e.tag.step == step && e.s != state::skipped) return true;
+    return false;
+}
+
+std::vector<write_record::flush_entry> write_record::flushes() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return flushes_;
+}
+
+uint64_t write_record::failedFlushes(uint32_t step) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    uint64_t n = 0;
+    for (const flush_entry& f : flushes_)
+        if (!f.ok && f.tag.step == step) ++n;
+    return n;
+}
+
+uint64_t write_record::failedFlushes() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    uint64_t n = 0;
+    for (const flush_entry& f : flushes_)
+        if (!f.ok) ++n;
+    return n;
+}
+
+std::vector<step_outcome> write_record::steps() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return steps_;
+}

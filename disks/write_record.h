@@ -1,0 +1,100 @@
+// What reached one disk during a run, kept by the disk layer itself as the bytes go out: every range
+// a write put on the disk, every sector a write skipped at the user's word, every flush and how it
+// went, and every step's own outcome as its operation returned it. Each entry carries the step and
+// the pass that made it.
+//
+// A write the device answered is not yet on the medium: it is "pending" until a flush succeeds,
+// which confirms every write made before it. A flush that fails leaves what it was to settle
+// "unconfirmed" for good (the system drops such pages after reporting the error once; a later
+// flush that succeeds says nothing of them). Where a device's answer cannot be trusted, reading the
+// bytes back from the medium confirms a range instead.
+//
+// Whoever reports a run builds its words from this record (and the schedule) alone: a sentence may
+// claim only sectors the record holds as confirmed.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "disks/sector_set.h"
+
+// The step and pass a write is made for.
+struct write_tag {
+    // The run's step, numbered from 1 in the order the steps began; 0: no step (the run's own
+    // closing flush, or writes outside a run).
+    uint32_t step = 0;
+    // The pass of a wipe, numbered from 1 over all of its passes; 0: a write that is no pass of a
+    // wipe (a table, a format, a signature erase).
+    uint32_t pass = 0;
+    bool operator==(const write_tag&) const = default;
+};
+
+// The tag the writes of every thread are made for from now on: a run makes one step at a time,
+// and a wipe's transfers may go out from threads of their own. Set by the engine as a step
+// begins and by a wipe as each pass begins; cleared when a run starts.
+void set_write_step(uint32_t step);
+void set_write_pass(uint32_t pass);
+write_tag current_write_tag();
+
+// How a step ended, as its own operation returned it.
+struct step_outcome {
+    uint32_t step = 0;   // as in write_tag
+    uint32_t code = 0;   // the engine's code for the step (a delete, a format, a user operation...)
+    uint64_t first = 0;  // the partition it acted on, where it acts on one
+    bool done = false;   // it returned success and what it was to leave is there
+    std::string message; // what the step said went wrong, if anything
+};
+
+class write_record {
+public:
+    struct flush_entry {
+        write_tag tag;
+        bool ok = false;
+    };
+
+    // The device took a write of count sectors from first (pending until a flush settles it).
+    void wrote(uint64_t first, uint64_t count);
+    // A write of the sector failed and was skipped: it holds whatever it held before.
+    void skipped(uint64_t sector);
+    // A flush ended: ok confirms every pending write, a failure leaves them unconfirmed.
+    void flushed(bool ok);
+    // The range was read back from the medium and holds what was written: confirmed without a flush.
+    void readBack(uint64_t first, uint64_t count);
+    void stepEnded(const step_outcome& outcome);
+    // A new run: everything forgotten.
+    void clear();
+
+    // The sectors the tag's writes put on the medium, confirmed; pass 0 in the filter takes every
+    // pass of the step (any_pass), a pass of 0 only writes that are no pass.
+    sector_set confirmed(const write_tag& tag, bool any_pass = false) const;
+    // Sectors written for the tag whose flush failed (or that no flush has settled yet).
+    sector_set unconfirmed(const write_tag& tag, bool any_pass = false) const;
+    sector_set pending(const write_tag& tag, bool any_pass = false) const;
+    // The sectors skipped for the tag, and every sector skipped in the run.
+    sector_set skippedSectors(const write_tag& tag, bool any_pass = false) const;
+    sector_set skippedSectors() const;
+    // Any write of the step the device took, confirmed or not: the step changed the disk.
+    bool stepWrote(uint32_t step) const;
+    std::vector<flush_entry> flushes() const;
+    // The flushes that failed while the step (any of its passes) was under way.
+    uint64_t failedFlushes(uint32_t step) const;
+    uint64_t failedFlushes() const;
+    std::vector<step_outcome> steps() const;
+
+private:
+    enum class state { pending, confirmed, unconfirmed, skipped };
+    struct entry {
+        write_tag tag;
+        state s;
+        uint64_t first, count;
+    };
+    sector_set gather(state s, const write_tag& tag, bool any_pass) const;
+
+    mutable std::mutex lock_;
+    std::vector<entry> entries_;
+    size_t first_pending_ = 0; // entries before it are settled
+    std::vector<flush_entry> flushes_;
+    std::vector<step_outcome> steps_;
+};

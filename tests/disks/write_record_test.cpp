@@ -1,0 +1,86 @@
+// The disk layer's record of what reached a disk: writes pending until a flush confirms them, a
+// failed flush leaving them unconfirmed, skipped sectors never among the written ones, and every
+// entry under the step and pass that made it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "disks/disk.h"
+#include "disks/disk_hooks.h"
+#include "disks/write_record.h"
+#include "tests/disks/memory_disk.h"
+
+namespace write_record_test {
+
+int ignore_every_error(uint32_t, int, uint64_t) {
+    return IO_IGNORE;
+}
+
+struct hook_scope {
+    io_error_hook_fn old;
+    explicit hook_scope(io_error_hook_fn hook) : old(set_io_error_hook(hook)) {}
+    ~hook_scope() {
+        set_io_error_hook(old);
+        set_write_step(0);
+    }
+};
+
+sector_set of(std::initializer_list<std::pair<uint64_t, uint64_t>> runs) {
+    sector_set s;
+    for (const auto& [first, count] : runs)
+        s.add(first, count);
+    return s;
+}
+
+bool same(const sector_set& a, const sector_set& b) {
+    return a.runs() == b.runs();
+}
+
+TEST(write_record, writes_are_confirmed_by_the_flush_after_them_and_tagged_with_their_step_and_pass) {
+    hook_scope hook(ignore_every_error);
+    memory_disk disk(256);
+    disk.begin_io_run();
+    std::vector<uint8_t> bytes(64 * 512, 0x5a);
+    uint64_t done = 0;
+    set_write_step(1);
+    set_write_pass(1);
+    ASSERT_TRUE(disk.io(DISK_WRITE, 0, bytes.data(), 64, done));
+    EXPECT_TRUE(disk.writeRecord().confirmed({1, 1}).empty()) << "nothing is confirmed before a flush";
+    EXPECT_TRUE(same(disk.writeRecord().pending({1, 1}), of({{0, 64}})));
+    ASSERT_TRUE(disk.io(DISK_FLUSH, 0, nullptr, 1, done));
+    EXPECT_TRUE(same(disk.writeRecord().confirmed({1, 1}), of({{0, 64}})));
+    EXPECT_TRUE(disk.writeRecord().pending({1, 1}).empty());
+
+    // The second pass meets a bad sector (skipped), and its flush fails.
+    set_write_pass(2);
+    disk.fail_write(70);
+    ASSERT_TRUE(disk.io(DISK_WRITE, 64, bytes.data(), 64, done));
+    disk.flush_failures = 1;
+    disk.io(DISK_FLUSH, 0, nullptr, 1, done);
+    EXPECT_TRUE(disk.writeRecord().confirmed({1, 2}).empty());
+    EXPECT_TRUE(same(disk.writeRecord().unconfirmed({1, 2}), of({{64, 6}, {71, 57}})));
+    EXPECT_TRUE(same(disk.writeRecord().skippedSectors({1, 2}), of({{70, 1}})));
+    EXPECT_EQ(disk.writeRecord().failedFlushes(1), 1u);
+    // A later flush that succeeds says nothing of what the failed one was to settle.
+    ASSERT_TRUE(disk.io(DISK_FLUSH, 0, nullptr, 1, done));
+    EXPECT_TRUE(disk.writeRecord().confirmed({1, 2}).empty());
+    // ... but a read-back of the medium does.
+    disk.writeRecord().readBack(64, 6);
+    EXPECT_TRUE(same(disk.writeRecord().unconfirmed({1, 2}), of({{71, 57}})));
+
+    // Another step's writes are its own; the step's passes together.
+    set_write_step(2);
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 200, bytes.data(), 8));
+    ASSERT_TRUE(disk.io(DISK_FLUSH, 0, nullptr, 1, done));
+    EXPECT_TRUE(same(disk.writeRecord().confirmed({2, 0}), of({{200, 8}})));
+    EXPECT_TRUE(same(disk.writeRecord().confirmed({1, 0}, true), of({{0, 70}})));
+    EXPECT_TRUE(disk.writeRecord().stepWrote(1));
+    EXPECT_FALSE(disk.writeRecord().stepWrote(3));
+
+    // A new run forgets it all.
+    disk.begin_io_run();
+    EXPECT_TRUE(disk.writeRecord().confirmed({2, 0}).empty());
+    EXPECT_EQ(disk.writeRecord().failedFlushes(), 0u);
+}
+
+} // namespace write_record_test
