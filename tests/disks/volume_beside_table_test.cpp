@@ -99,13 +99,34 @@ const beside_case beside_cases[] = {
      "label: dos\nstart=65536,type=7\n", "exfat", "EXF", "exFAT volume “EXF”", "", true},
     {"swap before a partition", "mkswap", "mkswap -L SW @IMAGE@", 32768, "label: dos\nstart=40960,type=83\n",
      "swap", "SW", "Linux swap volume “SW”", "", false},
+    // A boot sector at the disk's start does not hide the entries written beside it since.
+    {"NTFS before a partition", "mkfs.ntfs", "mkfs.ntfs -q -F -Q -L NTFSLBL @IMAGE@", 49152,
+     "label: dos\nstart=51200,size=49152,type=83\n", "ntfs", "NTFSLBL", "NTFS volume “NTFSLBL”",
+     "", true},
+    {"FAT12 before a partition", "mkfs.fat", "mkfs.fat -F 12 -n FAT12LBL @IMAGE@", 8192,
+     "label: dos\nstart=10240,size=8192,type=83\n", "vfat", "FAT12LBL", "FAT volume “FAT12LBL”",
+     "fsck.fat -n @IMAGE@", true},
+    {"FAT16 before a partition", "mkfs.fat", "mkfs.fat -F 16 -n FAT16LBL @IMAGE@", 32768,
+     "label: dos\nstart=40960,type=83\n", "vfat", "FAT16LBL", "FAT volume “FAT16LBL”", "fsck.fat -n @IMAGE@",
+     true},
+    {"FAT32 before a partition", "mkfs.fat", "mkfs.fat -F 32 -n FAT32LBL @IMAGE@", 81920,
+     "label: dos\nstart=100352,type=83\n", "vfat", "FAT32LBL", "FAT volume “FAT32LBL”", "fsck.fat -n @IMAGE@",
+     true},
+    // An md member of metadata 1.2 keeps the set's data from its data offset to the data's end: the
+    // MBR in sector 0 is not the set's, and the partition after the member is the disk's own.
+    {"md 1.2 member before a partition", "mdadm", "@RAID@ @IMAGE@ md1.2", 49152,
+     "label: dos\nstart=51200,size=49152,type=83\n", "linux_raid_member", "testhost:0",
+     "Linux RAID member “testhost:0”", "", false},
 };
 
 std::string beside_test_command(std::string command, const temp_dir& dir, const std::string& image) {
-    for (const auto& [word, path] :
-         {std::pair<std::string, std::string>{"@IMAGE@", image}, {"@DIR@", dir / "files"}})
+    const std::string raid =
+        python_command() + " " + shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/raid_member.py");
+    for (const auto& [word, text] : {std::pair<std::string, std::string>{"@IMAGE@", shell_quote(image)},
+                                     {"@DIR@", shell_quote(dir / "files")},
+                                     {"@RAID@", raid}})
         for (size_t at; (at = command.find(word)) != std::string::npos;)
-            command.replace(at, word.size(), shell_quote(path));
+            command.replace(at, word.size(), text);
     return command;
 }
 
@@ -147,7 +168,9 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
                   0);
         // The fixture is what the report describes: libblkid names the volume beside the table.
         ASSERT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), c.type);
-        ASSERT_EQ(beside_test_blkid(image, "ID_PART_TABLE_TYPE"), "dos");
+        // libblkid's verdict leaves the table out beside a FAT or NTFS boot sector; sfdisk reads it.
+        ASSERT_NE(command_output("sfdisk -d " + shell_quote(image) + " 2>/dev/null").find("label: dos"),
+                  std::string::npos);
         ASSERT_EQ(beside_test_blkid(image, "ID_FS_LABEL"), c.label);
         ASSERT_NE(beside_test_wipefs(image).find(std::string(c.type) + " "), std::string::npos)
             << beside_test_wipefs(image);
