@@ -339,7 +339,7 @@ std::pair<std::string, uint64_t> lvm_group(int fd, uint64_t base) {
                     size_t digits = pv + 2;
                     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
                         ++digits;
-                    if (digits > pv + 2 && text.compare(digits, 2, " {") == 0 && (pv == 0 || text[pv - 1] == '\t' || text[pv - 1] == ' '))
+                    if (digits > pv + 2 && text.compare(digits, 2, " {") == 0 && (text[pv - 1] == '\n' || text[pv - 1] == '\t' || text[pv - 1] == ' '))
                         ++volumes;
                 }
                 return {bounded_label(text.substr(0, brace)), volumes};

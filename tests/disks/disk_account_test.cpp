@@ -250,3 +250,83 @@ TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
         }
     }
 }
+
+namespace {
+
+// A loop device over the sectors [first, first + count) of an image (count 0: to its end),
+// detached when it goes.
+struct area_loop {
+    std::string path;
+    area_loop(const std::string& image, uint64_t first, uint64_t count) {
+        std::string out = command_output("losetup -f --show -o " + std::to_string(first * 512) +
+                                         (count ? " --sizelimit " + std::to_string(count * 512) : std::string()) +
+                                         " " + shell_quote(image) + " 2>/dev/null");
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        path = out;
+    }
+    ~area_loop() {
+        if (!path.empty()) detach_loop_device(path);
+    }
+};
+
+} // namespace
+
+// A btrfs made over two partitions and an LVM volume group over two physical volumes in two
+// partitions: the wipe of partition 1 says the volume (group) is lost and that partition 2 holds
+// the rest of it; the whole disk's wipe names both partitions.
+TEST(disk_account, a_wipe_of_one_device_of_a_volume_spanning_two_says_where_the_rest_is) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_LOOP_DEVICES();
+    struct span_case {
+        const char* name;
+        const char* tool;
+        const char* make; // over @A@ and @B@, the two partitions' loop devices
+        const char* named;
+        const char* after; // what is left of it after the wipe, by `wipefs -n` on partition 2's device
+    } cases[] = {
+        {"btrfs over two partitions", "mkfs.btrfs", "mkfs.btrfs -q -f -L BTSPAN -m raid1 -d single @A@ @B@",
+         "the Btrfs volume “BTSPAN” spans 2 devices and is lost on all of them: partition 2 of disk 1 holds the rest "
+         "of it",
+         "btrfs"},
+        {"an LVM volume group over two physical volumes", "vgcreate",
+         "pvcreate -q -f @A@ @B@ && vgcreate -q vgspan @A@ @B@ && vgchange -q -an vgspan",
+         "the LVM volume group “vgspan” spans 2 devices and is lost on all of them: partition 2 of disk 1 holds "
+         "the rest of it",
+         "LVM2_member"},
+    };
+    for (const span_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!have_tool(c.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", c.name, c.tool);
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root";
+        ASSERT_EQ(run_command("truncate -s 256M " + shell_quote(image) +
+                              " && printf 'label: dos\\nstart=2048,size=200000,type=83\\nstart=204800,type=83\\n' | "
+                              "sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
+                  0);
+        {
+            area_loop a(image, 2048, 200000), b(image, 204800, 0);
+            ASSERT_FALSE(a.path.empty() || b.path.empty());
+            std::string make = c.make;
+            for (const auto& [word, path] : {std::pair<std::string, std::string>{"@A@", a.path}, {"@B@", b.path}})
+                for (size_t at; (at = make.find(word)) != std::string::npos;)
+                    make.replace(at, word.size(), shell_quote(path));
+            ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+        }
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+        const std::string algorithm = " --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " </dev/null";
+        int status = -1;
+        const std::string wipe = run_da_driver(root, "wipe --disk 1 --at 4096" + algorithm, &status);
+        EXPECT_EQ(status, 0) << wipe;
+        EXPECT_NE(wipe.find(c.named), std::string::npos) << wipe;
+        // Partition 2 still holds its device's signature: it is the rest the words speak of.
+        area_loop b(image, 204800, 0);
+        ASSERT_FALSE(b.path.empty());
+        EXPECT_NE(command_output("wipefs -n --noheadings -O TYPE " + shell_quote(b.path)).find(c.after),
+                  std::string::npos);
+    }
+}
