@@ -136,6 +136,7 @@ const account_kind account_kinds[] = {
     {"NTFS", "mkfs.ntfs", "mkfs.ntfs -q -F -Q -L NT @IMAGE@", 24 << 20, "ntfs", "NT", "24 MB", true},
     {"FAT32", "mkfs.fat", "mkfs.fat -F 32 -n F32 @IMAGE@", 40 << 20, "vfat", "F32", "40 MB", true},
     {"swap", "mkswap", "mkswap -L SW @IMAGE@", 16 << 20, "swap", "SW", "16 MB", true},
+    {"ReiserFS", "mkfs.reiserfs", "mkfs.reiserfs -q -f -l RF @IMAGE@", 40 << 20, "reiserfs", "RF", "40 MB", false},
     {"md 1.2 member", "python3", "@RAID@ @IMAGE@ md1.2", 24 << 20, "linux_raid_member", "testhost:0", "24 MB", true},
     {"LUKS2", "cryptsetup",
      "head -c 32 /dev/urandom > @IMAGE@.key && cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 "
