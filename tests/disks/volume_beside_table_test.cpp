@@ -18,6 +18,7 @@
 #include "disks/foreign_signature.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -352,5 +353,57 @@ TEST(volumes_beside_a_table, the_sectors_a_volume_holds_follow_its_size_or_run_t
     for (const extent_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(volume_extent(c.first, c.bytes, c.sector_size, c.disk_sectors), c.expected);
+    }
+}
+
+// The same on a disk of 4096-byte sectors: a FAT or NTFS volume made for such sectors, and the MBR
+// written through a loop device of that size after it, counting in those sectors.
+TEST(volumes_beside_a_table, a_boot_sector_volume_beside_an_mbr_on_4096_byte_sectors) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_LOOP_DEVICES();
+    struct large_case {
+        const char* tool;
+        const char* make; // over @IMAGE@, 24 MiB
+        const char* type;
+        const char* label;
+    } cases[] = {
+        {"mkfs.ntfs", "mkfs.ntfs -q -F -Q -s 4096 -L NT4K @IMAGE@", "ntfs", "NT4K"},
+        {"mkfs.fat", "mkfs.fat -F 32 -S 4096 -n FAT4K @IMAGE@", "vfat", "FAT4K"},
+    };
+    for (const large_case& c : cases) {
+        SCOPED_TRACE(c.type);
+        if (!have_tool(c.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", c.type, c.tool);
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root";
+        ASSERT_EQ(run_command("truncate -s 24M " + shell_quote(image) + " && { " +
+                              beside_test_command(c.make, dir, image) + "; } >/dev/null 2>&1 && truncate -s 64M " +
+                              shell_quote(image)),
+                  0);
+        loop_device loop(image, 4096);
+        ATTACH_OR_SKIP(loop);
+        ASSERT_EQ(run_command("printf 'label: dos\\nstart=8192,size=4096,type=83\\n' | sfdisk -q --wipe never " +
+                              shell_quote(loop.path()) + " >/dev/null 2>&1"),
+                  0);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(loop.path())));
+        const std::vector<listed_area> areas = beside_test_areas(run_da_driver(root, "list"));
+        std::vector<listed_area> volume;
+        bool partition = false;
+        for (const listed_area& a : areas) {
+            SCOPED_TRACE(a.line);
+            if (a.kind == "free") EXPECT_GE(a.first, 6144u) << "free space inside the volume";
+            if (a.kind == "claimed") {
+                EXPECT_NE(a.line.find("\"blkid_type\":\"" + std::string(c.type) + "\",\"label\":\"" + c.label +
+                                      "\",\"beside_table\":true,"),
+                          std::string::npos);
+                volume.push_back(a);
+            }
+            partition |= a.kind == "primary" && a.first == 8192;
+        }
+        ASSERT_EQ(volume.size(), 1u);
+        EXPECT_EQ(volume[0].first + volume[0].count, 6144u);
+        EXPECT_TRUE(partition);
     }
 }
