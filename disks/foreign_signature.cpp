@@ -429,8 +429,12 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         if (s) s->raid_member = raid;
         // An md member of metadata 1.1 or 1.2 keeps the set's data from its data offset on: its
         // header says where that ends, and the disk's first sector is not the set's.
-        if (s && raid)
+        if (s && raid) {
             s->volume_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd), disk.sectorCount() * disk.sectorSize());
+            // Metadata 1.1 lies in the first sector, where a wipe of the member beside the table
+            // leaves its magic to be erased.
+            if (s->volume_bytes) set_magic(values, *s);
+        }
         if (s && s->type == "btrfs") s->devices = btrfs_devices(d.fd);
         // A table's entries are what a wipe of the disk destroys: they are named with it.
         if (s && names_table(values)) {

@@ -118,6 +118,9 @@ const beside_case beside_cases[] = {
     {"md 1.2 member before a partition", "mdadm", "@RAID@ @IMAGE@ md1.2", 49152,
      "label: dos\nstart=51200,size=49152,type=83\n", "linux_raid_member", "testhost:0",
      "Linux RAID member “testhost:0”", "", false},
+    {"md 1.1 member before a partition", "mdadm", "@RAID@ @IMAGE@ md1.1", 49152,
+     "label: dos\nstart=51200,size=49152,type=83\n", "linux_raid_member", "testhost:0",
+     "Linux RAID member “testhost:0”", "", true},
 };
 
 std::string beside_test_command(std::string command, const temp_dir& dir, const std::string& image) {
