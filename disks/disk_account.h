@@ -17,8 +17,8 @@ class stddisk;
 struct account_item {
     enum class kind : uint8_t { table, partition, volume };
     kind what = kind::volume;
-    std::string type;              // libblkid's name ("dos", "gpt", "ext4", "LVM2_member")
-    std::string label;             // UTF-8, bounded; empty without one
+    std::string type{};            // libblkid's name ("dos", "gpt", "ext4", "LVM2_member")
+    std::string label{};           // UTF-8, bounded; empty without one
     uint64_t first = 0, count = 0; // the sectors it holds, in the disk's sectors
     bool size_known = true;        // false: its kind records no size here, it runs to its holder's end
     uint32_t number = 0;           // a partition's number in its table; 0 for the others
@@ -26,9 +26,10 @@ struct account_item {
     // The devices a volume of several devices spans (a btrfs; an LVM volume group's physical
     // volumes); 0 or 1 for a volume on this device alone.
     uint64_t devices = 0;
-    std::string uuid;  // the volume's (a btrfs's, an md set's) as libblkid gives it
-    std::string group; // what a volume of several devices is known by on each (a btrfs's UUID, an
-                       // LVM volume group's name); empty for one of this device alone
+    std::string uuid{};  // the volume's (a btrfs's, an md set's) as libblkid gives it
+    // What a volume of several devices is known by on each of them (a btrfs's UUID, an LVM volume
+    // group's name); empty for one of this device alone.
+    std::string group{};
     uint64_t end() const { return first + count; }
     bool operator==(const account_item&) const = default;
 };

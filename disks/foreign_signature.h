@@ -161,7 +161,7 @@ struct probed_signature {
     std::string type, label, uuid;
     uint64_t extent_bytes = 0;
     uint64_t devices = 0; // a btrfs's device count, an LVM volume group's physical volumes; 0 where unknown
-    std::string group;    // what those devices share: the btrfs's UUID, the volume group's name
+    std::string group{};  // what those devices share: the btrfs's UUID, the volume group's name
     bool operator==(const probed_signature&) const = default;
 };
 std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t first_byte, uint64_t bytes);

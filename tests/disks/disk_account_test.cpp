@@ -197,10 +197,11 @@ TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
             const uint64_t end = (volume_bytes / 512 + 2047) / 2048 * 2048 + 2048;
             if (const size_t at = table.find("@END@"); at != std::string::npos)
                 table.replace(at, 5, std::to_string(end));
-            if (!table.empty())
+            if (!table.empty()) {
                 ASSERT_EQ(run_command("printf '" + table + "' | sfdisk -q --wipe never " + shell_quote(image) +
                                       " >/dev/null 2>&1"),
                           0);
+            }
             // The oracle: every volume signature libblkid's full probe finds on the disk.
             std::istringstream probed(
                 command_output("wipefs -n --noheadings -O TYPE " + shell_quote(image) + " 2>/dev/null"));
@@ -216,8 +217,9 @@ TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
             std::vector<uint32_t> partitions;
             for (std::string line; std::getline(lines, line);) {
                 SCOPED_TRACE(line);
-                if (line.rfind("{\"disk\":1,\"kind\":\"free\"", 0) == 0)
+                if (line.rfind("{\"disk\":1,\"kind\":\"free\"", 0) == 0) {
                     EXPECT_GE(account_number(line, "first"), volume_bytes / 512) << "free space inside the volume";
+                }
                 if (line.rfind("{\"disk\":1,\"account\":\"partition\"", 0) == 0)
                     partitions.push_back(uint32_t(account_number(line, "number")));
                 if (line.rfind("{\"disk\":1,\"account\":\"volume\"", 0) != 0 ||

@@ -396,7 +396,9 @@ TEST(volumes_beside_a_table, a_boot_sector_volume_beside_an_mbr_on_4096_byte_sec
         bool partition = false;
         for (const listed_area& a : areas) {
             SCOPED_TRACE(a.line);
-            if (a.kind == "free") EXPECT_GE(a.first, 6144u) << "free space inside the volume";
+            if (a.kind == "free") {
+                EXPECT_GE(a.first, 6144u) << "free space inside the volume";
+            }
             if (a.kind == "claimed") {
                 EXPECT_NE(a.line.find("\"blkid_type\":\"" + std::string(c.type) + "\",\"label\":\"" + c.label +
                                       "\",\"beside_table\":true,"),
