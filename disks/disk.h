@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "disks/disk_account.h"
 #include "disks/disk_hooks.h"
 #include "disks/foreign_signature.h"
 #include "disks/mbr_entry.h"
@@ -173,6 +174,9 @@ public:
     // disk's bytes, not of the model, so a revert leaves it as it is.
     const foreign_signature& foreignSignature() const { return foreign_signature_; }
     void setForeignSignature(foreign_signature signature) { foreign_signature_ = std::move(signature); }
+    // What the disk's bytes hold, as the disks were last read: a fact of the disk, not of the model.
+    const disk_account& account() const { return account_; }
+    void setAccount(disk_account account) { account_ = std::move(account); }
     virtual uint8_t tableMode() const { return 0; }
     virtual bool sizeFromBios() const { return true; }
     virtual bool hasTables() const { return false; }
@@ -288,6 +292,7 @@ private:
     bool present_ = false;
     std::string device_path_;
     foreign_signature foreign_signature_;
+    disk_account account_;
     // Written by whichever thread does I/O (several at once when a run writes from more than one).
     std::atomic<bool> written_since_flush_{false};
     uint8_t bios_number_ = 0;

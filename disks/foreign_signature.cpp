@@ -1,6 +1,7 @@
 #include "disks/foreign_signature.h"
 
 #include <algorithm>
+#include <tuple>
 #include <blkid.h>
 #include <cerrno>
 #include <cstring>
@@ -236,8 +237,8 @@ namespace {
 
 // How many devices the btrfs whose superblock libblkid found spans (its num_devices); 0 where the
 // superblock cannot be read or gives no sound count.
-uint64_t btrfs_devices(int fd) {
-    constexpr off_t super_offset = 64 * 1024;
+uint64_t btrfs_devices(int fd, uint64_t base = 0) {
+    const off_t super_offset = off_t(base + 64 * 1024);
     uint8_t super[0x100];
     ssize_t got;
     do
@@ -258,19 +259,20 @@ bool primary_gpt_header(int fd, uint32_t sector_size) {
     return got == ssize_t(sizeof signature) && std::memcmp(signature, "EFI PART", 8) == 0;
 }
 
-// The volume's size in bytes as libblkid gives it (its FSSIZE, a decimal number); 0 without one.
-uint64_t reported_size(const std::vector<probed_value>& values) {
+// A decimal value of the probe's values; nothing without it or where it is no number that fits.
+std::optional<uint64_t> decimal_value(const std::vector<probed_value>& values, const char* name) {
     for (const probed_value& v : values) {
-        if (v.name != "FSSIZE") continue;
-        uint64_t size = 0;
-        for (char c : v.data) {
-            if (c == '\0') break;
-            if (c < '0' || c > '9' || size > (UINT64_MAX - 9) / 10) return 0;
-            size = size * 10 + uint64_t(c - '0');
+        if (v.name != name) continue;
+        const std::string text = v.data.substr(0, v.data.find('\0'));
+        if (text.empty()) return std::nullopt;
+        uint64_t n = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9' || n > (UINT64_MAX - 9) / 10) return std::nullopt;
+            n = n * 10 + uint64_t(c - '0');
         }
-        return size;
+        return n;
     }
-    return 0;
+    return std::nullopt;
 }
 
 // The magic libblkid matched (SBMAGIC, bounded) and its offset (SBMAGIC_OFFSET); neither when either
@@ -293,8 +295,9 @@ void set_magic(const std::vector<probed_value>& values, foreign_signature& s) {
 enum class probe_scope { everything, raid_members, beside_table };
 
 // Reads header bytes of the disk for volumeSizeFromHeader.
-volume_header_reader header_reader(int fd) {
-    return [fd](uint64_t offset, void* into, size_t length) {
+volume_header_reader header_reader(int fd, uint64_t base = 0) {
+    return [fd, base](uint64_t at, void* into, size_t length) {
+        const uint64_t offset = base + at;
         size_t done = 0;
         while (done < length) {
             const ssize_t got = ::pread(fd, static_cast<char*>(into) + done, length - done, off_t(offset + done));
@@ -304,6 +307,56 @@ volume_header_reader header_reader(int fd) {
         }
         return true;
     };
+}
+
+// The volume group an LVM physical volume belongs to, as its metadata area's text gives it: the
+// group's name and how many physical volumes it lists; nothing where the label or the text cannot be
+// read soundly (a label without a metadata area, a text cut short).
+std::pair<std::string, uint64_t> lvm_group(int fd, uint64_t base) {
+    const volume_header_reader read = header_reader(fd, base);
+    uint8_t label[512];
+    for (uint64_t sector = 0; sector < 4; ++sector) {
+        if (!read(sector * 512, label, sizeof label) || std::memcmp(label, "LABELONE", 8) != 0 ||
+            std::memcmp(label + 24, "LVM2 001", 8) != 0)
+            continue;
+        // The PV header: its UUID and size, then the data areas and the metadata areas, each list
+        // of (offset, size) pairs ended by a zero pair.
+        const uint32_t header = get_le32(label + 20);
+        if (header < 32 || header > 512 - 40) return {};
+        size_t at = header + 40;
+        for (int list = 0; list < 2; ++list) {
+            for (;; at += 16) {
+                if (at + 16 > sizeof label) return {};
+                const uint64_t offset = get_le64(label + at);
+                if (offset == 0) break;
+                if (list == 0) continue;
+                uint8_t mda[64];
+                if (!read(offset, mda, sizeof mda) || std::memcmp(mda + 4, " LVM2 x[5A%r0N*>", 16) != 0) return {};
+                const uint64_t start = get_le64(mda + 24), text_at = get_le64(mda + 40), size = get_le64(mda + 48);
+                // A metadata text is a few KiB; one said to be larger is not read.
+                if (start != offset || size == 0 || size > (1 << 20) || text_at > (64u << 20)) return {};
+                std::string text(size_t(size), '\0');
+                if (!read(offset + text_at, text.data(), text.size())) return {};
+                text.resize(strnlen(text.data(), text.size()));
+                const size_t brace = text.find(" {");
+                if (brace == 0 || brace == std::string::npos || brace > 128) return {};
+                uint64_t volumes = 0;
+                for (size_t pv = text.find("physical_volumes {"); pv != std::string::npos;) {
+                    pv = text.find("pv", pv + 2);
+                    if (pv == std::string::npos) break;
+                    size_t digits = pv + 2;
+                    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+                        ++digits;
+                    if (digits > pv + 2 && text.compare(digits, 2, " {") == 0 && (text[pv - 1] == '\n' || text[pv - 1] == '\t' || text[pv - 1] == ' '))
+                        ++volumes;
+                }
+                return {bounded_label(text.substr(0, brace)), volumes};
+            }
+            at += 16;
+        }
+        return {};
+    }
+    return {};
 }
 
 // Whether the magic the values name lies inside one of the byte ranges `taken`; a finding without
@@ -382,6 +435,14 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         if (beside && names_table(values)) return std::nullopt;
         std::optional<foreign_signature> s = signature_from_values(values);
         if (s) s->raid_member = raid;
+        // An md member of metadata 1.1 or 1.2 keeps the set's data from its data offset on: its
+        // header says where that ends, and the disk's first sector is not the set's.
+        if (s && raid) {
+            s->volume_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd), disk.sectorCount() * disk.sectorSize());
+            // Metadata 1.1 lies in the first sector, where a wipe of the member beside the table
+            // leaves its magic to be erased.
+            if (s->volume_bytes) set_magic(values, *s);
+        }
         if (s && s->type == "btrfs") s->devices = btrfs_devices(d.fd);
         // A table's entries are what a wipe of the disk destroys: they are named with it.
         if (s && names_table(values)) {
@@ -391,7 +452,7 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         }
         if (s && beside) {
             s->beside_table = true;
-            s->volume_bytes = reported_size(values);
+            s->volume_bytes = reported_extent(values);
             if (!s->volume_bytes)
                 s->volume_bytes =
                     volumeSizeFromHeader(s->type, header_reader(d.fd), disk.sectorCount() * disk.sectorSize());
@@ -499,4 +560,47 @@ std::optional<foreign_signature> probe_area(const stddisk& disk, uint64_t first,
     for (size_t i = 0; i < 16 && blkid_do_probe(h.probe) == 0; ++i)
         findings.push_back(values_of(h.probe));
     return signature_from_findings(findings);
+}
+
+uint64_t reported_extent(const std::vector<probed_value>& values) {
+    const std::optional<uint64_t> last = decimal_value(values, "FSLASTBLOCK");
+    const std::optional<uint64_t> block = decimal_value(values, "FSBLOCKSIZE");
+    if (!last || !block || *last == 0 || *block == 0 || *last > UINT64_MAX / *block) return 0;
+    return *last * *block;
+}
+
+std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t first_byte, uint64_t bytes) {
+    std::vector<probed_signature> out;
+    descriptor d{open_for_probe(disk)};
+    const uint64_t disk_bytes = disk.sectorCount() * disk.sectorSize();
+    if (d.fd < 0 || bytes == 0 || first_byte >= disk_bytes || bytes > disk_bytes - first_byte) return out;
+    probe_handle h;
+    if (!h.probe || blkid_probe_set_device(h.probe, d.fd, blkid_loff_t(first_byte), blkid_loff_t(bytes)) != 0)
+        return out;
+    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
+    blkid_probe_enable_partitions(h.probe, 0);
+    blkid_probe_enable_superblocks(h.probe, 1);
+    int flags = BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID;
+#ifdef BLKID_SUBLKS_FSINFO
+    flags |= BLKID_SUBLKS_FSINFO;
+#endif
+    blkid_probe_set_superblocks_flags(h.probe, flags);
+    for (size_t i = 0; i < 32 && blkid_do_probe(h.probe) == 0; ++i) {
+        const std::vector<probed_value> values = values_of(h.probe);
+        std::optional<foreign_signature> s = signature_from_values(values);
+        if (!s || names_table(values)) continue;
+        probed_signature found{s->type, s->label, s->uuid};
+        found.extent_bytes = reported_extent(values);
+        if (!found.extent_bytes) found.extent_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd, first_byte), bytes);
+        found.extent_bytes = std::min(found.extent_bytes, bytes);
+        if (s->type == "btrfs") {
+            found.devices = btrfs_devices(d.fd, first_byte);
+            found.group = s->uuid;
+        } else if (s->type == "LVM2_member") {
+            std::tie(found.group, found.devices) = lvm_group(d.fd, first_byte);
+        }
+        if (std::none_of(out.begin(), out.end(), [&](const probed_signature& o) { return o == found; }))
+            out.push_back(std::move(found));
+    }
+    return out;
 }

@@ -155,3 +155,19 @@ std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t coun
 // it there: the volume's type and label (each finding's type, joined, where several fit); nothing
 // when it finds none, or the range or the disk cannot be looked at.
 std::optional<foreign_signature> probe_area(const stddisk& disk, uint64_t first, uint64_t count);
+
+// One signature of libblkid's full probe of a stretch of the disk (every one, as `wipefs -n` lists
+// them), with the bytes its volume holds from the stretch's start: its extent as libblkid reports it
+// (its last block and block size; never its usable size, which leaves out an XFS's internal log)
+// or as its own header gives it, cut at the stretch's end; 0 where neither says.
+struct probed_signature {
+    std::string type, label, uuid;
+    uint64_t extent_bytes = 0;
+    uint64_t devices = 0; // a btrfs's device count, an LVM volume group's physical volumes; 0 where unknown
+    std::string group{};  // what those devices share: the btrfs's UUID, the volume group's name
+    bool operator==(const probed_signature&) const = default;
+};
+std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t first_byte, uint64_t bytes);
+// The extent a probe's values report (FSLASTBLOCK x FSBLOCKSIZE, both decimal); 0 without both or
+// for values that do not fit. FSSIZE is not an extent and is never taken for one.
+uint64_t reported_extent(const std::vector<probed_value>& values);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "disks/computer.h"
+#include "disks/disk_account.h"
 #include "disks/disk.h"
 #include "disks/foreign_signature.h"
 #include "disks/layout.h"
@@ -56,6 +57,27 @@ bool looks_like_boot_sector(const uint8_t* s) {
     return sector_size_ok && per_cluster && (per_cluster & (per_cluster - 1)) == 0;
 }
 
+// Whether the four entries of a sector that also reads as a boot sector are a table's: each one
+// empty or sound (a boot flag, a type, a start past sector 0 and an end inside the disk), at least
+// one used and none overlapping another. Boot code or text where the entries lie is none of that.
+bool entries_describe_table(const uint8_t* s, uint64_t disk_sectors) {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    for (unsigned i = 0; i < 4; ++i) {
+        mbr_entry e;
+        e.load(s, i);
+        const uint8_t* raw = s + MBR_ENTRIES_OFFSET + MBR_ENTRY_SIZE * i;
+        if (std::all_of(raw, raw + 16, [](uint8_t b) { return b == 0; })) continue;
+        if ((e.boot() != 0 && e.boot() != 0x80) || e.type() == 0 || e.start() == 0 || e.count() == 0 ||
+            uint64_t(e.start()) + e.count() > disk_sectors)
+            return false;
+        spans.emplace_back(e.start(), uint64_t(e.start()) + e.count());
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second) return false;
+    return !spans.empty();
+}
+
 // The sectors [first, end) of the MBR's partitions and extended tables.
 std::vector<std::pair<uint64_t, uint64_t>> taken_by_table(stddisk* d) {
     std::vector<std::pair<uint64_t, uint64_t>> taken;
@@ -67,6 +89,29 @@ std::vector<std::pair<uint64_t, uint64_t>> taken_by_table(stddisk* d) {
             else if (h->isTable()) taken.emplace_back(h->first_sector, h->first_sector + 1);
         });
     return taken;
+}
+
+// The MBR's partitions as the engine read them, in libblkid's form (512-byte units), each with what
+// libblkid finds inside.
+std::vector<foreign_partition> engine_partitions(stddisk* d) {
+    std::vector<foreign_partition> out;
+    table_holder* root = d->rootTable();
+    if (!root) return out;
+    const uint64_t units = d->sectorSize() / 512 ? d->sectorSize() / 512 : 1;
+    forEachHolder(root, [&](holder* h) {
+        if (!h->isPartition() || !h->sector_count || out.size() >= FOREIGN_PARTITIONS_MAX) return;
+        foreign_partition p;
+        p.first = h->first_sector * units;
+        p.count = h->sector_count * units;
+        p.number = h->entry_index + 1u;
+        if (const table_entry* e = h->parentEntry()) p.mbr_type = e->entry.type();
+        if (std::optional<foreign_signature> inside = probe_area(*d, h->first_sector, h->sector_count)) {
+            p.type = inside->type;
+            p.label = inside->label;
+        }
+        out.push_back(std::move(p));
+    });
+    return out;
 }
 
 // A volume libblkid finds on the whole disk beside the MBR's partitions holds the sectors from the
@@ -83,8 +128,10 @@ uint8_t claim_beside_table(stddisk* d, foreign_signature volume,
     const uint64_t end = first + count;
     bool shares = false;
     for (const auto& [from, to] : taken) {
-        // The first sector is the MBR's own, whichever volume's bytes it also holds.
-        if (from <= std::max<uint64_t>(first, 1) && end <= to) return DISK_CLAIM_NONE;
+        // Only a partition that starts where the volume starts sees it through its own probe: one
+        // from the next sector on (a protective label's entry from sector 1) reads the volume's
+        // bytes shifted and finds nothing, so the two share sectors like any other.
+        if (from <= first && end <= to) return DISK_CLAIM_NONE;
         shares |= from < end && first < to;
     }
     volume.volume_first = first;
@@ -92,6 +139,8 @@ uint8_t claim_beside_table(stddisk* d, foreign_signature volume,
     if (shares) {
         volume.covers_partitions = true;
         if (std::optional<foreign_signature> table = probe_partition_table(*d)) volume.partitions = table->partitions;
+        // libblkid reads no MBR behind a FAT or NTFS boot sector: the engine's own entries are named.
+        if (volume.partitions.empty()) volume.partitions = engine_partitions(d);
         d->setForeignSignature(std::move(volume));
         return DISK_CLAIM_FOREIGN;
     }
@@ -109,6 +158,13 @@ uint8_t claim_of_whole_disk(stddisk* d) {
     if (d->claim() != DISK_CLAIM_NONE && d->claim() != DISK_CLAIM_GPT) return DISK_CLAIM_NONE;
     if (!rootHoldsTable(d)) return volume_probe ? volume_probe(d) : DISK_CLAIM_NONE;
     std::optional<foreign_signature> member = probe_raid_member(*d);
+    if (member && member->volume_bytes && d->claim() == DISK_CLAIM_NONE && d->overlayType() == 0) {
+        // A member whose set's data starts past the MBR (md 1.1 and 1.2) is a volume beside that
+        // table, over its own extent, like any other found at the disk's start.
+        member->raid_member = false;
+        member->beside_table = true;
+        return claim_beside_table(d, std::move(*member), taken_by_table(d));
+    }
     if (!member) {
         if (d->claim() == DISK_CLAIM_NONE && d->overlayType() == 0) {
             std::vector<std::pair<uint64_t, uint64_t>> taken = taken_by_table(d);
@@ -134,6 +190,8 @@ bool read_one(stddisk* d) {
     d->setForeignSignature({});
     d->setVolumeBesideTable(false);
     const uint8_t claim = claim_of_whole_disk(d);
+    // The account is taken while the MBR's entries are still there, whatever claims the disk.
+    d->setAccount(buildAccount(*d));
     if (claim != DISK_CLAIM_NONE) {
         // What the volume's bytes at the table's place seemed to say is no partition; what a RAID
         // member's table says describes the set, not this disk alone.
@@ -208,7 +266,9 @@ bool rootHoldsTable(stddisk* d) {
     uint64_t done = 0;
     if (sector.size() < MBR_SECTOR_SIZE || !d->io(DISK_READ, 0, sector.data(), 1, done) || done != 1)
         return true;
-    if (looks_like_boot_sector(sector.data())) return false;
+    // A volume's boot sector at the disk's start may stand beside a table written over its end
+    // since (a FAT or NTFS volume smaller than the disk, partitioned after it): its entries decide.
+    if (looks_like_boot_sector(sector.data())) return entries_describe_table(sector.data(), d->sectorCount());
     bool used = false;
     for (unsigned i = 0; i < 4; ++i) {
         mbr_entry e;

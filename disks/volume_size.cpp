@@ -133,6 +133,21 @@ uint64_t md_size(const volume_header_reader& read) {
     return 0;
 }
 
+uint64_t reiserfs_size(const volume_header_reader& read) {
+    const std::vector<uint8_t> s = header_bytes(read, 64 * 1024, 64);
+    if (s.empty() || std::memcmp(&s[52], "ReIsEr", 6) != 0) return 0;
+    const uint16_t block = get_le16(&s[44]);
+    if (!power_of_two_between(block, 512, 65536)) return 0;
+    return size_of_units(get_le32(&s[0]), block);
+}
+
+uint64_t squashfs_size(const volume_header_reader& read) {
+    const std::vector<uint8_t> s = header_bytes(read, 0, 96);
+    if (s.empty() || std::memcmp(&s[0], "hsqs", 4) != 0) return 0;
+    // The bytes the image uses; the tool pads its file after them, to no use of the image's.
+    return get_le64(&s[40]);
+}
+
 // The header's extent, before it is weighed against the disk.
 uint64_t header_size(const std::string& type, const volume_header_reader& read) {
     if (type == "ext2" || type == "ext3" || type == "ext4" || type == "ext4dev" || type == "jbd") return ext_size(read);
@@ -145,6 +160,8 @@ uint64_t header_size(const std::string& type, const volume_header_reader& read) 
     if (type == "iso9660") return iso9660_size(read);
     if (type == "LVM2_member") return lvm_size(read);
     if (type == "linux_raid_member") return md_size(read);
+    if (type == "reiserfs") return reiserfs_size(read);
+    if (type == "squashfs") return squashfs_size(read);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // How far a volume found on a whole disk reaches, read from its own header where its kind records
-// its size: ext2/3/4, btrfs, XFS, exFAT, NTFS, FAT, Linux swap, ISO 9660, an LVM physical volume and
-// an md member of metadata 1.1 or 1.2. The header is outside input: a size that is zero, smaller
+// its size: ext2/3/4, btrfs, XFS, exFAT, NTFS, FAT, Linux swap, ISO 9660, ReiserFS, squashfs, an LVM
+// physical volume and an md member of metadata 1.1 or 1.2. The header is outside input: a size that is zero, smaller
 // than the header itself or not a whole number of the kind's units reads as unknown, and one past
 // the disk's end is cut there, so that a damaged header never makes sectors of the volume look free.
 #pragma once

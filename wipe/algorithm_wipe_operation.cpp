@@ -453,6 +453,10 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         icu::Formattable(words.details),
         icu::Formattable(passes)};
     format_message(catalogue_text(1004), args, 16, text, status);
+    // A volume of several devices in the partition is lost on all of them: said, with where the
+    // others are.
+    if (const stddisk* disk = find_disk_by_id(disk_id_))
+        text = withVolumesElsewhere(text, *disk, target_first_, target_count_);
 }
 
 FXWString AlgorithmWipeOperation::areaName() const {

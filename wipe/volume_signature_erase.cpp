@@ -58,7 +58,12 @@ public:
         if (!read_first_sector(*disk, sector)) return failed(DISK_READ);
         // Bytes that are no longer the magic are not the volume's to erase: left as they are.
         if (!holds_magic(sector, signature_)) return true;
-        std::memset(sector.data() + size_t(signature_.magic_offset), 0, signature_.magic.size());
+        // libblkid knows a FAT boot sector by its jump and parameter block as well as by its type
+        // text: all of the boot sector's bytes before the disk signature go, the table's stay.
+        if (signature_.type == "vfat" || signature_.type == "msdos")
+            std::memset(sector.data(), 0, MBR_SIGNATURE_OFFSET);
+        else
+            std::memset(sector.data() + size_t(signature_.magic_offset), 0, signature_.magic.size());
         uint64_t done = 0;
         if (!disk->io(DISK_WRITE, 0, sector.data(), 1, done) || done != 1) return failed(DISK_WRITE);
         return true;

@@ -17,3 +17,10 @@ FXWString foreignTableText(const std::string& type);
 FXWString foreignSignatureText(const foreign_signature& signature);
 // The same in UTF-8, for texts that are built as such.
 std::string foreignSignatureUtf8(const foreign_signature& signature);
+
+class stddisk;
+// A wipe's words (`words`) of the sectors [first, first + count) of the disk, followed by what they
+// mean for a volume of several devices that the range touches (a btrfs over two partitions, an LVM
+// volume group of several physical volumes): that the volume is lost on all of them, and where the
+// others are, as the disks' accounts show them. The words as they are where the range touches none.
+FXWString withVolumesElsewhere(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count);

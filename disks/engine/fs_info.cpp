@@ -382,6 +382,7 @@ std::unique_ptr<disk_contents> take_disk_contents(stddisk* disk) {
     std::sort(c->other_members.begin(), c->other_members.end());
     c->bytes = disk->sectorCount() * disk->sectorSize();
     c->sector_size = disk->sectorSize();
+    c->account = disk->account();
     for (holder* h = disk->holders.head; h; h = h->next) {
         if (holds_file_system(h))
             if (std::unique_ptr<holder_snapshot> s = take_snapshot(h)) c->areas.push_back(*s);

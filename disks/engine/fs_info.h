@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "disks/disk_account.h"
 #include "disks/foreign_signature.h"
 #include "disks/holder.h"
 #include "fsengine/generic/partition_info.h"
@@ -140,6 +141,7 @@ struct disk_contents {
     std::vector<uint32_t> other_members;
     // The sectors a volume beside the table (foreign.beside_table) holds outside the partitions.
     uint64_t beside_table_sectors = 0;
+    disk_account account; // what the disk's bytes hold, as it was listed
 };
 std::unique_ptr<disk_contents> take_disk_contents(stddisk* disk);
 

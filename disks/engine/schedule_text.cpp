@@ -34,6 +34,13 @@ constexpr int TEXT_VOLUME_BESIDE_TABLE = 1792;
 constexpr int TEXT_CLEAR_TABLE_AND_VOLUME = 1793;
 // A volume on the whole disk whose extent holds the MBR's partitions ({4} how many, {5} them).
 constexpr int TEXT_VOLUME_OVER_PARTITIONS = 1887;
+// The same for a volume smaller than the disk, by its own extent; one without a table; the size of
+// a volume whose kind records none.
+constexpr int TEXT_VOLUME_AT_START = 1900;
+constexpr int TEXT_VOLUME_AT_START_WITHOUT_TABLE = 1901;
+constexpr int TEXT_SIZE_UNKNOWN = 1902;
+// A volume at the start of a disk with a GUID table, sharing sectors with its partitions.
+constexpr int TEXT_VOLUME_UNDER_GUID_TABLE = 1903;
 
 std::vector<schedule_text_step> steps;
 schedule_display_state display;
@@ -346,6 +353,24 @@ FXWString joined_pieces(const std::vector<FXWString>& pieces) {
     return list;
 }
 
+// The volume at the disk's start that claims it, as the disk's account holds it: libblkid's kind
+// for a foreign claim, else the first volume found there; null where the account has none.
+const account_item* claiming_volume(const disk_contents& c) {
+    if (c.claim == DISK_CLAIM_FOREIGN) return volumeAtStart(c.account, c.foreign.type);
+    for (const account_item& item : c.account.items)
+        if (item.what == account_item::kind::volume && item.within < 0 && item.first == 0) return &item;
+    return nullptr;
+}
+
+// A volume's size as its extent gives it; where its kind records none, the most it can be.
+FXWString volume_size_text(const disk_contents& c, const account_item* volume) {
+    if (!volume) return size_text(c.bytes);
+    const FXWString size = size_text(volume->count * c.sector_size);
+    if (volume->size_known) return size;
+    const icu::Formattable most[] = {wide(size)};
+    return fill(TEXT_SIZE_UNKNOWN, most, 1);
+}
+
 // The step that clears a disk wiped whole, named by what the disk holds: the partitions of its
 // table (an MBR, a GUID table or another table libblkid reads), or the volume that fills it without
 // a table. "Partition table" is said only of a disk that has one.
@@ -365,8 +390,14 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
             label = utf8_text(c.foreign.label);
             phrase = TEXT_FOREIGN_VOLUME;
         }
-        const icu::Formattable volume[] = {wide(kind), flag(!label.isEmpty()), wide(label), wide(size_text(c.bytes))};
+        const account_item* own = claiming_volume(c);
+        const icu::Formattable volume[] = {wide(kind), flag(!label.isEmpty()), wide(label),
+                                           wide(volume_size_text(c, own))};
         const icu::Formattable args[] = {step, marker, wide(fill(phrase, volume, 4)), disk};
+        // Sectors after the volume's own end go too, and are said apart from it.
+        const uint64_t rest = own && own->size_known && own->end() < c.account.sectors
+                                  ? (c.account.sectors - own->end()) * c.sector_size
+                                  : 0;
         if (c.claim == DISK_CLAIM_FOREIGN && !c.foreign.raid_member && c.foreign.devices > 1) {
             // One member of a volume of several devices: the whole volume goes, not only this disk.
             FXWString others;
@@ -377,6 +408,19 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
                                               wide(others)};
             return fill(TEXT_SPANNING_VOLUME, spans, 7);
         }
+        if (c.claim == DISK_CLAIM_FOREIGN && c.foreign.covers_partitions && rest) {
+            // The partitions that share the volume's sectors go with it, and so do those after it:
+            // each is named on its side of the volume's end.
+            foreign_signature inside = c.foreign, after = c.foreign;
+            const uint64_t end_units = own->end() * (c.sector_size / 512 ? c.sector_size / 512 : 1);
+            std::erase_if(inside.partitions, [&](const foreign_partition& p) { return p.first >= end_units; });
+            std::erase_if(after.partitions, [&](const foreign_partition& p) { return p.first < end_units; });
+            const std::vector<FXWString> in = foreign_partition_pieces(inside), out = foreign_partition_pieces(after);
+            const icu::Formattable at_start[] = {step, marker, wide(fill(phrase, volume, 4)), disk,
+                                                 as_number(in.size()), wide(joined_pieces(in)),
+                                                 as_number(out.size()), wide(joined_pieces(out))};
+            return fill(TEXT_VOLUME_AT_START, at_start, 8);
+        }
         if (c.claim == DISK_CLAIM_FOREIGN && c.foreign.covers_partitions) {
             // The partitions inside the volume's extent go with it, and are named.
             const std::vector<FXWString> pieces = foreign_partition_pieces(c.foreign);
@@ -384,7 +428,12 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
                                              as_number(pieces.size()), wide(joined_pieces(pieces))};
             return fill(TEXT_VOLUME_OVER_PARTITIONS, over, 6);
         }
-        if (c.claim != DISK_CLAIM_FOREIGN || !c.foreign.raid_member) return fill(1622, args, 4);
+        if (c.claim != DISK_CLAIM_FOREIGN || !c.foreign.raid_member) {
+            if (!rest) return fill(1622, args, 4);
+            const icu::Formattable without_table[] = {step, marker, wide(fill(phrase, volume, 4)), disk,
+                                                      wide(size_text(rest))};
+            return fill(TEXT_VOLUME_AT_START_WITHOUT_TABLE, without_table, 5);
+        }
         // A member that libblkid names beside a table: the disk is not one "without a partition
         // table". A RAID member keeps the set's own table at its start, which goes too; another
         // member (an LVM physical volume) is no RAID set, and the table beside it goes with it.
@@ -426,6 +475,25 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
         return fill(1629, args, 3);
     }
     const FXWString list = joined_pieces(pieces);
+    if (c.claim == DISK_CLAIM_GPT) {
+        // A volume made at the disk's start before the GUID table was written over it: its
+        // superblock outside the partitions, its extent over them or before them.
+        for (const account_item& v : c.account.items) {
+            if (v.what != account_item::kind::volume || v.within >= 0) continue;
+            bool shares = false;
+            for (const account_item& p : c.account.items)
+                shares |= p.what == account_item::kind::partition && p.first < v.end() && v.first < p.end();
+            const FXWString label = utf8_text(v.label);
+            foreign_signature named;
+            named.type = v.type;
+            const icu::Formattable volume[] = {wide(foreignSignatureText(named)), flag(!label.isEmpty()), wide(label),
+                                               wide(volume_size_text(c, &v))};
+            const icu::Formattable args[] = {
+                step, marker, wide(operation), disk, as_number(pieces.size()), wide(list),
+                wide(fill(shares ? TEXT_VOLUME_UNDER_GUID_TABLE : TEXT_VOLUME_BESIDE_TABLE, volume, 4))};
+            return fill(TEXT_CLEAR_TABLE_AND_VOLUME, args, 7);
+        }
+    }
     if (c.table && c.foreign.beside_table && c.beside_table_sectors) {
         // The volume beside the partitions goes with them: it is named after them.
         const FXWString label = utf8_text(c.foreign.label);

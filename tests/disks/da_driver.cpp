@@ -15,7 +15,14 @@
 //                     the stretches it holds outside the partitions as such areas, each with
 //                     "beside_table":true, and the rest of the disk as usual; one whose extent
 //                     holds partitions claims the disk whole, with "covers_partitions":true;
-//                     type is the byte as the table writer puts it on the disk.
+//                     type is the byte as the table writer puts it on the disk. After the
+//                     holders, the disk's account of what its bytes hold, one line an item:
+//                     {"disk":N,"account":"table"|"partition"|"volume","type":T,"label":L,"first":S,
+//                      "count":C,"size_known":B,"number":K,"within":I,"devices":D}
+//                     (T libblkid's name, empty for a partition; C the sectors it holds, to the end
+//                     of the disk or of its partition where size_known is false; I the index among
+//                     the disk's account lines of the partition a volume starts in, -1 for the
+//                     disk's start; D the devices a volume of several spans, 0 where unknown).
 //
 //   da-driver run FILE|-   runs engine commands, one a line, and prints one JSON object for each:
 //                     execute CODE_NAME ARG   {"execute":"DA_...","argument":A,"result":R,"error":E}
@@ -205,6 +212,21 @@ void list_holders(stddisk* disk) {
     }
 }
 
+// The disk's account of what it holds, one line an item, after its holders.
+void list_account(stddisk* disk) {
+    const disk_account& a = disk->account();
+    for (const account_item& item : a.items) {
+        const char* what = item.what == account_item::kind::table       ? "table"
+                           : item.what == account_item::kind::partition ? "partition"
+                                                                        : "volume";
+        std::printf("{\"disk\":%u,\"account\":\"%s\",\"type\":%s,\"label\":%s,\"first\":%llu,\"count\":%llu,"
+                    "\"size_known\":%s,\"number\":%u,\"within\":%d,\"devices\":%llu}\n",
+                    disk->position(), what, json_text(item.type).c_str(), json_text(item.label).c_str(),
+                    (unsigned long long)item.first, (unsigned long long)item.count, item.size_known ? "true" : "false",
+                    item.number, item.within, (unsigned long long)item.devices);
+    }
+}
+
 int list() {
     load_words();
     // The file systems are known, so that a disk without a table is seen to hold a volume.
@@ -218,6 +240,7 @@ int list() {
                     disk->position(), json_text(disk->devicePath()).c_str(),
                     (unsigned long long)disk->sectorCount(), disk->sectorSize(), bios.c_str());
         list_holders(disk);
+        list_account(disk);
     }
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "disks/foreign_signature.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -99,13 +100,37 @@ const beside_case beside_cases[] = {
      "label: dos\nstart=65536,type=7\n", "exfat", "EXF", "exFAT volume “EXF”", "", true},
     {"swap before a partition", "mkswap", "mkswap -L SW @IMAGE@", 32768, "label: dos\nstart=40960,type=83\n",
      "swap", "SW", "Linux swap volume “SW”", "", false},
+    // A boot sector at the disk's start does not hide the entries written beside it since.
+    {"NTFS before a partition", "mkfs.ntfs", "mkfs.ntfs -q -F -Q -L NTFSLBL @IMAGE@", 49152,
+     "label: dos\nstart=51200,size=49152,type=83\n", "ntfs", "NTFSLBL", "NTFS volume “NTFSLBL”",
+     "", true},
+    {"FAT12 before a partition", "mkfs.fat", "mkfs.fat -F 12 -n FAT12LBL @IMAGE@", 8192,
+     "label: dos\nstart=10240,size=8192,type=83\n", "vfat", "FAT12LBL", "FAT volume “FAT12LBL”",
+     "fsck.fat -n @IMAGE@", true},
+    {"FAT16 before a partition", "mkfs.fat", "mkfs.fat -F 16 -n FAT16LBL @IMAGE@", 32768,
+     "label: dos\nstart=40960,type=83\n", "vfat", "FAT16LBL", "FAT volume “FAT16LBL”", "fsck.fat -n @IMAGE@",
+     true},
+    {"FAT32 before a partition", "mkfs.fat", "mkfs.fat -F 32 -n FAT32LBL @IMAGE@", 81920,
+     "label: dos\nstart=100352,type=83\n", "vfat", "FAT32LBL", "FAT volume “FAT32LBL”", "fsck.fat -n @IMAGE@",
+     true},
+    // An md member of metadata 1.2 keeps the set's data from its data offset to the data's end: the
+    // MBR in sector 0 is not the set's, and the partition after the member is the disk's own.
+    {"md 1.2 member before a partition", "mdadm", "@RAID@ @IMAGE@ md1.2", 49152,
+     "label: dos\nstart=51200,size=49152,type=83\n", "linux_raid_member", "testhost:0",
+     "Linux RAID member “testhost:0”", "", false},
+    {"md 1.1 member before a partition", "mdadm", "@RAID@ @IMAGE@ md1.1", 49152,
+     "label: dos\nstart=51200,size=49152,type=83\n", "linux_raid_member", "testhost:0",
+     "Linux RAID member “testhost:0”", "", true},
 };
 
 std::string beside_test_command(std::string command, const temp_dir& dir, const std::string& image) {
-    for (const auto& [word, path] :
-         {std::pair<std::string, std::string>{"@IMAGE@", image}, {"@DIR@", dir / "files"}})
+    const std::string raid =
+        python_command() + " " + shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/raid_member.py");
+    for (const auto& [word, text] : {std::pair<std::string, std::string>{"@IMAGE@", shell_quote(image)},
+                                     {"@DIR@", shell_quote(dir / "files")},
+                                     {"@RAID@", raid}})
         for (size_t at; (at = command.find(word)) != std::string::npos;)
-            command.replace(at, word.size(), shell_quote(path));
+            command.replace(at, word.size(), text);
     return command;
 }
 
@@ -147,7 +172,9 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
                   0);
         // The fixture is what the report describes: libblkid names the volume beside the table.
         ASSERT_EQ(beside_test_blkid(image, "ID_FS_TYPE"), c.type);
-        ASSERT_EQ(beside_test_blkid(image, "ID_PART_TABLE_TYPE"), "dos");
+        // libblkid's verdict leaves the table out beside a FAT or NTFS boot sector; sfdisk reads it.
+        ASSERT_NE(command_output("sfdisk -d " + shell_quote(image) + " 2>/dev/null").find("label: dos"),
+                  std::string::npos);
         ASSERT_EQ(beside_test_blkid(image, "ID_FS_LABEL"), c.label);
         ASSERT_NE(beside_test_wipefs(image).find(std::string(c.type) + " "), std::string::npos)
             << beside_test_wipefs(image);
@@ -329,5 +356,59 @@ TEST(volumes_beside_a_table, the_sectors_a_volume_holds_follow_its_size_or_run_t
     for (const extent_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(volume_extent(c.first, c.bytes, c.sector_size, c.disk_sectors), c.expected);
+    }
+}
+
+// The same on a disk of 4096-byte sectors: a FAT or NTFS volume made for such sectors, and the MBR
+// written through a loop device of that size after it, counting in those sectors.
+TEST(volumes_beside_a_table, a_boot_sector_volume_beside_an_mbr_on_4096_byte_sectors) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_LOOP_DEVICES();
+    struct large_case {
+        const char* tool;
+        const char* make; // over @IMAGE@, 24 MiB
+        const char* type;
+        const char* label;
+    } cases[] = {
+        {"mkfs.ntfs", "mkfs.ntfs -q -F -Q -s 4096 -L NT4K @IMAGE@", "ntfs", "NT4K"},
+        {"mkfs.fat", "mkfs.fat -F 32 -S 4096 -n FAT4K @IMAGE@", "vfat", "FAT4K"},
+    };
+    for (const large_case& c : cases) {
+        SCOPED_TRACE(c.type);
+        if (!have_tool(c.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", c.type, c.tool);
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root";
+        ASSERT_EQ(run_command("truncate -s 24M " + shell_quote(image) + " && { " +
+                              beside_test_command(c.make, dir, image) + "; } >/dev/null 2>&1 && truncate -s 64M " +
+                              shell_quote(image)),
+                  0);
+        loop_device loop(image, 4096);
+        ATTACH_OR_SKIP(loop);
+        ASSERT_EQ(run_command("printf 'label: dos\\nstart=8192,size=4096,type=83\\n' | sfdisk -q --wipe never " +
+                              shell_quote(loop.path()) + " >/dev/null 2>&1"),
+                  0);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(loop.path())));
+        const std::vector<listed_area> areas = beside_test_areas(run_da_driver(root, "list"));
+        std::vector<listed_area> volume;
+        bool partition = false;
+        for (const listed_area& a : areas) {
+            SCOPED_TRACE(a.line);
+            if (a.kind == "free") {
+                EXPECT_GE(a.first, 6144u) << "free space inside the volume";
+            }
+            if (a.kind == "claimed") {
+                EXPECT_NE(a.line.find("\"blkid_type\":\"" + std::string(c.type) + "\",\"label\":\"" + c.label +
+                                      "\",\"beside_table\":true,"),
+                          std::string::npos);
+                volume.push_back(a);
+            }
+            partition |= a.kind == "primary" && a.first == 8192;
+        }
+        ASSERT_EQ(volume.size(), 1u);
+        EXPECT_EQ(volume[0].first + volume[0].count, 6144u);
+        EXPECT_TRUE(partition);
     }
 }

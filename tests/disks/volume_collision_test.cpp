@@ -25,6 +25,8 @@ struct collision_kind {
     const char* type;  // what libblkid's full probe names
     const char* label; // its label
     const char* named; // how the wipe names it
+    // its size as the wipe gives it: a LUKS header records none, and the words say so
+    const char* size = "64 MB";
 };
 
 const collision_kind collision_kinds[] = {
@@ -35,10 +37,10 @@ const collision_kind collision_kinds[] = {
     {"LUKS2", "cryptsetup",
      "cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --key-file @KEY@ "
      "--type luks2 --label L2 @DEV@",
-     "crypto_LUKS", "L2", "LUKS encrypted volume “L2”"},
+     "crypto_LUKS", "L2", "LUKS encrypted volume “L2”", "size unknown, at most 64 MB"},
     {"LUKS1", "cryptsetup",
      "cryptsetup luksFormat --batch-mode --pbkdf-force-iterations 1000 --key-file @KEY@ --type luks1 @DEV@",
-     "crypto_LUKS", "", "LUKS encrypted volume"},
+     "crypto_LUKS", "", "LUKS encrypted volume", "size unknown, at most 64 MB"},
     {"exFAT", "mkfs.exfat", "mkfs.exfat -L EX @DEV@", "exfat", "EX", "exFAT volume “EX”"},
     {"swap", "mkswap", "mkswap -L SW @DEV@", "swap", "SW", "Linux swap volume “SW”"},
 };
@@ -151,7 +153,7 @@ TEST(volume_collisions, a_volume_holding_partitions_claims_the_disk_whole) {
                 root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " </dev/null",
                 &status);
             EXPECT_EQ(status, 0) << wipe;
-            EXPECT_NE(wipe.find("Destroy the " + std::string(k.named) + " (64 MB), which was made on the whole of disk 1, "
+            EXPECT_NE(wipe.find("Destroy the " + std::string(k.named) + " (" + k.size + "), which was made on the whole of disk 1, "
                                 "and with it the partition table in the disk’s first sector and the partition that "
                                 "lies inside the volume: partition 1 ("),
                       std::string::npos)
@@ -210,22 +212,51 @@ TEST(volume_collisions, on_4096_byte_sectors_too) {
     expect_claimed_whole(run_da_driver(root, "list"), btrfs, 16384);
 }
 
-// A volume that ends before the partitions is no collision: see volume_beside_table_test.cpp. One
-// that lies wholly inside entry 1 (a hybrid ISO image whose MBR's entry 1 covers it from sector 1 on)
-// is that partition's: nothing claims sectors beside the table for it.
-TEST(volume_collisions, a_hybrid_iso_image_inside_entry_1_is_that_partitions) {
-    SKIP_UNLESS_TOOL("xorriso");
+// A volume that ends before the partitions is no collision: see volume_beside_table_test.cpp. A
+// partition that starts one sector after the volume (a protective label's entry from sector 1, as
+// xorriso writes it over an ISO image, or an MBR written over an ext4 made on the whole disk) reads
+// the volume's bytes shifted: its own probe finds nothing there, so the volume is not that
+// partition's but shares its sectors. The disk is claimed whole, and its wipe names both.
+TEST(volume_collisions, a_partition_from_the_volumes_second_sector_shares_it) {
     SKIP_UNLESS_TOOL("sfdisk");
-    temp_dir dir;
-    collision_files(dir);
-    const std::string image = dir / "disk.img", root = dir / "root";
-    ASSERT_EQ(run_command("xorriso -as mkisofs -quiet -V ISOV --protective-msdos-label -o " + shell_quote(image) +
-                          " " + shell_quote(dir / "files") + " >/dev/null 2>&1 && truncate -s 16M " +
-                          shell_quote(image)),
-              0);
-    ASSERT_EQ(command_output("blkid -p -o value -s TYPE " + shell_quote(image)), "iso9660\n");
-    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
-    const std::string listing = run_da_driver(root, "list");
-    EXPECT_EQ(listing.find("\"claim\":\"blkid\""), std::string::npos) << listing;
-    EXPECT_NE(listing.find("{\"disk\":1,\"kind\":\"primary\",\"first\":1,"), std::string::npos) << listing;
+    SKIP_UNLESS_TOOL("wipefs");
+    struct offset_case {
+        const char* name;
+        const char* tool;
+        const char* make; // over @DEV@, a 16 MiB image
+        collision_kind kind;
+    } cases[] = {
+        {"a hybrid ISO image", "xorriso",
+         "xorriso -as mkisofs -quiet -V ISOV --protective-msdos-label -o @DEV@.iso @DIR@ && "
+         "dd if=@DEV@.iso of=@DEV@ conv=notrunc status=none",
+         {"", "", "", "iso9660", "ISOV", "ISO 9660 image “ISOV”"}},
+        {"an ext4 made on the whole disk", "mkfs.ext4",
+         "mkfs.ext4 -q -F -L OFFBY1 @DEV@ && printf 'label: dos\\nstart=1,type=83\\n' | sfdisk -q --wipe never @DEV@",
+         {"", "", "", "ext4", "OFFBY1", "ext4 volume “OFFBY1”"}},
+    };
+    for (const offset_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!have_tool(c.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", c.name, c.tool);
+            continue;
+        }
+        temp_dir dir;
+        collision_files(dir);
+        const std::string image = dir / "disk.img", root = dir / "root";
+        ASSERT_EQ(run_command("truncate -s 16M " + shell_quote(image) + " && { " +
+                              collision_command(c.make, dir, image) + "; } >/dev/null 2>&1"),
+                  0);
+        // The fixture: a table whose partition 1 starts at sector 1, and the volume from sector 0.
+        ASSERT_NE(command_output("sfdisk -d " + shell_quote(image)).find("start=           1,"), std::string::npos);
+        ASSERT_NE(collision_wipefs(image).find(std::string(c.kind.type) + " "), std::string::npos);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        const std::string listing = run_da_driver(root, "list");
+        expect_claimed_whole(listing, c.kind, 32768);
+        write_file(dir / "alg.ini", collision_zero);
+        const std::string wipe = run_da_driver(
+            root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " </dev/null");
+        EXPECT_NE(wipe.find("Destroy the " + std::string(c.kind.named) + " ("), std::string::npos) << wipe;
+        EXPECT_NE(wipe.find("partition 1 ("), std::string::npos) << wipe;
+        EXPECT_EQ(collision_wipefs(image), "") << "a signature is left";
+    }
 }

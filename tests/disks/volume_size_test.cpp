@@ -56,6 +56,7 @@ const made_volume made_volumes[] = {
     {"vfat", "mkfs.vfat", "mkfs.vfat @IMAGE@", 40},
     {"vfat", "mkfs.vfat", "mkfs.vfat -F 12 @IMAGE@", 2},
     {"swap", "mkswap", "mkswap @IMAGE@", 40},
+    {"reiserfs", "mkfs.reiserfs", "mkfs.reiserfs -q -f @IMAGE@", 40},
 };
 
 } // namespace
@@ -92,6 +93,22 @@ TEST(volume_size, an_iso_9660_image_reaches_as_far_as_its_file) {
     const uint64_t bytes = std::filesystem::file_size(image);
     ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image)), 0);
     EXPECT_EQ(volumeSizeFromHeader("iso9660", size_test_file_reader(image), 64 * size_test_mib), bytes);
+}
+
+// A squashfs image says how many bytes it uses; its file is those, padded to 4 KiB.
+TEST(volume_size, a_squashfs_image_reaches_as_far_as_the_bytes_it_uses) {
+    SKIP_UNLESS_TOOL("mksquashfs");
+    temp_dir dir;
+    const std::string image = dir / "image.sqfs";
+    std::filesystem::create_directories(dir / "files");
+    ASSERT_EQ(run_command("head -c 300000 /dev/urandom > " + shell_quote(dir / "files/a") + " && mksquashfs " +
+                          shell_quote(dir / "files") + " " + shell_quote(image) + " -quiet >/dev/null 2>&1"),
+              0);
+    const uint64_t bytes = std::filesystem::file_size(image);
+    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image)), 0);
+    const uint64_t size = volumeSizeFromHeader("squashfs", size_test_file_reader(image), 64 * size_test_mib);
+    EXPECT_LE(size, bytes);
+    EXPECT_GT(size, bytes - 4096);
 }
 
 TEST(volume_size, an_lvm_physical_volume_gives_its_devices_size) {
@@ -148,6 +165,13 @@ std::vector<uint8_t> sound_header(const std::string& type) {
         std::memcpy(&b[32769], "CD001", 5);
         put_le32(&b[32768 + 80], 24576);
         put_le16(&b[32768 + 128], 2048);
+    } else if (type == "reiserfs") {
+        std::memcpy(&b[65536 + 52], "ReIsEr2Fs", 9);
+        put_le16(&b[65536 + 44], 4096);
+        put_le32(&b[65536], 12288);
+    } else if (type == "squashfs") {
+        std::memcpy(&b[0], "hsqs", 4);
+        put_le64(&b[40], 48 * size_test_mib);
     } else if (type == "linux_raid_member") {
         put_le32(&b[4096], 0xA92B4EFC);
         put_le32(&b[4096 + 4], 1);
@@ -168,6 +192,7 @@ const count_field count_fields[] = {
     {"ext4", 1024 + 0x04, 4, false}, {"btrfs", 65536 + 0xD1, 8, false}, {"xfs", 8, 8, true},
     {"exfat", 72, 8, false},         {"ntfs", 0x28, 8, false},          {"vfat", 32, 4, false},
     {"swap", 1028, 4, false},        {"iso9660", 32768 + 80, 4, false}, {"linux_raid_member", 4096 + 136, 8, false},
+    {"reiserfs", 65536, 4, false},   {"squashfs", 40, 8, false},
 };
 
 void put_count(std::vector<uint8_t>& b, const count_field& f, uint64_t v) {
@@ -223,6 +248,7 @@ TEST(volume_size, a_damaged_header_never_makes_the_volume_shorter_than_it_can_be
         {"ext4", 1024 + 0x18, 7, 4},  {"xfs", 4, 3000, 4}, {"exfat", 108, 13, 1}, {"exfat", 108, 8, 1},
         {"ntfs", 11, 700, 2},         {"vfat", 11, 0, 2},  {"iso9660", 32768 + 128, 100, 2},
         {"linux_raid_member", 4096 + 144, 0, 8}, // the superblock not where it says it is
+        {"reiserfs", 65536 + 44, 3000, 2},
     };
     for (const unit_case& u : units) {
         SCOPED_TRACE(std::string(u.type) + " at " + std::to_string(u.at));

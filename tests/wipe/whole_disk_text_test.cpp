@@ -84,7 +84,8 @@ const whole_disk_case whole_disk_cases[] = {
      "head -c 32 /dev/urandom > @KEY@ && cryptsetup luksFormat --batch-mode --type luks2 --pbkdf pbkdf2 "
      "--pbkdf-force-iterations 1000 --label SECRETS --key-file @KEY@ @IMAGE@",
      16, "",
-     {"Step 1 of 2: Destroy the LUKS encrypted volume “SECRETS” (16 MB), which fills disk 1 without a partition table"},
+     {"Step 1 of 2: Destroy the LUKS encrypted volume “SECRETS” (size unknown, at most 16 MB), which fills disk 1 "
+      "without a partition table"},
      {"Clear the partition table", "crypto_LUKS"}},
     {"btrfs without a table", "mkfs.btrfs", "mkfs.btrfs -q -M -L btrdata @IMAGE@", 120, "",
      {"Step 1 of 2: Destroy the Btrfs volume “btrdata” (120 MB), which fills disk 1 without a partition table"},

@@ -1,0 +1,125 @@
+#include "disks/disk_account.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "disks/disk.h"
+#include "disks/foreign_signature.h"
+#include "disks/holder.h"
+#include "disks/mbr_entry.h"
+#include "disks/table_io.h"
+
+std::vector<account_touch> touchedBy(const disk_account& account, uint64_t first, uint64_t count) {
+    std::vector<account_touch> out;
+    if (count == 0 || first > UINT64_MAX - count) return out;
+    const uint64_t end = first + count;
+    for (const account_item& item : account.items) {
+        if (item.count == 0 || item.first >= end || item.end() <= first) continue;
+        out.push_back({item, item.first >= first && item.end() <= end});
+    }
+    return out;
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> accountFreeSpace(const disk_account& account) {
+    std::vector<std::pair<uint64_t, uint64_t>> held;
+    for (const account_item& item : account.items)
+        if (item.count && item.first < account.sectors)
+            held.emplace_back(item.first, std::min(item.end(), account.sectors));
+    std::sort(held.begin(), held.end());
+    std::vector<std::pair<uint64_t, uint64_t>> free;
+    uint64_t at = 0;
+    for (const auto& [from, to] : held) {
+        if (from > at) free.emplace_back(at, from - at);
+        at = std::max(at, to);
+    }
+    if (at < account.sectors) free.emplace_back(at, account.sectors - at);
+    return free;
+}
+
+const account_item* volumeAtStart(const disk_account& account, const std::string& type) {
+    for (const account_item& item : account.items)
+        if (item.what == account_item::kind::volume && item.within < 0 && item.type == type) return &item;
+    return nullptr;
+}
+
+namespace {
+
+// Sectors of the disk for a count of 512-byte units as libblkid gives a table's entries.
+uint64_t disk_sectors_of(uint64_t units, uint32_t sector_size) {
+    return sector_size <= 512 ? units : units / (sector_size / 512);
+}
+
+// The volumes libblkid's full probe finds from sector `first` on within `count` sectors, each one
+// held from there over its extent, else to the stretch's end.
+void add_volumes(const stddisk& disk, disk_account& account, uint64_t first, uint64_t count, int32_t within) {
+    const uint32_t size = disk.sectorSize();
+    for (const probed_signature& s : probe_all_signatures(disk, first * size, count * size)) {
+        account_item v;
+        v.what = account_item::kind::volume;
+        v.type = s.type;
+        v.label = s.label;
+        v.uuid = s.uuid;
+        v.devices = s.devices;
+        if (s.devices > 1) v.group = s.group;
+        v.within = within;
+        v.first = first;
+        v.size_known = s.extent_bytes != 0;
+        const uint64_t sectors = s.extent_bytes / size + (s.extent_bytes % size ? 1 : 0);
+        v.count = v.size_known ? std::min(sectors, count) : count;
+        account.items.push_back(std::move(v));
+    }
+}
+
+} // namespace
+
+disk_account buildAccount(const stddisk& disk) {
+    disk_account account;
+    account.sectors = disk.sectorCount();
+    account.sector_size = disk.sectorSize();
+    if (account.sectors == 0) return account;
+    // The tables: an MBR the engine reads, else the table libblkid reads (a GUID one).
+    auto* d = const_cast<stddisk*>(&disk);
+    table_holder* root = d->rootTable();
+    const bool mbr = disk.claim() == DISK_CLAIM_NONE && root && root->read_from_disk &&
+                     !(root->flags & HOLDER_NO_SIGNATURE) && rootHoldsTable(d);
+    if (mbr) {
+        account.items.push_back({account_item::kind::table, "dos", {}, 0, 1});
+        forEachHolder(root, [&](holder* h) {
+            if (h == root) return;
+            if (h->isTable()) {
+                account.items.push_back({account_item::kind::table, "dos", {}, h->first_sector, 1});
+            } else if (h->isPartition() && h->sector_count) {
+                account_item p{account_item::kind::partition, {}, {}, h->first_sector, h->sector_count};
+                p.number = h->entry_index + 1u;
+                account.items.push_back(std::move(p));
+            }
+        });
+    } else if (std::optional<foreign_signature> table = probe_partition_table(disk)) {
+        // A GUID table's header and entries at the start (its protective MBR before them) and the
+        // backup at the end: 16 KiB of entries and a sector for the header each.
+        const uint64_t table_sectors = table->type == "gpt" ? 2 + (16384 + disk.sectorSize() - 1) / disk.sectorSize() : 1;
+        account.items.push_back({account_item::kind::table, table->type, {}, 0, std::min(table_sectors, account.sectors)});
+        if (table->type == "gpt" && account.sectors > table_sectors)
+            account.items.push_back(
+                {account_item::kind::table, table->type, {}, account.sectors - (table_sectors - 1), table_sectors - 1});
+        for (const foreign_partition& fp : table->partitions) {
+            account_item p{account_item::kind::partition, {}, {}, disk_sectors_of(fp.first, disk.sectorSize()),
+                           disk_sectors_of(fp.count, disk.sectorSize())};
+            p.number = fp.number;
+            p.label = fp.name;
+            account.items.push_back(std::move(p));
+        }
+    }
+    std::sort(account.items.begin(), account.items.end(), [](const account_item& a, const account_item& b) {
+        return a.what != b.what ? a.what < b.what : a.first < b.first;
+    });
+    // The volumes at the disk's start, then at each partition's start.
+    const size_t partitions_end = account.items.size();
+    add_volumes(disk, account, 0, account.sectors, -1);
+    for (size_t i = 0; i < partitions_end; ++i) {
+        const account_item p = account.items[i];
+        if (p.what != account_item::kind::partition || p.first >= account.sectors) continue;
+        add_volumes(disk, account, p.first, std::min(p.count, account.sectors - p.first), int32_t(i));
+    }
+    return account;
+}

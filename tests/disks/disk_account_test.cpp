@@ -1,0 +1,335 @@
+// The account of what a disk holds: the items a range touches and the free space no item holds,
+// the extent libblkid reports (never its usable size), and, over layouts made by the real tools, an
+// account that agrees with libblkid's full probe (`wipefs -n`) and with the size each volume was
+// made with, no sector of any extent listed as free, and a wipe of the whole disk that names every
+// volume and partition it destroys with the volume's own size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disks/disk_account.h"
+#include "disks/foreign_signature.h"
+#include "tests/disks/driver_run.h"
+#include "tests/support/loop_device.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+account_item item(account_item::kind what, uint64_t first, uint64_t count, const char* type = "") {
+    account_item i;
+    i.what = what;
+    i.first = first;
+    i.count = count;
+    i.type = type;
+    return i;
+}
+
+using K = account_item::kind;
+
+disk_account sample_account() {
+    disk_account a;
+    a.sectors = 1000;
+    a.items = {item(K::table, 0, 1, "dos"), item(K::partition, 100, 200), item(K::partition, 600, 100),
+               item(K::volume, 0, 150, "ext4"), item(K::volume, 100, 50, "swap")};
+    return a;
+}
+
+} // namespace
+
+TEST(disk_account, a_range_names_every_item_it_touches_as_destroyed_or_damaged) {
+    const disk_account a = sample_account();
+    struct range_case {
+        const char* name;
+        uint64_t first, count;
+        std::vector<std::pair<size_t, bool>> expected; // item index, destroyed
+    } cases[] = {
+        {"the whole disk destroys everything", 0, 1000, {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}}},
+        {"partition 1's range destroys the volume in it and damages the one it overlaps", 100, 200,
+         {{1, true}, {3, false}, {4, true}}},
+        {"the free space between the partitions touches nothing", 300, 300, {}},
+        {"the first sector: the table and the volume's start", 0, 1, {{0, true}, {3, false}}},
+        {"the last sector of partition 2", 699, 1, {{2, false}}},
+        {"past the disk's end", 1000, 10, {}},
+        {"an empty range", 100, 0, {}},
+        {"a range that would wrap", 5, UINT64_MAX, {}},
+    };
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<account_touch> got = touchedBy(a, c.first, c.count);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].item, a.items[c.expected[i].first]);
+            EXPECT_EQ(got[i].destroyed, c.expected[i].second);
+        }
+    }
+}
+
+TEST(disk_account, free_space_is_what_no_extent_holds) {
+    disk_account a = sample_account();
+    using spans = std::vector<std::pair<uint64_t, uint64_t>>;
+    EXPECT_EQ(accountFreeSpace(a), (spans{{300, 300}, {700, 300}}));
+    // A volume whose size is not known runs to the disk's end: nothing after it is free.
+    a.items.push_back(item(K::volume, 0, 1000, "crypto_LUKS"));
+    a.items.back().size_known = false;
+    EXPECT_EQ(accountFreeSpace(a), spans{});
+    // An item that a damaged table says reaches past the disk frees nothing and holds no more.
+    disk_account past;
+    past.sectors = 100;
+    past.items = {item(K::partition, 90, 50), item(K::partition, 200, 10)};
+    EXPECT_EQ(accountFreeSpace(past), (spans{{0, 90}}));
+    EXPECT_EQ(accountFreeSpace(disk_account{}), spans{});
+}
+
+// The extent libblkid reports, as the probe takes it: the last block times the block size. FSSIZE
+// (libblkid 2.39 and later) is the usable size, which for an XFS leaves out its internal log; a
+// volume claimed by it would leave sectors of its own listed as free.
+TEST(disk_account, the_extent_is_the_last_block_times_the_block_size_never_the_usable_size) {
+    using values = std::vector<probed_value>;
+    struct extent_case {
+        const char* name;
+        values given;
+        uint64_t expected;
+    } cases[] = {
+        {"an XFS as libblkid 2.39 reports it: the log is inside the extent",
+         {{"TYPE", "xfs"}, {"FSSIZE", "62914560"}, {"FSLASTBLOCK", "16384"}, {"FSBLOCKSIZE", "4096"}}, 67108864},
+        {"the usable size alone is no extent", {{"TYPE", "xfs"}, {"FSSIZE", "62914560"}}, 0},
+        {"a last block without a block size", {{"FSLASTBLOCK", "16384"}}, 0},
+        {"values ended by a NUL", {{"FSLASTBLOCK", std::string("10\0", 3)}, {"FSBLOCKSIZE", std::string("512\0", 4)}},
+         5120},
+        {"a number of odd bytes", {{"FSLASTBLOCK", "12a"}, {"FSBLOCKSIZE", "512"}}, 0},
+        {"an empty number", {{"FSLASTBLOCK", ""}, {"FSBLOCKSIZE", "512"}}, 0},
+        {"a product past 64 bits", {{"FSLASTBLOCK", "18446744073709551615"}, {"FSBLOCKSIZE", "4096"}}, 0},
+        {"a number past 64 bits", {{"FSLASTBLOCK", "99999999999999999999999"}, {"FSBLOCKSIZE", "1"}}, 0},
+        {"a block size of 0", {{"FSLASTBLOCK", "100"}, {"FSBLOCKSIZE", "0"}}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const extent_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reported_extent(c.given), c.expected);
+    }
+}
+
+namespace {
+
+struct account_kind {
+    const char* name;
+    const char* tool;
+    const char* make;   // over @IMAGE@, a file of the volume's own size; @RAID@ the member writer
+    uint64_t bytes;     // that size: the volume's extent as its header gives it; 0 for a kind that
+                        // records none (it runs to the disk's end)
+    const char* type;   // what libblkid's full probe names at the disk's start
+    const char* label;
+    const char* size;   // the volume's size as the words give it
+    bool header_in_gpt; // its header lies where a GUID table's header and entries go
+};
+
+const char* const account_xfs = "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -f -L XF @IMAGE@";
+
+const account_kind account_kinds[] = {
+    {"ext4", "mkfs.ext4", "mkfs.ext4 -q -F -L E4 @IMAGE@", 32 << 20, "ext4", "E4", "32 MB", true},
+    {"btrfs", "mkfs.btrfs", "mkfs.btrfs -q -f -M -L BT @IMAGE@", 48 << 20, "btrfs", "BT", "48 MB", false},
+    {"XFS", "mkfs.xfs", account_xfs, 48 << 20, "xfs", "XF", "48 MB", true},
+    {"NTFS", "mkfs.ntfs", "mkfs.ntfs -q -F -Q -L NT @IMAGE@", 24 << 20, "ntfs", "NT", "24 MB", true},
+    {"FAT32", "mkfs.fat", "mkfs.fat -F 32 -n F32 @IMAGE@", 40 << 20, "vfat", "F32", "40 MB", true},
+    {"swap", "mkswap", "mkswap -L SW @IMAGE@", 16 << 20, "swap", "SW", "16 MB", true},
+    {"ReiserFS", "mkfs.reiserfs", "mkfs.reiserfs -q -f -l RF @IMAGE@", 40 << 20, "reiserfs", "RF", "40 MB", false},
+    {"md 1.2 member", "python3", "@RAID@ @IMAGE@ md1.2", 24 << 20, "linux_raid_member", "testhost:0", "24 MB", true},
+    {"LUKS2", "cryptsetup",
+     "head -c 32 /dev/urandom > @IMAGE@.key && cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 "
+     "--pbkdf-force-iterations 1000 --key-file @IMAGE@.key --type luks2 --label LK @IMAGE@",
+     0, "crypto_LUKS", "LK", "size unknown, at most 64 MB", true},
+};
+
+struct account_layout {
+    const char* name;
+    const char* table; // sfdisk's script; @END@ the first 1 MiB boundary after the volume
+    std::vector<uint32_t> partitions;
+};
+
+const account_layout account_layouts[] = {
+    {"no table", "", {}},
+    {"an MBR partition after the volume", "label: dos\nstart=@END@,size=16384,type=83\n", {1}},
+    {"an MBR partition inside the volume and one after it",
+     "label: dos\nstart=2048,size=4096,type=83\nstart=@END@,size=16384,type=83\n", {1, 2}},
+    {"a GUID partition after the volume", "label: gpt\nstart=@END@,size=16384\n", {1}},
+};
+
+std::string account_command(std::string command, const std::string& image) {
+    const std::string raid =
+        python_command() + " " + shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/raid_member.py");
+    for (const auto& [word, text] : {std::pair<std::string, std::string>{"@IMAGE@", shell_quote(image)}, {"@RAID@", raid}})
+        for (size_t at; (at = command.find(word)) != std::string::npos;)
+            command.replace(at, word.size(), text);
+    return command;
+}
+
+uint64_t account_number(const std::string& line, const std::string& field) {
+    const size_t at = line.find("\"" + field + "\":");
+    return at == std::string::npos ? UINT64_MAX : std::stoull(line.substr(at + field.size() + 3));
+}
+
+} // namespace
+
+TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("wipefs");
+    for (const account_kind& k : account_kinds) {
+        if (!have_tool(k.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", k.name, k.tool);
+            continue;
+        }
+        for (const account_layout& l : account_layouts) {
+            if (k.header_in_gpt && std::string(l.table).find("gpt") != std::string::npos) continue;
+            SCOPED_TRACE(std::string(k.name) + ", " + l.name);
+            temp_dir dir;
+            const std::string image = dir / "disk.img", root = dir / "root";
+            const uint64_t volume_bytes = k.bytes ? k.bytes : 16 << 20;
+            ASSERT_EQ(run_command("truncate -s " + std::to_string(volume_bytes) + " " + shell_quote(image) + " && { " +
+                                  account_command(k.make, image) + "; } >/dev/null 2>&1 && truncate -s 64M " +
+                                  shell_quote(image)),
+                      0)
+                << k.make;
+            std::string table = l.table;
+            const uint64_t end = (volume_bytes / 512 + 2047) / 2048 * 2048 + 2048;
+            if (const size_t at = table.find("@END@"); at != std::string::npos)
+                table.replace(at, 5, std::to_string(end));
+            if (!table.empty()) {
+                ASSERT_EQ(run_command("printf '" + table + "' | sfdisk -q --wipe never " + shell_quote(image) +
+                                      " >/dev/null 2>&1"),
+                          0);
+            }
+            // The oracle: every volume signature libblkid's full probe finds on the disk.
+            std::istringstream probed(
+                command_output("wipefs -n --noheadings -O TYPE " + shell_quote(image) + " 2>/dev/null"));
+            std::vector<std::string> found;
+            for (std::string t; probed >> t;)
+                if (t != "dos" && t != "gpt" && t != "PMBR") found.push_back(t);
+            ASSERT_NE(std::find(found.begin(), found.end(), k.type), found.end());
+
+            ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+            const std::string listing = run_da_driver(root, "list");
+            std::istringstream lines(listing);
+            bool volume_seen = false;
+            std::vector<uint32_t> partitions;
+            for (std::string line; std::getline(lines, line);) {
+                SCOPED_TRACE(line);
+                if (line.rfind("{\"disk\":1,\"kind\":\"free\"", 0) == 0) {
+                    EXPECT_GE(account_number(line, "first"), volume_bytes / 512) << "free space inside the volume";
+                }
+                if (line.rfind("{\"disk\":1,\"account\":\"partition\"", 0) == 0)
+                    partitions.push_back(uint32_t(account_number(line, "number")));
+                if (line.rfind("{\"disk\":1,\"account\":\"volume\"", 0) != 0 ||
+                    line.find("\"within\":-1") == std::string::npos)
+                    continue;
+                const std::string type = line.substr(line.find("\"type\":\"") + 8);
+                EXPECT_NE(std::find(found.begin(), found.end(), type.substr(0, type.find('"'))), found.end());
+                if (type.rfind(std::string(k.type) + "\"", 0) != 0) continue;
+                volume_seen = true;
+                EXPECT_EQ(account_number(line, "first"), 0u);
+                EXPECT_EQ(account_number(line, "count") * 512, k.bytes ? k.bytes : uint64_t(64) << 20);
+                EXPECT_NE(line.find(k.bytes ? "\"size_known\":true" : "\"size_known\":false"), std::string::npos);
+            }
+            EXPECT_TRUE(volume_seen) << listing;
+            EXPECT_EQ(partitions, l.partitions) << listing;
+
+            // The whole disk's wipe names the volume with its own size and every partition.
+            write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+            const std::string wipe = run_da_driver(
+                root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " </dev/null");
+            const std::string step = wipe.substr(0, wipe.find("Step 2 of"));
+            const size_t label = step.find(std::string("“") + k.label + "”");
+            EXPECT_NE(label, std::string::npos) << step;
+            EXPECT_NE(step.find(std::string("(") + k.size + ")", label), std::string::npos) << step;
+            for (uint32_t n : l.partitions)
+                EXPECT_NE(step.find(l.partitions.size() == 1 && step.find("destroying the") != std::string::npos
+                                        ? std::string(" partition (")
+                                        : "partition " + std::to_string(n) + " ("),
+                          std::string::npos)
+                    << step;
+        }
+    }
+}
+
+namespace {
+
+// A loop device over the sectors [first, first + count) of an image (count 0: to its end),
+// detached when it goes.
+struct area_loop {
+    std::string path;
+    area_loop(const std::string& image, uint64_t first, uint64_t count) {
+        std::string out = command_output("losetup -f --show -o " + std::to_string(first * 512) +
+                                         (count ? " --sizelimit " + std::to_string(count * 512) : std::string()) +
+                                         " " + shell_quote(image) + " 2>/dev/null");
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        path = out;
+    }
+    ~area_loop() {
+        if (!path.empty()) detach_loop_device(path);
+    }
+};
+
+} // namespace
+
+// A btrfs made over two partitions and an LVM volume group over two physical volumes in two
+// partitions: the wipe of partition 1 says the volume (group) is lost and that partition 2 holds
+// the rest of it; the whole disk's wipe names both partitions.
+TEST(disk_account, a_wipe_of_one_device_of_a_volume_spanning_two_says_where_the_rest_is) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_LOOP_DEVICES();
+    struct span_case {
+        const char* name;
+        const char* tool;
+        const char* make; // over @A@ and @B@, the two partitions' loop devices
+        const char* named;
+        const char* after; // what is left of it after the wipe, by `wipefs -n` on partition 2's device
+    } cases[] = {
+        {"btrfs over two partitions", "mkfs.btrfs", "mkfs.btrfs -q -f -L BTSPAN -m raid1 -d single @A@ @B@",
+         "the Btrfs volume “BTSPAN” spans 2 devices and is lost on all of them: partition 2 of disk 1 holds the rest "
+         "of it",
+         "btrfs"},
+        {"an LVM volume group over two physical volumes", "vgcreate",
+         "pvcreate -q -f @A@ @B@ && vgcreate -q vgspan @A@ @B@ && vgchange -q -an vgspan",
+         "the LVM volume group “vgspan” spans 2 devices and is lost on all of them: partition 2 of disk 1 holds "
+         "the rest of it",
+         "LVM2_member"},
+    };
+    for (const span_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!have_tool(c.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", c.name, c.tool);
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root";
+        ASSERT_EQ(run_command("truncate -s 256M " + shell_quote(image) +
+                              " && printf 'label: dos\\nstart=2048,size=200000,type=83\\nstart=204800,type=83\\n' | "
+                              "sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
+                  0);
+        {
+            area_loop a(image, 2048, 200000), b(image, 204800, 0);
+            ASSERT_FALSE(a.path.empty() || b.path.empty());
+            std::string make = c.make;
+            for (const auto& [word, path] : {std::pair<std::string, std::string>{"@A@", a.path}, {"@B@", b.path}})
+                for (size_t at; (at = make.find(word)) != std::string::npos;)
+                    make.replace(at, word.size(), shell_quote(path));
+            ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+        }
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+        const std::string algorithm = " --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " </dev/null";
+        int status = -1;
+        const std::string wipe = run_da_driver(root, "wipe --disk 1 --at 4096" + algorithm, &status);
+        EXPECT_EQ(status, 0) << wipe;
+        EXPECT_NE(wipe.find(c.named), std::string::npos) << wipe;
+        // Partition 2 still holds its device's signature: it is the rest the words speak of.
+        area_loop b(image, 204800, 0);
+        ASSERT_FALSE(b.path.empty());
+        EXPECT_NE(command_output("wipefs -n --noheadings -O TYPE " + shell_quote(b.path)).find(c.after),
+                  std::string::npos);
+    }
+}
