@@ -187,6 +187,9 @@ void da_commit() {
     e.run_stopped = false;
     e.run_steps.clear();
     e.cancel.store(0);
+    // The run's words are its own: a message planning left (why a format queued meanwhile could not
+    // be laid out, say) is no word of what the run did.
+    e.last_message = nullptr;
     // A partition the program mounted is read and written by the kernel behind the engine's back:
     // a run that wrote its disk meanwhile would damage both, so a drive that stays mounted stops
     // the run before anything is written.
