@@ -82,6 +82,10 @@ public:
     // is given: a caller that compares what it read can leave out what was never read.
     bool io_noting_skips(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done,
                          std::vector<uint64_t>* skipped);
+    // A write through io that reached the disk whole: false also when a sector of it was skipped
+    // (answered ignore), since the disk does not hold what that sector was to hold. What must be on
+    // the disk to be done at all (a partition table) is written so.
+    bool write_whole(uint64_t first, void* buffer, uint64_t count);
     // One attempt at a read or write of the whole request that never asks anyone: true when every
     // sector went through. The checks of io apply (false, nothing touched); a request for sector 0
     // of a disk whose sector 0 is remapped is not attempted (false). Sectors are counted only when

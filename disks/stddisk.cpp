@@ -124,6 +124,12 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
     return true;
 }
 
+bool stddisk::write_whole(uint64_t first, void* buffer, uint64_t count) {
+    uint64_t done = 0;
+    std::vector<uint64_t> skipped;
+    return io_noting_skips(DISK_WRITE, first, buffer, count, done, &skipped) && done == count && skipped.empty();
+}
+
 bool stddisk::may_transfer(int op, uint64_t first, const void* buffer, uint64_t count) {
     if (op != DISK_READ && op != DISK_WRITE) return false;
     if (count == 0 || !inRange(first, count) || !buffer || count > SIZE_MAX / sector_size_) return false;

@@ -305,6 +305,71 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
 // of our own that fails it; the user answers abort. The run fails, and its words say how far the
 // first pass got: up to the bad sector from the area's start, and the blocks that were already on
 // their way past it, exactly as the bytes show; the partition was not deleted.
+// A delete after the wipe is done only when its table reached the disk: a table sector that fails
+// to be written, answered ignore or ignore all, leaves the partition in the table (sfdisk lists it),
+// and the run fails with the table named and the partition said not deleted, never a plain success.
+// The MBR of a primary partition and the extended table of a logical one.
+TEST(wipe_stop_words, a_delete_whose_table_was_not_written_fails_and_says_the_partition_is_kept) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    SKIP_UNLESS_FAILING_FILES();
+    if (!loop_device::unavailable().empty()) GTEST_SKIP() << loop_device::unavailable();
+    const struct {
+        const char* name;
+        const char* layout;
+        uint64_t at, table;
+        const char* answer;
+    } cases[] = {
+        {"primary, ignore all", stop_layout, 3000, 0, "ignore-all"},
+        {"primary, ignore", stop_layout, 3000, 0, "ignore"},
+        {"logical, ignore all", "label: dos\nstart=2048,size=16384,type=6\nstart=18432,type=5\nstart=20480,type=82\n",
+         21000, 18432, "ignore-all"},
+    };
+    if (!texts_ready()) GTEST_SKIP() << "the catalogue was not built";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img";
+        ASSERT_TRUE(make_sfdisk_image(image, STOP_DISK_SECTORS * 512, c.layout));
+        const std::vector<sfdisk_partition> table_before = sfdisk_partitions(image);
+        write_file(dir / "alg.ini", stop_algorithm);
+        std::string out;
+        int status = -1;
+        {
+            failing_file served(image, dir / "mnt", {}, {c.table});
+            ASSERT_TRUE(served.mounted()) << served.reason();
+            {
+                loop_device loop(served.path());
+                ATTACH_OR_SKIP(loop);
+                ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(loop.path())));
+                out = run_da_driver(dir / "root",
+                                    "wipe --disk 1 --at " + std::to_string(c.at) +
+                                        " --algorithm 1 --after delete --on-error " + c.answer + " --algorithms " +
+                                        shell_quote(dir / "alg.ini"),
+                                    &status);
+            }
+            served.unmount();
+        }
+        // The partition is still listed where it was.
+        const uint64_t deleted = c.at >= 20480 ? 20480 : 2048;
+        bool listed = false;
+        for (const sfdisk_partition& p : sfdisk_partitions(image))
+            listed = listed || (p.start == deleted && p.type != 5);
+        EXPECT_TRUE(listed) << "sfdisk no longer lists the partition at " << deleted;
+        if (c.table == 0) EXPECT_EQ(sfdisk_partitions(image), table_before) << "the table did not change";
+        EXPECT_EQ(status, 2) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        EXPECT_EQ(json_text_value(result, "result"), "failure") << out;
+        const std::string words = json_text_value(result, "words");
+        EXPECT_NE(words.find(said(1861, {t(std::to_string(c.table)), t("1")})), std::string::npos) << words;
+        EXPECT_NE(words.find(" was not deleted."), std::string::npos) << words;
+        EXPECT_NE(result.find("\"step\":\"delete\",\"first\":" + std::to_string(deleted) +
+                              ",\"begun\":true,\"done\":false"),
+                  std::string::npos)
+            << result;
+    }
+}
+
 TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) {
     SKIP_UNLESS_FAILING_FILES();
     SKIP_UNLESS_LOOP_DEVICES();
