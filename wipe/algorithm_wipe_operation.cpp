@@ -70,6 +70,9 @@ enum : int {
     ENDED_ABORTED_BECAUSE = 1722,
     ENDED_ALGORITHM_REFUSED = 1723,
     ENDED_FAILED_AT_SECTOR = 1724,
+    // A refusal names the area it refused, with its disk: in a run over several disks the refusal
+    // of one must not read as the run's ({0} the area as the schedule names it, {1} why).
+    ENDED_AREA_NOT_WIPED = 1973,
 };
 
 
@@ -558,8 +561,15 @@ bool AlgorithmWipeOperation::execute() {
     if (!why.empty()) {
         record.outcome = wipe_outcome::refused;
         wipe_run_records().push_back(record);
+        const FXWString area = areaName();
+        std::string named;
+        if (!area.isEmpty()) {
+            const icu::Formattable args[] = {icu::Formattable(area), icu::Formattable(icu::UnicodeString::fromUTF8(why))};
+            named = catalogue_utf8(ENDED_AREA_NOT_WIPED, args, 2);
+        }
         da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,
-                                         catalogue_utf8(ENDED_NOTHING_WIPED, why), disk_id_, partition_id);
+                                         named.empty() ? catalogue_utf8(ENDED_NOTHING_WIPED, why) : named, disk_id_,
+                                         partition_id);
         return false;
     }
     bool completed = false;

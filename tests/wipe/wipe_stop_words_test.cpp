@@ -370,6 +370,63 @@ TEST(wipe_stop_words, a_delete_whose_table_was_not_written_fails_and_says_the_pa
     }
 }
 
+// Two disks wiped whole in one run, one of them read-only: its refusal names it (the area as the
+// schedule names it) with the reason, and the words tell each disk what it holds, as its bytes do:
+// the read-only one untouched, the other wiped whole before it, or not reached after it. Either disk
+// first.
+TEST(wipe_stop_words, a_refused_disk_of_several_is_named_and_each_disk_is_told) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    if (!loop_device::unavailable().empty()) GTEST_SKIP() << loop_device::unavailable();
+    if (!texts_ready()) GTEST_SKIP() << "the catalogue was not built";
+    for (const int read_only : {2, 1}) {
+        SCOPED_TRACE("disk " + std::to_string(read_only) + " read-only");
+        temp_dir dir;
+        const std::string images[] = {dir / "one.img", dir / "two.img"}, copy = dir / "copy.img";
+        for (const std::string& image : images)
+            ASSERT_TRUE(make_sfdisk_image(image, 8192 * 512, "label: dos\nstart=2048,type=83\n"));
+        const std::string& kept = images[read_only - 1];
+        ASSERT_EQ(run_command("cp " + shell_quote(kept) + " " + shell_quote(copy)), 0);
+        write_file(dir / "alg.ini", stop_algorithm);
+        std::string out;
+        int status = -1;
+        {
+            loop_device loop(kept, 512, false, true);
+            ATTACH_OR_SKIP(loop);
+            const std::string entries[] = {plain_entry(images[0]), plain_entry(images[1])};
+            std::string tree = read_only == 1 ? plain_entry(loop.path()) + " " + entries[1]
+                                              : entries[0] + " " + plain_entry(loop.path());
+            ASSERT_TRUE(make_sysroot(dir / "root", tree));
+            out = run_da_driver(dir / "root",
+                                "wipe --disk 1,2 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"), &status);
+        }
+        EXPECT_EQ(status, 2) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        EXPECT_EQ(json_text_value(result, "result"), "failure") << out;
+        const std::string words = json_text_value(result, "words");
+        // Each disk's line: "NAME: what it holds."
+        std::string names[2];
+        std::istringstream lines(words);
+        for (std::string line; std::getline(lines, line);)
+            for (int d = 0; d < 2; ++d)
+                if (line.rfind("Disk " + std::to_string(d + 1) + " ", 0) == 0 && line.find("): ") != std::string::npos)
+                    names[d] = line.substr(0, line.find("): ") + 1);
+        ASSERT_FALSE(names[0].empty() || names[1].empty()) << words;
+        const std::string untouched = said(1776, {t(names[read_only - 1]), t(said(1777))});
+        EXPECT_NE(words.find(untouched), std::string::npos) << words;
+        const std::string refusal = said(1973, {t(names[read_only - 1]), t(said(1742))});
+        EXPECT_NE(words.find(refusal), std::string::npos) << words;
+        EXPECT_EQ(run_command("cmp -s " + shell_quote(kept) + " " + shell_quote(copy)), 0) << "the read-only disk changed";
+        // The other disk: wiped whole before the refusal, or never reached after it (a failed step
+        // ends the run), and said so either way.
+        const std::string other = read_file(images[2 - read_only]);
+        const bool wiped_whole = other == std::string(other.size(), char(stop_pass_bytes[2]));
+        EXPECT_EQ(wiped_whole, read_only == 2);
+        const std::string other_words =
+            names[2 - read_only] + ": " + (read_only == 2 ? said(1780, {n(3)}) : said(1777));
+        EXPECT_NE(words.find(other_words), std::string::npos) << words;
+    }
+}
+
 TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) {
     SKIP_UNLESS_FAILING_FILES();
     SKIP_UNLESS_LOOP_DEVICES();
