@@ -44,6 +44,7 @@ enum : int {
     AREA_CHECKED_BEFORE_FORMAT = 1884,
     AFTER_SIGNATURE_ERASE = 1885, // {0} the volume, {1} erased or not
     WORDS_ON_DISK = 1886,         // {0} the disk's number
+    AREA_ONLY_FURTHER_ON = 1971,  // {0} sectors further on
 };
 
 FXWString words(int number, std::initializer_list<icu::Formattable> arguments = {}) {
@@ -153,7 +154,11 @@ FXWString areaReachText(const wipe_area_report& area) {
     FXWString part_text, whole_text;
     FXWString text;
     if (writes.full == 0) {
-        if (writes.partial) {
+        if (writes.partial && writes.partial_from_start == 0) {
+            // Stopped before its first own sector (in the unused ones before it): only what was
+            // already on its way to the disk further on was written.
+            text = words(AREA_ONLY_FURTHER_ON, {count(writes.partial_gone)});
+        } else if (writes.partial) {
             // The first pass stopped part of the way: from the area's start on, and whatever was
             // already on its way to the disk further on.
             size_pair(writes.partial_from_start, own_count, area.sector_size, part_text, whole_text);

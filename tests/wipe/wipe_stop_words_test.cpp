@@ -356,7 +356,9 @@ TEST(wipe_stop_words, a_delete_whose_table_was_not_written_fails_and_says_the_pa
         for (const sfdisk_partition& p : sfdisk_partitions(image))
             listed = listed || (p.start == deleted && p.type != 5);
         EXPECT_TRUE(listed) << "sfdisk no longer lists the partition at " << deleted;
-        if (c.table == 0) EXPECT_EQ(sfdisk_partitions(image), table_before) << "the table did not change";
+        if (c.table == 0) {
+            EXPECT_EQ(sfdisk_partitions(image), table_before) << "the table did not change";
+        }
         EXPECT_EQ(status, 2) << out;
         const std::string result = line_of(out, "{\"result\"");
         EXPECT_EQ(json_text_value(result, "result"), "failure") << out;
@@ -424,6 +426,53 @@ TEST(wipe_stop_words, a_refused_disk_of_several_is_named_and_each_disk_is_told) 
         const std::string other_words =
             names[2 - read_only] + ": " + (read_only == 2 ? said(1780, {n(3)}) : said(1777));
         EXPECT_NE(words.find(other_words), std::string::npos) << words;
+    }
+}
+
+// A stop signal that comes before the worker begins (the disks read, the wipes queued) stops the run
+// as one that comes later would: the driver ends with its result line and exit 3, and nothing of
+// the disk is written. Whole and one partition, after each step that may follow.
+TEST(wipe_stop_words, a_stop_signal_before_the_worker_begins_ends_the_run_with_its_report) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    const struct {
+        const char* name;
+        std::vector<std::string> where;
+        int signal;
+    } cases[] = {{"a partition, SIGINT", {"--disk", "1", "--at", "3000", "--after", "delete"}, SIGINT},
+                 {"a partition, SIGTERM", {"--disk", "1", "--at", "3000", "--after", "format"}, SIGTERM},
+                 {"the whole disk, SIGINT", {"--disk", "1"}, SIGINT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
+        ASSERT_TRUE(make_stop_disk(image));
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        write_file(dir / "alg.ini", stop_algorithm);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        std::vector<std::string> arguments = {"wipe", "--algorithms", dir / "alg.ini", "--algorithm", "1",
+                                              "--hold-before-run"};
+        arguments.insert(arguments.begin() + 1, c.where.begin(), c.where.end());
+        driver_process driver(root, arguments);
+        ASSERT_TRUE(driver.started());
+        std::string out;
+        bool held = false;
+        while (!held) {
+            const std::optional<std::string> line = driver.line();
+            ASSERT_TRUE(line) << "the driver never held before its run:\n" << out;
+            out += *line + "\n";
+            held = line->rfind("{\"held\":", 0) == 0;
+        }
+        ASSERT_EQ(kill(driver.pid(), c.signal), 0);
+        driver.close_input();
+        while (const std::optional<std::string> line = driver.line())
+            out += *line + "\n";
+        EXPECT_EQ(driver.wait(), 3) << out;
+        EXPECT_NE(out.find("{\"cancel\":" + std::to_string(c.signal) + "}"), std::string::npos) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        EXPECT_EQ(json_text_value(result, "result"), "cancelled") << out;
+        EXPECT_FALSE(json_text_value(result, "words").empty()) << out;
+        EXPECT_EQ(run_command("cmp -s " + shell_quote(image) + " " + shell_quote(copy)), 0) << "written: " << out;
     }
 }
 
