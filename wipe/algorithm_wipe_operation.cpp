@@ -17,6 +17,7 @@
 #include "disks/mbr_entry.h"
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
+#include "disks/write_hold.h"
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "fsengine/generic/coded_message.h"
@@ -589,6 +590,9 @@ bool AlgorithmWipeOperation::execute() {
         record.failure_known = engine_wipe_hooks::aborted;
         record.failure_operation = engine_wipe_hooks::last_operation;
         record.failure_sector = engine_wipe_hooks::last_sector;
+        // A write turned down because the user stopped the run before anything was written is the
+        // stop, not a failure of the disk.
+        if (!completed && !record.failure_known && disk_writes_refused()) record.outcome = wipe_outcome::cancelled;
     }
     wipe_run_records().push_back(record);
     if (completed) return true;
