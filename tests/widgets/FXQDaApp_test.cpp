@@ -481,14 +481,16 @@ TEST_F(ScheduledRuns, TheCountsOfARunOverBadSectorsAreTheDisksDistinctSectors) {
 TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
     const struct {
         const char* what;
-        FXuint answer; // the question's button; 0 leaves the question open until the run ends
+        // The question's button; 0 leaves the question open as the worker goes on: the run then
+        // waits before its next write, and no is given only once it does.
+        FXuint answer;
         int code;
         bool stopped;
     } cases[] = {
         {"yes", MBOX_YES, RUN_CODE_CANCELLED, true},
         {"no", MBOX_NO, 0, false},
         {"the question closed", MBOX_CANCEL, 0, false},
-        {"no answer before the run ends", 0, 0, false},
+        {"no, once the run waits with the question open", 0, 0, false},
     };
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     for (const auto& c : cases) {
@@ -528,6 +530,9 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
                     timeLeftAnswered = utf8(dialog->getTimeLabel()->getText());
                     released = true;
                 }
+            } else if (released && !c.answer && dialog && dialog->getQuestion() && disk_writes_waiting() > 0) {
+                FXQMessageBox* question = dialog->getQuestion();
+                question->handle(question, FXSEL(SEL_COMMAND, 61 + MBOX_NO), nullptr);
             }
             timer = app->addTimeout(1, &user);
         };
