@@ -805,7 +805,9 @@ TEST_F(ScheduledRuns, TheRunWaitsBeforeItsNextWriteWhileTheStopQuestionIsOpen) {
         EXPECT_EQ(asked, catalogue(c.question));
         EXPECT_TRUE(held_seen) << "the run was not held while the question was open";
         EXPECT_EQ(code, c.code) << da()->lastRunSummary().message;
-        if (c.at_start) EXPECT_TRUE(held_with.empty()) << held_with.size() << " sectors written while it was open";
+        if (c.at_start) {
+            EXPECT_TRUE(held_with.empty()) << held_with.size() << " sectors written while it was open";
+        }
         const std::vector<uint64_t> changed = e.changed();
         if (c.answer == MBOX_YES) {
             EXPECT_TRUE(changed.empty()) << changed.size() << " sectors written after yes";

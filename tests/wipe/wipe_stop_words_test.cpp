@@ -548,7 +548,9 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
         const std::string reason = json_text_value(result, "message");
         EXPECT_NE(reason.find(std::to_string(bad)), std::string::npos) << reason;
         const auto [a, b] = sizes(from_start, STOP_COUNT);
-        std::string reach = from_start || further ? said(1778, {t(a), t(b), n(further)}) : said(1777);
+        std::string reach = from_start ? said(1778, {t(a), t(b), n(further)})
+                            : further  ? said(1971, {n(further)})
+                                       : said(1777);
         if (from_start || further) {
             reach = said(1784, {t(reach), t(said(1782, {n(2), n(2), n(3)}))});
             reach = said(1784, {t(reach), t(said(1881, {n(1), n(1), n(1)}))});
@@ -646,7 +648,10 @@ std::string beside_reach_words(const std::vector<beside_pass>& writes, const std
     std::vector<std::string> parts;
     if (w.full == 0) {
         const auto [a, b] = sizes(w.from_start, own_count);
-        parts.push_back(w.partial ? said(1778, {t(a), t(b), n(w.gone - w.from_start)}) : said(1777));
+        // Stopped before its first own sector: only what was on its way further on was written.
+        parts.push_back(!w.partial       ? said(1777)
+                        : w.from_start == 0 ? said(1971, {n(w.gone)})
+                                            : said(1778, {t(a), t(b), n(w.gone - w.from_start)}));
     } else {
         parts.push_back(w.full == w.passes ? said(1780, {n(w.passes)}) : said(1779, {n(w.full)}));
         if (w.partial) {
