@@ -329,6 +329,21 @@ private:
     static inline thread_local int depth_ = 0;
 };
 
+// Writes through write_whole made by the same thread while one of these lives may skip a sector
+// (answered ignore) and still count as done: the caller's next step writes those sectors again and
+// tells any it cannot write (a whole-disk wipe after the table it clears).
+class skips_told_later {
+public:
+    skips_told_later() { ++depth_; }
+    ~skips_told_later() { --depth_; }
+    skips_told_later(const skips_told_later&) = delete;
+    skips_told_later& operator=(const skips_told_later&) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    static inline thread_local int depth_ = 0;
+};
+
 // Writes made by the same thread while one of these lives are each waited for on the device, even
 // inside an unsynced_writes: whoever puts back what a failed relocation overwrote must know of every
 // request whether it reached the medium.

@@ -131,7 +131,8 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
 bool stddisk::write_whole(uint64_t first, void* buffer, uint64_t count) {
     uint64_t done = 0;
     std::vector<uint64_t> skipped;
-    return io_noting_skips(DISK_WRITE, first, buffer, count, done, &skipped) && done == count && skipped.empty();
+    return io_noting_skips(DISK_WRITE, first, buffer, count, done, &skipped) && done == count &&
+           (skipped.empty() || skips_told_later::active());
 }
 
 bool stddisk::may_transfer(int op, uint64_t first, const void* buffer, uint64_t count) {
