@@ -84,6 +84,10 @@ public:
     // is given: a caller that compares what it read can leave out what was never read.
     bool io_noting_skips(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done,
                          std::vector<uint64_t>* skipped);
+    // A write through io that reached the disk whole: false also when a sector of it was skipped
+    // (answered ignore), since the disk does not hold what that sector was to hold. What must be on
+    // the disk to be done at all (a partition table) is written so.
+    bool write_whole(uint64_t first, void* buffer, uint64_t count);
     // One attempt at a read or write of the whole request that never asks anyone: true when every
     // sector went through. The checks of io apply (false, nothing touched); a request for sector 0
     // of a disk whose sector 0 is remapped is not attempted (false). Sectors are counted only when
@@ -330,6 +334,21 @@ public:
     ~quiet_reads() { --depth_; }
     quiet_reads(const quiet_reads&) = delete;
     quiet_reads& operator=(const quiet_reads&) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    static inline thread_local int depth_ = 0;
+};
+
+// Writes through write_whole made by the same thread while one of these lives may skip a sector
+// (answered ignore) and still count as done: the caller's next step writes those sectors again and
+// tells any it cannot write (a whole-disk wipe after the table it clears).
+class skips_told_later {
+public:
+    skips_told_later() { ++depth_; }
+    ~skips_told_later() { --depth_; }
+    skips_told_later(const skips_told_later&) = delete;
+    skips_told_later& operator=(const skips_told_later&) = delete;
     static bool active() { return depth_ > 0; }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/write_hold.h"
 #include "files/byte_order.h"
 
 namespace {
@@ -75,6 +76,9 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
         if (!inRange(first, count) || !buffer) return false;
         if (op == DISK_WRITE && (!writable_ || !prepareWrite())) return false;
         if (count > SIZE_MAX / size) return false;
+        // Held while the user is asked whether to stop the run; turned down when the answer was a
+        // stop before anything was written.
+        if (op == DISK_WRITE && !disk_write_may_go_on()) return false;
 
         if (first == 0 && sectorZeroRemapped()) {
             // Logical sector 0 is served from physical sector 1, every other sector from itself.
@@ -135,12 +139,19 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
     return true;
 }
 
+bool stddisk::write_whole(uint64_t first, void* buffer, uint64_t count) {
+    uint64_t done = 0;
+    std::vector<uint64_t> skipped;
+    return io_noting_skips(DISK_WRITE, first, buffer, count, done, &skipped) && done == count &&
+           (skipped.empty() || skips_told_later::active());
+}
+
 bool stddisk::may_transfer(int op, uint64_t first, const void* buffer, uint64_t count) {
     if (op != DISK_READ && op != DISK_WRITE) return false;
     if (count == 0 || !inRange(first, count) || !buffer || count > SIZE_MAX / sector_size_) return false;
     if (first == 0 && sectorZeroRemapped()) return false;
     if (op == DISK_WRITE) {
-        if (!writable_ || !prepareWrite()) return false;
+        if (!writable_ || !prepareWrite() || !disk_write_may_go_on()) return false;
         // Set before the attempt: a flush after a write that failed part-way still goes to the device.
         written_since_flush_ = true;
     }

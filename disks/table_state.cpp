@@ -445,7 +445,7 @@ bool copyBootCode(const uint8_t* image, stddisk* disk, bool codeOnly) {
     uint64_t done = 0;
     if (!disk->io(DISK_READ, 0, sector.data(), 1, done) || done != 1) return false;
     std::copy(image, image + (codeOnly ? 426 : 446), sector.begin());
-    return disk->io(DISK_WRITE, 0, sector.data(), 1, done) && done == 1;
+    return disk->write_whole(0, sector.data(), 1);
 }
 
 // ---- plain_disk's share of the model

@@ -388,8 +388,8 @@ void walker::writeTable(table_holder* t) {
             return;
         }
     }
-    uint64_t done = 0;
-    if (!disk_->io(DISK_WRITE, t->first_sector, s, 1, done) || done != 1) {
+    // A table whose sector was skipped is not on the disk: the step that wrote it is not done.
+    if (!disk_->write_whole(t->first_sector, s, 1)) {
         t->flags |= HOLDER_WRITE_FAILED;
         ok_ = false;
         return;

@@ -5,6 +5,7 @@
 
 #include "disks/engine/da.h"
 #include "disks/engine/schedule_text.h"
+#include "disks/write_hold.h"
 #include "widgets/FXQDaPendingDialog.h"
 #include "widgets/FXQMessageBox.h"
 #include "widgets/FXQPendingDialog.h"
@@ -87,6 +88,8 @@ int FXQDaApp::runScheduledOperations(bool flag) {
         }
     }
     worker.join();
+    // What is written after the run is no part of it: a stop answered in it holds nothing more.
+    allow_disk_writes();
     // A cancel question still open when the run ended has nothing left to stop. Once one closed
     // unanswered during the run, what is typed and not read yet goes nowhere either, up to what
     // shows next: the run's dialog may have ended before its loop read the keys meant for it.

@@ -4,6 +4,7 @@
 #include "disks/disk.h"
 #include "disks/engine/da.h"
 #include "disks/engine/schedule_text.h"
+#include "disks/write_hold.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXButton.h"
 #include "toolkit/FXProgressBar.h"
@@ -50,16 +51,10 @@ constexpr int TEXT_STOP_NOTHING_WRITTEN = 1892;
 
 } // namespace
 
-uint64_t sectorsWrittenToAllDisks() {
-    uint64_t written = 0;
-    for (stddisk* disk = nextDisk(nullptr); disk; disk = nextDisk(disk)) written += disk->sectorsWritten();
-    return written;
-}
-
 FXQDaPendingDialog::FXQDaPendingDialog(FXWindow* owner, const FXWString& caption, FXuint opts, FXint x, FXint y,
                                        FXint w, FXint h, FXint pl, FXint pr, FXint pt, FXint pb, FXint hs, FXint vs)
     : FXQPendingDialog(owner, caption, opts, x, y, w, h, pl, pr, pt, pb, hs, vs),
-      writtenBeforeRun(sectorsWrittenToAllDisks()) {}
+      writesBeforeRun(disk_writes_gone_on()) {}
 
 FXQDaPendingDialog::~FXQDaPendingDialog() {
     if (timer) getApp()->removeTimeout(timer);
@@ -83,10 +78,13 @@ long FXQDaPendingDialog::onCmdCancel(FXObject*, FXSelector, void*) {
     FXButton* button = getCancelButton();
     if (!button || !button->isEnabled()) return 0;
     if (question && question->shown()) return 0;
-    // The question says what the disks hold at this moment: a question put aside and asked again
-    // after the run wrote its first sector is made anew.
-    const int wording = sectorsWrittenToAllDisks() != writtenBeforeRun ? TEXT_STOP_PARTLY_WRITTEN
-                                                                        : TEXT_STOP_NOTHING_WRITTEN;
+    // The run waits before its next write while the question is open, so that what it says stays
+    // true as long as it is shown. It says what the disks hold at this moment, the writes already
+    // on their way counted: a question put aside and asked again after the run wrote its first
+    // sector is made anew.
+    hold_disk_writes();
+    const int wording =
+        disk_writes_gone_on() != writesBeforeRun ? TEXT_STOP_PARTLY_WRITTEN : TEXT_STOP_NOTHING_WRITTEN;
     if (question && wording != questionWording) {
         question->destroy();
         delete question;
@@ -112,13 +110,18 @@ long FXQDaPendingDialog::onCmdCancel(FXObject*, FXSelector, void*) {
 
 long FXQDaPendingDialog::onCmdQuestionAnswer(FXObject*, FXSelector, void* data) {
     const FXuint answer = FXuint(reinterpret_cast<uintptr_t>(data));
+    // A stop is in place before the held run goes on: it meets the stop at once. Where the question
+    // said nothing was written, nothing is: the held write and any later one are turned down.
+    if (answer == MBOX_YES) {
+        cancel();
+        if (questionWording == TEXT_STOP_NOTHING_WRITTEN) refuse_disk_writes();
+    }
     if (question) {
         hideQuestion();
         question->destroy();
         delete question;
         question = nullptr;
     }
-    if (answer == MBOX_YES) cancel();
     setFocus();
     return 1;
 }
@@ -142,6 +145,8 @@ FXbool FXQDaPendingDialog::hideQuestion() {
     // of it without closing it first.
     getApp()->endModalSession(question);
     question->hide();
+    // Closed, answered or put aside: the run goes on (or meets the stop it was given).
+    release_disk_writes();
     return TRUE;
 }
 

@@ -17,9 +17,6 @@
 
 class FXQMessageBox;
 
-// Sectors written so far to every disk the engine knows, since each was found.
-uint64_t sectorsWrittenToAllDisks();
-
 class FXQDaPendingDialog : public FXQPendingDialog {
     FXDECLARE(FXQDaPendingDialog)
 public:
@@ -76,6 +73,6 @@ private:
     FXTimer timer = nullptr;
     // What the disks had been written when the run began, and the catalogue text the question was
     // made with: whether the run had written anything when it was asked.
-    uint64_t writtenBeforeRun = 0;
+    uint64_t writesBeforeRun = 0; // disk_writes_gone_on() as the dialog was made
     int questionWording = 0;
 };

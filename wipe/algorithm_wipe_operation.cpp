@@ -17,6 +17,7 @@
 #include "disks/mbr_entry.h"
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
+#include "disks/write_hold.h"
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "fsengine/generic/coded_message.h"
@@ -70,6 +71,9 @@ enum : int {
     ENDED_ABORTED_BECAUSE = 1722,
     ENDED_ALGORITHM_REFUSED = 1723,
     ENDED_FAILED_AT_SECTOR = 1724,
+    // A refusal names the area it refused, with its disk: in a run over several disks the refusal
+    // of one must not read as the run's ({0} the area as the schedule names it, {1} why).
+    ENDED_AREA_NOT_WIPED = 1973,
 };
 
 
@@ -562,8 +566,15 @@ bool AlgorithmWipeOperation::execute() {
     if (!why.empty()) {
         record.outcome = wipe_outcome::refused;
         wipe_run_records().push_back(record);
+        const FXWString area = areaName();
+        std::string named;
+        if (!area.isEmpty()) {
+            const icu::Formattable args[] = {icu::Formattable(area), icu::Formattable(icu::UnicodeString::fromUTF8(why))};
+            named = catalogue_utf8(ENDED_AREA_NOT_WIPED, args, 2);
+        }
         da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,
-                                         catalogue_utf8(ENDED_NOTHING_WIPED, why), disk_id_, partition_id);
+                                         named.empty() ? catalogue_utf8(ENDED_NOTHING_WIPED, why) : named, disk_id_,
+                                         partition_id);
         return false;
     }
     bool completed = false;
@@ -583,6 +594,9 @@ bool AlgorithmWipeOperation::execute() {
         record.failure_known = engine_wipe_hooks::aborted;
         record.failure_operation = engine_wipe_hooks::last_operation;
         record.failure_sector = engine_wipe_hooks::last_sector;
+        // A write turned down because the user stopped the run before anything was written is the
+        // stop, not a failure of the disk.
+        if (!completed && !record.failure_known && disk_writes_refused()) record.outcome = wipe_outcome::cancelled;
     }
     wipe_run_records().push_back(record);
     if (completed) return true;

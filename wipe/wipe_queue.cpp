@@ -19,20 +19,26 @@ namespace {
 
 // Stands in the schedule where a format would be, for a partition whose file system is not known:
 // formatting it "again" would only lay a file system of no kind over the wiped area, so nothing is
-// done, and the schedule says so. The current partition is the one it speaks of.
+// done, and the schedule says so; likewise for a file system that cannot be laid out there again
+// (a FAT32 volume made with fewer clusters than a new one needs), with the engine's reason. The
+// current partition is the one it speaks of.
 class not_formatted_note : public FXQUserDAOperation {
 public:
-    not_formatted_note()
-        : first_(std::to_string(da_query(DA_START_SECTOR))), disk_(std::to_string(da_query(DA_DISK_NUMBER))) {}
+    explicit not_formatted_note(std::string reason = {})
+        : first_(std::to_string(da_query(DA_START_SECTOR))), disk_(std::to_string(da_query(DA_DISK_NUMBER))),
+          reason_(std::move(reason)) {}
     void describe(FXWString& text) override {
-        if (!message_texts[WIPE_NOT_FORMATTED_TEXT]) return;
-        const icu::Formattable args[] = {icu::UnicodeString::fromUTF8(first_), icu::UnicodeString::fromUTF8(disk_)};
-        text += format_message(icu::UnicodeString(message_texts[WIPE_NOT_FORMATTED_TEXT]), args, 2);
+        const int number = reason_.empty() ? WIPE_NOT_FORMATTED_TEXT : WIPE_CANNOT_FORMAT_TEXT;
+        if (!message_texts[number]) return;
+        const icu::Formattable args[] = {icu::UnicodeString::fromUTF8(first_), icu::UnicodeString::fromUTF8(disk_),
+                                         icu::UnicodeString::fromUTF8(reason_)};
+        text += format_message(icu::UnicodeString(message_texts[number]), args, 3);
     }
     bool execute() override { return true; } // nothing is written: that is the point
 
 private:
     std::string first_, disk_; // as texts: a sector number is shown without digit grouping
+    std::string reason_;
 };
 
 bool parent_checked(const std::vector<wipe_choice>& checked, const wipe_choice& c) {
@@ -61,8 +67,8 @@ bool select_in_engine(const wipe_choice& c) {
     return selected_as_meant(c);
 }
 
-void queue_not_formatted() {
-    auto* note = new not_formatted_note;
+void queue_not_formatted(std::string reason = {}) {
+    auto* note = new not_formatted_note(std::move(reason));
     // Like a wipe, the engine owns it from here.
     note->setHandle(da_execute(DA_USER_OPERATION, note->id()));
 }
@@ -199,11 +205,28 @@ bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
                 if (planned) planned->after = after_wipe_step::remove;
                 da_execute(DA_DELETE_PARTITION, 0);
             } else if (const uint64_t kind = da_query(DA_FS_KIND)) {
-                if (planned) {
-                    planned->after = after_wipe_step::format;
-                    planned->fs_kind = int32_t(kind);
-                }
+                // A format the engine cannot lay out there is taken back at once, and the schedule
+                // says why in its place, before anything is written: the run never meets it.
+                setJournalMarker(WIPE_FORMAT_MARKER);
                 da_execute(DA_FORMAT, kind);
+                if (da_query(DA_NEW_VALID)) {
+                    if (planned) {
+                        planned->after = after_wipe_step::format;
+                        planned->fs_kind = int32_t(kind);
+                    }
+                } else {
+                    const char* text = da_query(DA_LAST_MESSAGE_CODE)
+                                           ? reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT))
+                                           : nullptr;
+                    const std::string why = text && *text ? text : "Format impossible";
+                    rollbackJournal(WIPE_FORMAT_MARKER);
+                    if (planned) planned->after = after_wipe_step::not_formatted;
+                    if (!select_in_engine(c)) {
+                        meant = false;
+                        break;
+                    }
+                    queue_not_formatted(why);
+                }
             } else {
                 if (planned) planned->after = after_wipe_step::not_formatted;
                 queue_not_formatted();

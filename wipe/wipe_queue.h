@@ -16,6 +16,10 @@ constexpr uint64_t WIPE_JOURNAL_MARKER = 255;
 // Catalogue pattern of the schedule line that stands where a format would be, for a partition
 // whose file system is not known ({0} its first sector, {1} its disk's number): it is not formatted.
 constexpr int WIPE_NOT_FORMATTED_TEXT = 1086;
+// The same for a file system the engine cannot lay out there again ({2} the engine's reason).
+constexpr int WIPE_CANNOT_FORMAT_TEXT = 1970;
+// Opens each format queued after the wipes: one the engine cannot lay out is taken back alone.
+constexpr uint64_t WIPE_FORMAT_MARKER = 254;
 
 // One checked item. A disk: kind 2 and its disk id. A holder: kind 5 (other area), 6 (free), 7 or
 // 8 (primary or logical partition) with its disk id, partition id (partitions) and first sector.

@@ -49,6 +49,7 @@ enum : int {
     AREA_EVERY_SECTOR_BUT = 1952, // {0} sectors, {1} all or times, {2} passes
     AREA_ONLY_TABLE = 1953,       // {0} cleared or new
     TABLE_STEP = 1954,            // {0} the disk's number, {1} cleared, new or unconfirmed
+    AREA_ONLY_FURTHER_ON = 1971,  // {0} sectors further on
 };
 
 FXWString words(int number, std::initializer_list<icu::Formattable> arguments = {}) {
@@ -172,7 +173,11 @@ FXWString areaReachText(const wipe_area_report& area) {
         // Only the table step before the wipe wrote: the disk's first sector holds a new table.
         text = words(AREA_ONLY_TABLE, {icu::Formattable(area.table == table_step::new_table ? "new" : "cleared")});
     } else if (writes.full == 0) {
-        if (writes.partial) {
+        if (writes.partial && writes.partial_from_start == 0) {
+            // Stopped before its first own sector (in the unused ones before it): only what was
+            // already on its way to the disk further on was written.
+            text = words(AREA_ONLY_FURTHER_ON, {count(writes.partial_gone)});
+        } else if (writes.partial) {
             // The first pass stopped part of the way: from the area's start on, and whatever was
             // already on its way to the disk further on.
             size_pair(writes.partial_from_start, own_count, area.sector_size, part_text, whole_text);

@@ -216,7 +216,7 @@ uint64_t execute_copy_disk(uint64_t source_id) {
                 for (uint64_t s = first; s < first + count && !message; ++s) {
                     uint64_t done = 0;
                     const bool ok = source->io(DISK_READ, s, sector.data(), 1, done) && done == 1 &&
-                                    d->io(DISK_WRITE, s, sector.data(), 1, done) && done == 1;
+                                    d->write_whole(s, sector.data(), 1);
                     if (!ok) {
                         set_error(DA_ERR_LOCK_FAILED);
                         clear_on_disk(d);
@@ -256,7 +256,7 @@ uint64_t execute_copy_table_sector(uint64_t source_id) {
         std::vector<uint8_t> sector(source->sectorSize());
         uint64_t done = 0;
         if (source->io(DISK_READ, 0, sector.data(), 1, done) && done == 1) {
-            if (!d->io(DISK_WRITE, 0, sector.data(), 1, done) || done != 1) {
+            if (!d->write_whole(0, sector.data(), 1)) {
                 set_error(DA_ERR_LOCK_FAILED);
                 return 0;
             }

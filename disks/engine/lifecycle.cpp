@@ -15,6 +15,7 @@
 #include "disks/engine/user_operation.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
+#include "disks/write_hold.h"
 #include "files/formatting.h"
 #include "fsengine/generic/coded_message.h"
 #include "fsengine/generic/factory.h"
@@ -189,6 +190,11 @@ void da_commit() {
     e.run_steps.clear();
     set_write_step(0);
     e.cancel.store(0);
+    // The run's words are its own: a message planning left (why a format queued meanwhile could not
+    // be laid out, say) is no word of what the run did.
+    e.last_message = nullptr;
+    // A refusal of writes answered in the last run's stop question is no part of this one.
+    allow_disk_writes();
     // A partition the program mounted is read and written by the kernel behind the engine's back:
     // a run that wrote its disk meanwhile would damage both, so a drive that stays mounted stops
     // the run before anything is written.

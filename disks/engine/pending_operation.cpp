@@ -256,6 +256,8 @@ void carry_out() {
         // Nothing was planned (no room, or no processor for the kind asked): nothing is carried out,
         // and in a real run that stops the commit rather than passing for done.
         op.before.reset();
+        // Where the layout was refused, its words say why the run stops.
+        if (op.refusal) e.last_message = op.refusal;
         set_error(e.real_mode ? DA_ERR_LOCK_FAILED : DA_ERR_FS_PLAN);
         return;
     }

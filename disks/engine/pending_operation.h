@@ -60,6 +60,9 @@ struct pending_operation {
     bool bounds_valid = false;
     uint64_t new_start = 0, new_size = 0;
     bool result_valid = false, result_applied = false;
+    // Why the file system could not be laid out where the result would lie (null: it could, or
+    // nothing was tried): a run that meets the operation so tells why it stops.
+    resizer::coded_message refusal = nullptr;
     // Working values: the file system's first sector and size, and the sectors between the
     // partition's first sector (a logical partition's table sector) and its file system.
     uint64_t fs_start = 0, fs_size = 0, gap = 0;

@@ -66,6 +66,17 @@ resizer::coded_message lay_out(pending_operation& op, uint64_t start, uint64_t s
     return resizer::PlanFileSystemChange(out, src, p);
 }
 
+// A layout the file-system engine refused: the error is set, and its words are kept with the
+// operation and as the engine's last message, so that whoever planned it (and a run that meets it)
+// can say why. False when the layout was made.
+bool refused_layout(pending_operation& op, resizer::coded_message refusal, uint32_t error) {
+    if (!refusal) return false;
+    op.refusal = refusal;
+    engine().last_message = refusal;
+    set_error(error);
+    return true;
+}
+
 // The free regions the new partition may go into, and the one chosen.
 holder* choose_region(pending_operation& op, const cylinder_rounding& chs) {
     stddisk* d = op.target;
@@ -174,6 +185,7 @@ void pending_recompute() {
     pending_operation& op = pending();
     op.region_valid = op.bounds_valid = op.result_valid = op.result_applied = false;
     op.region_start = op.region_size = op.smallest = op.largest = op.new_start = op.new_size = 0;
+    op.refusal = nullptr;
     op.choice_fixed = true;
     if (e.last_error) return;
     if (!op.record) {
@@ -267,16 +279,10 @@ void pending_recompute() {
         return;
     }
     resizer::partition_info laid;
-    if (lay_out(op, s, region_end - s, true, laid)) {
-        set_error(DA_ERR_FS_LAYOUT);
-        return;
-    }
+    if (refused_layout(op, lay_out(op, s, region_end - s, true, laid), DA_ERR_FS_LAYOUT)) return;
     uint64_t smallest = chs.up(s, laid.fs_size);
     const uint64_t smallest_unrounded = laid.fs_size + (op.primary ? 0 : gap);
-    if (lay_out(op, s, region_end - s, false, laid)) {
-        set_error(DA_ERR_FS_LAYOUT);
-        return;
-    }
+    if (refused_layout(op, lay_out(op, s, region_end - s, false, laid), DA_ERR_FS_LAYOUT)) return;
     const uint64_t largest_raw = laid.fs_size;
     uint64_t largest = chs.up(s, largest_raw);
     uint64_t upper = largest_raw;
@@ -358,10 +364,7 @@ void pending_recompute() {
     op.fs_start = start + gap;
     op.fs_size = size - gap;
     resizer::partition_info planned;
-    if (lay_out(op, op.fs_start, op.fs_size, false, planned)) {
-        set_error(DA_ERR_FS_PLAN);
-        return;
-    }
+    if (refused_layout(op, lay_out(op, op.fs_start, op.fs_size, false, planned), DA_ERR_FS_PLAN)) return;
     if (op.record->analysed && !op.format && e.params.kind == 0 && op.record->analysed->info.kind != 0) {
         planned = op.record->analysed->info;
     }

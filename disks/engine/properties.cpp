@@ -13,6 +13,7 @@
 #include "disks/engine/user_operation.h"
 #include "disks/entry_ops.h"
 #include "disks/layout.h"
+#include "disks/write_hold.h"
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
@@ -51,7 +52,10 @@ bool write_tables_of(stddisk* disk) {
         // The walk answers false only when a table could not be written: the run says so, and
         // which table of which disk, so that the user knows what the disk now holds.
         set_error(DA_ERR_LOCK_FAILED);
-        if (!da_note_write_refusal(disk)) da_note_table_write_failure(disk, failed ? failed->first_sector : 0);
+        // Turned down because the user stopped the run before anything was written: that is the
+        // stop, which the run's words tell, not a table the disk would not take.
+        if (!disk_writes_refused() && !da_note_write_refusal(disk))
+            da_note_table_write_failure(disk, failed ? failed->first_sector : 0);
     }
     rebuildDisplayList();
     return ok;

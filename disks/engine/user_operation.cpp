@@ -13,7 +13,7 @@ namespace {
 // The catalogue's words for a run that could not write a disk.
 constexpr int TEXT_DISK_NOT_WRITTEN = 1860;
 constexpr int TEXT_TABLE_NOT_WRITTEN = 1861;
-constexpr int TEXT_NOT_SYNCED = 1890;
+constexpr int TEXT_NOT_SYNCED = 1972;
 
 // Numbers the words name (a disk's, a sector's) as plain digits, as the disk lists show them.
 icu::Formattable digits(uint64_t n) {

@@ -127,7 +127,14 @@ uint64_t execute_wipe_disk(uint64_t passes, bool quiet) {
             return 0;
         }
         if (table_holder* root = d->rootTable()) root->setDirty(true);
-        if (!write_tables_of(d)) {
+        // The wipe of the whole disk that follows writes the table's sector again and tells it if
+        // it cannot: a skipped table sector costs only itself here.
+        bool tables_written = false;
+        {
+            skips_told_later wipe_tells_them;
+            tables_written = write_tables_of(d);
+        }
+        if (!tables_written) {
             set_error(DA_ERR_WRITE_FAILED);
             return 0;
         }

@@ -177,8 +177,8 @@ coded_message FAT32Processor::ClusterShortage(const fs_parameters& params, bool 
         return std::to_string(least) + " sectors (" + std::to_string((least * 512 + (1u << 20) - 1) >> 20) + " MiB)";
     };
     std::string words = std::string(MessageText(refused)) +
-                        ": FAT32 needs at least 65525 clusters (a new volume gets 65536 or more), and this area "
-                        "holds only " +
+                        ": FAT32 needs at least 65525 clusters, and a volume laid out here at least " +
+                        std::to_string(MIN_NEW_CLUSTERS) + "; this area holds only " +
                         std::to_string(held) + " clusters of " + std::to_string(tried * 512) + " bytes";
     if (smaller)
         words += "; clusters of " + std::to_string(smaller * 512) + " bytes or smaller would do, or an area of at least " +

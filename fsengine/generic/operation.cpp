@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "disks/disk.h"
@@ -106,6 +107,21 @@ uint32_t CurrentHiddenBase(const partition_info& src, uint32_t fallback) {
     if (!IsBootSector(sector.data())) return fallback;
     const uint32_t hidden = get_le32(sector.data() + 28);
     return hidden <= src.start ? uint32_t(src.start - hidden) : fallback;
+}
+
+// Lays D out, new or from the source. A layout from a source is a resize, move or copy of what is
+// there: a kind that refuses it as a format is told as refusing the resize, with the reason it gave.
+void LayOut(FSProcessor& D, const fs_parameters& p, FSProcessor* source) {
+    try {
+        D.Layout(p, source);
+    } catch (const Error& e) {
+        if (!source || e.Code() != FS_CODE_FORMAT_IMPOSSIBLE) throw;
+        const std::string said = MessageText(e.Message());
+        const std::string format = MessageText(FS_MSG_FORMAT_IMPOSSIBLE);
+        if (said.rfind(format, 0) != 0 || said.size() == format.size()) throw Error(FS_MSG_RESIZE_IMPOSSIBLE);
+        throw Error(InternMessage(FS_CODE_RESIZE_IMPOSSIBLE,
+                                  MessageText(FS_MSG_RESIZE_IMPOSSIBLE) + said.substr(format.size())));
+    }
 }
 
 } // namespace
@@ -212,7 +228,7 @@ void PerformOperation(uint32_t ops, const fs_parameters* params, const partition
         } else {
             D->Setup(nullptr, dst->sector_size, 0, dst->size, nullptr, nullptr, nullptr);
         }
-        D->Layout(p, S.get());
+        LayOut(*D, p, S.get());
         if (ops & FSOP_FORMAT) {
             D->Create();
             D->SyncWrites();

@@ -4,7 +4,9 @@
 // copy can finish is settled before the first write. A resize where the volume lies ends in
 // ntfs_in_place.cpp.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fsengine/ntfs/file_record.h"
@@ -17,6 +19,17 @@ namespace {
 // Clusters per batch of a transfer, within the copy buffer budget (4 bytes of list per cluster).
 uint64_t BatchClusters(uint32_t sectors_per_cluster, uint64_t minimum) {
     return std::max<uint64_t>(minimum, COPY_BUFFER_LIMIT / (uint64_t(sectors_per_cluster) * 512 + 4));
+}
+
+// A new volume that the area cannot hold: why, with the least size that would do with clusters of
+// c sectors ("3.3 MiB" for the sizes the engine chooses on small areas), never a bare refusal.
+coded_message no_room_for_new_volume(uint64_t least_sectors) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f", double(least_sectors) * 512 / (1024 * 1024));
+    const std::string words = std::string("Format impossible: an NTFS volume needs at least ") + size +
+                              " MiB to hold its system files and room for files";
+    return words == MessageText(NTFS_MSG_NO_ROOM_FOR_FILES) ? NTFS_MSG_NO_ROOM_FOR_FILES
+                                                            : InternMessage(FS_CODE_FORMAT_IMPOSSIBLE, words);
 }
 
 } // namespace
@@ -60,18 +73,20 @@ void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_proc
     } else {
         NewVolumeDefaults(params);
     }
-    const coded_message no_room = source_processor ? FS_MSG_RESIZE_IMPOSSIBLE : FS_MSG_FORMAT_IMPOSSIBLE;
-
     const uint64_t c = block_size;
-    if (size <= c) throw Error(FS_MSG_FORMAT_IMPOSSIBLE);
     log_clusters = NewLogClusters(uint32_t(c));
-    uint64_t n = (uint64_t(size) - 1) / c;
-    const uint64_t b = (n - 1) / c / 4096 + 1;
     const uint64_t needed = uint64_t(used_clusters) + log_clusters;
-    if (n < b || n - b < needed) throw Error(no_room);
     // A new volume must take files: the room of a 1 MiB file and what its file record, index and
     // the MFT's growth need on top.
     const uint64_t room = source_processor ? 0 : (NEW_VOLUME_ROOM_BYTES + c * 512 - 1) / (c * 512);
+    uint64_t least_grow = 0;
+    const coded_message no_room = source_processor
+                                      ? FS_MSG_RESIZE_IMPOSSIBLE
+                                      : no_room_for_new_volume(c * SmallestClusters(needed, room, c, least_grow) + 1);
+    if (size <= c) throw Error(no_room);
+    uint64_t n = (uint64_t(size) - 1) / c;
+    const uint64_t b = (n - 1) / c / 4096 + 1;
+    if (n < b || n - b < needed) throw Error(no_room);
     uint64_t free = 0;
     if (params.minimum_size) {
         uint64_t grow = 0;
@@ -84,7 +99,7 @@ void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_proc
         const uint64_t grow = std::min(free, (n - 1) / 200 + 1);
         log_clusters += uint32_t(grow);
         free -= grow;
-        if (free < room) throw Error(NTFS_MSG_NO_ROOM_FOR_FILES);
+        if (free < room) throw Error(no_room);
     }
     block_count = uint32_t(n);
     free_blocks = uint32_t(free);

@@ -39,7 +39,7 @@
 //
 //   da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM
 //                  [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]
-//                  [--hold-at-progress K] [--hold-at-step K]
+//                  [--hold-at-progress K] [--hold-at-step K] [--hold-before-run]
 //                     wipes disk N whole (its table cleared first), several disks whole in one run
 //                     (--disk 1,2, each named once; no --at then), or with --at the partition or
 //                     free region of disk N that holds the sector, queueing exactly the commands the
@@ -59,12 +59,16 @@
 //                     area's name sizes, without the unused ones beside it) and the steps that were
 //                     to follow the wipes ("after":[{"step":"delete"|"format"|"skip"|
 //                     "erase_signature","first":S,"begun":true|false,"done":true|false}]).
-//                     SIGINT and SIGTERM cancel the run; each one taken prints {"cancel":SIGNAL} once
-//                     the engine has been told. With --hold-at-progress the worker stops after
-//                     printing its Kth progress line until a byte or the end arrives on stdin, so a
-//                     test can cancel at a known place without guessing how fast the wipe goes.
-//                     --hold-at-step holds it the same way after its Kth {"step":...} line (a step
-//                     begins: the stop then meets the step before it writes, or the one after it).
+//                     SIGINT and SIGTERM cancel the run, also one that comes before the worker
+//                     begins (while the disks are read and the wipes queued): each one taken prints
+//                     {"cancel":SIGNAL} once the engine has been told, and the run ends with its
+//                     result line and exit 3 as any stopped run. With --hold-at-progress the worker
+//                     stops after printing its Kth progress line until a byte or the end arrives on
+//                     stdin, so a test can cancel at a known place without guessing how fast the
+//                     wipe goes; --hold-at-step holds it the same way after its Kth {"step":...} line (a
+//                     step begins: the stop then meets the step before it writes, or the one after
+//                     it); with --hold-before-run the driver prints {"held":"before the run"}
+//                     after the schedule and waits likewise before the worker begins.
 //                     NUM counts the file's algorithms from 1. Exit: 0 clean success, 2 failure,
 //                     3 cancelled, 4 done with skipped, unverified or differing sectors, 64 a bad
 //                     command line (an option missing or unreadable, no such algorithm file,
@@ -345,16 +349,20 @@ int answer_io_error(uint32_t disk, int op, uint64_t sector) {
     return answer;
 }
 
-uint64_t hold_at_progress = 0; // 0: never
-uint64_t hold_at_step = 0;     // 0: never
-uint64_t step_lines = 0;       // the worker's alone
-
-// Holds the worker until a byte or the end arrives on stdin.
-void hold_worker() {
+// Waits for a byte or the end on stdin: a test lets a held driver go on when it chooses.
+void wait_for_stdin() {
     char byte;
     while (read(0, &byte, 1) < 0 && errno == EINTR) {
     }
 }
+
+// A stop signal was taken. The run's start clears the engine's cancel flag, so a stop taken before
+// the worker's commit began would be lost: each step as it is announced tells the engine again.
+std::atomic<bool> stop_taken{false};
+
+uint64_t hold_at_progress = 0; // 0: never
+uint64_t hold_at_step = 0;     // 0: never
+uint64_t step_lines = 0;       // the worker's alone
 uint64_t progress_lines = 0;   // the worker's alone
 uint64_t overall_work = 0;     // how far the run came, in the schedule's units of work (worker's)
 
@@ -369,17 +377,18 @@ void print_progress(uint64_t position, uint64_t total) {
     if (total)
         overall_work = state.work_done + uint64_t(static_cast<unsigned __int128>(std::min(position, total)) *
                                                   step_work / total);
-    if (++progress_lines == hold_at_progress) hold_worker();
+    if (++progress_lines == hold_at_progress) wait_for_stdin();
 }
 
 uint64_t print_step(uint32_t code) {
+    if (stop_taken.load()) da_execute(DA_CANCEL, 1);
     std::printf("{\"step\":%u}\n", code);
     std::fflush(stdout);
     if (code != DA_COMMIT_FINISHED) {
         nextScheduleStep();
         overall_work = scheduleDisplayState().work_done;
     }
-    if (++step_lines == hold_at_step) hold_worker();
+    if (++step_lines == hold_at_step) wait_for_stdin();
     return 0;
 }
 
@@ -448,11 +457,18 @@ constexpr const char* usage_text =
     "       da-driver run FILE|-\n"
     "       da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM (from 1)\n"
     "                      [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]\n"
-    "                      [--hold-at-progress K] [--hold-at-step K]\n";
+    "                      [--hold-at-progress K] [--hold-at-step K] [--hold-before-run]\n";
 constexpr driver_usage usage{"da-driver", usage_text, BAD_USAGE};
 constexpr driver_usage wipe_usage_of{"da-driver wipe", usage_text, BAD_USAGE};
 
 int wipe_command(int argc, char** argv) {
+    // The stop signals wait from the start, and are taken as the run's cancel once it is under way:
+    // one that comes while the disks are read or the wipes queued must not end the driver unreported.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     const driver_command_line words(wipe_usage_of, argc, argv, 2,
                                     {{"--disk"},
                                      {"--at"},
@@ -461,7 +477,8 @@ int wipe_command(int argc, char** argv) {
                                      {"--after"},
                                      {"--on-error"},
                                      {"--hold-at-progress"},
-                                     {"--hold-at-step"}});
+                                     {"--hold-at-step"},
+                                     {"--hold-before-run", false}});
     // Numbers only: a quoted character is a run line's argument, not a disk or a sector.
     auto number = [&](const char* option, uint64_t& value) {
         const char* text = words.value(option);
@@ -577,10 +594,12 @@ int wipe_command(int argc, char** argv) {
 
     // SIGINT and SIGTERM are taken here, not by a handler: the worker runs with every signal
     // blocked, and this thread turns them into the engine's cancel.
-    sigset_t stop, all, previous;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
+    if (words.has("--hold-before-run")) {
+        std::printf("{\"held\":\"before the run\"}\n");
+        std::fflush(stdout);
+        wait_for_stdin();
+    }
+    sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
     std::atomic<bool> done{false};
@@ -598,6 +617,7 @@ int wipe_command(int argc, char** argv) {
         timespec wait{0, 50 * 1000 * 1000};
         const int taken = sigtimedwait(&stop, nullptr, &wait);
         if (taken > 0) {
+            stop_taken.store(true);
             da_execute(DA_CANCEL, 1);
             std::printf("{\"cancel\":%d}\n", taken);
             std::fflush(stdout);

@@ -60,7 +60,7 @@ TEST(final_sync, every_failed_sync_of_a_wipe_is_reported_and_the_last_one_names_
         {"a partition formatted again", "--at 2048 --after format"},
     };
     const icu::Formattable disk_one[] = {icu::UnicodeString("1")};
-    const std::string unsynced = catalogue_utf8(1890, disk_one, 1);
+    const std::string unsynced = catalogue_utf8(1972, disk_one, 1);
     const icu::Formattable flushes_one[] = {int64_t(1)};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +90,9 @@ TEST(final_sync, every_failed_sync_of_a_wipe_is_reported_and_the_last_one_names_
             EXPECT_NE(status, 0) << out;
             EXPECT_EQ(final_sync_field(out, "result"), "failure") << out;
             EXPECT_NE(final_sync_field(out, "words"), "") << out;
+            // A failed write-back is told once, so every later flush fails with it: the words never
+            // blame the last flush where an earlier sync failed.
+            EXPECT_EQ(out.find(catalogue_utf8(1890, disk_one, 1)), std::string::npos) << out;
             if (failing == syncs) {
                 // The run's last flush: the one that settles everything the passes left in the cache.
                 EXPECT_EQ(final_sync_field(out, "message"), unsynced) << out;

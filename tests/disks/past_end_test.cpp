@@ -38,7 +38,7 @@ TEST(partition_past_the_end, is_listed_as_its_entry_has_it_and_only_the_whole_di
         int status = -1;
         const std::string out = run_da_driver(root, std::string("wipe --disk 1 --at ") + at + wipe_command, &status);
         EXPECT_EQ(status, 2) << out;
-        EXPECT_NE(out.find("Nothing was wiped: the partition runs from sector 102400 to sector 502399, but the disk "
+        EXPECT_NE(out.find(" was not wiped: the partition runs from sector 102400 to sector 502399, but the disk "
                            "ends at sector 262143: its sectors on the disk are wiped only with the whole disk."),
                   std::string::npos)
             << out;

@@ -148,7 +148,7 @@ TEST(FatCreateRefused, Fat32WithTooFewClustersSaysWhichClusterOrAreaSizeWouldDo)
         uint64_t sectors;
         uint32_t cluster; // 0: the engine's choice
         uint32_t smaller; // the cluster size said to do (sectors), 0 for none
-    } cases[] = {{60000, 0, 0}, {60000, 4, 0}, {300000, 8, 4}, {600000, 64, 8}};
+    } cases[] = {{60000, 0, 0}, {60000, 4, 0}, {300000, 8, 4}, {600000, 64, 8}, {66590, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sectors) + " sectors, clusters of " + std::to_string(c.cluster));
         temp_dir dir;
@@ -159,6 +159,9 @@ TEST(FatCreateRefused, Fat32WithTooFewClustersSaysWhichClusterOrAreaSizeWouldDo)
         EXPECT_EQ(r.field("code"), "7") << r.json;
         const std::string message = r.field("message");
         EXPECT_EQ(message.rfind(std::string("Format impossible: ") + FAT32_TOO_FEW, 0), 0u) << message;
+        // The need said is the one that refused it: never less than the clusters the area holds.
+        const uint64_t held = said_number(message, "holds only ");
+        EXPECT_GT(said_number(message, "laid out here at least "), held) << message;
         const uint32_t tried = c.cluster ? c.cluster : 1;
         EXPECT_NE(message.find(" clusters of " + std::to_string(tried * 512) + " bytes"), std::string::npos) << message;
         EXPECT_EQ(run_command("cmp -s -n " + std::to_string(c.sectors * 512) + " " + shell_quote(image) + " /dev/zero"),
@@ -193,8 +196,9 @@ TEST(FatResizeRefused, Fat32ShrunkBelowItsLeastClusterCountSaysWhichAreaWouldDo)
     const driver_result r = run_driver(resize + "60000");
     EXPECT_EQ(r.status, 1) << r.json;
     const std::string message = r.field("message");
-    // "Format impossible" as the area cannot hold even an empty FAT32 volume; the reason either way.
-    EXPECT_NE(message.find(std::string(" impossible: ") + FAT32_TOO_FEW), std::string::npos) << message;
+    // A refused shrink is a refused resize, also where the area could not hold even an empty FAT32
+    // volume; with the reason either way.
+    EXPECT_EQ(message.rfind(std::string("Resize impossible: ") + FAT32_TOO_FEW, 0), 0u) << message;
     EXPECT_EQ(command_output("md5sum < " + shell_quote(image)), before) << "a refused shrink writes nothing";
     const uint64_t least = said_number(message, "an area of at least ");
     ASSERT_GT(least, 60000u) << message;

@@ -175,8 +175,8 @@ TEST(FatRelocation, Fat16MovesCopiesAndConvertsToFat32) {
 TEST(FatRelocation, Fat32MovesShrinksAndConvertsToFat16) {
     SKIP_UNLESS_FAT_TOOLS();
     run_relocations({"-F 32 -s 1", 70000, 5, 3000, "6",
-                     "Format impossible: FAT32 needs at least 65525 clusters (a new volume gets 65536 or more), "
-                     "and this area holds only 503 clusters of 512 bytes; an area of at least 66594 sectors "
+                     "Resize impossible: FAT32 needs at least 65525 clusters, and a volume laid out here at "
+                     "least 65536; this area holds only 503 clusters of 512 bytes; an area of at least 66594 sectors "
                      "(33 MiB) would do, with clusters of 512 bytes"},
                     {
                         {"grow in place", false, 0, 0, 180000, "", 1, 32},

@@ -168,9 +168,13 @@ TEST(NtfsCreateRefused, AreasThatCannotHoldAVolumeAreLeftAlone) {
     };
     const char* no_room =
         "Format impossible: an NTFS volume needs at least 3.3 MiB to hold its system files and room for files";
-    for (const row& r : {row{4481, 0, "Format impossible"}, row{4482, 0, no_room}, row{6691, 0, no_room},
-                         row{6712, 8, no_room}, row{8, 0, "Format impossible"},
-                         row{4482, 128, "Format impossible"}, row{20000, 3, "Format impossible"}}) {
+    // An area of 2 MiB or less is too small as any other: said so, with the least size that would do
+    // with its clusters (128 sectors each).
+    const char* no_room_128 =
+        "Format impossible: an NTFS volume needs at least 3.7 MiB to hold its system files and room for files";
+    for (const row& r : {row{4481, 0, no_room}, row{4482, 0, no_room}, row{6691, 0, no_room},
+                         row{6712, 8, no_room}, row{8, 0, no_room}, row{1, 0, no_room},
+                         row{4482, 128, no_room_128}, row{20000, 3, "Format impossible"}}) {
         SCOPED_TRACE(std::to_string(r.sectors) + " sectors, cluster " + std::to_string(r.cluster));
         temp_dir dir;
         const std::string image = dir / "small.img";

@@ -157,10 +157,16 @@ TEST(NtfsLayout, AreasThatCannotHoldAVolumeAreRefused) {
         uint8_t cluster;
         const char* message;
     };
+    // Too small is said with the least size that would do with the clusters (none of 2 MiB or less
+    // holds the log alone); a cluster size no volume has is refused as such.
+    const char* too_small =
+        "Format impossible: an NTFS volume needs at least 3.3 MiB to hold its system files and room for files";
+    const char* too_small_128 =
+        "Format impossible: an NTFS volume needs at least 3.7 MiB to hold its system files and room for files";
     for (const row& r :
-         {row{1, 0, "Format impossible"}, row{8, 0, "Format impossible"}, row{4481, 0, "Format impossible"},
-          row{20000, 3, "Format impossible"}, row{20000, 255, "Format impossible"},
-          row{4482, 128, "Format impossible"}, row{0x100000000, 0, "Invalid partition size"}}) {
+         {row{1, 0, too_small}, row{8, 0, too_small}, row{4481, 0, too_small}, row{20000, 3, "Format impossible"},
+          row{20000, 255, "Format impossible"}, row{4482, 128, too_small_128},
+          row{0x100000000, 0, "Invalid partition size"}}) {
         SCOPED_TRACE(std::to_string(r.sectors) + " sectors, cluster " + std::to_string(r.cluster));
         EXPECT_EQ(plan(r.sectors, r.cluster).message, r.message);
     }

@@ -8,6 +8,7 @@
 
 #include "disks/disk_hooks.h"
 #include "disks/engine/da.h"
+#include "disks/write_hold.h"
 #include "disks/engine/area_words.h"
 #include "disks/partition_types.h"
 #include "fsengine/generic/coded_message.h"
@@ -480,14 +481,16 @@ TEST_F(ScheduledRuns, TheCountsOfARunOverBadSectorsAreTheDisksDistinctSectors) {
 TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
     const struct {
         const char* what;
-        FXuint answer; // the question's button; 0 leaves the question open until the run ends
+        // The question's button; 0 leaves the question open as the worker goes on: the run then
+        // waits before its next write, and no is given only once it does.
+        FXuint answer;
         int code;
         bool stopped;
     } cases[] = {
         {"yes", MBOX_YES, RUN_CODE_CANCELLED, true},
         {"no", MBOX_NO, 0, false},
         {"the question closed", MBOX_CANCEL, 0, false},
-        {"no answer before the run ends", 0, 0, false},
+        {"no, once the run waits with the question open", 0, 0, false},
     };
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
     for (const auto& c : cases) {
@@ -527,6 +530,9 @@ TEST_F(ScheduledRuns, TheCancelButtonAsksAndOnlyYesStopsTheWipe) {
                     timeLeftAnswered = utf8(dialog->getTimeLabel()->getText());
                     released = true;
                 }
+            } else if (released && !c.answer && dialog && dialog->getQuestion() && disk_writes_waiting() > 0) {
+                FXQMessageBox* question = dialog->getQuestion();
+                question->handle(question, FXSEL(SEL_COMMAND, 61 + MBOX_NO), nullptr);
             }
             timer = app->addTimeout(1, &user);
         };
@@ -693,6 +699,124 @@ TEST_F(ScheduledRuns, TheStopQuestionSaysWhetherAnythingWasWrittenYet) {
         end_held_code = DA_COMMIT_FINISHED;
         EXPECT_EQ(code, 0) << "no keeps the run going";
         EXPECT_EQ(asked, catalogue(c.question));
+        da_execute(DA_CANCEL, 0);
+    }
+}
+
+// Answers the open stop question once the run waits at its next write (the run is held while the
+// question is open), noting what the disk then holds; looks again every tick until then.
+class HeldAnswer {
+public:
+    HeldAnswer(FXApp* app, std::function<void(FXQDaPendingDialog*)> answer) : app_(app), answer_(std::move(answer)) {
+        call_.function = [this] { look(); };
+        timer_ = app_->addTimeout(1, &call_);
+    }
+    ~HeldAnswer() { app_->removeTimeout(timer_); }
+    bool answered() const { return answered_; }
+
+private:
+    void look() {
+        timer_ = nullptr;
+        auto* dialog = dynamic_cast<FXQDaPendingDialog*>(static_cast<FXQDaApp*>(app_)->getPendingDialog());
+        if (!answered_ && dialog && dialog->getQuestion() && disk_writes_waiting() > 0) {
+            answered_ = true;
+            answer_(dialog);
+            return;
+        }
+        timer_ = app_->addTimeout(1, &call_);
+    }
+    FXApp* app_;
+    std::function<void(FXQDaPendingDialog*)> answer_;
+    bool answered_ = false;
+    FXCall call_;
+    FXTimer timer_ = nullptr;
+};
+
+// The run waits before its next write while the stop question is open, so that the question's words
+// stay true as long as they are shown: asked before the wipe wrote anything, the disk holds nothing
+// new while it is open, and yes leaves it as it was (as the question said); no lets the run go on to
+// its end. Asked in the first pass, the run is held as well, and no lets it end.
+TEST_F(ScheduledRuns, TheRunWaitsBeforeItsNextWriteWhileTheStopQuestionIsOpen) {
+    if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    const struct {
+        const char* when;
+        bool at_start; // held as the first step is announced; else at the wipe's 25th written block
+        FXuint answer;
+        int question;
+        int code;
+        bool whole = false; // the whole disk, its table cleared first; else the partition
+    } cases[] = {{"nothing written, yes", true, MBOX_YES, 1892, RUN_CODE_CANCELLED},
+                 {"nothing written, no", true, MBOX_NO, 1892, 0},
+                 {"in the first pass, no", false, MBOX_NO, 155, 0},
+                 {"the whole disk, nothing written, yes", true, MBOX_YES, 1892, RUN_CODE_CANCELLED, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        engine_on_memory_disk e(run_layout, RUN_SECTORS);
+        ASSERT_TRUE(e.ok());
+        uint64_t end = 0;
+        if (c.whole) {
+            da_execute(DA_CANCEL, 0);
+            queueWipeOperations({e.whole_disk(1)}, e.algorithm(3), after_wipe::nothing);
+            end = RUN_SECTORS;
+        } else {
+            end = queue_partition_wipe(e).second;
+        }
+        test_latch reached, released;
+        std::atomic<int> blocks{0};
+        if (c.at_start) {
+            end_reached = &reached;
+            end_released = &released;
+            end_held_code = c.whole ? DA_WIPE_DISK : DA_USER_OPERATION;
+            end_forward = da_set_operation_end_hook(hold_at_commit_end);
+        } else {
+            e.disk->after_io = [&](int op, uint64_t at, uint64_t) {
+                if (op != DISK_WRITE || at < 2048 || ++blocks != 25) return;
+                reached.open();
+                released.wait();
+            };
+        }
+        std::string asked = "<not asked>";
+        std::vector<uint64_t> held_with;
+        bool held_seen = false;
+        StopHand hand(app.get(), reached, released,
+                      {[&](FXQDaPendingDialog* dialog) {
+                           dialog->handle(dialog->getCancelButton(), FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL),
+                                          nullptr);
+                           FXQMessageBox* question = dialog->getQuestion();
+                           const FXQTextView* view = question ? BoxAnswerer::findView(question) : nullptr;
+                           asked = view ? utf8(view->getText()) : "<no text>";
+                       }});
+        HeldAnswer answer(app.get(), [&](FXQDaPendingDialog* dialog) {
+            held_seen = true;
+            held_with = e.changed();
+            FXQMessageBox* question = dialog->getQuestion();
+            question->handle(question, FXSEL(SEL_COMMAND, 61 + c.answer), nullptr);
+        });
+        int code = -1;
+        {
+            hang_watchdog watchdog(std::chrono::seconds(60), "the run held by its stop question");
+            code = da()->runScheduledOperations(false);
+        }
+        if (c.at_start) da_set_operation_end_hook(end_forward);
+        e.disk->after_io = nullptr;
+        released.open();
+        end_reached = end_released = nullptr;
+        end_held_code = DA_COMMIT_FINISHED;
+        EXPECT_EQ(asked, catalogue(c.question));
+        EXPECT_TRUE(held_seen) << "the run was not held while the question was open";
+        EXPECT_EQ(code, c.code) << da()->lastRunSummary().message;
+        if (c.at_start) {
+            EXPECT_TRUE(held_with.empty()) << held_with.size() << " sectors written while it was open";
+        }
+        const std::vector<uint64_t> changed = e.changed();
+        if (c.answer == MBOX_YES) {
+            EXPECT_TRUE(changed.empty()) << changed.size() << " sectors written after yes";
+            EXPECT_EQ(da()->lastRunSummary().result, run_result::cancelled);
+        } else {
+            ASSERT_FALSE(changed.empty());
+            EXPECT_EQ(changed.back(), end - 1) << "the run went on to its end";
+        }
+        EXPECT_EQ(disk_writes_waiting(), 0u);
         da_execute(DA_CANCEL, 0);
     }
 }

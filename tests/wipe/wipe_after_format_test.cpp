@@ -221,9 +221,57 @@ TEST(wipe_after_format, a_partition_whose_file_system_is_not_known_gets_no_forma
     }
 }
 
+// A FAT32 volume as mkfs.fat makes it on 32 MiB holds fewer clusters than a new FAT32 volume needs:
+// it cannot be formatted again there. The schedule says so in the format's place, with the engine's
+// reason, before anything is written; the wipe runs, the run ends as planned, and the partition's
+// entry stays as it was. Beside it, one of 40 MiB is formatted again as FAT32.
+TEST(wipe_after_format, a_fat32_volume_too_small_to_make_again_is_said_in_the_schedule_and_not_dropped) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    SKIP_UNLESS_TOOL("blkid");
+    const struct {
+        const char* name;
+        uint64_t sectors; // the partition's, at sector 2048
+        bool formatted;
+    } cases[] = {{"32 MiB", 65536, false}, {"40 MiB", 81920, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img";
+        const std::string layout = "label: dos\nstart=2048,size=" + std::to_string(c.sectors) + ",type=c\n";
+        ASSERT_TRUE(make_sfdisk_image(image, (c.sectors + 4096) * 512, layout));
+        ASSERT_EQ(run_command("mkfs.fat -F 32 --offset 2048 " + shell_quote(image) + " " +
+                              std::to_string(c.sectors / 2) + " >/dev/null 2>&1"),
+                  0);
+        const std::vector<sfdisk_partition> table_before = sfdisk_partitions(image);
+        int status = -1;
+        const std::string out = wipe_and_format(dir.path(), image, 4000, false, status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("\"result\":\"success\""), std::string::npos) << out;
+        EXPECT_NE(out.find("\"words\":\"\""), std::string::npos) << out;
+        const std::vector<std::string> steps = schedule_lines(out);
+        ASSERT_EQ(steps.size(), 2u) << out;
+        if (c.formatted) {
+            EXPECT_NE(steps[1].find(catalogue(1023)), std::string::npos) << steps[1];
+            EXPECT_EQ(blkid_value(image, 2048, "TYPE"), "vfat");
+            continue;
+        }
+        const icu::Formattable args[] = {icu::UnicodeString(u"2048"), icu::UnicodeString(u"1"),
+                                         icu::UnicodeString(u"")};
+        const std::string said = catalogue(WIPE_CANNOT_FORMAT_TEXT, args, 3);
+        ASSERT_FALSE(said.empty());
+        EXPECT_NE(steps[1].find(said), std::string::npos) << steps[1];
+        EXPECT_NE(steps[1].find("Format impossible: FAT32 needs"), std::string::npos) << "why: " << steps[1];
+        EXPECT_EQ(sfdisk_partitions(image), table_before);
+        // Wiped and left so: no file system is found where the old one was.
+        EXPECT_EQ(blkid_value(image, 2048, "TYPE"), "");
+        EXPECT_NE(out.find("\"after\":[{\"step\":\"skip\""), std::string::npos) << out;
+    }
+}
+
 // The journal's last operation is still pending when the commit reaches the journal's end: it is
 // carried out then, and when it cannot be (a kind whose volume does not fit the partition) the commit
-// fails with the error set and writes nothing, rather than passing for done.
+// fails with the error set and the engine's reason, and writes nothing, rather than passing for done.
 TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_or_fails_the_commit) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkswap");
@@ -236,7 +284,7 @@ TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_
     };
     const row rows[] = {
         {"swap", 7, "{\"commit\":true,\"error\":0}", "swap"},
-        {"FAT32, which does not fit the partition", 6, "{\"commit\":true,\"error\":8}", "swap"},
+        {"FAT32, which does not fit the partition", 6, "{\"commit\":true,\"error\":8}\n{\"commit_message\":7,", "swap"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

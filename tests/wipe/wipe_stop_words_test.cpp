@@ -286,6 +286,177 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
 // of our own that fails it; the user answers abort. The run fails, and its words say how far the
 // first pass got: up to the bad sector from the area's start, and the blocks that were already on
 // their way past it, exactly as the bytes show; the partition was not deleted.
+// A delete after the wipe is done only when its table reached the disk: a table sector that fails
+// to be written, answered ignore or ignore all, leaves the partition in the table (sfdisk lists it),
+// and the run fails with the table named and the partition said not deleted, never a plain success.
+// The MBR of a primary partition and the extended table of a logical one.
+TEST(wipe_stop_words, a_delete_whose_table_was_not_written_fails_and_says_the_partition_is_kept) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    SKIP_UNLESS_FAILING_FILES();
+    if (!loop_device::unavailable().empty()) GTEST_SKIP() << loop_device::unavailable();
+    const struct {
+        const char* name;
+        const char* layout;
+        uint64_t at, table;
+        const char* answer;
+    } cases[] = {
+        {"primary, ignore all", stop_layout, 3000, 0, "ignore-all"},
+        {"primary, ignore", stop_layout, 3000, 0, "ignore"},
+        {"logical, ignore all", "label: dos\nstart=2048,size=16384,type=6\nstart=18432,type=5\nstart=20480,type=82\n",
+         21000, 18432, "ignore-all"},
+    };
+    if (!texts_ready()) GTEST_SKIP() << "the catalogue was not built";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img";
+        ASSERT_TRUE(make_sfdisk_image(image, STOP_DISK_SECTORS * 512, c.layout));
+        const std::vector<sfdisk_partition> table_before = sfdisk_partitions(image);
+        write_file(dir / "alg.ini", stop_algorithm);
+        std::string out;
+        int status = -1;
+        {
+            failing_file served(image, dir / "mnt", {}, {c.table});
+            ASSERT_TRUE(served.mounted()) << served.reason();
+            {
+                loop_device loop(served.path());
+                ATTACH_OR_SKIP(loop);
+                ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(loop.path())));
+                out = run_da_driver(dir / "root",
+                                    "wipe --disk 1 --at " + std::to_string(c.at) +
+                                        " --algorithm 1 --after delete --on-error " + c.answer + " --algorithms " +
+                                        shell_quote(dir / "alg.ini"),
+                                    &status);
+            }
+            served.unmount();
+        }
+        // The partition is still listed where it was.
+        const uint64_t deleted = c.at >= 20480 ? 20480 : 2048;
+        bool listed = false;
+        for (const sfdisk_partition& p : sfdisk_partitions(image))
+            listed = listed || (p.start == deleted && p.type != 5);
+        EXPECT_TRUE(listed) << "sfdisk no longer lists the partition at " << deleted;
+        if (c.table == 0) {
+            EXPECT_EQ(sfdisk_partitions(image), table_before) << "the table did not change";
+        }
+        EXPECT_EQ(status, 2) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        EXPECT_EQ(json_text_value(result, "result"), "failure") << out;
+        const std::string words = json_text_value(result, "words");
+        EXPECT_NE(words.find(said(1861, {t(std::to_string(c.table)), t("1")})), std::string::npos) << words;
+        EXPECT_NE(words.find(" was not deleted."), std::string::npos) << words;
+        EXPECT_NE(result.find("\"step\":\"delete\",\"first\":" + std::to_string(deleted) +
+                              ",\"begun\":true,\"done\":false"),
+                  std::string::npos)
+            << result;
+    }
+}
+
+// Two disks wiped whole in one run, one of them read-only: its refusal names it (the area as the
+// schedule names it) with the reason, and the words tell each disk what it holds, as its bytes do:
+// the read-only one untouched, the other wiped whole before it, or not reached after it. Either disk
+// first.
+TEST(wipe_stop_words, a_refused_disk_of_several_is_named_and_each_disk_is_told) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    if (!loop_device::unavailable().empty()) GTEST_SKIP() << loop_device::unavailable();
+    if (!texts_ready()) GTEST_SKIP() << "the catalogue was not built";
+    for (const int read_only : {2, 1}) {
+        SCOPED_TRACE("disk " + std::to_string(read_only) + " read-only");
+        temp_dir dir;
+        const std::string images[] = {dir / "one.img", dir / "two.img"}, copy = dir / "copy.img";
+        for (const std::string& image : images)
+            ASSERT_TRUE(make_sfdisk_image(image, 8192 * 512, "label: dos\nstart=2048,type=83\n"));
+        const std::string& kept = images[read_only - 1];
+        ASSERT_EQ(run_command("cp " + shell_quote(kept) + " " + shell_quote(copy)), 0);
+        write_file(dir / "alg.ini", stop_algorithm);
+        std::string out;
+        int status = -1;
+        {
+            loop_device loop(kept, 512, false, true);
+            ATTACH_OR_SKIP(loop);
+            const std::string entries[] = {plain_entry(images[0]), plain_entry(images[1])};
+            std::string tree = read_only == 1 ? plain_entry(loop.path()) + " " + entries[1]
+                                              : entries[0] + " " + plain_entry(loop.path());
+            ASSERT_TRUE(make_sysroot(dir / "root", tree));
+            out = run_da_driver(dir / "root",
+                                "wipe --disk 1,2 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini"), &status);
+        }
+        EXPECT_EQ(status, 2) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        EXPECT_EQ(json_text_value(result, "result"), "failure") << out;
+        const std::string words = json_text_value(result, "words");
+        // Each disk's line: "NAME: what it holds."
+        std::string names[2];
+        std::istringstream lines(words);
+        for (std::string line; std::getline(lines, line);)
+            for (int d = 0; d < 2; ++d)
+                if (line.rfind("Disk " + std::to_string(d + 1) + " ", 0) == 0 && line.find("): ") != std::string::npos)
+                    names[d] = line.substr(0, line.find("): ") + 1);
+        ASSERT_FALSE(names[0].empty() || names[1].empty()) << words;
+        const std::string untouched = said(1776, {t(names[read_only - 1]), t(said(1777))});
+        EXPECT_NE(words.find(untouched), std::string::npos) << words;
+        const std::string refusal = said(1973, {t(names[read_only - 1]), t(said(1742))});
+        EXPECT_NE(words.find(refusal), std::string::npos) << words;
+        EXPECT_EQ(run_command("cmp -s " + shell_quote(kept) + " " + shell_quote(copy)), 0) << "the read-only disk changed";
+        // The other disk: wiped whole before the refusal, or never reached after it (a failed step
+        // ends the run), and said so either way.
+        const std::string other = read_file(images[2 - read_only]);
+        const bool wiped_whole = other == std::string(other.size(), char(stop_pass_bytes[2]));
+        EXPECT_EQ(wiped_whole, read_only == 2);
+        const std::string other_words =
+            names[2 - read_only] + ": " + (read_only == 2 ? said(1780, {n(3)}) : said(1777));
+        EXPECT_NE(words.find(other_words), std::string::npos) << words;
+    }
+}
+
+// A stop signal that comes before the worker begins (the disks read, the wipes queued) stops the run
+// as one that comes later would: the driver ends with its result line and exit 3, and nothing of
+// the disk is written. Whole and one partition, after each step that may follow.
+TEST(wipe_stop_words, a_stop_signal_before_the_worker_begins_ends_the_run_with_its_report) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    const struct {
+        const char* name;
+        std::vector<std::string> where;
+        int signal;
+    } cases[] = {{"a partition, SIGINT", {"--disk", "1", "--at", "3000", "--after", "delete"}, SIGINT},
+                 {"a partition, SIGTERM", {"--disk", "1", "--at", "3000", "--after", "format"}, SIGTERM},
+                 {"the whole disk, SIGINT", {"--disk", "1"}, SIGINT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
+        ASSERT_TRUE(make_stop_disk(image));
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        write_file(dir / "alg.ini", stop_algorithm);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        std::vector<std::string> arguments = {"wipe", "--algorithms", dir / "alg.ini", "--algorithm", "1",
+                                              "--hold-before-run"};
+        arguments.insert(arguments.begin() + 1, c.where.begin(), c.where.end());
+        driver_process driver(root, arguments);
+        ASSERT_TRUE(driver.started());
+        std::string out;
+        bool held = false;
+        while (!held) {
+            const std::optional<std::string> line = driver.line();
+            ASSERT_TRUE(line) << "the driver never held before its run:\n" << out;
+            out += *line + "\n";
+            held = line->rfind("{\"held\":", 0) == 0;
+        }
+        ASSERT_EQ(kill(driver.pid(), c.signal), 0);
+        driver.close_input();
+        while (const std::optional<std::string> line = driver.line())
+            out += *line + "\n";
+        EXPECT_EQ(driver.wait(), 3) << out;
+        EXPECT_NE(out.find("{\"cancel\":" + std::to_string(c.signal) + "}"), std::string::npos) << out;
+        const std::string result = line_of(out, "{\"result\"");
+        EXPECT_EQ(json_text_value(result, "result"), "cancelled") << out;
+        EXPECT_FALSE(json_text_value(result, "words").empty()) << out;
+        EXPECT_EQ(run_command("cmp -s " + shell_quote(image) + " " + shell_quote(copy)), 0) << "written: " << out;
+    }
+}
+
 TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) {
     SKIP_UNLESS_FAILING_FILES();
     SKIP_UNLESS_LOOP_DEVICES();
@@ -358,7 +529,9 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
         const std::string reason = json_text_value(result, "message");
         EXPECT_NE(reason.find(std::to_string(bad)), std::string::npos) << reason;
         const auto [a, b] = sizes(from_start, STOP_COUNT);
-        std::string reach = from_start || further ? said(1778, {t(a), t(b), n(further)}) : said(1777);
+        std::string reach = from_start ? said(1778, {t(a), t(b), n(further)})
+                            : further  ? said(1971, {n(further)})
+                                       : said(1777);
         if (from_start || further) {
             reach = said(1784, {t(reach), t(said(1782, {n(2), n(2), n(3)}))});
             reach = said(1784, {t(reach), t(said(1881, {n(1), n(1), n(1)}))});
@@ -456,7 +629,10 @@ std::string beside_reach_words(const std::vector<beside_pass>& writes, const std
     std::vector<std::string> parts;
     if (w.full == 0) {
         const auto [a, b] = sizes(w.from_start, own_count);
-        parts.push_back(w.partial ? said(1778, {t(a), t(b), n(w.gone - w.from_start)}) : said(1777));
+        // Stopped before its first own sector: only what was on its way further on was written.
+        parts.push_back(!w.partial       ? said(1777)
+                        : w.from_start == 0 ? said(1971, {n(w.gone)})
+                                            : said(1778, {t(a), t(b), n(w.gone - w.from_start)}));
     } else {
         parts.push_back(w.full == w.passes ? said(1780, {n(w.passes)}) : said(1779, {n(w.full)}));
         if (w.partial) {

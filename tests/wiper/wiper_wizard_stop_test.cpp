@@ -236,7 +236,8 @@ public:
     struct Stop {
         uint32_t code;
         std::vector<FXuint> keys; // pressed on the GUI thread while the worker waits here
-        bool typed = false;       // typed on TypedKeys instead: they wait there to be read
+        // Then typed on TypedKeys: they wait there to be read.
+        std::vector<FXuint> typed = {};
     };
     RunStops(FXApp* app, std::vector<Stop> stops)
         : app_(app), stops_(std::move(stops)), latches_(stops_.size()) {
@@ -285,14 +286,15 @@ private:
             for (FXuint key : stops_[at].keys) {
                 auto* dialog =
                     dynamic_cast<FXQDaPendingDialog*>(static_cast<FXQDaApp*>(app_)->getPendingDialog());
-                if (stops_[at].typed) {
-                    if (dialog && dialog->getQuestion() && dialog->getQuestion()->shown()) typedForQuestion = true;
-                    TypedKeys::type(key);
-                    continue;
-                }
                 if (dialog && dialog->getQuestion() && key == RUN_KEY_RETURN)
                     answer = answer_of_key(dialog->getQuestion(), true);
                 user.tap(key);
+            }
+            for (FXuint key : stops_[at].typed) {
+                auto* dialog =
+                    dynamic_cast<FXQDaPendingDialog*>(static_cast<FXQDaApp*>(app_)->getPendingDialog());
+                if (dialog && dialog->getQuestion() && dialog->getQuestion()->shown()) typedForQuestion = true;
+                TypedKeys::type(key);
             }
             latches_[at].released.open();
         }
@@ -322,9 +324,10 @@ bool allZeroFrom(const std::string& bytes, size_t sector) {
 
 // The issue's own walk over four disks (an MBR disk with partitions, a GUID-table disk, a LUKS
 // disk, an empty disk), all by keys: Return, Down, Space, Down, Space, Return, Return, Tab, Space
-// (Finish); Escape as the first wipe begins, and Left, Return (yes) only once every wipe has ended,
-// the worker held at each point until the keys are through. What the worker did decides: the run
-// is finished, the user is congratulated and no report of a stop comes; both disks are zero.
+// (Finish); Escape, Left, Return (yes) only once every wipe has ended (the run waits before its next
+// write while the question is open, so a question opened earlier holds it), the worker held at each
+// point until the keys are through. What the worker did decides: the run is finished, the user is
+// congratulated and no report of a stop comes; both disks are zero.
 TEST_F(WiperWizardRunWide, AStopConfirmedAfterTheWipesEndedLeavesAFinishedRunOverFourDisks) {
     if (!have_tool("cryptsetup")) GTEST_SKIP() << "cryptsetup lays out the LUKS disk";
     temp_dir dir;
@@ -379,8 +382,8 @@ TEST_F(WiperWizardRunWide, AStopConfirmedAfterTheWipesEndedLeavesAFinishedRunOve
     user.tap(RUN_KEY_TAB);
     settle();
 
-    RunStops stops(app.get(), {{DA_USER_OPERATION, {RUN_KEY_ESCAPE}},
-                               {DA_COMMIT_FINISHED, {RUN_KEY_LEFT, RUN_KEY_RETURN}}});
+    RunStops stops(app.get(), {{DA_USER_OPERATION, {}},
+                               {DA_COMMIT_FINISHED, {RUN_KEY_ESCAPE, RUN_KEY_LEFT, RUN_KEY_RETURN}}});
     RunEndAnswers ends(da());
     {
         hang_watchdog watchdog(std::chrono::seconds(120), "the four-disk run");
@@ -405,10 +408,11 @@ TEST_F(WiperWizardRunWide, AStopConfirmedAfterTheWipesEndedLeavesAFinishedRunOve
     forgetBootDriveTable();
 }
 
-// Escape opens the stop question as the wipe begins, and Left, Return are typed for it (as "Yes,
-// stop") just as the run ends: the question closes, its subject gone, and the keys, which the program
-// reads only once the run's dialog is gone, do nothing on the finish dialog. The run is finished
-// and congratulated; the disk viewer never opens.
+// Escape opens the stop question just as the run ends (the wipe is over: a question opened while
+// it still had to write would hold it), and Left, Return are typed for it (as "Yes, stop"): the
+// question closes, its subject gone, and the keys, which the program reads only once the run's
+// dialog is gone, do nothing on the finish dialog. The run is finished and congratulated; the disk
+// viewer never opens.
 TEST_F(WiperWizardRun, KeysTypedForTheStopQuestionAsTheRunEndsDoNothingOnTheFinishDialog) {
     GrInputHooks hooks;
     hooks.openKeyboard = TypedKeys::open;
@@ -417,8 +421,8 @@ TEST_F(WiperWizardRun, KeysTypedForTheStopQuestionAsTheRunEndsDoNothingOnTheFini
     if (HasFatalFailure()) return;
 
     TypedKeys::readable = [this] { return da()->getPendingDialog() == nullptr; };
-    RunStops stops(app.get(), {{DA_USER_OPERATION, {RUN_KEY_ESCAPE}},
-                               {DA_COMMIT_FINISHED, {RUN_KEY_LEFT, RUN_KEY_RETURN}, true}});
+    RunStops stops(app.get(), {{DA_USER_OPERATION, {}},
+                               {DA_COMMIT_FINISHED, {RUN_KEY_ESCAPE}, {RUN_KEY_LEFT, RUN_KEY_RETURN}}});
     // Answered once the keys are read, whatever they did.
     ModalAnswer<Congratulation> congratulated(app.get(), [this](Congratulation* c) {
         if (!TypedKeys::buffer.empty() || app->getDisplay()->eventsPending()) return false;
