@@ -598,11 +598,12 @@ TEST_F(WiperWizardGpt, TheAreaOfAGuidPartitionTableStandsForTheWholeDisk) {
 
 TEST_F(WiperWizardForeign, AVolumeThisProgramDoesNotHandleIsNamedWithItsLabelAndGoesOnlyWhole) {
     expectOneAreaClaimingDisk1("LUKS encrypted volume (not handled here): a tick wipes the whole disk", "SECRET");
-    // The summary names the volume it destroys, and no partition table, for there is none.
+    // The summary names the volume it destroys, and no partition table, for there is none. A LUKS
+    // header records no size for what it holds, so the size is only the most it can be.
     const std::vector<std::string> lines = summaryLines("luks-summary.png");
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "Step 1 of 2: Destroy the LUKS encrypted volume “SECRET” (16 MB), which fills disk 1 "
-                        "without a partition table");
+    EXPECT_EQ(lines[0], "Step 1 of 2: Destroy the LUKS encrypted volume “SECRET” (size unknown, at most 16 MB), "
+                        "which fills disk 1 without a partition table");
 }
 
 // The sectors the volume holds outside the partition are its own, not free space: the disk page
