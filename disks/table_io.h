@@ -21,6 +21,7 @@
 // (what is on the disk).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -71,6 +72,13 @@ bool rootHoldsTable(stddisk* disk);
 // Installed by the engine, which knows the file systems; answers the previous probe.
 using whole_disk_volume_probe = uint8_t (*)(stddisk*);
 whole_disk_volume_probe setWholeDiskVolumeProbe(whole_disk_volume_probe probe);
+
+// The MBR's four entries as the write walk would put them on the disk for the current tree, without
+// writing anything: when the MBR itself changed (root_changed), or a table of an extended chain did
+// (chain_changed) and its link must follow, the MBR is written, with the link fitted to the chain's
+// last partition and an active flag given by the writer's rule. Words about a step take from it the
+// entries the step changes besides its own.
+std::array<mbr_entry, 4> plannedRootEntries(stddisk* disk, bool root_changed, bool chain_changed);
 
 // After the engine wrote the disks: the saved trees become copies of the current ones.
 void commitTables();

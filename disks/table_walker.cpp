@@ -13,6 +13,44 @@
 
 namespace {
 
+// The last sector a link to table t must cover: the chain's last partition for the MBR's link, the
+// table's own last partition for a deeper one; t's own sector when there is none.
+uint64_t linkLastSector(table_holder* t) {
+    uint64_t last = t->first_sector;
+    if (t->parent_table && t->parent_table->isRoot()) {
+        forEachHolder(t, [&](holder* h) {
+            if (h->isPartition() && h->lastSector() > last) last = h->lastSector();
+        });
+    } else {
+        for (const table_entry& s : t->slots)
+            if (s.child && s.child->isPartition() && s.child->lastSector() > last)
+                last = s.child->lastSector();
+    }
+    return last;
+}
+
+// Active flag: keep the one the model has; otherwise the MBR gets one, an extended table none.
+void applyActiveRule(std::array<table_entry, 4>& slots, bool root) {
+    bool any_active = false;
+    for (const table_entry& e : slots)
+        if ((e.entry.boot() & 0x80) && e.entry.used() && !is_extended_type(e.entry.type())) any_active = true;
+    if (any_active) return;
+    int chosen = -1;
+    if (root) {
+        for (int i = 0; i < 4 && chosen < 0; ++i)
+            if (is_dos_visible_type(slots[i].entry.type())) chosen = i;
+        for (int i = 0; i < 4 && chosen < 0; ++i) {
+            uint8_t ty = slots[i].entry.type();
+            if (ty && !is_extended_type(ty)) chosen = i;
+        }
+        for (int i = 0; i < 4 && chosen < 0; ++i)
+            if (slots[i].entry.used()) chosen = i;
+        // An MBR without entries gets no active flag: an empty entry marked bootable means nothing.
+    }
+    for (int i = 0; i < 4; ++i)
+        slots[i].entry.setBoot(i == chosen ? 0x80 : 0);
+}
+
 class walker {
 public:
     walker(stddisk* disk, uint32_t mode, const walk_visitor& visitor)
@@ -278,16 +316,7 @@ void walker::updateParentEntry(table_holder* t, uint64_t parent_base, const subt
     if (t->flags & HOLDER_CHAIN_DAMAGED) return;
     mbr_entry& e = parent->slots[t->entry_index].entry;
     const uint64_t relative = t->first_sector - (parent->isRoot() ? 0 : parent_base);
-    uint64_t last = t->first_sector;
-    if (parent->isRoot()) {
-        forEachHolder(t, [&](holder* h) {
-            if (h->isPartition() && h->lastSector() > last) last = h->lastSector();
-        });
-    } else {
-        for (const table_entry& s : t->slots)
-            if (s.child && s.child->isPartition() && s.child->lastSector() > last)
-                last = s.child->lastSector();
-    }
+    const uint64_t last = linkLastSector(t);
     if (below.damaged) {
         // What lies behind the damaged table is unknown: keep the entry unless a partition the
         // model knows would fall outside it.
@@ -347,26 +376,7 @@ void walker::writeTable(table_holder* t) {
     s[510] = 0x55;
     s[511] = 0xAA;
 
-    // Active flag: keep the one the model has; otherwise the MBR gets one, an extended table none.
-    bool any_active = false;
-    for (const table_entry& e : t->slots)
-        if ((e.entry.boot() & 0x80) && e.entry.used() && !is_extended_type(e.entry.type())) any_active = true;
-    if (!any_active) {
-        int chosen = -1;
-        if (root) {
-            for (int i = 0; i < 4 && chosen < 0; ++i)
-                if (is_dos_visible_type(t->slots[i].entry.type())) chosen = i;
-            for (int i = 0; i < 4 && chosen < 0; ++i) {
-                uint8_t ty = t->slots[i].entry.type();
-                if (ty && !is_extended_type(ty)) chosen = i;
-            }
-            for (int i = 0; i < 4 && chosen < 0; ++i)
-                if (t->slots[i].entry.used()) chosen = i;
-            // An MBR without entries gets no active flag: an empty entry marked bootable means nothing.
-        }
-        for (int i = 0; i < 4; ++i)
-            t->slots[i].entry.setBoot(i == chosen ? 0x80 : 0);
-    }
+    applyActiveRule(t->slots, root);
 
     std::array<uint8_t, 4> real_types{};
     for (unsigned i = 0; i < 4; ++i) {
@@ -458,4 +468,30 @@ void complete_partition_entry(mbr_entry& e, const stddisk& disk, uint64_t base) 
     } else if (chs_zero(e.chsLast()) && e.count() != 0) {
         setEntryChs(e.chsLast(), first + e.count() - 1, disk);
     }
+}
+
+std::array<mbr_entry, 4> plannedRootEntries(stddisk* disk, bool root_changed, bool chain_changed) {
+    std::array<mbr_entry, 4> out{};
+    table_holder* root = disk ? disk->rootTable() : nullptr;
+    if (!root) return out;
+    std::array<table_entry, 4> slots = root->slots;
+    bool written = root_changed;
+    for (table_entry& e : slots) {
+        if (!chain_changed || !e.entry.used() || !is_extended_type(e.entry.type()) || !e.child ||
+            !e.child->isTable())
+            continue;
+        auto* t = static_cast<table_holder*>(e.child);
+        if (chainDamaged(t)) continue;
+        const uint64_t count = linkLastSector(t) - t->first_sector + 1;
+        if (!fits_entry_field(t->first_sector) || !fits_entry_field(count)) continue;
+        if (e.entry.start() != t->first_sector || e.entry.count() != count) {
+            e.entry.setStart(uint32_t(t->first_sector));
+            e.entry.setCount(uint32_t(count));
+            written = true;
+        }
+    }
+    if (written) applyActiveRule(slots, true);
+    for (unsigned i = 0; i < 4; ++i)
+        out[i] = slots[i].entry;
+    return out;
 }

@@ -156,6 +156,13 @@ struct schedule_step {
     uint64_t user_value_before = 0;
     uint64_t user_value_after = 0;
     std::unique_ptr<disk_contents> wiped; // a wipe of the whole disk: what it destroys
+    // The MBR entries the table write of the step changes besides the step's own entry (an active
+    // flag given, the extended entry fitted to its chain): what was there and what will be.
+    struct mbr_change {
+        uint8_t slot = 0;
+        mbr_entry was, will;
+    };
+    std::vector<mbr_change> mbr_changes;
 };
 
 // Adds a step at the end with its estimated duration.

@@ -41,6 +41,13 @@ constexpr int TEXT_VOLUME_AT_START_WITHOUT_TABLE = 1901;
 constexpr int TEXT_SIZE_UNKNOWN = 1902;
 // A volume at the start of a disk with a GUID table, sharing sectors with its partitions.
 constexpr int TEXT_VOLUME_UNDER_GUID_TABLE = 1903;
+// A step's words followed by the other MBR entries its table write changes, and those changes.
+constexpr int TEXT_MBR_CHANGES = 1930;
+constexpr int TEXT_MBR_ACTIVE = 1931;
+constexpr int TEXT_MBR_NOT_ACTIVE = 1932;
+constexpr int TEXT_MBR_TYPE = 1933;
+constexpr int TEXT_MBR_AREA = 1934;
+constexpr int TEXT_MBR_ENTRY_REMOVED = 1935;
 
 std::vector<schedule_text_step> steps;
 schedule_display_state display;
@@ -371,6 +378,36 @@ FXWString volume_size_text(const disk_contents& c, const account_item* volume) {
     return fill(TEXT_SIZE_UNKNOWN, most, 1);
 }
 
+// The other MBR entries a step's table write changes, each in words: the partition that becomes
+// active or stops being so, a new type, the extended partition's new size or its removal.
+FXWString mbr_changes_text(const std::vector<schedule_step::mbr_change>& changes, uint64_t sector_size) {
+    std::vector<FXWString> pieces;
+    for (const schedule_step::mbr_change& c : changes) {
+        const icu::Formattable number{int64_t(c.slot + 1)};
+        if (!c.will.used()) {
+            icu::Formattable args[] = {number, wide(partitionTypeWords(c.was.type()))};
+            pieces.push_back(fill(TEXT_MBR_ENTRY_REMOVED, args, 2));
+            continue;
+        }
+        const bool extended = is_extended_type(c.will.type());
+        if ((c.was.boot() & 0x80) != (c.will.boot() & 0x80)) {
+            icu::Formattable args[] = {number, wide(partitionTypeWords(c.will.type()))};
+            pieces.push_back(fill((c.will.boot() & 0x80) ? TEXT_MBR_ACTIVE : TEXT_MBR_NOT_ACTIVE, args, 2));
+        }
+        if (c.was.type() != c.will.type()) {
+            icu::Formattable args[] = {number, wide(typeWithCodeWords(c.will.type()))};
+            pieces.push_back(fill(TEXT_MBR_TYPE, args, 2));
+        }
+        if (c.was.start() != c.will.start() || c.was.count() != c.will.count()) {
+            icu::Formattable args[] = {wide(size_text(uint64_t(c.will.count()) * sector_size)),
+                                       as_number(c.will.count()), as_number(c.will.start()), flag(extended),
+                                       number};
+            pieces.push_back(fill(TEXT_MBR_AREA, args, 5));
+        }
+    }
+    return joined_pieces(pieces);
+}
+
 // The step that clears a disk wiped whole, named by what the disk holds: the partitions of its
 // table (an MBR, a GUID table or another table libblkid reads), or the volume that fills it without
 // a table. "Partition table" is said only of a disk that has one.
@@ -681,6 +718,10 @@ std::vector<FXWString> buildScheduleText(uint64_t step, bool backup) {
                 text = fill(501, args, 8);
             } else {
                 text = partition_step_text(n, marker, op_text, code, before, after);
+            }
+            if (current && !current->mbr_changes.empty()) {
+                icu::Formattable args[] = {wide(text), wide(mbr_changes_text(current->mbr_changes, before.sector_size))};
+                text = fill(TEXT_MBR_CHANGES, args, 2);
             }
         }
         steps.push_back({text, 0});

@@ -8,6 +8,8 @@
 
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -358,4 +360,106 @@ TEST(schedule_words, passes_checks_and_unused_sectors_are_counted_in_words) {
     };
     for (const counted& c : cases)
         EXPECT_EQ(schedule_words_utf8(c.text), c.said);
+}
+
+// A delete that rewrites the MBR may change other entries there: the writer marks a partition
+// active when none is, and fits the extended entry to its last logical partition. Every entry the
+// run changed besides the deleted one, as sfdisk reads the disk before and after, is named in the
+// schedule's words: the partition that becomes active, an entry's new type, the extended
+// partition's new size.
+namespace {
+
+struct mbr_words_entry {
+    uint64_t start = 0, size = 0;
+    std::string type;
+    bool bootable = false;
+    unsigned number = 0; // sfdisk's number: the entry's slot + 1 for primaries
+};
+
+std::vector<mbr_words_entry> mbr_words_entries(const std::string& image) {
+    const std::string json = command_output("sfdisk -J " + shell_quote(image));
+    std::vector<mbr_words_entry> out;
+    const std::regex entry(R"re(\{\s*"node":\s*"[^"]*?(\d+)",\s*"start":\s*(\d+),\s*"size":\s*(\d+),)re"
+                           R"re(\s*"type":\s*"([0-9a-f]+)"(,\s*"bootable":\s*true)?)re");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+        out.push_back({std::stoull((*it)[2]), std::stoull((*it)[3]), (*it)[4], (*it)[5].matched,
+                       unsigned(std::stoul((*it)[1]))});
+    return out;
+}
+
+} // namespace
+
+TEST(schedule_words, every_entry_a_delete_changes_in_the_mbr_is_named) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    ASSERT_TRUE(init_number_formats());
+    struct mbr_case {
+        const char* name;
+        const char* table;
+        uint64_t at;
+    };
+    const mbr_case cases[] = {
+        {"the first of two logical partitions, behind a swap partition",
+         "label: dos\nstart=2048,size=10240,type=82\nstart=12288,size=30720,type=5\n"
+         "start=14336,size=8192,type=83\nstart=24576,size=8192,type=83\n",
+         14336},
+        {"the last logical partition",
+         "label: dos\nstart=2048,size=10240,type=83,bootable\nstart=12288,size=30720,type=5\n"
+         "start=14336,size=8192,type=83\nstart=24576,size=8192,type=83\n",
+         24576},
+        {"the first of two primary partitions, none active",
+         "label: dos\nstart=2048,size=10240,type=83\nstart=12288,size=10240,type=83\n", 2048},
+        {"a primary partition beside the active one",
+         "label: dos\nstart=2048,size=10240,type=83,bootable\nstart=12288,size=10240,type=83\n", 12288},
+    };
+    for (const mbr_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root";
+        ASSERT_EQ(run_command("truncate -s 40M " + shell_quote(image) + " && printf '%s' " + shell_quote(c.table) +
+                              " | sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
+                  0);
+        const std::vector<mbr_words_entry> before = mbr_words_entries(image);
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        write_file(dir / "alg.ini", schedule_words_algorithms);
+        const std::string out =
+            run_da_driver(root, "wipe --disk 1 --algorithm 1 --after delete --at " + std::to_string(c.at) +
+                                    " --algorithms " + shell_quote(dir / "alg.ini") + " </dev/null 2>/dev/null");
+        std::string words;
+        {
+            std::istringstream in(out);
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("{\"schedule\":\"", 0) == 0 && line.find("Delete") != std::string::npos) words = line;
+        }
+        ASSERT_FALSE(words.empty()) << out;
+        const std::vector<mbr_words_entry> after = mbr_words_entries(image);
+        ASSERT_EQ(after.size() + 1, before.size()) << out;
+        bool changed = false;
+        for (const mbr_words_entry& now : after) {
+            const auto was = std::find_if(before.begin(), before.end(),
+                                          [&](const mbr_words_entry& b) { return b.start == now.start; });
+            ASSERT_NE(was, before.end()) << "an entry the run moved: " << now.start;
+            if (now.bootable && !was->bootable) {
+                changed = true;
+                EXPECT_TRUE(std::regex_search(
+                    words, std::regex("partition " + std::to_string(now.number) + R"( \([^)]*\) becomes the active)")))
+                    << words;
+            }
+            if (now.type != was->type) {
+                changed = true;
+                std::string code = now.type;
+                for (char& ch : code) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+                EXPECT_NE(words.find("(0x" + code + ")"), std::string::npos) << words;
+            }
+            if (now.size != was->size) {
+                changed = true;
+                EXPECT_NE(words.find("the extended partition becomes " + schedule_words_size(now.size)),
+                          std::string::npos)
+                    << words;
+            }
+        }
+        if (!changed) {
+            EXPECT_EQ(words.find("becomes"), std::string::npos) << words;
+        }
+    }
 }
