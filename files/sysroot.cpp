@@ -14,10 +14,11 @@ struct sysroot_state {
 };
 
 // Walked again only when the variable names another tree (tests lay out one machine after
-// another in one process).
+// another in one process). Never destroyed: the drives are released at exit by a finaliser made
+// before this state would be, which still asks where the mount points are.
 sysroot_state sysroot() {
-    static std::mutex lock;
-    static sysroot_state state;
+    static std::mutex& lock = *new std::mutex;
+    static sysroot_state& state = *new sysroot_state;
     const char* root = std::getenv("WIPER_SYSROOT");
     const std::string named = root ? root : "";
     std::lock_guard<std::mutex> hold(lock);
