@@ -189,16 +189,15 @@ void removable_drives(const std::vector<kernel_block_device>& devices) {
         if (!device.empty()) enter_removable(cursor, device, 5, KIND_REMOVABLE);
     }
     for (const std::string& dir : {sysroot_path("/dev/cdroms"), sysroot_path("/devfs/cdroms")}) {
-        DIR* stream = opendir(dir.c_str());
-        if (!stream) continue;
+        const trusted_object place(dir);
+        if (!place || !S_ISDIR(place.status().st_mode)) continue;
         if (cursor < 'C') cursor = 'C';
-        while (dirent* e = readdir(stream)) {
-            if (e->d_name[0] == '.') continue;
+        for (const std::string& name : tree_folder_names(dir)) {
+            if (name[0] == '.') continue;
             if (!free_letter(cursor)) break;
-            enter_removable(cursor, dir + "/" + e->d_name, FS_KIND_CDROM, KIND_CDROM);
+            enter_removable(cursor, dir + "/" + name, FS_KIND_CDROM, KIND_CDROM);
             ++cursor;
         }
-        closedir(stream);
         break;
     }
 }
