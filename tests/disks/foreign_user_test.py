@@ -214,6 +214,60 @@ def tree_file_cases(her, shared, safe):
             check(stderr.count(line + "\n") == 1, "wipe, %s: not said once: %r in %r" % (what, line, stderr[-600:]))
 
 
+def mounted_under(folder):
+    with open("/proc/self/mounts") as f:
+        return [line for line in f if (" " + folder) in line]
+
+
+def support_program_cases(her, shared, safe):
+    """The test support programs run as root too: tk-driver's settings file and failing-file's
+    mount point and image are taken by the rules root's programs keep."""
+    uid = " (uid %d)" % her.uid
+    settings = os.path.join(safe, "root.ini")
+    with open(settings, "w") as f:
+        f.write("[S]\nK=root\n")
+    her.run("printf '[S]\\nK=hers\\n' > her.ini && ln -s %s her-link.ini" % settings, shared)
+    tk = os.path.join(BIN, "tk-driver")
+    for path, why in [
+            (os.path.join(shared, "her.ini"), "belongs to another user%s, in a folder others may write" % uid),
+            (os.path.join(shared, "her-link.ini"), "is a symbolic link that belongs to another user%s" % uid)]:
+        code, out, said = run([tk, "settings", path])
+        check(code == 1 and out == "", "tk-driver settings %s: %s %r" % (path, code, out))
+        one_line(said, "tk-driver: %s %s" % (path, why), "tk-driver settings " + path)
+    code, out, said = run([tk, "settings", settings])
+    check(code == 0 and "root" in out, "tk-driver settings of root's own file: %s %r %r" % (code, out, said))
+
+    program = os.path.join(BIN, "failing-file")
+    if not os.path.exists(program) or not shutil.which("fusermount3"):
+        print("skipped: failing-file (not built here, or no fusermount3)")
+        return
+    image_path = os.path.join(safe, "failing.img")
+    image(image_path, 0x5A)
+    before = digest(image_path)
+    folder = os.path.join(safe, "root-folder")
+    os.mkdir(folder, 0o755)
+    her.run("ln -s %s her-mount && touch her.img" % folder, shared)
+    os.link(image_path, os.path.join(shared, "linked.img"))
+    cases = [
+        ([os.path.join(shared, "her-mount"), image_path, "-"],
+         "%s: %s is a symbolic link that belongs to another user%s"
+         % (os.path.join(shared, "her-mount"), os.path.join(shared, "her-mount"), uid)),
+        ([folder, os.path.join(shared, "her.img"), "-"],
+         "%s: it belongs to another user, in a folder others may write" % os.path.join(shared, "her.img")),
+        ([folder, os.path.join(shared, "linked.img"), "-"],
+         "%s: it has other names, in a folder others may write" % os.path.join(shared, "linked.img")),
+    ]
+    for arguments, line in cases:
+        what = "failing-file " + " ".join(arguments)
+        code, _, said = run([program] + arguments)
+        if code is None or mounted_under(folder):
+            subprocess.run(["fusermount3", "-u", folder], stderr=subprocess.DEVNULL)
+        check(code == 2, "%s: exit status %s, not 2" % (what, code))
+        one_line(said, "%s: %s" % (program, line), what)
+    check(not mounted_under(folder), "failing-file mounted over root's folder")
+    check(digest(image_path) == before, "failing-file wrote root's image")
+
+
 def race_case(her, shared, safe):
     """She re-points her link between her own file and root's while root wipes through a tree of
     root's whose disk is that link: every wipe is refused, and neither file changes."""
@@ -305,6 +359,7 @@ def main():
         sysroot_cases(her, work, shared, safe)
         script_cases(her, work, shared, safe)
         tree_file_cases(her, shared, safe)
+        support_program_cases(her, shared, safe)
         race_case(her, shared, safe)
     finally:
         shutil.rmtree(work, ignore_errors=True)
