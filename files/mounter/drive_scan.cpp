@@ -57,8 +57,8 @@ std::string readable_device(const std::string& path) {
 
 // The start sector of a device-tree partition, asked of the device itself.
 std::optional<uint64_t> geometry_start(const std::string& device) {
-    const trusted_object place(device);
-    const int fd = place ? place.open(O_RDONLY) : -1;
+    // A FIFO put at the device's name is not waited on.
+    const int fd = open_tree_node(device, O_RDONLY);
     if (fd < 0) return std::nullopt;
     hd_geometry geometry{};
     int r = ioctl(fd, HDIO_GETGEO, &geometry);
