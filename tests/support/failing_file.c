@@ -217,11 +217,13 @@ int main(int argc, char** argv) {
     image = failing_file_open_image(operands[1], &status, why, sizeof why);
     if (image < 0) {
         fprintf(stderr, "%s: %s\n", argv[0], why);
+        free(mount_point);
         return status;
     }
     struct stat st;
     if (fstat(image, &st) != 0) {
         perror(operands[1]);
+        free(mount_point);
         return 1;
     }
     length = (uint64_t)st.st_size;
@@ -236,5 +238,7 @@ int main(int argc, char** argv) {
     }
     /* The walked folder's own name starts with '/': FUSE never reads it as an option. */
     char* fuse_argv[] = {argv[0], "-f", "-s", "-o", "default_permissions", mount_point, NULL};
-    return fuse_main(6, fuse_argv, &operations, NULL);
+    const int served = fuse_main(6, fuse_argv, &operations, NULL);
+    free(mount_point);
+    return served;
 }
