@@ -32,22 +32,6 @@ bool read_at(int fd, uint8_t* out, size_t size, uint64_t offset) {
     return true;
 }
 
-std::string read_text_file(const std::string& path, size_t limit) {
-    std::string text;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char chunk[4096];
-    while (text.size() < limit) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(chunk, size_t(n));
-    }
-    ::close(fd);
-    if (text.size() > limit) text.resize(limit);
-    return text;
-}
-
 } // namespace
 
 bios_drive_record bios_drive_record::parse(const uint8_t* bytes) {
@@ -136,10 +120,10 @@ void boot_drive_table::parseFingerprints(const std::string& text) {
 
 boot_drive_table boot_drive_table::read() {
     boot_drive_table table;
-    std::optional<std::string> list = fingerprintText(read_text_file(sysroot_path("/proc/cmdline"), 65536));
+    std::optional<std::string> list = fingerprintText(read_tree_file(sysroot_path("/proc/cmdline")));
     if (!list) return table;
 
-    int fd = ::open(sysroot_path("/dev/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_tree_node(sysroot_path("/dev/mem"), O_RDONLY);
     if (fd < 0) return table;
     uint8_t header[BOOT_DRIVE_TABLE_HEADER];
     if (read_at(fd, header, sizeof header, BOOT_DRIVE_TABLE_ADDRESS) && std::memcmp(header, "BIOS", 4) == 0) {

@@ -57,16 +57,9 @@ bool match_location(const std::string& link, const char* bus_name, location& out
 // ours. Without the entry the drive counts as a disk.
 bool ide_media_is_disk(uint64_t index) {
     if (index >= 26) return true;
-    std::string path = sysroot_path(std::string("/proc/ide/hd") + char('a' + index) + "/media");
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return true;
-    char media[80];
-    ssize_t n;
-    do
-        n = ::read(fd, media, sizeof media);
-    while (n < 0 && errno == EINTR);
-    ::close(fd);
-    return n >= 5 && std::string_view(media, 5) == "disk\n";
+    const std::string path = sysroot_path(std::string("/proc/ide/hd") + char('a' + index) + "/media");
+    const std::string media = read_tree_file(path);
+    return media.empty() || media.compare(0, 5, "disk\n") == 0;
 }
 
 std::string read_link(const std::string& path) {
@@ -79,10 +72,7 @@ std::string read_link(const std::string& path) {
 // The entries named "disc" + digits, in the order of their numbers.
 std::vector<std::pair<uint64_t, std::string>> disc_entries(const std::string& directory) {
     std::vector<std::pair<uint64_t, std::string>> entries;
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir) return entries;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
+    for (const std::string& name : tree_folder_names(directory)) {
         if (name.size() <= 4 || name.compare(0, 4, "disc") != 0) continue;
         if (!std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
         uint64_t number = 0;
@@ -96,7 +86,6 @@ std::vector<std::pair<uint64_t, std::string>> disc_entries(const std::string& di
         }
         entries.emplace_back(number, name);
     }
-    ::closedir(dir);
     std::sort(entries.begin(), entries.end());
     return entries;
 }

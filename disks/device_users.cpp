@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <initializer_list>
 #include <linux/loop.h>
@@ -38,33 +37,13 @@ std::string phrase(int number, std::initializer_list<std::string> texts) {
     return catalogue_utf8(number, args.data(), int32_t(args.size()));
 }
 
-// A small kernel file's text; empty when it cannot be read.
+// Every path read below lies in the tree (sysroot_path): read through its walk.
 std::string read_small(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || text.size() > (1u << 22)) break;
-        text.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return text;
+    return read_tree_file(path);
 }
 
 std::vector<std::string> entries_of(const std::string& directory) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir) return names;
-    while (dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return tree_folder_names(directory);
 }
 
 std::string first_line(const std::string& text) {
@@ -139,7 +118,7 @@ struct loop_backing {
     std::string device, inode, rdev; // "MAJOR:MINOR", decimal, "MAJOR:MINOR"
 };
 bool ask_loop_device(const std::string& name, loop_backing& out) {
-    const int fd = ::open(sysroot_path("/dev/" + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open_tree_node(sysroot_path("/dev/" + name), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return false;
     loop_info64 info{};
     const bool ok = ::ioctl(fd, LOOP_GET_STATUS64, &info) == 0;

@@ -11,6 +11,7 @@
 #include "disks/disk.h"
 #include "disks/mbr_entry.h"
 #include "disks/volume_size.h"
+#include "files/sysroot.h"
 #include "files/byte_order.h"
 
 namespace {
@@ -159,11 +160,8 @@ namespace {
 // The disk's device or image, opened read-only; -1 when it cannot be looked at.
 int open_for_probe(const stddisk& disk) {
     if (disk.devicePath().empty() || disk.sectorSize() == 0) return -1;
-    int fd;
-    do
-        fd = ::open(disk.devicePath().c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    // The disk's entry lies in the tree (sysroot_path): reached through its walk, as it was listed.
+    return open_tree_node(disk.devicePath(), O_RDONLY);
 }
 
 // What libblkid finds in one range of the disk: its type and label, bounded; both empty for nothing.

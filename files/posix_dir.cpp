@@ -121,12 +121,14 @@ posix_file* posix_dir::open_path(const std::optional<std::string>& path, int fla
         error = failure;
         return nullptr;
     }
-    // What is opened for writing is reached by the trusted rule. A reading open never waits: a
-    // FIFO (perhaps put where a file was listed a moment before) would hold it until some writer
-    // came, so it is not opened at all.
+    // Every open is reached by the trusted rule: no link or folder of another user's on the way,
+    // and in a folder others may make names in, nothing of hers and no second name of root's file
+    // at the name (what is read there, an algorithm file say, decides what root does). A reading
+    // open never waits: a FIFO (perhaps put where a file was listed a moment before) would hold it
+    // until some writer came, so it is not kept.
     const bool writing = (flags & O_ACCMODE) != O_RDONLY;
     int fd = writing ? open_trusted_file(*path, flags, 0644)
-                     : ::open(path->c_str(), flags | O_NONBLOCK | O_NOCTTY | O_LARGEFILE | O_CLOEXEC, 0644);
+                     : trusted_object(*path).open(flags | O_NONBLOCK | O_LARGEFILE);
     if (!writing && fd >= 0 && keep_open_file_if(fd, [](const struct stat& status, int& error) {
             error = ENXIO;
             return S_ISFIFO(status.st_mode) ? "it is a FIFO" : nullptr;

@@ -1,9 +1,17 @@
 #include "files/sysroot.h"
 
+#include "files/regular_input.h"
 #include "files/trusted_path.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
+#include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -14,10 +22,11 @@ struct sysroot_state {
 };
 
 // Walked again only when the variable names another tree (tests lay out one machine after
-// another in one process).
+// another in one process). Never destroyed: the drives are released at exit by a finaliser made
+// before this state would be, which still asks where the mount points are.
 sysroot_state sysroot() {
-    static std::mutex lock;
-    static sysroot_state state;
+    static std::mutex& lock = *new std::mutex;
+    static sysroot_state& state = *new sysroot_state;
     const char* root = std::getenv("WIPER_SYSROOT");
     const std::string named = root ? root : "";
     std::lock_guard<std::mutex> hold(lock);
@@ -45,4 +54,53 @@ std::string sysroot_path(const std::string& path) {
 
 std::string sysroot_refusal() {
     return sysroot().refusal;
+}
+
+std::string read_tree_file(const std::string& path) {
+    std::string text, why;
+    if (read_trusted_input(path, TREE_FILE_LIMIT, text, &why)) return text;
+    // Nothing there (or below a refused tree, which said its own line) reads as an empty file.
+    if (errno != ENOENT && errno != ENOTDIR) {
+        static std::mutex& lock = *new std::mutex;
+        static std::set<std::string>& said = *new std::set<std::string>;
+        std::lock_guard<std::mutex> hold(lock);
+        if (said.insert(path).second) std::fprintf(stderr, "wiper: %s is not read: %s\n", path.c_str(), why.c_str());
+    }
+    return {};
+}
+
+std::vector<std::string> tree_folder_names(const std::string& path) {
+    std::vector<std::string> names;
+    const trusted_object place(path);
+    const int fd = place && S_ISDIR(place.status().st_mode) ? place.open(O_RDONLY | O_DIRECTORY) : -1;
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int open_tree_node(const std::string& path, int flags) {
+    const trusted_object place(path);
+    if (!place) {
+        errno = place.error();
+        return -1;
+    }
+    if (S_ISFIFO(place.status().st_mode) || S_ISSOCK(place.status().st_mode)) {
+        errno = ENXIO;
+        return -1;
+    }
+    const int fd = place.open(flags | O_NONBLOCK);
+    if (fd < 0) return -1;
+    // A node asked for no O_NONBLOCK gets its reads waited on as usual.
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }

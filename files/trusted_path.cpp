@@ -26,6 +26,12 @@ std::string uid_text(const struct stat& status) {
     return " (uid " + std::to_string(status.st_uid) + ")";
 }
 
+// A file with another name, where others may make names: a hard link made there to a file of
+// root's would otherwise pass for root's own, and what is written to it would land in root's file.
+bool has_other_names(const struct stat& status) {
+    return !S_ISDIR(status.st_mode) && status.st_nlink > 1;
+}
+
 bool others_may_write(const struct stat& status) {
     return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
@@ -213,6 +219,7 @@ const char* untrusted_file(bool shared_folder, const struct stat& status) {
     if (S_ISDIR(status.st_mode)) return "it is a folder";
     if (!S_ISREG(status.st_mode)) return "it is not a regular file";
     if (shared_folder && !ours(status)) return "it belongs to another user, in a folder others may write";
+    if (shared_folder && has_other_names(status)) return "it has other names, in a folder others may write";
     return nullptr;
 }
 
@@ -351,7 +358,7 @@ trusted_object::trusted_object(const std::string& path) : folder_(std::string())
                 fail(EPERM, at + " belongs to another user" + uid_text(status_) + ", in a folder others may write");
                 return;
             }
-            if (folder_.shared() && !S_ISDIR(status_.st_mode) && status_.st_nlink > 1) {
+            if (folder_.shared() && has_other_names(status_)) {
                 fail(EPERM, at + " has other names, in a folder others may write");
                 return;
             }

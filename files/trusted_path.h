@@ -11,7 +11,11 @@
 //   - a symbolic link on the way is followed only when it belongs to root or to the user (its
 //     target is then walked by the same rule); one another user made is refused;
 //   - the file itself is never reached through a link and is a regular file; where others may
-//     make names beside it, an existing one must belong to root or to the user.
+//     make names beside it, an existing one must belong to root or to the user and have no other
+//     name (another user may hard-link a file of root's there: writing it would write root's).
+//
+// Every file the program writes is opened by open_trusted_file below, directly or as the new file
+// of a replacing_file (files/replacing_file.h); there is no other way to open one for writing.
 //
 // Once a folder passed, nobody but root and the user can change the way to it, so the descriptor
 // stays right for as long as it is held.
@@ -61,7 +65,8 @@ private:
 bool split_file_path(const std::string& path, std::string& folder, std::string& leaf);
 
 // Whether a file's status lets it be written in the folder: a regular file (nothing else), and
-// in a shared folder one of root's or the user's. Null when it may; otherwise why not.
+// in a shared folder one of root's or the user's with no other name. Null when it may; otherwise
+// why not.
 const char* untrusted_file(const trusted_folder& folder, const struct stat& status);
 // The same for a folder known by whether it is shared (held open elsewhere).
 const char* untrusted_file(bool shared_folder, const struct stat& status);

@@ -63,7 +63,7 @@ bool field_is(const fb_bitfield& f, unsigned offset, unsigned length) {
 std::unique_ptr<GrFramebufferDevice> GrOpenLinuxFramebuffer(std::string* tried) {
     for (const char* name : {"/dev/fb0", "/dev/fb/0", "/devfs/fb/0"}) {
         const std::string path = sysroot_path(name);
-        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        int fd = open_tree_node(path, O_RDWR);
         if (fd >= 0) return std::make_unique<LinuxFramebuffer>(fd);
         if (tried) {
             const int error = errno;

@@ -91,6 +91,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
+    bool finished() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_ || !thread_.joinable();
+    }
+
     uint64_t idleWanted() const {
         const uint64_t asked = idle_asked_.load();
         return asked > idle_reached_.load() ? asked : 0;
@@ -351,6 +356,10 @@ GrLinuxKeyboard* GrCreateScriptedKeyboard() {
 void GrInputScriptSettle() {
     script().settle();
 }
+bool GrInputScriptFinished() {
+    return script().finished();
+}
+
 void GrInputScriptStop() {
     script().stop();
 }

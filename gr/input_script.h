@@ -53,6 +53,11 @@ GrLinuxKeyboard* GrCreateScriptedKeyboard();
 // Waits until every line of the script has been acted on and the mouse has taken every packet, so
 // that what is pending afterwards is all the script gave.
 void GrInputScriptSettle();
+// Whether every line of the script has been acted on (or there is no script running): what
+// GrInputScriptSettle waits for, asked without waiting. A caller that is no event loop of its own
+// (a test driver taking events between its steps) blocks in the event wait until then, since an
+// `idle` line goes on only from a wait about to block.
+bool GrInputScriptFinished();
 // Stops the script's thread and closes its pipes (the display's close, and tests between scripts).
 void GrInputScriptStop();
 

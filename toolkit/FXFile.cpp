@@ -240,7 +240,11 @@ FXbool FXFile::copyEntry(const FXWString& source, const FXWString& destination, 
         // The same file under another name: replacing it would destroy the source.
         if (from.st_dev == to.st_dev && from.st_ino == to.st_ino && !S_ISDIR(from.st_mode)) return FALSE;
         if (!S_ISDIR(to.st_mode)) {
-            if (!overwrite || fxwremove(destination) != 0) return FALSE;
+            if (!overwrite) return FALSE;
+            // A file copied over a file is written into it by the one way files are written
+            // (which refuses what another user leaves at the name, and a second name of root's
+            // file where others make names); anything else is removed only where that way passes.
+            if (!S_ISREG(from.st_mode) && fxwremove_replaceable(destination) != 0) return FALSE;
         }
     }
     Identity identity{FXulong(from.st_dev), FXulong(from.st_ino)};

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/random.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,6 +99,28 @@ FXint fxwremove(const FXWString& path) {
     return with_path(path, -1, [](const char* p) { return remove(p); });
 }
 
+FXint fxwremove_replaceable(const FXWString& path) {
+    return with_path(path, -1, [](const char* p) {
+        std::string folder, leaf;
+        if (!split_file_path(p, folder, leaf)) {
+            errno = EINVAL;
+            return -1;
+        }
+        const trusted_folder place(folder);
+        struct stat there {};
+        if (!place) {
+            errno = place.error();
+            return -1;
+        }
+        if (::fstatat(place.fd(), leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+        if (S_ISDIR(there.st_mode) || (place.shared() && (!owned_by_us(there) || there.st_nlink > 1))) {
+            errno = S_ISDIR(there.st_mode) ? EISDIR : EPERM;
+            return -1;
+        }
+        return ::unlinkat(place.fd(), leaf.c_str(), 0);
+    });
+}
+
 FXint fxwchdir(const FXWString& path) {
     return with_path(path, -1, [](const char* p) { return chdir(p); });
 }
@@ -130,12 +153,41 @@ FXint fxwsymlink(const FXWString& target, const FXWString& path) {
     return with_paths(target, path, -1, [](const char* a, const char* b) { return symlink(a, b); });
 }
 
+namespace {
+
+// Whether an open may make, empty or change a file: such an open goes the one way every file is
+// written (files/trusted_path.h), never a plain open that would follow a link or write through
+// another name of root's file.
+bool opens_for_writing(int flags) {
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0;
+}
+
+// The open(2) flags of an fopen mode ("r", "w+", "ab", "wx" ...); -1 for a mode that is none.
+int fopen_flags(const char* mode) {
+    int flags = 0;
+    switch (mode[0]) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: return -1;
+    }
+    for (const char* c = mode + 1; *c; ++c) {
+        if (*c == '+') flags = (flags & ~O_ACCMODE) | O_RDWR;
+        else if (*c == 'x') flags |= O_EXCL;
+    }
+    return flags;
+}
+
+} // namespace
+
 FXint fxwopen(const FXWString& path, FXint flags) {
-    return with_path(path, -1, [&](const char* p) { return open(p, flags); });
+    return fxwopen(path, flags, 0666);
 }
 
 FXint fxwopen(const FXWString& path, FXint flags, mode_t mode) {
-    return with_path(path, -1, [&](const char* p) { return open(p, flags, mode); });
+    return with_path(path, -1, [&](const char* p) {
+        return opens_for_writing(flags) ? open_trusted_file(p, flags, mode) : open(p, flags, mode);
+    });
 }
 
 namespace {
@@ -154,7 +206,30 @@ template <typename Call> bool fill_template(FXWString& pattern, Call call) {
 
 FXint fxwmkstemp(FXWString& pattern) {
     FXint fd = -1;
-    fill_template(pattern, [&](char* name) { return (fd = mkstemp(name)) >= 0; });
+    fill_template(pattern, [&](char* name) {
+        // mkstemp's own names, made in the folder walked by the rule every writer keeps to.
+        std::string folder, leaf;
+        const size_t length = std::strlen(name);
+        if (length < 6 || std::strcmp(name + length - 6, "XXXXXX") != 0 || !split_file_path(name, folder, leaf)) {
+            errno = EINVAL;
+            return false;
+        }
+        const trusted_folder place(folder);
+        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            unsigned char random[6];
+            if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return false;
+            for (size_t i = 0; i < 6; ++i)
+                leaf[leaf.size() - 6 + i] = letters[random[i] % (sizeof letters - 1)];
+            fd = open_trusted_file(place, leaf, O_RDWR | O_CREAT | O_EXCL, 0600);
+            if (fd >= 0) {
+                std::memcpy(name + length - 6, leaf.data() + leaf.size() - 6, 6);
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    });
     return fd;
 }
 
@@ -167,8 +242,19 @@ FILE* fxwfopen(const FXWString& path, const FXWString& mode) {
         errno = EINVAL;
         return nullptr;
     }
-    return with_paths(path, mode, static_cast<FILE*>(nullptr),
-                      [](const char* p, const char* m) { return fopen(p, m); });
+    return with_paths(path, mode, static_cast<FILE*>(nullptr), [](const char* p, const char* m) -> FILE* {
+        const int flags = fopen_flags(m);
+        if (flags < 0) {
+            errno = EINVAL;
+            return nullptr;
+        }
+        if (!opens_for_writing(flags)) return fopen(p, m);
+        const int fd = open_trusted_file(p, flags, 0666);
+        if (fd < 0) return nullptr;
+        FILE* file = fdopen(fd, m);
+        if (!file) close(fd);
+        return file;
+    });
 }
 
 FILE* fxwfopen_input(const FXWString& path, FXlong limit) {

@@ -43,6 +43,15 @@ FXint fxwmkstemp(FXWString& pattern);
 FXbool fxwmkdtemp(FXWString& pattern);
 // The mode is a UTF-16 text too ("r", "wb" ...).
 FILE* fxwfopen(const FXWString& path, const FXWString& mode);
+// An open that may make, empty or change a file (fxwopen with a writing access mode, O_CREAT or
+// O_TRUNC; fxwfopen with "w", "a" or "+"; fxwmkstemp's new file) goes the one way every file is
+// written (open_trusted_file, files/trusted_path.h): its folder walked, the name never a link,
+// FIFO or device, and where others make names never another user's file or a second name of root's.
+
+// Removes what stands at path (no folder) where that way passes: its folder walked, and in a
+// folder others may make names in, only what belongs to root or the user and has no other name.
+// 0, or -1 with errno set (EPERM for a refusal).
+FXint fxwremove_replaceable(const FXWString& path);
 
 // The file at path as the toolkit's settings and streams read it: only a regular file no larger
 // than limit, opened without waiting for a FIFO's writer (files/regular_input.h); null (errno set)

@@ -57,8 +57,8 @@ std::string readable_device(const std::string& path) {
 
 // The start sector of a device-tree partition, asked of the device itself.
 std::optional<uint64_t> geometry_start(const std::string& device) {
-    const trusted_object place(device);
-    const int fd = place ? place.open(O_RDONLY) : -1;
+    // A FIFO put at the device's name is not waited on.
+    const int fd = open_tree_node(device, O_RDONLY);
     if (fd < 0) return std::nullopt;
     hd_geometry geometry{};
     int r = ioctl(fd, HDIO_GETGEO, &geometry);
@@ -189,16 +189,15 @@ void removable_drives(const std::vector<kernel_block_device>& devices) {
         if (!device.empty()) enter_removable(cursor, device, 5, KIND_REMOVABLE);
     }
     for (const std::string& dir : {sysroot_path("/dev/cdroms"), sysroot_path("/devfs/cdroms")}) {
-        DIR* stream = opendir(dir.c_str());
-        if (!stream) continue;
+        const trusted_object place(dir);
+        if (!place || !S_ISDIR(place.status().st_mode)) continue;
         if (cursor < 'C') cursor = 'C';
-        while (dirent* e = readdir(stream)) {
-            if (e->d_name[0] == '.') continue;
+        for (const std::string& name : tree_folder_names(dir)) {
+            if (name[0] == '.') continue;
             if (!free_letter(cursor)) break;
-            enter_removable(cursor, dir + "/" + e->d_name, FS_KIND_CDROM, KIND_CDROM);
+            enter_removable(cursor, dir + "/" + name, FS_KIND_CDROM, KIND_CDROM);
             ++cursor;
         }
-        closedir(stream);
         break;
     }
 }

@@ -58,11 +58,7 @@ std::vector<std::string> partition_list_names(const std::string& text) {
 
 std::vector<kernel_block_device> read_kernel_block_devices() {
     std::vector<kernel_block_device> devices;
-    std::ifstream in(sysroot_path("/proc/partitions"));
-    if (!in) return devices;
-    std::stringstream text;
-    text << in.rdbuf();
-    for (const std::string& name : partition_list_names(text.str())) {
+    for (const std::string& name : partition_list_names(read_tree_file(sysroot_path("/proc/partitions")))) {
         // Names become device paths: nothing that climbs out of the device directory.
         if (name.find("..") != std::string::npos) continue;
         if (auto partition = decide(name)) devices.push_back({name, *partition});
@@ -82,7 +78,7 @@ std::string partition_parent(const std::string& name) {
 }
 
 std::optional<uint64_t> partition_start(const std::string& name) {
-    std::ifstream in(sysfs_entry(name) + "/start");
+    std::istringstream in(read_tree_file(sysfs_entry(name) + "/start"));
     std::string word;
     if (!(in >> word)) return std::nullopt;
     uint64_t value = 0;

@@ -159,6 +159,115 @@ def sysroot_cases(her, work, shared, safe):
     check(digest(victim) == before, "root's file was written")
 
 
+def tree_file_cases(her, shared, safe):
+    """A FIFO at every file the program reads from a tree of root's (the kernel's mount table, swap
+    list, a loop device's backing file, the boot command line and the memory it points into), her
+    proc/ folder and her link at proc/: the listing and the wipe never wait on them, each is said
+    once as not read, and root's disk is still listed and wiped."""
+    uid = " (uid %d)" % her.uid
+    fifo = lambda path: "%s is a FIFO, not a regular file" % path
+    files = ["proc/self/mountinfo", "proc/swaps", "sys/block/loop0/loop/backing_file", "proc/cmdline", "dev/mem"]
+    cases = [("a FIFO at " + name, name, lambda tree, name=name: os.mkfifo(os.path.join(tree, name)),
+              lambda tree, name=name: fifo(os.path.join(tree, name))) for name in files]
+
+    def her_proc(tree):
+        her.run("mkdir -m 755 her-proc && mkdir her-proc/self && mkfifo her-proc/self/mountinfo her-proc/swaps", shared)
+        shutil.rmtree(os.path.join(tree, "proc"))
+        return os.path.join(shared, "her-proc")
+
+    def her_folder(tree):
+        her_proc(tree)
+        os.rename(os.path.join(shared, "her-proc"), os.path.join(tree, "proc"))
+
+    def her_link(tree):
+        target = her_proc(tree)
+        her.run("ln -s %s her-proc-link" % target, shared)
+        os.rename(os.path.join(shared, "her-proc-link"), os.path.join(tree, "proc"))
+
+    mountinfo = lambda tree: os.path.join(tree, "proc", "self", "mountinfo")
+    cases += [
+        ("her proc/ folder", "proc", her_folder,
+         lambda tree: "%s: the folder %s belongs to another user%s" % (mountinfo(tree), os.path.join(tree, "proc"), uid)),
+        ("her link at proc/", "proc", her_link,
+         lambda tree: "%s: %s is a symbolic link that belongs to another user%s"
+         % (mountinfo(tree), os.path.join(tree, "proc"), uid)),
+    ]
+    for number, (what, name, plant, said) in enumerate(cases):
+        disk = os.path.join(safe, "tree-file-%d.img" % number)
+        image(disk, 0x5A)
+        tree = os.path.join(safe, "tree-file-%d" % number)
+        subprocess.run(["python3", MAKE_SYSROOT, tree, "--bios", "plain:" + disk], check=True)
+        for folder in ("proc/self", "sys/block/loop0/loop"):
+            os.makedirs(os.path.join(tree, folder), exist_ok=True)
+        target = os.path.join(tree, name)
+        if os.path.isfile(target):
+            os.unlink(target)
+        plant(tree)
+        line = "wiper: %s is not read: %s" % (os.path.join(tree, name) if name != "proc" else mountinfo(tree), said(tree))
+        code, out, stderr = driver(tree, "list")
+        check(code == 0 and '"path":"%s"' % os.path.join(tree, "devfs", "discs", "disc0", "disc") in out,
+              "list, %s: %s %r %r" % (what, code, out[-300:], stderr[-300:]))
+        code, out, stderr = wipe(tree)
+        check(code == 0 and digest(disk) == hashlib.sha256(bytes(1 << 20)).hexdigest(),
+              "wipe, %s: the disk is not wiped: %s %r" % (what, code, stderr[-300:]))
+        if name in ("proc/self/mountinfo", "proc/swaps", "sys/block/loop0/loop/backing_file", "proc"):
+            check(stderr.count(line + "\n") == 1, "wipe, %s: not said once: %r in %r" % (what, line, stderr[-600:]))
+
+
+def mounted_under(folder):
+    with open("/proc/self/mounts") as f:
+        return [line for line in f if (" " + folder) in line]
+
+
+def support_program_cases(her, shared, safe):
+    """The test support programs run as root too: tk-driver's settings file and failing-file's
+    mount point and image are taken by the rules root's programs keep."""
+    uid = " (uid %d)" % her.uid
+    settings = os.path.join(safe, "root.ini")
+    with open(settings, "w") as f:
+        f.write("[S]\nK=root\n")
+    her.run("printf '[S]\\nK=hers\\n' > her.ini && ln -s %s her-link.ini" % settings, shared)
+    tk = os.path.join(BIN, "tk-driver")
+    for path, why in [
+            (os.path.join(shared, "her.ini"), "belongs to another user%s, in a folder others may write" % uid),
+            (os.path.join(shared, "her-link.ini"), "is a symbolic link that belongs to another user%s" % uid)]:
+        code, out, said = run([tk, "settings", path])
+        check(code == 1 and out == "", "tk-driver settings %s: %s %r" % (path, code, out))
+        one_line(said, "tk-driver: %s %s" % (path, why), "tk-driver settings " + path)
+    code, out, said = run([tk, "settings", settings])
+    check(code == 0 and "root" in out, "tk-driver settings of root's own file: %s %r %r" % (code, out, said))
+
+    program = os.path.join(BIN, "failing-file")
+    if not os.path.exists(program) or not shutil.which("fusermount3"):
+        print("skipped: failing-file (not built here, or no fusermount3)")
+        return
+    image_path = os.path.join(safe, "failing.img")
+    image(image_path, 0x5A)
+    before = digest(image_path)
+    folder = os.path.join(safe, "root-folder")
+    os.mkdir(folder, 0o755)
+    her.run("ln -s %s her-mount && touch her.img" % folder, shared)
+    os.link(image_path, os.path.join(shared, "linked.img"))
+    cases = [
+        ([os.path.join(shared, "her-mount"), image_path, "-"],
+         "%s: %s is a symbolic link that belongs to another user%s"
+         % (os.path.join(shared, "her-mount"), os.path.join(shared, "her-mount"), uid)),
+        ([folder, os.path.join(shared, "her.img"), "-"],
+         "%s: it belongs to another user, in a folder others may write" % os.path.join(shared, "her.img")),
+        ([folder, os.path.join(shared, "linked.img"), "-"],
+         "%s: it has other names, in a folder others may write" % os.path.join(shared, "linked.img")),
+    ]
+    for arguments, line in cases:
+        what = "failing-file " + " ".join(arguments)
+        code, _, said = run([program] + arguments)
+        if code is None or mounted_under(folder):
+            subprocess.run(["fusermount3", "-u", folder], stderr=subprocess.DEVNULL)
+        check(code == 2, "%s: exit status %s, not 2" % (what, code))
+        one_line(said, "%s: %s" % (program, line), what)
+    check(not mounted_under(folder), "failing-file mounted over root's folder")
+    check(digest(image_path) == before, "failing-file wrote root's image")
+
+
 def race_case(her, shared, safe):
     """She re-points her link between her own file and root's while root wipes through a tree of
     root's whose disk is that link: every wipe is refused, and neither file changes."""
@@ -249,6 +358,8 @@ def main():
         os.mkdir(safe, 0o755)
         sysroot_cases(her, work, shared, safe)
         script_cases(her, work, shared, safe)
+        tree_file_cases(her, shared, safe)
+        support_program_cases(her, shared, safe)
         race_case(her, shared, safe)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -206,6 +206,40 @@ TEST_F(PosixDirTest, AFifoIsNotOpenedForReadingAndNothingWaitsForAWriter) {
     EXPECT_EQ(fcntl(posix->descriptor(), F_GETFL) & O_NONBLOCK, 0);
 }
 
+// What is read through a folder others may make names in (an algorithm file the file browser
+// loads, say) is root's own: her file, her link to root's file and a second name of root's file
+// that she made are not opened; root's own file there and in root's folder are.
+TEST(PosixDirInput, WhatAnotherUserLeavesWhereOthersMakeNamesIsNotRead) {
+    planting_ground ground;
+    SKIP_UNLESS_PLANTING(ground);
+    const std::string shared = ground.shared(), safe = ground.safe();
+    ASSERT_EQ(run_command("echo own > " + shell_quote(safe + "/own") + " && echo mine > " + shell_quote(shared + "/mine") +
+                          " && ln " + shell_quote(safe + "/own") + " " + shell_quote(shared + "/linked")),
+              0);
+    ASSERT_EQ(run_command(as_nobody("cd " + shell_quote(shared) + " && echo hers > hers && ln -s ../safe/own her-link")), 0);
+    const struct {
+        std::string folder, name, text; // text empty: refused
+    } cases[] = {
+        {shared, "hers", ""}, {shared, "her-link", ""}, {shared, "linked", ""},
+        {shared, "mine", "mine\n"}, {safe, "own", "own\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        posix_dir folder(c.folder);
+        const std::u16string name(c.name.begin(), c.name.end());
+        std::unique_ptr<si_file> file(folder.open_file(name.c_str()));
+        ASSERT_EQ(file != nullptr, !c.text.empty());
+        if (!file) {
+            EXPECT_EQ(folder.error, FO_NOT_FOUND);
+            continue;
+        }
+        char buffer[16] = {};
+        uint32_t done = 0;
+        file->read(buffer, sizeof buffer, done);
+        EXPECT_EQ(std::string(buffer, done), c.text);
+    }
+}
+
 TEST(PosixDirJoin, LexicalRules) {
     struct {
         const char* dir;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/planted_paths.h"
+#include "tests/support/second_user.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -107,6 +108,29 @@ TEST(TrustedPath, EveryWriterOfTheFileLibraryKeepsToRootsOwnWays) {
         }
         EXPECT_EQ(command_output("ls -A " + shell_quote(paths.victim())), "");
     }
+}
+
+// What she leaves at the name of a file the file library writes (her file, FIFO, device or links,
+// and a second name of root's file): left exactly as it is, and the refusal names the reason.
+TEST(TrustedPath, NoWriterOfTheFileLibraryWritesWhatAnotherUserLeavesAtTheName) {
+    second_user her;
+    SKIP_UNLESS_SECOND_USER(her);
+    expect_held_names_kept(
+        her, "written",
+        [](const std::string& path, std::string& said) {
+            const int fd = open_trusted_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, &said);
+            if (fd < 0) return false;
+            const bool put = ::write(fd, "put", 3) == 3;
+            return ::close(fd) == 0 && put;
+        },
+        [](const std::string& path) { return read_file(path) == "put"; });
+    expect_held_names_kept(
+        her, "created", [](const std::string& path, std::string&) { return create_file_in_folder(path); },
+        [](const std::string& path) {
+            struct stat status {};
+            return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+        },
+        false);
 }
 
 TEST(TrustedPath, TheRefusalNamesThePartOfTheWayAndWhy) {

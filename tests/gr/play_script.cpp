@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -330,8 +331,21 @@ void Player::run(const std::vector<std::string>& a, const std::string& line) {
         w.drawing.push_back(operation);
     } else if (op == "wait") {
         need(0);
-        // Everything the input script has given so far is taken in before the pending events.
-        if (scripted_input_) GrInputScriptSettle();
+        // Everything the input script has given so far is taken in before the pending events. Its
+        // `idle` lines go on only from an event wait about to block: while the script holds one,
+        // what it gave before is taken by short blocking waits, which answer it once nothing is left.
+        if (scripted_input_) {
+            GrEvent pending;
+            while (!GrInputScriptFinished()) {
+                if (GrInputScriptIdleWanted() == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                timeval slice{0, 10000};
+                if (GrWaitEvent(&pending, &slice)) this->event(pending);
+            }
+            GrInputScriptSettle();
+        }
         GrEvent event;
         const timeval poll{0, 0};
         while (GrWaitEvent(&event, &poll))

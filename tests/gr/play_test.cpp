@@ -204,6 +204,21 @@ TEST(GrDriverPlay, ScriptedInputPrintsKeyAndPointerEvents) {
                                }));
 }
 
+// An input script's `idle` lines (the next line waits until the loop has nothing left to do) hold
+// the driver's wait no longer than the script does: it ends as the same script without them does,
+// with the same events, each line's taken before the next line is sent.
+TEST(GrDriverPlay, IdleLinesInTheInputScriptEndAsTheScriptDoes) {
+    Played p = play("memory:200x100x32", "open\nlayout 2\nwait\nclose\n", false,
+                    "idle\nkeys 21 149\nidle\nmouse 2 3 7\nidle\n");
+    ASSERT_EQ(p.status, 0) << p.output;
+    EXPECT_EQ(lines(p.output), (std::vector<std::string>{
+                                   R"({"code":263,"window":0,"rect":[0,0,200,100]})",
+                                   R"({"code":256,"keysym":122,"text":"z","state":0,"repeat":false})",
+                                   R"({"code":257,"keysym":122,"text":"z","state":0,"repeat":false})",
+                                   R"({"code":1,"x":102,"y":53,"state":0})",
+                               }));
+}
+
 // The boot image's scripts wait for input as it comes and mark where they are for the harness.
 TEST(GrDriverPlay, UntilTakesEventsAsTheyComeUpToTheNamedOne) {
     Played p = play("memory:200x100x32", "open\nlayout 2\nmark ready\nuntil 257 122\nmark done\nclose\n", false,

@@ -31,6 +31,10 @@
 
 enum { SECTOR = 512 };
 
+/* failing_file_paths.cpp: the mount point and the image, each taken by the rule root's writers keep. */
+int failing_file_mount_point(const char* path, char** real, char* why, size_t size);
+int failing_file_open_image(const char* path, int* status, char* why, size_t size);
+
 static int image = -1;
 static uint64_t length;
 static uint64_t* bad_reads;
@@ -213,46 +217,43 @@ static int read_operands(int argc, char** argv, char* operands[4]) {
 int main(int argc, char** argv) {
     char* operands[4] = {NULL, NULL, NULL, "-"};
     read_operands(argc, argv, operands);
-    /* FUSE would mount over whatever the name is; only a folder is a mount point. */
+    /* FUSE would mount over whatever the name is; only a folder is a mount point, reached without a
+     * link or folder of another user's (her link to one of root's folders would get the mount). */
+    char why[4096];
+    char* mount_point = NULL;
+    int status = failing_file_mount_point(operands[0], &mount_point, why, sizeof why);
+    if (status != 0) {
+        fprintf(stderr, "%s: %s\n", argv[0], why);
+        return status;
+    }
+    /* The image is a regular file, opened as every file is written: the open never waits for a
+     * FIFO's writer, and a device, a FIFO, a folder, a link or a file of another user's where
+     * others make names is refused before anything is mounted. */
+    image = failing_file_open_image(operands[1], &status, why, sizeof why);
+    if (image < 0) {
+        fprintf(stderr, "%s: %s\n", argv[0], why);
+        free(mount_point);
+        return status;
+    }
     struct stat st;
-    if (stat(operands[0], &st) != 0) {
-        perror(operands[0]);
-        return 1;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "%s: %s is not a folder to mount on\n", argv[0], operands[0]);
-        return 2;
-    }
-    /* The image is a regular file: the open never waits for a FIFO's writer, and a device (whose
-     * size reads as 0 here) or a FIFO is refused before anything is mounted. */
-    image = open(operands[1], O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if ((image < 0 && errno != EISDIR) || (image >= 0 && fstat(image, &st) != 0)) {
+    if (fstat(image, &st) != 0) {
         perror(operands[1]);
+        free(mount_point);
         return 1;
     }
-    if (image < 0 || !S_ISREG(st.st_mode)) {
-        fprintf(stderr, "%s: %s is not a regular file (the image must be one)\n", argv[0], operands[1]);
-        return 2;
-    }
-    fcntl(image, F_SETFL, fcntl(image, F_GETFL) & ~O_NONBLOCK);
     length = (uint64_t)st.st_size;
     if (parse_sectors(operands[2], length / SECTOR, &bad_reads, &bad_read_count) != 0 ||
         parse_sectors(operands[3], length / SECTOR, &bad_writes, &bad_write_count) != 0) {
         /* A list that does not read is a wrong command line: said with the usage, as the others. */
-        char why[160];
-        snprintf(why, sizeof why, "bad sector list: comma-separated sector numbers of the image (it has %llu sectors), "
+        char words[160];
+        snprintf(words, sizeof words, "bad sector list: comma-separated sector numbers of the image (it has %llu sectors), "
                                   "or - for none",
                  (unsigned long long)(length / SECTOR));
-        refuse("%s", why);
+        refuse("%s", words);
     }
-    /* A mount point that starts with '-' is given as ./-...: FUSE would read it as an option. */
-    char* mount_point = operands[0];
-    if (mount_point[0] == '-') {
-        mount_point = malloc(strlen(operands[0]) + 3);
-        if (!mount_point) return 1;
-        strcpy(mount_point, "./");
-        strcat(mount_point, operands[0]);
-    }
+    /* The walked folder's own name starts with '/': FUSE never reads it as an option. */
     char* fuse_argv[] = {argv[0], "-f", "-s", "-o", "default_permissions", mount_point, NULL};
-    return fuse_main(6, fuse_argv, &operations, NULL);
+    const int served = fuse_main(6, fuse_argv, &operations, NULL);
+    free(mount_point);
+    return served;
 }

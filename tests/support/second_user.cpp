@@ -81,6 +81,9 @@ std::vector<held_name> make_held_names(const second_user& her, const std::string
         {"her link to root's file", shared + "/her-link-" + leaf, "is a symbolic link"},
         {"her dangling link", shared + "/her-dangling-" + leaf, "is a symbolic link"},
         {"her folder", shared + "/her-folder-" + leaf, "is a folder"},
+        // A second name of root's file that she made (any file of root's on the file system, where
+        // protected_hardlinks is off): root's file stands at a name of hers.
+        {"a hard link of root's file", shared + "/linked-" + leaf, "has other names"},
         {"root's own file in the sticky folder", shared + "/roots-" + leaf, ""},
         {"a free name in the sticky folder", shared + "/free-" + leaf, ""},
         {"her file that root put in root's folder", safe + "/given-" + leaf, ""},
@@ -92,9 +95,10 @@ std::vector<held_name> make_held_names(const second_user& her, const std::string
                                " " + q(table[4].path) + " && mkdir " + q(table[5].path);
     const std::string ours = "echo root > " + q(secret) + " && chmod 600 " + q(secret) + " && mknod " +
                              q(table[2].path) + " c 1 3 && chown " + std::to_string(her.uid()) + " " +
-                             q(table[2].path) + " && echo root > " + q(table[6].path) + " && echo given > " +
-                             q(table[8].path) + " && chown " + std::to_string(her.uid()) + " " + q(table[8].path) +
-                             " && ln -s " + q(secret) + " " + q(table[9].path);
+                             q(table[2].path) + " && echo root > " + q(table[7].path) + " && echo given > " +
+                             q(table[9].path) + " && chown " + std::to_string(her.uid()) + " " + q(table[9].path) +
+                             " && ln -s " + q(secret) + " " + q(table[10].path) + " && ln " + q(secret) + " " +
+                             q(table[6].path);
     if (run_command(her.as(theirs)) != 0 || run_command(ours) != 0) return {};
     return table;
 }
@@ -212,12 +216,12 @@ std::string sorted_lines(const std::string& lines) {
 } // namespace
 
 void expect_held_names_kept(const second_user& her, const std::string& leaf, const file_writer& write,
-                            const std::function<bool(const std::string& path)>& check) {
+                            const std::function<bool(const std::string& path)>& check, bool says) {
     planting_ground ground;
     const std::string unreachable = why_she_cannot_reach(her, ground);
     if (!unreachable.empty()) GTEST_SKIP() << unreachable;
     const std::vector<held_name> names = make_held_names(her, ground.shared(), ground.safe(), leaf);
-    ASSERT_EQ(names.size(), 10u) << "the layouts could not be made";
+    ASSERT_EQ(names.size(), 11u) << "the layouts could not be made";
     const std::string secret = read_file(ground.safe() + "/secret-" + leaf);
     const std::string shared_before = listing_of(ground.shared()), safe_before = listing_of(ground.safe());
     for (const held_name& name : names) {
@@ -231,6 +235,7 @@ void expect_held_names_kept(const second_user& her, const std::string& leaf, con
             continue;
         }
         EXPECT_EQ(name_state(name.path), before) << "left exactly as it was";
+        if (!says) continue;
         EXPECT_NE(said.find(name.path), std::string::npos) << said;
         EXPECT_NE(said.find(name.said), std::string::npos) << said;
     }

@@ -39,7 +39,8 @@ struct held_name {
 
 // Makes the table in shared (root's, sticky, open to all) and safe (root's alone), each layout at
 // a name of its own that ends in leaf: her regular file, her FIFO, a device node of hers, her link
-// to root's file, her dangling link and her folder, all refused; root's own file and a free name in
+// to root's file, her dangling link, her folder and a hard link of root's file, all refused; root's
+// own file and a free name in
 // the sticky folder, her file that root put in root's own folder, all written; and root's own link
 // in root's folder, left as it is. Empty when one cannot be made.
 std::vector<held_name> make_held_names(const second_user& her, const std::string& shared, const std::string& safe,
@@ -82,9 +83,10 @@ using file_writer = std::function<bool(const std::string& path, std::string& sai
 // The writer over every layout of make_held_names in a fresh ground (a scratch tree she can
 // reach): what it may replace holds what it wrote (check(path) answers whether it does), what it
 // must not is left exactly as it was, the refusal said with the path and the reason, and nothing
-// else is left in the folders.
+// else is left in the folders. A writer that says nothing of why (a toolkit call answering only
+// whether it wrote) is given says false: its words are not looked at.
 void expect_held_names_kept(const second_user& her, const std::string& leaf, const file_writer& write,
-                            const std::function<bool(const std::string& path)>& check);
+                            const std::function<bool(const std::string& path)>& check, bool says = true);
 
 // She takes a free name in a sticky folder again and again (name_taker) while root writes there
 // rounds times, removing its file after each write: none of her FIFOs is ever replaced, and

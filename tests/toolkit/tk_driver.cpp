@@ -78,9 +78,11 @@ std::string settings_json(FXSettings& settings) {
 }
 
 // Reads a settings file with every value marked, so that all of them are written back. What is
-// no settings file (a folder, a FIFO, a device, a giant) is said as such.
+// no settings file (a folder, a FIFO, a device, a giant) is said as such; the driver runs as root
+// too, so the file is taken only as root's other inputs are (files/regular_input.h): root's or the
+// user's, written by nobody else, reached by no link or folder of another user's.
 bool read_settings(FXSettings& settings, const char* file) {
-    const std::string problem = driver_input_problem(file, INPUT_LIMIT_SETTINGS);
+    const std::string problem = trusted_input_problem(file, INPUT_LIMIT_SETTINGS, false);
     if (problem.empty() && settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
     std::fprintf(stderr, "tk-driver: %s\n", problem.empty() ? ("cannot read " + std::string(file)).c_str() : problem.c_str());
     return false;

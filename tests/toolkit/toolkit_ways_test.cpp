@@ -4,14 +4,18 @@
 #include "toolkit/FXFile.h"
 #include "toolkit/FXSettings.h"
 #include "toolkit/FXStream.h"
+#include "toolkit/fxwsyscalls.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "tests/support/planted_paths.h"
+#include "tests/support/second_user.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/tk_text.h"
 
@@ -40,11 +44,44 @@ bool copied(const std::string& path, const std::string& source) {
     return FXFile::copy(w(source), w(path), TRUE);
 }
 
+bool written_by_fopen(const std::string& path, const std::string&) {
+    FILE* file = fxwfopen(w(path), w("w"));
+    if (!file) return false;
+    const bool put = std::fputs("put", file) >= 0;
+    return std::fclose(file) == 0 && put;
+}
+
+bool written_by_open(const std::string& path, const std::string&) {
+    const int fd = fxwopen(w(path), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool put = ::write(fd, "put", 3) == 3;
+    return ::close(fd) == 0 && put;
+}
+
 const toolkit_writer toolkit_writers[] = {
     {"FXFileStream save", saved_by_stream},
     {"FXSettings::unparseFile", saved_as_settings},
     {"FXFile::copy", copied},
+    {"fxwfopen for writing", written_by_fopen},
+    {"fxwopen for writing", written_by_open},
 };
+
+// What she leaves at the name of a file the toolkit writes (her file, FIFO, device or links, and a
+// second name of root's file): left exactly as it is, root's file behind it never written.
+TEST(ToolkitWays, NoWriterWritesWhatAnotherUserLeavesAtTheName) {
+    second_user her;
+    SKIP_UNLESS_SECOND_USER(her);
+    temp_dir dir;
+    const std::string source = dir / "source";
+    write_file(source, "copied bytes");
+    for (const toolkit_writer& writer : toolkit_writers) {
+        SCOPED_TRACE(writer.what);
+        expect_held_names_kept(
+            her, "written",
+            [&](const std::string& path, std::string&) { return writer.write(path, source); },
+            [](const std::string& path) { return !read_file(path).empty(); }, false);
+    }
+}
 
 TEST(ToolkitWays, NoWriterFollowsALinkOrFolderOfAnotherUsersOnTheWay) {
     planting_ground ground;
