@@ -12,7 +12,7 @@ outside tools and by the bytes:
            not chosen, never opened for writing (the kernel's inotify: no IN_CLOSE_WRITE).
   cancel   a partition, "delete them" and seven passes, on a disk that holds the run's writes until
            the user has answered; the run cancelled from the pending dialog and the question
-           confirmed: a wiped prefix only, the partition still in the table (no after-action), no
+           confirmed: a wiped prefix only (none where no write got past before the question), the partition still in the table (no after-action), no
            congratulation.
   answered_by_keys  the same, but the question is first answered with the keys to its other
            button (Right, then Return), which keeps the run going, before it is asked again.
@@ -333,11 +333,13 @@ def scenario_cancel(work, name="cancel", before_yes=()):
                                          WIPER_TEST_HOLD_FROM="2048",
                                          WIPER_TEST_HOLD_UNTIL=os.path.join(work, name + "-shots", "answered.png")))
     check(status == 0, "%s: exit status %d, not 0" % (name, status))
+    # The run waits before its next write while the question is open, so a yes taken before any
+    # write got past leaves the disk as it was (the question said so); else a prefix was written.
     moved = changed_sectors(before2, read(disk2))
     start = 2048
-    check(moved and moved[0] == start and moved == list(range(start, moved[-1] + 1)),
+    check(not moved or (moved[0] == start and moved == list(range(start, moved[-1] + 1))),
           "%s: the changed sectors are not a prefix of the partition: %s" % (name, moved[:3] + moved[-3:]))
-    check(moved and moved[-1] < len(before2) // SECTOR - 1, name + ": the wipe ran to the partition's end")
+    check(not moved or moved[-1] < len(before2) // SECTOR - 1, name + ": the wipe ran to the partition's end")
     check(entries(disk2) == table2, "%s: the after-action ran: %s" % (name, entries(disk2)))
     check(read(disk1) == before1, name + ": disk 1 changed")
     check(colour_count(os.path.join(shots, "question.png"), PANEL) > 2000, name + ": the run's dialog was not shown")
