@@ -156,6 +156,10 @@ const account_layout account_layouts[] = {
     {"an MBR partition inside the volume and one after it",
      "label: dos\nstart=2048,size=4096,type=83\nstart=@END@,size=16384,type=83\n", {1, 2}},
     {"a GUID partition after the volume", "label: gpt\nstart=@END@,size=16384\n", {1}},
+    {"an MBR partition from sector 1 inside the volume", "label: dos\nstart=1,size=2047,type=83\n", {1}},
+    {"an MBR partition from sector 2048 ending inside the volume", "label: dos\nstart=2048,size=2048,type=83\n", {1}},
+    {"an MBR partition from sector 2048 holding the rest of the volume",
+     "label: dos\nstart=2048,size=@END@,type=83\n", {1}},
 };
 
 std::string account_command(std::string command, const std::string& image) {
@@ -235,6 +239,7 @@ TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
             }
             EXPECT_TRUE(volume_seen) << listing;
             EXPECT_EQ(partitions, l.partitions) << listing;
+            EXPECT_EQ(free_sectors_held(listing), "") << listing;
 
             // The whole disk's wipe names the volume with its own size and every partition.
             write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
