@@ -7,6 +7,7 @@
 #include "disks/chs.h"
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/disk_account.h"
 #include "disks/drive_letters.h"
 #include "disks/holder.h"
 #include "disks/partition_types.h"
@@ -72,7 +73,26 @@ void claim_volume_beside_table(stddisk* disk) {
     claim_up_to(end);
 }
 
-// Free space between the holders and the areas a damaged chain may hold, cut to track starts and
+// The stretches {first, count} the volumes the disk's account finds at its start hold, as what the
+// account leaves free of them alone: their bytes stay where they are whatever the table becomes,
+// unlike the partitions' and tables' items, which a planned change to the table may undo.
+std::vector<std::pair<uint64_t, uint64_t>> held_by_volumes_at_start(const stddisk& disk) {
+    disk_account volumes;
+    volumes.sectors = std::min(disk.account().sectors, disk.sectorCount());
+    for (const account_item& item : disk.account().items)
+        if (item.what == account_item::kind::volume && item.within < 0) volumes.items.push_back(item);
+    std::vector<std::pair<uint64_t, uint64_t>> held;
+    uint64_t at = 0;
+    for (const auto& [first, count] : accountFreeSpace(volumes)) {
+        if (first > at) held.emplace_back(at, first - at);
+        at = first + count;
+    }
+    if (at < volumes.sectors) held.emplace_back(at, volumes.sectors - at);
+    return held;
+}
+
+// Free space between the holders, the areas a damaged chain may hold and what the account's
+// volumes at the disk's start hold, cut to track starts and
 // cylinder ends, and never past the disk's last sector: an entry that points past the end claims
 // nothing there, and the real free space before the end stays free.
 void find_free_space(stddisk* disk) {
@@ -90,6 +110,8 @@ void find_free_space(stddisk* disk) {
         if (h->sector_count && h->first_sector <= disk_last)
             extents.emplace_back(h->first_sector, std::min(h->lastSector(), disk_last));
     for (const auto& [first, count] : damagedAreas(disk))
+        extents.emplace_back(first, first + count - 1);
+    for (const auto& [first, count] : held_by_volumes_at_start(*disk))
         extents.emplace_back(first, first + count - 1);
     std::sort(extents.begin(), extents.end());
     std::vector<std::pair<uint64_t, uint64_t>> joined;

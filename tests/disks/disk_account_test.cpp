@@ -13,7 +13,11 @@
 
 #include "disks/disk_account.h"
 #include "disks/foreign_signature.h"
+#include "disks/disk.h"
+#include "disks/layout.h"
+#include "disks/table_io.h"
 #include "tests/disks/driver_run.h"
+#include "tests/disks/table_fixtures.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
@@ -113,6 +117,44 @@ TEST(disk_account, the_extent_is_the_last_block_times_the_block_size_never_the_u
     }
 }
 
+// The layout's free space is what no item of the account holds: a volume the account finds at the
+// disk's start holds its sectors beside the partitions whatever else the disk's claim noted, at the
+// start, between the partitions and up to the disk's end.
+TEST(disk_account, the_layouts_free_space_is_what_no_item_holds) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    struct volume_case {
+        const char* name;
+        uint64_t first, count;
+    } cases[] = {
+        {"before the first partition", 0, 3000},
+        {"into the gap between the partitions", 0, 9000},
+        {"past the last partition", 0, 30000},
+        {"to the disk's end", 0, 65536},
+    };
+    for (const volume_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img";
+        ASSERT_TRUE(make_sfdisk_image(image, 32 << 20,
+                                      "label: dos\nstart=4096,size=2048,type=83\nstart=12288,size=8192,type=83\n"));
+        opened_disk d(image);
+        ASSERT_NE(d.disk, nullptr);
+        ASSERT_TRUE(readTables(d.computer.get()));
+        disk_account account = d.disk->account();
+        account.items.push_back(item(K::volume, c.first, c.count, "ext4"));
+        d.disk->setAccount(account);
+        rebuildDiskLayout(d.disk, 0);
+        const auto free = free_areas(d.disk);
+        if (c.first + c.count < 65536) {
+            EXPECT_FALSE(free.empty()) << "free space after the volume";
+        }
+        for (const auto& [first, count] : free)
+            for (const account_item& i : account.items)
+                EXPECT_TRUE(first + count <= i.first || i.end() <= first)
+                    << "free " << first << "+" << count << " holds sectors of " << i.first << "+" << i.count;
+    }
+}
+
 namespace {
 
 struct account_kind {
@@ -156,6 +198,10 @@ const account_layout account_layouts[] = {
     {"an MBR partition inside the volume and one after it",
      "label: dos\nstart=2048,size=4096,type=83\nstart=@END@,size=16384,type=83\n", {1, 2}},
     {"a GUID partition after the volume", "label: gpt\nstart=@END@,size=16384\n", {1}},
+    {"an MBR partition from sector 1 inside the volume", "label: dos\nstart=1,size=2047,type=83\n", {1}},
+    {"an MBR partition from sector 2048 ending inside the volume", "label: dos\nstart=2048,size=2048,type=83\n", {1}},
+    {"an MBR partition from sector 2048 holding the rest of the volume",
+     "label: dos\nstart=2048,size=@END@,type=83\n", {1}},
 };
 
 std::string account_command(std::string command, const std::string& image) {
@@ -235,6 +281,7 @@ TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
             }
             EXPECT_TRUE(volume_seen) << listing;
             EXPECT_EQ(partitions, l.partitions) << listing;
+            EXPECT_EQ(free_sectors_held(listing), "") << listing;
 
             // The whole disk's wipe names the volume with its own size and every partition.
             write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");

@@ -3,6 +3,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files/process.h"
 #include "tests/support/test_support.h"
@@ -51,4 +53,27 @@ inline uint64_t query_value(const std::string& out, const std::string& name, int
     }
     at = out.find("\"value\":", at) + 8;
     return std::stoull(out.substr(at));
+}
+
+// Each free area a listing shows of disk 1 that shares sectors with an item of that disk's account,
+// one line each; empty when free space is only what no item holds.
+inline std::string free_sectors_held(const std::string& listing) {
+    auto number = [](const std::string& line, const std::string& field) {
+        const size_t at = line.find("\"" + field + "\":");
+        return at == std::string::npos ? uint64_t(0) : uint64_t(std::stoull(line.substr(at + field.size() + 3)));
+    };
+    std::vector<std::pair<uint64_t, uint64_t>> free, held; // first, end
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const uint64_t first = number(line, "first"), end = first + number(line, "count");
+        if (line.rfind("{\"disk\":1,\"kind\":\"free\"", 0) == 0) free.emplace_back(first, end);
+        if (line.rfind("{\"disk\":1,\"account\":", 0) == 0 && end > first) held.emplace_back(first, end);
+    }
+    std::string out;
+    for (const auto& [f, f_end] : free)
+        for (const auto& [h, h_end] : held)
+            if (f < h_end && h < f_end)
+                out += "free " + std::to_string(f) + "+" + std::to_string(f_end - f) + " holds sectors of " +
+                       std::to_string(h) + "+" + std::to_string(h_end - h) + "\n";
+    return out;
 }

@@ -187,7 +187,9 @@ TEST(volumes_beside_a_table, are_never_free_space_and_a_wipe_of_theirs_says_it_d
         ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
 
-        const std::vector<listed_area> areas = beside_test_areas(run_da_driver(root, "list"));
+        const std::string listing = run_da_driver(root, "list");
+        EXPECT_EQ(free_sectors_held(listing), "") << listing;
+        const std::vector<listed_area> areas = beside_test_areas(listing);
         ASSERT_FALSE(areas.empty());
         // What the volume holds: every sector up to its own end but the MBR's own.
         std::vector<listed_area> volume;
@@ -391,7 +393,9 @@ TEST(volumes_beside_a_table, a_boot_sector_volume_beside_an_mbr_on_4096_byte_sec
                               shell_quote(loop.path()) + " >/dev/null 2>&1"),
                   0);
         ASSERT_TRUE(make_sysroot(root, plain_entry(loop.path())));
-        const std::vector<listed_area> areas = beside_test_areas(run_da_driver(root, "list"));
+        const std::string listing = run_da_driver(root, "list");
+        EXPECT_EQ(free_sectors_held(listing), "") << listing;
+        const std::vector<listed_area> areas = beside_test_areas(listing);
         std::vector<listed_area> volume;
         bool partition = false;
         for (const listed_area& a : areas) {
