@@ -15,9 +15,11 @@ struct write_hold {
     unsigned waiting = 0;
 };
 
+// Made once and never destroyed: a write at exit (a drive released by a static's destructor) may
+// still come here after function-local statics made later are gone.
 write_hold& hold() {
-    static write_hold h;
-    return h;
+    static write_hold* h = new write_hold;
+    return *h;
 }
 
 void set_state(hold_state s) {
