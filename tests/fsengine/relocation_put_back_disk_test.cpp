@@ -51,13 +51,18 @@ uint64_t disk_path_draws() {
 
 class RelocationPutBackOnDisk : public ::testing::TestWithParam<size_t> {};
 
+// The volume of that name from the shared table (empty where there is none).
+relocation_volume volume_named(const std::string& name) {
+    for (const relocation_volume& v : relocation_volumes())
+        if (v.name == name) return v;
+    return {};
+}
+
 } // namespace
 
 TEST_P(RelocationPutBackOnDisk, AWriteErrorLeavesTheOldAreaAsItWasThroughFuseAndALoopDevice) {
     const disk_path_case& k = disk_path_cases[GetParam()];
-    relocation_volume volume;
-    for (const relocation_volume& v : relocation_volumes())
-        if (v.name == k.volume) volume = v;
+    const relocation_volume volume = volume_named(k.volume);
     ASSERT_EQ(volume.name, k.volume);
     const std::string missing = volume.missing_tool();
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
@@ -124,9 +129,7 @@ TEST_P(RelocationPutBackOnDisk, AWriteErrorLeavesTheOldAreaAsItWasThroughFuseAnd
 // and never "as it was", and free-space words only while fsck.fat finds it clean with every file's
 // bytes as they were.
 TEST(RelocationPutBackOnLyingDisk, ADiskThatDropsWritesAfterAnErrorIsJudgedByWhatItHolds) {
-    relocation_volume volume;
-    for (const relocation_volume& v : relocation_volumes())
-        if (v.name == "FAT16") volume = v;
+    const relocation_volume volume = volume_named("FAT16");
     ASSERT_EQ(volume.name, "FAT16");
     const std::string missing = volume.missing_tool();
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
