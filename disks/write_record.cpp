@@ -26,6 +26,12 @@ write_tag current_write_tag() {
     return {current_step.load(), current_pass.load()};
 }
 
+void write_record::sending(uint64_t first, uint64_t count) {
+    if (count == 0) return;
+    std::lock_guard<std::mutex> hold(lock_);
+    sent_.add(first, count);
+}
+
 void write_record::wrote(uint64_t first, uint64_t count) {
     if (count == 0) return;
     const write_tag tag = current_write_tag();
@@ -81,6 +87,7 @@ void write_record::clear() {
     first_pending_ = 0;
     flushes_.clear();
     steps_.clear();
+    sent_ = sector_set();
 }
 
 sector_set write_record::gather(state s, const write_tag& tag, bool any_pass) const {
@@ -121,6 +128,20 @@ bool write_record::stepWrote(uint32_t step) const {
     for (const entry& e : entries_)
         if (e.tag.step == step && e.s != state::skipped) return true;
     return false;
+}
+
+bool write_record::touched() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!sent_.empty()) return true;
+    // A write the device took counts however it came to be told.
+    for (const entry& e : entries_)
+        if (e.s != state::skipped) return true;
+    return false;
+}
+
+sector_set write_record::sent() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return sent_;
 }
 
 std::vector<write_record::flush_entry> write_record::flushes() const {

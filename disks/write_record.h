@@ -54,6 +54,9 @@ public:
         bool ok = false;
     };
 
+    // A write of count sectors from first goes to the device now: noted before the device is asked,
+    // so that a write under way, or one the device fails part way, still counts as a change.
+    void sending(uint64_t first, uint64_t count);
     // The device took a write of count sectors from first (pending until a flush settles it).
     void wrote(uint64_t first, uint64_t count);
     // A write of the sector failed and was skipped: it holds whatever it held before.
@@ -77,6 +80,11 @@ public:
     sector_set skippedSectors() const;
     // Any write of the step the device took, confirmed or not: the step changed the disk.
     bool stepWrote(uint32_t step) const;
+    // Whether the run may have changed the disk at all: a write was sent to it, whatever the device
+    // answered or whether it answered yet.
+    bool touched() const;
+    // The sectors writes were sent to in the run.
+    sector_set sent() const;
     std::vector<flush_entry> flushes() const;
     // The flushes that failed while the step (any of its passes) was under way.
     uint64_t failedFlushes(uint32_t step) const;
@@ -97,4 +105,5 @@ private:
     size_t first_pending_ = 0; // entries before it are settled
     std::vector<flush_entry> flushes_;
     std::vector<step_outcome> steps_;
+    sector_set sent_;
 };
