@@ -73,7 +73,7 @@ void write_record::readBack(uint64_t first, uint64_t count) {
     if (count == 0) return;
     const write_tag tag = current_write_tag();
     std::lock_guard<std::mutex> hold(lock_);
-    entries_.push_back({tag, state::confirmed, first, count});
+    entries_.push_back({tag, state::confirmed, first, count, true});
 }
 
 void write_record::stepEnded(const step_outcome& outcome) {
@@ -88,6 +88,28 @@ void write_record::clear() {
     flushes_.clear();
     steps_.clear();
     sent_ = sector_set();
+}
+
+size_t write_record::mark() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return entries_.size();
+}
+
+sector_set write_record::readBackSince(size_t mark) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    // A write merges only into the newest entry: one made after a read-back is an entry after it.
+    sector_set back;
+    for (size_t i = mark; i < entries_.size(); ++i) {
+        const entry& e = entries_[i];
+        if (e.read_back) {
+            back.add(e.first, e.count);
+            continue;
+        }
+        sector_set written;
+        written.add(e.first, e.count);
+        back = back.without(written);
+    }
+    return back;
 }
 
 sector_set write_record::gather(state s, const write_tag& tag, bool any_pass) const {
@@ -126,7 +148,7 @@ sector_set write_record::skippedSectors() const {
 bool write_record::stepWrote(uint32_t step) const {
     std::lock_guard<std::mutex> hold(lock_);
     for (const entry& e : entries_)
-        if (e.tag.step == step && e.s != state::skipped) return true;
+        if (e.tag.step == step && e.s != state::skipped && !e.read_back) return true;
     return false;
 }
 
@@ -135,7 +157,7 @@ bool write_record::touched() const {
     if (!sent_.empty()) return true;
     // A write the device took counts however it came to be told.
     for (const entry& e : entries_)
-        if (e.s != state::skipped) return true;
+        if (e.s != state::skipped && !e.read_back) return true;
     return false;
 }
 

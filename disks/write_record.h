@@ -69,6 +69,12 @@ public:
     // A new run: everything forgotten.
     void clear();
 
+    // A place in the record: what is noted after it can be asked for on its own (a put-back's
+    // read-backs, say, apart from what the same step wrote before).
+    size_t mark() const;
+    // The sectors read back holding what was written since the mark, and written no more since.
+    sector_set readBackSince(size_t mark) const;
+
     // The sectors the tag's writes put on the medium, confirmed; pass 0 in the filter takes every
     // pass of the step (any_pass), a pass of 0 only writes that are no pass.
     sector_set confirmed(const write_tag& tag, bool any_pass = false) const;
@@ -97,6 +103,7 @@ private:
         write_tag tag;
         state s;
         uint64_t first, count;
+        bool read_back = false; // confirmed by reading the medium, not by a flush
     };
     sector_set gather(state s, const write_tag& tag, bool any_pass) const;
 

@@ -129,4 +129,28 @@ TEST(write_record, a_write_counts_as_a_change_once_sent_whatever_the_device_answ
     EXPECT_FALSE(disk.writeRecord().touched());
 }
 
+// What was read back since a place in the record: a range read back holding what was written
+// counts until a later write goes over it; a read-back is no write of its own.
+TEST(write_record, read_backs_since_a_mark_hold_until_a_later_write_goes_over_them) {
+    hook_scope hook(ignore_every_error);
+    memory_disk disk(256);
+    disk.begin_io_run();
+    std::vector<uint8_t> bytes(16 * 512, 0x5a);
+    set_write_step(3);
+    disk.writeRecord().readBack(0, 4);
+    EXPECT_FALSE(disk.writeRecord().stepWrote(3)) << "a read-back writes nothing";
+    EXPECT_FALSE(disk.writeRecord().touched());
+    const size_t mark = disk.writeRecord().mark();
+    EXPECT_TRUE(disk.writeRecord().readBackSince(mark).empty()) << "what came before the mark is not asked";
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 10, bytes.data(), 16));
+    disk.writeRecord().readBack(10, 16);
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(mark), of({{10, 16}})));
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 20, bytes.data(), 2));
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(mark), of({{10, 10}, {22, 4}})))
+        << "a write after the read-back leaves its sectors unknown again";
+    disk.writeRecord().readBack(20, 2);
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(mark), of({{10, 16}})));
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(0), of({{0, 4}, {10, 16}})));
+}
+
 } // namespace write_record_test
