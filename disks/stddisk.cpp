@@ -78,7 +78,7 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
         if (count > SIZE_MAX / size) return false;
         // Held while the user is asked whether to stop the run; turned down when the answer was a
         // stop before anything was written.
-        if (op == DISK_WRITE && !disk_write_may_go_on()) return false;
+        if (op == DISK_WRITE && !disk_write_may_go_on(write_record_, first, count)) return false;
 
         if (first == 0 && sectorZeroRemapped()) {
             // Logical sector 0 is served from physical sector 1, every other sector from itself.
@@ -151,7 +151,7 @@ bool stddisk::may_transfer(int op, uint64_t first, const void* buffer, uint64_t 
     if (count == 0 || !inRange(first, count) || !buffer || count > SIZE_MAX / sector_size_) return false;
     if (first == 0 && sectorZeroRemapped()) return false;
     if (op == DISK_WRITE) {
-        if (!writable_ || !prepareWrite() || !disk_write_may_go_on()) return false;
+        if (!writable_ || !prepareWrite() || !disk_write_may_go_on(write_record_, first, count)) return false;
         // Set before the attempt: a flush after a write that failed part-way still goes to the device.
         written_since_flush_ = true;
     }

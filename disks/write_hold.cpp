@@ -1,5 +1,7 @@
 #include "disks/write_hold.h"
 
+#include "disks/write_record.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -11,7 +13,6 @@ struct write_hold {
     std::mutex mutex;
     std::condition_variable changed;
     hold_state state = hold_state::open;
-    uint64_t gone_on = 0;
     unsigned waiting = 0;
 };
 
@@ -57,7 +58,7 @@ void allow_disk_writes() {
     set_state(hold_state::open);
 }
 
-bool disk_write_may_go_on() {
+bool disk_write_may_go_on(write_record& record, uint64_t first, uint64_t count) {
     write_hold& h = hold();
     std::unique_lock<std::mutex> lock(h.mutex);
     if (h.state == hold_state::held) {
@@ -67,14 +68,9 @@ bool disk_write_may_go_on() {
         --h.waiting;
     }
     if (h.state == hold_state::refused) return false;
-    ++h.gone_on;
+    // Under the hold's lock: a hold set after this is set after the record knows of the write.
+    record.sending(first, count);
     return true;
-}
-
-uint64_t disk_writes_gone_on() {
-    write_hold& h = hold();
-    std::lock_guard<std::mutex> lock(h.mutex);
-    return h.gone_on;
 }
 
 bool disk_writes_refused() {

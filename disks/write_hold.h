@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class write_record;
+
 // From now on a write waits before it reaches a disk, until released or turned down.
 void hold_disk_writes();
 // Held writes and later ones go on.
@@ -20,12 +22,11 @@ void refuse_disk_writes();
 // Writes go on as before any hold or refusal (a run's start and end).
 void allow_disk_writes();
 
-// Called by the disk layer before each write: waits while writes are held; false when they are
-// turned down. A write that goes on is counted.
-bool disk_write_may_go_on();
-// The writes that went on so far (each request once, however many sectors): a count taken once the
-// hold is set, compared with an earlier one, says whether anything was written or sent in between.
-uint64_t disk_writes_gone_on();
+// Called by the disk layer before each write of count sectors from first: waits while writes are
+// held; false when they are turned down. A write that goes on is noted in the disk's record as sent
+// before the hold lets go of it: whoever sets the hold and then reads the records finds every write
+// already on its way, answered by the device or not.
+bool disk_write_may_go_on(write_record& record, uint64_t first, uint64_t count);
 // Whether writes are turned down: a write that failed so was stopped by the user, not by the disk.
 bool disk_writes_refused();
 // How many writes wait at the hold now (for tests that must see the run held).

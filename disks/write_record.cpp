@@ -26,6 +26,12 @@ write_tag current_write_tag() {
     return {current_step.load(), current_pass.load()};
 }
 
+void write_record::sending(uint64_t first, uint64_t count) {
+    if (count == 0) return;
+    std::lock_guard<std::mutex> hold(lock_);
+    sent_.add(first, count);
+}
+
 void write_record::wrote(uint64_t first, uint64_t count) {
     if (count == 0) return;
     const write_tag tag = current_write_tag();
@@ -67,7 +73,7 @@ void write_record::readBack(uint64_t first, uint64_t count) {
     if (count == 0) return;
     const write_tag tag = current_write_tag();
     std::lock_guard<std::mutex> hold(lock_);
-    entries_.push_back({tag, state::confirmed, first, count});
+    entries_.push_back({tag, state::confirmed, first, count, true});
 }
 
 void write_record::stepEnded(const step_outcome& outcome) {
@@ -81,6 +87,29 @@ void write_record::clear() {
     first_pending_ = 0;
     flushes_.clear();
     steps_.clear();
+    sent_ = sector_set();
+}
+
+size_t write_record::mark() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return entries_.size();
+}
+
+sector_set write_record::readBackSince(size_t mark) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    // A write merges only into the newest entry: one made after a read-back is an entry after it.
+    sector_set back;
+    for (size_t i = mark; i < entries_.size(); ++i) {
+        const entry& e = entries_[i];
+        if (e.read_back) {
+            back.add(e.first, e.count);
+            continue;
+        }
+        sector_set written;
+        written.add(e.first, e.count);
+        back = back.without(written);
+    }
+    return back;
 }
 
 sector_set write_record::gather(state s, const write_tag& tag, bool any_pass) const {
@@ -119,8 +148,22 @@ sector_set write_record::skippedSectors() const {
 bool write_record::stepWrote(uint32_t step) const {
     std::lock_guard<std::mutex> hold(lock_);
     for (const entry& e : entries_)
-        if (e.tag.step == step && e.s != state::skipped) return true;
+        if (e.tag.step == step && e.s != state::skipped && !e.read_back) return true;
     return false;
+}
+
+bool write_record::touched() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!sent_.empty()) return true;
+    // A write the device took counts however it came to be told.
+    for (const entry& e : entries_)
+        if (e.s != state::skipped && !e.read_back) return true;
+    return false;
+}
+
+sector_set write_record::sent() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return sent_;
 }
 
 std::vector<write_record::flush_entry> write_record::flushes() const {

@@ -54,6 +54,9 @@ public:
         bool ok = false;
     };
 
+    // A write of count sectors from first goes to the device now: noted before the device is asked,
+    // so that a write under way, or one the device fails part way, still counts as a change.
+    void sending(uint64_t first, uint64_t count);
     // The device took a write of count sectors from first (pending until a flush settles it).
     void wrote(uint64_t first, uint64_t count);
     // A write of the sector failed and was skipped: it holds whatever it held before.
@@ -66,6 +69,12 @@ public:
     // A new run: everything forgotten.
     void clear();
 
+    // A place in the record: what is noted after it can be asked for on its own (a put-back's
+    // read-backs, say, apart from what the same step wrote before).
+    size_t mark() const;
+    // The sectors read back holding what was written since the mark, and written no more since.
+    sector_set readBackSince(size_t mark) const;
+
     // The sectors the tag's writes put on the medium, confirmed; pass 0 in the filter takes every
     // pass of the step (any_pass), a pass of 0 only writes that are no pass.
     sector_set confirmed(const write_tag& tag, bool any_pass = false) const;
@@ -77,6 +86,11 @@ public:
     sector_set skippedSectors() const;
     // Any write of the step the device took, confirmed or not: the step changed the disk.
     bool stepWrote(uint32_t step) const;
+    // Whether the run may have changed the disk at all: a write was sent to it, whatever the device
+    // answered or whether it answered yet.
+    bool touched() const;
+    // The sectors writes were sent to in the run.
+    sector_set sent() const;
     std::vector<flush_entry> flushes() const;
     // The flushes that failed while the step (any of its passes) was under way.
     uint64_t failedFlushes(uint32_t step) const;
@@ -89,6 +103,7 @@ private:
         write_tag tag;
         state s;
         uint64_t first, count;
+        bool read_back = false; // confirmed by reading the medium, not by a flush
     };
     sector_set gather(state s, const write_tag& tag, bool any_pass) const;
 
@@ -97,4 +112,5 @@ private:
     size_t first_pending_ = 0; // entries before it are settled
     std::vector<flush_entry> flushes_;
     std::vector<step_outcome> steps_;
+    sector_set sent_;
 };

@@ -3,6 +3,7 @@
 // went, never better.
 #include "widgets/FXQDaApp.h"
 
+#include "disks/computer.h"
 #include "disks/engine/da.h"
 #include "disks/engine/schedule_text.h"
 #include "disks/write_hold.h"
@@ -48,6 +49,10 @@ int FXQDaApp::runScheduledOperations(bool flag) {
     lastMessageKind_ = 0;
     lastMessageText_.clear();
     wipe_run_records().clear();
+    // The disks' records start afresh before the run's dialog can ask its stop question: what an
+    // earlier run wrote is no write of this one. (The commit starts them again as it begins; nothing
+    // is written in between.)
+    beginIoRunOnAllDisks();
     if (!pendingDialog) {
         pendingDialog = createPendingDialog();
         if (!pendingDialog) {

@@ -49,12 +49,20 @@ private:
 constexpr int TEXT_STOP_PARTLY_WRITTEN = 155;
 constexpr int TEXT_STOP_NOTHING_WRITTEN = 1892;
 
+// Whether the run may have changed any disk, as the disks' records have it: a write the device took
+// or one still on its way. Asked once writes are held, so that no write is under way that the
+// answer leaves out.
+bool runMayHaveWritten() {
+    for (stddisk* disk = nextDisk(nullptr); disk; disk = nextDisk(disk))
+        if (disk->writeRecord().touched()) return true;
+    return false;
+}
+
 } // namespace
 
 FXQDaPendingDialog::FXQDaPendingDialog(FXWindow* owner, const FXWString& caption, FXuint opts, FXint x, FXint y,
                                        FXint w, FXint h, FXint pl, FXint pr, FXint pt, FXint pb, FXint hs, FXint vs)
-    : FXQPendingDialog(owner, caption, opts, x, y, w, h, pl, pr, pt, pb, hs, vs),
-      writesBeforeRun(disk_writes_gone_on()) {}
+    : FXQPendingDialog(owner, caption, opts, x, y, w, h, pl, pr, pt, pb, hs, vs) {}
 
 FXQDaPendingDialog::~FXQDaPendingDialog() {
     if (timer) getApp()->removeTimeout(timer);
@@ -79,12 +87,11 @@ long FXQDaPendingDialog::onCmdCancel(FXObject*, FXSelector, void*) {
     if (!button || !button->isEnabled()) return 0;
     if (question && question->shown()) return 0;
     // The run waits before its next write while the question is open, so that what it says stays
-    // true as long as it is shown. It says what the disks hold at this moment, the writes already
-    // on their way counted: a question put aside and asked again after the run wrote its first
-    // sector is made anew.
+    // true as long as it is shown. It says what the disks' records hold at this moment, the writes
+    // already on their way counted: a question put aside and asked again after the run wrote its
+    // first sector is made anew.
     hold_disk_writes();
-    const int wording =
-        disk_writes_gone_on() != writesBeforeRun ? TEXT_STOP_PARTLY_WRITTEN : TEXT_STOP_NOTHING_WRITTEN;
+    const int wording = runMayHaveWritten() ? TEXT_STOP_PARTLY_WRITTEN : TEXT_STOP_NOTHING_WRITTEN;
     if (question && wording != questionWording) {
         question->destroy();
         delete question;

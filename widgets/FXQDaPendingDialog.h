@@ -71,8 +71,7 @@ private:
     FXuint pauseStart = 0; // 0 while the clock runs
     FXuint overallBase = 0;
     FXTimer timer = nullptr;
-    // What the disks had been written when the run began, and the catalogue text the question was
-    // made with: whether the run had written anything when it was asked.
-    uint64_t writesBeforeRun = 0; // disk_writes_gone_on() as the dialog was made
+    // The catalogue text the question was made with: whether the run had written anything when it
+    // was asked.
     int questionWording = 0;
 };

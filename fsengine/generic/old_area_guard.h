@@ -162,19 +162,19 @@ private:
     // The put-back's steps.
     struct Restore;
     void WriteBack(uint64_t first, uint64_t count, const uint8_t* bytes);
-    // Old sectors [first, first + count) written with bytes: each that the medium does not hold so
-    // now is not put back.
-    void ReadBack(Restore& restore, uint64_t first, uint64_t count, const uint8_t* bytes);
+    // Old sectors [first, first + count) written with bytes: those the medium holds so now go to the
+    // disk's record as read back; the others are not put back.
+    void ReadBack(uint64_t first, uint64_t count, const uint8_t* bytes);
+    // How the old area was left, from the disk's record of what was read back since the mark alone.
+    Outcome Judged(size_t mark) const;
     void BreakRing(Restore& restore);
     // The old bytes of old sectors [r, r + n), whose holders are the sectors from x, into to; a
     // sector whose old bytes can be had neither from its holder nor from the cache is marked 0 in
-    // readable and counted as not confirmed.
+    // readable (it is not put back).
     void ReadHeld(Restore& restore, uint64_t r, uint64_t x, uint64_t n, uint8_t* to, uint8_t* readable);
     // Old sectors [first, end) are put back from the cache, as far as it has them; the rest are not
-    // confirmed.
+    // put back.
     void KeepCached(Restore& restore, uint64_t first, uint64_t end);
-    // Old sector s stays as it is, its old bytes nowhere to be had.
-    void Unconfirmed(Restore& restore, uint64_t s);
 
     stddisk& disk_;
     const uint64_t first_, end_;

@@ -7,14 +7,15 @@
 // a ring with no start, one of them is read into memory first. A write that fails is tried sector by
 // sector. Whatever the device answered, a sector counts as put back only once the medium, read back
 // past every cache after the batch was waited for, holds its old bytes (a device may answer a write
-// as done that never reached it; a failed write most often leaves a sector as it was). A sector that
-// does not hold them counts as damaged, or as overwritten free space when the old volume does not
-// need it.
+// as done that never reached it; a failed write most often leaves a sector as it was): such ranges go
+// to the disk's record as read back, and the verdict is drawn from that record alone. An old sector
+// written that the record does not hold as read back since the put-back began counts as damaged, or
+// as overwritten free space when the old volume does not need it.
 //
 // A holder that cannot be read is read sector by sector; the old bytes of a sector whose holder sector
 // still fails come from what the relocation read of them, while memory has it. Where they are nowhere,
-// the sector is left as it is, and nothing confirms that it holds its old bytes: it counts as damaged
-// (as overwritten, when the old volume does not need it).
+// the sector is left as it is, and nothing confirms that it holds its old bytes: it is never read
+// back, so it counts as damaged (as overwritten, when the old volume does not need it).
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -26,8 +27,6 @@
 namespace resizer {
 
 struct OldAreaGuard::Restore {
-    bool damaged = false;
-    bool free_written = false;
     SectorSet left;         // old sectors still to put back
     RunMap<Holder> via;     // those put back from a holder, not from memory
     SectorSet holders;      // the holders they read from
@@ -42,22 +41,46 @@ void OldAreaGuard::WriteBack(uint64_t first, uint64_t count, const uint8_t* byte
         disk_.io(DISK_WRITE, first + i, const_cast<uint8_t*>(bytes + i * sector_bytes_), 1, done);
 }
 
-void OldAreaGuard::ReadBack(Restore& restore, uint64_t first, uint64_t count, const uint8_t* bytes) {
+void OldAreaGuard::ReadBack(uint64_t first, uint64_t count, const uint8_t* bytes) {
     const uint32_t S = sector_bytes_;
     std::vector<uint8_t> now(size_t(count * S));
     const bool whole = disk_.readMedium(first, now.data(), count);
+    write_record& record = disk_.writeRecord();
+    uint64_t run = 0; // sectors before i read back holding their old bytes, one after another
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* old = bytes + i * S;
         const bool holds = whole ? std::memcmp(now.data() + i * S, old, S) == 0
                                  : disk_.readMedium(first + i, now.data(), 1) && std::memcmp(now.data(), old, S) == 0;
-        if (!holds) Unconfirmed(restore, first + i);
+        if (holds) {
+            ++run;
+            continue;
+        }
+        record.readBack(first + i - run, run);
+        run = 0;
     }
+    record.readBack(first + count - run, run);
+}
+
+OldAreaGuard::Outcome OldAreaGuard::Judged(size_t mark) const {
+    sector_set left;
+    for (const auto& [a, tail] : written_.All())
+        left.add(a, tail.end - a);
+    left = left.without(disk_.writeRecord().readBackSince(mark));
+    bool free_written = false;
+    for (const auto& [a, end] : left.runs())
+        for (uint64_t s = a; s < end; ++s) {
+            if (InUse(s)) return Outcome::damaged;
+            free_written = true;
+        }
+    return free_written ? Outcome::free_space_written : Outcome::put_back;
 }
 
 OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
     failed_ = true;
     if (written_.Empty()) return Outcome::untouched;
     Restore restore;
+    // What the put-back reads back goes to the disk's record after this place.
+    const size_t mark = disk_.writeRecord().mark();
     try {
         // Each request waited for, none split or asked about, no read asked about.
         synced_writes synced;
@@ -71,7 +94,6 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
         // looked for in what the relocation read.
         std::vector<std::pair<uint64_t, uint64_t>> elsewhere;
         auto lost = [&](uint64_t x, uint64_t y) {
-            given_up_.Visit(x, y, [&](uint64_t, uint64_t, const NoValue&) { restore.free_written = true; });
             given_up_.VisitGaps(x, y, [&](uint64_t c, uint64_t d) { elsewhere.emplace_back(c, d); });
         };
         for (const auto& [a, tail] : written_.All()) {
@@ -173,7 +195,7 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
             // A failed wait is no verdict of its own: the read-back finds every sector it concerns.
             disk_.syncWrites();
             for (const auto& [first, count, bytes] : spans)
-                ReadBack(restore, first, count, bytes);
+                ReadBack(first, count, bytes);
             for (const auto& [a, b] : runs) {
                 restore.via.Visit(a, b, [&](uint64_t c, uint64_t d, const Holder& h) {
                     restore.holders.Erase(h.x, h.x + (d - c));
@@ -182,12 +204,11 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
                 restore.left.Erase(a, b);
             }
         }
+        return Judged(mark);
     } catch (...) {
         // Out of memory half way: what is not put back yet stays as it is.
-        restore.damaged = true;
+        return Outcome::damaged;
     }
-    if (restore.damaged) return Outcome::damaged;
-    return restore.free_written ? Outcome::free_space_written : Outcome::put_back;
 }
 
 void OldAreaGuard::BreakRing(Restore& restore) {
@@ -239,7 +260,6 @@ void OldAreaGuard::ReadHeld(Restore& restore, uint64_t r, uint64_t x, uint64_t n
             std::memcpy(at, old, S);
         } else if (!disk_.io(DISK_READ, x + i, at, 1, done)) {
             readable[i] = 0;
-            Unconfirmed(restore, r + i);
         }
     }
 }
@@ -248,7 +268,7 @@ void OldAreaGuard::KeepCached(Restore& restore, uint64_t first, uint64_t end) {
     for (uint64_t s = first; s < end;) {
         const std::shared_ptr<CachedRun>* run = CachedRunOf(s);
         if (!run) {
-            Unconfirmed(restore, s++);
+            ++s; // not put back: never read back
             continue;
         }
         const uint64_t e = std::min(end, (*run)->first + (*run)->count);
@@ -256,14 +276,6 @@ void OldAreaGuard::KeepCached(Restore& restore, uint64_t first, uint64_t end) {
         restore.left.Assign(s, e, {});
         s = e;
     }
-}
-
-void OldAreaGuard::Unconfirmed(Restore& restore, uint64_t s) {
-    // Left as it is without its old bytes: whether it still holds them, nothing can tell.
-    if (InUse(s))
-        restore.damaged = true;
-    else
-        restore.free_written = true;
 }
 
 } // namespace resizer

@@ -7,6 +7,7 @@
 
 #include "disks/disk.h"
 #include "disks/disk_hooks.h"
+#include "disks/write_hold.h"
 #include "disks/write_record.h"
 #include "tests/disks/memory_disk.h"
 
@@ -81,6 +82,75 @@ TEST(write_record, writes_are_confirmed_by_the_flush_after_them_and_tagged_with_
     disk.begin_io_run();
     EXPECT_TRUE(disk.writeRecord().confirmed({2, 0}).empty());
     EXPECT_EQ(disk.writeRecord().failedFlushes(), 0u);
+}
+
+// Whether a run may have changed a disk is the record's to say: a write counts from the moment it
+// passes the disk layer, before the device answered it, and also when the device failed it whole;
+// a write turned down before the device (a stop answered before anything was written) never does.
+TEST(write_record, a_write_counts_as_a_change_once_sent_whatever_the_device_answers) {
+    hook_scope hook(ignore_every_error);
+    memory_disk disk(256);
+    disk.begin_io_run();
+    std::vector<uint8_t> bytes(8 * 512, 0x5a);
+    uint64_t done = 0;
+    EXPECT_FALSE(disk.writeRecord().touched());
+
+    refuse_disk_writes();
+    EXPECT_FALSE(disk.io_once(DISK_WRITE, 0, bytes.data(), 8));
+    EXPECT_TRUE(disk.io(DISK_WRITE, 0, bytes.data(), 8, done) == false || done == 0);
+    allow_disk_writes();
+    EXPECT_FALSE(disk.writeRecord().touched()) << "a write turned down before the device";
+    EXPECT_TRUE(disk.written.empty());
+
+    // Seen from the device's side of a write, before it answers: the record has it already.
+    bool touched_in_flight = false;
+    sector_set sent_in_flight;
+    disk.before_io = [&](int op, uint64_t, uint64_t) {
+        if (op != DISK_WRITE) return;
+        touched_in_flight = disk.writeRecord().touched();
+        sent_in_flight = disk.writeRecord().sent();
+    };
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 16, bytes.data(), 8));
+    disk.before_io = nullptr;
+    EXPECT_TRUE(touched_in_flight);
+    EXPECT_TRUE(same(sent_in_flight, of({{16, 8}})));
+
+    // A write the device fails whole (every sector skipped) may still have changed the disk.
+    disk.begin_io_run();
+    for (uint64_t s = 40; s < 44; ++s)
+        disk.fail_write(s);
+    ASSERT_TRUE(disk.io(DISK_WRITE, 40, bytes.data(), 4, done));
+    EXPECT_TRUE(same(disk.writeRecord().skippedSectors(), of({{40, 4}})));
+    EXPECT_TRUE(disk.writeRecord().confirmed({0, 0}, true).empty());
+    EXPECT_TRUE(disk.writeRecord().touched());
+    EXPECT_TRUE(same(disk.writeRecord().sent(), of({{40, 4}})));
+
+    disk.begin_io_run();
+    EXPECT_FALSE(disk.writeRecord().touched());
+}
+
+// What was read back since a place in the record: a range read back holding what was written
+// counts until a later write goes over it; a read-back is no write of its own.
+TEST(write_record, read_backs_since_a_mark_hold_until_a_later_write_goes_over_them) {
+    hook_scope hook(ignore_every_error);
+    memory_disk disk(256);
+    disk.begin_io_run();
+    std::vector<uint8_t> bytes(16 * 512, 0x5a);
+    set_write_step(3);
+    disk.writeRecord().readBack(0, 4);
+    EXPECT_FALSE(disk.writeRecord().stepWrote(3)) << "a read-back writes nothing";
+    EXPECT_FALSE(disk.writeRecord().touched());
+    const size_t mark = disk.writeRecord().mark();
+    EXPECT_TRUE(disk.writeRecord().readBackSince(mark).empty()) << "what came before the mark is not asked";
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 10, bytes.data(), 16));
+    disk.writeRecord().readBack(10, 16);
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(mark), of({{10, 16}})));
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 20, bytes.data(), 2));
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(mark), of({{10, 10}, {22, 4}})))
+        << "a write after the read-back leaves its sectors unknown again";
+    disk.writeRecord().readBack(20, 2);
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(mark), of({{10, 16}})));
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(0), of({{0, 4}, {10, 16}})));
 }
 
 } // namespace write_record_test

@@ -451,10 +451,22 @@ TEST(RelocationGuard, SectorsThatCannotBePutBackAreJudgedByWhatTheOldVolumeNeeds
         d.fail_write(area + 150, 1);
         guard.BeforeWrite(area + 150, 1);
         guard.AfterWrite(area + 150, 1, fresh.data(), d.io(DISK_WRITE, area + 150, fresh.data(), 1, done));
+        const size_t mark = d.writeRecord().mark();
         EXPECT_EQ(guard.PutBack(), c.outcome);
         std::vector<uint64_t> differ;
         for (uint64_t s = area; s < area + count; ++s)
             if (std::memcmp(d.sector(s), original.data() + s * 512, 512) != 0) differ.push_back(s - area);
         EXPECT_EQ(differ, c.unwritable);
+        // The verdict's ground: the disk's record holds as read back every old sector written that
+        // holds its old bytes again, and none that does not.
+        std::vector<uint64_t> read_back, expected;
+        const sector_set back = d.writeRecord().readBackSince(mark);
+        for (const auto& [a, end] : back.runs())
+            for (uint64_t s = a; s < end; ++s)
+                read_back.push_back(s - area);
+        for (uint64_t s = 0; s <= 150; ++s)
+            if ((s < 100 || s == 150) && std::find(c.unwritable.begin(), c.unwritable.end(), s) == c.unwritable.end())
+                expected.push_back(s);
+        EXPECT_EQ(read_back, expected);
     }
 }

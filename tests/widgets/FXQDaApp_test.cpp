@@ -623,6 +623,16 @@ uint64_t hold_at_commit_end(uint32_t code) {
     return end_forward ? end_forward(code) : 0;
 }
 
+// Holds the worker as the run starts, at the engine's release of the drives: before the commit has
+// done anything else.
+bool hold_as_the_run_starts(uint32_t) {
+    if (end_reached && !end_reached->is_open()) {
+        end_reached->open();
+        end_released->wait();
+    }
+    return true;
+}
+
 // A failure's code has a sentence of its own; the engine's words, where it gave any, say why (the
 // sizes a file system needs, the sector that could not be read) and are told beside it.
 TEST_F(ScheduledRuns, AFailureIsToldWithTheEnginesReasonBesideItsCodesSentence) {
@@ -645,34 +655,63 @@ TEST_F(ScheduledRuns, AFailureIsToldWithTheEnginesReasonBesideItsCodesSentence) 
     }
 }
 
-// The stop question tells what the disks hold when it is asked: before the wipe has written a
-// sector, that they are left as they were; once it has, that they are partly overwritten. No keeps
-// the run going, and it ends as it would have.
+// The stop question tells what the disks hold when it is asked, as their records have it: before
+// the wipe has sent a sector, that they are left as they were (also when an earlier run wrote the
+// disk); once a write is on its way to the device, answered or not, that they are partly
+// overwritten. No keeps the run going, and it ends as it would have.
 TEST_F(ScheduledRuns, TheStopQuestionSaysWhetherAnythingWasWrittenYet) {
     if (!have_tool("sfdisk")) GTEST_SKIP() << "sfdisk is needed to lay out the tables";
+    enum class held { run_starting, step_announced, first_write_in_flight, in_first_pass };
     const struct {
         const char* when;
-        bool at_start; // held as the wipe's step is announced; else at its 25th written block
+        held at;
+        bool written_before = false; // the disk was written before the run, outside it
         int question;
-    } cases[] = {{"before the first write", true, 1892}, {"in the first pass", false, 155}};
+    } cases[] = {{"before the first write", held::step_announced, false, 1892},
+                 {"before the first write, the disk written before the run", held::step_announced, true, 1892},
+                 {"as the run starts, the disk written before it", held::run_starting, true, 1892},
+                 {"the first write sent, not answered yet", held::first_write_in_flight, false, 155},
+                 {"in the first pass", held::in_first_pass, false, 155}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
         engine_on_memory_disk e(run_layout, RUN_SECTORS);
         ASSERT_TRUE(e.ok());
         queue_partition_wipe(e);
+        if (c.written_before) {
+            std::vector<uint8_t> sector(512, 0x3c);
+            ASSERT_TRUE(e.disk->io_once(DISK_WRITE, RUN_SECTORS - 1, sector.data(), 1));
+            ASSERT_TRUE(e.disk->writeRecord().touched());
+        }
         test_latch reached, released;
         std::atomic<int> blocks{0};
-        if (c.at_start) {
+        da_unmount_hook_fn unmount_before = nullptr;
+        switch (c.at) {
+        case held::run_starting:
+            end_reached = &reached;
+            end_released = &released;
+            unmount_before = da_set_unmount_hook(hold_as_the_run_starts);
+            break;
+        case held::step_announced:
             end_reached = &reached;
             end_released = &released;
             end_held_code = DA_USER_OPERATION;
             end_forward = da_set_operation_end_hook(hold_at_commit_end);
-        } else {
+            break;
+        case held::first_write_in_flight:
+            // Held on the device's side of the first write: past the disk layer, not answered.
+            e.disk->before_io = [&](int op, uint64_t, uint64_t) {
+                if (op != DISK_WRITE || ++blocks != 1) return;
+                reached.open();
+                released.wait();
+            };
+            break;
+        case held::in_first_pass:
             e.disk->after_io = [&](int op, uint64_t first, uint64_t) {
                 if (op != DISK_WRITE || first < 2048 || ++blocks != 25) return;
                 reached.open();
                 released.wait();
             };
+            break;
         }
         std::string asked = "<not asked>";
         StopHand hand(app.get(), reached, released,
@@ -692,11 +731,14 @@ TEST_F(ScheduledRuns, TheStopQuestionSaysWhetherAnythingWasWrittenYet) {
             hang_watchdog watchdog(std::chrono::seconds(60), "the run with its stop question");
             code = da()->runScheduledOperations(false);
         }
-        if (c.at_start) da_set_operation_end_hook(end_forward);
+        if (c.at == held::step_announced) da_set_operation_end_hook(end_forward);
+        if (c.at == held::run_starting) da_set_unmount_hook(unmount_before);
         e.disk->after_io = nullptr;
+        e.disk->before_io = nullptr;
         released.open();
         end_reached = end_released = nullptr;
         end_held_code = DA_COMMIT_FINISHED;
+        EXPECT_TRUE(reached.is_open()) << "the run never came where it was to be held";
         EXPECT_EQ(code, 0) << "no keeps the run going";
         EXPECT_EQ(asked, catalogue(c.question));
         da_execute(DA_CANCEL, 0);
