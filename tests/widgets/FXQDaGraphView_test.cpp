@@ -9,8 +9,10 @@
 #include "tests/toolkit/controls_fixture.h"
 
 #include "disks/engine/da.h"
+#include "disks/engine/area_words.h"
 #include "disks/engine/da_codes.h"
 #include "files/catalogue.h"
+#include "files/formatting.h"
 #include "gr/display.h"
 #include "toolkit/FXColorWell.h"
 #include "toolkit/FXDCWindow.h"
@@ -34,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,8 @@ protected:
         open(32);
         if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk on the PATH";
         ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
+        // Tiles and tips give sizes in the program's number formats.
+        init_number_formats();
         for (int i = 0; i < 4; ++i) savedColors[i] = FXQDaBrowser::getColor(i);
     }
     void TearDown() override {
@@ -393,6 +398,118 @@ TEST_F(DiskMapTest, OnlyAProblemIsMarkedItsTipSaysWhyAndEveryVolumeIsNamedOnItsF
     if (const char* folder = std::getenv("WIPER_TEST_SHOTS")) {
         paintAll();
         GrScreenshotTo((std::string(folder) + "/volume-tiles.png").c_str());
+    }
+}
+
+// Layouts made with the real tools, each on a disk of its own: every item the disk's account holds
+// (its tables, partitions and every volume libblkid finds at the disk's and each partition's start)
+// is named in a tile's tip on a line with its own size and label, and every volume by its label and
+// its own size on a tile's face; the sizes are the mkfs and sfdisk sizes, given as the wipe's words
+// give sizes.
+struct account_layout_case {
+    const char* what;
+    std::vector<const char*> tools;
+    const char* make; // over @IMG@, an image file of the case's own
+    struct item {
+        const char* name; // its label, else how the tip names it
+        uint64_t bytes;
+        bool face;      // named on a tile's face too
+        bool nothing = false; // a partition no volume lies over: said to hold no file system found
+    };
+    std::vector<item> items;
+};
+
+const account_layout_case account_layout_cases[] = {
+    {"NTFS of 48 MiB beside an MBR with an ext4 partition",
+     {"mkfs.ntfs", "mkfs.ext4"},
+     "truncate -s 48M @IMG@ && mkfs.ntfs -q -F -Q -L NTFSLBL @IMG@ && truncate -s 128M @IMG@ && "
+     "truncate -s 24M @IMG@.p && mkfs.ext4 -q -F -L P1EXT @IMG@.p && "
+     "dd if=@IMG@.p of=@IMG@ bs=512 seek=100352 conv=notrunc status=none && "
+     "printf 'label: dos\\nstart=100352,size=49152,type=83\\n' | sfdisk -q --wipe never @IMG@",
+     {{"NTFSLBL", 48ull << 20, true}, {"P1EXT", 24ull << 20, true}, {"partition 1", 24ull << 20, false}}},
+    {"FAT16 of 48 MiB beside an MBR with an ext4 partition",
+     {"mkfs.fat", "mkfs.ext4"},
+     "truncate -s 48M @IMG@ && mkfs.fat -F 16 -n FATLBL @IMG@ && truncate -s 128M @IMG@ && "
+     "truncate -s 24M @IMG@.p && mkfs.ext4 -q -F -L P1EXT @IMG@.p && "
+     "dd if=@IMG@.p of=@IMG@ bs=512 seek=100352 conv=notrunc status=none && "
+     "printf 'label: dos\\nstart=100352,size=49152,type=83\\n' | sfdisk -q --wipe never @IMG@",
+     {{"FATLBL", 48ull << 20, true}, {"P1EXT", 24ull << 20, true}, {"partition 1", 24ull << 20, false}}},
+    {"a GUID table of an empty named partition and one holding ext4",
+     {"mkfs.ext4"},
+     "truncate -s 64M @IMG@ && "
+     "printf 'label: gpt\\nstart=2048,size=16384,name=EMPTYP\\nstart=18432,size=32768,name=DATAP\\n' | "
+     "sfdisk -q @IMG@ && truncate -s 16M @IMG@.p && mkfs.ext4 -q -F -L GPTEXT @IMG@.p && "
+     "dd if=@IMG@.p of=@IMG@ bs=512 seek=18432 conv=notrunc status=none",
+     {{"partition 1 \u201cEMPTYP\u201d", 8ull << 20, false, true},
+      {"partition 2 \u201cDATAP\u201d", 16ull << 20, false},
+      {"GPTEXT", 16ull << 20, true}}},
+    {"btrfs on the whole disk under a GUID table of three empty partitions",
+     {"mkfs.btrfs"},
+     "truncate -s 128M @IMG@ && mkfs.btrfs -q -f -L BTRLBL @IMG@ && "
+     "printf 'label: gpt\\nstart=2048,size=16384\\nstart=18432,size=16384\\nstart=34816,size=16384\\n' | "
+     "sfdisk -q --wipe never @IMG@",
+     {{"BTRLBL", 128ull << 20, true},
+      {"partition 1", 8ull << 20, false},
+      {"partition 2", 8ull << 20, false},
+      {"partition 3", 8ull << 20, false}}},
+    {"ext4 of 32 MiB with partition 1 inside it and partition 2 after it",
+     {"mkfs.ext4"},
+     "truncate -s 32M @IMG@ && mkfs.ext4 -q -F -L SMALLEXT @IMG@ && truncate -s 128M @IMG@ && "
+     "printf 'label: dos\\nstart=2048,size=16384\\nstart=100000,size=20000\\n' | sfdisk -q --wipe never @IMG@",
+     {{"SMALLEXT", 32ull << 20, true}, {"partition 1", 8ull << 20, false}, {"partition 2", 20000ull * 512, false, true}}},
+    {"an MBR partition from sector 1 over an ext4 made at the disk's start",
+     {"mkfs.ext4"},
+     "truncate -s 128M @IMG@ && mkfs.ext4 -q -F -L OFFBY1 @IMG@ 100M && "
+     "printf 'label: dos\\nstart=1,size=204799,type=83\\n' | sfdisk -q --wipe never @IMG@",
+     {{"OFFBY1", 100ull << 20, true}, {"partition 1", 204799ull * 512, false}}},
+};
+
+TEST_F(DiskMapTest, EveryItemOfTheDisksAccountIsNamedWithItsOwnSizeAndLabel) {
+    std::vector<std::string> images;
+    std::vector<const account_layout_case*> made;
+    for (const account_layout_case& c : account_layout_cases) {
+        if (std::any_of(c.tools.begin(), c.tools.end(), [](const char* t) { return !have_tool(t); })) continue;
+        const std::string image = dir / (std::to_string(images.size()) + ".img");
+        std::string make = c.make;
+        for (size_t at; (at = make.find("@IMG@")) != std::string::npos;) make.replace(at, 5, shell_quote(image));
+        ASSERT_EQ(run_command("(" + make + ") >/dev/null 2>&1"), 0) << make;
+        images.push_back(image);
+        made.push_back(&c);
+    }
+    if (images.empty()) GTEST_SKIP() << "needs mkfs.ext4, mkfs.ntfs or mkfs.btrfs on the PATH";
+    machine(images);
+    map(1600, 60 * FXint(images.size()));
+    for (size_t i = 0; i < made.size(); ++i) {
+        const account_layout_case& c = *made[i];
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> tips, faces;
+        for (FXQDaGraphViewItem* t : tiles(FXuint(i))) {
+            auto* tile = dynamic_cast<FXQDaGraphHolderItem*>(t);
+            if (!tile) continue;
+            FXWString line1, line2;
+            tile->textLines(view->getFont(), tile->getWidth(), line1, line2);
+            faces.push_back(utf8(line1) + "  " + utf8(line2));
+            std::istringstream lines(utf8(tile->getTipText()));
+            for (std::string line; std::getline(lines, line);) tips.push_back(line);
+        }
+        std::string all;
+        for (const std::string& line : tips) all += line + "\n";
+        for (const account_layout_case::item& item : c.items) {
+            const std::string size = utf8(areaSizeText(item.bytes));
+            const auto line = std::find_if(tips.begin(), tips.end(), [&](const std::string& l) {
+                return l.find(item.name) != std::string::npos && l.find("(" + size + ")") != std::string::npos;
+            });
+            ASSERT_NE(line, tips.end()) << item.name << " (" << size << ") in\n" << all;
+            EXPECT_EQ(line->find("no file system found") != std::string::npos, item.nothing) << *line;
+            if (item.face) {
+                EXPECT_TRUE(std::any_of(faces.begin(), faces.end(),
+                                        [&](const std::string& f) {
+                                            return f.find(item.name) != std::string::npos &&
+                                                   f.find(size) != std::string::npos;
+                                        }))
+                    << item.name << " (" << size << ") on a face";
+            }
+        }
     }
 }
 
