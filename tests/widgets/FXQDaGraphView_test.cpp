@@ -301,6 +301,9 @@ const volume_tile_case volume_tile_cases[] = {
     {"XFS", "mkfs.xfs", 64, "83", "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -f -L XFSVOL @DEV@", "XFSVOL",
      false, ""},
     {"ext2 by today's mke2fs", "mke2fs", 16, "83", "mke2fs -q -F -t ext2 -L EXT2VOL @DEV@", "EXT2VOL", false, ""},
+    {"ext4 by today's mke2fs", "mke2fs", 16, "83", "mke2fs -q -F -t ext4 -L EXT4VOL @DEV@", "EXT4VOL", false, ""},
+    {"ext3 by today's mke2fs", "mke2fs", 16, "83", "mke2fs -q -F -t ext3 -L EXT3VOL @DEV@", "EXT3VOL", false, ""},
+    {"FAT32", "mkfs.fat", 64, "c", "mkfs.fat -F 32 -n FAT32VOL @DEV@", "FAT32VOL", false, ""},
     {"a wiped partition", nullptr, 8, "83", "", "", false, ""},
     // An NTFS label of 43 UTF-16 units, a character of two across the 32nd and 33rd: named whole.
     {"NTFS with a long label", "mkntfs", 16, "7",
