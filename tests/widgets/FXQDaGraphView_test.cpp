@@ -5,6 +5,7 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/text_support.h"
 #include "tests/toolkit/controls_fixture.h"
 
@@ -82,6 +83,14 @@ const FXQDaHolder* holder_of(const FXQDaGraphViewItem* tile) {
     return tile ? dynamic_cast<const FXQDaHolder*>(tile->getDaItem()) : nullptr;
 }
 
+// An item of a disk's account as a test expects the map to name it.
+struct account_layout_item {
+    const char* name; // its label, else how the tip names it
+    uint64_t bytes;
+    bool face;            // named on a tile's face too
+    bool nothing = false; // a partition no volume lies over: said to hold no file system found
+};
+
 class DiskMapTest : public ControlsTest {
 protected:
     void SetUp() override {
@@ -95,13 +104,24 @@ protected:
     void TearDown() override {
         delete legend2;
         delete legend;
-        delete view;
-        delete doc;
+        closeMachine();
         for (int i = 0; i < 4; ++i) FXQDaBrowser::setColor(i, savedColors[i]);
-        if (engineUp) da_done();
-        scope.reset();
         ControlsTest::TearDown();
     }
+
+public:
+    // The map, its document and the engine go, and with them every open disk.
+    void closeMachine() {
+        delete view;
+        view = nullptr;
+        delete doc;
+        doc = nullptr;
+        if (engineUp) da_done();
+        engineUp = false;
+        scope.reset();
+    }
+
+protected:
     // The machine: the images in order, as plain disks.
     void machine(const std::vector<std::string>& images) {
         std::string entries;
@@ -172,6 +192,40 @@ protected:
         EXPECT_GE(tile->getWidth(), 24) << "the bar reaches past the mark";
         FXDCWindow dc(view);
         return dc.readPixel(FXint(dx) + tile->getWidth() - 8, FXint(dy) + 8) | 0xff000000;
+    }
+
+    // Every item is named in a tip of the line's tiles on a line with its own size (as the wipe's
+    // words give sizes) and its label; a partition no volume lies over says that nothing was found
+    // in it, the others do not; an item marked for the face is named there with its size too.
+    void expectAccountNamed(FXuint line, const std::vector<account_layout_item>& items) {
+        std::vector<std::string> tips, faces;
+        for (FXQDaGraphViewItem* t : tiles(line)) {
+            auto* tile = dynamic_cast<FXQDaGraphHolderItem*>(t);
+            if (!tile) continue;
+            FXWString line1, line2;
+            tile->textLines(view->getFont(), tile->getWidth(), line1, line2);
+            faces.push_back(utf8(line1) + "  " + utf8(line2));
+            std::istringstream lines(utf8(tile->getTipText()));
+            for (std::string l; std::getline(lines, l);) tips.push_back(l);
+        }
+        std::string all;
+        for (const std::string& l : tips) all += l + "\n";
+        for (const account_layout_item& item : items) {
+            const std::string size = utf8(areaSizeText(item.bytes));
+            const auto found = std::find_if(tips.begin(), tips.end(), [&](const std::string& l) {
+                return l.find(item.name) != std::string::npos && l.find("(" + size + ")") != std::string::npos;
+            });
+            ASSERT_NE(found, tips.end()) << item.name << " (" << size << ") in\n" << all;
+            EXPECT_EQ(found->find("no file system found") != std::string::npos, item.nothing) << *found;
+            if (item.face) {
+                EXPECT_TRUE(std::any_of(faces.begin(), faces.end(),
+                                        [&](const std::string& f) {
+                                            return f.find(item.name) != std::string::npos &&
+                                                   f.find(size) != std::string::npos;
+                                        }))
+                    << item.name << " (" << size << ") on a face";
+            }
+        }
     }
 
     temp_dir dir;
@@ -413,13 +467,7 @@ struct account_layout_case {
     const char* what;
     std::vector<const char*> tools;
     const char* make; // over @IMG@, an image file of the case's own
-    struct item {
-        const char* name; // its label, else how the tip names it
-        uint64_t bytes;
-        bool face;      // named on a tile's face too
-        bool nothing = false; // a partition no volume lies over: said to hold no file system found
-    };
-    std::vector<item> items;
+    std::vector<account_layout_item> items;
 };
 
 const account_layout_case account_layout_cases[] = {
@@ -483,37 +531,37 @@ TEST_F(DiskMapTest, EveryItemOfTheDisksAccountIsNamedWithItsOwnSizeAndLabel) {
     machine(images);
     map(1600, 60 * FXint(images.size()));
     for (size_t i = 0; i < made.size(); ++i) {
-        const account_layout_case& c = *made[i];
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> tips, faces;
-        for (FXQDaGraphViewItem* t : tiles(FXuint(i))) {
-            auto* tile = dynamic_cast<FXQDaGraphHolderItem*>(t);
-            if (!tile) continue;
-            FXWString line1, line2;
-            tile->textLines(view->getFont(), tile->getWidth(), line1, line2);
-            faces.push_back(utf8(line1) + "  " + utf8(line2));
-            std::istringstream lines(utf8(tile->getTipText()));
-            for (std::string line; std::getline(lines, line);) tips.push_back(line);
-        }
-        std::string all;
-        for (const std::string& line : tips) all += line + "\n";
-        for (const account_layout_case::item& item : c.items) {
-            const std::string size = utf8(areaSizeText(item.bytes));
-            const auto line = std::find_if(tips.begin(), tips.end(), [&](const std::string& l) {
-                return l.find(item.name) != std::string::npos && l.find("(" + size + ")") != std::string::npos;
-            });
-            ASSERT_NE(line, tips.end()) << item.name << " (" << size << ") in\n" << all;
-            EXPECT_EQ(line->find("no file system found") != std::string::npos, item.nothing) << *line;
-            if (item.face) {
-                EXPECT_TRUE(std::any_of(faces.begin(), faces.end(),
-                                        [&](const std::string& f) {
-                                            return f.find(item.name) != std::string::npos &&
-                                                   f.find(size) != std::string::npos;
-                                        }))
-                    << item.name << " (" << size << ") on a face";
-            }
-        }
+        SCOPED_TRACE(made[i]->what);
+        expectAccountNamed(FXuint(i), made[i]->items);
     }
+}
+
+// The same with 4096-byte sectors: the sizes are the bytes, not the sectors.
+TEST_F(DiskMapTest, TheAccountsSizesAreItsBytesWith4096ByteSectors) {
+    SKIP_UNLESS_LOOP_DEVICES();
+    for (const char* tool : {"mkfs.ntfs", "mkfs.ext4"})
+        if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool << " on the PATH";
+    const std::string image = dir / "4k.img", part = dir / "4k.part";
+    ASSERT_EQ(run_command("(truncate -s 48M " + shell_quote(image) + " && mkfs.ntfs -q -F -Q -s 4096 -L NTFSLBL " +
+                          shell_quote(image) + " && truncate -s 128M " + shell_quote(image) + " && truncate -s 24M " +
+                          shell_quote(part) + " && mkfs.ext4 -q -F -L P1EXT " + shell_quote(part) + " && dd if=" +
+                          shell_quote(part) + " of=" + shell_quote(image) +
+                          " bs=1M seek=49 conv=notrunc status=none) >/dev/null 2>&1"),
+              0);
+    loop_device loop(image, 4096);
+    ATTACH_OR_SKIP(loop);
+    // The engine lets go of the device before the device goes, also when a check fails.
+    struct machine_closer {
+        DiskMapTest* test;
+        ~machine_closer() { test->closeMachine(); }
+    } closer{this};
+    // The table in the device's own sectors, as sfdisk reads them there.
+    ASSERT_EQ(run_command("printf 'label: dos\\nstart=12544,size=6144,type=83\\n' | sfdisk -q --no-reread --wipe never " +
+                          shell_quote(loop.path()) + " >/dev/null 2>&1"),
+              0);
+    machine({loop.path()});
+    map(1600, 60);
+    expectAccountNamed(0, {{"NTFSLBL", 48ull << 20, true}, {"P1EXT", 24ull << 20, true}, {"partition 1", 24ull << 20, false}});
 }
 
 TEST_F(DiskMapTest, TileWidthsFollowTheSectorCountsAtEveryWidth) {
