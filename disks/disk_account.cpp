@@ -84,13 +84,15 @@ disk_account buildAccount(const stddisk& disk) {
                      !(root->flags & HOLDER_NO_SIGNATURE) && rootHoldsTable(d);
     if (mbr) {
         account.items.push_back({account_item::kind::table, "dos", {}, 0, 1});
+        // Logical partitions are numbered from 5 on in their chain's order, as the system names them.
+        uint32_t logical = 5;
         forEachHolder(root, [&](holder* h) {
             if (h == root) return;
             if (h->isTable()) {
                 account.items.push_back({account_item::kind::table, "dos", {}, h->first_sector, 1});
             } else if (h->isPartition() && h->sector_count) {
                 account_item p{account_item::kind::partition, {}, {}, h->first_sector, h->sector_count};
-                p.number = h->entry_index + 1u;
+                p.number = h->isLogical() ? logical++ : h->entry_index + 1u;
                 account.items.push_back(std::move(p));
             }
         });

@@ -3,6 +3,9 @@
 // FXQDaItemText.cpp.
 #include "widgets/FXQDaBrowserItem.h"
 
+#include "disks/computer.h"
+#include "disks/disk.h"
+#include "disks/engine/area_words.h"
 #include "disks/engine/claim_names.h"
 #include "disks/engine/da_codes.h"
 #include "disks/engine/schedule_text.h"
@@ -334,6 +337,8 @@ void FXQDaHolder::clearCache() const {
     fsMessageText.remove();
     tableState.reset();
     holderClaim.reset();
+    claimWord.clear();
+    accountNames.clear();
     attributesKnown = false;
 }
 
@@ -404,6 +409,7 @@ void FXQDaHolder::load() const {
             if (type && *type) {
                 foreign_signature found;
                 found.type = reinterpret_cast<const char*>(*type);
+                claimWord = found.type;
                 const uint64_t table = daQueryChecked(DA_DISK_CLAIM_TABLE).value_or(0);
                 found.table = table != 0;
                 found.backup_header = table == 2;
@@ -430,8 +436,30 @@ void FXQDaHolder::load() const {
                 if (text && *text) fsMessageText = FXWString(reinterpret_cast<const char*>(*text));
             }
         }
+        // What the disk holds in these sectors, from the one account the wipe's words are drawn from.
+        if (const stddisk* disk = find_disk_by_id(uint32_t(diskId)); disk && firstSector && sizeSectors)
+            accountNames = accountItemNames(disk->account(), *firstSector, *sizeSectors);
     }
     itemFlags |= DAFLAG_LOADED;
+}
+
+std::vector<account_item_name> FXQDaHolder::volumesNotNamed() const {
+    load();
+    std::vector<account_item_name> out;
+    const bool partition = kindCode == DAITEM_PRIMARY || kindCode == DAITEM_LOGICAL;
+    for (const account_item_name& n : accountNames) {
+        if (n.what != account_item::kind::volume) continue;
+        // A partition names what starts in it; a volume that claims the disk names itself.
+        const bool own = (partition && n.in_partition && n.first == firstSector) ||
+                         (claimedVolume() && !n.in_partition && n.first == 0) ||
+                         (claimedByForeign() && !n.in_partition && n.type == claimWord);
+        // An area that stands for a volume is as large as the disk, the volume maybe not; one whose
+        // kind records no size is held as far as the area goes.
+        const bool sized = partition || !n.size_known ||
+                           (sizeSectors && sectorSize && n.size == areaSizeText(*sizeSectors * *sectorSize));
+        if (!own || !sized) out.push_back(n);
+    }
+    return out;
 }
 
 std::string FXQDaHolder::wholeLabel() const {

@@ -12,12 +12,15 @@
 // Items are used on the GUI thread only; every engine call they make is synchronous.
 #pragma once
 
+#include "disks/engine/account_names.h"
 #include "disks/mbr_entry.h"
 #include "toolkit/FXWString.h"
 #include "widgets/FXQBrowserItem.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 // Item kinds (kind()).
 enum : int {
@@ -254,6 +257,13 @@ public:
     // viewer, the editor's open dialog), an area that stands for the whole disk is not named by what
     // a tick would do to it, only by what it is.
     FXWString shownName(bool ticksOffered) const;
+    // What the disk's account finds in the holder's sectors, each item with its own kind, label and
+    // size (after load); empty where the engine could not tell the holder's place.
+    const std::vector<account_item_name>& getAccountNames() const { return accountNames; }
+    // The volumes of those that the holder's own name and size do not say: a volume at the disk's
+    // start under a GUID table's area, one a partition from sector 1 lies over, a volume that claims
+    // the disk but holds less of it than the area.
+    std::vector<account_item_name> volumesNotNamed() const;
     // The volume label; empty without one (also when unknown).
     FXWString getLabel() const { return label.value_or(FXWString()); }
     int getSizeUnit() const;
@@ -297,6 +307,9 @@ private:
     mutable std::optional<uint64_t> tableState;
     // What claims this holder's area (DA_HOLDER_CLAIM).
     mutable std::optional<uint64_t> holderClaim;
+    // libblkid's word for what claims the disk, as the engine answers it (claimedByForeign).
+    mutable std::string claimWord;
+    mutable std::vector<account_item_name> accountNames;
     // The queries behind the attributes column all succeeded.
     mutable bool attributesKnown = false;
 };

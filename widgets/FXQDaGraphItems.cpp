@@ -343,6 +343,10 @@ void FXQDaGraphHolderItem::textLines(const FXFont* font, FXint w, FXWString& lin
         line1 = shortened(tile_name(item, graphView()), font, w - 16);
         line2 = column(item, 7);
     }
+    // A volume the area's own name does not say (a btrfs under a GUID table's area) is named too.
+    if (holder)
+        for (const account_item_name& v : holder->volumesNotNamed())
+            line2 += FXWString(u"  ") + accountItemShortText(v);
     line2 = shortened(line2, font, w - 16);
 }
 
@@ -366,6 +370,9 @@ FXWString FXQDaGraphHolderItem::getTipText() {
         tip += u'\n';
         tip += holder->getFsMessageText();
     }
+    // Everything the disk holds in the area, each with its own size and label.
+    if (holder)
+        for (const account_item_name& n : holder->getAccountNames()) tip += FXWString(u"\n") + accountItemText(n);
     return tip;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,6 +300,29 @@ TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
                     << step;
         }
     }
+}
+
+// Partitions are numbered as the system numbers them: primaries by their entry, logical ones from
+// 5 on in their chain's order (sfdisk's own numbering is the oracle).
+TEST(disk_account, partitions_are_numbered_as_sfdisk_numbers_them) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root";
+    ASSERT_TRUE(make_sfdisk_image(image, 64 << 20,
+                                  "label: dos\nstart=2048,size=8192,type=83\nstart=16384,size=65536,type=5\n"
+                                  "start=18432,size=8192,type=83\nstart=28672,size=8192,type=82\n"
+                                  "start=40960,size=8192,type=83\nstart=90112,size=8192,type=83\n"));
+    std::map<uint64_t, uint32_t> expected;
+    for (const sfdisk_partition& p : sfdisk_partitions(image))
+        if (p.type != 5) expected[p.start] = p.number;
+    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    std::istringstream lines(run_da_driver(root, "list"));
+    std::map<uint64_t, uint32_t> numbered;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{\"disk\":1,\"account\":\"partition\"", 0) == 0)
+            numbered[account_number(line, "first")] = uint32_t(account_number(line, "number"));
+    EXPECT_EQ(numbered, expected);
 }
 
 namespace {

@@ -5,12 +5,15 @@
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
 #include "tests/disks/table_fixtures.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/text_support.h"
 #include "tests/toolkit/controls_fixture.h"
 
 #include "disks/engine/da.h"
+#include "disks/engine/area_words.h"
 #include "disks/engine/da_codes.h"
 #include "files/catalogue.h"
+#include "files/formatting.h"
 #include "gr/display.h"
 #include "toolkit/FXColorWell.h"
 #include "toolkit/FXDCWindow.h"
@@ -34,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,24 +83,45 @@ const FXQDaHolder* holder_of(const FXQDaGraphViewItem* tile) {
     return tile ? dynamic_cast<const FXQDaHolder*>(tile->getDaItem()) : nullptr;
 }
 
+// An item of a disk's account as a test expects the map to name it.
+struct account_layout_item {
+    const char* name; // its label, else how the tip names it
+    uint64_t bytes;
+    bool face;            // named on a tile's face too
+    bool nothing = false; // a partition no volume lies over: said to hold no file system found
+};
+
 class DiskMapTest : public ControlsTest {
 protected:
     void SetUp() override {
         open(32);
         if (!have_tool("sfdisk")) GTEST_SKIP() << "needs sfdisk on the PATH";
         ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
+        // Tiles and tips give sizes in the program's number formats.
+        init_number_formats();
         for (int i = 0; i < 4; ++i) savedColors[i] = FXQDaBrowser::getColor(i);
     }
     void TearDown() override {
         delete legend2;
         delete legend;
-        delete view;
-        delete doc;
+        closeMachine();
         for (int i = 0; i < 4; ++i) FXQDaBrowser::setColor(i, savedColors[i]);
-        if (engineUp) da_done();
-        scope.reset();
         ControlsTest::TearDown();
     }
+
+public:
+    // The map, its document and the engine go, and with them every open disk.
+    void closeMachine() {
+        delete view;
+        view = nullptr;
+        delete doc;
+        doc = nullptr;
+        if (engineUp) da_done();
+        engineUp = false;
+        scope.reset();
+    }
+
+protected:
     // The machine: the images in order, as plain disks.
     void machine(const std::vector<std::string>& images) {
         std::string entries;
@@ -167,6 +192,40 @@ protected:
         EXPECT_GE(tile->getWidth(), 24) << "the bar reaches past the mark";
         FXDCWindow dc(view);
         return dc.readPixel(FXint(dx) + tile->getWidth() - 8, FXint(dy) + 8) | 0xff000000;
+    }
+
+    // Every item is named in a tip of the line's tiles on a line with its own size (as the wipe's
+    // words give sizes) and its label; a partition no volume lies over says that nothing was found
+    // in it, the others do not; an item marked for the face is named there with its size too.
+    void expectAccountNamed(FXuint line, const std::vector<account_layout_item>& items) {
+        std::vector<std::string> tips, faces;
+        for (FXQDaGraphViewItem* t : tiles(line)) {
+            auto* tile = dynamic_cast<FXQDaGraphHolderItem*>(t);
+            if (!tile) continue;
+            FXWString line1, line2;
+            tile->textLines(view->getFont(), tile->getWidth(), line1, line2);
+            faces.push_back(utf8(line1) + "  " + utf8(line2));
+            std::istringstream lines(utf8(tile->getTipText()));
+            for (std::string l; std::getline(lines, l);) tips.push_back(l);
+        }
+        std::string all;
+        for (const std::string& l : tips) all += l + "\n";
+        for (const account_layout_item& item : items) {
+            const std::string size = utf8(areaSizeText(item.bytes));
+            const auto found = std::find_if(tips.begin(), tips.end(), [&](const std::string& l) {
+                return l.find(item.name) != std::string::npos && l.find("(" + size + ")") != std::string::npos;
+            });
+            ASSERT_NE(found, tips.end()) << item.name << " (" << size << ") in\n" << all;
+            EXPECT_EQ(found->find("no file system found") != std::string::npos, item.nothing) << *found;
+            if (item.face) {
+                EXPECT_TRUE(std::any_of(faces.begin(), faces.end(),
+                                        [&](const std::string& f) {
+                                            return f.find(item.name) != std::string::npos &&
+                                                   f.find(size) != std::string::npos;
+                                        }))
+                    << item.name << " (" << size << ") on a face";
+            }
+        }
     }
 
     temp_dir dir;
@@ -296,6 +355,9 @@ const volume_tile_case volume_tile_cases[] = {
     {"XFS", "mkfs.xfs", 64, "83", "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -f -L XFSVOL @DEV@", "XFSVOL",
      false, ""},
     {"ext2 by today's mke2fs", "mke2fs", 16, "83", "mke2fs -q -F -t ext2 -L EXT2VOL @DEV@", "EXT2VOL", false, ""},
+    {"ext4 by today's mke2fs", "mke2fs", 16, "83", "mke2fs -q -F -t ext4 -L EXT4VOL @DEV@", "EXT4VOL", false, ""},
+    {"ext3 by today's mke2fs", "mke2fs", 16, "83", "mke2fs -q -F -t ext3 -L EXT3VOL @DEV@", "EXT3VOL", false, ""},
+    {"FAT32", "mkfs.fat", 64, "c", "mkfs.fat -F 32 -n FAT32VOL @DEV@", "FAT32VOL", false, ""},
     {"a wiped partition", nullptr, 8, "83", "", "", false, ""},
     // An NTFS label of 43 UTF-16 units, a character of two across the 32nd and 33rd: named whole.
     {"NTFS with a long label", "mkntfs", 16, "7",
@@ -394,6 +456,112 @@ TEST_F(DiskMapTest, OnlyAProblemIsMarkedItsTipSaysWhyAndEveryVolumeIsNamedOnItsF
         paintAll();
         GrScreenshotTo((std::string(folder) + "/volume-tiles.png").c_str());
     }
+}
+
+// Layouts made with the real tools, each on a disk of its own: every item the disk's account holds
+// (its tables, partitions and every volume libblkid finds at the disk's and each partition's start)
+// is named in a tile's tip on a line with its own size and label, and every volume by its label and
+// its own size on a tile's face; the sizes are the mkfs and sfdisk sizes, given as the wipe's words
+// give sizes.
+struct account_layout_case {
+    const char* what;
+    std::vector<const char*> tools;
+    const char* make; // over @IMG@, an image file of the case's own
+    std::vector<account_layout_item> items;
+};
+
+const account_layout_case account_layout_cases[] = {
+    {"NTFS of 48 MiB beside an MBR with an ext4 partition",
+     {"mkfs.ntfs", "mkfs.ext4"},
+     "truncate -s 48M @IMG@ && mkfs.ntfs -q -F -Q -L NTFSLBL @IMG@ && truncate -s 128M @IMG@ && "
+     "truncate -s 24M @IMG@.p && mkfs.ext4 -q -F -L P1EXT @IMG@.p && "
+     "dd if=@IMG@.p of=@IMG@ bs=512 seek=100352 conv=notrunc status=none && "
+     "printf 'label: dos\\nstart=100352,size=49152,type=83\\n' | sfdisk -q --wipe never @IMG@",
+     {{"NTFSLBL", 48ull << 20, true}, {"P1EXT", 24ull << 20, true}, {"partition 1", 24ull << 20, false}}},
+    {"FAT16 of 48 MiB beside an MBR with an ext4 partition",
+     {"mkfs.fat", "mkfs.ext4"},
+     "truncate -s 48M @IMG@ && mkfs.fat -F 16 -n FATLBL @IMG@ && truncate -s 128M @IMG@ && "
+     "truncate -s 24M @IMG@.p && mkfs.ext4 -q -F -L P1EXT @IMG@.p && "
+     "dd if=@IMG@.p of=@IMG@ bs=512 seek=100352 conv=notrunc status=none && "
+     "printf 'label: dos\\nstart=100352,size=49152,type=83\\n' | sfdisk -q --wipe never @IMG@",
+     {{"FATLBL", 48ull << 20, true}, {"P1EXT", 24ull << 20, true}, {"partition 1", 24ull << 20, false}}},
+    {"a GUID table of an empty named partition and one holding ext4",
+     {"mkfs.ext4"},
+     "truncate -s 64M @IMG@ && "
+     "printf 'label: gpt\\nstart=2048,size=16384,name=EMPTYP\\nstart=18432,size=32768,name=DATAP\\n' | "
+     "sfdisk -q @IMG@ && truncate -s 16M @IMG@.p && mkfs.ext4 -q -F -L GPTEXT @IMG@.p && "
+     "dd if=@IMG@.p of=@IMG@ bs=512 seek=18432 conv=notrunc status=none",
+     {{"partition 1 \u201cEMPTYP\u201d", 8ull << 20, false, true},
+      {"partition 2 \u201cDATAP\u201d", 16ull << 20, false},
+      {"GPTEXT", 16ull << 20, true}}},
+    {"btrfs on the whole disk under a GUID table of three empty partitions",
+     {"mkfs.btrfs"},
+     "truncate -s 128M @IMG@ && mkfs.btrfs -q -f -L BTRLBL @IMG@ && "
+     "printf 'label: gpt\\nstart=2048,size=16384\\nstart=18432,size=16384\\nstart=34816,size=16384\\n' | "
+     "sfdisk -q --wipe never @IMG@",
+     {{"BTRLBL", 128ull << 20, true},
+      {"partition 1", 8ull << 20, false},
+      {"partition 2", 8ull << 20, false},
+      {"partition 3", 8ull << 20, false}}},
+    {"ext4 of 32 MiB with partition 1 inside it and partition 2 after it",
+     {"mkfs.ext4"},
+     "truncate -s 32M @IMG@ && mkfs.ext4 -q -F -L SMALLEXT @IMG@ && truncate -s 128M @IMG@ && "
+     "printf 'label: dos\\nstart=2048,size=16384\\nstart=100000,size=20000\\n' | sfdisk -q --wipe never @IMG@",
+     {{"SMALLEXT", 32ull << 20, true}, {"partition 1", 8ull << 20, false}, {"partition 2", 20000ull * 512, false, true}}},
+    {"an MBR partition from sector 1 over an ext4 made at the disk's start",
+     {"mkfs.ext4"},
+     "truncate -s 128M @IMG@ && mkfs.ext4 -q -F -L OFFBY1 @IMG@ 100M && "
+     "printf 'label: dos\\nstart=1,size=204799,type=83\\n' | sfdisk -q --wipe never @IMG@",
+     {{"OFFBY1", 100ull << 20, true}, {"partition 1", 204799ull * 512, false}}},
+};
+
+TEST_F(DiskMapTest, EveryItemOfTheDisksAccountIsNamedWithItsOwnSizeAndLabel) {
+    std::vector<std::string> images;
+    std::vector<const account_layout_case*> made;
+    for (const account_layout_case& c : account_layout_cases) {
+        if (std::any_of(c.tools.begin(), c.tools.end(), [](const char* t) { return !have_tool(t); })) continue;
+        const std::string image = dir / (std::to_string(images.size()) + ".img");
+        std::string make = c.make;
+        for (size_t at; (at = make.find("@IMG@")) != std::string::npos;) make.replace(at, 5, shell_quote(image));
+        ASSERT_EQ(run_command("(" + make + ") >/dev/null 2>&1"), 0) << make;
+        images.push_back(image);
+        made.push_back(&c);
+    }
+    if (images.empty()) GTEST_SKIP() << "needs mkfs.ext4, mkfs.ntfs or mkfs.btrfs on the PATH";
+    machine(images);
+    map(1600, 60 * FXint(images.size()));
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(made[i]->what);
+        expectAccountNamed(FXuint(i), made[i]->items);
+    }
+}
+
+// The same with 4096-byte sectors: the sizes are the bytes, not the sectors.
+TEST_F(DiskMapTest, TheAccountsSizesAreItsBytesWith4096ByteSectors) {
+    SKIP_UNLESS_LOOP_DEVICES();
+    for (const char* tool : {"mkfs.ntfs", "mkfs.ext4"})
+        if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool << " on the PATH";
+    const std::string image = dir / "4k.img", part = dir / "4k.part";
+    ASSERT_EQ(run_command("(truncate -s 48M " + shell_quote(image) + " && mkfs.ntfs -q -F -Q -s 4096 -L NTFSLBL " +
+                          shell_quote(image) + " && truncate -s 128M " + shell_quote(image) + " && truncate -s 24M " +
+                          shell_quote(part) + " && mkfs.ext4 -q -F -L P1EXT " + shell_quote(part) + " && dd if=" +
+                          shell_quote(part) + " of=" + shell_quote(image) +
+                          " bs=1M seek=49 conv=notrunc status=none) >/dev/null 2>&1"),
+              0);
+    loop_device loop(image, 4096);
+    ATTACH_OR_SKIP(loop);
+    // The engine lets go of the device before the device goes, also when a check fails.
+    struct machine_closer {
+        DiskMapTest* test;
+        ~machine_closer() { test->closeMachine(); }
+    } closer{this};
+    // The table in the device's own sectors, as sfdisk reads them there.
+    ASSERT_EQ(run_command("printf 'label: dos\\nstart=12544,size=6144,type=83\\n' | sfdisk -q --no-reread --wipe never " +
+                          shell_quote(loop.path()) + " >/dev/null 2>&1"),
+              0);
+    machine({loop.path()});
+    map(1600, 60);
+    expectAccountNamed(0, {{"NTFSLBL", 48ull << 20, true}, {"P1EXT", 24ull << 20, true}, {"partition 1", 24ull << 20, false}});
 }
 
 TEST_F(DiskMapTest, TileWidthsFollowTheSectorCountsAtEveryWidth) {

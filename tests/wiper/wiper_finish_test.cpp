@@ -306,12 +306,15 @@ struct ClaimedDiskCase {
     const char* name;
     const char* tool;
     const char* make; // a shell command making $IMG
+    const char* held; // what the tile's tip names of what the disk holds, with its own size or label
 };
 const ClaimedDiskCase claimedDiskCases[] = {
-    {"gpt", "sfdisk", "truncate -s 8M \"$IMG\" && printf 'label: gpt\\nstart=2048,size=4096\\n' | sfdisk -q \"$IMG\""},
+    {"gpt", "sfdisk", "truncate -s 8M \"$IMG\" && printf 'label: gpt\\nstart=2048,size=4096\\n' | sfdisk -q \"$IMG\"",
+     "partition 1 (2 MB): no file system found"},
     {"luks", "cryptsetup",
      "head -c 32 /dev/urandom > \"$IMG.key\" && truncate -s 16M \"$IMG\" && cryptsetup luksFormat --batch-mode "
-     "--type luks2 --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --label SECRET --key-file \"$IMG.key\" \"$IMG\" >/dev/null 2>&1"},
+     "--type luks2 --pbkdf pbkdf2 --pbkdf-force-iterations 1000 --label SECRET --key-file \"$IMG.key\" \"$IMG\" >/dev/null 2>&1",
+     "LUKS encrypted volume \u201cSECRET\u201d"},
 };
 
 void PrintTo(const ClaimedDiskCase& c, std::ostream* os) {
@@ -370,6 +373,7 @@ TEST_P(ViewerWords, AClaimedDiskIsNamedWithoutTicksAndWhole) {
     ASSERT_GE(named.size(), 19u) << named;
     EXPECT_EQ(named.substr(named.size() - 19), "(shown as one area)") << named;
     EXPECT_NE(checkable.find("a tick wipes the whole disk"), std::string::npos) << checkable;
+    EXPECT_NE(tip.find(std::get<1>(GetParam()).held), std::string::npos) << tip;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ViewerWords,
