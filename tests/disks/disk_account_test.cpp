@@ -533,3 +533,50 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
         }
     }
 }
+
+// An md RAID set is a volume of several devices: the set's members are found by its UUID on every
+// listed disk, and its superblock says how many devices it spans (as `mdadm --examine` reads it,
+// where mdadm is installed). A wipe of one member (a partition, a whole disk, a disk holding two)
+// says that the set is lost and where its other members are, for each metadata version. The
+// members are written by the fixture into image files: no set is ever assembled.
+TEST(disk_account, a_wipe_of_one_member_of_an_md_set_says_where_the_others_are) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("python3");
+    struct wipe_case {
+        const char* wipe;
+        std::vector<std::string> places; // where the words say the other members are
+    } wipes[] = {
+        {"--disk 1 --at 2048", {"partition 2 of disk 1", "disk 2"}},
+        {"--disk 2", {"partition 1 of disk 1", "partition 2 of disk 1"}},
+        {"--disk 1", {"disk 2"}},
+    };
+    for (const char* format : {"md0.90", "md1.0", "md1.1", "md1.2"}) {
+        for (const wipe_case& w : wipes) {
+            SCOPED_TRACE(std::string(format) + ", " + w.wipe);
+            temp_dir dir;
+            const std::string one = dir / "one.img", two = dir / "two.img", root = dir / "root";
+            const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3";
+            ASSERT_EQ(run_command("{ truncate -s 128M " + shell_quote(one) +
+                                  " && printf 'label: dos\\nstart=2048,size=100000,type=fd\\n"
+                                  "start=104448,size=100000,type=fd\\n' | sfdisk -q " + shell_quote(one) + " && " +
+                                  account_command(member + " --area 2048:100000", one) + " && " +
+                                  account_command(member + " --area 104448:100000", one) + " && truncate -s 64M " +
+                                  shell_quote(two) + " && " + account_command(member, two) + "; } >/dev/null 2>&1"),
+                      0);
+            // The set's size as mdadm reads the member's superblock, where it can; else as it was made.
+            std::string devices = "3";
+            if (have_tool("mdadm")) {
+                const std::string examined = command_output("mdadm --examine " + shell_quote(two) + " 2>/dev/null");
+                const size_t at = examined.find("Raid Devices : ");
+                ASSERT_NE(at, std::string::npos) << examined;
+                devices = examined.substr(at + 15, examined.find('\n', at) - at - 15);
+            }
+            ASSERT_TRUE(make_sysroot(root, plain_entry(one) + " " + plain_entry(two)));
+            const std::string step = first_step(root, dir.path(), w.wipe);
+            const std::string set = std::string("RAID set") + (std::string(format) == "md0.90" ? "" : " “testhost:0”");
+            EXPECT_NE(step.find(set + " spans " + devices + " devices"), std::string::npos) << step;
+            for (const std::string& place : w.places)
+                EXPECT_NE(step.find(place, step.find(" spans ")), std::string::npos) << place << "\n" << step;
+        }
+    }
+}
