@@ -3,6 +3,7 @@
 #include <unicode/msgfmt.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "disks/computer.h"
@@ -148,22 +149,31 @@ FXWString withVolumesNotNamed(const FXWString& words, const disk_account& accoun
 
 namespace {
 
-// The volumes that a partition wipe's words name: in each partition wholly inside the range, the one
-// volume the engine's analysis or libblkid's probe of the partition names it by.
+// The volumes that a partition wipe's words name: in each partition of the account wholly inside
+// the range, the one volume the engine's analysis or libblkid's probe of the partition names it by.
+// A partition the planned steps have already taken off the layout (a wipe followed by its delete)
+// is named as it was listed: by the one volume in it, where there is one.
 std::vector<size_t> named_in_partitions(const stddisk& disk, uint64_t first, uint64_t count) {
     std::vector<size_t> named;
     const disk_account& account = disk.account();
     auto* d = const_cast<stddisk*>(&disk);
-    forEachHolder(d->rootTable(), [&](holder* h) {
-        if (!h->isPartition() || h->first_sector < first || h->first_sector + h->sector_count > first + count) return;
-        std::string kind;
-        if (const fs_info* fi = fs_info_of(h)) kind = engineKindType(fi->info.kind);
-        if (const fs_cache_record* found = found_volume_of(h); kind.empty() && found) kind = found->found_type;
-        for (size_t i = 0; i < account.items.size(); ++i)
-            if (account.items[i].what == account_item::kind::partition && account.items[i].first == h->first_sector)
-                for (size_t v : soleVolumeNamed(account, int32_t(i), kind))
-                    named.push_back(v);
-    });
+    for (size_t i = 0; i < account.items.size(); ++i) {
+        const account_item& p = account.items[i];
+        if (p.what != account_item::kind::partition || p.first < first || p.end() > first + count) continue;
+        std::optional<std::string> kind;
+        forEachHolder(d->rootTable(), [&](holder* h) {
+            if (!h->isPartition() || h->first_sector != p.first) return;
+            kind = std::string();
+            if (const fs_info* fi = fs_info_of(h)) kind = engineKindType(fi->info.kind);
+            if (const fs_cache_record* found = found_volume_of(h); kind->empty() && found) kind = found->found_type;
+        });
+        std::vector<size_t> in = soleVolumeNamed(account, int32_t(i), kind ? *kind : std::string());
+        if (!kind)
+            for (size_t v = 0; v < account.items.size() && in.empty(); ++v)
+                if (account.items[v].what == account_item::kind::volume && account.items[v].within == int32_t(i))
+                    in = soleVolumeNamed(account, int32_t(i), account.items[v].type);
+        named.insert(named.end(), in.begin(), in.end());
+    }
     return named;
 }
 
