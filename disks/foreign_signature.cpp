@@ -247,6 +247,22 @@ uint64_t btrfs_devices(int fd, uint64_t base = 0) {
     return devices <= 0xFFFF ? devices : 0;
 }
 
+// How many devices the md RAID set whose superblock libblkid found at `magic_at` spans (its
+// raid_disks: word 10 of a 0.90 superblock, the 32-bit field at 92 of a version-1 one); 0 where the
+// superblock cannot be read or gives no sound count. Both are read as x86 machines write them.
+uint64_t md_devices(int fd, uint64_t magic_at) {
+    uint8_t super[96];
+    ssize_t got;
+    do
+        got = ::pread(fd, super, sizeof super, off_t(magic_at));
+    while (got < 0 && errno == EINTR);
+    if (got != ssize_t(sizeof super) || get_le32(super) != 0xA92B4EFCu) return 0;
+    const uint32_t major = get_le32(super + 4);
+    const uint32_t devices = major == 0 ? get_le32(super + 40) : major == 1 ? get_le32(super + 92) : 0;
+    // A set holds at most a few hundred devices (1.x superblocks list up to 384 roles).
+    return devices <= 384 ? devices : 0;
+}
+
 // Whether the disk's second sector holds a GUID partition table's primary header.
 bool primary_gpt_header(int fd, uint32_t sector_size) {
     char signature[8];
@@ -578,7 +594,7 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
     blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
     blkid_probe_enable_partitions(h.probe, 0);
     blkid_probe_enable_superblocks(h.probe, 1);
-    int flags = BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID;
+    int flags = BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_MAGIC;
 #ifdef BLKID_SUBLKS_FSINFO
     flags |= BLKID_SUBLKS_FSINFO;
 #endif
@@ -587,6 +603,7 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
         const std::vector<probed_value> values = values_of(h.probe);
         std::optional<foreign_signature> s = signature_from_values(values);
         if (!s || names_table(values)) continue;
+        set_magic(values, *s);
         probed_signature found{s->type, s->label, s->uuid};
         found.extent_bytes = reported_extent(values);
         if (!found.extent_bytes) found.extent_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd, first_byte), bytes);
@@ -596,6 +613,10 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
             found.group = s->uuid;
         } else if (s->type == "LVM2_member") {
             std::tie(found.group, found.devices) = lvm_group(d.fd, first_byte);
+        } else if (s->type == "linux_raid_member" && !s->magic.empty()) {
+            // An md set is known by its UUID on every member; its superblock says how many there are.
+            found.devices = md_devices(d.fd, first_byte + s->magic_offset);
+            found.group = s->uuid;
         }
         if (std::none_of(out.begin(), out.end(), [&](const probed_signature& o) { return o == found; }))
             out.push_back(std::move(found));

@@ -2,12 +2,18 @@
 
 #include <unicode/msgfmt.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/engine/area_words.h"
+#include "disks/engine/fs_info.h"
 #include "disks/engine/schedule_text.h"
+#include "disks/table_io.h"
 #include "files/formatting.h"
+#include "fsengine/generic/kinds.h"
 
 namespace {
 
@@ -21,6 +27,14 @@ constexpr int TEXT_VOLUME_ELSEWHERE = 1904;
 constexpr int TEXT_VOLUME_GROUP = 1905;
 constexpr int TEXT_PARTITION_OF_DISK = 1906;
 constexpr int TEXT_DISK = 1907;
+// A volume ({0} its kind, {1}/{2} its label, {3} its size); a size its kind does not record.
+constexpr int TEXT_VOLUME = 1702;
+constexpr int TEXT_SIZE_UNKNOWN = 1902;
+// An md RAID set, as the kind of a volume of several devices; the volumes a range touches that the
+// words do not name ({1}/{2} those it destroys, {3}/{4} those it reaches into); two joined in a list.
+constexpr int TEXT_RAID_SET = 2020;
+constexpr int TEXT_VOLUMES_NOT_NAMED = 2021;
+constexpr int TEXT_LIST_AND = 2022;
 
 FXWString named(int pattern, const std::string& type) {
     const icu::Formattable args[] = {icu::Formattable(icu::UnicodeString::fromUTF8(type))};
@@ -63,7 +77,115 @@ std::string foreignSignatureUtf8(const foreign_signature& signature) {
     return out;
 }
 
+FXWString accountSizeText(const account_item& volume, uint32_t sector_size) {
+    const FXWString size = areaSizeText(volume.count * sector_size);
+    if (volume.size_known) return size;
+    const icu::Formattable most[] = {icu::Formattable(size)};
+    return format_message(catalogueText(TEXT_SIZE_UNKNOWN), most, 1);
+}
+
+FXWString accountVolumeText(const account_item& volume, uint32_t sector_size) {
+    const FXWString label(volume.label.c_str(), "UTF-8");
+    const icu::Formattable args[] = {icu::Formattable(foreignTypeText(volume.type)),
+                                     icu::Formattable(int32_t(label.isEmpty() ? 0 : 1)), icu::Formattable(label),
+                                     icu::Formattable(accountSizeText(volume, sector_size))};
+    return format_message(catalogueText(TEXT_VOLUME), args, 4);
+}
+
+bool namesVolumeType(const std::string& named, const std::string& type) {
+    if (named.empty() || named.find(" / ") != std::string::npos) return false;
+    return named == type || (named == "ext" && type.rfind("ext", 0) == 0);
+}
+
+std::string engineKindType(int32_t kind) {
+    if (resizer::IsExtKind(kind)) return "ext";
+    if (resizer::IsFatKind(kind)) return "vfat";
+    switch (kind) {
+    case resizer::FS_KIND_REISERFS:
+        return "reiserfs";
+    case resizer::FS_KIND_NTFS:
+        return "ntfs";
+    case resizer::FS_KIND_SWAP:
+        return "swap";
+    default:
+        return {};
+    }
+}
+
+std::vector<size_t> soleVolumeNamed(const disk_account& account, int32_t within, const std::string& named) {
+    std::vector<size_t> volumes;
+    for (size_t i = 0; i < account.items.size(); ++i)
+        if (account.items[i].what == account_item::kind::volume && account.items[i].within == within)
+            volumes.push_back(i);
+    if (volumes.size() != 1 || !namesVolumeType(named, account.items[volumes.front()].type)) return {};
+    return volumes;
+}
+
+FXWString withVolumesNotNamed(const FXWString& words, const disk_account& account, uint64_t first, uint64_t count,
+                              const std::vector<size_t>& named) {
+    if (count == 0 || first > UINT64_MAX - count) return words;
+    const uint64_t end = first + count;
+    FXWString lists[2];
+    int64_t counts[2] = {0, 0};
+    for (size_t i = 0; i < account.items.size(); ++i) {
+        const account_item& v = account.items[i];
+        if (v.what != account_item::kind::volume || v.count == 0 || v.first >= end || v.end() <= first ||
+            std::find(named.begin(), named.end(), i) != named.end())
+            continue;
+        const int damaged = v.first >= first && v.end() <= end ? 0 : 1;
+        const FXWString text = accountVolumeText(v, account.sector_size);
+        if (counts[damaged]++ == 0) {
+            lists[damaged] = text;
+        } else {
+            const icu::Formattable pair[] = {icu::Formattable(lists[damaged]), icu::Formattable(text)};
+            lists[damaged] = format_message(catalogueText(TEXT_LIST_AND), pair, 2);
+        }
+    }
+    if (!counts[0] && !counts[1]) return words;
+    const icu::Formattable args[] = {icu::Formattable(words), icu::Formattable(counts[0]), icu::Formattable(lists[0]),
+                                     icu::Formattable(counts[1]), icu::Formattable(lists[1])};
+    return format_message(catalogueText(TEXT_VOLUMES_NOT_NAMED), args, 5);
+}
+
+namespace {
+
+// The volumes that a partition wipe's words name: in each partition of the account wholly inside
+// the range, the one volume the engine's analysis or libblkid's probe of the partition names it by.
+// A partition the planned steps have already taken off the layout (a wipe followed by its delete)
+// is named as it was listed: by the one volume in it, where there is one.
+std::vector<size_t> named_in_partitions(const stddisk& disk, uint64_t first, uint64_t count) {
+    std::vector<size_t> named;
+    const disk_account& account = disk.account();
+    auto* d = const_cast<stddisk*>(&disk);
+    for (size_t i = 0; i < account.items.size(); ++i) {
+        const account_item& p = account.items[i];
+        if (p.what != account_item::kind::partition || p.first < first || p.end() > first + count) continue;
+        std::optional<std::string> kind;
+        forEachHolder(d->rootTable(), [&](holder* h) {
+            if (!h->isPartition() || h->first_sector != p.first) return;
+            kind = std::string();
+            if (const fs_info* fi = fs_info_of(h)) kind = engineKindType(fi->info.kind);
+            if (const fs_cache_record* found = found_volume_of(h); kind->empty() && found) kind = found->found_type;
+        });
+        std::vector<size_t> in = soleVolumeNamed(account, int32_t(i), kind ? *kind : std::string());
+        if (!kind)
+            for (size_t v = 0; v < account.items.size() && in.empty(); ++v)
+                if (account.items[v].what == account_item::kind::volume && account.items[v].within == int32_t(i))
+                    in = soleVolumeNamed(account, int32_t(i), account.items[v].type);
+        named.insert(named.end(), in.begin(), in.end());
+    }
+    return named;
+}
+
+} // namespace
+
 FXWString withVolumesElsewhere(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count) {
+    return withMembersElsewhere(withVolumesNotNamed(words, disk.account(), first, count,
+                                                    named_in_partitions(disk, first, count)),
+                                disk, first, count);
+}
+
+FXWString withMembersElsewhere(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count) {
     FXWString out = words;
     std::set<std::pair<std::string, std::string>> said;
     for (const account_touch& t : touchedBy(disk.account(), first, count)) {
@@ -94,7 +216,9 @@ FXWString withVolumesElsewhere(const FXWString& words, const stddisk& disk, uint
             }
         }
         const bool group = v.type == "LVM2_member";
-        const FXWString kind = group ? catalogueText(TEXT_VOLUME_GROUP) : foreignTypeText(v.type);
+        const FXWString kind = group                            ? catalogueText(TEXT_VOLUME_GROUP)
+                               : v.type == "linux_raid_member" ? catalogueText(TEXT_RAID_SET)
+                                                               : foreignTypeText(v.type);
         const FXWString label(group ? v.group.c_str() : v.label.c_str(), "UTF-8");
         const icu::Formattable args[] = {icu::Formattable(out),
                                          icu::Formattable(kind),

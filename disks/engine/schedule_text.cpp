@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "disks/computer.h"
 #include "disks/engine/area_words.h"
 #include "disks/engine/claim_names.h"
 #include "disks/engine/da.h"
@@ -34,13 +35,14 @@ constexpr int TEXT_VOLUME_BESIDE_TABLE = 1792;
 constexpr int TEXT_CLEAR_TABLE_AND_VOLUME = 1793;
 // A volume on the whole disk whose extent holds the MBR's partitions ({4} how many, {5} them).
 constexpr int TEXT_VOLUME_OVER_PARTITIONS = 1887;
-// The same for a volume smaller than the disk, by its own extent; one without a table; the size of
-// a volume whose kind records none.
+// The same for a volume smaller than the disk, by its own extent; one without a table.
 constexpr int TEXT_VOLUME_AT_START = 1900;
 constexpr int TEXT_VOLUME_AT_START_WITHOUT_TABLE = 1901;
-constexpr int TEXT_SIZE_UNKNOWN = 1902;
 // A volume at the start of a disk with a GUID table, sharing sectors with its partitions.
 constexpr int TEXT_VOLUME_UNDER_GUID_TABLE = 1903;
+// Several volumes at the first sector of a disk without a table; two items of a list.
+constexpr int TEXT_SEVERAL_AT_START = 2023;
+constexpr int TEXT_LIST_AND = 2022;
 // A step's words followed by the other MBR entries its table write changes, and those changes.
 constexpr int TEXT_MBR_CHANGES = 1930;
 constexpr int TEXT_MBR_ACTIVE = 1931;
@@ -360,10 +362,26 @@ FXWString joined_pieces(const std::vector<FXWString>& pieces) {
     return list;
 }
 
-// The volume at the disk's start that claims it, as the disk's account holds it: libblkid's kind
-// for a foreign claim, else the first volume found there; null where the account has none.
+// What names the volume that claims the disk: libblkid's type for a foreign claim, the engine's
+// own kind (engineKindType) for a volume it knows.
+std::string claim_type(const disk_contents& c) {
+    if (c.claim == DISK_CLAIM_FOREIGN || (c.table && c.foreign.beside_table)) return c.foreign.type;
+    if (c.claim != DISK_CLAIM_VOLUME || c.areas.empty() || !c.areas.front().has_info) return {};
+    return engineKindType(c.areas.front().info.kind);
+}
+
+// The volume at the disk's start that claims it, as the disk's account holds it: the first one there
+// of the claim's kind, else the first volume found at the disk's first sector; null where the
+// account has none.
 const account_item* claiming_volume(const disk_contents& c) {
-    if (c.claim == DISK_CLAIM_FOREIGN) return volumeAtStart(c.account, c.foreign.type);
+    const std::string type = claim_type(c);
+    for (const account_item& item : c.account.items)
+        if (item.what == account_item::kind::volume && item.within < 0 && namesVolumeType(type, item.type))
+            return &item;
+    // A claim that names no one kind (an ambivalent probe's), or the engine's reading of its own
+    // kind: the volume at the first sector.
+    if (c.claim != DISK_CLAIM_VOLUME && (c.claim != DISK_CLAIM_FOREIGN || type.find(" / ") == std::string::npos))
+        return nullptr;
     for (const account_item& item : c.account.items)
         if (item.what == account_item::kind::volume && item.within < 0 && item.first == 0) return &item;
     return nullptr;
@@ -371,11 +389,50 @@ const account_item* claiming_volume(const disk_contents& c) {
 
 // A volume's size as its extent gives it; where its kind records none, the most it can be.
 FXWString volume_size_text(const disk_contents& c, const account_item* volume) {
-    if (!volume) return size_text(c.bytes);
-    const FXWString size = size_text(volume->count * c.sector_size);
-    if (volume->size_known) return size;
-    const icu::Formattable most[] = {wide(size)};
-    return fill(TEXT_SIZE_UNKNOWN, most, 1);
+    return volume ? accountSizeText(*volume, c.sector_size) : size_text(c.bytes);
+}
+
+// The volumes the account finds at the disk's start, as indexes of its items.
+std::vector<size_t> start_volumes(const disk_contents& c) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < c.account.items.size(); ++i)
+        if (c.account.items[i].what == account_item::kind::volume && c.account.items[i].within < 0) out.push_back(i);
+    return out;
+}
+
+// The account's partition that starts at `first`, as an index of its items; -1 for none.
+int32_t account_partition_at(const disk_contents& c, uint64_t first) {
+    for (size_t i = 0; i < c.account.items.size(); ++i)
+        if (c.account.items[i].what == account_item::kind::partition && c.account.items[i].first == first)
+            return int32_t(i);
+    return -1;
+}
+
+// The volumes a whole disk's words name themselves: the one that claims the disk, or each one at its
+// start where several are named there, and in each partition the one volume it is named by.
+std::vector<size_t> volumes_named(const disk_contents& c, bool all_at_start) {
+    std::vector<size_t> named;
+    if (all_at_start) {
+        named = start_volumes(c);
+    } else if (const account_item* own = claiming_volume(c)) {
+        named.push_back(size_t(own - c.account.items.data()));
+    } else if (c.claim == DISK_CLAIM_GPT) {
+        // A GUID table's words name the first volume at the start.
+        const std::vector<size_t> at_start = start_volumes(c);
+        if (!at_start.empty()) named.push_back(at_start.front());
+    }
+    const auto add = [&](uint64_t first, const std::string& kind) {
+        if (const int32_t p = account_partition_at(c, first); p >= 0)
+            for (size_t v : soleVolumeNamed(c.account, p, kind))
+                named.push_back(v);
+    };
+    for (const holder_snapshot& a : c.areas)
+        if (a.is_partition)
+            add(a.first_sector, a.has_info && a.info.kind ? engineKindType(a.info.kind) : a.found_type);
+    const uint64_t units = c.sector_size > 512 ? c.sector_size / 512 : 1;
+    for (const foreign_partition& p : c.foreign.partitions)
+        add(p.first / units, p.type);
+    return named;
 }
 
 // The other MBR entries a step's table write changes, each in words: the partition that becomes
@@ -411,8 +468,8 @@ FXWString mbr_changes_text(const std::vector<schedule_step::mbr_change>& changes
 // The step that clears a disk wiped whole, named by what the disk holds: the partitions of its
 // table (an MBR, a GUID table or another table libblkid reads), or the volume that fills it without
 // a table. "Partition table" is said only of a disk that has one.
-FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& marker, uint64_t disk_number,
-                          const disk_contents& c) {
+FXWString whole_disk_words(const icu::Formattable& step, const icu::Formattable& marker, uint64_t disk_number,
+                           const disk_contents& c, bool& all_at_start) {
     const icu::Formattable disk = as_number(disk_number);
     if (c.claim == DISK_CLAIM_VOLUME || (c.claim == DISK_CLAIM_FOREIGN && !c.foreign.table)) {
         FXWString kind, label;
@@ -466,6 +523,28 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
             return fill(TEXT_VOLUME_OVER_PARTITIONS, over, 6);
         }
         if (c.claim != DISK_CLAIM_FOREIGN || !c.foreign.raid_member) {
+            const std::vector<size_t> at_start = start_volumes(c);
+            if (at_start.size() >= 2) {
+                // Several volumes start at the first sector (a volume made over an older one that
+                // left its signature): each is named with its own label and size, and the sectors
+                // after the furthest one's end go too.
+                FXWString list;
+                uint64_t end = 0;
+                bool known = true;
+                for (size_t i : at_start) {
+                    const account_item& v = c.account.items[i];
+                    const FXWString text = accountVolumeText(v, c.sector_size);
+                    const icu::Formattable pair[] = {wide(list), wide(text)};
+                    list = list.isEmpty() ? text : fill(TEXT_LIST_AND, pair, 2);
+                    end = std::max(end, v.end());
+                    known &= v.size_known;
+                }
+                const uint64_t after = known && end < c.account.sectors ? (c.account.sectors - end) * c.sector_size : 0;
+                all_at_start = true;
+                const icu::Formattable several[] = {step, marker, wide(list), disk, flag(after != 0),
+                                                    wide(size_text(after))};
+                return fill(TEXT_SEVERAL_AT_START, several, 6);
+            }
             if (!rest) return fill(1622, args, 4);
             const icu::Formattable without_table[] = {step, marker, wide(fill(phrase, volume, 4)), disk,
                                                       wide(size_text(rest))};
@@ -549,6 +628,20 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
     const icu::Formattable args[] = {step,        marker, wide(operation), disk, as_number(pieces.size()),
                                      flag(unlisted), wide(list)};
     return fill(1620, args, 7);
+}
+
+// The whole disk's words, followed by every volume of its account they do not name themselves (a
+// second signature in a partition, a volume at the start beside the one that claims the disk) and,
+// for a volume of several devices, where its other members are.
+FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& marker, uint64_t disk_number,
+                          const disk_contents& c, const stddisk* disk) {
+    bool all_at_start = false;
+    FXWString text = whole_disk_words(step, marker, disk_number, c, all_at_start);
+    text = withVolumesNotNamed(text, c.account, 0, c.account.sectors, volumes_named(c, all_at_start));
+    // A member of a btrfs over several whole disks names the other disks itself.
+    const bool spanning = c.claim == DISK_CLAIM_FOREIGN && !c.foreign.raid_member && c.foreign.devices > 1;
+    if (disk && !spanning) text = withMembersElsewhere(text, *disk, 0, c.account.sectors);
+    return text;
 }
 
 } // namespace
@@ -702,7 +795,8 @@ std::vector<FXWString> buildScheduleText(uint64_t step, bool backup) {
             const bool moved = before.disk_id != after.disk_id && !before.archive;
             const schedule_step* current = engine().schedule_cursor;
             if (code == 28 && extra == 0 && current && current->wiped) {
-                text = whole_disk_text(n, marker, before.disk_number, *current->wiped);
+                text = whole_disk_text(n, marker, before.disk_number, *current->wiped,
+                                       find_disk_by_id(uint32_t(before.disk_id)));
             } else if (code == 79) {
                 icu::Formattable args[] = {n, marker, wide(op_text)};
                 text = fill(500, args, 3);

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "disks/disk_account.h"
+#include "disks/engine/claim_names.h"
+#include "files/catalogue.h"
+#include "files/formatting.h"
 #include "disks/foreign_signature.h"
 #include "disks/disk.h"
 #include "disks/layout.h"
@@ -87,6 +90,66 @@ TEST(disk_account, free_space_is_what_no_extent_holds) {
     past.items = {item(K::partition, 90, 50), item(K::partition, 200, 10)};
     EXPECT_EQ(accountFreeSpace(past), (spans{{0, 90}}));
     EXPECT_EQ(accountFreeSpace(disk_account{}), spans{});
+}
+
+// The volumes a range touches that its words do not name are added to them, each with its own kind,
+// label and size ("at most" where its kind records none), as destroyed when wholly inside the range
+// and damaged when the range holds a part of it; those the words name, and those outside, are not.
+TEST(disk_account, a_ranges_words_add_every_volume_they_do_not_name) {
+    ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
+    init_number_formats();
+    disk_account a;
+    a.sectors = 262144;
+    a.items = {item(K::table, 0, 1, "dos"), item(K::partition, 2048, 200000), item(K::volume, 0, 65536, "ext4"),
+               item(K::volume, 2048, 32768, "swap"), item(K::volume, 2048, 98304, "btrfs"),
+               item(K::volume, 2048, 200000, "crypto_LUKS")};
+    a.items[2].label = "E4";
+    a.items[3].label = "SW";
+    a.items[4].label = "BT";
+    a.items[5].size_known = false;
+    for (size_t i = 3; i < 6; ++i)
+        a.items[i].within = 1;
+    const auto words = [&](uint64_t first, uint64_t count, const std::vector<size_t>& named) {
+        std::string out;
+        icu::UnicodeString(withVolumesNotNamed(FXWString(u"W"), a, first, count, named)).toUTF8String(out);
+        return out;
+    };
+    struct words_case {
+        const char* name;
+        uint64_t first, count;
+        std::vector<size_t> named;
+        std::vector<std::string> destroyed, damaged; // each volume's label (or kind) and size
+    } cases[] = {
+        {"the partition: the volume at the disk's start is damaged, those in it destroyed", 2048, 200000, {3},
+         {"“BT” (48 MB)", "LUKS encrypted volume (size unknown, at most 97.66 MB)"}, {"“E4” (32 MB)"}},
+        {"the whole disk, every volume named by the words", 0, 262144, {2, 3, 4, 5}, {}, {}},
+        {"the whole disk, the words naming none", 0, 262144, {},
+         {"“E4” (32 MB)", "“SW” (16 MB)", "“BT” (48 MB)", "LUKS encrypted volume (size unknown"}, {}},
+        {"a range after every volume", 210000, 1000, {}, {}, {}},
+        {"a range inside the swap: each volume there is damaged", 4096, 10, {},
+         {}, {"“E4” (32 MB)", "“SW” (16 MB)", "“BT” (48 MB)"}},
+    };
+    for (const words_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = words(c.first, c.count, c.named);
+        if (c.destroyed.empty() && c.damaged.empty()) {
+            EXPECT_EQ(out, "W");
+            continue;
+        }
+        const size_t destroys = out.find("destroys"), damages = out.find("damages");
+        for (const std::string& d : c.destroyed) {
+            const size_t at = out.find(d);
+            EXPECT_NE(at, std::string::npos) << d << "\n" << out;
+            EXPECT_TRUE(destroys < at && (damages == std::string::npos || at < damages)) << d << "\n" << out;
+        }
+        for (const std::string& d : c.damaged) {
+            const size_t at = out.find(d);
+            EXPECT_NE(at, std::string::npos) << d << "\n" << out;
+            EXPECT_TRUE(damages < at && at != std::string::npos) << d << "\n" << out;
+        }
+        for (size_t n : c.named)
+            EXPECT_EQ(out.find("“" + a.items[n].label + "”"), std::string::npos) << out;
+    }
 }
 
 // The extent libblkid reports, as the probe takes it: the last block times the block size. FSSIZE
@@ -402,5 +465,142 @@ TEST(disk_account, a_wipe_of_one_device_of_a_volume_spanning_two_says_where_the_
         ASSERT_FALSE(b.path.empty());
         EXPECT_NE(command_output("wipefs -n --noheadings -O TYPE " + shell_quote(b.path)).find(c.after),
                   std::string::npos);
+    }
+}
+
+namespace {
+
+// What one item of a wipe's words must say of it: its label followed by its own size.
+struct named_item {
+    const char* label;
+    const char* size;
+};
+
+// The first step of the schedule of `da-driver wipe ARGUMENTS` (the wipe is made on the image).
+std::string first_step(const std::string& root, const std::string& dir, const std::string& arguments) {
+    write_file(dir + "/alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+    const std::string wipe = run_da_driver(root, "wipe " + arguments + " --algorithm 1 --algorithms " +
+                                                     shell_quote(dir + "/alg.ini") + " </dev/null");
+    const size_t end = wipe.find('\n');
+    return wipe.substr(0, end);
+}
+
+} // namespace
+
+// Several signatures at the start of a disk or of a partition (a swap page written over an older
+// btrfs, a RAID member's superblock at the end): every wipe whose range touches them names each one
+// with its own label and size, and a size its kind does not record as "at most". The layouts are
+// checked against `wipefs -n` first.
+TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_and_size) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("wipefs");
+    SKIP_UNLESS_TOOL("mkswap");
+    SKIP_UNLESS_TOOL("mkfs.btrfs");
+    SKIP_UNLESS_TOOL("mkfs.ext4");
+    // @V@ a btrfs "BT" of 48 MiB with a swap page "SW" of a 16 MiB swap over its first 4 KiB, made
+    // in the file @IMAGE@.v; @PUT@ N copies it to sector N of the image.
+    const std::string volume =
+        "truncate -s 48M @IMAGE@.v && mkfs.btrfs -q -f -M -L BT @IMAGE@.v && truncate -s 16M @IMAGE@.s && "
+        "mkswap -L SW @IMAGE@.s && dd if=@IMAGE@.s of=@IMAGE@.v bs=4096 count=1 conv=notrunc";
+    struct several_case {
+        const char* name;
+        const char* make;  // after @V@ is made; the image is 128 MiB
+        const char* wipe;  // da-driver's wipe arguments
+        uint64_t start;    // the sector where the signatures start
+        std::vector<std::string> found; // what `wipefs -n` lists there, sorted
+        std::vector<named_item> named;
+    } cases[] = {
+        {"two at the disk's start, no table", "dd if=@IMAGE@.v of=@IMAGE@ conv=notrunc", "--disk 1", 0,
+         {"btrfs", "swap"}, {{"SW", "16 MB"}, {"BT", "48 MB"}}},
+        {"two at an MBR partition's start: the partition's wipe",
+         "printf 'label: dos\\nstart=2048,type=83\\n' | sfdisk -q @IMAGE@ && "
+         "dd if=@IMAGE@.v of=@IMAGE@ bs=512 seek=2048 conv=notrunc",
+         "--disk 1 --at 2048", 2048, {"btrfs", "swap"}, {{"SW", "16 MB"}, {"BT", "48 MB"}}},
+        {"two at an MBR partition's start: the whole disk's wipe",
+         "printf 'label: dos\\nstart=2048,type=83\\n' | sfdisk -q @IMAGE@ && "
+         "dd if=@IMAGE@.v of=@IMAGE@ bs=512 seek=2048 conv=notrunc",
+         "--disk 1", 2048, {"btrfs", "swap"}, {{"SW", "16 MB"}, {"BT", "48 MB"}}},
+        {"two at a GUID partition's start: the whole disk's wipe",
+         "printf 'label: gpt\\nstart=4096,size=131072\\n' | sfdisk -q @IMAGE@ && "
+         "dd if=@IMAGE@.v of=@IMAGE@ bs=512 seek=4096 conv=notrunc",
+         "--disk 1", 4096, {"btrfs", "swap"}, {{"SW", "16 MB"}, {"BT", "48 MB"}}},
+        {"three at the disk's start, one of a size its kind does not record",
+         "dd if=@IMAGE@.v of=@IMAGE@ conv=notrunc && @RAID@ @IMAGE@ md1.0 --raid-disks 1", "--disk 1", 0,
+         {"btrfs", "linux_raid_member", "swap"},
+         {{"SW", "16 MB"}, {"BT", "48 MB"}, {"testhost:0", "size unknown, at most 128 MB"}}},
+    };
+    for (const several_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root";
+        const std::string make = account_command(volume + " && truncate -s 128M @IMAGE@ && " + c.make, image);
+        ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+        // The oracle: the signatures libblkid's full probe lists where they start.
+        const std::string from = dir / "from.img";
+        ASSERT_EQ(run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(from) + " bs=512 skip=" +
+                              std::to_string(c.start) + " status=none"),
+                  0);
+        std::string found = command_output("wipefs -n --noheadings -O TYPE " + shell_quote(from) + " 2>/dev/null");
+        std::istringstream listed(found);
+        std::vector<std::string> types;
+        for (std::string t; listed >> t;)
+            types.push_back(t);
+        std::sort(types.begin(), types.end());
+        EXPECT_EQ(types, c.found) << found;
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        const std::string listing = run_da_driver(root, "list");
+        EXPECT_EQ(free_sectors_held(listing), "") << listing;
+        const std::string step = first_step(root, dir.path(), c.wipe);
+        for (const named_item& n : c.named) {
+            const std::string fact = std::string("“") + n.label + "” (" + n.size + ")";
+            EXPECT_NE(step.find(fact), std::string::npos) << fact << "\n" << step;
+        }
+    }
+}
+
+// An md RAID set is a volume of several devices: the set's members are found by its UUID on every
+// listed disk, and its superblock says how many devices it spans (as `mdadm --examine` reads it,
+// where mdadm is installed). A wipe of one member (a partition, a whole disk, a disk holding two)
+// says that the set is lost and where its other members are, for each metadata version. The
+// members are written by the fixture into image files: no set is ever assembled.
+TEST(disk_account, a_wipe_of_one_member_of_an_md_set_says_where_the_others_are) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("python3");
+    struct wipe_case {
+        const char* wipe;
+        std::vector<std::string> places; // where the words say the other members are
+    } wipes[] = {
+        {"--disk 1 --at 2048", {"partition 2 of disk 1", "disk 2"}},
+        {"--disk 2", {"partition 1 of disk 1", "partition 2 of disk 1"}},
+        {"--disk 1", {"disk 2"}},
+    };
+    for (const char* format : {"md0.90", "md1.0", "md1.1", "md1.2"}) {
+        for (const wipe_case& w : wipes) {
+            SCOPED_TRACE(std::string(format) + ", " + w.wipe);
+            temp_dir dir;
+            const std::string one = dir / "one.img", two = dir / "two.img", root = dir / "root";
+            const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3";
+            ASSERT_EQ(run_command("{ truncate -s 128M " + shell_quote(one) +
+                                  " && printf 'label: dos\\nstart=2048,size=100000,type=fd\\n"
+                                  "start=104448,size=100000,type=fd\\n' | sfdisk -q " + shell_quote(one) + " && " +
+                                  account_command(member + " --area 2048:100000", one) + " && " +
+                                  account_command(member + " --area 104448:100000", one) + " && truncate -s 64M " +
+                                  shell_quote(two) + " && " + account_command(member, two) + "; } >/dev/null 2>&1"),
+                      0);
+            // The set's size as mdadm reads the member's superblock, where it can; else as it was made.
+            std::string devices = "3";
+            if (have_tool("mdadm")) {
+                const std::string examined = command_output("mdadm --examine " + shell_quote(two) + " 2>/dev/null");
+                const size_t at = examined.find("Raid Devices : ");
+                ASSERT_NE(at, std::string::npos) << examined;
+                devices = examined.substr(at + 15, examined.find('\n', at) - at - 15);
+            }
+            ASSERT_TRUE(make_sysroot(root, plain_entry(one) + " " + plain_entry(two)));
+            const std::string step = first_step(root, dir.path(), w.wipe);
+            const std::string set = std::string("RAID set") + (std::string(format) == "md0.90" ? "" : " “testhost:0”");
+            EXPECT_NE(step.find(set + " spans " + devices + " devices"), std::string::npos) << step;
+            for (const std::string& place : w.places)
+                EXPECT_NE(step.find(place, step.find(" spans ")), std::string::npos) << place << "\n" << step;
+        }
     }
 }

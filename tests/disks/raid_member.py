@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes a disk image the member of a RAID set by writing the set's metadata into it.
 
-    raid_member.py IMAGE FORMAT [--data-offset SECTORS] [--area FIRST:COUNT]
+    raid_member.py IMAGE FORMAT [--data-offset SECTORS] [--area FIRST:COUNT] [--raid-disks N]
 
 FORMAT is one of
   md0.90  the md superblock of version 0.90 in the last 64 KiB-aligned 64 KiB of the disk, with its
@@ -16,6 +16,8 @@ FORMAT is one of
 For md1.1 and md1.2 the set's data starts at --data-offset (2048 sectors by default): what the image
 held in its first sectors (an MBR made by sfdisk) is moved there first, where the set keeps its
 own table, so that the member's sector 0 holds the superblock or nothing, as mdadm leaves it.
+
+--raid-disks gives the number of devices the md set spans (2 by default).
 
 --area makes the member the image's sectors FIRST to FIRST+COUNT-1 (a partition) instead of the
 whole image; every offset above is then counted within that area.
@@ -41,16 +43,16 @@ def folded(total):
     return ((total & 0xFFFFFFFF) + (total >> 32)) & 0xFFFFFFFF
 
 
-def md090(component_kib):
+def md090(component_kib, raid_disks=2):
     words = [0] * 1024
     # The size is what the set uses of the member, up to its superblock: blkid finds where the member
     # starts from it.
-    generic = [MD_MAGIC, 0, 90, 0, 0, 0x01234567, 1700000000, 1, component_kib, 2, 2, 0, 0,
+    generic = [MD_MAGIC, 0, 90, 0, 0, 0x01234567, 1700000000, 1, component_kib, raid_disks, raid_disks, 0, 0,
                0x89ABCDEF, 0x02468ACE, 0x13579BDF]
     words[:len(generic)] = generic
     # The generic state: update time, clean state, active, working, failed and spare disk counts,
     # the checksum, and the event counter.
-    words[32:38] = [1700000001, 1, 2, 2, 0, 0]
+    words[32:38] = [1700000001, 1, raid_disks, raid_disks, 0, 0]
     words[39] = 1
     # This disk's descriptor (number, major, minor, raid disk, state: active and in sync).
     words[992:997] = [0, 8, 16, 0, 6]
@@ -58,20 +60,20 @@ def md090(component_kib):
     return struct.pack("<1024I", *words)
 
 
-def md1(super_offset, data_offset, data_size):
+def md1(super_offset, data_offset, data_size, raid_disks=2):
     max_dev = 128
     sb = bytearray(256 + 2 * max_dev)
     struct.pack_into("<III", sb, 0, MD_MAGIC, 1, 0)
     sb[16:32] = SET_UUID
     sb[32:42] = b"testhost:0"
-    struct.pack_into("<QIIQII", sb, 64, 1700000000, 1, 0, data_size, 0, 2)
+    struct.pack_into("<QIIQII", sb, 64, 1700000000, 1, 0, data_size, 0, raid_disks)
     struct.pack_into("<QQQQ", sb, 128, data_offset, data_size, super_offset, 0)
     struct.pack_into("<I", sb, 160, 0)
     sb[168:184] = DEVICE_UUID
     struct.pack_into("<QQQ", sb, 192, 1700000001, 1, 0xFFFFFFFFFFFFFFFF)
     struct.pack_into("<I", sb, 220, max_dev)
     for i in range(max_dev):
-        struct.pack_into("<H", sb, 256 + 2 * i, 0 if i < 2 else 0xFFFF)
+        struct.pack_into("<H", sb, 256 + 2 * i, 0 if i < raid_disks else 0xFFFF)
     total = sum(struct.unpack_from("<%dI" % (len(sb) // 4), sb))
     struct.pack_into("<I", sb, 216, folded(total))
     return bytes(sb)
@@ -110,6 +112,7 @@ def main():
     parser.add_argument("format", choices=["md0.90", "md1.0", "md1.1", "md1.2", "isw", "lvm"])
     parser.add_argument("--data-offset", type=int, default=2048)
     parser.add_argument("--area")
+    parser.add_argument("--raid-disks", type=int, default=2)
     args = parser.parse_args()
     base, size = 0, os.path.getsize(args.image)
     if args.area:
@@ -119,10 +122,10 @@ def main():
     with open(args.image, "r+b") as f:
         if args.format == "md0.90":
             at = (size & ~(MD_RESERVED - 1)) - MD_RESERVED
-            block = md090(at // 1024)
+            block = md090(at // 1024, args.raid_disks)
         elif args.format == "md1.0":
             at = (size & ~0xFFF) - 0x2000
-            block = md1(at // 512, 0, at // 512)
+            block = md1(at // 512, 0, at // 512, args.raid_disks)
         elif args.format == "isw":
             at, block = (sectors - 2) * 512, isw()
         elif args.format == "lvm":
@@ -136,7 +139,7 @@ def main():
             f.write(bytes(data * 512))
             f.seek(base + data * 512)
             f.write(head)
-            block = md1(at // 512, data, sectors - data)
+            block = md1(at // 512, data, sectors - data, args.raid_disks)
         f.seek(base + at)
         f.write(block)
     return 0
