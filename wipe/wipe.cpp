@@ -323,18 +323,20 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
     // read is compared.
     const unsigned depth = std::max(1u, std::min(disk_->concurrentTransfers(), VERIFY_READS_IN_FLIGHT));
     const laid_pattern expected(pattern, size, block_bytes);
-    std::vector<aligned_block> buffers;
-    for (unsigned i = 0; i < depth; ++i) {
-        buffers.push_back(make_aligned_block(block_bytes * blocks_per_read));
-        if (!buffers.back()) {
-            buffers.pop_back();
-            break;
-        }
-    }
-    if (buffers.empty()) {
+    // The buffers are one allocation, so that it is large enough for huge pages; short of memory,
+    // fewer reads are in flight.
+    const size_t read_bytes = size_t(block_bytes * blocks_per_read);
+    unsigned buffer_count = depth;
+    aligned_block memory = make_aligned_block(read_bytes * buffer_count);
+    while (!memory && --buffer_count > 0)
+        memory = make_aligned_block(read_bytes * buffer_count);
+    if (!memory) {
         abort_seen_ = true;
         return false;
     }
+    std::vector<uint8_t*> buffers;
+    for (unsigned i = 0; i < buffer_count; ++i)
+        buffers.push_back(memory.get() + i * read_bytes);
 
     std::vector<uint64_t> skipped;
     // Reads sectors from sector into data, whose first sector starts a block. A sector whose read
@@ -363,7 +365,7 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
         // Only here, with no read being compared, since the next buffer is the one compared last.
         while (submitted < end && !queue.full()) {
             const uint64_t sectors = std::min(per_block * blocks_per_read, end - submitted);
-            queue.submit({submitted, buffers[next_buffer].get(), sectors});
+            queue.submit({submitted, buffers[next_buffer], sectors});
             next_buffer = (next_buffer + 1) % buffers.size();
             submitted += sectors;
         }

@@ -1,9 +1,11 @@
 #include "wipe/wipe_medium.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "disks/disk.h"
@@ -54,9 +56,15 @@ void aligned_free::operator()(uint8_t* p) const {
 }
 
 aligned_block make_aligned_block(size_t bytes) {
-    constexpr size_t alignment = 4096;
-    size_t rounded = (bytes + alignment - 1) / alignment * alignment;
-    auto* p = static_cast<uint8_t*>(std::aligned_alloc(alignment, rounded ? rounded : alignment));
-    if (p) std::memset(p, 0, rounded ? rounded : alignment);
+    // A buffer of several megabytes goes on huge pages where the kernel has them: a direct transfer
+    // pins every page of its buffer, and pinning 4 KiB pages one by one costs a verify about as much
+    // CPU time as comparing what was read.
+    constexpr size_t page = 4096, huge_page = 2u << 20;
+    const size_t alignment = bytes >= huge_page ? huge_page : page;
+    const size_t rounded = std::max((bytes + alignment - 1) / alignment * alignment, alignment);
+    auto* p = static_cast<uint8_t*>(std::aligned_alloc(alignment, rounded));
+    if (!p) return aligned_block();
+    if (alignment == huge_page) ::madvise(p, rounded, MADV_HUGEPAGE);
+    std::memset(p, 0, rounded);
     return aligned_block(p);
 }
