@@ -11,13 +11,13 @@
 #include "disks/disk.h"
 #include "disks/disk_u.h"
 
-medium_transfers::medium_transfers(stddisk* disk, uint64_t first, uint64_t count) {
+medium_transfers::medium_transfers(stddisk* disk, uint64_t first, uint64_t count, bool on_medium) {
     auto* linux_disk = dynamic_cast<disk_u*>(disk);
     if (!linux_disk || linux_disk->descriptor() < 0) return;
     // Either descriptor of the disk reaches the same cached pages. Pages still dirty cannot be
     // dropped: they go to the device first.
     const int fd = linux_disk->descriptor();
-    linux_disk->settleBeforeDirectTransfers();
+    if (!on_medium) linux_disk->settleBeforeDirectTransfers();
     const uint64_t size = disk->sectorSize();
     ::posix_fadvise(fd, off_t(first * size), off_t(count * size), POSIX_FADV_DONTNEED);
     // An image file's sectors need not match the alignment its file system wants for direct
@@ -31,7 +31,8 @@ medium_transfers::~medium_transfers() {
     if (direct_disk_) direct_disk_->endDirectTransfers();
 }
 
-bool flush_to_medium(stddisk* disk, uint64_t sector) {
+bool flush_to_medium(stddisk* disk, uint64_t sector, bool* synced) {
+    if (synced) *synced = false;
     auto* linux_disk = dynamic_cast<disk_u*>(disk);
     if (!linux_disk || linux_disk->descriptor() < 0) {
         // The disk's own flush runs the error protocol itself.
@@ -44,7 +45,10 @@ bool flush_to_medium(stddisk* disk, uint64_t sector) {
             result = ::fdatasync(linux_disk->descriptor());
         while (result != 0 && errno == EINTR);
         disk->writeRecord().flushed(result == 0);
-        if (result == 0) return true;
+        if (result == 0) {
+            if (synced) *synced = true;
+            return true;
+        }
         int answer = disk->answer_io_error(DISK_FLUSH, sector);
         if (answer == IO_RETRY) continue;
         return answer != IO_ABORT;
