@@ -39,6 +39,9 @@ bool flush_to_medium(stddisk* disk, uint64_t sector, bool* synced) {
         uint64_t done = 0;
         return disk->io(DISK_FLUSH, 0, nullptr, 1, done);
     }
+    // The kernel tells a failed write-back once: a sync that succeeds after one that failed does not
+    // say the data is on the medium.
+    bool failed = false;
     for (;;) {
         int result;
         do
@@ -46,9 +49,10 @@ bool flush_to_medium(stddisk* disk, uint64_t sector, bool* synced) {
         while (result != 0 && errno == EINTR);
         disk->writeRecord().flushed(result == 0);
         if (result == 0) {
-            if (synced) *synced = true;
+            if (synced) *synced = !failed;
             return true;
         }
+        failed = true;
         int answer = disk->answer_io_error(DISK_FLUSH, sector);
         if (answer == IO_RETRY) continue;
         return answer != IO_ABORT;

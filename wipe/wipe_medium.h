@@ -31,10 +31,12 @@ private:
 // Ends a pass: everything written reaches the device (fdatasync for a Linux disk, the disk's flush
 // otherwise). A failure is put to the error hook as a flush error of `sector`: retry tries again,
 // ignore goes on (counted as a skipped flush), abort answers false. `synced`, when given, is set to
-// whether the data is on the medium: a sync answered success, not a failure passed over.
+// whether the data is on the medium: the sync answered success at the first try, not a failure
+// passed over or retried.
 bool flush_to_medium(stddisk* disk, uint64_t sector, bool* synced = nullptr);
 
-// A block buffer aligned for direct transfers, zeroed.
+// A block buffer aligned for direct transfers, zeroed; one of 2 MiB or more lies on huge pages where
+// the kernel has them.
 struct aligned_free {
     void operator()(uint8_t* p) const;
 };
