@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -26,6 +27,60 @@ long aio_call_getevents(aio_context_t context, long least, long most, io_event* 
     return ::syscall(SYS_io_getevents, context, least, most, events, nullptr);
 }
 
+// Contexts of queues that are gone, kept for the next queue. The kernel's io_destroy waits for a
+// grace period of its own, tens of milliseconds on a busy machine: as long as a verify of a gigabyte
+// takes to read a fifth of it, paid again at every pass. A context comes back here only with
+// nothing under way in it and nothing left to reap, so the next queue hears only of its own
+// requests. Contexts belong to the process that made them: a child forked without exec makes its
+// own.
+class idle_contexts {
+public:
+    // A context that holds at least `events` requests at once; 0 when none can be had.
+    aio_context_t take(unsigned events) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (owner_ != ::getpid()) {
+                kept_.clear();
+                owner_ = ::getpid();
+            }
+            for (size_t i = 0; i < kept_.size(); ++i)
+                if (kept_[i].events >= events) {
+                    const aio_context_t context = kept_[i].context;
+                    kept_.erase(kept_.begin() + long(i));
+                    return context;
+                }
+        }
+        aio_context_t context = 0;
+        return aio_call_setup(events, &context) == 0 ? context : 0;
+    }
+    void give_back(aio_context_t context, unsigned events) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (owner_ == ::getpid() && kept_.size() < MOST_KEPT) {
+                kept_.push_back({context, events});
+                return;
+            }
+        }
+        aio_call_destroy(context);
+    }
+    // Made once and never destroyed: a queue may still give its context back while statics go.
+    static idle_contexts& shared() {
+        static idle_contexts* contexts = new idle_contexts;
+        return *contexts;
+    }
+
+private:
+    // One per disk a run wipes at once, the write and the verify of a pass after one another.
+    static constexpr size_t MOST_KEPT = 8;
+    struct kept {
+        aio_context_t context;
+        unsigned events;
+    };
+    std::mutex lock_;
+    pid_t owner_ = 0;
+    std::vector<kept> kept_;
+};
+
 } // namespace
 
 transfer_queue::transfer_queue(stddisk* disk, int op, unsigned depth)
@@ -34,7 +89,7 @@ transfer_queue::transfer_queue(stddisk* disk, int op, unsigned depth)
     // Only transfers that bypass the page cache are really asynchronous; buffered ones would be made
     // one after another inside the submitting call.
     auto* linux_disk = dynamic_cast<disk_u*>(disk);
-    if (linux_disk && linux_disk->direct_transfers() && aio_call_setup(depth_, &aio_) == 0) {
+    if (linux_disk && linux_disk->direct_transfers() && (aio_ = idle_contexts::shared().take(depth_)) != 0) {
         // Half the queue at a time: big enough to be merged, and the device is never left idle.
         batch_ = std::max(1u, depth_ / 2);
         return;
@@ -52,7 +107,13 @@ transfer_queue::transfer_queue(stddisk* disk, int op, unsigned depth)
 
 transfer_queue::~transfer_queue() {
     stop();
-    if (aio_) aio_call_destroy(aio_);
+    if (aio_) {
+        // A context that failed may still hand back requests of this queue: it goes with it.
+        if (aio_failed_)
+            aio_call_destroy(aio_);
+        else
+            idle_contexts::shared().give_back(aio_, depth_);
+    }
     {
         std::lock_guard<std::mutex> hold(lock_);
         stopping_ = true;
@@ -124,6 +185,7 @@ void transfer_queue::reap(long least) {
     if (n < 0) {
         // The context itself failed: nothing more comes back from it, so every request under way
         // counts as failed (and is made again by the pass).
+        aio_failed_ = true;
         for (slot& s : slots_)
             if (s.s == state::started) s.s = state::failed;
         return;

@@ -80,4 +80,5 @@ private:
     aio_context_t aio_ = 0;
     unsigned unsent_ = 0;
     unsigned batch_ = 1;
+    bool aio_failed_ = false; // getevents failed: requests may still be under way in the context
 };

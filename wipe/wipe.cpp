@@ -76,7 +76,7 @@ bool simple_wipe::clip(uint64_t first, uint64_t& count) const {
 void simple_wipe::beginRun() {
     counts_ = {};
     sectors_ = {};
-    cancel_seen_ = abort_seen_ = every_pass_written_ = false;
+    cancel_seen_ = abort_seen_ = every_pass_written_ = on_medium_ = false;
     outcome_ = wipe_outcome::not_run;
     passes_.clear();
     current_pass_ = 0;
@@ -112,7 +112,7 @@ bool simple_wipe::finish(bool completed) {
 }
 
 bool simple_wipe::flushPass(uint64_t first) {
-    if (flush_to_medium(disk_, first)) return true;
+    if (flush_to_medium(disk_, first, &on_medium_)) return true;
     abort_seen_ = true;
     return false;
 }
@@ -154,7 +154,7 @@ bool simple_wipe::run(uint64_t first, uint64_t count) {
     for (int pass = 0; pass < pass_count_; ++pass) {
         if (pass > 0 && stopBeforeNextPass()) return finish(false);
         beginPass(size_t(pass));
-        medium_transfers direct(disk_, first, count);
+        medium_transfers direct(disk_, first, count, on_medium_);
         if (!writeRange(first, count, &byte, 1)) return finish(false);
         byte = uint8_t(~byte);
     }
@@ -163,6 +163,7 @@ bool simple_wipe::run(uint64_t first, uint64_t count) {
 }
 
 bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* pattern, int size) {
+    on_medium_ = false;
     if (!pattern || size < 1 || count == 0) {
         abort_seen_ = true;
         return false;
@@ -272,7 +273,7 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
                 pattern->dropRandomBytes();
                 const uint8_t* bytes = pattern->bytes();
                 beginPass(size_t(repetition_index_));
-                medium_transfers direct(disk_, first, count);
+                medium_transfers direct(disk_, first, count, on_medium_);
                 if (!writeRange(first, count, bytes, pattern->size())) return finish(false);
                 ++repetition_index_;
                 if (--writes_left == 0) every_pass_written_ = true;
@@ -296,7 +297,7 @@ bool algorithm_wipe::run(uint64_t first, uint64_t count) {
             for (int i = 0; i < pass->repetitions(); ++i) {
                 if (repetition_index_ > 0 && stopBeforeNextPass()) return finish(false);
                 beginPass(size_t(repetition_index_));
-                medium_transfers direct(disk_, first, count);
+                medium_transfers direct(disk_, first, count, on_medium_);
                 if (!verifyRange(first, count, bytes, against->size())) return finish(false);
                 ++repetition_index_;
             }
@@ -323,18 +324,20 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
     // read is compared.
     const unsigned depth = std::max(1u, std::min(disk_->concurrentTransfers(), VERIFY_READS_IN_FLIGHT));
     const laid_pattern expected(pattern, size, block_bytes);
-    std::vector<aligned_block> buffers;
-    for (unsigned i = 0; i < depth; ++i) {
-        buffers.push_back(make_aligned_block(block_bytes * blocks_per_read));
-        if (!buffers.back()) {
-            buffers.pop_back();
-            break;
-        }
-    }
-    if (buffers.empty()) {
+    // The buffers are one allocation, so that it is large enough for huge pages; short of memory,
+    // fewer reads are in flight.
+    const size_t read_bytes = size_t(block_bytes * blocks_per_read);
+    unsigned buffer_count = depth;
+    aligned_block memory = make_aligned_block(read_bytes * buffer_count);
+    while (!memory && --buffer_count > 0)
+        memory = make_aligned_block(read_bytes * buffer_count);
+    if (!memory) {
         abort_seen_ = true;
         return false;
     }
+    std::vector<uint8_t*> buffers;
+    for (unsigned i = 0; i < buffer_count; ++i)
+        buffers.push_back(memory.get() + i * read_bytes);
 
     std::vector<uint64_t> skipped;
     // Reads sectors from sector into data, whose first sector starts a block. A sector whose read
@@ -363,7 +366,7 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
         // Only here, with no read being compared, since the next buffer is the one compared last.
         while (submitted < end && !queue.full()) {
             const uint64_t sectors = std::min(per_block * blocks_per_read, end - submitted);
-            queue.submit({submitted, buffers[next_buffer].get(), sectors});
+            queue.submit({submitted, buffers[next_buffer], sectors});
             next_buffer = (next_buffer + 1) % buffers.size();
             submitted += sectors;
         }

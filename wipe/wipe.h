@@ -122,6 +122,9 @@ protected:
     bool cancel_seen_ = false;
     bool abort_seen_ = false;
     bool every_pass_written_ = false;
+    // Everything the run wrote is on the medium: the last pass's flush answered success and nothing
+    // was written since, so a check after it need not wait for the device once more.
+    bool on_medium_ = false;
     std::vector<wipe_pass_reach> passes_;
     size_t current_pass_ = 0;
 

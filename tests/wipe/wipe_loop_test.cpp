@@ -163,3 +163,54 @@ TEST(WipeLoopDevice, TheVerifyReadsTheMediumNotTheCache) {
     ASSERT_EQ(script.asked.size(), 1u);
     EXPECT_EQ(script.asked[0], (io_hook_script::question{disk->id(), DISK_VERIFY, bad_sector}));
 }
+
+namespace {
+// Stops a run at the verify's third progress report, while later reads are still under way.
+struct verify_stopper {
+    static inline uint64_t write_total = 0;
+    static inline int verify_reports = 0;
+    static void on_progress(uint64_t position, uint64_t) {
+        if (position > write_total) ++verify_reports;
+    }
+    static bool stop() { return verify_reports >= 3; }
+};
+} // namespace
+
+// The kernel's I/O contexts of one pass serve the next ones: a verify stopped with its reads under
+// way, then whole runs on the same device, each pass hearing only of its own requests (a read of
+// the stopped verify taken for one of the next pass would leave a block unread or read twice).
+TEST(WipeLoopDevice, PassesAfterAStoppedVerifyReadAndWriteOnlyTheirOwnBlocks) {
+    SKIP_UNLESS_LOOP_DEVICES();
+    loop_fixture f;
+    loop_device loop(f.image);
+    ATTACH_OR_SKIP(loop);
+    std::unique_ptr<disk_u> disk(disk_u::open(loop.path()));
+    ASSERT_TRUE(disk);
+    WProgramRandom random;
+    WContainer c;
+    std::string text = "[COMMON]\r\nCP = windows-1252\r\n[A]\r\nwrite = 0x5A\r\nverify = previous\r\n"
+                       "[B]\r\nwrite = 0xA5\r\nverify = previous\r\nwrite = 0x3C\r\nverify = previous\r\n";
+    ASSERT_TRUE(c.parse(text.data(), text.size(), &random));
+    const uint64_t count = IMAGE_BYTES / 512;
+    io_hook_script script({}, IO_ABORT);
+
+    verify_stopper::write_total = count;
+    verify_stopper::verify_reports = 0;
+    wipe_progress_hook_fn previous_progress = set_wipe_progress_hook(&verify_stopper::on_progress);
+    wipe_cancel_hook_fn previous_cancel = set_wipe_cancel_hook(&verify_stopper::stop);
+    da_algorithm_wipe stopped(disk.get(), c.findAlgorithm(1));
+    EXPECT_FALSE(stopped.run(0, count));
+    set_wipe_cancel_hook(previous_cancel);
+    set_wipe_progress_hook(previous_progress);
+    EXPECT_EQ(stopped.outcome(), wipe_outcome::cancelled);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        da_algorithm_wipe w(disk.get(), c.findAlgorithm(2));
+        ASSERT_TRUE(w.run(0, count));
+        EXPECT_EQ(w.outcome(), wipe_outcome::done);
+        EXPECT_EQ(w.counts().mismatched, 0u);
+        EXPECT_TRUE(script.asked.empty());
+        EXPECT_EQ(loop_fixture::dump(loop.path(), 0, count), "3c 3c 3c 3c 3c 3c 3c 3c 3c 3c 3c 3c 3c 3c 3c 3c\n");
+    }
+}
