@@ -16,6 +16,7 @@
 #include "disks/engine/engine_state.h"
 #include "disks/engine/hooks.h"
 #include "disks/speed_measurement.h"
+#include "disks/table_io.h"
 #include "disks/vol_handler.h"
 #include "files/byte_order.h"
 #include "fsengine/generic/iface.h"
@@ -408,6 +409,27 @@ schedule_step* schedule_add(uint32_t code, std::unique_ptr<holder_snapshot> befo
     }
     steps.push_back(std::move(step));
     return steps.back().get();
+}
+
+std::array<mbr_entry, 4> mbrEntriesOf(stddisk* disk) {
+    std::array<mbr_entry, 4> out{};
+    if (table_holder* root = disk ? disk->rootTable() : nullptr)
+        for (unsigned i = 0; i < 4; ++i)
+            out[i] = root->slots[i].entry;
+    return out;
+}
+
+void note_mbr_changes(schedule_step& step, stddisk* disk, const std::array<mbr_entry, 4>& was, unsigned skip_slots,
+                      bool root_changed, bool chain_changed) {
+    if (!root_changed && !chain_changed) return;
+    const std::array<mbr_entry, 4> will = plannedRootEntries(disk, root_changed, chain_changed);
+    for (unsigned i = 0; i < 4; ++i) {
+        if ((skip_slots >> i & 1) || (!will[i].used() && !was[i].used())) continue;
+        const mbr_entry& a = was[i];
+        const mbr_entry& b = will[i];
+        if (a.boot() != b.boot() || a.type() != b.type() || a.start() != b.start() || a.count() != b.count())
+            step.mbr_changes.push_back({uint8_t(i), a, b});
+    }
 }
 
 schedule_step* schedule_first() {
