@@ -103,6 +103,17 @@ void note_result_mbr_changes(schedule_step& step, const holder_snapshot* was, co
         if (was && was->disk == now->disk && was->primary) own |= 1u << (was->entry_index & 3);
     }
     note_mbr_changes(step, made->disk, op.mbr_before, own, now->primary, !now->primary);
+    // A new entry the writer makes active (the disk had no active partition) was not asked for: its
+    // words say the rest of it, that flag is said here.
+    if (!same_place && now->primary && !op.active) {
+        const unsigned slot = now->entry_index & 3;
+        const mbr_entry will = plannedRootEntries(made->disk, true, false)[slot];
+        if (will.boot() & 0x80) {
+            mbr_entry was = will;
+            was.setBoot(0);
+            step.mbr_changes.push_back({uint8_t(slot), was, will});
+        }
+    }
 }
 
 void unhide_direct() {

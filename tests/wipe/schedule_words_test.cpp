@@ -390,17 +390,23 @@ std::vector<mbr_words_entry> mbr_words_entries(const std::string& image) {
 // Every entry sfdisk reads in the MBR after the run that differs from the one at its start before
 // it (an entry gone is the step's own) is named in the step's words: the partition that becomes
 // active or stops being so, its new type, the extended partition's new size; where none differs,
-// the words name no change of the table. True when some entry differs.
+// the words name no change of the table. An entry the step made (there are `made` of them) has
+// the rest said by the step's own words: only an active flag it was given is looked for. True when
+// some entry differs.
 bool expect_mbr_changes_named(const std::vector<mbr_words_entry>& before, const std::vector<mbr_words_entry>& after,
-                              const std::string& words) {
+                              const std::string& words, size_t made = 0) {
     bool changed = false;
+    size_t new_entries = 0;
     for (const mbr_words_entry& now : after) {
-        const auto was = std::find_if(before.begin(), before.end(),
-                                      [&](const mbr_words_entry& b) { return b.start == now.start; });
-        if (was == before.end()) {
-            ADD_FAILURE() << "an entry the run moved: " << now.start;
-            continue;
-        }
+        const auto found = std::find_if(before.begin(), before.end(),
+                                        [&](const mbr_words_entry& b) { return b.start == now.start; });
+        mbr_words_entry unflagged = now;
+        unflagged.bootable = false;
+        const mbr_words_entry* was = &unflagged;
+        if (found == before.end())
+            ++new_entries;
+        else
+            was = &*found;
         const std::string number = std::to_string(now.number);
         if (now.bootable != was->bootable) {
             changed = true;
@@ -421,6 +427,7 @@ bool expect_mbr_changes_named(const std::vector<mbr_words_entry>& before, const 
                 << words;
         }
     }
+    EXPECT_EQ(new_entries, made) << "entries the run made or moved";
     if (!changed) {
         EXPECT_EQ(words.find("writing the partition table"), std::string::npos) << words;
     }
@@ -575,35 +582,58 @@ TEST(schedule_words, every_entry_a_format_after_a_wipe_changes_in_the_mbr_is_nam
     }
 }
 
-// A format that asks for another kind changes the type byte: the MBR is written, and the writer
-// makes a partition active where none is (the swap partition, with no DOS partition left).
-TEST(schedule_words, every_entry_a_format_of_another_kind_changes_in_the_mbr_is_named) {
+// A step asked for by itself that writes the MBR: a format of another kind changes the type byte,
+// a new partition is entered; the writer makes a partition active where none is (the swap
+// partition, with no DOS partition left; the new FAT16 partition). Every entry the run changed,
+// as sfdisk reads the disk before and after, is named in the step's words.
+TEST(schedule_words, every_entry_a_step_of_its_own_changes_in_the_mbr_is_named) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkfs.fat");
     ASSERT_TRUE(init_number_formats());
     const struct {
-        int kind; // asked for with DA_FS_KIND
         const char* name;
-    } kinds[] = {{7, "swap"}, {4, "NTFS"}, {5, "FAT16"}};
-    for (const auto& k : kinds) {
+        const char* commands; // after the disk is chosen and the journal marked
+        const char* words;    // what the step's line starts with
+        size_t made;          // entries it adds
+    } steps[] = {
+        {"a format as swap", "execute DA_SELECT_AT_SECTOR 4000\nexecute DA_FORMAT 0\nexecute DA_FS_KIND 7\n",
+         "Format the partition", 0},
+        {"a format as NTFS", "execute DA_SELECT_AT_SECTOR 4000\nexecute DA_FORMAT 0\nexecute DA_FS_KIND 4\n",
+         "Format the partition", 0},
+        {"a format as FAT16", "execute DA_SELECT_AT_SECTOR 4000\nexecute DA_FORMAT 0\nexecute DA_FS_KIND 5\n",
+         "Format the partition", 0},
+        {"a new FAT16 partition", "execute DA_BEGIN_CREATE 0\nexecute DA_FS_KIND 5\n", "Create a partition", 1},
+    };
+    for (const auto& k : steps) {
         for (int active = 1; active <= 3; ++active) {
-            SCOPED_TRACE(std::string("FAT32 LBA formatted as ") + k.name + ", " + format_words_active[active - 1]);
+            SCOPED_TRACE(std::string(k.name) + " beside FAT32 LBA and swap, " + format_words_active[active - 1]);
             temp_dir dir;
             const std::string image = dir / "disk.img", root = dir / "root";
             ASSERT_TRUE(make_format_words_disk(dir, format_words_volumes[1], active));
+            if (k.made) {
+                ASSERT_EQ(run_command("printf 'label: dos\\nstart=2048,size=81920,type=c%s\\n' " +
+                                      std::string(active == 1 ? "',bootable'" : "''") + " | sfdisk -q " +
+                                      shell_quote(image) + " >/dev/null 2>&1"),
+                          0)
+                    << "room for the new partition";
+            }
             const std::vector<mbr_words_entry> before = mbr_words_entries(image);
             ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
-            write_file(dir / "script", "execute DA_DISK_NUMBER 1\nexecute DA_SELECT_AT_SECTOR 4000\n"
-                                       "execute DA_OPERATION_MARK 1\nexecute DA_FORMAT 0\nexecute DA_FS_KIND " +
-                                           std::to_string(k.kind) + "\nexecute DA_END_OPERATION 0\nschedule\ncommit\n");
+            write_file(dir / "script", std::string("execute DA_DISK_NUMBER 1\nexecute DA_OPERATION_MARK 1\n") +
+                                           k.commands + "execute DA_END_OPERATION 0\nschedule\ncommit\n");
             const std::string out = run_da_driver(root, "run " + shell_quote(dir / "script"));
             ASSERT_NE(out.find("{\"commit\":true,\"error\":0}"), std::string::npos) << out;
-            const std::string words = format_words_line(out);
+            std::string words;
+            std::istringstream in(out);
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind(std::string("{\"schedule\":\"Step 1 of 1: ") + k.words, 0) == 0) words = line;
             ASSERT_FALSE(words.empty()) << out;
             const std::vector<mbr_words_entry> after = mbr_words_entries(image);
-            ASSERT_EQ(after.size(), before.size()) << out;
-            EXPECT_NE(after[0].type, before[0].type) << "the kind asked for calls for another type byte";
-            expect_mbr_changes_named(before, after, words);
+            ASSERT_EQ(after.size(), before.size() + k.made) << out;
+            if (!k.made) {
+                EXPECT_NE(after[0].type, before[0].type) << "the kind asked for calls for another type byte";
+            }
+            expect_mbr_changes_named(before, after, words, k.made);
         }
     }
 }
