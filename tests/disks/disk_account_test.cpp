@@ -239,9 +239,14 @@ uint64_t account_number(const std::string& line, const std::string& field) {
 }
 
 // The kind's own checker over the volume's extent, copied out of the disk image: its exit status.
+// The copy's first sector is the one the volume was made with (dir/first.img): the table written
+// there since is no fault of a wipe, and a kind whose checksum or backup covers that sector would
+// take it for one.
 int account_check(const account_kind& k, const temp_dir& dir, const std::string& image) {
     const std::string volume = dir / "volume.img";
-    if (run_command("head -c " + std::to_string(k.bytes) + " " + shell_quote(image) + " > " + shell_quote(volume)) != 0)
+    if (run_command("head -c " + std::to_string(k.bytes) + " " + shell_quote(image) + " > " + shell_quote(volume) +
+                    " && dd if=" + shell_quote(dir / "first.img") + " of=" + shell_quote(volume) +
+                    " conv=notrunc status=none") != 0)
         return -1;
     return run_command(account_command(k.check, volume) + " >/dev/null 2>&1");
 }
@@ -257,8 +262,8 @@ std::pair<uint64_t, uint64_t> account_wiped_area(const std::string& wipe) {
 // Each partition and free region the listing shows past the volume's extent is wiped in turn, beside
 // the live volume: the wipe writes no byte outside its own area, and the volume passes its kind's
 // checker as it did before and gives back every file copied into it with the same checksum. A
-// checker that already refuses the volume as laid out (its header shares a sector with the table)
-// or a kind no tool reads files from is skipped with the reason.
+// checker that already refuses the volume before any wipe, or a kind no tool reads files from, is
+// skipped with the reason.
 void expect_wipes_beside_leave_it(const account_kind& k, const std::string& listing, const temp_dir& dir,
                                   const std::string& image, const std::string& root) {
     if (!k.bytes) {
@@ -280,7 +285,7 @@ void expect_wipes_beside_leave_it(const account_kind& k, const std::string& list
     else if (!check)
         std::printf("%s: %s is not on the PATH\n", k.name, checker.c_str());
     else if (account_check(k, dir, image) != 0) {
-        std::printf("%s: %s refuses the volume as laid out, before any wipe: not run\n", k.name, checker.c_str());
+        std::printf("%s: %s refuses the volume before any wipe: not run\n", k.name, checker.c_str());
         check = false;
     }
     const bool files = *k.files;
@@ -352,7 +357,8 @@ TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
                           0);
             ASSERT_EQ(run_command("truncate -s " + std::to_string(volume_bytes) + " " + shell_quote(image) + " && { " +
                                   account_command(k.make, image, dir / "files") +
-                                  "; } >/dev/null 2>&1 && truncate -s 64M " +
+                                  "; } >/dev/null 2>&1 && head -c 512 " + shell_quote(image) + " > " +
+                                  shell_quote(dir / "first.img") + " && truncate -s 64M " +
                                   shell_quote(image)),
                       0)
                 << k.make;
