@@ -173,8 +173,9 @@ std::array<mbr_entry, 4> mbrEntriesOf(stddisk* disk);
 // Notes in the step what the table write that follows it changes in the MBR of `disk`, against the
 // entries `was` the MBR held before the step: every entry but those of the slots in `skip_slots`
 // (a bit a slot: the step's own entries, whose words already say what becomes of them) whose
-// active flag, type or place the writer will give another value. root_changed and chain_changed say which tables the step
-// has the writer write (plannedRootEntries); a step that writes no table changes nothing.
+// active flag, type or place the writer will give another value. root_changed and chain_changed
+// say which tables the step has the writer write (plannedRootEntries); a step that writes no table
+// changes nothing.
 void note_mbr_changes(schedule_step& step, stddisk* disk, const std::array<mbr_entry, 4>& was, unsigned skip_slots,
                       bool root_changed, bool chain_changed);
 schedule_step* schedule_first();
