@@ -168,7 +168,8 @@ struct schedule_step {
 // Adds a step at the end with its estimated duration.
 schedule_step* schedule_add(uint32_t code, std::unique_ptr<holder_snapshot> before,
                             std::unique_ptr<holder_snapshot> after, uint64_t value, uint64_t extra);
-// The MBR's four entries as the disk's model holds them now; empty entries without a main table.
+// The MBR's four entries as the disk holds them before the next step: as the table writes of the
+// steps scheduled so far leave them, else as the model holds them; empty without a main table.
 std::array<mbr_entry, 4> mbrEntriesOf(stddisk* disk);
 // Notes in the step what the table write that follows it changes in the MBR of `disk`, against the
 // entries `was` the MBR held before the step: every entry but those of the slots in `skip_slots`

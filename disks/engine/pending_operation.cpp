@@ -515,12 +515,10 @@ void set_replaced_partition(uint64_t a) {
     op.active = victim->isActive();
     op.slot = victim->entry_index;
     holder* keep = current_holder();
-    const bool victim_primary = victim->isPrimary();
     select_holder(victim);
     execute_delete_partition(false);
     // The delete's step names what its own table write changes: the result's step starts from there.
     remember_mbr(op.target);
-    op.mbr_before = plannedRootEntries(op.target, victim_primary, !victim_primary);
     select_holder(keep && holder_in_model(keep) ? keep : nullptr);
     if (e.capture)
         for (uint32_t c : {53u, 57u, 59u, 71u, 73u})

@@ -637,3 +637,34 @@ TEST(schedule_words, every_entry_a_step_of_its_own_changes_in_the_mbr_is_named) 
         }
     }
 }
+
+// Two steps that each write the MBR: the first one's write gives the disk its active partition, and
+// the second, which finds it so, does not say it again. Each change is named once, in the step
+// whose write makes it.
+TEST(schedule_words, a_change_the_table_writer_made_for_an_earlier_step_is_not_named_again) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    ASSERT_TRUE(init_number_formats());
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root";
+    ASSERT_EQ(run_command("truncate -s 40M " + shell_quote(image) +
+                          " && printf 'label: dos\\nstart=2048,size=20480,type=83\\nstart=22528,size=20480,type=83\\n"
+                          "start=43008,size=20480,type=83\\n' | sfdisk -q " +
+                          shell_quote(image) + " >/dev/null 2>&1"),
+              0);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    write_file(dir / "script", "execute DA_DISK_NUMBER 1\nexecute DA_OPERATION_MARK 1\n"
+                               "execute DA_SELECT_AT_SECTOR 3000\nexecute DA_DELETE_PARTITION 0\n"
+                               "execute DA_SELECT_AT_SECTOR 50000\nexecute DA_DELETE_PARTITION 0\nschedule\ncommit\n");
+    const std::string out = run_da_driver(root, "run " + shell_quote(dir / "script"));
+    ASSERT_NE(out.find("{\"commit\":true,\"error\":0}"), std::string::npos) << out;
+    const std::vector<mbr_words_entry> after = mbr_words_entries(image);
+    ASSERT_EQ(after.size(), 1u) << out;
+    EXPECT_TRUE(after[0].bootable) << "the writer's rule gives the one left the flag";
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("{\"schedule\":", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << out;
+    EXPECT_NE(lines[0].find("partition 2 (Linux) becomes the active"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].find("active"), std::string::npos) << lines[1];
+}
