@@ -607,6 +607,17 @@ int wipe_command(int argc, char** argv) {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
+    auto take_stop = [&](const timespec& wait) {
+        const int taken = sigtimedwait(&stop, nullptr, &wait);
+        if (taken <= 0) return;
+        stop_taken.store(true);
+        da_execute(DA_CANCEL, 1);
+        std::printf("{\"cancel\":%d}\n", taken);
+        std::fflush(stdout);
+    };
+    // A stop that came before the worker begins (while the run was held, say) is taken now: the
+    // worker's first step then meets it, rather than writing while this thread gets to it.
+    take_stop(timespec{0, 0});
     std::atomic<bool> done{false};
     std::thread worker([&] {
         da_commit();
@@ -618,16 +629,8 @@ int wipe_command(int argc, char** argv) {
     sigaddset(&waiting, SIGINT);
     sigaddset(&waiting, SIGTERM);
     pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
-    while (!done.load()) {
-        timespec wait{0, 50 * 1000 * 1000};
-        const int taken = sigtimedwait(&stop, nullptr, &wait);
-        if (taken > 0) {
-            stop_taken.store(true);
-            da_execute(DA_CANCEL, 1);
-            std::printf("{\"cancel\":%d}\n", taken);
-            std::fflush(stdout);
-        }
-    }
+    while (!done.load())
+        take_stop(timespec{0, 50 * 1000 * 1000});
     worker.join();
 
     run_summary s = summarize_run();
