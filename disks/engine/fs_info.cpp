@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <list>
+#include <map>
 #include <vector>
 
 #include <unicode/unistr.h>
@@ -16,6 +17,7 @@
 #include "disks/engine/engine_state.h"
 #include "disks/engine/hooks.h"
 #include "disks/speed_measurement.h"
+#include "disks/table_io.h"
 #include "disks/vol_handler.h"
 #include "files/byte_order.h"
 #include "fsengine/generic/iface.h"
@@ -27,6 +29,14 @@ namespace {
 // New records go to the front; the records are never moved, so pointers to them stay valid.
 std::list<std::unique_ptr<fs_cache_record>> cache;
 std::vector<std::unique_ptr<schedule_step>> steps;
+// The MBR of each disk (by id) as the table writes of the steps scheduled so far leave it: the
+// writer's own choices (an active flag given, the extended entry fitted) are on the disk from then
+// on, though the model never holds them.
+std::map<uint32_t, std::array<mbr_entry, 4>> planned_mbrs;
+
+bool same_entry(const mbr_entry& a, const mbr_entry& b) {
+    return a.boot() == b.boot() && a.type() == b.type() && a.start() == b.start() && a.count() == b.count();
+}
 uint64_t rate_preset = 0;
 
 bool cancelled(resizer::coded_message m) {
@@ -410,12 +420,45 @@ schedule_step* schedule_add(uint32_t code, std::unique_ptr<holder_snapshot> befo
     return steps.back().get();
 }
 
+namespace {
+
+std::array<mbr_entry, 4> model_mbr(stddisk* disk) {
+    std::array<mbr_entry, 4> out{};
+    if (table_holder* root = disk ? disk->rootTable() : nullptr)
+        for (unsigned i = 0; i < 4; ++i)
+            out[i] = root->slots[i].entry;
+    return out;
+}
+
+} // namespace
+
+std::array<mbr_entry, 4> mbrEntriesOf(stddisk* disk) {
+    if (disk)
+        if (const auto planned = planned_mbrs.find(disk->id()); planned != planned_mbrs.end()) return planned->second;
+    return model_mbr(disk);
+}
+
+void note_mbr_changes(schedule_step& step, stddisk* disk, const std::array<mbr_entry, 4>& was, unsigned skip_slots,
+                      bool root_changed, bool chain_changed) {
+    if (!disk || (!root_changed && !chain_changed)) return;
+    const std::array<mbr_entry, 4> will = plannedRootEntries(disk, root_changed, chain_changed);
+    // A chain whose link needs no fitting leaves the MBR unwritten.
+    const std::array<mbr_entry, 4> model = model_mbr(disk);
+    if (!root_changed && std::equal(will.begin(), will.end(), model.begin(), same_entry)) return;
+    planned_mbrs[disk->id()] = will;
+    for (unsigned i = 0; i < 4; ++i) {
+        if ((skip_slots >> i & 1) || (!will[i].used() && !was[i].used())) continue;
+        if (!same_entry(was[i], will[i])) step.mbr_changes.push_back({uint8_t(i), was[i], will[i]});
+    }
+}
+
 schedule_step* schedule_first() {
     return steps.empty() ? nullptr : steps.front().get();
 }
 
 void schedule_clear() {
     steps.clear();
+    planned_mbrs.clear();
 }
 
 uint64_t schedule_count() {

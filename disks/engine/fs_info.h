@@ -168,6 +168,17 @@ struct schedule_step {
 // Adds a step at the end with its estimated duration.
 schedule_step* schedule_add(uint32_t code, std::unique_ptr<holder_snapshot> before,
                             std::unique_ptr<holder_snapshot> after, uint64_t value, uint64_t extra);
+// The MBR's four entries as the disk holds them before the next step: as the table writes of the
+// steps scheduled so far leave them, else as the model holds them; empty without a main table.
+std::array<mbr_entry, 4> mbrEntriesOf(stddisk* disk);
+// Notes in the step what the table write that follows it changes in the MBR of `disk`, against the
+// entries `was` the MBR held before the step: every entry but those of the slots in `skip_slots`
+// (a bit a slot: the step's own entries, whose words already say what becomes of them) whose
+// active flag, type or place the writer will give another value. root_changed and chain_changed
+// say which tables the step has the writer write (plannedRootEntries); a step that writes no table
+// changes nothing.
+void note_mbr_changes(schedule_step& step, stddisk* disk, const std::array<mbr_entry, 4>& was, unsigned skip_slots,
+                      bool root_changed, bool chain_changed);
 schedule_step* schedule_first();
 void schedule_clear();
 uint64_t schedule_count();

@@ -45,14 +45,6 @@ holder* selected_new_partition() {
     return op.new_holder && holder_in_model(op.new_holder) ? op.new_holder : nullptr;
 }
 
-// The type byte of the result: the one asked for, or the one its file system calls for.
-uint8_t result_type() {
-    const uint64_t fs_last = op.fs_start + op.fs_size - 1;
-    const bool lba = op.lba_allowed && op.primary && fs_last > op.target->chsLastSector();
-    return op.type ? op.type
-                   : resizer::PartitionTypeForFsKind(op.planned.kind, lba, op.fs_size, op.planned.fs_flags);
-}
-
 // The result lies where the old entry lies (a format where the partition lies): the entry is kept,
 // since the file system, and at most its type byte, is all that changes. Entering it again would
 // have the tables written, and the writer renews CHS fields and the choice of active partition of
@@ -64,9 +56,64 @@ bool keeps_place(const holder* old) {
            old->isActive() == op.active && old->entryState() == op.entry_state;
 }
 
+// The type byte of the result: the one asked for, or the one its file system calls for. A format
+// where the partition lies keeps the byte the entry has when it already names the new file
+// system (FAT32 in its CHS or LBA form, FAT16 in either of its forms): another byte of the same
+// family would have the MBR written for nothing, and the writer would give the disk an active
+// partition it did not have. FAT12's own byte is not FAT16's.
+uint8_t result_type() {
+    if (op.type) return op.type;
+    const uint64_t fs_last = op.fs_start + op.fs_size - 1;
+    const bool lba = op.lba_allowed && op.primary && fs_last > op.target->chsLastSector();
+    const uint8_t chosen = resizer::PartitionTypeForFsKind(op.planned.kind, lba, op.fs_size, op.planned.fs_flags);
+    const holder* old = selected_new_partition();
+    if (op.kind == PENDING_FORMAT && keeps_place(old)) {
+        const uint8_t has = old->typeByte();
+        if (types_compatible(has, chosen) && (has == 0x01) == (chosen == 0x01)) return has;
+    }
+    return chosen;
+}
+
 // The old entry as it stands, its type byte too: nothing of the tables changes.
 bool keeps_entry(const holder* old) {
     return keeps_place(old) && old->typeByte() == result_type();
+}
+
+// The MBR of the disk the result goes to, as the step's words compare with.
+void remember_mbr(stddisk* disk) {
+    op.mbr_disk = disk;
+    op.mbr_before = mbrEntriesOf(disk);
+}
+
+// The step of an operation carried out in estimate mode notes what the table write that puts its
+// result on the disk changes in the MBR. A result whose entry stays as it was has nothing written;
+// one that lies where its entry lay (a format, a new type) has that entry's new type named too;
+// a new or moved entry is the step's own words, and so is the one it leaves.
+void note_result_mbr_changes(schedule_step& step, const holder_snapshot* was, const holder_snapshot* now) {
+    holder* made = selected_new_partition();
+    if (!made || !now || made->disk != op.mbr_disk) return;
+    const bool same_place = was && was->disk == now->disk && was->first_sector == now->first_sector &&
+                            was->sector_count == now->sector_count && was->primary == now->primary &&
+                            was->entry_index == now->entry_index;
+    if (same_place && was->active == now->active && was->entry_state == now->entry_state && was->type == now->type)
+        return;
+    unsigned own = 0;
+    if (!same_place) {
+        if (now->primary) own |= 1u << (now->entry_index & 3);
+        if (was && was->disk == now->disk && was->primary) own |= 1u << (was->entry_index & 3);
+    }
+    note_mbr_changes(step, made->disk, op.mbr_before, own, now->primary, !now->primary);
+    // A new entry the writer makes active (the disk had no active partition) was not asked for: its
+    // words say the rest of it, that flag is said here.
+    if (!same_place && now->primary && !op.active) {
+        const unsigned slot = now->entry_index & 3;
+        const mbr_entry will = plannedRootEntries(made->disk, true, false)[slot];
+        if (will.boot() & 0x80) {
+            mbr_entry was = will;
+            was.setBoot(0);
+            step.mbr_changes.push_back({uint8_t(slot), was, will});
+        }
+    }
 }
 
 void unhide_direct() {
@@ -264,7 +311,10 @@ void carry_out() {
     if (e.estimate_mode) {
         std::unique_ptr<holder_snapshot> after = take_snapshot(selected_new_partition());
         if (after) after->info.kind = e.params.kind;
-        schedule_add(op.kind, std::move(op.before), std::move(after), 0, 0);
+        const holder_snapshot* was = op.before.get();
+        const holder_snapshot* now = after.get();
+        schedule_step* step = schedule_add(op.kind, std::move(op.before), std::move(after), 0, 0);
+        note_result_mbr_changes(*step, was, now);
         return;
     }
     if (e.real_mode) {
@@ -359,6 +409,7 @@ uint64_t pending_begin(uint32_t kind, bool hide) {
         fresh.changed = true;
     }
     op = std::move(fresh);
+    remember_mbr(op.target);
     e.params = op.record->params;
     if (kind == PENDING_CREATE) {
         op.requested_start = op.requested_size = 0;
@@ -424,6 +475,7 @@ void set_target_disk(uint64_t a) {
     stddisk* d = a ? find_disk_by_id(uint32_t(a)) : nullptr;
     select_disk(d);
     op.target = d;
+    remember_mbr(d);
     op.primary = primary_default(d);
     op.requested_start = 0;
     op.slot = ANY_TABLE_SLOT;
@@ -465,6 +517,8 @@ void set_replaced_partition(uint64_t a) {
     holder* keep = current_holder();
     select_holder(victim);
     execute_delete_partition(false);
+    // The delete's step names what its own table write changes: the result's step starts from there.
+    remember_mbr(op.target);
     select_holder(keep && holder_in_model(keep) ? keep : nullptr);
     if (e.capture)
         for (uint32_t c : {53u, 57u, 59u, 71u, 73u})

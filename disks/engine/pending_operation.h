@@ -36,6 +36,10 @@ struct pending_operation {
     uint32_t kind = 0;
     std::unique_ptr<holder_snapshot> before;
     stddisk* target = nullptr;
+    // The MBR of the disk the result goes to as it was before the operation: the step's words name
+    // what its table write changes there besides the result's own entry.
+    stddisk* mbr_disk = nullptr;
+    std::array<mbr_entry, 4> mbr_before{};
     uint64_t requested_start = 0, requested_size = 0; // 0 = automatic
     // Attributes of the new partition.
     bool active = false;

@@ -35,27 +35,6 @@ table_holder* main_table(stddisk* d) {
     return d ? d->rootTable() : nullptr;
 }
 
-std::array<mbr_entry, 4> root_entries(stddisk* d) {
-    std::array<mbr_entry, 4> out{};
-    if (table_holder* root = main_table(d))
-        for (unsigned i = 0; i < 4; ++i)
-            out[i] = root->slots[i].entry;
-    return out;
-}
-
-// What the table write of a step on `d` changes in the MBR besides the step's own slot (-1: the
-// step's entry is in an extended table), from the entries the writer will put there.
-void note_mbr_changes(schedule_step& step, stddisk* d, const std::array<mbr_entry, 4>& was, int own_slot) {
-    const std::array<mbr_entry, 4> will = plannedRootEntries(d, own_slot >= 0, own_slot < 0);
-    for (unsigned i = 0; i < 4; ++i) {
-        if (int(i) == own_slot || (!will[i].used() && !was[i].used())) continue;
-        const mbr_entry& a = was[i];
-        const mbr_entry& b = will[i];
-        if (a.boot() != b.boot() || a.type() != b.type() || a.start() != b.start() || a.count() != b.count())
-            step.mbr_changes.push_back({uint8_t(i), a, b});
-    }
-}
-
 } // namespace
 
 bool write_tables_of(stddisk* disk) {
@@ -254,12 +233,12 @@ uint64_t execute_delete_partition(bool quiet) {
     stddisk* d = h->disk;
     const bool in_root = h->isPrimary();
     const unsigned own_slot = h->entry_index;
-    const std::array<mbr_entry, 4> root_before = root_entries(d);
+    const std::array<mbr_entry, 4> root_before = mbrEntriesOf(d);
     h->releaseLetterBit();
     select_holder(nullptr);
     h->removeEntry(e.real_mode && !quiet, e.real_mode != 0, nullptr); // deletes h
     assignDriveLettersOf(d);
-    if (step) note_mbr_changes(*step, d, root_before, in_root ? int(own_slot) : -1);
+    if (step) note_mbr_changes(*step, d, root_before, in_root ? 1u << own_slot : 0u, in_root, !in_root);
     if (e.real_mode && !quiet) write_tables_of(d);
     rebuildDisplayList();
     return 0;

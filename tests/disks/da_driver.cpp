@@ -30,6 +30,8 @@
 //                     commit                  {"commit":true,"error":E}, and when it failed with the
 //                                             engine's words, {"commit_message":C,"text":...} after it
 //                     undo | redo             {"undo":true,"description":D} (or "redo")
+//                     schedule                {"schedule":TEXT} for each step the journal holds, in the
+//                                             words the program shows before a commit
 //                     rate BYTES_PER_SECOND   before the first command: preset the transfer rate
 //                     init FLAGS              before the first command: da_init's flags (default 0x100)
 //                   ARG is a number (decimal or 0x hex) or a character in single quotes ('D').
@@ -257,6 +259,12 @@ bool parse_number(const std::string& word, uint64_t& value) {
     return driver_number(word.c_str(), value);
 }
 
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
 int run(std::istream& in) {
     std::string line;
     bool started = false;
@@ -313,6 +321,9 @@ int run(std::istream& in) {
                             json_text(words ? words : "").c_str());
             }
             if (error) status = 1;
+        } else if (verb == "schedule") {
+            for (const FXWString& step : buildScheduleText(0, false))
+                std::printf("{\"schedule\":%s}\n", json_text(utf8(step)).c_str());
         } else if (verb == "undo" || verb == "redo") {
             const bool redo = verb == "redo";
             uint64_t description = da_undo_redo_description(redo);
@@ -441,12 +452,6 @@ uint8_t print_message(uint32_t disk, uint32_t partition, uint8_t, uint8_t code, 
                 json_text(text ? text : "").c_str());
     std::fflush(stdout);
     return answer;
-}
-
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
 }
 
 // Bad usage has a code of its own (EX_USAGE), apart from a wipe that failed (2).
@@ -610,6 +615,17 @@ int wipe_command(int argc, char** argv) {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
+    auto take_stop = [&](const timespec& wait) {
+        const int taken = sigtimedwait(&stop, nullptr, &wait);
+        if (taken <= 0) return;
+        stop_taken.store(true);
+        da_execute(DA_CANCEL, 1);
+        std::printf("{\"cancel\":%d}\n", taken);
+        std::fflush(stdout);
+    };
+    // A stop that came before the worker begins (while the run was held, say) is taken now: the
+    // worker's first step then meets it, rather than writing while this thread gets to it.
+    take_stop(timespec{0, 0});
     std::atomic<bool> done{false};
     std::thread worker([&] {
         da_commit();
@@ -621,16 +637,8 @@ int wipe_command(int argc, char** argv) {
     sigaddset(&waiting, SIGINT);
     sigaddset(&waiting, SIGTERM);
     pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
-    while (!done.load()) {
-        timespec wait{0, 50 * 1000 * 1000};
-        const int taken = sigtimedwait(&stop, nullptr, &wait);
-        if (taken > 0) {
-            stop_taken.store(true);
-            da_execute(DA_CANCEL, 1);
-            std::printf("{\"cancel\":%d}\n", taken);
-            std::fflush(stdout);
-        }
-    }
+    while (!done.load())
+        take_stop(timespec{0, 50 * 1000 * 1000});
     worker.join();
 
     run_summary s = summarize_run();

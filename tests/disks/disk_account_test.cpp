@@ -1,8 +1,10 @@
 // The account of what a disk holds: the items a range touches and the free space no item holds,
 // the extent libblkid reports (never its usable size), and, over layouts made by the real tools, an
 // account that agrees with libblkid's full probe (`wipefs -n`) and with the size each volume was
-// made with, no sector of any extent listed as free, and a wipe of the whole disk that names every
-// volume and partition it destroys with the volume's own size.
+// made with, no sector of any extent listed as free, a wipe of each partition and free region beside
+// the volume that writes nothing outside its area and leaves the volume passing its own checker with
+// every file copied into it intact, and a wipe of the whole disk that names every volume and
+// partition it destroys with the volume's own size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,30 +226,44 @@ namespace {
 struct account_kind {
     const char* name;
     const char* tool;
-    const char* make;   // over @IMAGE@, a file of the volume's own size; @RAID@ the member writer
+    const char* make;   // over @IMAGE@, a file of the volume's own size; @RAID@ the member writer;
+                        // @DIR@ the files to copy in where the kind takes them
     uint64_t bytes;     // that size: the volume's extent as its header gives it; 0 for a kind that
                         // records none (it runs to the disk's end)
     const char* type;   // what libblkid's full probe names at the disk's start
     const char* label;
     const char* size;   // the volume's size as the words give it
     bool header_in_gpt; // its header lies where a GUID table's header and entries go
+    const char* check;  // the kind's own checker, read-only, over @IMAGE@ (the volume's extent); "" none
+    const char* files;  // copies the files in the volume @IMAGE@ into the folder @OUT@; "" for a kind
+                        // whose files no tool reads without mounting it
 };
 
 const char* const account_xfs = "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -f -L XF @IMAGE@";
 
 const account_kind account_kinds[] = {
-    {"ext4", "mkfs.ext4", "mkfs.ext4 -q -F -L E4 @IMAGE@", 32 << 20, "ext4", "E4", "32 MB", true},
-    {"btrfs", "mkfs.btrfs", "mkfs.btrfs -q -f -M -L BT @IMAGE@", 48 << 20, "btrfs", "BT", "48 MB", false},
-    {"XFS", "mkfs.xfs", account_xfs, 48 << 20, "xfs", "XF", "48 MB", true},
-    {"NTFS", "mkfs.ntfs", "mkfs.ntfs -q -F -Q -L NT @IMAGE@", 24 << 20, "ntfs", "NT", "24 MB", true},
-    {"FAT32", "mkfs.fat", "mkfs.fat -F 32 -n F32 @IMAGE@", 40 << 20, "vfat", "F32", "40 MB", true},
-    {"swap", "mkswap", "mkswap -L SW @IMAGE@", 16 << 20, "swap", "SW", "16 MB", true},
-    {"ReiserFS", "mkfs.reiserfs", "mkfs.reiserfs -q -f -l RF @IMAGE@", 40 << 20, "reiserfs", "RF", "40 MB", false},
-    {"md 1.2 member", "python3", "@RAID@ @IMAGE@ md1.2", 24 << 20, "linux_raid_member", "testhost:0", "24 MB", true},
+    {"ext4", "mkfs.ext4", "mkfs.ext4 -q -F -L E4 -d @DIR@ @IMAGE@", 32 << 20, "ext4", "E4", "32 MB", true,
+     "e2fsck -fn @IMAGE@", "debugfs -R 'rdump / @OUT@' @IMAGE@"},
+    {"btrfs", "mkfs.btrfs", "mkfs.btrfs -q -f -M -L BT --rootdir @DIR@ @IMAGE@", 48 << 20, "btrfs", "BT", "48 MB",
+     false, "btrfs check --readonly @IMAGE@", "btrfs restore @IMAGE@ @OUT@"},
+    {"XFS", "mkfs.xfs", account_xfs, 48 << 20, "xfs", "XF", "48 MB", true, "xfs_repair -n -f @IMAGE@", ""},
+    {"NTFS", "mkfs.ntfs",
+     "mkfs.ntfs -q -F -Q -L NT @IMAGE@ && for f in @DIR@/*; do ntfscp -f @IMAGE@ \"$f\" \"/${f##*/}\" || exit 1; done",
+     24 << 20, "ntfs", "NT", "24 MB", true, "ntfsfix -n @IMAGE@",
+     "for f in @DIR@/*; do ntfscat @IMAGE@ \"/${f##*/}\" > @OUT@/\"${f##*/}\" || exit 1; done"},
+    {"FAT32", "mkfs.fat", "mkfs.fat -F 32 -n F32 @IMAGE@ && mcopy -i @IMAGE@ @DIR@/* ::/", 40 << 20, "vfat", "F32",
+     "40 MB", true, "fsck.fat -n @IMAGE@", "mcopy -n -s -i @IMAGE@ '::/*' @OUT@/"},
+    {"exFAT", "mkfs.exfat", "mkfs.exfat -L EXF @IMAGE@", 32 << 20, "exfat", "EXF", "32 MB", true,
+     "fsck.exfat -n @IMAGE@", ""},
+    {"swap", "mkswap", "mkswap -L SW @IMAGE@", 16 << 20, "swap", "SW", "16 MB", true, "", ""},
+    {"ReiserFS", "mkfs.reiserfs", "mkfs.reiserfs -q -f -l RF @IMAGE@", 40 << 20, "reiserfs", "RF", "40 MB", false,
+     "reiserfsck --check --yes --quiet @IMAGE@", ""},
+    {"md 1.2 member", "python3", "@RAID@ @IMAGE@ md1.2", 24 << 20, "linux_raid_member", "testhost:0", "24 MB", true,
+     "mdadm --examine @IMAGE@", ""},
     {"LUKS2", "cryptsetup",
      "head -c 32 /dev/urandom > @IMAGE@.key && cryptsetup luksFormat --batch-mode --pbkdf pbkdf2 "
      "--pbkdf-force-iterations 1000 --key-file @IMAGE@.key --type luks2 --label LK @IMAGE@",
-     0, "crypto_LUKS", "LK", "size unknown, at most 64 MB", true},
+     0, "crypto_LUKS", "LK", "size unknown, at most 64 MB", true, "cryptsetup isLuks @IMAGE@", ""},
 };
 
 struct account_layout {
@@ -268,10 +284,14 @@ const account_layout account_layouts[] = {
      "label: dos\nstart=2048,size=@END@,type=83\n", {1}},
 };
 
-std::string account_command(std::string command, const std::string& image) {
+std::string account_command(std::string command, const std::string& image, const std::string& files = "",
+                            const std::string& out = "") {
     const std::string raid =
         python_command() + " " + shell_quote(std::string(WIPER_TEST_SCRIPTS) + "/disks/raid_member.py");
-    for (const auto& [word, text] : {std::pair<std::string, std::string>{"@IMAGE@", shell_quote(image)}, {"@RAID@", raid}})
+    for (const auto& [word, text] : {std::pair<std::string, std::string>{"@IMAGE@", shell_quote(image)},
+                                     {"@RAID@", raid},
+                                     {"@DIR@", shell_quote(files)},
+                                     {"@OUT@", shell_quote(out)}})
         for (size_t at; (at = command.find(word)) != std::string::npos;)
             command.replace(at, word.size(), text);
     return command;
@@ -280,6 +300,102 @@ std::string account_command(std::string command, const std::string& image) {
 uint64_t account_number(const std::string& line, const std::string& field) {
     const size_t at = line.find("\"" + field + "\":");
     return at == std::string::npos ? UINT64_MAX : std::stoull(line.substr(at + field.size() + 3));
+}
+
+// The kind's own checker over the volume's extent, copied out of the disk image: its exit status.
+// The copy's first sector is the one the volume was made with (dir/first.img): the table written
+// there since is no fault of a wipe, and a kind whose checksum or backup covers that sector would
+// take it for one.
+int account_check(const account_kind& k, const temp_dir& dir, const std::string& image) {
+    const std::string volume = dir / "volume.img";
+    if (run_command("head -c " + std::to_string(k.bytes) + " " + shell_quote(image) + " > " + shell_quote(volume) +
+                    " && dd if=" + shell_quote(dir / "first.img") + " of=" + shell_quote(volume) +
+                    " conv=notrunc status=none") != 0)
+        return -1;
+    return run_command(account_command(k.check, volume) + " >/dev/null 2>&1");
+}
+
+// The first sector and count of the area a wipe's run wrote, from the driver's result line.
+std::pair<uint64_t, uint64_t> account_wiped_area(const std::string& wipe) {
+    const size_t at = wipe.find("\"areas\":[{");
+    if (at == std::string::npos) return {0, 0};
+    const std::string area = wipe.substr(at, wipe.find('}', at) - at);
+    return {account_number(area, "first"), account_number(area, "count")};
+}
+
+// Each partition and free region the listing shows past the volume's extent is wiped in turn, beside
+// the live volume: the wipe writes no byte outside its own area, and the volume passes its kind's
+// checker as it did before and gives back every file copied into it with the same checksum. A
+// checker that already refuses the volume before any wipe, or a kind no tool reads files from, is
+// skipped with the reason.
+void expect_wipes_beside_leave_it(const account_kind& k, const std::string& listing, const temp_dir& dir,
+                                  const std::string& image, const std::string& root) {
+    if (!k.bytes) {
+        std::printf("%s: no wipe beside it, its extent runs to the disk's end\n", k.name);
+        return;
+    }
+    const uint64_t end = k.bytes / 512;
+    std::vector<uint64_t> beside;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* kind : {"primary", "logical", "free"})
+            if (line.rfind(std::string("{\"disk\":1,\"kind\":\"") + kind + "\"", 0) == 0 &&
+                account_number(line, "first") >= end)
+                beside.push_back(account_number(line, "first"));
+    const std::string checker = *k.check ? std::string(k.check).substr(0, std::string(k.check).find(' ')) : "";
+    bool check = !checker.empty() && have_tool(checker);
+    if (checker.empty())
+        std::printf("%s: the kind has no checker\n", k.name);
+    else if (!check)
+        std::printf("%s: %s is not on the PATH\n", k.name, checker.c_str());
+    else if (account_check(k, dir, image) != 0) {
+        std::printf("%s: %s refuses the volume before any wipe: not run\n", k.name, checker.c_str());
+        check = false;
+    }
+    const bool files = *k.files;
+    if (!files) std::printf("%s: no tool reads its files without mounting it: checksums not compared\n", k.name);
+    if (files) {
+        ASSERT_EQ(run_command("cd " + shell_quote(dir / "files") + " && sha256sum * > " + shell_quote(dir / "sums")), 0);
+    }
+    write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Ones]\r\nwrite = 0xFF\r\n");
+    const std::string copy = dir / "before.img";
+    for (const uint64_t at : beside) {
+        SCOPED_TRACE("the wipe at sector " + std::to_string(at));
+        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+        int status = -1;
+        const std::string wipe = run_da_driver(
+            root, "wipe --disk 1 --at " + std::to_string(at) + " --algorithm 1 --algorithms " +
+                      shell_quote(dir / "alg.ini") + " </dev/null",
+            &status);
+        EXPECT_EQ(status, 0) << wipe;
+        const auto [first, count] = account_wiped_area(wipe);
+        ASSERT_NE(count, 0u) << wipe;
+        EXPECT_GE(first, end) << "the wipe beside the volume reached into it";
+        const uint64_t bytes = std::filesystem::file_size(image);
+        EXPECT_EQ(run_command("cmp -s -n " + std::to_string(first * 512) + " " + shell_quote(image) + " " +
+                              shell_quote(copy)),
+                  0)
+            << "a byte before the wiped area changed";
+        const uint64_t past = (first + count) * 512;
+        if (past < bytes) {
+            EXPECT_EQ(run_command("cmp -s -i " + std::to_string(past) + " " + shell_quote(image) + " " +
+                                  shell_quote(copy)),
+                      0)
+                << "a byte after the wiped area changed";
+        }
+        if (check) {
+            EXPECT_EQ(account_check(k, dir, image), 0) << k.check;
+        }
+        if (files) {
+            const std::string out = dir / "out";
+            std::filesystem::remove_all(out);
+            std::filesystem::create_directories(out);
+            EXPECT_EQ(run_command("{ " + account_command(k.files, image, dir / "files", out) + "; } >/dev/null 2>&1"), 0)
+                << k.files;
+            EXPECT_EQ(run_command("cd " + shell_quote(out) + " && sha256sum --quiet -c " + shell_quote(dir / "sums")), 0)
+                << "a file of the volume reads back otherwise";
+        }
+    }
 }
 
 } // namespace
@@ -298,8 +414,15 @@ TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
             temp_dir dir;
             const std::string image = dir / "disk.img", root = dir / "root";
             const uint64_t volume_bytes = k.bytes ? k.bytes : 16 << 20;
+            std::filesystem::create_directories(dir / "files");
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(run_command("head -c " + std::to_string(9000 * (i + 1)) + " /dev/urandom > " +
+                                      shell_quote(dir / ("files/f" + std::to_string(i)))),
+                          0);
             ASSERT_EQ(run_command("truncate -s " + std::to_string(volume_bytes) + " " + shell_quote(image) + " && { " +
-                                  account_command(k.make, image) + "; } >/dev/null 2>&1 && truncate -s 64M " +
+                                  account_command(k.make, image, dir / "files") +
+                                  "; } >/dev/null 2>&1 && head -c 512 " + shell_quote(image) + " > " +
+                                  shell_quote(dir / "first.img") + " && truncate -s 64M " +
                                   shell_quote(image)),
                       0)
                 << k.make;
@@ -346,6 +469,7 @@ TEST(disk_account, agrees_with_libblkids_full_probe_and_each_volumes_own_size) {
             EXPECT_TRUE(volume_seen) << listing;
             EXPECT_EQ(partitions, l.partitions) << listing;
             EXPECT_EQ(free_sectors_held(listing), "") << listing;
+            expect_wipes_beside_leave_it(k, listing, dir, image, root);
 
             // The whole disk's wipe names the volume with its own size and every partition.
             write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");

@@ -387,6 +387,53 @@ std::vector<mbr_words_entry> mbr_words_entries(const std::string& image) {
     return out;
 }
 
+// Every entry sfdisk reads in the MBR after the run that differs from the one at its start before
+// it (an entry gone is the step's own) is named in the step's words: the partition that becomes
+// active or stops being so, its new type, the extended partition's new size; where none differs,
+// the words name no change of the table. An entry the step made (there are `made` of them) has
+// the rest said by the step's own words: only an active flag it was given is looked for. True when
+// some entry differs.
+bool expect_mbr_changes_named(const std::vector<mbr_words_entry>& before, const std::vector<mbr_words_entry>& after,
+                              const std::string& words, size_t made = 0) {
+    bool changed = false;
+    size_t new_entries = 0;
+    for (const mbr_words_entry& now : after) {
+        const auto found = std::find_if(before.begin(), before.end(),
+                                        [&](const mbr_words_entry& b) { return b.start == now.start; });
+        mbr_words_entry unflagged = now;
+        unflagged.bootable = false;
+        const mbr_words_entry* was = &unflagged;
+        if (found == before.end())
+            ++new_entries;
+        else
+            was = &*found;
+        const std::string number = std::to_string(now.number);
+        if (now.bootable != was->bootable) {
+            changed = true;
+            const char* said = now.bootable ? R"( \([^)]*\) becomes the active)" : R"( \([^)]*\) is no longer the active)";
+            EXPECT_TRUE(std::regex_search(words, std::regex("partition " + number + said))) << words;
+        }
+        if (now.type != was->type) {
+            changed = true;
+            std::string code = now.type.size() < 2 ? "0" + now.type : now.type;
+            for (char& ch : code) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            EXPECT_TRUE(std::regex_search(words, std::regex("the type of partition " + number + " becomes [^;]*\\(0x" +
+                                                            code + "\\)")))
+                << words;
+        }
+        if (now.size != was->size) {
+            changed = true;
+            EXPECT_NE(words.find("the extended partition becomes " + schedule_words_size(now.size)), std::string::npos)
+                << words;
+        }
+    }
+    EXPECT_EQ(new_entries, made) << "entries the run made or moved";
+    if (!changed) {
+        EXPECT_EQ(words.find("writing the partition table"), std::string::npos) << words;
+    }
+    return changed;
+}
+
 } // namespace
 
 TEST(schedule_words, every_entry_a_delete_changes_in_the_mbr_is_named) {
@@ -434,32 +481,190 @@ TEST(schedule_words, every_entry_a_delete_changes_in_the_mbr_is_named) {
         ASSERT_FALSE(words.empty()) << out;
         const std::vector<mbr_words_entry> after = mbr_words_entries(image);
         ASSERT_EQ(after.size() + 1, before.size()) << out;
-        bool changed = false;
-        for (const mbr_words_entry& now : after) {
-            const auto was = std::find_if(before.begin(), before.end(),
-                                          [&](const mbr_words_entry& b) { return b.start == now.start; });
-            ASSERT_NE(was, before.end()) << "an entry the run moved: " << now.start;
-            if (now.bootable && !was->bootable) {
-                changed = true;
-                EXPECT_TRUE(std::regex_search(
-                    words, std::regex("partition " + std::to_string(now.number) + R"( \([^)]*\) becomes the active)")))
-                    << words;
-            }
-            if (now.type != was->type) {
-                changed = true;
-                std::string code = now.type;
-                for (char& ch : code) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-                EXPECT_NE(words.find("(0x" + code + ")"), std::string::npos) << words;
-            }
-            if (now.size != was->size) {
-                changed = true;
-                EXPECT_NE(words.find("the extended partition becomes " + schedule_words_size(now.size)),
-                          std::string::npos)
-                    << words;
-            }
-        }
-        if (!changed) {
+        if (!expect_mbr_changes_named(before, after, words)) {
             EXPECT_EQ(words.find("becomes"), std::string::npos) << words;
         }
     }
+}
+
+// A format where the partition lies writes the MBR only when its entry changes. After a wipe it
+// keeps a type byte that already names the file system (FAT32 with or without LBA, FAT16 in either
+// form), so the table stays as it was, whichever partition is active or none; where the type must
+// change (FAT12 in a FAT16 partition, another kind asked for) the writer may also make a partition
+// active, and every entry the run changed, as sfdisk reads the disk before and after, is named in
+// the format's words.
+namespace {
+
+struct format_words_volume {
+    const char* type;   // partition 1's type byte for sfdisk
+    const char* name;
+    const char* make;   // over @IMAGE@, a file of partition 1's size
+    const char* tool;
+};
+
+const format_words_volume format_words_volumes[] = {
+    {"b", "FAT32", "mkfs.fat -F 32 @IMAGE@", "mkfs.fat"},
+    {"c", "FAT32 LBA", "mkfs.fat -F 32 @IMAGE@", "mkfs.fat"},
+    {"6", "FAT16", "mkfs.fat -F 16 @IMAGE@", "mkfs.fat"},
+    {"e", "FAT16 LBA", "mkfs.fat -F 16 @IMAGE@", "mkfs.fat"},
+    {"7", "NTFS", "mkntfs -q -F -Q @IMAGE@", "mkntfs"},
+    {"6", "FAT12 in a FAT16 partition", "mkfs.fat -F 12 @IMAGE@", "mkfs.fat"},
+};
+
+// The disk: partition 1 of 40 MiB holding the volume, a swap partition after it, and the active
+// flag on partition 1, on partition 2 or on neither.
+bool make_format_words_disk(const temp_dir& dir, const format_words_volume& v, int active) {
+    const std::string image = dir / "disk.img", area = dir / "area.img";
+    const std::string table = std::string("label: dos\nstart=2048,size=81920,type=") + v.type +
+                              (active == 1 ? ",bootable" : "") + "\nstart=83968,size=8192,type=82" +
+                              (active == 2 ? ",bootable" : "") + "\n";
+    std::string make = v.make;
+    make.replace(make.find("@IMAGE@"), 7, shell_quote(area));
+    return run_command("truncate -s 48M " + shell_quote(image) + " && printf '%s' " + shell_quote(table) +
+                       " | sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1 && truncate -s 40M " +
+                       shell_quote(area) + " && " + make + " >/dev/null 2>&1 && dd if=" + shell_quote(area) +
+                       " of=" + shell_quote(image) + " bs=512 seek=2048 conv=notrunc status=none") == 0;
+}
+
+// The schedule's line that formats, as the driver printed it; empty without one.
+std::string format_words_line(const std::string& out) {
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("{\"schedule\":\"", 0) == 0 && line.find("Format the partition") != std::string::npos)
+            return line;
+    return {};
+}
+
+const char* const format_words_active[] = {"partition 1 active", "partition 2 active", "none active"};
+
+} // namespace
+
+TEST(schedule_words, every_entry_a_format_after_a_wipe_changes_in_the_mbr_is_named) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    ASSERT_TRUE(init_number_formats());
+    for (const format_words_volume& v : format_words_volumes) {
+        if (!have_tool(v.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", v.name, v.tool);
+            continue;
+        }
+        for (int active = 1; active <= 3; ++active) {
+            SCOPED_TRACE(std::string(v.name) + ", " + format_words_active[active - 1]);
+            temp_dir dir;
+            const std::string image = dir / "disk.img", root = dir / "root";
+            ASSERT_TRUE(make_format_words_disk(dir, v, active));
+            const std::vector<mbr_words_entry> before = mbr_words_entries(image);
+            ASSERT_EQ(before.size(), 2u);
+            ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+            write_file(dir / "alg.ini", schedule_words_algorithms);
+            int status = -1;
+            const std::string out = run_da_driver(root,
+                                                  "wipe --disk 1 --algorithm 1 --after format --at 4000 --algorithms " +
+                                                      shell_quote(dir / "alg.ini") + " </dev/null 2>/dev/null",
+                                                  &status);
+            EXPECT_EQ(status, 0) << out;
+            EXPECT_NE(out.find("\"after\":[{\"step\":\"format\",\"first\":2048,\"begun\":true,\"done\":true}]"),
+                      std::string::npos)
+                << out;
+            const std::string words = format_words_line(out);
+            ASSERT_FALSE(words.empty()) << out;
+            const std::vector<mbr_words_entry> after = mbr_words_entries(image);
+            ASSERT_EQ(after.size(), before.size()) << out;
+            expect_mbr_changes_named(before, after, words);
+            // A type byte that names the new file system already is kept: nothing of the table changes.
+            if (std::string(v.name).find("FAT12") == std::string::npos) {
+                for (size_t i = 0; i < after.size(); ++i) {
+                    EXPECT_EQ(after[i].type, before[i].type) << "partition " << after[i].number;
+                    EXPECT_EQ(after[i].size, before[i].size) << "partition " << after[i].number;
+                    EXPECT_EQ(after[i].bootable, before[i].bootable) << "partition " << after[i].number;
+                }
+            }
+        }
+    }
+}
+
+// A step asked for by itself that writes the MBR: a format of another kind changes the type byte,
+// a new partition is entered; the writer makes a partition active where none is (the swap
+// partition, with no DOS partition left; the new FAT16 partition). Every entry the run changed,
+// as sfdisk reads the disk before and after, is named in the step's words.
+TEST(schedule_words, every_entry_a_step_of_its_own_changes_in_the_mbr_is_named) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    ASSERT_TRUE(init_number_formats());
+    const struct {
+        const char* name;
+        const char* commands; // after the disk is chosen and the journal marked
+        const char* words;    // what the step's line starts with
+        size_t made;          // entries it adds
+    } steps[] = {
+        {"a format as swap", "execute DA_SELECT_AT_SECTOR 4000\nexecute DA_FORMAT 0\nexecute DA_FS_KIND 7\n",
+         "Format the partition", 0},
+        {"a format as NTFS", "execute DA_SELECT_AT_SECTOR 4000\nexecute DA_FORMAT 0\nexecute DA_FS_KIND 4\n",
+         "Format the partition", 0},
+        {"a format as FAT16", "execute DA_SELECT_AT_SECTOR 4000\nexecute DA_FORMAT 0\nexecute DA_FS_KIND 5\n",
+         "Format the partition", 0},
+        {"a new FAT16 partition", "execute DA_BEGIN_CREATE 0\nexecute DA_FS_KIND 5\n", "Create a partition", 1},
+    };
+    for (const auto& k : steps) {
+        for (int active = 1; active <= 3; ++active) {
+            SCOPED_TRACE(std::string(k.name) + " beside FAT32 LBA and swap, " + format_words_active[active - 1]);
+            temp_dir dir;
+            const std::string image = dir / "disk.img", root = dir / "root";
+            ASSERT_TRUE(make_format_words_disk(dir, format_words_volumes[1], active));
+            if (k.made) {
+                ASSERT_EQ(run_command("printf 'label: dos\\nstart=2048,size=81920,type=c%s\\n' " +
+                                      std::string(active == 1 ? "',bootable'" : "''") + " | sfdisk -q " +
+                                      shell_quote(image) + " >/dev/null 2>&1"),
+                          0)
+                    << "room for the new partition";
+            }
+            const std::vector<mbr_words_entry> before = mbr_words_entries(image);
+            ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+            write_file(dir / "script", std::string("execute DA_DISK_NUMBER 1\nexecute DA_OPERATION_MARK 1\n") +
+                                           k.commands + "execute DA_END_OPERATION 0\nschedule\ncommit\n");
+            const std::string out = run_da_driver(root, "run " + shell_quote(dir / "script"));
+            ASSERT_NE(out.find("{\"commit\":true,\"error\":0}"), std::string::npos) << out;
+            std::string words;
+            std::istringstream in(out);
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind(std::string("{\"schedule\":\"Step 1 of 1: ") + k.words, 0) == 0) words = line;
+            ASSERT_FALSE(words.empty()) << out;
+            const std::vector<mbr_words_entry> after = mbr_words_entries(image);
+            ASSERT_EQ(after.size(), before.size() + k.made) << out;
+            if (!k.made) {
+                EXPECT_NE(after[0].type, before[0].type) << "the kind asked for calls for another type byte";
+            }
+            expect_mbr_changes_named(before, after, words, k.made);
+        }
+    }
+}
+
+// Two steps that each write the MBR: the first one's write gives the disk its active partition, and
+// the second, which finds it so, does not say it again. Each change is named once, in the step
+// whose write makes it.
+TEST(schedule_words, a_change_the_table_writer_made_for_an_earlier_step_is_not_named_again) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    ASSERT_TRUE(init_number_formats());
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root";
+    ASSERT_EQ(run_command("truncate -s 40M " + shell_quote(image) +
+                          " && printf 'label: dos\\nstart=2048,size=20480,type=83\\nstart=22528,size=20480,type=83\\n"
+                          "start=43008,size=20480,type=83\\n' | sfdisk -q " +
+                          shell_quote(image) + " >/dev/null 2>&1"),
+              0);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    write_file(dir / "script", "execute DA_DISK_NUMBER 1\nexecute DA_OPERATION_MARK 1\n"
+                               "execute DA_SELECT_AT_SECTOR 3000\nexecute DA_DELETE_PARTITION 0\n"
+                               "execute DA_SELECT_AT_SECTOR 50000\nexecute DA_DELETE_PARTITION 0\nschedule\ncommit\n");
+    const std::string out = run_da_driver(root, "run " + shell_quote(dir / "script"));
+    ASSERT_NE(out.find("{\"commit\":true,\"error\":0}"), std::string::npos) << out;
+    const std::vector<mbr_words_entry> after = mbr_words_entries(image);
+    ASSERT_EQ(after.size(), 1u) << out;
+    EXPECT_TRUE(after[0].bootable) << "the writer's rule gives the one left the flag";
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("{\"schedule\":", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << out;
+    EXPECT_NE(lines[0].find("partition 2 (Linux) becomes the active"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].find("active"), std::string::npos) << lines[1];
 }
