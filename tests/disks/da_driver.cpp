@@ -604,14 +604,6 @@ int wipe_command(int argc, char** argv) {
         std::fflush(stdout);
         wait_for_stdin();
     }
-    // A stop that came while the driver was held, or before, is taken before the worker starts:
-    // taken after, a busy machine could let the worker write before this thread sees the signal.
-    const timespec no_wait{0, 0};
-    if (const int early = sigtimedwait(&stop, nullptr, &no_wait); early > 0) {
-        stop_taken.store(true);
-        std::printf("{\"cancel\":%d}\n", early);
-        std::fflush(stdout);
-    }
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
