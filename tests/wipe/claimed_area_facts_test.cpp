@@ -5,6 +5,7 @@
 // is never given the disk's size, and the run's report names the area as the schedule did.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "disks/engine/area_words.h"
 #include "tests/disks/driver_run.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 #include "tests/wipe/catalogue_said.h"
 
@@ -23,14 +25,17 @@ std::string size_of(uint64_t bytes) {
     return out;
 }
 
-// Each partition `sfdisk -d` lists: its number (in the listing's order) and its size in bytes.
+// Each partition `sfdisk -d` lists: its number and its size in bytes, in the device's sectors.
 std::vector<std::pair<int, uint64_t>> listed_partitions(const std::string& image) {
     std::istringstream in(command_output("sfdisk -d " + shell_quote(image) + " 2>/dev/null"));
     std::vector<std::pair<int, uint64_t>> out;
-    const std::regex entry(R"(^\S+?(\d+) : start=\s*\d+, size=\s*(\d+))");
-    for (std::string line; std::getline(in, line);)
+    uint64_t sector = 512;
+    const std::regex entry(R"(^\S+?(\d+) : start=\s*\d+, size=\s*(\d+))"), size(R"(^sector-size: (\d+))");
+    for (std::string line; std::getline(in, line);) {
+        if (std::smatch m; std::regex_search(line, m, size)) sector = std::stoull(m[1]);
         if (std::smatch m; std::regex_search(line, m, entry))
-            out.emplace_back(std::stoi(m[1]), std::stoull(m[2]) * 512);
+            out.emplace_back(std::stoi(m[1]), std::stoull(m[2]) * sector);
+    }
     return out;
 }
 
@@ -48,6 +53,8 @@ struct layout_case {
     std::vector<volume_made> volumes;
     bool claimed;        // the area is the disk's, claimed whole (else a partition's)
     std::vector<const char*> said; // other facts: a table's kind, a volume's other devices
+    // Where set, the disk is @A@ on a loop device of 4096-byte sectors, given this table there.
+    const char* table_4k = nullptr;
 };
 
 const layout_case layout_cases[] = {
@@ -73,6 +80,9 @@ const layout_case layout_cases[] = {
      "mkfs.btrfs -q -L TWO -d single -m raid1 @A@ @B@ && "
      "printf 'label: dos\\nstart=2048,size=8192,type=83\\n' | sfdisk -q --wipe never @A@",
      true, 100, {{"TWO", 128}}, true, {"spans 2 devices", "disk 2"}},
+    {"a btrfs smaller than a disk of 4096-byte sectors with a partition inside it and one after it", "mkfs.btrfs sfdisk",
+     "truncate -s 48M @A@ && mkfs.btrfs -q -M -L BT4K @A@ && truncate -s 128M @A@", false, 100, {{"BT4K", 48}},
+     true, {"MBR partition table"}, "label: dos\nstart=256,size=1024,type=83\nstart=24576,size=8192,type=83\n"},
 };
 
 TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_range_touches_with_its_own_size) {
@@ -99,11 +109,25 @@ TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_r
                               "; } >/dev/null 2>&1"),
                   0)
             << command;
+        std::unique_ptr<loop_device> loop;
+        std::string disk = a;
+        if (c.table_4k) {
+            if (const std::string why = loop_device::unavailable(); !why.empty()) {
+                std::printf("skipped %s: %s\n", c.name, why.c_str());
+                continue;
+            }
+            loop = std::make_unique<loop_device>(a, 4096);
+            ASSERT_TRUE(loop->attached()) << loop->reason();
+            disk = loop->path();
+            ASSERT_EQ(run_command("printf '" + std::string(c.table_4k) + "' | sfdisk -q --no-reread --wipe never " +
+                                  shell_quote(disk) + " >/dev/null 2>&1"),
+                      0);
+        }
         // The layout is what the tools say it is: a volume that claims the disk is at its start.
         if (c.claimed && std::string(c.said.front()) != "GUID partition table")
-            ASSERT_NE(command_output("wipefs -n " + shell_quote(a) + " 2>/dev/null").find(c.volumes.front().label),
+            ASSERT_NE(command_output("wipefs -n " + shell_quote(disk) + " 2>/dev/null").find(c.volumes.front().label),
                       std::string::npos);
-        ASSERT_TRUE(make_sysroot(root, plain_entry(a) + (c.second_disk ? " " + plain_entry(b) : std::string())));
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk) + (c.second_disk ? " " + plain_entry(b) : std::string())));
         write_file(dir / "alg.ini", zero);
         const std::string out = run_da_driver(root, "wipe --disk 1 --at " + std::to_string(c.at) +
                                                         " --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") +
@@ -129,7 +153,7 @@ TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_r
                 EXPECT_EQ(schedule.find(label + " (" + size_of(128 << 20) + ")"), std::string::npos) << schedule;
         }
         if (c.claimed) {
-            for (const auto& [number, bytes] : listed_partitions(a)) {
+            for (const auto& [number, bytes] : listed_partitions(disk)) {
                 const std::string named = "partition " + std::to_string(number) + " (" + size_of(bytes) + ")";
                 EXPECT_NE(schedule.find(named), std::string::npos) << "missing: " << named << "\nin: " << schedule;
             }
