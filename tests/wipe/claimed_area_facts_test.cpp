@@ -124,9 +124,10 @@ TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_r
                       0);
         }
         // The layout is what the tools say it is: a volume that claims the disk is at its start.
-        if (c.claimed && std::string(c.said.front()) != "GUID partition table")
+        if (c.claimed && std::string(c.said.front()) != "GUID partition table") {
             ASSERT_NE(command_output("wipefs -n " + shell_quote(disk) + " 2>/dev/null").find(c.volumes.front().label),
                       std::string::npos);
+        }
         ASSERT_TRUE(make_sysroot(root, plain_entry(disk) + (c.second_disk ? " " + plain_entry(b) : std::string())));
         write_file(dir / "alg.ini", zero);
         const std::string out = run_da_driver(root, "wipe --disk 1 --at " + std::to_string(c.at) +
@@ -149,8 +150,9 @@ TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_r
             EXPECT_NE(schedule.find(c.claimed ? label + " (" + own + ")" : own), std::string::npos)
                 << "no size of " << v.label << " in: " << schedule;
             // What claims the disk is not given the disk's size unless that is its own.
-            if (v.mib != 128)
+            if (v.mib != 128) {
                 EXPECT_EQ(schedule.find(label + " (" + size_of(128 << 20) + ")"), std::string::npos) << schedule;
+            }
         }
         if (c.claimed) {
             for (const auto& [number, bytes] : listed_partitions(disk)) {
