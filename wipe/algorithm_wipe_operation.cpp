@@ -21,6 +21,7 @@
 #include "files/catalogue.h"
 #include "files/formatting.h"
 #include "fsengine/generic/coded_message.h"
+#include "wipe/claimed_area_words.h"
 #include "wipe/da_wipe.h"
 #include "wipe/w_algorithm.h"
 #include "wipe/wipe_hooks.h"
@@ -62,6 +63,13 @@ enum : int {
 // The wipe of the sectors a volume holds beside the partition table ({0} the volume's name, {1}/{2}
 // its label, {3} the disk, {4} the size written, {5} the algorithm, {6} its passes).
 constexpr int TEXT_WIPE_VOLUME_BESIDE_TABLE = 1791;
+// The wipe of an area that something claims whole ({0} the disk, {1} the size written, {2} what
+// claims it, {3} the algorithm, {4} its passes, {5}/{6} the tables and partitions it takes along).
+constexpr int TEXT_WIPE_CLAIMED_AREA = 2060;
+// A volume in a partition by its kind and, where it is not the partition's, its own size; the kinds
+// of several volumes found at a partition's start.
+constexpr int TEXT_VOLUME_OF_SIZE = 2064;
+constexpr int TEXT_KINDS_AND = 2065;
 
 // The catalogue's words for how a wipe ended without its work done.
 enum : int {
@@ -365,8 +373,48 @@ FXWString AlgorithmWipeOperation::sizeWords() const {
 partition_words AlgorithmWipeOperation::partitionNaming() const {
     const wipe_target_item* item = item_.get();
     if (!item) return {};
-    return partitionWords(item->partitionType(), item->hasFileSystem() ? item->column(5) : FXWString(),
-                          item->column(3), sizeWords(), item->hasFileSystem() ? FXWString() : item->foundVolume());
+    if (item->hasFileSystem())
+        return partitionWords(item->partitionType(), item->column(5), item->column(3), sizeWords());
+    // What libblkid found in the partition, as the disk's account holds it: each volume at its start
+    // by its kind, the only one with its label and, where it is not the partition's, its own size.
+    // The account's other volumes the range touches are named after these words (withVolumesElsewhere).
+    const stddisk* disk = find_disk_by_id(disk_id_);
+    if (!disk) return partitionWords(item->partitionType(), FXWString(), item->column(3), sizeWords(), item->foundVolume());
+    const disk_account& account = disk->account();
+    int32_t partition = -1;
+    for (size_t i = 0; i < account.items.size(); ++i)
+        if (account.items[i].what == account_item::kind::partition && account.items[i].first == target_first_ &&
+            account.items[i].count == target_count_)
+            partition = int32_t(i);
+    std::vector<const account_item*> found;
+    for (const account_item& v : account.items)
+        if (partition >= 0 && v.what == account_item::kind::volume && v.within == partition) found.push_back(&v);
+    FXWString kinds, label;
+    for (const account_item* v : found) {
+        FXWString kind = foreignTypeText(v->type);
+        if (found.size() == 1) {
+            label = FXWString(v->label.c_str(), "UTF-8");
+            if (v->count != target_count_) {
+                const icu::Formattable sized[] = {icu::Formattable(kind),
+                                                  icu::Formattable(accountSizeText(*v, account.sector_size))};
+                kind = format_message(catalogue_text(TEXT_VOLUME_OF_SIZE), sized, 2);
+            }
+        }
+        if (kinds.isEmpty()) {
+            kinds = kind;
+        } else {
+            const icu::Formattable pair[] = {icu::Formattable(kinds), icu::Formattable(kind)};
+            kinds = format_message(catalogue_text(TEXT_KINDS_AND), pair, 2);
+        }
+    }
+    return partitionWords(item->partitionType(), FXWString(), label, sizeWords(), kinds);
+}
+
+claimed_area_words AlgorithmWipeOperation::claimedWords(const stddisk* disk) const {
+    const wipe_target_item* item = item_.get();
+    claimer_name map;
+    if (item) map = {item->column(0), !item->column(5).isEmpty(), item->column(3)};
+    return claimedAreaWords(disk, first_, count_, map);
 }
 
 void AlgorithmWipeOperation::describe(FXWString& text) {
@@ -420,19 +468,21 @@ void AlgorithmWipeOperation::describe(FXWString& text) {
         return;
     }
     if (item && item->claimsDisk()) {
-        // Not a partition: the part of a disk that what claims it holds (a wipe of it is refused).
-        const FXWString label = item->column(3);
-        icu::Formattable claim_args[] = {icu::Formattable(column0),
-                                         icu::Formattable(int32_t(item->diskNumber())),
-                                         icu::Formattable(size),
-                                         icu::Formattable(name),
-                                         icu::Formattable(repetitions),
-                                         icu::Formattable(int32_t(label.isEmpty() ? 0 : 1)),
-                                         icu::Formattable(label),
-                                         // a volume is named by its file system, which says "volume" after it
-                                         icu::Formattable(int32_t(item->column(5).isEmpty() ? 0 : 1)),
-                                         icu::Formattable(passes)};
-        format_message(catalogue_text(1708), claim_args, 9, text, status);
+        // Not a partition: the part of a disk that what claims it holds (a wipe of it is refused),
+        // named with the claimer's own size and every table, partition and volume it takes along.
+        const stddisk* disk = find_disk_by_id(disk_id_);
+        const claimed_area_words claimed = claimedWords(disk);
+        const icu::Formattable claim_args[] = {icu::Formattable(int32_t(item->diskNumber())),
+                                               icu::Formattable(size),
+                                               icu::Formattable(claimed.holder),
+                                               icu::Formattable(name),
+                                               icu::Formattable(passes),
+                                               icu::Formattable(claimed.other_count),
+                                               icu::Formattable(claimed.others)};
+        format_message(catalogue_text(TEXT_WIPE_CLAIMED_AREA), claim_args, 7, text, status);
+        if (disk)
+            text = withMembersElsewhere(withVolumesNotNamed(text, disk->account(), first_, count_, claimed.named), *disk,
+                                        first_, count_);
         return;
     }
     // The partition is named by what it holds in plain words; the type table's name (column 0) stays
@@ -468,14 +518,10 @@ FXWString AlgorithmWipeOperation::areaName() const {
     if (partition_only_ && item && item->claimsDisk()) {
         // No partition: the part of the disk that what claims it holds, named by what holds it
         // (a GUID partition table, a volume made on the whole disk) as the schedule named it.
-        const FXWString label = item->column(3);
-        const icu::Formattable args[] = {icu::Formattable(item->column(0)),
-                                         icu::Formattable(int32_t(item->diskNumber())),
+        const icu::Formattable args[] = {icu::Formattable(int32_t(item->diskNumber())),
                                          icu::Formattable(sizeWords()),
-                                         icu::Formattable(int32_t(item->column(5).isEmpty() ? 0 : 1)),
-                                         icu::Formattable(int32_t(label.isEmpty() ? 0 : 1)),
-                                         icu::Formattable(label)};
-        return format_message(catalogue_text(CLAIMED_AREA_NAME_TEXT), args, 6);
+                                         icu::Formattable(claimedWords(find_disk_by_id(disk_id_)).holder)};
+        return format_message(catalogue_text(CLAIMED_AREA_NAME_TEXT), args, 3);
     }
     // A volume beside the partition table is no partition: it is named by its kind and label, as
     // the schedule named it.

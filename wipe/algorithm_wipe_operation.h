@@ -14,6 +14,7 @@
 
 #include "disks/engine/area_words.h"
 #include "disks/engine/user_operation.h"
+#include "wipe/claimed_area_words.h"
 #include "wipe/wipe.h"
 #include "wipe/wipe_target_item.h"
 
@@ -24,8 +25,9 @@ class stddisk;
 // number, {2} and {6} a free region's first and last sector, {3} whether a partition has a name, {4}
 // that name (what it holds, or its type), {5} its details and size.
 constexpr int AREA_NAME_TEXT = 1775;
-// The area of a disk that a GUID partition table or a volume on the whole disk holds.
-constexpr int CLAIMED_AREA_NAME_TEXT = 1891;
+// The area of a disk that a GUID partition table or a volume on the whole disk holds ({0} the
+// disk's number, {1} the size, {2} what holds it, with its own size).
+constexpr int CLAIMED_AREA_NAME_TEXT = 2061;
 
 class AlgorithmWipeOperation : public FXQUserDAOperation {
 public:
@@ -64,6 +66,8 @@ private:
     // sectors written beside it.
     FXWString sizeWords() const;
     partition_words partitionNaming() const;
+    // What claims the disk of an area claimed whole, from the disk's account (null: the map's names).
+    claimed_area_words claimedWords(const stddisk* disk) const;
     // The reason the range may not be written now, or empty when it may.
     std::string refusal(stddisk* disk) const;
 

@@ -106,8 +106,12 @@ TEST(claimed_disks, a_gpt_disk_past_two_tebibytes_is_one_area_and_a_wipe_of_part
     EXPECT_EQ(status, 2) << wipe;
     EXPECT_NE(wipe.find("GUID partition table"), std::string::npos) << wipe;
     // The report names the area as the schedule does: no partition, but what the table holds.
-    EXPECT_EQ(claimed_test_held_by(wipe).rfind("held by the GUID partition table (", 0), 0u) << wipe;
-    EXPECT_NE(claimed_test_words(wipe).find("The area of disk 1 " + claimed_test_held_by(wipe) + ": "),
+    // The table is named by its kind; the area by the disk's size, and the partitions it takes along
+    // each by its own size.
+    EXPECT_NE(wipe.find("(3 TB) held by the GUID partition table with "), std::string::npos) << wipe;
+    EXPECT_NE(wipe.find("partition 1 (10 MB)"), std::string::npos) << wipe;
+    EXPECT_NE(wipe.find("partition 2 (10 MB)"), std::string::npos) << wipe;
+    EXPECT_NE(claimed_test_words(wipe).find("The area of disk 1 (3 TB) held by the GUID partition table: "),
               std::string::npos)
         << wipe;
     EXPECT_EQ(claimed_test_words(wipe).find("partition of disk"), std::string::npos) << wipe;
@@ -226,7 +230,8 @@ TEST(claimed_disks, a_volume_made_on_the_whole_disk_is_one_area_with_its_kind_an
         const std::string words = claimed_test_words(wipe);
         const std::string held = claimed_test_held_by(wipe);
         EXPECT_NE(held.find(" volume \u201c"), std::string::npos) << wipe;
-        EXPECT_NE(words.find("The area of disk 1 " + held + ": "), std::string::npos) << wipe;
+        EXPECT_NE(words.find("The area of disk 1 ("), std::string::npos) << wipe;
+        EXPECT_NE(words.find(") " + held + ": "), std::string::npos) << wipe;
         EXPECT_EQ(words.find("partition of disk"), std::string::npos) << wipe;
         if (have_tool("blkid")) {
             EXPECT_EQ(command_output("blkid -p -o value -s LABEL " + shell_quote(image)),

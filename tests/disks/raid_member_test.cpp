@@ -135,8 +135,8 @@ TEST(raid_members, are_claimed_whole_a_part_is_never_wiped_and_the_whole_disk_is
                       std::string::npos)
                 << out;
             // The step names what claims the disk, not a partition of no name.
-            EXPECT_NE(out.find("Wipe the area of disk 1 held by the " + std::string(c.name)), std::string::npos)
-                << out;
+            EXPECT_NE(out.find("Wipe the area of disk 1 ("), std::string::npos) << out;
+            EXPECT_NE(out.find(" held by the " + std::string(c.name)), std::string::npos) << out;
             EXPECT_EQ(out.find("Unknown partition"), std::string::npos) << out;
             EXPECT_EQ(raid_test_sha(image), before) << "the member was written";
             EXPECT_EQ(raid_test_blkid(image), std::string(c.type) + "\n");

@@ -95,10 +95,10 @@ const whole_disk_case whole_disk_cases[] = {
      {"Step 1 of 2: Destroy the LVM physical volume (8 MB), which fills disk 1 without a partition table"},
      {"LVM2_member", "RAID", "volume volume"}},
     {"an LVM physical volume chosen by a sector", "", "@WRITER@ @IMAGE@ lvm", 8, " --at 2048",
-     {"Wipe the area of disk 1 held by the LVM physical volume (8 MB) with “Zero”, 1 pass"},
+     {"Wipe the area of disk 1 (8 MB) held by the LVM physical volume (8 MB) with “Zero”, 1 pass"},
      {"Unknown", "(,", "LVM2_member"}},
     {"a FAT volume without a table chosen by a sector", "mkfs.fat", "mkfs.fat -F 12 -n STICK @IMAGE@", 4, " --at 100",
-     {"Wipe the area of disk 1 held by the FAT12 volume “STICK” (4 MB)"}, {"Unknown", "(,"}},
+     {"Wipe the area of disk 1 (4 MB) held by the FAT12 volume “STICK” (4 MB)"}, {"Unknown", "(,"}},
     // Beside a table written after it, libblkid's verdict names only the table, but its full probe
     // finds the label, and the volume's header gives its size: the whole disk, partitions and all.
     {"an LVM label beside an MBR whose partitions lie inside the volume", "sfdisk",
