@@ -52,6 +52,17 @@ bool make_stop_disk(const std::string& image) {
            mark_empty_sectors(image);
 }
 
+// The files a stopped run works on, in dir: the stop disk (disk.img), a copy of it as it was made
+// (copy.img) to compare with, and the algorithm (alg.ini).
+bool make_stop_run_files(const temp_dir& dir) {
+    const std::string image = dir / "disk.img";
+    if (!make_stop_disk(image) ||
+        run_command("cp " + shell_quote(image) + " " + shell_quote(dir / "copy.img")) != 0)
+        return false;
+    write_file(dir / "alg.ini", stop_algorithm);
+    return true;
+}
+
 using wipe_catalogue_texts::n;
 using wipe_catalogue_texts::said;
 using wipe_catalogue_texts::t;
@@ -206,9 +217,7 @@ TEST(wipe_stop_words, a_stopped_run_says_how_far_each_pass_went_and_what_was_not
         SCOPED_TRACE(std::string(c.name) + ", after the wipe: " + c.after);
         temp_dir dir;
         const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
-        ASSERT_TRUE(make_stop_disk(image));
-        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
-        write_file(dir / "alg.ini", stop_algorithm);
+        ASSERT_TRUE(make_stop_run_files(dir));
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         int status = -1;
         const std::string out = run_stopped_at_progress(
@@ -427,9 +436,7 @@ TEST(wipe_stop_words, a_stop_signal_before_the_worker_begins_ends_the_run_with_i
         SCOPED_TRACE(c.name);
         temp_dir dir;
         const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
-        ASSERT_TRUE(make_stop_disk(image));
-        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
-        write_file(dir / "alg.ini", stop_algorithm);
+        ASSERT_TRUE(make_stop_run_files(dir));
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         std::vector<std::string> arguments = {"wipe", "--algorithms", dir / "alg.ini", "--algorithm", "1",
                                               "--hold-before-run"};
@@ -471,9 +478,7 @@ TEST(wipe_stop_words, a_run_aborted_at_a_write_error_says_what_was_overwritten) 
                      std::to_string(bad));
         temp_dir dir;
         const std::string image = dir / "disk.img", copy = dir / "copy.img";
-        ASSERT_TRUE(make_stop_disk(image));
-        ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
-        write_file(dir / "alg.ini", stop_algorithm);
+        ASSERT_TRUE(make_stop_run_files(dir));
         std::string out;
         int status = -1;
         {
