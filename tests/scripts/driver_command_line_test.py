@@ -182,7 +182,18 @@ def failing_file(work):
         ([mount_point, disk, "-", "1x"], 2, "bad sector list"),
         ([mount_point, disk, "+1"], 2, "bad sector list"),
         (["--lie-after-write-error", mount_point, disk, "-", "1x"], 2, "bad sector list"),
+        # Decimal digits alone, as every driver but wipe-driver and da-driver reads its numbers.
+        ([mount_point, disk, "0x1"], 2, "bad sector list"),
+        ([mount_point, disk, "-", "1,0x2"], 2, "bad sector list"),
+        (["--lie-after-write-error", "--lie-after-write-error", mount_point, disk, "-"], 2,
+         "--lie-after-write-error is given twice"),
     ], usage=True)
+    # A list taken by mistake mounts and runs until the guard ends it: its mount is undone here.
+    with open("/proc/self/mounts") as f:
+        mounted = any((" " + mount_point + " ") in line for line in f)
+    if mounted:
+        subprocess.run(["fusermount3", "-u", mount_point], stderr=subprocess.DEVNULL)
+    check(not mounted, "failing-file mounted over %s" % mount_point)
     check(sectors_of(disk) == untouched, "failing-file wrote to its image")
     check(not os.listdir(mount_point), "failing-file mounted something")
 
@@ -382,6 +393,8 @@ def wrong_command_lines(work):
             (["--bogus"], 2, "unknown option --bogus"),
             (["classes", "extra"], 2, "too many operands (from extra on)"),
             (["hash"], 2, "missing operands"),
+            (["hash", ""], 2, "an operand is empty"),
+            (["accel", ""], 2, "an operand is empty"),
             (["run"], 2, "missing operands"),
             (["run", ""], 2, "an operand is empty"),
             (["png-copy", "a"], 2, "missing operands"),
