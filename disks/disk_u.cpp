@@ -68,8 +68,11 @@ disk_u* disk_u::open(const std::string& path, std::string* why) {
     // file or a disk of her choosing, nor point elsewhere between the look and the wipe.
     const trusted_object place(path);
     if (!place) {
+        // The caller names the path already ("cannot open PATH: WHY"): words that start with it say
+        // the rest only.
+        const std::string& reason = place.why();
         if (why)
-            *why = place.why();
+            *why = reason.compare(0, path.size() + 2, path + ": ") == 0 ? reason.substr(path.size() + 2) : reason;
         else if (place.error() != ENOENT && place.error() != ENOTDIR)
             std::fprintf(stderr, "wiper: disk entry %s left out: %s\n", path.c_str(), place.why().c_str());
         return nullptr;
@@ -86,9 +89,9 @@ disk_u* disk_u::open(const std::string& path, std::string* why) {
         ok = disk->openImage(place);
     if (!ok) {
         if (why)
-            *why = !S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode) ? path + " is neither a block device nor a regular file"
-                   : errno != 0                                ? path + ": " + std::strerror(errno)
-                                                               : path + " holds no disk that can be used (no size, or no medium)";
+            *why = !S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode) ? "it is neither a block device nor a regular file"
+                   : errno != 0                                ? std::string(std::strerror(errno))
+                                                               : "it holds no disk that can be used (no size, or no medium)";
         return nullptr;
     }
 

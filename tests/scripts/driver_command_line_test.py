@@ -221,6 +221,17 @@ def fs_driver_refusals(work):
         (["create", disk] + area + ["--kind", "6", "--cluster", "0x8"], 2, "--cluster takes 0 to 255 sectors"),
     ]
     refusals("fs-driver", cases)
+    # A disk that cannot be opened is no wrong command line: one line under fs-driver's own name
+    # says why, without the usage.
+    missing, folder = os.path.join(work, "missing.img"), os.path.join(work, "a-folder")
+    os.mkdir(folder)
+    for image_path, why in ((missing, "No such file or directory"), (folder, "it is neither a block device nor a regular file")):
+        for program, arguments, expected in (("fs-driver", ["analyse", image_path, "--first", "0"], 2),
+                                             ("wipe-driver", [image_path, "write = 0x00"], 1)):
+            status, out, err = driver(program, arguments)
+            line = "%s: cannot open %s: %s\n" % (program, image_path, why)
+            check(status == expected and out == "" and err == line,
+                  "%s %s: %s %r, not %d and the one line %r" % (program, arguments, status, err[-300:], expected, line))
     # An area past the image's end is refused alike by every command, with the engine's answer to
     # a volume that does not fit on its disk.
     for operation in ("analyse", "check", "label", "create", "resize"):
