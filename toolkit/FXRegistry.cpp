@@ -68,10 +68,13 @@ int FXRegistry::openSettingsInput(const std::string& path) {
     // folder, a link, a file far larger than any settings, or another user's file where others may
     // make names: one line says so, and the defaults serve.
     std::string why;
-    const int fd = open_walked_input(path, [](bool shared, const struct stat& status, int& error) {
-        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        return settingsRefusal(shared, status);
-    }, &why);
+    const int fd = open_walked_input(
+        path,
+        [](bool shared, const struct stat& status, int& error) {
+            error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+            return settingsRefusal(shared, status);
+        },
+        &why);
     // No settings file yet is the usual start.
     if (fd < 0 && errno != ENOENT && errno != ENOTDIR && refused_.insert(path).second)
         std::fprintf(stderr, "the settings file is neither read nor replaced: %s\n", why.c_str());
@@ -173,7 +176,8 @@ FXbool FXRegistry::write() {
     if (applicationKey_.isEmpty()) return FALSE;
     std::string folder = narrowName(userDirectory());
     const std::string vendor = narrowName(vendorKey_);
-    const std::string target = folder + (vendor.empty() ? "" : "/" + vendor) + "/" + narrowName(applicationKey_);
+    const std::string target =
+        folder + (vendor.empty() ? "" : "/" + vendor) + "/" + narrowName(applicationKey_);
     if (!ensureDirectory(folder, target)) return FALSE;
     if (!vendor.empty()) {
         folder += "/" + vendor;
