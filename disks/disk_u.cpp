@@ -62,13 +62,18 @@ std::string held_elsewhere_text() {
 
 } // namespace
 
-disk_u* disk_u::open(const std::string& path) {
+disk_u* disk_u::open(const std::string& path, std::string* why) {
     // The entry is reached as every file root writes is (files/trusted_path.h): through folders
     // and links nobody else controls, so that another user's link cannot lend root's wipe to a
     // file or a disk of her choosing, nor point elsewhere between the look and the wipe.
     const trusted_object place(path);
     if (!place) {
-        if (place.error() != ENOENT && place.error() != ENOTDIR)
+        // The caller names the path already ("cannot open PATH: WHY"): words that start with it say
+        // the rest only.
+        const std::string& reason = place.why();
+        if (why)
+            *why = reason.compare(0, path.size() + 2, path + ": ") == 0 ? reason.substr(path.size() + 2) : reason;
+        else if (place.error() != ENOENT && place.error() != ENOTDIR)
             std::fprintf(stderr, "wiper: disk entry %s left out: %s\n", path.c_str(), place.why().c_str());
         return nullptr;
     }
@@ -77,11 +82,18 @@ disk_u* disk_u::open(const std::string& path) {
     bool ok = false;
     // What is opened is the object looked at (trusted_object::open), so that an image is never sent
     // a device request.
+    errno = 0;
     if (S_ISBLK(st.st_mode))
         ok = disk->openBlockDevice(place);
     else if (S_ISREG(st.st_mode))
         ok = disk->openImage(place);
-    if (!ok) return nullptr;
+    if (!ok) {
+        if (why)
+            *why = !S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode) ? "it is neither a block device nor a regular file"
+                   : errno != 0                                ? std::string(std::strerror(errno))
+                                                               : "it holds no disk that can be used (no size, or no medium)";
+        return nullptr;
+    }
 
     disk->recomputeCylinders();
     disk->setDevicePath(path);

@@ -38,7 +38,11 @@ class disk_u : public local_disk {
 public:
     // Opens and identifies the disk at path; null when there is no usable disk there (cannot be
     // opened, a removable-medium device, no size). The disk is not yet in any computer's list.
-    static disk_u* open(const std::string& path);
+    // Without why, an entry refused by the rule of files/trusted_path.h is said on the error stream
+    // as the device scan says it ("wiper: disk entry PATH left out: WHY"); with why, nothing is
+    // said and why holds the reason for every failure: the part of the way and why, or what the
+    // system said (a program of its own says it under its own name).
+    static disk_u* open(const std::string& path, std::string* why = nullptr);
     ~disk_u() override;
 
     bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override;

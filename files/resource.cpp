@@ -20,6 +20,7 @@
 #include "files/posix_file.h"
 #include "files/process.h"
 #include "files/regular_input.h"
+#include "files/trusted_path.h"
 #include "files/zip_file.h"
 
 resource_open_function resource_open_hook = open_resource;
@@ -71,52 +72,59 @@ const char* distrust(const struct stat& st, bool folder) {
 // then passed_over says so, the first time a file is passed over (the caller says it in one line
 // with what serves instead). The resource's name sets how large its file may be.
 si_file* open_local(const std::string& path, const char* name, std::string& passed_over) {
-    std::string folder, leaf;
+    std::string folderPath, leaf;
     const size_t slash = path.rfind('/');
-    folder = slash == 0 ? "/" : path.substr(0, slash);
+    folderPath = slash == 0 ? "/" : path.substr(0, slash);
     leaf = path.substr(slash + 1);
-    const char* why = nullptr;
-    // The folder is held open while the file is opened in it, so the folder checked is the one
-    // the file came from.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return nullptr;
-    // A link is never followed (it could lead anywhere, a device included), and a FIFO must not
-    // block the open.
-    int fd = ::openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_LARGEFILE);
-    struct stat st {
-    }, dir_st{};
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) {
-            ::close(dir);
+    std::string why;
+    int fd = -1;
+    // The folder is walked from the root as every file the program reads or writes is
+    // (files/trusted_path.h), at each lookup: the working folder's path was fixed at start-up, and
+    // a folder of another user's on the way could be moved and her link put in its place, leading
+    // later loads to files of her choosing. The folder is held open while the file is opened in it,
+    // so the folder judged is the one the file came from.
+    const trusted_folder folder(folderPath);
+    if (!folder) {
+        // A folder that is not there (or cannot be searched) holds no resource and says nothing;
+        // one refused by the rule is said, with the part of the way and why.
+        if (folder.error() != EPERM) return nullptr;
+        why = folder.why();
+    } else {
+        // A link is never followed (it could lead anywhere, a device included), and a FIFO must
+        // not block the open.
+        fd = ::openat(folder.fd(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_LARGEFILE);
+        struct stat st {
+        }, dir_st{};
+        const char* refused = nullptr;
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR) return nullptr;
+            refused = error == ELOOP ? "it is a symbolic link" : std::strerror(error);
+        } else if (::fstat(fd, &st) != 0) {
+            refused = std::strerror(errno);
+        } else if (S_ISDIR(st.st_mode)) {
+            // A folder of that name is no resource and says nothing: the archive's member serves.
+            ::close(fd);
             return nullptr;
+        } else if (!S_ISREG(st.st_mode)) {
+            refused = "it is not a regular file";
+        } else if ((refused = input_refusal(st, resource_size_limit(name)))) {
+            // Far larger than any real file of its kind: reading it would take minutes and the
+            // memory of the machine before it could be found wrong.
+        } else if (!(refused = distrust(st, false))) {
+            if (::fstat(folder.fd(), &dir_st) != 0)
+                refused = std::strerror(errno);
+            else
+                refused = distrust(dir_st, true);
         }
-        why = error == ELOOP ? "it is a symbolic link" : std::strerror(error);
-    } else if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        // A folder of that name is no resource and says nothing: the archive's member serves.
-        ::close(fd);
-        ::close(dir);
-        return nullptr;
-    } else if (!S_ISREG(st.st_mode)) {
-        why = "it is not a regular file";
-    } else if ((why = input_refusal(st, resource_size_limit(name)))) {
-        // Far larger than any real file of its kind: reading it would take minutes and the memory
-        // of the machine before it could be found wrong.
-    } else if (!(why = distrust(st, false))) {
-        if (::fstat(dir, &dir_st) != 0)
-            why = std::strerror(errno);
-        else
-            why = distrust(dir_st, true);
-    }
-    ::close(dir);
-    if (!why) {
-        // Reads block again, as they would on any local file.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        auto* file = new_or_null<posix_file>(fd);
-        if (file) return file;
-        why = "no memory";
+        if (!refused) {
+            // Reads block again, as they would on any local file.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            auto* file = new_or_null<posix_file>(fd);
+            if (file) return file;
+            refused = "no memory";
+        }
+        why = refused;
     }
     if (fd >= 0) ::close(fd);
     // Said once a file: a resource looked up again (pictures, the font) needs no second line.

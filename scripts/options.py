@@ -23,11 +23,12 @@ def whole_number(low, high):
 
 
 def whole_numbers(low, high):
-    """An argparse type: comma-separated whole numbers from low to high, at least one."""
+    """An argparse type: comma-separated whole numbers from low to high, at least one; each read as
+    whole_number reads one (a blank beside a comma is a mistake, as it is in a single number)."""
     one = whole_number(low, high)
 
     def read(text):
-        return [one(part.strip()) for part in text.split(",")]
+        return [one(part) for part in text.split(",")]
     return read
 
 

@@ -1,9 +1,16 @@
 #include "toolkit/FXRegistry.h"
 
+#include "files/regular_input.h"
+#include "files/replacing_file.h"
+#include "files/trusted_path.h"
 #include "toolkit/FXFile.h"
 #include "toolkit/fxutils.h"
 #include "toolkit/fxwsyscalls.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -46,14 +53,119 @@ FXbool FXRegistry::read() {
     return any;
 }
 
-FXbool FXRegistry::ensureDirectory(const FXWString& path) {
-    if (!FXFile::exists(path)) {
-        if (!FXFile::createDirectory(path, 0777)) {
-            fxwarning("%s: unable to create directory.\n", narrowName(path).c_str());
+const char* FXRegistry::settingsRefusal(bool sharedFolder, const struct stat& status) {
+    if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
+    if (const char* why = input_refusal(status, INPUT_LIMIT_SETTINGS)) return why;
+    return untrusted_file(sharedFolder, status);
+}
+
+void FXRegistry::sayNotSaved(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "the settings cannot be saved to %s: %s\n", path.c_str(), why.c_str());
+}
+
+int FXRegistry::openSettingsInput(const std::string& path) {
+    // Never a FIFO (the program would wait for a writer before its first window), a device, a
+    // folder, a link, a file far larger than any settings, or another user's file where others may
+    // make names: one line says so, and the defaults serve.
+    std::string why;
+    const int fd = open_walked_input(
+        path,
+        [](bool shared, const struct stat& status, int& error) {
+            error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+            return settingsRefusal(shared, status);
+        },
+        &why);
+    // No settings file yet is the usual start.
+    if (fd < 0 && errno != ENOENT && errno != ENOTDIR && refused_.insert(path).second)
+        std::fprintf(stderr, "the settings file is neither read nor replaced: %s\n", why.c_str());
+    return fd;
+}
+
+void FXRegistry::openRead(void*& handle, const FXWString& filename) {
+    handle = nullptr;
+    const int fd = openSettingsInput(narrowName(filename));
+    if (fd < 0) return;
+    handle = ::fdopen(fd, "r");
+    if (!handle) ::close(fd);
+}
+
+int FXRegistry::savingDescriptor() const {
+    return saving_ ? saving_->descriptor() : -1;
+}
+
+void FXRegistry::openWrite(void*& handle, const FXWString&) {
+    // Only into the new file that saveSettings made beside the settings file.
+    handle = nullptr;
+    const int fd = savingDescriptor() < 0 ? -1 : ::fcntl(savingDescriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return;
+    handle = ::fdopen(fd, "w");
+    if (!handle) ::close(fd);
+}
+
+FXbool FXRegistry::saveSettings(const std::string& path, mode_t mode) {
+    std::string folderPath, leaf;
+    if (!split_file_path(path, folderPath, leaf)) {
+        sayNotSaved(path, std::strerror(EISDIR));
+        return FALSE;
+    }
+    // The folder the settings go to, not the working one, decides. It is reached without a link
+    // or folder another user controls: the settings would land wherever that one points.
+    const trusted_folder folder(folderPath);
+    if (!folder) {
+        sayNotSaved(path, folder.why());
+        return FALSE;
+    }
+    // What stands at the name and is no settings file (a link, a FIFO, a device, a folder, a file
+    // far larger than any settings) is left as it is, neither followed nor replaced.
+    struct stat old {};
+    if (::fstatat(folder.fd(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (const char* why = settingsRefusal(folder.shared(), old)) {
+            // Said once: reading it said so already.
+            if (refused_.insert(path).second) sayNotSaved(path, why);
             return FALSE;
         }
-    } else if (!FXFile::isDirectory(path)) {
-        fxwarning("%s: is not a directory.\n", narrowName(path).c_str());
+    }
+    // The new file gets a name of its own beside the old one, so the rename that replaces the old
+    // file stays on one file system and nobody else can be holding that name. Another user's file
+    // where others may make names is refused there too.
+    replacing_file file(folder, leaf);
+    if (!file) {
+        sayNotSaved(path, file.why());
+        return FALSE;
+    }
+    ::fchmod(file.descriptor(), mode);
+    saving_ = &file;
+    const FXbool written = unparseFile(FXWString(path.c_str(), "UTF-8"));
+    saving_ = nullptr;
+    if (!written || !file.commit()) {
+        sayNotSaved(path, written ? file.why() : std::string(std::strerror(EIO)));
+        return FALSE;
+    }
+    setModified(FALSE);
+    return TRUE;
+}
+
+FXbool FXRegistry::ensureDirectory(const std::string& path, const std::string& target) {
+    // Made in its parent's descriptor once the way there passed the rule, and kept only when what
+    // then stands at the name passes too: a link or folder another user put there first (her link
+    // at ~/.fxrc where the home is a folder all may write) is never taken for the user's own.
+    std::string parentPath, leaf;
+    if (!split_file_path(path, parentPath, leaf)) {
+        sayNotSaved(target, path + ": no name of a folder");
+        return FALSE;
+    }
+    const trusted_folder parent(parentPath);
+    if (!parent) {
+        sayNotSaved(target, parent.why());
+        return FALSE;
+    }
+    if (::mkdirat(parent.fd(), leaf.c_str(), 0777) != 0 && errno != EEXIST) {
+        sayNotSaved(target, "cannot make the folder " + path + ": " + std::strerror(errno));
+        return FALSE;
+    }
+    const trusted_folder made(path);
+    if (!made) {
+        sayNotSaved(target, made.why());
         return FALSE;
     }
     return TRUE;
@@ -62,31 +174,15 @@ FXbool FXRegistry::ensureDirectory(const FXWString& path) {
 FXbool FXRegistry::write() {
     if (!isModified()) return TRUE;
     if (applicationKey_.isEmpty()) return FALSE;
-    FXWString path = userDirectory();
-    if (!ensureDirectory(path)) return FALSE;
-    if (!vendorKey_.isEmpty()) {
-        path = join(path, vendorKey_);
-        if (!ensureDirectory(path)) return FALSE;
+    std::string folder = narrowName(userDirectory());
+    const std::string vendor = narrowName(vendorKey_);
+    const std::string target =
+        folder + (vendor.empty() ? "" : "/" + vendor) + "/" + narrowName(applicationKey_);
+    if (!ensureDirectory(folder, target)) return FALSE;
+    if (!vendor.empty()) {
+        folder += "/" + vendor;
+        if (!ensureDirectory(folder, target)) return FALSE;
     }
-    FXWString target = join(path, applicationKey_);
-    // The new file is made beside the old one under a name nobody can guess or hold already, so
-    // the replacing rename stays on one file system and is one step.
-    FXWString temporary = target + FXWString(u"_XXXXXX");
-    int fd = fxwmkstemp(temporary);
-    if (fd < 0) {
-        fxwarning("Unable to save registry.\n");
-        return FALSE;
-    }
-    close(fd);
-    if (!unparseFile(temporary)) {
-        FXFile::remove(temporary);
-        return FALSE;
-    }
-    if (!FXFile::move(temporary, target, TRUE)) {
-        fxwarning("Unable to save registry.\n");
-        FXFile::remove(temporary);
-        return FALSE;
-    }
-    setModified(FALSE);
-    return TRUE;
+    // The user's settings may hold what is nobody else's business: the file is the user's alone.
+    return saveSettings(target, 0600);
 }

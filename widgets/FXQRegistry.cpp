@@ -4,9 +4,6 @@
 #include "files/no_throw.h"
 #include "files/posix_file.h"
 #include "files/process.h"
-#include "files/regular_input.h"
-#include "files/replacing_file.h"
-#include "files/trusted_path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,21 +22,6 @@ void write_bytes(const void* bytes, uint32_t length, void* handle) {
     uint32_t done = 0;
     file->write(bytes, length, done);
     if (done != length && file->error == FO_OK) file->error = FO_WRITE;
-}
-
-// Says that the settings cannot be saved, and why: nobody would notice otherwise until the next
-// start shows the old ones.
-void say_not_saved(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "the settings cannot be saved to %s: %s\n", path.c_str(), why.c_str());
-}
-
-// Why what stands at the settings file's name is not taken as the settings file, neither read
-// nor replaced; null when it may be. In a folder where others may make names, the file must be
-// root's or the user's: settings another user wrote there would steer the program.
-const char* settings_refusal(bool shared_folder, const struct stat& status) {
-    if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
-    if (const char* why = input_refusal(status, INPUT_LIMIT_SETTINGS)) return why;
-    return untrusted_file(shared_folder, status);
 }
 
 } // namespace
@@ -65,80 +47,23 @@ FXbool FXQRegistry::read() {
 }
 
 FXbool FXQRegistry::write() {
-    const std::string narrow = narrowName(fileName_);
-    std::string folderPath, leaf;
-    if (!split_file_path(narrow, folderPath, leaf)) {
-        say_not_saved(narrow, std::strerror(EISDIR));
-        return FALSE;
-    }
-    // The folder the settings go to, not the working one, decides. It is reached without a link
-    // or folder another user controls: the settings would land wherever that one points.
-    const trusted_folder folder(folderPath);
-    if (!folder) {
-        say_not_saved(narrow, folder.why());
-        return FALSE;
-    }
-    // What stands at the name and is no settings file (a link, a FIFO, a device, a folder, a file
-    // far larger than any settings) is left as it is, neither followed nor replaced.
-    struct stat old {};
-    if (::fstatat(folder.fd(), leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (const char* why = settings_refusal(folder.shared(), old)) {
-            // Said once: reading it said so already.
-            if (refusedFile_ != narrow) say_not_saved(narrow, why);
-            return FALSE;
-        }
-    }
-    // The new file gets a name of its own beside the old one, so the rename that replaces the old
-    // file stays on one file system and nobody else can be holding that name. Another user's file
-    // where others may make names is refused there too.
-    replacing_file file(folder, leaf);
-    if (!file) {
-        say_not_saved(narrow, file.why());
-        return FALSE;
-    }
     // Settings are no secret: the file keeps the ordinary permissions of the program's files.
-    ::fchmod(file.descriptor(), 0644);
-    saving_ = &file;
-    const FXbool written = unparseFile(fileName_);
-    saving_ = nullptr;
-    if (!written || !file.commit()) {
-        say_not_saved(narrow, written ? file.why() : std::string(std::strerror(EIO)));
-        return FALSE;
-    }
-    setModified(FALSE);
-    return TRUE;
+    return saveSettings(narrowName(fileName_), 0644);
 }
 
 void FXQRegistry::openRead(void*& handle, const FXWString& filename) {
     handle = nullptr;
-    // Never a FIFO (the program would wait for a writer before its first window), a device, a
-    // folder, a link, a file far larger than any settings, or another user's file where others may
-    // make names: one line says so, and the defaults serve.
-    const std::string narrow = narrowName(filename);
-    std::string why;
-    // Read by the rule that saving keeps: the folder walked, the name never followed as a link.
-    const int fd = open_walked_input(narrow, [](bool shared, const struct stat& status, int& error) {
-        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        return settings_refusal(shared, status);
-    }, &why);
-    if (fd < 0) {
-        // No settings file yet is the usual start.
-        if (errno != ENOENT && errno != ENOTDIR && refusedFile_ != narrow) {
-            refusedFile_ = narrow;
-            std::fprintf(stderr, "the settings file is neither read nor replaced: %s\n", why.c_str());
-        }
-        return;
-    }
+    const int fd = openSettingsInput(narrowName(filename));
+    if (fd < 0) return;
     auto* file = new_or_null<posix_file>(fd);
     if (!file) ::close(fd);
     handle = static_cast<i_file*>(file);
 }
 
 void FXQRegistry::openWrite(void*& handle, const FXWString&) {
-    // Only into the new file that write() made beside the settings file.
+    // Only into the new file that the save made beside the settings file.
     handle = nullptr;
-    if (!saving_) return;
-    const int fd = ::fcntl(saving_->descriptor(), F_DUPFD_CLOEXEC, 0);
+    const int fd = savingDescriptor() < 0 ? -1 : ::fcntl(savingDescriptor(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return;
     auto* file = new_or_null<posix_file>(fd);
     if (!file) ::close(fd);

@@ -6,16 +6,15 @@
 //
 // Writing never leaves a half-written file: the settings go to a new file in the same directory,
 // which then replaces the old one in one rename. When anything fails the old file stays as it was
-// and the registry stays modified, so a later write tries again. The directory is reached without
-// a link or folder another user controls (files/trusted_path.h). Only a regular file of a sane
-// size is read or replaced: a FIFO, a device or a giant at the name is said once and left alone.
+// and the registry stays modified, so a later write tries again. The file is read and replaced by
+// the toolkit registry's rule (toolkit/FXRegistry.h): the directory reached without a link or
+// folder another user controls, only a regular file of a sane size read or replaced; a FIFO, a
+// device or a giant at the name is said once and left alone.
 #pragma once
 
 #include "toolkit/FXRegistry.h"
 
 #include <string>
-
-class replacing_file;
 
 class FXQRegistry : public FXRegistry {
 public:
@@ -52,8 +51,4 @@ protected:
 
 private:
     FXWString fileName_;
-    // The new file of a write in progress, which openWrite hands out.
-    replacing_file* saving_ = nullptr;
-    // The settings file already said to be refused (no FIFO, device or giant is read or replaced).
-    std::string refusedFile_;
 };

@@ -16,9 +16,11 @@ import os
 import secrets
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from second_user import run_user_tool  # noqa: E402
@@ -237,6 +239,10 @@ def support_program_cases(her, shared, safe):
     code, out, said = run([tk, "settings", settings])
     check(code == 0 and "root" in out, "tk-driver settings of root's own file: %s %r %r" % (code, out, said))
 
+    picture_cases(her, shared, safe)
+    output_cases(her, shared, safe, settings)
+    disk_program_cases(her, shared, safe)
+
     program = os.path.join(BIN, "failing-file")
     if not os.path.exists(program) or not shutil.which("fusermount3"):
         print("skipped: failing-file (not built here, or no fusermount3)")
@@ -266,6 +272,95 @@ def support_program_cases(her, shared, safe):
         one_line(said, "%s: %s" % (program, line), what)
     check(not mounted_under(folder), "failing-file mounted over root's folder")
     check(digest(image_path) == before, "failing-file wrote root's image")
+
+
+def png_bytes():
+    """A PNG of one opaque pixel."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"\x00\xff\x00\x00\xff")) + chunk(b"IEND", b""))
+
+
+def picture_cases(her, shared, safe):
+    """tk-driver's picture lines (image, icon) in a script of root's take a picture only as every
+    driver input is taken: hers, root's behind her link or in her folder, and a second name of root's
+    in the folder all may write are each refused with the part of the way and why; root's own serves."""
+    uid = " (uid %d)" % her.uid
+    own = os.path.join(safe, "root.png")
+    with open(own, "wb") as f:
+        f.write(png_bytes())
+    her.run("cp %s her.png && ln -s %s her-link.png && mkdir -m 755 her-pictures" % (own, own), shared)
+    shutil.copy(own, os.path.join(shared, "her-pictures", "root.png"))
+    os.link(own, os.path.join(shared, "linked.png"))
+    cases = [
+        (os.path.join(shared, "her.png"), "%s belongs to another user%s, in a folder others may write"
+         % (os.path.join(shared, "her.png"), uid)),
+        (os.path.join(shared, "her-link.png"), "%s is a symbolic link that belongs to another user%s"
+         % (os.path.join(shared, "her-link.png"), uid)),
+        (os.path.join(shared, "her-pictures", "root.png"), "%s: the folder %s belongs to another user%s"
+         % (os.path.join(shared, "her-pictures", "root.png"), os.path.join(shared, "her-pictures"), uid)),
+        (os.path.join(shared, "linked.png"), "%s has other names, in a folder others may write"
+         % os.path.join(shared, "linked.png")),
+    ]
+    env = dict(os.environ, WIPER_DISPLAY="memory:640x480x8")
+    script = os.path.join(safe, "picture.script")
+    for command in ("image", "icon"):
+        for path, why in cases + [(own, None)]:
+            with open(script, "w") as f:
+                f.write("%s P %s\n" % (command, path))
+            code, out, said = run([os.path.join(BIN, "tk-driver"), "run", script], env=env)
+            what = "tk-driver %s %s" % (command, path)
+            if why is None:
+                check(code == 0 and '{"%s":"P","width":1,"height":1}' % command in out,
+                      "%s: root's own picture is not taken: %s %r %r" % (what, code, out, said[-300:]))
+                continue
+            check(code == 1 and out == "", "%s: exit status %s, not 1: %r" % (what, code, out[-200:]))
+            check(said.startswith("tk-driver: %s: %s" % (command, why)),
+                  "%s: not refused with %r: %r" % (what, why, said[-300:]))
+
+
+def output_cases(her, shared, safe, settings):
+    """tk-driver's outputs (settings-copy, png-copy) at her link or in her folder: nothing is written
+    through either, and the one line says the part of the way and why under tk-driver's name."""
+    uid = " (uid %d)" % her.uid
+    victim = os.path.join(safe, "output-victim")
+    with open(victim, "w") as f:
+        f.write("root's")
+    her.run("ln -s %s her-out && mkdir -m 755 her-outputs" % victim, shared)
+    picture = os.path.join(safe, "root.png")
+    for out, why in [
+            (os.path.join(shared, "her-out"), "it is a symbolic link"),
+            (os.path.join(shared, "her-outputs", "out"),
+             "the folder %s belongs to another user%s" % (os.path.join(shared, "her-outputs"), uid))]:
+        for command, source in (("settings-copy", settings), ("png-copy", picture)):
+            what = "tk-driver %s %s" % (command, out)
+            code, printed, said = run([os.path.join(BIN, "tk-driver"), command, source, out])
+            check(code == 1 and printed == "", "%s: exit status %s, not 1" % (what, code))
+            one_line(said, "tk-driver: cannot write %s: %s" % (out, why), what)
+    check(open(victim).read() == "root's", "tk-driver wrote through her link")
+    check(os.path.islink(os.path.join(shared, "her-out")), "her link was replaced")
+    check(os.listdir(os.path.join(shared, "her-outputs")) == [], "tk-driver wrote into her folder")
+
+
+def disk_program_cases(her, shared, safe):
+    """fs-driver and wipe-driver given her link to root's image: refused under their own names with
+    the part of the way and why, in one line (no usage: the command line was right), and root's
+    image is neither read nor written."""
+    uid = " (uid %d)" % her.uid
+    victim = os.path.join(safe, "disk-victim.img")
+    image(victim, 0x5A)
+    before = digest(victim)
+    link = os.path.join(shared, "her-disk-link")
+    her.run("ln -s %s her-disk-link" % victim, shared)
+    why = "%s is a symbolic link that belongs to another user%s" % (link, uid)
+    code, out, said = run([os.path.join(BIN, "fs-driver"), "analyse", link, "--first", "0"])
+    check(code == 2 and out == "", "fs-driver analyse through her link: exit status %s, not 2: %r" % (code, out))
+    one_line(said, "fs-driver: cannot open %s: %s" % (link, why), "fs-driver analyse through her link")
+    code, out, said = run([os.path.join(BIN, "wipe-driver"), link, "write = 0x00"])
+    check(code == 1 and '"result"' not in out, "wipe-driver through her link: exit status %s, not 1" % code)
+    one_line(said, "wipe-driver: cannot open %s: %s" % (link, why), "wipe-driver through her link")
+    check(digest(victim) == before, "root's image was written through her link")
 
 
 def race_case(her, shared, safe):

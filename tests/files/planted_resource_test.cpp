@@ -53,7 +53,7 @@ TEST_F(PlantedResource, AFileOthersCouldPlantOrChangeGivesWayToTheArchive) {
         std::string folder;
         bool by_nobody;  // planted by the user nobody, else by root
         std::string how; // run in the folder; makes res.txt
-        const char* why;
+        std::string why;
     };
     const std::vector<planted> cases = {
         {"a file of another user in an open folder", shared, true, "echo planted > res.txt",
@@ -66,8 +66,10 @@ TEST_F(PlantedResource, AFileOthersCouldPlantOrChangeGivesWayToTheArchive) {
          "others may write it"},
         {"root's file in a folder all may write", shared, false,
          "echo planted > res.txt && chmod 644 res.txt", "others may write its folder"},
+        // Refused on the way to the file, as every reader walks it: the words name the folder.
         {"root's file in a folder its group may write", safe + "/group", false,
-         "chmod 775 . && echo planted > res.txt", "others may write its folder"},
+         "chmod 775 . && echo planted > res.txt",
+         "others may write the folder " + safe + "/group (and it is not sticky)"},
         {"a FIFO", shared, true, "mkfifo res.txt", "it is not a regular file"},
         {"a device", safe, false, "mknod res.txt c 1 3", "it is not a regular file"},
         {"a link to /dev/zero", shared, true, "ln -s /dev/zero res.txt", "it is a symbolic link"},
@@ -97,6 +99,33 @@ TEST_F(PlantedResource, AFileOfRootOrOfTheUserRunningInTheirOwnFolderStillComesF
               0);
     EXPECT_EQ(run(mine, "open res.txt", true), "res.txt: nobody's own\n");
     EXPECT_EQ(run(ground_.safe(), "open res.txt", true), "res.txt: root's own\n");
+}
+
+// Root's working folder inside another user's folder: she can move it away and put her link at
+// its name while the program runs, and the working folder's path, fixed at start-up, would then
+// lead later loads into a folder of her choosing (a secret one of root's here). The way is walked
+// at every load, as for every file the program reads: her folder on it is said once, and the
+// archive serves, before and after her swap. Root's working folder in a sticky folder is root's
+// own all the same.
+TEST_F(PlantedResource, AWorkingFolderAnotherUserCanMoveIsNeverTrusted) {
+    const std::string hers = ground_.shared() + "/hers", work = hers + "/work", secret = ground_.safe() + "/secret";
+    ASSERT_EQ(run_command(as_nobody("mkdir -m 755 " + shell_quote(hers) + " && ln -s " + shell_quote(secret) + " " +
+                                    shell_quote(hers + "/link"))),
+              0);
+    ASSERT_EQ(run_command("mkdir -m 755 " + shell_quote(work) + " " + shell_quote(secret)), 0);
+    write_file(work + "/res.txt", "root's own");
+    write_file(secret + "/res.txt", "root's secret");
+    ASSERT_EQ(run_command("chmod 600 " + shell_quote(secret + "/res.txt")), 0);
+    EXPECT_EQ(run(work, "open res.txt --replace " + shell_quote(work) + " " + shell_quote(hers + "/moved") +
+                            " --replace " + shell_quote(hers + "/link") + " " + shell_quote(work) + " res.txt"),
+              "resource res.txt: " + work + "/res.txt is passed over (the folder " + hers +
+                  " belongs to another user (uid 65534)); the resource archive's copy is used instead\n"
+                  "res.txt: from-archive\nres.txt: from-archive\n");
+
+    const std::string mine = ground_.shared() + "/roots";
+    ASSERT_EQ(run_command("mkdir -m 755 " + shell_quote(mine)), 0);
+    write_file(mine + "/res.txt", "root's own");
+    EXPECT_EQ(run(mine, "open res.txt"), "res.txt: root's own\n");
 }
 
 // A 68-byte package whose table of contents claims 0x10000000 items: handed to ICU, its

@@ -53,6 +53,13 @@ int usage_error(const char* why) {
     return 2;
 }
 
+// A disk that cannot be opened is no wrong command line: one line under the driver's own name says
+// which part of the way was refused and why (or what the system said), and no usage follows.
+int cannot_open(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "fs-driver: cannot open %s: %s\n", path.c_str(), why.c_str());
+    return 2;
+}
+
 // Sectors, sizes and kinds in decimal digits alone, as the usage writes them.
 bool parse_number(const char* text, uint64_t& value) {
     return driver_decimal(text, value);
@@ -227,14 +234,15 @@ int main(int argc, char** argv) {
     // The kinds the usage lists: any other number would only reach the engine as a mistake.
     if (have_kind && kind > 7) words.refuse("--kind is 0 to 7, not " + std::string(words.value("--kind")));
 
-    std::unique_ptr<disk_u> disk(disk_u::open(path));
-    if (!disk) return usage_error(("cannot open " + path).c_str());
+    std::string why;
+    std::unique_ptr<disk_u> disk(disk_u::open(path, &why));
+    if (!disk) return cannot_open(path, why);
     if (!have_count) count = first < disk->sectorCount() ? disk->sectorCount() - first : 0;
     disk->begin_io_run();
     std::unique_ptr<disk_u> dest_disk;
     if (operation == "copy") {
-        dest_disk.reset(disk_u::open(dest_path));
-        if (!dest_disk) return usage_error(("cannot open " + dest_path).c_str());
+        dest_disk.reset(disk_u::open(dest_path, &why));
+        if (!dest_disk) return cannot_open(dest_path, why);
         dest_disk->begin_io_run();
     }
     if (have_cluster && (cluster_bytes % disk->sectorSize() != 0 || cluster_bytes / disk->sectorSize() > 255))

@@ -183,6 +183,11 @@ WRONG_CASES = {
     "bench/startup_size.py": [
         (["--disks", ""], "--disks needs a value, not an empty one"),
         (["--disks", "1,,2"], "a whole number from 1 to 256 is needed, not ''"),
+        # Blanks are no part of a number, in a list as in --rounds.
+        (["--disks", " 1,8"], "a whole number from 1 to 256 is needed, not ' 1'"),
+        (["--disks", "1, 8"], "a whole number from 1 to 256 is needed, not ' 8'"),
+        (["--disks", "1,8 "], "a whole number from 1 to 256 is needed, not '8 '"),
+        (["--rounds", " 1"], "a whole number from 1 to 1000 is needed, not ' 1'"),
         (["--rounds", "1", "--rounds", "2"], "--rounds is given twice"),
         (["x"], "unrecognized arguments: x"),
         (["--busy", "--busy"], "--busy is given twice"),

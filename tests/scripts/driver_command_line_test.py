@@ -182,7 +182,18 @@ def failing_file(work):
         ([mount_point, disk, "-", "1x"], 2, "bad sector list"),
         ([mount_point, disk, "+1"], 2, "bad sector list"),
         (["--lie-after-write-error", mount_point, disk, "-", "1x"], 2, "bad sector list"),
+        # Decimal digits alone, as every driver but wipe-driver and da-driver reads its numbers.
+        ([mount_point, disk, "0x1"], 2, "bad sector list"),
+        ([mount_point, disk, "-", "1,0x2"], 2, "bad sector list"),
+        (["--lie-after-write-error", "--lie-after-write-error", mount_point, disk, "-"], 2,
+         "--lie-after-write-error is given twice"),
     ], usage=True)
+    # A list taken by mistake mounts and runs until the guard ends it: its mount is undone here.
+    with open("/proc/self/mounts") as f:
+        mounted = any((" " + mount_point + " ") in line for line in f)
+    if mounted:
+        subprocess.run(["fusermount3", "-u", mount_point], stderr=subprocess.DEVNULL)
+    check(not mounted, "failing-file mounted over %s" % mount_point)
     check(sectors_of(disk) == untouched, "failing-file wrote to its image")
     check(not os.listdir(mount_point), "failing-file mounted something")
 
@@ -210,6 +221,17 @@ def fs_driver_refusals(work):
         (["create", disk] + area + ["--kind", "6", "--cluster", "0x8"], 2, "--cluster takes 0 to 255 sectors"),
     ]
     refusals("fs-driver", cases)
+    # A disk that cannot be opened is no wrong command line: one line under fs-driver's own name
+    # says why, without the usage.
+    missing, folder = os.path.join(work, "missing.img"), os.path.join(work, "a-folder")
+    os.mkdir(folder)
+    for image_path, why in ((missing, "No such file or directory"), (folder, "it is neither a block device nor a regular file")):
+        for program, arguments, expected in (("fs-driver", ["analyse", image_path, "--first", "0"], 2),
+                                             ("wipe-driver", [image_path, "write = 0x00"], 1)):
+            status, out, err = driver(program, arguments)
+            line = "%s: cannot open %s: %s\n" % (program, image_path, why)
+            check(status == expected and out == "" and err == line,
+                  "%s %s: %s %r, not %d and the one line %r" % (program, arguments, status, err[-300:], expected, line))
     # An area past the image's end is refused alike by every command, with the engine's answer to
     # a volume that does not fit on its disk.
     for operation in ("analyse", "check", "label", "create", "resize"):
@@ -382,6 +404,8 @@ def wrong_command_lines(work):
             (["--bogus"], 2, "unknown option --bogus"),
             (["classes", "extra"], 2, "too many operands (from extra on)"),
             (["hash"], 2, "missing operands"),
+            (["hash", ""], 2, "an operand is empty"),
+            (["accel", ""], 2, "an operand is empty"),
             (["run"], 2, "missing operands"),
             (["run", ""], 2, "an operand is empty"),
             (["png-copy", "a"], 2, "missing operands"),

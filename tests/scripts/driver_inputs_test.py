@@ -3,7 +3,7 @@
 open or a read for ever), a folder, a device node like /dev/null, and a giant sparse file far
 larger than any script, algorithm or settings file. Each is refused at once with one line that
 names the file and what it is, with the driver's exit status for a bad input, and nothing is
-written or mounted. failing-file mounts only on a folder and serves only a regular file.
+written or mounted; so are they named in tk-driver's picture lines (image, icon). failing-file mounts only on a folder and serves only a regular file.
 
     driver_inputs_test.py BUILD_DIR
 
@@ -78,6 +78,28 @@ def main():
                       "%s: not one line %r: %r" % (what, line, done.stderr[-300:]))
                 check(sorted(os.listdir(work)) == listing, "%s: written: %s" % (what, sorted(os.listdir(work))))
                 remove(out)
+
+        # tk-driver's picture lines read their file whole as every driver input is read: refused at
+        # once, the line failing with the file's path and what it is.
+        scripts = os.path.join(work, "picture-scripts")
+        os.mkdir(scripts)
+        for command in ("image", "icon"):
+            for kind, _, said in NOT_INPUTS:
+                path = os.path.join(inputs, kind)
+                script = os.path.join(scripts, "%s-%s" % (command, kind))
+                with open(script, "w") as f:
+                    f.write("%s P %s\n" % (command, path))
+                what = "tk-driver run with %s %s" % (command, kind)
+                try:
+                    done = subprocess.run([os.path.join(BIN, "tk-driver"), "run", script], capture_output=True,
+                                          text=True, timeout=60, env=env, stdin=subprocess.DEVNULL)
+                except subprocess.TimeoutExpired:
+                    check(False, "%s: still running after a minute" % what)
+                    continue
+                check(done.returncode == 1, "%s: exit status %d, not 1" % (what, done.returncode))
+                line = "tk-driver: %s: %s %s" % (command, path, said)
+                check(done.stderr.startswith(line), "%s: %r not said: %r" % (what, line, done.stderr[-300:]))
+                check(done.stdout == "", "%s: a picture was made: %r" % (what, done.stdout[-200:]))
 
         # failing-file: the image must be a regular file (a big one is an image like any other), the
         # mount point a folder; nothing is mounted otherwise.

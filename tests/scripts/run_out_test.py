@@ -8,7 +8,8 @@ own, new or there already, is used. The way to it is held to the rule of scripts
 every way of the planted table (tests/support/planted_paths.py), also while nobody swaps a folder of
 the way for a link to root's folder again and again. The other scripts that write where they are
 told (scripts/boot-image, scripts/boot-medium, the benchmarks' BENCH_DIR, the random runs' --keep)
-refuse the planted ways before they write anything.
+refuse the planted ways before they write anything; the random runs' kept folders are always new,
+never what another user (or an earlier run) left at a run's name.
 
     run_out_test.py SOURCE_DIR     exit 77 without root, setpriv or the user nobody
 
@@ -178,6 +179,115 @@ def other_scripts(ground, fake):
         check(not fake.took_place(), "%s: a program was run" % what)
 
 
+def name_state(path):
+    """What stands at path, in words that change when it is removed, replaced or written into."""
+    if not os.path.lexists(path):
+        return None
+    status = os.lstat(path)
+    state = (status.st_mode, status.st_uid, status.st_ino)
+    if os.path.islink(path):
+        return state + (os.readlink(path),)
+    if os.path.isdir(path):
+        return state + tuple((name, name_state(os.path.join(path, name))) for name in sorted(os.listdir(path)))
+    if os.path.isfile(path):
+        with open(path, "rb") as f:
+            return state + (f.read(),)
+    return state
+
+
+def kept_runs(work):
+    """The random runs' --keep: what stands at a run's name in the kept folder (another user's folder,
+    link or FIFO in a folder all may write, a run kept before) is never removed or written into, the
+    run goes to a fresh folder beside it and a line says where; the kept folder's own way is held to
+    the rule on every way of the planted table, also while nobody swaps a folder of it."""
+    build = os.path.join(work, "keep-build")
+    os.makedirs(os.path.join(build, "bin"))
+    # A wiper that ends at once, as when its exit question is answered: with --keep-all every run
+    # is kept.
+    with open(os.path.join(build, "bin", "wiper"), "w") as f:
+        f.write("#!/bin/sh\nexit 0\n")
+    os.chmod(os.path.join(build, "bin", "wiper"), 0o755)
+    open(os.path.join(build, "bin", "wiper.dat"), "w").close()
+    os.chmod(os.path.join(build, "bin", "wiper.dat"), 0o644)
+    harness = os.path.join(ROOT, "tests", "wiper", "random_input.py")
+    # A planting ground of its own: the race below needs one whose way was never swapped.
+    parent = os.path.join(work, "keep-ground")
+    os.mkdir(parent, 0o755)
+    ground = planted_paths.make_ground(parent)
+
+    def keep_run(keep):
+        command = [sys.executable, harness, build, "--runs", "1", "--events", "30", "--seed", "1",
+                   "--modes", "640x480x8", "--keep", keep, "--keep-all"]
+        try:
+            return subprocess.run(command, capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            # A guard only (a removal that opened her FIFO would wait for ever): said as a failure.
+            return subprocess.CompletedProcess(command, -1, "", "still running after five minutes")
+
+    name = "seed-1-640x480x8"
+    shared = os.path.join(ground, "shared")
+    victim = os.path.join(ground, "safe", "victim")
+    stands = [
+        ("her folder with her file", "mkdir -m 755 {0} && echo hers > {0}/notes"),
+        ("her link to root's folder", "ln -s %s {0}" % victim),
+        ("her dangling link", "ln -s %s/nothing {0}" % victim),
+        ("her FIFO", "mkfifo {0}"),
+        ("her file", "echo hers > {0}"),
+        ("a run root kept before", None),
+    ]
+    for what, plant in stands:
+        keep = os.path.join(shared, "keep-" + str(stands.index((what, plant))))
+        os.mkdir(keep)
+        os.chmod(keep, 0o1777)
+        there = os.path.join(keep, name)
+        if plant:
+            planted_paths.as_nobody(plant.format(name), keep)
+        else:
+            os.mkdir(there)
+            with open(os.path.join(there, "output"), "w") as f:
+                f.write("the run before")
+        before = name_state(there)
+        done = keep_run(keep)
+        output = done.stdout + done.stderr
+        check(done.returncode == 0, "--keep, %s: exit status %d: %s" % (what, done.returncode, output[-500:]))
+        check(name_state(there) == before, "--keep, %s: what stood at %s was changed" % (what, there))
+        fresh = [entry for entry in os.listdir(keep) if entry.startswith(name + "-")]
+        check(len(fresh) == 1 and os.path.isdir(os.path.join(keep, fresh[0]))
+              and os.path.exists(os.path.join(keep, fresh[0], "output")),
+              "--keep, %s: the run was not kept in a fresh folder: %s" % (what, os.listdir(keep)))
+        if fresh:
+            line = "kept in %s (%s stands already and is left as it is)" % (os.path.join(keep, fresh[0]), there)
+            check(line in output, "--keep, %s: %r not said: %r" % (what, line, output[-500:]))
+    check(os.listdir(victim) == [], "--keep: something landed in root's folder")
+
+    # A free name is the run's own folder.
+    keep = os.path.join(shared, "keep-free")
+    os.mkdir(keep)
+    done = keep_run(keep)
+    check(done.returncode == 0 and os.listdir(keep) == [name] and ("kept in " + os.path.join(keep, name)) in done.stdout,
+          "--keep at a free name: %d %s %r" % (done.returncode, os.listdir(keep), done.stdout[-300:]))
+
+    # The kept folder's own way.
+    for what, path, lands, lexically, said in planted_paths.ways(ground, "kept"):
+        before = entries(ground, "kept")
+        done = keep_run(path)
+        output = done.stdout + done.stderr
+        if not lands:
+            check(done.returncode == 2, "--keep %s: exit status %d, not 2: %s" % (what, done.returncode, output[-300:]))
+            check(said in output, "--keep %s: %r not said: %r" % (what, said, output[-300:]))
+            check(entries(ground, "kept") == before, "--keep %s: something was made: %s" % (what, entries(ground, "kept")))
+            continue
+        check(done.returncode == 0 and os.path.isdir(os.path.join(lands, name)),
+              "--keep %s: not kept in %s: %s" % (what, lands, output[-300:]))
+        planted_paths.remove(lands)
+    with planted_paths.Race(ground) as swapping:
+        for _ in range(max(1, RACE_ROUNDS // 5)):
+            done = keep_run(swapping.path("kept"))
+            check(done.returncode == 2, "--keep, race: exit status %d, not 2: %s" % (done.returncode, done.stdout[-300:]))
+    check(swapping.exchanges > 0, "--keep, race: the way was not swapped")
+    check(os.listdir(victim) == [], "--keep: something landed in root's folder")
+
+
 def main():
     why_not = planted_paths.why_not_nobody()
     if why_not:
@@ -196,6 +306,7 @@ def main():
         planted_ways(ground, fake)
         race(ground, fake)
         other_scripts(ground, fake)
+        kept_runs(work)
     finally:
         planted_paths.remove(work)
     print("%d failures" % len(failures) if failures else "the scripts wrote only where root's own ways led")

@@ -9,7 +9,7 @@
  * after a failed write-back and never puts them on the medium. Only reading the image back tells
  * such a disk's truth.
  *
- * The sector lists are comma-separated numbers ("-" for none). The file is opened with direct I/O,
+ * The sector lists are comma-separated numbers in decimal digits ("-" for none). The file is opened with direct I/O,
  * so the kernel hands every request to us as it was made (no page of the file cache rounds a read
  * of one sector up to its page), and what the loop device asks is what fails. Runs in the
  * foreground, one request at a time, until it is unmounted (fusermount3 -u MOUNTPOINT). Each write
@@ -44,20 +44,16 @@ static size_t bad_write_count;
 static int lie_after_write_error;
 static int write_failed;
 
-/* One sector number at *p, decimal or 0x hexadecimal, ended by ',' or the end of the text: no sign,
+/* One sector number at *p in decimal digits alone (as every test driver but wipe-driver and
+ * da-driver reads its numbers: 0x is no number here), ended by ',' or the end of the text: no sign,
  * blank or letter, nothing that does not fit 64 bits, and a sector of the image (one past its end
  * could never fail: the list was written by mistake). */
 static int parse_sector(const char** p, uint64_t sectors, uint64_t* sector) {
     const char* digits = *p;
-    int base = 10;
-    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits += 2;
-        base = 16;
-    }
-    if (!(base == 16 ? isxdigit((unsigned char)*digits) : isdigit((unsigned char)*digits))) return -1;
+    if (!isdigit((unsigned char)*digits)) return -1;
     char* end;
     errno = 0;
-    *sector = strtoull(digits, &end, base);
+    *sector = strtoull(digits, &end, 10);
     if (errno != 0 || (*end != ',' && *end != 0) || *sector >= sectors) return -1;
     *p = *end == ',' ? end + 1 : end;
     return **p == 0 && *end == ',' ? -1 : 0;
@@ -185,8 +181,8 @@ static void refuse(const char* why, const char* word) {
 
 /* The operands, read as the other test drivers read theirs, before anything is opened: --help (or
  * -h) prints the usage and ends well; an option is refused (no option is named '-' and a digit: a
- * sector list "-1" is an operand, refused as a list); "--" ends the options; an empty operand and
- * one too many or too few are refused. */
+ * sector list "-1" is an operand, refused as a list), and so is the flag given twice; "--" ends
+ * the options; an empty operand and one too many or too few are refused. */
 static int read_operands(int argc, char** argv, char* operands[4]) {
     int count = 0, ended = 0;
     for (int i = 1; i < argc; ++i) {
@@ -201,6 +197,7 @@ static int read_operands(int argc, char** argv, char* operands[4]) {
                 exit(0);
             }
             if (strcmp(word, "--lie-after-write-error") == 0) {
+                if (lie_after_write_error) refuse("%s is given twice", word);
                 lie_after_write_error = 1;
                 continue;
             }

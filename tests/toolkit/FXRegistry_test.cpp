@@ -148,7 +148,8 @@ TEST(FXRegistry, RefusesAUserDirectoryThatIsAFile) {
     registry.writeIntEntry(w("A"), w("b"), 1);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(registry.write());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), env.dir / "home/.fxrc" + ": is not a directory.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "the settings cannot be saved to " + env.dir / "home/.fxrc/App" +
+                                                          ": " + env.dir / "home/.fxrc" + " is not a folder\n");
     EXPECT_TRUE(registry.isModified());
 }
 

@@ -18,7 +18,7 @@
 // Texts arrive as UTF-8; the settings parser's warnings go to the error stream. Exit codes: 0
 // done, 1 a settings file could not be read or written, a script line failed or a PNG could not
 // be decoded or written, 2 wrong usage (an unknown command or option, an operand too many or too
-// few, an empty file name) or an unreadable script. --help prints the usage and exits 0.
+// few, an empty file name or text to hash or parse) or an unreadable script. --help prints the usage and exits 0.
 #include "tests/support/driver_args.h"
 #include "tests/support/driver_command_line.h"
 #include "tests/toolkit/tk_json.h"
@@ -30,7 +30,7 @@
 #include "toolkit/fxfilematch.h"
 #include "toolkit/fxutils.h"
 #include "toolkit/fxwsyscalls.h"
-#include "tests/support/driver_args.h"
+#include "files/regular_input.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,14 +78,36 @@ std::string settings_json(FXSettings& settings) {
     return out + "}";
 }
 
+// The driver's settings store. It runs as root too, so a settings file is taken only as root's
+// other inputs are (files/regular_input.h): root's or the user's, written by nobody else, reached by
+// no link or folder of another user's, a regular file of a sane size; the refusal, in why, names
+// the part of the way and why. What it writes goes into text, which the copy puts in place whole.
+class TkSettings : public FXSettings {
+public:
+    std::string why;
+    std::string text;
+
+protected:
+    void openRead(void*& handle, const FXWString& filename) override {
+        handle = nullptr;
+        const int fd = open_trusted_input(narrowName(filename), INPUT_LIMIT_SETTINGS, false, &why);
+        if (fd < 0) return;
+        handle = ::fdopen(fd, "r");
+        if (!handle) ::close(fd);
+    }
+    void openWrite(void*& handle, const FXWString&) override { handle = &text; }
+    void writeText(const char* line, void* handle) override { static_cast<std::string*>(handle)->append(line); }
+    void writeNewline(void* handle) override { static_cast<std::string*>(handle)->push_back('\n'); }
+    FXbool closeFile(void* handle, FXbool reading) override {
+        return reading ? FXSettings::closeFile(handle, reading) : TRUE;
+    }
+};
+
 // Reads a settings file with every value marked, so that all of them are written back. What is
-// no settings file (a folder, a FIFO, a device, a giant) is said as such; the driver runs as root
-// too, so the file is taken only as root's other inputs are (files/regular_input.h): root's or the
-// user's, written by nobody else, reached by no link or folder of another user's.
-bool read_settings(FXSettings& settings, const char* file) {
-    const std::string problem = trusted_input_problem(file, INPUT_LIMIT_SETTINGS, false);
-    if (problem.empty() && settings.parseFile(FXWString(file, "UTF-8"), TRUE)) return true;
-    std::fprintf(stderr, "tk-driver: %s\n", problem.empty() ? ("cannot read " + std::string(file)).c_str() : problem.c_str());
+// no settings file (a folder, a FIFO, a device, a giant, another user's) is said as such.
+bool read_settings(TkSettings& settings, const std::string& file) {
+    if (settings.parseFile(FXWString(file.c_str(), "UTF-8"), TRUE)) return true;
+    std::fprintf(stderr, "tk-driver: %s\n", settings.why.empty() ? ("cannot read " + file).c_str() : settings.why.c_str());
     return false;
 }
 
@@ -96,17 +119,18 @@ constexpr uint64_t known_match_flags =
 
 int main(int argc, char** argv) {
     const std::string command = driver_command(usage(), argc, argv);
-    // The operands each command takes; texts and patterns may be empty, files may not.
+    // The operands each command takes; patterns and names to match may be empty, files and the
+    // texts of hash and accel may not (an empty one is a word left out).
     auto operands = [&](size_t least, size_t most, bool texts) {
         return driver_command_line(usage(), argc, argv, 2, {}, {least, most, texts}).operands();
     };
     if (command == "hash") {
-        FXWString text(operands(1, 1, true)[0].c_str(), "UTF-8");
+        FXWString text(operands(1, 1, false)[0].c_str(), "UTF-8");
         std::printf("%u\n", fxstrhash(text.text()));
         return 0;
     }
     if (command == "accel") {
-        FXWString text(operands(1, 1, true)[0].c_str(), "UTF-8");
+        FXWString text(operands(1, 1, false)[0].c_str(), "UTF-8");
         std::printf("0x%x\n", fxparseaccel(text));
         return 0;
     }
@@ -141,24 +165,19 @@ int main(int argc, char** argv) {
     }
     if (command == "settings") {
         const std::vector<std::string> words = operands(1, 1, false);
-        FXSettings settings;
-        if (!read_settings(settings, words[0].c_str())) return 1;
+        TkSettings settings;
+        if (!read_settings(settings, words[0])) return 1;
         std::printf("%s\n", settings_json(settings).c_str());
         return 0;
     }
     if (command == "settings-copy") {
         const std::vector<std::string> words = operands(2, 2, false);
-        FXSettings settings;
-        if (!read_settings(settings, words[0].c_str())) return 1;
-        const char* to = words[1].c_str();
-        // A store without sections writes no file; the copy of an empty file is still a file.
-        FILE* out = settings.no() == 0 ? fxwfopen_output(FXWString(to, "UTF-8")) : nullptr;
-        if (out) std::fclose(out);
-        if ((settings.no() == 0 && !out) || !settings.unparseFile(FXWString(to, "UTF-8"))) {
-            std::fprintf(stderr, "tk-driver: cannot write %s\n", to);
-            return 1;
-        }
-        return 0;
+        TkSettings settings;
+        if (!read_settings(settings, words[0])) return 1;
+        // Put in place whole (the copy of an empty file is still a file), by the way every output
+        // of the driver is written: a refusal says the part of the way and why.
+        settings.unparseFile(FXWString());
+        return tk_write_output(words[1], settings.text) ? 0 : 1;
     }
     if (command == "run") return tk_run_script(operands(1, 1, false)[0].c_str());
     if (command == "png-copy") {

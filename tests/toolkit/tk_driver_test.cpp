@@ -18,8 +18,7 @@ std::string run_tk_driver(const std::string& arguments, int* status = nullptr) {
 } // namespace
 
 TEST(TkDriver, PrintsHashesInDecimal) {
-    const std::pair<const char*, const char*> cases[] = {{"", "0\n"},
-                                                         {"A", "65\n"},
+    const std::pair<const char*, const char*> cases[] = {{"A", "65\n"},
                                                          {"AB", "1106\n"},
                                                          {"\xC3\xA9", "233\n"},
                                                          {"\xF0\x9F\x98\x80", "942544\n"}};
@@ -50,7 +49,8 @@ TEST(TkDriver, ListsTheRegisteredClassesAsJson) {
 }
 
 TEST(TkDriver, RefusesWrongUsage) {
-    for (const char* arguments : {"", "hash", "hash a b", "accel", "classes extra", "unknown"}) {
+    // An empty text is a word left out, as for every command line: refused, not hashed as nothing.
+    for (const char* arguments : {"", "hash", "hash a b", "hash ''", "accel", "accel ''", "classes extra", "unknown"}) {
         int status = -1;
         run_tk_driver(arguments, &status);
         EXPECT_EQ(status, 2) << arguments;

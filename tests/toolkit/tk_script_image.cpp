@@ -2,15 +2,16 @@
 //
 //   image NAME FILE.png     a PNG image read from the file (drawn by its alpha), created at once;
 //                           prints {"image":NAME,"width":W,"height":H}. A file that cannot be read
-//                           or decoded fails the line.
+//                           or decoded fails the line, and so does one the driver's inputs may not
+//                           be (driver_read_file: no FIFO, device or giant, nothing reached through
+//                           another user's link or folder).
 //   icon NAME FILE.png      the same as an icon (for labels and buttons); prints
 //                           {"icon":NAME,"width":W,"height":H}
+#include "tests/support/driver_args.h"
 #include "tests/toolkit/tk_json.h"
 #include "tests/toolkit/tk_script.h"
 #include "toolkit/FXPNGImage.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -19,9 +20,11 @@ namespace {
 template <typename Picture>
 std::string run_picture(TkScript& script, const TkArgs& args, const char* kind) {
     if (args.size() != 2) return "wrong arguments";
-    std::ifstream in(args[1], std::ios::binary);
-    if (!in) return "cannot read " + args[1];
-    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Taken as the driver's other inputs are (a FIFO would hold the script for ever, a giant be read
+    // into memory, another user's link or folder lend her file or root's): the refusal names the
+    // part of the way and why.
+    std::string png, why;
+    if (!driver_read_file(args[1], png, why, INPUT_LIMIT_STREAM)) return why;
     auto* picture = new Picture(&script.app(), png.data(), png.size(), IMAGE_ALPHA);
     if (!picture->getData()) {
         delete picture;

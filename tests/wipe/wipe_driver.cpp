@@ -92,9 +92,10 @@ int main(int argc, char** argv) {
     std::string why;
     if (!read_passes(operands[1], container, &random, why)) words.refuse(why);
     const std::string& device = operands[0];
-    std::unique_ptr<disk_u> disk(disk_u::open(device));
+    std::unique_ptr<disk_u> disk(disk_u::open(device, &why));
     if (!disk) {
-        std::fprintf(stderr, "cannot open %s\n", device.c_str());
+        // Under the driver's own name, with the part of the way refused and why.
+        std::fprintf(stderr, "wipe-driver: cannot open %s: %s\n", device.c_str(), why.c_str());
         return 1;
     }
     if (operands.size() == 2) count = disk->sectorCount();

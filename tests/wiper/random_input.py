@@ -11,7 +11,9 @@ wiper rather than a program that has gone; each run and the whole say how many d
     random_input.py BUILD [--runs N] [--events N] [--seed S] [--modes WxHxD,...] [--keep DIR]
 
 Each run's seed is SEED + its number, so a failing run is replayed alone with --seed and --runs 1
-(its script and the wiper's output are kept under --keep). The modes go round in turn.
+(its script and the wiper's output are kept under --keep, in a new folder seed-S-MODE, or in a fresh
+one beside it where anything stands at that name: nothing there is removed or written into, as it may
+be another user's; a line says where). The modes go round in turn.
 
 Nothing outside the run's folder can be touched: the wiper sees only the run's images
 (WIPER_SYSROOT), works in the run's folder (its settings file goes beside the staged program
@@ -278,11 +280,37 @@ def play_life(command, folder, env, script, log):
     return status
 
 
+def new_kept_folder(keep, name):
+    """A folder of the harness's own in keep, made new: keep/name, or, where anything stands at that
+    name (a run kept before, or what another user made in a folder all may write), a fresh name
+    beside it. Nothing that stands is removed or written into: in a sticky folder such as /tmp it
+    may be another user's. Answers (path, the name that stood or None)."""
+    wanted = os.path.join(keep, name)
+    try:
+        os.mkdir(wanted, 0o700)
+        return wanted, None
+    except FileExistsError:
+        return tempfile.mkdtemp(prefix=name + "-", dir=keep), wanted
+
+
+def keep_run(folder, keep, name):
+    """Copies the run's folder (but its images and the staged program) into a new folder of keep;
+    answers the line that says where it went."""
+    target, stood = new_kept_folder(keep, name)
+    # Links are copied as links: the run's files are the unprivileged user's, and a link of theirs
+    # must not make root copy what it points at.
+    shutil.copytree(folder, target, symlinks=True, dirs_exist_ok=True,
+                    ignore=shutil.ignore_patterns("*.img", "wiper", "wiper.dat"))
+    if stood:
+        return "kept in %s (%s stands already and is left as it is)" % (target, stood)
+    return "kept in %s" % target
+
+
 def run_once(build, seed, events, mode, keep=None, keep_all=False, base=None):
-    """One run; answers (verdict, details, reached, lives): verdict is "ok", "ended", "crash",
+    """One run; answers (verdict, details, reached, lives, kept): verdict is "ok", "ended", "crash",
     "fault", "hung" or "setup" (the run could not be made ready: never the wiper's fault, never
     counted as a crash); reached counts the events that reached a live wiper, lives the wiper's
-    starts. A wiper that ends well before its events are played is started again with the segment
+    starts, kept the line that says where the run was kept (None when it was not). A wiper that ends well before its events are played is started again with the segment
     after the one it ended in."""
     folder = tempfile.mkdtemp(prefix="wiper-random-", dir=base)
     parts = segments(random_events(seed, events))
@@ -308,7 +336,7 @@ def run_once(build, seed, events, mode, keep=None, keep_all=False, base=None):
             if user and not user_can_start(program, scripts[0], user):
                 raise OSError("the user nobody cannot run %s or read its resource archive or input" % program)
         except (OSError, subprocess.CalledProcessError) as failure:
-            return "setup", "seed %d, %s: setup failed, the wiper did not run: %s" % (seed, mode, failure), 0, 0
+            return "setup", "seed %d, %s: setup failed, the wiper did not run: %s" % (seed, mode, failure), 0, 0, None
         env = {k: v for k, v in os.environ.items() if not k.startswith("WIPER_")}
         env.update(WIPER_DISPLAY="memory:" + mode, WIPER_SYSROOT=sysroot,
                    WIPER_SCREENSHOT=os.path.join(folder, "first.png"), HOME=folder,
@@ -345,11 +373,13 @@ def run_once(build, seed, events, mode, keep=None, keep_all=False, base=None):
             "" if lives == 1 else "s")
         if verdict not in ("ok", "ended"):
             details += "\n" + "\n".join(output.splitlines()[-40:])
+        kept = None
         if keep and (keep_all or verdict not in ("ok", "ended")):
-            target = os.path.join(keep, "seed-%d-%s" % (seed, mode))
-            shutil.rmtree(target, ignore_errors=True)
-            shutil.copytree(folder, target, ignore=shutil.ignore_patterns("*.img", "wiper", "wiper.dat"))
-        return verdict, details, reached, lives
+            try:
+                kept = "seed %d, %s: %s" % (seed, mode, keep_run(folder, keep, "seed-%d-%s" % (seed, mode)))
+            except OSError as failure:
+                kept = "seed %d, %s: not kept: %s" % (seed, mode, failure)
+        return verdict, details, reached, lives, kept
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -394,13 +424,15 @@ def main():
         runs = [pool.submit(run_once, args.build, args.seed + n, args.events, modes[n % len(modes)], args.keep,
                             args.keep_all, base) for n in range(args.runs)]
         for run in runs:
-            verdict, details, run_reached, run_lives = run.result()
+            verdict, details, run_reached, run_lives, kept = run.result()
             counts[verdict] = counts.get(verdict, 0) + 1
             reached += run_reached
             lives += run_lives
             if verdict not in ("ok", "ended"):
                 failures.append(details)
                 print(details, flush=True)
+            if kept:
+                print(kept, flush=True)
     print("random input: %d runs of %d events: %s" % (args.runs, args.events,
                                                       ", ".join("%s %d" % kv for kv in sorted(counts.items()))))
     print("random input: %d of %d events reached a live wiper, which was started %d times"
