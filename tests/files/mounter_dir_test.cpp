@@ -239,3 +239,25 @@ TEST_F(MounterDir, ACdromOpensThroughAnIteratorReadOnlyAndIgnoresRelease) {
 }
 
 } // namespace
+
+// A file saved at a drive's root as the wizard's save does it, on a drive nothing has listed yet:
+// the folder opened for writing, a file made in it. The drive is mounted for writing first, and the
+// file is made on it (it was refused as a write-protected folder without any mount).
+TEST_F(MounterDir, AFileMadeAtTheRootOfADriveNotMountedYetMountsItForWriting) {
+    for (const char16_t* folder : {u"C:", u"C:\\", u"D:\\"}) {
+        SCOPED_TRACE(narrow(folder));
+        std::unique_ptr<mounter_dir> drive(open(folder));
+        ASSERT_TRUE(drive);
+        std::unique_ptr<o_dir> writable(drive->openWritable());
+        ASSERT_TRUE(writable) << drive->error;
+        std::unique_ptr<ro_file> f(writable->create_new_file(u"algorithm.alg"));
+        EXPECT_TRUE(f) << writable->error;
+        f.reset();
+        ASSERT_FALSE(system_.of("mount").empty()) << "no mount was tried";
+        EXPECT_EQ(system_.of("mount").back().flags & MOUNT_READ_ONLY_FLAG, 0u) << "mounted for writing";
+        const std::string letter(1, char(folder[0]));
+        EXPECT_EQ(access((root_ + "/mnt/" + letter + ":/algorithm.alg").c_str(), F_OK), 0);
+        writable->remove_file(u"algorithm.alg");
+        unmount_drive(letter[0]);
+    }
+}
