@@ -1,6 +1,7 @@
 #include "wipe/wipe_queue.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "disks/computer.h"
@@ -74,13 +75,14 @@ std::string write_refusal_of(uint32_t disk_id) {
     return disk && !disk->writable() ? catalogue_utf8(WIPE_REFUSED_READ_ONLY_TEXT) : std::string();
 }
 
-// The table step of a whole disk that cannot be written: said where it would stand.
-void queue_unrunnable_table_step(uint32_t disk_id, const std::string& why) {
+// The table step of a whole disk that cannot be written: said where it would stand. Refused, it
+// says that the disk (the area, as its wipe names it) was not wiped, and why.
+void queue_unrunnable_table_step(uint32_t disk_id, const std::string& why, const FXWString& area) {
     const std::string number = std::to_string(da_query(DA_DISK_NUMBER));
     const icu::Formattable args[] = {icu::UnicodeString::fromUTF8(number)};
-    const icu::Formattable refused[] = {icu::UnicodeString::fromUTF8(number), icu::UnicodeString::fromUTF8(why)};
+    const icu::Formattable refused[] = {icu::Formattable(area), icu::UnicodeString::fromUTF8(why)};
     queue_operation(new unrunnable_step(format_message(catalogueText(WIPE_CLEAR_TABLE_STEP_TEXT), args, 1), why,
-                                        catalogue_utf8(WIPE_TABLE_NOT_CLEARED_TEXT, refused, 2), disk_id, 0));
+                                        catalogue_utf8(WIPE_AREA_NOT_WIPED_TEXT, refused, 2), disk_id, 0));
 }
 
 // The delete of the current partition on a disk that cannot be written: said where it would stand.
@@ -134,8 +136,11 @@ table_step table_step_of(const stddisk* disk) {
 // The group of the run's plan that the queue is filling.
 int plan_group = 0;
 
-void queue_one(WAlgorithm* algorithm, bool partition_only) {
+// `before` is queued ahead of the wipe, once the wipe knows its area.
+void queue_one(WAlgorithm* algorithm, bool partition_only,
+               const std::function<void(const AlgorithmWipeOperation&)>& before = {}) {
     auto* operation = new AlgorithmWipeOperation(algorithm, partition_only);
+    if (before) before(*operation);
     wipe_plan_area area;
     area.group = plan_group;
     area.operation_id = operation->id();
@@ -238,9 +243,14 @@ bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
             // cannot run; the engine itself takes no step on such a disk.
             const std::string why = write_refusal_of(c.disk_id);
             const table_step table = why.empty() ? table_step_of(find_disk_by_id(c.disk_id)) : table_step::none;
-            if (why.empty()) da_execute(DA_WIPE_DISK, 0);
-            else queue_unrunnable_table_step(c.disk_id, why);
-            queue_one(algorithm, c.kind != 2);
+            if (why.empty()) {
+                da_execute(DA_WIPE_DISK, 0);
+                queue_one(algorithm, c.kind != 2);
+            } else {
+                queue_one(algorithm, c.kind != 2, [&](const AlgorithmWipeOperation& wipe) {
+                    queue_unrunnable_table_step(c.disk_id, why, wipe.areaName());
+                });
+            }
             wipe_run_plan().back().table = table;
         } else if (c.kind >= 5 && c.kind <= 8) {
             if (parent_checked(checked, c)) continue;

@@ -329,7 +329,7 @@ def usage_and_unknown_options(root, where):
         check(name in out and "--help" in out,
               "%s%s --help: no usage naming the script and --help: %r" % (script, where, out[:200]))
         check(not left, "%s%s --help left %s" % (script, where, left))
-        if script.endswith(".py"):
+        if "\noptions:" in out:
             explained_usage(script + where, out)
 
         status, out, err, left = run(script, ["--no-such-option"], root=root)
