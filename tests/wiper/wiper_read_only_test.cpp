@@ -207,3 +207,18 @@ TEST_F(WiperWizardReadOnlyDisk, AWritableDiskKeepsTheUsualSummary) {
     for (const std::string& step : journalLines()) EXPECT_EQ(step.find("cannot be done"), std::string::npos) << step;
     EXPECT_EQ(closingNote(), utf8(fxqtext(799)));
 }
+
+// The legend under the map names every colour a tile's bar may have, the grey of an area held whole
+// (a GUID table's, a volume's) among them, and the mark a ticked tile shows, with its picture.
+TEST_F(WiperWizardReadOnlyDisk, TheLegendNamesTheGreyTilesAndTheMark) {
+    next();
+    settle();
+    for (int text : {795, 794, 796, 2093, 2094}) {
+        FXLabel* label = labelWith(wizard, utf8(fxqtext(text)));
+        ASSERT_NE(label, nullptr) << utf8(fxqtext(text));
+        EXPECT_TRUE(label->shown()) << utf8(fxqtext(text));
+        if (text == 2094) {
+            EXPECT_NE(label->getIcon(), nullptr) << "the mark's picture";
+        }
+    }
+}
