@@ -89,8 +89,9 @@ void queue_unrunnable_table_step(uint32_t disk_id, const std::string& why, const
 void queue_unrunnable_delete(const std::string& why) {
     const std::string first = std::to_string(da_query(DA_START_SECTOR)), number = std::to_string(da_query(DA_DISK_NUMBER));
     const icu::Formattable args[] = {icu::UnicodeString::fromUTF8(first), icu::UnicodeString::fromUTF8(number),
-                                     icu::UnicodeString::fromUTF8(why)};
-    queue_operation(new unrunnable_step(format_message(catalogueText(WIPE_DELETE_STEP_TEXT), args, 2), why,
+                                     icu::UnicodeString::fromUTF8(why),
+                                     icu::Formattable(int64_t(da_query(DA_PARTITION_NUMBER)))};
+    queue_operation(new unrunnable_step(format_message(catalogueText(WIPE_DELETE_STEP_TEXT), args, 4), why,
                                         catalogue_utf8(WIPE_NOT_DELETED_TEXT, args, 3),
                                         uint32_t(da_query(DA_DISK_ID)), uint32_t(da_query(DA_PARTITION_ID))));
 }

@@ -29,8 +29,8 @@ constexpr int WIPE_REFUSED_READ_ONLY_TEXT = 1742;
 // The table step of a disk wiped whole ({0} the disk's number), and the run's words when it is
 // refused: the area was not wiped ({0} the area as its wipe names it, {1} why).
 constexpr int WIPE_CLEAR_TABLE_STEP_TEXT = 2084, WIPE_AREA_NOT_WIPED_TEXT = 1973;
-// The delete after a partition's wipe ({0} its first sector, {1} its disk's number), and the run's
-// words when it is refused ({2} why).
+// The delete after a partition's wipe ({0} its first sector, {1} its disk's number, {3} its number),
+// and the run's words when it is refused ({2} why).
 constexpr int WIPE_DELETE_STEP_TEXT = 2086, WIPE_NOT_DELETED_TEXT = 2087;
 // Opens each format queued after the wipes: one the engine cannot lay out is taken back alone.
 constexpr uint64_t WIPE_FORMAT_MARKER = 254;

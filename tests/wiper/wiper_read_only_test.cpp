@@ -170,7 +170,7 @@ TEST_F(WiperWizardReadOnlyDisk, APartitionsWipeAndWhatFollowsItAreScheduledWithT
         after_wipe after;
         std::string follows;
     } cases[] = {
-        {after_wipe::remove, "Delete the partition at sector 2048 of disk 1: this cannot be done, " + readOnlyWords()},
+        {after_wipe::remove, "Delete partition 1 at sector 2048 on disk 1: this cannot be done, " + readOnlyWords()},
         {after_wipe::format, "Skip formatting the partition at sector 2048 on disk 1 again, so that it is left as the "
                              "wipe leaves it: " + readOnlyWords()},
     };
