@@ -17,8 +17,11 @@ protected:
         SKIP_UNLESS_LOOP_DEVICES();
         for (const char* tool : {"sfdisk", "mkfs.fat"})
             if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
-        ASSERT_TRUE(make_sfdisk_image(image, 8 << 20, "label: dos\nstart=2048,size=6144,type=6\nstart=10240,size=4096,type=83\n"));
-        ASSERT_EQ(run_command("mkfs.fat -F 16 -s 1 -n ROFAT --offset 2048 " + shell_quote(image) + " 3072 >/dev/null 2>&1"), 0);
+        ASSERT_TRUE(make_sfdisk_image(
+            image, 8 << 20, "label: dos\nstart=2048,size=6144,type=6\nstart=10240,size=4096,type=83\n"));
+        ASSERT_EQ(run_command("mkfs.fat -F 16 -s 1 -n ROFAT --offset 2048 " + shell_quote(image) +
+                              " 3072 >/dev/null 2>&1"),
+                  0);
         bytes = fileBytes(image);
         m.loop = std::make_unique<loop_device>(image, 512, false, true);
         ATTACH_OR_SKIP(*m.loop);
@@ -123,7 +126,9 @@ TEST_F(WiperWizardReadOnlyDisk, TheMapSaysTheDiskCannotBeWritten) {
                 const std::string size = utf8(disk->getSizeText()), tip = utf8(disk->getTipText());
                 EXPECT_EQ(size.find(", read-only") != std::string::npos, readOnly) << size;
                 EXPECT_EQ(tip.find(tipLine) != std::string::npos, readOnly) << tip;
-                EXPECT_NE(tip.find("\nSize: " + std::string(line == 0 ? "8" : "4") + " MB"), std::string::npos) << tip;
+                EXPECT_NE(tip.find("\nSize: " + std::string(line == 0 ? "8" : "4") + " MB"),
+                          std::string::npos)
+                    << tip;
                 EXPECT_EQ(tip.find("\non "), std::string::npos) << tip;
             } else if (auto* holder = dynamic_cast<FXQDaGraphHolderItem*>(t)) {
                 const std::string tip = utf8(holder->getTipText());
@@ -170,9 +175,12 @@ TEST_F(WiperWizardReadOnlyDisk, APartitionsWipeAndWhatFollowsItAreScheduledWithT
         after_wipe after;
         std::string follows;
     } cases[] = {
-        {after_wipe::remove, "Delete partition 1 at sector 2048 on disk 1: this cannot be done, " + readOnlyWords()},
-        {after_wipe::format, "Skip formatting the partition at sector 2048 on disk 1 again, so that it is left as the "
-                             "wipe leaves it: " + readOnlyWords()},
+        {after_wipe::remove,
+         "Delete partition 1 at sector 2048 on disk 1: this cannot be done, " + readOnlyWords()},
+        {after_wipe::format,
+         "Skip formatting the partition at sector 2048 on disk 1 again, so that it is left as the "
+         "wipe leaves it: " +
+             readOnlyWords()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.after));
@@ -184,11 +192,14 @@ TEST_F(WiperWizardReadOnlyDisk, APartitionsWipeAndWhatFollowsItAreScheduledWithT
         if (HasFatalFailure()) return;
         const std::vector<std::string> steps = journalLines();
         ASSERT_EQ(steps.size(), 2u) << ::testing::PrintToString(steps);
-        EXPECT_NE(steps[0].find("Step 1 of 2: Wipe the FAT16 partition of disk 1"), std::string::npos) << steps[0];
+        EXPECT_NE(steps[0].find("Step 1 of 2: Wipe the FAT16 partition of disk 1"), std::string::npos)
+            << steps[0];
         EXPECT_NE(steps[0].find(": this cannot be done, " + readOnlyWords()), std::string::npos) << steps[0];
         EXPECT_EQ(steps[1], "Step 2 of 2: " + c.follows);
-        for (const std::string& step : steps) EXPECT_EQ(step.find("Format impossible"), std::string::npos) << step;
-        EXPECT_EQ(closingNote(), utf8(fxqformat(2088, {icu::Formattable(int32_t(c.after == after_wipe::remove ? 2 : 1))})));
+        for (const std::string& step : steps)
+            EXPECT_EQ(step.find("Format impossible"), std::string::npos) << step;
+        EXPECT_EQ(closingNote(),
+                  utf8(fxqformat(2088, {icu::Formattable(int32_t(c.after == after_wipe::remove ? 2 : 1))})));
 
         const std::string report = finishAndReadReport();
         EXPECT_EQ(da_result(), run_result::failure);
@@ -204,7 +215,8 @@ TEST_F(WiperWizardReadOnlyDisk, AWritableDiskKeepsTheUsualSummary) {
     ASSERT_TRUE(d);
     toSummary(d.get());
     if (HasFatalFailure()) return;
-    for (const std::string& step : journalLines()) EXPECT_EQ(step.find("cannot be done"), std::string::npos) << step;
+    for (const std::string& step : journalLines())
+        EXPECT_EQ(step.find("cannot be done"), std::string::npos) << step;
     EXPECT_EQ(closingNote(), utf8(fxqtext(799)));
 }
 
