@@ -31,13 +31,20 @@ import random_input  # noqa: E402
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"))
-    parser.add_argument("--runs", type=options.whole_number(*random_input.RUNS), default=750)
-    parser.add_argument("--events", type=options.whole_number(*random_input.EVENTS), default=1000)
-    parser.add_argument("--seed", type=options.whole_number(*random_input.SEEDS), default=1)
-    parser.add_argument("--jobs", type=options.whole_number(*random_input.JOBS), default=2)
-    parser.add_argument("--keep")
+    # The first paragraph whole: its first line alone stops in the middle of a sentence.
+    parser = argparse.ArgumentParser(description=" ".join(__doc__.split("\n\n")[0].split()))
+    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"),
+                        help="the build folder whose wiper is run (default build/; build-sanitize/ for the sanitizers)")
+    parser.add_argument("--runs", type=options.whole_number(*random_input.RUNS), default=750,
+                        help="how many runs, each over image disks of its own (default 750)")
+    parser.add_argument("--events", type=options.whole_number(*random_input.EVENTS), default=1000,
+                        help="random keys, pointer moves and clicks played into each run (default 1000)")
+    parser.add_argument("--seed", type=options.whole_number(*random_input.SEEDS), default=1,
+                        help="the first run's seed; each later run takes the next (default 1)")
+    parser.add_argument("--jobs", type=options.whole_number(*random_input.JOBS), default=2,
+                        help="how many runs at a time (default 2)")
+    parser.add_argument("--keep", metavar="DIR",
+                        help="a folder where a failing run's script and screenshots are kept")
     args = options.parse(parser, sys.argv[1:])
     argv = [args.build] + ["--%s=%d" % (name, getattr(args, name)) for name in ("runs", "events", "seed", "jobs")]
     if args.keep:

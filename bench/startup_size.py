@@ -152,8 +152,10 @@ def boot_time(build, *extra):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"))
-    parser.add_argument("--rounds", type=options.whole_number(1, 1000), default=7)
+    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"),
+                        help="the build folder whose static wiper and boot image are measured (default build/)")
+    parser.add_argument("--rounds", type=options.whole_number(1, 1000), default=7,
+                        help="start-ups timed for each row (default 7)")
     # No disk at all is no count: the wiper would wait for one for ever.
     counts = options.whole_numbers(1, 256)
     parser.add_argument("--disks", type=lambda text: [] if text == "none" else counts(text), default=[1, 8, 16],

@@ -12,6 +12,7 @@
 #include "toolkit/FXButton.h"
 #include "toolkit/FXComboBox.h"
 #include "toolkit/FXFont.h"
+#include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXMenuCommand.h"
 #include "toolkit/FXMenuPane.h"
@@ -155,6 +156,9 @@ void fx_de_window::buildContents() {
     encodingToolbar = new FXToolbar(this, encodingToolbarShell, FRAME_RAISED | LAYOUT_FILL_X, 0, 0, 0, 0, 3, 3, 2, 2, 4, 4);
     new FXToolbarGrip(encodingToolbar, encodingToolbar, FXToolbar::ID_TOOLBAR_GRIP, 0x8000);
     statusBar = new FXStatusbar(this, LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X | 0x20000, 0, 0, 0, 0, 3, 3, 2, 2, 4, 0);
+    // The position and the view's words stand on a row of their own above the status bar: beside
+    // them the status line kept too little room on a 640x480 screen, and cut its help texts off.
+    auto* details = new FXHorizontalFrame(this, LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X, 0, 0, 0, 0, 3, 3, 0, 0, 4, 0);
 
     switcher = new de_switcher(DE_VIEW_AUTO, this, diskId, firstSector, sectorCount, startSector, startOffset, this);
     switcher->setRegistrySection(FXWString("SWITCHER"));
@@ -165,8 +169,8 @@ void fx_de_window::buildContents() {
     buildToolbar(mayChange);
     buildEncodingChooser();
 
-    auto* position = new FXLabel(statusBar, FXWString(), nullptr, 0x9020, 0, 0, 400, 0, 2, 2, 2, 2);
-    auto* viewText = new FXLabel(statusBar, FXWString(), nullptr, 0x9020, 0, 0, 400, 0, 2, 2, 2, 2);
+    auto* position = new FXLabel(details, FXWString(), nullptr, 0x9020, 0, 0, 400, 0, 2, 2, 2, 2);
+    auto* viewText = new FXLabel(details, FXWString(), nullptr, 0x9020, 0, 0, 400, 0, 2, 2, 2, 2);
     switcher->setStatusWindows(statusBar->getStatusLine(), position, viewText);
 
     FXWString caption = de_caption(!disk || !disk->writable());

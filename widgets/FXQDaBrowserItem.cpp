@@ -170,6 +170,7 @@ void FXQDaDisk::clearCache() const {
     deviceName.reset();
     model.reset();
     holdsTable.reset();
+    readOnly.reset();
 }
 
 void FXQDaDisk::load() const {
@@ -185,6 +186,7 @@ void FXQDaDisk::load() const {
             return;
         }
         diskNumber = daQueryChecked(DA_DISK_NUMBER);
+        if (const std::optional<uint64_t> writable = daQueryChecked(DA_DISK_WRITABLE)) readOnly = *writable == 0;
         bool seen[26] = {};
         // A disk something else claims (a GUID table, a volume) carries no table of ours, whatever
         // sector 0 holds; otherwise its main table tells, read with or without its signature.

@@ -158,6 +158,9 @@ public:
     // Whether the disk carries a partition table of the engine's own (an MBR with its signature)
     // that nothing else claims the disk over; nothing when the engine could not tell.
     std::optional<bool> getHoldsTable() const { return holdsTable; }
+    // Whether the disk could only be opened read-only: nothing on it can be wiped, and the map and
+    // the summary say so before anything starts.
+    bool isReadOnly() const { return readOnly.value_or(false); }
 
 private:
     FXQDaDisk(const FXQDaDisk&) = default;
@@ -175,6 +178,7 @@ private:
     mutable std::optional<FXWString> deviceName;
     mutable std::optional<FXWString> model;
     mutable std::optional<bool> holdsTable;
+    mutable std::optional<bool> readOnly;
 };
 
 class FXQDaExtended : public FXQDaBrowserItem {

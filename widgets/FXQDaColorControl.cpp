@@ -26,6 +26,8 @@ FXWString caption_for(FXint index) {
     case 0: return fxqtext(795);
     case 1: return fxqtext(794);
     case 2: return fxqtext(796);
+    // Grey: an area held whole, which is chosen only with its disk.
+    case 3: return fxqtext(2093);
     default: return FXWString();
     }
 }

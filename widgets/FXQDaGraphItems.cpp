@@ -24,6 +24,9 @@ FXIMPLEMENT(FXQDaGraphDiskItem, FXQDaGraphViewItem, nullptr, 0)
 namespace {
 
 constexpr FXColor TEXT_COLOR = 0xff560000; // dark blue
+// A disk tile's size line on a disk opened read-only ({0} the size); a disk tip's size line, and
+// its line for a disk opened read-only.
+constexpr int READ_ONLY_SIZE_TEXT = 2080, TIP_SIZE_TEXT = 2081, TIP_READ_ONLY_TEXT = 2082;
 constexpr FXint CARD_HEIGHT = 58;
 // The room a disk tile keeps at its right for the check mark (the wider mark and 2 pixels), so
 // that the mark never lies over the disk's number.
@@ -373,6 +376,13 @@ FXWString FXQDaGraphHolderItem::getTipText() {
     // Everything the disk holds in the area, each with its own size and label.
     if (holder)
         for (const account_item_name& n : holder->getAccountNames()) tip += FXWString(u"\n") + accountItemText(n);
+    // Nothing of a disk opened read-only can be wiped: each of its areas says so too.
+    const FXQDaBrowserItem* disk = item;
+    while (disk && disk->getKind() != DAITEM_DISK) disk = disk->getParent();
+    if (const auto* d = dynamic_cast<const FXQDaDisk*>(disk)) {
+        d->load();
+        if (d->isReadOnly()) tip += FXWString(u"\n") + fxqtext(TIP_READ_ONLY_TEXT);
+    }
     return tip;
 }
 
@@ -389,6 +399,9 @@ FXQDaGraphDiskItem::FXQDaGraphDiskItem(FXQContainer* line, FXQBrowserItem* copy)
     item->load();
     if (!(item->getFlags() & DAFLAG_ARCHIVE)) numberText = column(item, 2);
     sizeText = column(item, 1);
+    // A disk that could only be opened read-only is never written: its tile says so on its face.
+    if (const auto* disk = dynamic_cast<const FXQDaDisk*>(item); disk && disk->isReadOnly())
+        sizeText = fxqformat(READ_ONLY_SIZE_TEXT, {icu::Formattable(sizeText)});
 }
 
 FXint FXQDaGraphDiskItem::widestDiskTile() {
@@ -480,8 +493,10 @@ FXWString FXQDaGraphDiskItem::getTipText() {
     FXWString tip = fxqformat(328, {icu::Formattable(column(item, 2))});
     bool ok = false;
     FXWString size = column(item, 1, &ok);
-    if (ok) tip += FXWString(u"\n") + fxqtext(307) + FXWString(u" ") + size;
+    if (ok) tip += FXWString(u"\n") + fxqformat(TIP_SIZE_TEXT, {icu::Formattable(size)});
     FXWString model = column(item, 4, &ok);
     if (ok) tip += FXWString(u"\n") + model;
+    if (const auto* disk = dynamic_cast<const FXQDaDisk*>(item); disk && disk->isReadOnly())
+        tip += FXWString(u"\n") + fxqtext(TIP_READ_ONLY_TEXT);
     return tip;
 }

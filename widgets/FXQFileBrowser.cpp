@@ -1,5 +1,6 @@
 #include "widgets/FXQFileBrowser.h"
 
+#include "files/mounter/drive_mounter.h"
 #include "files/posix_dir.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXRegistry.h"
@@ -26,6 +27,8 @@ constexpr int TEXT_CANNOT_WRITE_FULL = 1739;
 constexpr int TEXT_CANNOT_WRITE_FOLDER = 1740;
 // {0}: the file's name; the drive that holds its folder could not be mounted (the save page's words)
 constexpr int TEXT_DRIVE_NOT_MOUNTED = 1895;
+// {0}: the file's path, {1}: why its drive could not be mounted
+constexpr int TEXT_DRIVE_NOT_MOUNTED_BECAUSE = 2090;
 constexpr int TEXT_OVERWRITE = 480;
 constexpr int TEXT_FILE_OF_TYPE = 482; // {0}: the extension in upper case
 constexpr int TEXT_FILE = 492;
@@ -616,10 +619,18 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
     std::unique_ptr<o_dir> writable(directory ? directory->openWritable() : nullptr);
     // A drive that could not be mounted is no write-protected folder: the user is told which it was.
     const auto notMounted = [&] {
-        showMessage(window, MBOX_ERROR, fxqformat(TEXT_DRIVE_NOT_MOUNTED, {icu::Formattable(currentItem->getName())}));
+        // Why, where the mounter knows: a drive without a device of its own is no write-protected one.
+        const FXWString path = currentItem->getPath();
+        const std::string why = mount_failure_words(reinterpret_cast<const char16_t*>(path.text()));
+        showMessage(window, MBOX_ERROR,
+                    why.empty() ? fxqformat(TEXT_DRIVE_NOT_MOUNTED, {icu::Formattable(currentItem->getName())})
+                                : fxqformat(TEXT_DRIVE_NOT_MOUNTED_BECAUSE,
+                                            {icu::Formattable(path), icu::Formattable(FXWString(why.c_str(), "UTF-8"))}));
         return FALSE;
     };
-    if (!writable && directory && directory->error == FO_MOUNT) {
+    // A drive that could not be mounted is named so, with why, whatever the folder answered.
+    const bool unmountable = !mount_failure_words(reinterpret_cast<const char16_t*>(currentItem->getPath().text())).empty();
+    if (!writable && directory && (directory->error == FO_MOUNT || unmountable)) {
         directory->error = FO_OK;
         return notMounted();
     }
@@ -636,7 +647,8 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
     // The cause is named: a full drive wants room made, a folder that refuses new files another place.
     int32_t failure = FO_OK;
     if (!probeWritable(directory, &failure)) {
-        if (failure == FO_MOUNT) return notMounted();
+        if (failure == FO_MOUNT || !mount_failure_words(reinterpret_cast<const char16_t*>(currentItem->getPath().text())).empty())
+            return notMounted();
         const int text = failure == FO_NO_SPACE ? TEXT_CANNOT_WRITE_FULL : TEXT_CANNOT_WRITE_FOLDER;
         showMessage(window, MBOX_ERROR, fxqformat(text, {icu::Formattable(currentItem->getPath())}));
         return FALSE;

@@ -3,15 +3,23 @@
 #include "disks/engine/schedule_text.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXHorizontalFrame.h"
+#include "toolkit/FXIcon.h"
+#include "toolkit/FXLabel.h"
 #include "toolkit/FXVerticalFrame.h"
 #include "widgets/FXQDaColorControl.h"
 #include "widgets/FXQDaGraphView.h"
 #include "widgets/FXQFilePreview.h"
 #include "widgets/FXQTextView.h"
+#include "widgets/fxqtext.h"
+#include "widgets_da_pictures.h"
 
 namespace {
 
 constexpr FXuint FRAME_STYLE = 0x3000;
+// The legend's label of the check mark: the picture left of its words, as the colour captions lie.
+constexpr FXuint MARK_ICON_OPTIONS = 0x10;
+constexpr FXuint MARK_LABEL_OPTIONS = 0x8424 | ICON_BEFORE_TEXT;
+constexpr int TEXT_MARK_LEGEND = 2094;
 
 } // namespace
 
@@ -25,8 +33,16 @@ void FXQWizardDaGraphView::createWidget(FXComposite* parent, FXObject*, FXSelect
 
 void FXQWizardDaColorPanel::createWidget(FXComposite* parent, FXObject*, FXSelector) {
     auto* row = new FXHorizontalFrame(parent, 0x10400, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
-    for (int kind = 0; kind < 3; ++kind) new FXQDaColorControl(row, document, kind, LAYOUT_FILL_X);
+    for (int kind = 0; kind < 4; ++kind) new FXQDaColorControl(row, document, kind, LAYOUT_FILL_X);
+    // The map's mark on a ticked tile is explained beside the colours.
+    if (!markIcon && (markApp = parent->getApp()))
+        markIcon = markApp->createIcon(map_cross_mark_png, FXuint(map_cross_mark_png_size), MARK_ICON_OPTIONS, 0);
+    new FXLabel(row, fxqtext(TEXT_MARK_LEGEND), markIcon, MARK_LABEL_OPTIONS | LAYOUT_FILL_X, 0, 0, 0, 0, 2, 2, 2, 2);
     widget = row;
+}
+
+FXQWizardDaColorPanel::~FXQWizardDaColorPanel() {
+    if (markApp) markApp->deleteImage(markIcon);
 }
 
 FXQWizardDABaseSubitem::FXQWizardDABaseSubitem(FXuint opts)

@@ -33,12 +33,18 @@ public:
     void createWidget(FXComposite* parent, FXObject* target, FXSelector id) override;
 };
 
-// The colour legend: a row of three colour controls (primary, logical, free space), which is the
-// subitem's widget.
+// The legend: a row of four colour controls (primary, logical, free space, and the grey of an area
+// held whole: a GUID table's, a volume's), then the mark of a ticked tile with its meaning; the
+// row is the subitem's widget.
 class FXQWizardDaColorPanel : public FXQWizardDaSubitem {
 public:
     using FXQWizardDaSubitem::FXQWizardDaSubitem;
+    ~FXQWizardDaColorPanel() override;
     void createWidget(FXComposite* parent, FXObject* target, FXSelector id) override;
+
+private:
+    FXIcon* markIcon = nullptr; // the map's check mark, for the legend's label, made by markApp
+    FXApp* markApp = nullptr;
 };
 
 // The schedule text's base: a change is always reported to the wizard.

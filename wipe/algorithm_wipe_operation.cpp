@@ -25,6 +25,7 @@
 #include "wipe/da_wipe.h"
 #include "wipe/w_algorithm.h"
 #include "wipe/wipe_hooks.h"
+#include "wipe/wipe_queue.h"
 #include "wipe/wipe_run_report.h"
 
 namespace {
@@ -417,7 +418,19 @@ claimed_area_words AlgorithmWipeOperation::claimedWords(const stddisk* disk) con
     return claimedAreaWords(disk, first_, count_, map);
 }
 
+std::string AlgorithmWipeOperation::cannotRunReason() const {
+    const stddisk* disk = disk_id_ ? find_disk_by_id(disk_id_) : nullptr;
+    return disk && !disk->writable() ? refusal_words(REFUSED_READ_ONLY) : std::string();
+}
+
 void AlgorithmWipeOperation::describe(FXWString& text) {
+    FXWString step;
+    describeStep(step);
+    const std::string why = cannotRunReason();
+    text += why.empty() ? step : stepThatCannotRun(step, why);
+}
+
+void AlgorithmWipeOperation::describeStep(FXWString& text) {
     const wipe_target_item* item = item_.get();
     FXWString name;
     if (algorithm_) {
@@ -618,7 +631,7 @@ bool AlgorithmWipeOperation::execute() {
             const icu::Formattable args[] = {icu::Formattable(area), icu::Formattable(icu::UnicodeString::fromUTF8(why))};
             named = catalogue_utf8(ENDED_AREA_NOT_WIPED, args, 2);
         }
-        da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,
+        da_report_user_operation_message(resizer::FS_CODE_REFUSED,
                                          named.empty() ? catalogue_utf8(ENDED_NOTHING_WIPED, why) : named, disk_id_,
                                          partition_id);
         return false;
@@ -652,7 +665,7 @@ bool AlgorithmWipeOperation::execute() {
                                          partition_id);
         break;
     case wipe_outcome::refused:
-        da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,
+        da_report_user_operation_message(resizer::FS_CODE_REFUSED,
                                          catalogue_utf8(ENDED_ALGORITHM_REFUSED), disk_id_, partition_id);
         break;
     default: {

@@ -49,6 +49,11 @@ public:
     // sectors after it)".
     FXWString areaName() const;
 
+    // Why the wipe cannot run, as far as that is known before the run (its disk cannot be written),
+    // in the catalogue's words; empty when nothing stands in its way yet. The schedule says it
+    // after the step.
+    std::string cannotRunReason() const;
+
     // False when nothing to wipe was selected when it was made (execute then refuses).
     bool valid() const { return valid_; }
     bool partitionOnly() const { return partition_only_; }
@@ -61,6 +66,8 @@ public:
     WAlgorithm* algorithm() const { return algorithm_; }
 
 private:
+    // The step's own words, without what stands in its way.
+    void describeStep(FXWString& text);
     void widen(uint64_t sectors_per_track, uint64_t disk_sectors);
     // The size as the schedule says it: the area's own (the same as the map's), then the unused
     // sectors written beside it.

@@ -55,7 +55,7 @@ bool SimpleWipeOperation::execute() {
                         ? REFUSED_NOT_ON_DISK
                         : 0;
     if (why) {
-        da_report_user_operation_message(resizer::FS_CODE_INVALID_PARTITION_SIZE,
+        da_report_user_operation_message(resizer::FS_CODE_REFUSED,
                                          catalogue_utf8(ENDED_NOTHING_WIPED, catalogue_utf8(why)), disk_id_, 0);
         return false;
     }

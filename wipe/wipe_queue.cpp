@@ -1,6 +1,7 @@
 #include "wipe/wipe_queue.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "disks/computer.h"
@@ -8,9 +9,11 @@
 #include "disks/holder.h"
 #include "disks/engine/da.h"
 #include "disks/engine/user_operation.h"
+#include "disks/engine/schedule_text.h"
 #include "disks/mbr_entry.h"
 #include "files/catalogue.h"
 #include "files/formatting.h"
+#include "fsengine/generic/coded_message.h"
 #include "wipe/algorithm_wipe_operation.h"
 #include "wipe/volume_signature_erase.h"
 #include "wipe/wipe_run_report.h"
@@ -41,6 +44,58 @@ private:
     std::string reason_;
 };
 
+// Stands in the schedule where a step the run cannot take would be (the table cleared on a disk that
+// cannot be written, a partition deleted there): the schedule says the step with its reason, before
+// anything starts, and the run, when it comes to it, refuses it with the same reason.
+class unrunnable_step : public FXQUserDAOperation {
+public:
+    unrunnable_step(FXWString step, std::string why, std::string refused, uint32_t disk_id, uint32_t partition_id)
+        : step_(std::move(step)), why_(std::move(why)), refused_(std::move(refused)), disk_id_(disk_id),
+          partition_id_(partition_id) {}
+    void describe(FXWString& text) override { text += stepThatCannotRun(step_, why_); }
+    bool execute() override {
+        da_report_user_operation_message(resizer::FS_CODE_REFUSED, refused_, disk_id_, partition_id_);
+        return false;
+    }
+
+private:
+    FXWString step_;
+    std::string why_, refused_;
+    uint32_t disk_id_, partition_id_;
+};
+
+void queue_operation(FXQUserDAOperation* operation) {
+    // Like a wipe, the engine owns it from here.
+    operation->setHandle(da_execute(DA_USER_OPERATION, operation->id()));
+}
+
+// Why the disk of the choice cannot be written, in the catalogue's words; empty when it can.
+std::string write_refusal_of(uint32_t disk_id) {
+    const stddisk* disk = find_disk_by_id(disk_id);
+    return disk && !disk->writable() ? catalogue_utf8(WIPE_REFUSED_READ_ONLY_TEXT) : std::string();
+}
+
+// The table step of a whole disk that cannot be written: said where it would stand. Refused, it
+// says that the disk (the area, as its wipe names it) was not wiped, and why.
+void queue_unrunnable_table_step(uint32_t disk_id, const std::string& why, const FXWString& area) {
+    const std::string number = std::to_string(da_query(DA_DISK_NUMBER));
+    const icu::Formattable args[] = {icu::UnicodeString::fromUTF8(number)};
+    const icu::Formattable refused[] = {icu::Formattable(area), icu::UnicodeString::fromUTF8(why)};
+    queue_operation(new unrunnable_step(format_message(catalogueText(WIPE_CLEAR_TABLE_STEP_TEXT), args, 1), why,
+                                        catalogue_utf8(WIPE_AREA_NOT_WIPED_TEXT, refused, 2), disk_id, 0));
+}
+
+// The delete of the current partition on a disk that cannot be written: said where it would stand.
+void queue_unrunnable_delete(const std::string& why) {
+    const std::string first = std::to_string(da_query(DA_START_SECTOR)), number = std::to_string(da_query(DA_DISK_NUMBER));
+    const icu::Formattable args[] = {icu::UnicodeString::fromUTF8(first), icu::UnicodeString::fromUTF8(number),
+                                     icu::UnicodeString::fromUTF8(why),
+                                     icu::Formattable(int64_t(da_query(DA_PARTITION_NUMBER)))};
+    queue_operation(new unrunnable_step(format_message(catalogueText(WIPE_DELETE_STEP_TEXT), args, 4), why,
+                                        catalogue_utf8(WIPE_NOT_DELETED_TEXT, args, 3),
+                                        uint32_t(da_query(DA_DISK_ID)), uint32_t(da_query(DA_PARTITION_ID))));
+}
+
 bool parent_checked(const std::vector<wipe_choice>& checked, const wipe_choice& c) {
     for (const wipe_choice& o : checked)
         if (o.kind == 2 && o.disk_id == c.disk_id) return true;
@@ -68,9 +123,7 @@ bool select_in_engine(const wipe_choice& c) {
 }
 
 void queue_not_formatted(std::string reason = {}) {
-    auto* note = new not_formatted_note(std::move(reason));
-    // Like a wipe, the engine owns it from here.
-    note->setHandle(da_execute(DA_USER_OPERATION, note->id()));
+    queue_operation(new not_formatted_note(std::move(reason)));
 }
 
 // What the step that clears a whole disk before its wipe does to it, as the disk is before it.
@@ -84,8 +137,11 @@ table_step table_step_of(const stddisk* disk) {
 // The group of the run's plan that the queue is filling.
 int plan_group = 0;
 
-void queue_one(WAlgorithm* algorithm, bool partition_only) {
+// `before` is queued ahead of the wipe, once the wipe knows its area.
+void queue_one(WAlgorithm* algorithm, bool partition_only,
+               const std::function<void(const AlgorithmWipeOperation&)>& before = {}) {
     auto* operation = new AlgorithmWipeOperation(algorithm, partition_only);
+    if (before) before(*operation);
     wipe_plan_area area;
     area.group = plan_group;
     area.operation_id = operation->id();
@@ -114,6 +170,21 @@ wipe_plan_area* planned_wipe_of_current() {
 }
 
 } // namespace
+
+FXWString stepThatCannotRun(const FXWString& step, const std::string& why) {
+    const icu::Formattable args[] = {icu::Formattable(step), icu::UnicodeString::fromUTF8(why)};
+    return format_message(catalogueText(WIPE_STEP_CANNOT_RUN_TEXT), args, 2);
+}
+
+size_t stepsThatCannotRun() {
+    size_t n = 0;
+    for (FXQUserDAOperation* o : registeredOperations()) {
+        if (dynamic_cast<unrunnable_step*>(o)) ++n;
+        else if (auto* wipe = dynamic_cast<AlgorithmWipeOperation*>(o); wipe && !wipe->cannotRunReason().empty())
+            ++n;
+    }
+    return n;
+}
 
 void setJournalMarker(uint64_t marker) {
     da_execute(DA_PUSH, DA_NO_JOURNAL);
@@ -169,9 +240,18 @@ bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
                 break;
             }
             da_execute(DA_ORDER_DISK_ID, c.disk_id);
-            const table_step table = table_step_of(find_disk_by_id(c.disk_id));
-            da_execute(DA_WIPE_DISK, 0);
-            queue_one(algorithm, c.kind != 2);
+            // A disk that cannot be written keeps its table step in the schedule, said with why it
+            // cannot run; the engine itself takes no step on such a disk.
+            const std::string why = write_refusal_of(c.disk_id);
+            const table_step table = why.empty() ? table_step_of(find_disk_by_id(c.disk_id)) : table_step::none;
+            if (why.empty()) {
+                da_execute(DA_WIPE_DISK, 0);
+                queue_one(algorithm, c.kind != 2);
+            } else {
+                queue_one(algorithm, c.kind != 2, [&](const AlgorithmWipeOperation& wipe) {
+                    queue_unrunnable_table_step(c.disk_id, why, wipe.areaName());
+                });
+            }
             wipe_run_plan().back().table = table;
         } else if (c.kind >= 5 && c.kind <= 8) {
             if (parent_checked(checked, c)) continue;
@@ -201,7 +281,16 @@ bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
                 break;
             }
             wipe_plan_area* planned = planned_wipe_of_current();
-            if (after == after_wipe::remove) {
+            if (const std::string why = write_refusal_of(c.disk_id); !why.empty()) {
+                // Neither a delete nor a format can run there: each is said with the reason.
+                if (after == after_wipe::remove) {
+                    if (planned) planned->after = after_wipe_step::remove;
+                    queue_unrunnable_delete(why);
+                } else {
+                    if (planned) planned->after = after_wipe_step::not_formatted;
+                    queue_not_formatted(why);
+                }
+            } else if (after == after_wipe::remove) {
                 if (planned) planned->after = after_wipe_step::remove;
                 da_execute(DA_DELETE_PARTITION, 0);
             } else if (const uint64_t kind = da_query(DA_FS_KIND)) {

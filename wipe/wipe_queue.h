@@ -7,8 +7,12 @@
 // Nothing is written here: the commands only enter the journal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "toolkit/FXWString.h"
 
 class WAlgorithm;
 
@@ -18,6 +22,16 @@ constexpr uint64_t WIPE_JOURNAL_MARKER = 255;
 constexpr int WIPE_NOT_FORMATTED_TEXT = 1086;
 // The same for a file system the engine cannot lay out there again ({2} the engine's reason).
 constexpr int WIPE_CANNOT_FORMAT_TEXT = 1970;
+// A step of the schedule that cannot run, said with its reason ({0} the step, {1} why).
+constexpr int WIPE_STEP_CANNOT_RUN_TEXT = 2083;
+// Why: the disk was opened read-only.
+constexpr int WIPE_REFUSED_READ_ONLY_TEXT = 1742;
+// The table step of a disk wiped whole ({0} the disk's number), and the run's words when it is
+// refused: the area was not wiped ({0} the area as its wipe names it, {1} why).
+constexpr int WIPE_CLEAR_TABLE_STEP_TEXT = 2084, WIPE_AREA_NOT_WIPED_TEXT = 1973;
+// The delete after a partition's wipe ({0} its first sector, {1} its disk's number, {3} its number),
+// and the run's words when it is refused ({2} why).
+constexpr int WIPE_DELETE_STEP_TEXT = 2086, WIPE_NOT_DELETED_TEXT = 2087;
 // Opens each format queued after the wipes: one the engine cannot lay out is taken back alone.
 constexpr uint64_t WIPE_FORMAT_MARKER = 254;
 
@@ -39,6 +53,10 @@ enum class after_wipe { nothing = 0, remove = 1, format = 2 };
 // sector, size where known); when it has not, nothing of the group stays in the journal and the
 // answer is false, so a wrong area is never queued.
 bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* algorithm, after_wipe after);
+// The schedule's words for a step that cannot run: the step, then why.
+FXWString stepThatCannotRun(const FXWString& step, const std::string& why);
+// How many steps of the queued schedule cannot run (each is said with its reason in the schedule).
+size_t stepsThatCannotRun();
 // Records an operation mark with the marker as its argument.
 void setJournalMarker(uint64_t marker);
 // Undoes the journal back to and including the operation that the marker opened.

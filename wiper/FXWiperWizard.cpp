@@ -154,6 +154,8 @@ void FXWiperWizard::addPages() {
     auto* note = new FXQWizardHorizontalItem(schedule, nullptr, FXWString());
     summaryNote = new FXQWizardTextView(FXWString(), TEXT_VIEW_OPTIONS);
     note->addSubitem(summaryNote);
-    textViewItem(note, 799);
+    auto* closing = new FXQWizardHorizontalItem(note, nullptr, FXWString());
+    finishNote = new FXQWizardTextView(fxqtext(799), TEXT_VIEW_OPTIONS);
+    closing->addSubitem(finishNote);
     addPage(pageInfo(PAGE_SUMMARY, 0, 0, WIZARD_PAGE_BANNER, schedule));
 }

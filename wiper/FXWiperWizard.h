@@ -125,6 +125,8 @@ private:
     FXint afterWipeAction = 2;
     FXQDaBrowser* diskBrowser = nullptr;
     FXQWizardTextView* summaryNote = nullptr; // on the summary page; the page owns it
+    // The summary's closing note: how Finish goes on, or which steps cannot run.
+    FXQWizardTextView* finishNote = nullptr;
     FXbool propagating = FALSE;
     FXbool closeQuestionOpen = FALSE;
     FXbool congratulated = FALSE;

@@ -28,6 +28,9 @@ constexpr int WHOLE_DISK_NOTE = 1539, WHOLE_DISK_NO_TABLE_NOTE = 1830;
 // The summary's note on an ext4 partition formatted again ({0} its first sector, {1} its disk's
 // number, {2} the file system it gets).
 constexpr int EXT4_FORMAT_NOTE = 1537;
+// The summary's closing note: Finish carries out the steps above; or which of them cannot run ({0}
+// how many).
+constexpr int FINISH_NOTE = 799, FINISH_WITH_REFUSED_STEPS_NOTE = 2088;
 
 // The message when a disk in use is ticked: "Disks and partitions that are in use:" and its title.
 constexpr int DISK_IN_USE_TEXT = 164, DISK_IN_USE_TITLE = 331;
@@ -178,6 +181,13 @@ FXint FXWiperWizard::onPageChange(FXint id) {
             this, MBOX_ERROR, fxqformat(158, {icu::Formattable(int32_t(error)), icu::Formattable(reason)}),
             fxqtext(159));
         return 0;
+    }
+    if (id == PAGE_SUMMARY && finishNote) {
+        // A step the run cannot take (on a disk that cannot be written) is said in the schedule with
+        // its reason; Finish is not promised to carry it out.
+        const size_t refused = stepsThatCannotRun();
+        finishNote->setText(refused ? fxqformat(FINISH_WITH_REFUSED_STEPS_NOTE, {icu::Formattable(int32_t(refused))})
+                                    : fxqtext(FINISH_NOTE));
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 // one file chosen, a save writes the one file the browser's save-target check allowed.
 #include "wiper/WiperAlgorithmEditor.h"
 
+#include "files/mounter/drive_mounter.h"
 #include "files/mounter/mounter_dir.h"
 #include "toolkit/FXApp.h"
 #include "toolkit/FXRegistry.h"
@@ -31,12 +32,20 @@ constexpr int TEXT_DEFAULT_NAME = 812;
 constexpr int TEXT_DEFAULT_DESCRIPTION = 1465;
 // The save page's line: the folder and the name are chosen there (whether to save, on the page before).
 constexpr int TEXT_SAVE_DESCRIPTION = 1894;
+const char16_t* wide(const FXWString& text) {
+    return reinterpret_cast<const char16_t*>(text.text());
+}
+
 // Why a save failed ({0} the file's name): the medium is full; the folder cannot be written.
 constexpr int TEXT_NO_SPACE = 1630;
 constexpr int TEXT_NOT_WRITABLE = 1631;
 // ... the folder's drive could not be mounted; the folder could not be opened for writing otherwise.
 constexpr int TEXT_NOT_MOUNTED = 1895;
 constexpr int TEXT_FOLDER_NOT_OPENED = 1896;
+// ... the drive could not be mounted ({1} why); a file to load whose drive could not be mounted ({0}
+// the file, {1} why).
+constexpr int TEXT_NOT_MOUNTED_BECAUSE = 2091;
+constexpr int TEXT_LOAD_NOT_MOUNTED = 2092;
 // Why a load was refused: the file is over the size limit ({0} its size, {1} the limit); the entry
 // is no file that holds data ({0} its name).
 constexpr int TEXT_TOO_LARGE = 1632;
@@ -46,18 +55,17 @@ const FXWString SETTINGS(u"SETTINGS");
 const FXWString WORK_DIRECTORY(u"WorkDirectory");
 
 // Why the save of file `name` failed, by the file library's error; empty where no word fits.
-FXWString save_failure_words(int32_t error, const FXWString& name) {
+FXWString save_failure_words(int32_t error, const FXWString& name, const FXWString& folder) {
     const icu::Formattable file(escapeMarkup(name));
+    // A drive that could not be mounted says so, with why, whatever its folder answered.
+    if (const std::string why = mount_failure_words(wide(folder)); !why.empty())
+        return fxqformat(TEXT_NOT_MOUNTED_BECAUSE, {file, icu::Formattable(escapeMarkup(FXWString(why.c_str(), "UTF-8")))});
     switch (error) {
     case FO_NO_SPACE: return fxqformat(TEXT_NO_SPACE, {file});
     case FO_NOT_WRITABLE: return fxqformat(TEXT_NOT_WRITABLE, {file});
     case FO_MOUNT: return fxqformat(TEXT_NOT_MOUNTED, {file});
     default: return FXWString();
     }
-}
-
-const char16_t* wide(const FXWString& text) {
-    return reinterpret_cast<const char16_t*>(text.text());
 }
 
 FXWString extension() {
@@ -186,9 +194,16 @@ FXint WiperAlgorithmEditor::loadAlgorithmFile() {
     }
     i_dir* directory = item->getHoldingDirectory();
     std::unique_ptr<si_file> file(directory ? directory->open_file(wide(name)) : nullptr);
+    const int32_t openError = directory ? directory->error : FO_NOT_FOUND;
     if (directory) directory->error = FO_OK;
     if (!file) {
-        FXQMessageBox::showFromAnyThread(wizard, MBOX_ERROR, fxqformat(TEXT_CANNOT_OPEN, {icu::Formattable(name)}));
+        // A drive that could not be mounted is said so, with why, where the mounter knows.
+        const std::string why = openError != FO_OK ? mount_failure_words(wide(item->getPath())) : std::string();
+        FXQMessageBox::showFromAnyThread(
+            wizard, MBOX_ERROR,
+            why.empty() ? fxqformat(TEXT_CANNOT_OPEN, {icu::Formattable(name)})
+                        : fxqformat(TEXT_LOAD_NOT_MOUNTED,
+                                    {icu::Formattable(item->getPath()), icu::Formattable(FXWString(why.c_str(), "UTF-8"))}));
         return 0;
     }
     if (const uint64_t size = file->size(); file->error == FO_OK && size > WContainer::MAX_FILE_SIZE) {
@@ -319,7 +334,7 @@ FXint WiperAlgorithmEditor::saveAlgorithmFile() {
     std::unique_ptr<o_dir> writable(directory ? directory->openWritable() : nullptr);
     if (!writable) {
         // The folder says why: its drive could not be mounted, it cannot be written, ...
-        saveFailure = save_failure_words(directory ? directory->error : FO_NOT_FOUND, name);
+        saveFailure = save_failure_words(directory ? directory->error : FO_NOT_FOUND, name, item->getPath());
         if (saveFailure.isEmpty()) saveFailure = fxqformat(TEXT_FOLDER_NOT_OPENED, {icu::Formattable(escapeMarkup(name))});
         if (directory) directory->error = FO_OK;
         return -PAGE_SAVE_FAILED;
@@ -344,7 +359,7 @@ FXint WiperAlgorithmEditor::saveAlgorithmFile() {
     const uint32_t release = MOUNTER_RELEASE;
     writable->control(&release);
     if (!saved) {
-        saveFailure = save_failure_words(failure, name);
+        saveFailure = save_failure_words(failure, name, item->getPath());
         return -PAGE_SAVE_FAILED;
     }
     fileBrowser->addCurrentToHistory();

@@ -79,6 +79,7 @@ struct side {
     uint64_t first = 0, sectors = 0, first_cylinder = 0, last_cylinder = 0;
     uint64_t entry_state = 0, type = 0, kind = 0, fat_bits = 0;
     uint64_t letter = 0, cluster_sectors = 0, fat_count = 0, inode = 0, root_entries = 0;
+    uint64_t number = 0; // the partition's number as the system numbers it (0: none)
     FXWString type_text, letter_text, kind_name, label, size_text;
     FXWString name_words; // the partition in a sentence: what it holds, else its type
     uint64_t bytes() const { return sectors * sector_size; }
@@ -94,6 +95,7 @@ side read_side(bool after) {
     s.ext4 = da_query(DA_FS_EXT4) == 1;
     s.primary = da_query(DA_PRIMARY) != 0;
     s.first = da_query(DA_START_SECTOR);
+    s.number = da_query(DA_PARTITION_NUMBER);
     s.sectors = da_query(DA_SIZE_SECTORS);
     s.entry_state = da_query(DA_HIDE_STATE);
     s.type = da_query(DA_PARTITION_TYPE) & 0xFF;
@@ -227,6 +229,11 @@ FXWString typeWithCodeWords(uint8_t type) {
     return partitionTypeWords(type) + code;
 }
 
+// The schedule's line of a delete or a format: 499's arguments, then {44} the partition's number,
+// {45} whether it has a label ({19}), {46} whether a format leaves the label out, {47} delete or
+// format.
+constexpr int TEXT_DELETE_OR_FORMAT_STEP = 2095;
+
 // The arguments of catalogue text 499 for a partition step: the 41 that describe the change, then
 // the partition's name in a sentence before and after, and whether that name changes.
 FXWString partition_step_text(const icu::Formattable& step, const icu::Formattable& marker,
@@ -264,7 +271,7 @@ FXWString partition_step_text(const icu::Formattable& step, const icu::Formattab
     const bool ext_both = resizer::IsExtKind(int32_t(before.kind)) && resizer::IsExtKind(int32_t(after.kind));
     const bool types_fit = resizer::PartitionTypeMatchesKind(int32_t(after.kind), uint8_t(after.type)) &&
                            resizer::PartitionTypeMatchesKind(int32_t(before.kind), uint8_t(before.type));
-    const icu::Formattable args[44] = {
+    const icu::Formattable args[48] = {
         step,
         marker,
         wide(operation),
@@ -312,8 +319,15 @@ FXWString partition_step_text(const icu::Formattable& step, const icu::Formattab
         wide(before.name_words),
         wide(after.name_words),
         flag(name_changed),
+        // A delete or a format names the partition by its number and label, and a format that
+        // lays down no label says that the old one is not kept.
+        as_number(before.number),
+        flag(!before.label.isEmpty()),
+        flag(code == DA_FORMAT && !before.label.isEmpty() && after.label.isEmpty()),
+        icu::Formattable(code == DA_DELETE_PARTITION ? "delete" : "format"),
     };
-    return fill(499, args, 44);
+    const bool named = code == DA_DELETE_PARTITION || code == DA_FORMAT;
+    return fill(named ? TEXT_DELETE_OR_FORMAT_STEP : 499, args, named ? 48 : 44);
 }
 
 FXWString utf8_text(const std::string& text) {

@@ -1,11 +1,13 @@
 // Mounting drives on demand, releasing them, and the engine's callbacks.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/codepage.h"
 #include "files/file_object.h"
+#include "files/formatting.h"
 #include "files/mounter/mount_system.h"
 #include "files/mounter/mounter_state.h"
 #include "files/sysroot.h"
@@ -31,6 +33,9 @@ mount_type type_of(int32_t fs_kind) {
     default: return {};
     }
 }
+
+// Why a drive could not be mounted ({0} device, type or system; {1} the system's words).
+constexpr int MOUNT_FAILURE_TEXT = 2089;
 
 bool released_error(int error) {
     return error == 0 || error == ENOENT || error == EINVAL;
@@ -67,9 +72,10 @@ int32_t mount_drive(char letter, drive_record& r, bool for_write) {
     mount_type how = type_of(r.fs_kind);
     const unsigned long flags =
         MOUNT_MAGIC | MOUNT_NO_PROGRAMS_FLAGS | (for_write ? 0 : MOUNT_READ_ONLY_FLAG);
-    if (system.mount(r.device, target, how.type, flags, how.options) != 0) {
+    if (const int failed = system.mount(r.device, target, how.type, flags, how.options); failed != 0) {
+        r.mount_failure = failed;
         if (for_write || r.fs_kind != FS_KIND_CDROM) return FO_MOUNT;
-        if (system.mount(r.device, target, "iso9660", flags, how.options) != 0) return FO_MOUNT;
+        if ((r.mount_failure = system.mount(r.device, target, "iso9660", flags, how.options)) != 0) return FO_MOUNT;
     }
     r.state = for_write ? MOUNT_READ_WRITE : MOUNT_READ_ONLY;
     if (r.drive_kind == KIND_REMOVABLE) system.allow_removal(r.device_fd);
@@ -153,9 +159,31 @@ int32_t mount_for_path(const char16_t* path, bool for_write) {
     }
     char letter = char(p[5] & 0xFF);
     auto it = mounter().drives.find(letter);
-    if (it == mounter().drives.end() || it->second.device.empty() || !type_of(it->second.fs_kind).type)
+    if (it == mounter().drives.end()) return FO_NOT_FOUND;
+    drive_record& r = it->second;
+    // Listed, but nothing the system could mount: the reason is kept, so that the user hears that
+    // the drive is not mounted and why, never that a folder of it is write-protected.
+    if (r.device.empty() || !type_of(r.fs_kind).type) {
+        r.mount_failure = r.device.empty() ? MOUNT_FAILED_NO_DEVICE : MOUNT_FAILED_NO_TYPE;
         return FO_NOT_FOUND;
-    return mount_drive(letter, it->second, for_write);
+    }
+    const int32_t result = mount_drive(letter, r, for_write);
+    if (result == FO_OK) r.mount_failure = 0;
+    return result;
+}
+
+std::string mount_failure_words(const char16_t* path) {
+    if (!path || !path[0] || path[1] != u':') return {};
+    char16_t c = path[0];
+    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    const drive_record* r = c >= u'A' && c <= u'Z' ? find_drive(char(c)) : nullptr;
+    if (!r || r->mount_failure == 0) return {};
+    const char* kind = r->mount_failure == MOUNT_FAILED_NO_DEVICE ? "device"
+                       : r->mount_failure == MOUNT_FAILED_NO_TYPE ? "type"
+                                                                   : "system";
+    const icu::Formattable args[] = {icu::Formattable(kind),
+                                     icu::Formattable(r->mount_failure > 0 ? std::strerror(r->mount_failure) : "")};
+    return catalogue_utf8(MOUNT_FAILURE_TEXT, args, 2);
 }
 
 bool unmount_drive(char letter) {

@@ -46,13 +46,22 @@ struct drive_record {
     int32_t state = MOUNT_NONE;
     uint8_t label[64] = {};    // the engine's volume-label bytes, for partitions
     int device_fd = -1;        // open for media checks (floppies, removable disks, CD-ROMs)
+    // Why the drive's last mount failed: MOUNT_FAILED_NO_DEVICE, MOUNT_FAILED_NO_TYPE, or the
+    // system's errno; 0 when it did not fail.
+    int mount_failure = 0;
 };
+
+// A drive listed without a device of its own (its disk's partitions have no devices on this
+// system), or with a file system the system has no type for: it cannot be mounted.
+constexpr int MOUNT_FAILED_NO_DEVICE = -1;
+constexpr int MOUNT_FAILED_NO_TYPE = -2;
 
 // Builds the drive table once per run (a call that finds no local computer in the engine does not
 // count). Every operation that needs the table calls it first.
 void scan_drives();
 // Makes the drive or share that an absolute path under "/mnt/" lies on usable: FO_OK, FO_NOT_FOUND,
-// FO_MOUNT, FO_NOT_WRITABLE, FO_RELEASE, and for network paths FO_CANCELLED.
+// FO_MOUNT, FO_NOT_WRITABLE, FO_RELEASE, and for network paths FO_CANCELLED. A drive that failed to
+// mount, or that cannot be mounted at all (FO_NOT_FOUND), keeps the reason in its record.
 int32_t mount_for_path(const char16_t* path, bool for_write);
 // Releases one drive; true when it is not mounted afterwards.
 bool unmount_drive(char letter);
@@ -63,6 +72,9 @@ bool unmount_other_drives(uint32_t keep_partition_id);
 uint32_t drive_partition_id(const char16_t* path);
 // The drive kind of a letter, KIND_UNKNOWN_VOLUME when it is not in the table.
 int32_t drive_kind(char letter);
+// Why the drive a tree path ("C:\\dir", "C:") lies on could not be mounted, in the catalogue's
+// words (UTF-8); empty when no mount of it failed.
+std::string mount_failure_words(const char16_t* path);
 // The record of a letter, or null.
 const drive_record* find_drive(char letter);
 // The directory a letter is mounted on: "/mnt/C:" (under WIPER_SYSROOT when it is set).

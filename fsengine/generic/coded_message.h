@@ -33,6 +33,9 @@ enum : uint8_t {
     // Not damage: the volume is left as an unclean shutdown leaves it (pending orphans), and only
     // its own system's recovery may finish that; nothing here writes it until then.
     FS_CODE_NOT_CLEANLY_UNMOUNTED = 36,
+    // An operation turned down before it wrote anything (a read-only disk, a GUID table, an area
+    // that overlaps another): its text is the whole reason, and no sentence of a code goes before it.
+    FS_CODE_REFUSED = 37,
 };
 
 // The engine's messages. Each internal-error text names the source that found the broken invariant.

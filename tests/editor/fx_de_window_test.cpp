@@ -35,6 +35,8 @@
 #include "toolkit/FXSettings.h"
 #include "toolkit/FXStatusline.h"
 #include "toolkit/FXEvent.h"
+#include "toolkit/FXFont.h"
+#include "toolkit/FXMenuCaption.h"
 #include "toolkit/FXLabel.h"
 #include "toolkit/FXMenuCommand.h"
 #include "toolkit/FXMenuTitle.h"
@@ -499,3 +501,34 @@ TEST_F(EditorDialogs, TheChsTextFollowsTheDisksGeometry) {
 }
 
 } // namespace
+
+// On a 640x480 screen every help text the status line shows (a tool button's, a menu entry's) fits
+// it whole beside the position and the view's words: none is cut off.
+TEST_F(EditorWindow, EveryHelpTextFitsTheStatusLineAtSixHundredFortyPixels) {
+    openAsTheWiperDoes();
+    window->create();
+    run_until_idle(*app);
+    ASSERT_TRUE(window->shown());
+    FXStatusline* line = find<FXStatusline>(window);
+    ASSERT_NE(line, nullptr);
+    // The position and the view's words as they stand while the help is shown.
+    window->getSwitcher()->handle(nullptr, FXSEL(SEL_UPDATE, 0), nullptr);
+    run_until_idle(*app);
+    shoot("editor-640x480.png");
+    std::vector<FXWindow*> roots = {window};
+    for (int i = 0; i < 5; ++i)
+        if (window->getMenu(i)) roots.push_back(window->getMenu(i));
+    int helps = 0;
+    const FXint room = line->getWidth() - line->getPadLeft() - line->getPadRight() - 2 * line->getBorderWidth();
+    const auto fits = [&](const FXWString& help) {
+        if (help.isEmpty()) return false;
+        ++helps;
+        EXPECT_LE(line->getFont()->getTextWidth(help), room) << "cut off: " << utf8(help);
+        return false;
+    };
+    for (FXWindow* root : roots) {
+        find<FXLabel>(root, [&](FXLabel* label) { return fits(label->getHelpText()); });
+        find<FXMenuCaption>(root, [&](FXMenuCaption* entry) { return fits(entry->getHelpText()); });
+    }
+    EXPECT_GE(helps, 5) << "the tool buttons' help texts were not found";
+}

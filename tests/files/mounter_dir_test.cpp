@@ -239,3 +239,53 @@ TEST_F(MounterDir, ACdromOpensThroughAnIteratorReadOnlyAndIgnoresRelease) {
 }
 
 } // namespace
+
+// A file saved at a drive's root as the wizard's save does it, on a drive nothing has listed yet:
+// the folder opened for writing, a file made in it. The drive is mounted for writing first, and the
+// file is made on it (it was refused as a write-protected folder without any mount).
+TEST_F(MounterDir, AFileMadeAtTheRootOfADriveNotMountedYetMountsItForWriting) {
+    for (const char16_t* folder : {u"C:", u"C:\\", u"D:\\"}) {
+        SCOPED_TRACE(narrow(folder));
+        std::unique_ptr<mounter_dir> drive(open(folder));
+        ASSERT_TRUE(drive);
+        std::unique_ptr<o_dir> writable(drive->openWritable());
+        ASSERT_TRUE(writable) << drive->error;
+        std::unique_ptr<ro_file> f(writable->create_new_file(u"algorithm.alg"));
+        EXPECT_TRUE(f) << writable->error;
+        f.reset();
+        ASSERT_FALSE(system_.of("mount").empty()) << "no mount was tried";
+        EXPECT_EQ(system_.of("mount").back().flags & MOUNT_READ_ONLY_FLAG, 0u) << "mounted for writing";
+        const std::string letter(1, char(folder[0]));
+        EXPECT_EQ(access((root_ + "/mnt/" + letter + ":/algorithm.alg").c_str(), F_OK), 0);
+        writable->remove_file(u"algorithm.alg");
+        unmount_drive(letter[0]);
+    }
+}
+
+// A drive the table lists without a device of its own (its disk's partitions have none on this
+// system): listing it, opening a file on it and making one there each fail, nothing is mounted, and
+// the mounter says why the drive is not mounted (the save said "write-protected").
+TEST_F(MounterDir, ADriveWithoutADeviceIsNotMountedAndSaysWhy) {
+    ASSERT_EQ(unlink((root_ + "/dev/sdx1").c_str()), 0);
+    std::unique_ptr<mounter_dir> c(open(u"C:"));
+    ASSERT_TRUE(c);
+    std::unique_ptr<i_dir::iterator> it(c->iterate());
+    EXPECT_NE(c->error, FO_OK);
+    std::unique_ptr<si_file> in(c->open_file(u"algoritm.ini"));
+    EXPECT_FALSE(in);
+    std::unique_ptr<o_dir> writable(c->openWritable());
+    ASSERT_TRUE(writable) << c->error;
+    std::unique_ptr<ro_file> f(writable->create_new_file(u"algorithm.alg"));
+    EXPECT_FALSE(f);
+    EXPECT_TRUE(system_.of("mount").empty()) << "nothing could be mounted";
+    ASSERT_TRUE(find_drive('C'));
+    EXPECT_EQ(find_drive('C')->mount_failure, MOUNT_FAILED_NO_DEVICE);
+    EXPECT_NE(mount_failure_words(u"C:\\algorithm.alg"), "") << "the words of why go with it";
+    EXPECT_EQ(mount_failure_words(u"D:\\x"), "") << "the other drive failed no mount";
+    // The other drive, which has its device, mounts as before.
+    std::unique_ptr<mounter_dir> d(open(u"D:"));
+    ASSERT_TRUE(d);
+    std::unique_ptr<i_dir::iterator> listed(d->iterate());
+    EXPECT_EQ(d->error, FO_OK);
+    EXPECT_EQ(system_.of("mount").size(), 1u);
+}

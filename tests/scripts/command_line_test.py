@@ -306,6 +306,25 @@ def run(script, args, stand_in=False, more_env=None, root=ROOT):
     return status, out, err, left
 
 
+def explained_usage(what, out):
+    """An argparse usage says what the script does in whole sentences and explains every option."""
+    paragraphs = out.split("\n\n")
+    check(len(paragraphs) >= 3 and paragraphs[1].rstrip().endswith("."),
+          "%s --help: its description stops in the middle of a sentence: %r" % (what, paragraphs[1:2]))
+    options_part = out[out.find("options:"):].splitlines()[1:]
+    for line in options_part:
+        words = line.split()
+        if not line.startswith("  --") or not words:
+            continue
+        # "--name VALUE  what it does", or the option alone on its line with the words under it.
+        rest = line.strip()[len(words[0]):].strip()
+        if len(words) > 1 and words[1].isupper():
+            rest = rest[len(words[1]):].strip()
+        following = options_part[options_part.index(line) + 1:options_part.index(line) + 2]
+        explained = rest or (following and following[0].startswith(" " * 6) and following[0].strip())
+        check(bool(explained), "%s --help: %s is not explained" % (what, words[0]))
+
+
 def usage_and_unknown_options(root, where):
     """--help and --no-such-option of every script of the tree at root."""
     for script in SCRIPTS:
@@ -315,6 +334,8 @@ def usage_and_unknown_options(root, where):
         check(name in out and "--help" in out,
               "%s%s --help: no usage naming the script and --help: %r" % (script, where, out[:200]))
         check(not left, "%s%s --help left %s" % (script, where, left))
+        if "\noptions:" in out:
+            explained_usage(script + where, out)
 
         status, out, err, left = run(script, ["--no-such-option"], root=root)
         check(status == 2, "%s%s --no-such-option: exit status %d, not 2" % (script, where, status))

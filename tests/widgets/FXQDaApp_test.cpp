@@ -648,6 +648,10 @@ TEST_F(ScheduledRuns, AFailureIsToldWithTheEnginesReasonBesideItsCodesSentence) 
         {8, nullptr, catalogue(1245)},
         {8, "", catalogue(1245)},
         {200, "only the engine's words", "only the engine's words"},
+        // A refusal (read-only disk, GUID table, overlap ...) is its reason alone: no code's sentence
+        // (it was "The size of the partition does not suit it.") goes before it.
+        {resizer::FS_CODE_REFUSED, "Disk 1 (32 MB) was not wiped: the disk cannot be written (it was opened read-only).",
+         "Disk 1 (32 MB) was not wiped: the disk cannot be written (it was opened read-only)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -61,7 +61,7 @@ const schedule_words_case schedule_words_cases[] = {
     {"an empty Linux swap partition", "", 40, "label: dos\nstart=2048,size=40960,type=82\n", "",
      "--algorithm 1 --at 2048 --after delete",
      {"Wipe the Linux swap partition of disk 1 (no file system found, @SIZE@", "1 pass and a check",
-      "Delete the partition on disk 1 (Linux swap, @SIZE@)"},
+      "Delete partition 1 on disk 1 (Linux swap, @SIZE@)"},
      {"Solaris"}},
     {"a swap area in a Linux swap partition", "mkswap", 40, "label: dos\nstart=2048,size=40960,type=82\n",
      "mkswap @PART@", "--algorithm 1 --at 2048 --after delete",
@@ -72,20 +72,30 @@ const schedule_words_case schedule_words_cases[] = {
      {"HPFS"}},
     {"an ext2 partition formatted again", "mke2fs", 40, "label: dos\nstart=2048,size=32768,type=83\n",
      "mke2fs -q -F -t ext2 @PART@", "--algorithm 1 --at 2048 --after format",
-     {"Wipe the ext2 partition of disk 1 (@SIZE@", "Format the partition on disk 1 (ext2, @SIZE@)"},
+     {"Wipe the ext2 partition of disk 1 (@SIZE@", "Format partition 1 on disk 1 (ext2, @SIZE@)"},
      {"native"}},
     {"a FAT12 volume in a partition of the FAT32 LBA type", "mkfs.fat", 40,
      "label: dos\nstart=2048,size=16384,type=c\n", "mkfs.fat -F 12 @PART@", "--algorithm 1 --at 2048 --after delete",
-     {"Wipe the FAT12 partition of disk 1 (@SIZE@", "Delete the partition on disk 1 (FAT12, @SIZE@)"},
+     {"Wipe the FAT12 partition of disk 1 (@SIZE@", "Delete partition 1 on disk 1 (FAT12, @SIZE@)"},
      {"FAT32", "LBA"}},
     {"a FAT16 partition formatted again", "mkfs.fat", 64, "label: dos\nstart=2048,size=65536,type=6\n",
      "mkfs.fat -F 16 @PART@", "--algorithm 1 --at 2048 --after format",
-     {"Wipe the FAT16 partition of disk 1 (@SIZE@", "Format the partition on disk 1 (FAT16, @SIZE@)"},
+     {"Wipe the FAT16 partition of disk 1 (@SIZE@", "Format partition 1 on disk 1 (FAT16, @SIZE@)"},
      {"<32M", "FAT16 becomes"}},
+    // A delete or a format names the partition by its number and its label, and a format that lays
+    // down no label says that the old one is not kept.
+    {"a FAT32 volume labelled LOGF32 formatted again", "mkfs.fat", 48, "label: dos\nstart=2048,size=81920,type=c\n",
+     "mkfs.fat -F 32 -s 1 -n LOGF32 @PART@", "--algorithm 1 --at 2048 --after format",
+     {"Format partition 1 “LOGF32” on disk 1 (FAT32, @SIZE@); its label “LOGF32” is not kept"},
+     {"Format the partition"}},
+    {"a FAT16 volume labelled DATA16 deleted", "mkfs.fat", 64, "label: dos\nstart=2048,size=65536,type=6\n",
+     "mkfs.fat -F 16 -n DATA16 @PART@", "--algorithm 1 --at 2048 --after delete",
+     {"Delete partition 1 “DATA16” on disk 1 (FAT16, @SIZE@)"},
+     {"not kept", "Delete the partition"}},
     {"an ISO's entry of type 0xCD", "", 40, "label: dos\nstart=2048,size=16384,type=cd\n", "",
      "--algorithm 1 --at 2048 --after delete",
      {"Wipe the partition of disk 1 (type 0xCD, no file system found, @SIZE@",
-      "Delete the partition on disk 1 (type 0xCD, @SIZE@)"},
+      "Delete partition 1 on disk 1 (type 0xCD, @SIZE@)"},
      {"CTOS", "memdump"}},
     {"a partition of 16384 sectors off the track", "", 40, "label: dos\nstart=63,size=16384,type=83\n", "",
      "--algorithm 1 --at 63 --after delete", {"Wipe the Linux partition of disk 1 (no file system found, 8 MB"},
@@ -105,7 +115,7 @@ const schedule_words_case schedule_words_cases[] = {
      "@PART@",
      "--algorithm 1 --at 2048 --after delete",
      {"Wipe the Linux partition of disk 1 (LUKS encrypted volume, “L2”, @SIZE@",
-      "Delete the partition on disk 1 (Linux, @SIZE@)"},
+      "Delete partition 1 on disk 1 (Linux, @SIZE@)"},
      {"no file system"}},
     {"an LVM physical volume in a Linux LVM partition", "pvcreate", 40, "label: dos\nstart=2048,size=65536,type=8e\n",
      "pvcreate -qq -ff -y @PART@", "--algorithm 1 --at 2048",
@@ -530,7 +540,7 @@ bool make_format_words_disk(const temp_dir& dir, const format_words_volume& v, i
 std::string format_words_line(const std::string& out) {
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("{\"schedule\":\"", 0) == 0 && line.find("Format the partition") != std::string::npos)
+        if (line.rfind("{\"schedule\":\"", 0) == 0 && line.find("Format partition") != std::string::npos)
             return line;
     return {};
 }
@@ -597,11 +607,11 @@ TEST(schedule_words, every_entry_a_step_of_its_own_changes_in_the_mbr_is_named) 
         size_t made;          // entries it adds
     } steps[] = {
         {"a format as swap", "execute DA_SELECT_AT_SECTOR 4000\nexecute DA_FORMAT 0\nexecute DA_FS_KIND 7\n",
-         "Format the partition", 0},
+         "Format partition", 0},
         {"a format as NTFS", "execute DA_SELECT_AT_SECTOR 4000\nexecute DA_FORMAT 0\nexecute DA_FS_KIND 4\n",
-         "Format the partition", 0},
+         "Format partition", 0},
         {"a format as FAT16", "execute DA_SELECT_AT_SECTOR 4000\nexecute DA_FORMAT 0\nexecute DA_FS_KIND 5\n",
-         "Format the partition", 0},
+         "Format partition", 0},
         {"a new FAT16 partition", "execute DA_BEGIN_CREATE 0\nexecute DA_FS_KIND 5\n", "Create a partition", 1},
     };
     for (const auto& k : steps) {

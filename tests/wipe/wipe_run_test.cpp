@@ -358,7 +358,7 @@ TEST(wipe_runs, a_range_that_another_entry_has_come_to_overlap_is_refused_and_no
         ASSERT_EQ(wipe_run_records().size(), 1u);
         if (c.refused) {
             EXPECT_EQ(wipe_run_records()[0].outcome, wipe_outcome::refused);
-            EXPECT_EQ(da_query(DA_LAST_MESSAGE_CODE), resizer::FS_CODE_INVALID_PARTITION_SIZE);
+            EXPECT_EQ(da_query(DA_LAST_MESSAGE_CODE), resizer::FS_CODE_REFUSED);
             const char* text = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT));
             EXPECT_NE(std::string(text ? text : "").find(" was not wiped: "), std::string::npos);
             EXPECT_TRUE(e.disk->written.empty()) << "a refused wipe wrote";

@@ -71,6 +71,16 @@ inline std::vector<std::string> journalLines() {
     return lines;
 }
 
+// The wizard in an application that carries runs out as the wiper does: a worker thread commits
+// the journal while the run's dialog, with its cancel button, takes the user's keys.
+class StopRunApp : public FXQDaApp {
+public:
+    using FXQDaApp::FXQDaApp;
+    FXQPendingDialog* createPendingDialog() override {
+        return new FXQDaPendingDialog(getRootWindow(), w("run"), 0x00B20000, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4);
+    }
+};
+
 class WiperWizard : public WidgetApp {
 protected:
     void SetUp() override {

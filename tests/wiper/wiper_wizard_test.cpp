@@ -774,7 +774,7 @@ TEST_F(WiperWizardExt4, Ext4IsNamedSoAndTheSummarySaysWhatFormattingAgainMakesOf
     // The format steps queued are of the kinds the notes name.
     const std::vector<std::string> steps = journalLines();
     EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
-                            [](const std::string& s) { return s.find("Format the partition") != std::string::npos; }),
+                            [](const std::string& s) { return s.find("Format partition") != std::string::npos; }),
               3)
         << "every partition is formatted again";
 
