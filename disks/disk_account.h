@@ -30,6 +30,9 @@ struct account_item {
     // What a volume of several devices is known by on each of them (a btrfs's UUID, an LVM volume
     // group's name); empty for one of this device alone.
     std::string group{};
+    // How many of those devices it can lose with all of its data kept on the others (an md
+    // mirror's other members); 0 where any loss loses it or nothing says.
+    uint64_t losses_kept = 0;
     uint64_t end() const { return first + count; }
     bool operator==(const account_item&) const = default;
 };

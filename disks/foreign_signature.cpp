@@ -1,6 +1,7 @@
 #include "disks/foreign_signature.h"
 
 #include <algorithm>
+#include <cctype>
 #include <tuple>
 #include <blkid.h>
 #include <cerrno>
@@ -248,19 +249,37 @@ uint64_t btrfs_devices(int fd, uint64_t base = 0) {
 }
 
 // How many devices the md RAID set whose superblock libblkid found at `magic_at` spans (its
-// raid_disks: word 10 of a 0.90 superblock, the 32-bit field at 92 of a version-1 one); 0 where the
-// superblock cannot be read or gives no sound count. Both are read as x86 machines write them.
-uint64_t md_devices(int fd, uint64_t magic_at) {
-    uint8_t super[96];
+// raid_disks: word 10 of a 0.90 superblock, the 32-bit field at 92 of a version-1 one), and how
+// many of them it can lose with all of its data kept on the others, as its level (word 7, or the
+// field at 72) and layout (word 64, or the field at 76) give it: a mirror all but one, RAID4 and 5
+// one, RAID6 two, RAID10 one fewer than the copies its layout keeps; none for a stripe or a
+// concatenation. {0, 0} where the superblock cannot be read or gives no sound count. Both versions
+// are read as x86 machines write them.
+std::pair<uint64_t, uint64_t> md_shape(int fd, uint64_t magic_at) {
+    uint8_t super[260];
     ssize_t got;
     do
         got = ::pread(fd, super, sizeof super, off_t(magic_at));
     while (got < 0 && errno == EINTR);
-    if (got != ssize_t(sizeof super) || get_le32(super) != 0xA92B4EFCu) return 0;
+    if (got != ssize_t(sizeof super) || get_le32(super) != 0xA92B4EFCu) return {0, 0};
     const uint32_t major = get_le32(super + 4);
-    const uint32_t devices = major == 0 ? get_le32(super + 40) : major == 1 ? get_le32(super + 92) : 0;
+    if (major != 0 && major != 1) return {0, 0};
+    const uint32_t devices = get_le32(super + (major == 0 ? 40 : 92));
+    const auto level = int32_t(get_le32(super + (major == 0 ? 28 : 72)));
+    const uint32_t layout = get_le32(super + (major == 0 ? 256 : 76));
     // A set holds at most a few hundred devices (1.x superblocks list up to 384 roles).
-    return devices <= 384 ? devices : 0;
+    if (devices > 384) return {0, 0};
+    uint64_t losses = 0;
+    if (level == 1) losses = devices ? devices - 1 : 0;
+    else if (level == 4 || level == 5) losses = 1;
+    else if (level == 6) losses = 2;
+    else if (level == 10) {
+        // Near copies in the low byte, far copies in the next; each block lies on that many devices.
+        const uint64_t copies = uint64_t(layout & 0xFF) * ((layout >> 8) & 0xFF);
+        losses = copies ? copies - 1 : 0;
+    }
+    // No set survives the loss of all its devices, nor of more than it has beside one.
+    return {devices, std::min<uint64_t>(losses, devices ? devices - 1 : 0)};
 }
 
 // Whether the disk's second sector holds a GUID partition table's primary header.
@@ -354,17 +373,7 @@ std::pair<std::string, uint64_t> lvm_group(int fd, uint64_t base) {
                 text.resize(strnlen(text.data(), text.size()));
                 const size_t brace = text.find(" {");
                 if (brace == 0 || brace == std::string::npos || brace > 128) return {};
-                uint64_t volumes = 0;
-                for (size_t pv = text.find("physical_volumes {"); pv != std::string::npos;) {
-                    pv = text.find("pv", pv + 2);
-                    if (pv == std::string::npos) break;
-                    size_t digits = pv + 2;
-                    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
-                        ++digits;
-                    if (digits > pv + 2 && text.compare(digits, 2, " {") == 0 && (text[pv - 1] == '\n' || text[pv - 1] == '\t' || text[pv - 1] == ' '))
-                        ++volumes;
-                }
-                return {bounded_label(text.substr(0, brace)), volumes};
+                return {bounded_label(text.substr(0, brace)), lvmPhysicalVolumeCount(text)};
             }
             at += 16;
         }
@@ -372,6 +381,50 @@ std::pair<std::string, uint64_t> lvm_group(int fd, uint64_t base) {
     }
     return {};
 }
+
+} // namespace
+
+uint64_t lvmPhysicalVolumeCount(const std::string& text) {
+    // The text is sections ("name {" ... "}") of "key = value" lines, with quoted strings and "#"
+    // comments that may hold any of these characters.
+    size_t depth = 0, section = 0; // section: the depth inside physical_volumes; 0 before it is met
+    uint64_t volumes = 0;
+    std::string word;
+    bool in_word = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool word_char = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' || c == '+';
+        if (word_char) {
+            if (!in_word) word.clear();
+            in_word = true;
+            word += c;
+            continue;
+        }
+        in_word = false;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '#') {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+        } else if (c == '{') {
+            ++depth;
+            // The group's own section is the first; its physical_volumes section lies directly in it.
+            if (!section && depth == 2 && word == "physical_volumes") section = depth;
+            else if (section && depth == section + 1) ++volumes;
+        } else if (c == '}') {
+            if (depth == 0) return 0;
+            if (depth == section) return volumes;
+            --depth;
+        }
+        word.clear();
+    }
+    // A text cut short of the section's end lists no sound count.
+    return 0;
+}
+
+namespace {
 
 // Whether the magic the values name lies inside one of the byte ranges `taken`; a finding without
 // a magic offset counts as inside (nothing says it lies beside them).
@@ -615,7 +668,7 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
             std::tie(found.group, found.devices) = lvm_group(d.fd, first_byte);
         } else if (s->type == "linux_raid_member" && !s->magic.empty()) {
             // An md set is known by its UUID on every member; its superblock says how many there are.
-            found.devices = md_devices(d.fd, first_byte + s->magic_offset);
+            std::tie(found.devices, found.losses_kept) = md_shape(d.fd, first_byte + s->magic_offset);
             found.group = s->uuid;
         }
         if (std::none_of(out.begin(), out.end(), [&](const probed_signature& o) { return o == found; }))

@@ -27,6 +27,8 @@ constexpr int TEXT_VOLUME_ELSEWHERE = 1904;
 constexpr int TEXT_VOLUME_GROUP = 1905;
 constexpr int TEXT_PARTITION_OF_DISK = 1906;
 constexpr int TEXT_DISK = 1907;
+// The same for a volume that keeps all of its data on its other devices (a mirror, parity).
+constexpr int TEXT_VOLUME_KEPT_ELSEWHERE = 1920;
 // A volume ({0} its kind, {1}/{2} its label, {3} its size); a size its kind does not record.
 constexpr int TEXT_VOLUME = 1702;
 constexpr int TEXT_SIZE_UNKNOWN = 1902;
@@ -215,6 +217,12 @@ FXWString withMembersElsewhere(const FXWString& words, const stddisk& disk, uint
                 ++others;
             }
         }
+        // The devices of the volume the range takes on this disk: a volume that can lose that many
+        // and has the rest listed keeps its data, one short of each.
+        uint64_t lost = 0;
+        for (const account_touch& u : touchedBy(disk.account(), first, count))
+            if (u.item.what == account_item::kind::volume && u.item.type == v.type && u.item.group == v.group) ++lost;
+        const bool kept = v.losses_kept >= lost && lost + others <= v.devices && others + v.losses_kept >= v.devices;
         const bool group = v.type == "LVM2_member";
         const FXWString kind = group                            ? catalogueText(TEXT_VOLUME_GROUP)
                                : v.type == "linux_raid_member" ? catalogueText(TEXT_RAID_SET)
@@ -227,6 +235,12 @@ FXWString withMembersElsewhere(const FXWString& words, const stddisk& disk, uint
                                          icu::Formattable(int64_t(v.devices)),
                                          icu::Formattable(int64_t(others)),
                                          icu::Formattable(places)};
+        if (kept) {
+            const icu::Formattable kept_args[] = {args[0], args[1], args[2], args[3], args[4],
+                                                  icu::Formattable(int64_t(lost)), args[5], args[6]};
+            out = format_message(catalogueText(TEXT_VOLUME_KEPT_ELSEWHERE), kept_args, 8);
+            continue;
+        }
         out = format_message(catalogueText(TEXT_VOLUME_ELSEWHERE), args, 7);
     }
     return out;

@@ -685,8 +685,9 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
 // An md RAID set is a volume of several devices: the set's members are found by its UUID on every
 // listed disk, and its superblock says how many devices it spans (as `mdadm --examine` reads it,
 // where mdadm is installed). A wipe of one member (a partition, a whole disk, a disk holding two)
-// says that the set is lost and where its other members are, for each metadata version. The
-// members are written by the fixture into image files: no set is ever assembled.
+// says that the set is lost and where its other members are, for each metadata version: a stripe
+// (RAID0), which keeps nothing without every member. The members are written by the fixture into
+// image files: no set is ever assembled.
 TEST(disk_account, a_wipe_of_one_member_of_an_md_set_says_where_the_others_are) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("python3");
@@ -703,7 +704,7 @@ TEST(disk_account, a_wipe_of_one_member_of_an_md_set_says_where_the_others_are) 
             SCOPED_TRACE(std::string(format) + ", " + w.wipe);
             temp_dir dir;
             const std::string one = dir / "one.img", two = dir / "two.img", root = dir / "root";
-            const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3";
+            const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3 --level 0";
             ASSERT_EQ(run_command("{ truncate -s 128M " + shell_quote(one) +
                                   " && printf 'label: dos\\nstart=2048,size=100000,type=fd\\n"
                                   "start=104448,size=100000,type=fd\\n' | sfdisk -q " + shell_quote(one) + " && " +
@@ -727,4 +728,99 @@ TEST(disk_account, a_wipe_of_one_member_of_an_md_set_says_where_the_others_are) 
                 EXPECT_NE(step.find(place, step.find(" spans ")), std::string::npos) << place << "\n" << step;
         }
     }
+}
+
+// A set that keeps its data on its other members (a mirror, parity, RAID10's near copies) is not
+// lost with one of them: a wipe of one member, or of a disk holding two, says that the set keeps all
+// of its data on the others and where they are, as long as the level (as `mdadm --examine` reads
+// it) lets it lose that many and the others are listed; else it says that the set is lost. An LVM
+// volume group of one physical volume whose logical volume is named like a physical volume's
+// section ("pv1") spans that one device: nothing is said of others.
+TEST(disk_account, a_wipe_of_members_says_what_the_sets_level_keeps) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("python3");
+    struct level_case {
+        const char* level; // the fixture's arguments
+        const char* examined; // mdadm's "Raid Level"
+        const char* one_member; // the words after the wipe of partition 1 of disk 1
+        const char* two_members; // after the wipe of disk 1, which holds two of the three
+    } cases[] = {
+        {"--level 1", "raid1", "keeps all of its data on the others: partition 2 of disk 1, disk 2 hold it, running "
+                               "one device short",
+         "keeps all of its data on the others: disk 2 holds it, running 2 devices short"},
+        {"--level 5", "raid5", "keeps all of its data on the others: partition 2 of disk 1, disk 2 hold it",
+         "is lost on all of them: disk 2 holds the rest of it"},
+        {"--level 6", "raid6", "keeps all of its data on the others: partition 2 of disk 1, disk 2 hold it",
+         "keeps all of its data on the others: disk 2 holds it, running 2 devices short"},
+        {"--level 10 --layout 0x102", "raid10",
+         "keeps all of its data on the others: partition 2 of disk 1, disk 2 hold it",
+         "is lost on all of them: disk 2 holds the rest of it"},
+        {"--level 0", "raid0", "is lost on all of them: partition 2 of disk 1, disk 2 hold the rest of it",
+         "is lost on all of them: disk 2 holds the rest of it"},
+    };
+    for (const char* format : {"md0.90", "md1.2"}) {
+        for (const level_case& c : cases) {
+            for (const bool two : {false, true}) {
+                SCOPED_TRACE(std::string(format) + " " + c.level + (two ? ", disk 1" : ", partition 1"));
+                temp_dir dir;
+                const std::string one = dir / "one.img", other = dir / "two.img", root = dir / "root";
+                const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3 " + c.level;
+                ASSERT_EQ(run_command("{ truncate -s 128M " + shell_quote(one) +
+                                      " && printf 'label: dos\\nstart=2048,size=100000,type=fd\\n"
+                                      "start=104448,size=100000,type=fd\\n' | sfdisk -q " + shell_quote(one) +
+                                      " && " + account_command(member + " --area 2048:100000", one) + " && " +
+                                      account_command(member + " --area 104448:100000", one) +
+                                      " && truncate -s 64M " + shell_quote(other) + " && " +
+                                      account_command(member, other) + "; } >/dev/null 2>&1"),
+                          0);
+                if (have_tool("mdadm")) {
+                    EXPECT_NE(command_output("mdadm --examine " + shell_quote(other) + " 2>/dev/null")
+                                  .find(std::string("Raid Level : ") + c.examined + "\n"),
+                              std::string::npos);
+                }
+                ASSERT_TRUE(make_sysroot(root, plain_entry(one) + " " + plain_entry(other)));
+                const std::string step = first_step(root, dir.path(), two ? "--disk 1" : "--disk 1 --at 2048");
+                EXPECT_NE(step.find(std::string("spans 3 devices and ") + (two ? c.two_members : c.one_member)),
+                          std::string::npos)
+                    << step;
+            }
+        }
+    }
+}
+
+TEST(disk_account, a_volume_group_of_one_device_with_a_logical_volume_named_pv1_spans_one) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("vgcfgrestore");
+    SKIP_UNLESS_LOOP_DEVICES();
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root", meta = dir / "meta";
+    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && printf 'label: dos\\nstart=2048,type=8e\\n' | "
+                          "sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
+              0);
+    {
+        area_loop a(image, 2048, 0);
+        ASSERT_FALSE(a.path.empty());
+        // The logical volume is written into the group's metadata as vgcfgrestore takes it: no
+        // device-mapper is needed to make it, none to keep it inactive.
+        write_file(dir / "lv.txt", "\tlogical_volumes {\n\t\tpv1 {\n"
+                                   "\t\t\tid = \"abcdef-0000-1111-2222-3333-4444-555555\"\n"
+                                   "\t\t\tstatus = [\"READ\", \"WRITE\", \"VISIBLE\"]\n\t\t\tflags = []\n"
+                                   "\t\t\tsegment_count = 1\n\t\t\tsegment1 {\n\t\t\t\tstart_extent = 0\n"
+                                   "\t\t\t\textent_count = 2\n\t\t\t\ttype = \"striped\"\n\t\t\t\tstripe_count = 1\n"
+                                   "\t\t\t\tstripes = [\"pv0\", 0]\n\t\t\t}\n\t\t}\n\t}\n");
+        const std::string make =
+            "pvcreate -q -f " + shell_quote(a.path) + " && vgcreate -q vgpv1 " + shell_quote(a.path) +
+            " && vgcfgbackup -q -f " + shell_quote(meta) + " vgpv1 && " + python_command() +
+            " -c 'import sys; t=open(sys.argv[1]).read(); i=t.rstrip().rfind(\"}\"); "
+            "open(sys.argv[1], \"w\").write(t[:i] + open(sys.argv[2]).read() + t[i:])' " +
+            shell_quote(meta) + " " + shell_quote(dir / "lv.txt") + " && vgcfgrestore -q -f " + shell_quote(meta) +
+            " vgpv1; vgchange -q -an vgpv1";
+        ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+    }
+    // The oracle: the metadata holds a logical volume named pv1, in one physical volume.
+    ASSERT_EQ(run_command("strings " + shell_quote(image) + " | grep -q 'pv1 {'"), 0);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    const std::string step = first_step(root, dir.path(), "--disk 1 --at 2048");
+    EXPECT_NE(step.find("LVM physical volume"), std::string::npos) << step;
+    EXPECT_EQ(step.find("spans"), std::string::npos) << step;
 }
