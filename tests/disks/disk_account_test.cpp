@@ -824,3 +824,45 @@ TEST(disk_account, a_volume_group_of_one_device_with_a_logical_volume_named_pv1_
     EXPECT_NE(step.find("LVM physical volume"), std::string::npos) << step;
     EXPECT_EQ(step.find("spans"), std::string::npos) << step;
 }
+
+// A GUID table whose header gives it 256 entries, 200 of them used (sfdisk's table-length): every
+// partition the table lists, as `sfdisk -J` reads it, is in the account and counted by the whole
+// disk's words, and the volumes in partitions past the 128th are named in them.
+TEST(disk_account, a_guid_table_of_more_than_128_partitions_is_read_whole) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root";
+    std::string script = "label: gpt\ntable-length: 256\n";
+    for (int i = 0; i < 200; ++i)
+        script += "start=" + std::to_string(2048 + i * 256) + ",size=256\n";
+    write_file(dir / "script", script);
+    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && sfdisk -q " + shell_quote(image) + " < " +
+                          shell_quote(dir / "script") + " >/dev/null 2>&1"),
+              0);
+    // FAT volumes in partitions 1, 129, 150 and 200.
+    for (const int n : {1, 129, 150, 200}) {
+        const std::string volume = dir / "v.img", label = "P" + std::to_string(n);
+        ASSERT_EQ(run_command("rm -f " + shell_quote(volume) + " && truncate -s 128K " + shell_quote(volume) +
+                              " && mkfs.fat -n " + label + " " + shell_quote(volume) + " >/dev/null 2>&1 && dd if=" +
+                              shell_quote(volume) + " of=" + shell_quote(image) + " bs=512 seek=" +
+                              std::to_string(2048 + (n - 1) * 256) + " conv=notrunc status=none"),
+                  0);
+    }
+    // The oracle: sfdisk lists all 200.
+    const std::string json = command_output("sfdisk -J " + shell_quote(image));
+    size_t listed = 0;
+    for (size_t at = 0; (at = json.find("\"node\":", at)) != std::string::npos; ++at)
+        ++listed;
+    ASSERT_EQ(listed, 200u) << json;
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    const std::string listing = run_da_driver(root, "list");
+    size_t partitions = 0;
+    for (size_t at = 0; (at = listing.find("{\"disk\":1,\"account\":\"partition\"", at)) != std::string::npos; ++at)
+        ++partitions;
+    EXPECT_EQ(partitions, 200u);
+    const std::string step = first_step(root, dir.path(), "--disk 1");
+    EXPECT_NE(step.find("its 200 partitions"), std::string::npos) << step;
+    for (const char* label : {"“P1”", "“P129”", "“P150”", "“P200”"})
+        EXPECT_NE(step.find(label), std::string::npos) << label << "\n" << step;
+}
