@@ -114,11 +114,30 @@ std::string engineKindType(int32_t kind) {
     }
 }
 
-std::vector<size_t> soleVolumeNamed(const disk_account& account, int32_t within, const std::string& named) {
+std::vector<size_t> volumesWithin(const disk_account& account, int32_t within) {
     std::vector<size_t> volumes;
     for (size_t i = 0; i < account.items.size(); ++i)
         if (account.items[i].what == account_item::kind::volume && account.items[i].within == within)
             volumes.push_back(i);
+    return volumes;
+}
+
+FXWString volumeKindsText(const disk_account& account, int32_t within) {
+    FXWString kinds;
+    for (size_t i : volumesWithin(account, within)) {
+        const FXWString kind = foreignTypeText(account.items[i].type);
+        if (kinds.isEmpty()) {
+            kinds = kind;
+        } else {
+            const icu::Formattable pair[] = {icu::Formattable(kinds), icu::Formattable(kind)};
+            kinds = format_message(catalogueText(TEXT_LIST_AND), pair, 2);
+        }
+    }
+    return kinds;
+}
+
+std::vector<size_t> soleVolumeNamed(const disk_account& account, int32_t within, const std::string& named) {
+    const std::vector<size_t> volumes = volumesWithin(account, within);
     if (volumes.size() != 1 || !namesVolumeType(named, account.items[volumes.front()].type)) return {};
     return volumes;
 }

@@ -47,6 +47,12 @@ std::string engineKindType(int32_t kind);
 // destroyed (wholly inside the range) or damaged; the words as they are where there is none.
 FXWString withVolumesNotNamed(const FXWString& words, const disk_account& account, uint64_t first, uint64_t count,
                               const std::vector<size_t>& named);
+// The volumes the account finds at the start of the holder `within` (an index of account.items, -1
+// the disk's start), as indexes of its items.
+std::vector<size_t> volumesWithin(const disk_account& account, int32_t within);
+// The kinds of those volumes, joined ("Linux swap volume and Btrfs volume"): how a partition that
+// holds several is named before each of them is named with its own label and size.
+FXWString volumeKindsText(const disk_account& account, int32_t within);
 // The volume that words naming the holder `within` (an index of account.items, -1 the disk's start)
 // by the kind `named` name: the only volume the account finds at the holder's start, where it is of
 // that kind; a holder with several volumes is named by each of them, not by one.

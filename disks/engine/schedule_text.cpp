@@ -575,14 +575,20 @@ FXWString whole_disk_words(const icu::Formattable& step, const icu::Formattable&
     } else if (c.table) {
         operation = text_of(1008);
         for (const holder_snapshot& a : c.areas) {
-            const FXWString fs = a.has_info && a.info.kind != 0 ? fs_name_of(a) : FXWString();
+            // A partition at whose start the account finds several volumes is named by their kinds;
+            // each is then named once with its own label and size (volumes_named names none of them).
+            const int32_t in = account_partition_at(c, a.first_sector);
+            const bool several = in >= 0 && volumesWithin(c.account, in).size() >= 2;
+            const FXWString fs = a.has_info && a.info.kind != 0 && !several ? fs_name_of(a) : FXWString();
             // Where the engine knows no file system, what libblkid found there names it.
-            const bool found = fs.isEmpty() && !a.found_type.empty();
+            const bool found = fs.isEmpty() && !a.found_type.empty() && !several;
             foreign_signature volume;
             volume.type = a.found_type;
+            const FXWString kinds = several ? volumeKindsText(c.account, in) : FXWString();
             const partition_words words =
-                partitionWords(a.type, fs, found ? utf8_text(a.found_label) : label_of(a),
-                               size_text(a.sector_count * c.sector_size), found ? foreignSignatureText(volume) : FXWString());
+                partitionWords(a.type, fs, found ? utf8_text(a.found_label) : several ? FXWString() : label_of(a),
+                               size_text(a.sector_count * c.sector_size),
+                               found ? foreignSignatureText(volume) : kinds);
             const icu::Formattable name[] = {flag(!words.name.isEmpty()), wide(words.name)};
             pieces.push_back(areaWithDetails(fill(1634, name, 2), words.details));
         }

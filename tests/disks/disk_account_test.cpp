@@ -648,6 +648,16 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
          "printf 'label: gpt\\nstart=4096,size=131072\\n' | sfdisk -q @IMAGE@ && "
          "dd if=@IMAGE@.v of=@IMAGE@ bs=512 seek=4096 conv=notrunc",
          "--disk 1", 4096, {"btrfs", "swap"}, {{"SW", "16 MB"}, {"BT", "48 MB"}}},
+        {"an ext4 and an md member at an MBR partition's start: the partition's wipe",
+         "printf 'label: dos\\nstart=2048,type=83\\n' | sfdisk -q @IMAGE@ && truncate -s 32M @IMAGE@.e && "
+         "mkfs.ext4 -q -F -L E4 @IMAGE@.e && dd if=@IMAGE@.e of=@IMAGE@ bs=512 seek=2048 conv=notrunc && "
+         "@RAID@ @IMAGE@ md1.0 --area 2048:260096 --raid-disks 1",
+         "--disk 1 --at 2048", 2048, {"ext4", "linux_raid_member"}, {{"E4", "32 MB"}, {"testhost:0", "size unknown, at most 127 MB"}}},
+        {"an ext4 and an md member at an MBR partition's start: the whole disk's wipe",
+         "printf 'label: dos\\nstart=2048,type=83\\n' | sfdisk -q @IMAGE@ && truncate -s 32M @IMAGE@.e && "
+         "mkfs.ext4 -q -F -L E4 @IMAGE@.e && dd if=@IMAGE@.e of=@IMAGE@ bs=512 seek=2048 conv=notrunc && "
+         "@RAID@ @IMAGE@ md1.0 --area 2048:260096 --raid-disks 1",
+         "--disk 1", 2048, {"ext4", "linux_raid_member"}, {{"E4", "32 MB"}, {"testhost:0", "size unknown, at most 127 MB"}}},
         {"three at the disk's start, one of a size its kind does not record",
          "dd if=@IMAGE@.v of=@IMAGE@ conv=notrunc && @RAID@ @IMAGE@ md1.0 --raid-disks 1", "--disk 1", 0,
          {"btrfs", "linux_raid_member", "swap"},
@@ -678,6 +688,9 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
         for (const named_item& n : c.named) {
             const std::string fact = std::string("“") + n.label + "” (" + n.size + ")";
             EXPECT_NE(step.find(fact), std::string::npos) << fact << "\n" << step;
+            // Each is named once: the partition's own words do not name one of them beside the list.
+            const std::string label = std::string("“") + n.label + "”";
+            EXPECT_EQ(step.find(label, step.find(label) + 1), std::string::npos) << label << "\n" << step;
         }
     }
 }
