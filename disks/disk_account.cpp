@@ -62,6 +62,7 @@ void add_volumes(const stddisk& disk, disk_account& account, uint64_t first, uin
         v.devices = s.devices;
         if (s.devices > 1) v.group = s.group;
         if (s.devices > 1) v.losses_kept = s.losses_kept;
+        v.log_tie = s.log_tie;
         v.within = within;
         v.first = first;
         v.size_known = s.extent_bytes != 0;

@@ -426,6 +426,19 @@ uint64_t lvmPhysicalVolumeCount(const std::string& text) {
 
 namespace {
 
+// The tie between a file system and its external journal or log (probed_signature::log_tie): an ext
+// file system's EXT_JOURNAL, a journal's or an XFS log device's LOGUUID, and an XFS's own UUID where
+// its superblock's log start (the big-endian field at 48) is 0, its log being on another device.
+std::string log_tie_of(const std::vector<probed_value>& values, const std::string& type, const std::string& uuid,
+                       const volume_header_reader& read) {
+    for (const probed_value& v : values)
+        if (v.name == (type == "jbd" || type == "xfs_external_log" ? "LOGUUID" : "EXT_JOURNAL"))
+            return bounded_label(v.data);
+    uint8_t start[8];
+    if (type == "xfs" && !uuid.empty() && read(48, start, sizeof start) && get_be64(start) == 0) return uuid;
+    return {};
+}
+
 // Whether the magic the values name lies inside one of the byte ranges `taken`; a finding without
 // a magic offset counts as inside (nothing says it lies beside them).
 bool magic_inside(const std::vector<probed_value>& values, const std::vector<std::pair<uint64_t, uint64_t>>& taken) {
@@ -671,6 +684,7 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
             std::tie(found.devices, found.losses_kept) = md_shape(d.fd, first_byte + s->magic_offset);
             found.group = s->uuid;
         }
+        found.log_tie = log_tie_of(values, s->type, s->uuid, header_reader(d.fd, first_byte));
         if (std::none_of(out.begin(), out.end(), [&](const probed_signature& o) { return o == found; }))
             out.push_back(std::move(found));
     }

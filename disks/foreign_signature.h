@@ -170,6 +170,10 @@ struct probed_signature {
     // How many of those devices it can lose with all of its data kept on the others (an md mirror's
     // other members, RAID5's parity); 0 where any loss loses it or its format does not say.
     uint64_t losses_kept = 0;
+    // What ties a file system to the external journal or log it keeps on another device: the
+    // journal's UUID an ext file system names (EXT_JOURNAL), an XFS's own UUID where its log lies
+    // elsewhere; on the journal or log itself, the one it carries (LOGUUID). Empty for neither.
+    std::string log_tie{};
     bool operator==(const probed_signature&) const = default;
 };
 std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t first_byte, uint64_t bytes);

@@ -28,7 +28,8 @@ class stddisk;
 // partition's start, a volume at the disk's start that reaches into the range), each with its own
 // kind, label and size, as destroyed or damaged. The words as they are where the range touches none.
 FXWString withVolumesElsewhere(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count);
-// The words followed only by what they mean for the volumes of several devices the range touches
+// The words followed only by what they mean for the volumes of several devices the range touches,
+// and for each file system on a listed disk whose external journal or log the range takes
 // (for words that name every volume of the range themselves, as a whole disk's wipe does).
 FXWString withMembersElsewhere(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count);
 

@@ -879,3 +879,80 @@ TEST(disk_account, a_guid_table_of_more_than_128_partitions_is_read_whole) {
     for (const char* label : {"“P1”", "“P129”", "“P150”", "“P200”"})
         EXPECT_NE(step.find(label), std::string::npos) << label << "\n" << step;
 }
+
+// A file system that keeps its journal or log on another device (an ext4 with an external journal,
+// blkid's EXT_JOURNAL and LOGUUID; an XFS with an external log): the wipe of the journal's partition
+// or disk names the file system it breaks and where it is, and the file system's own checker then
+// refuses it (the oracle that it was broken); the wipe of the file system itself says nothing of a
+// journal.
+TEST(disk_account, a_wipe_of_an_external_journal_names_the_file_system_that_keeps_it) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_LOOP_DEVICES();
+    struct journal_case {
+        const char* name;
+        const char* tool;
+        const char* make;  // over @J@ (the journal's device) and @F@ (the file system's)
+        const char* check; // the file system's checker over @F@ with its journal @J@
+        const char* named;
+    } cases[] = {
+        {"an ext4 with an external journal", "mke2fs",
+         "mke2fs -q -F -O journal_dev -b 4096 -L JRNL @J@ && mkfs.ext4 -q -F -b 4096 -L EXTJ -J device=@J@ @F@",
+         "e2fsck -fn -j @J@ @F@", "the ext4 volume “EXTJ” on @WHERE@ keeps its journal in this area"},
+        {"an XFS with an external log", "mkfs.xfs",
+         "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -f -L XFL -l logdev=@J@ @F@", "xfs_repair -n -l @J@ @F@",
+         "the XFS volume “XFL” on @WHERE@ keeps its log in this area"},
+    };
+    struct place_case {
+        const char* name;
+        bool two_disks; // the journal on a disk of its own (disk 2), else partition 1 of disk 1
+    } places[] = {{"the journal in partition 1 of the same disk", false}, {"the journal on a disk of its own", true}};
+    for (const journal_case& c : cases) {
+        if (!have_tool(c.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", c.name, c.tool);
+            continue;
+        }
+        for (const place_case& p : places) {
+            SCOPED_TRACE(std::string(c.name) + ", " + p.name);
+            temp_dir dir;
+            const std::string image = dir / "disk.img", other = dir / "journal.img", root = dir / "root";
+            ASSERT_EQ(run_command("truncate -s 160M " + shell_quote(image) + " && truncate -s 32M " + shell_quote(other) +
+                                  " && printf 'label: dos\\nstart=2048,size=40960,type=83\\nstart=43008,type=83\\n' | "
+                                  "sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
+                      0);
+            const auto with_devices = [&](std::string command, const std::string& j, const std::string& f) {
+                for (const auto& [word, path] : {std::pair<std::string, std::string>{"@J@", j}, {"@F@", f}})
+                    for (size_t at; (at = command.find(word)) != std::string::npos;)
+                        command.replace(at, word.size(), shell_quote(path));
+                return command;
+            };
+            {
+                area_loop j(p.two_disks ? other : image, p.two_disks ? 0 : 2048, p.two_disks ? 0 : 40960),
+                    f(image, 43008, 0);
+                ASSERT_FALSE(j.path.empty() || f.path.empty());
+                const std::string make = with_devices(c.make, j.path, f.path);
+                ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+                // The oracle, before: the checker passes with the journal.
+                EXPECT_EQ(run_command(with_devices(c.check, j.path, f.path) + " >/dev/null 2>&1"), 0);
+            }
+            ASSERT_TRUE(make_sysroot(root, plain_entry(image) + (p.two_disks ? " " + plain_entry(other) : "")));
+            // The file system's own wipe names no journal; it is run on a copy.
+            const std::string copy = dir / "copy.img";
+            {
+                ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+                temp_dir copy_dir;
+                ASSERT_TRUE(make_sysroot(copy_dir / "root", plain_entry(copy) + (p.two_disks ? " " + plain_entry(other) : "")));
+                const std::string own = first_step(copy_dir / "root", copy_dir.path(), "--disk 1 --at 43008");
+                EXPECT_EQ(own.find("in this area"), std::string::npos) << own;
+            }
+            std::string named = c.named;
+            named.replace(named.find("@WHERE@"), 7, "partition 2 of disk 1");
+            const std::string step = first_step(root, dir.path(), p.two_disks ? "--disk 2" : "--disk 1 --at 2048");
+            EXPECT_NE(step.find(named), std::string::npos) << step;
+            // The oracle, after: the checker refuses the file system without its journal.
+            area_loop j(p.two_disks ? other : image, p.two_disks ? 0 : 2048, p.two_disks ? 0 : 40960),
+                f(image, 43008, 0);
+            ASSERT_FALSE(j.path.empty() || f.path.empty());
+            EXPECT_NE(run_command(with_devices(c.check, j.path, f.path) + " >/dev/null 2>&1"), 0);
+        }
+    }
+}
