@@ -14,6 +14,7 @@
 #include "disks/volume_size.h"
 #include "files/sysroot.h"
 #include "files/byte_order.h"
+#include "files/formatting.h"
 
 namespace {
 
@@ -78,6 +79,23 @@ std::vector<probed_value> values_of(blkid_probe probe) {
         values.push_back(std::move(v));
     }
     return values;
+}
+
+// The label the values give, as the engine reads the kind's labels (a FAT's in its OEM code page:
+// libblkid hands the bytes over as they are), bounded; a FAT's kept only in its boot sector where its
+// root directory holds none.
+std::string label_as_read(const std::vector<probed_value>& values, const std::string& type) {
+    std::string label;
+    bool root_label = false;
+    for (const probed_value& v : values) {
+        if (v.name == "LABEL") {
+            label = bounded_label(label_utf8_of_kind(v.data, type));
+            root_label = true;
+        } else if (v.name == "LABEL_FATBOOT" && !root_label) {
+            label = bounded_label(label_utf8_of_kind(v.data, type));
+        }
+    }
+    return label;
 }
 
 struct probe_handle {
@@ -174,10 +192,11 @@ void probe_range(int fd, uint64_t offset, uint64_t size, uint32_t sector_size, f
     blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
     blkid_probe_enable_partitions(h.probe, 0);
     if (blkid_do_safeprobe(h.probe) != 0) return;
-    for (const probed_value& v : values_of(h.probe)) {
-        if (v.name == "TYPE") out.type = bounded_type_name(v.data);
-        else if (v.name == "LABEL") out.label = bounded_label(v.data);
-    }
+    const std::vector<probed_value> values = values_of(h.probe);
+    std::string type;
+    for (const probed_value& v : values)
+        if (v.name == "TYPE") out.type = bounded_type_name(type = v.data.substr(0, v.data.find('\0')));
+    out.label = label_as_read(values, type);
 }
 
 // The entries of the partition table the probe found, each looked into.
@@ -670,7 +689,7 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
         std::optional<foreign_signature> s = signature_from_values(values);
         if (!s || names_table(values)) continue;
         set_magic(values, *s);
-        probed_signature found{s->type, s->label, s->uuid};
+        probed_signature found{s->type, label_as_read(values, s->type), s->uuid};
         found.extent_bytes = reported_extent(values);
         if (!found.extent_bytes) found.extent_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd, first_byte), bytes);
         found.extent_bytes = std::min(found.extent_bytes, bytes);

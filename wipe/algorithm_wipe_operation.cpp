@@ -389,8 +389,13 @@ partition_words AlgorithmWipeOperation::partitionNaming() const {
         if (partition >= 0 && v.what == account_item::kind::volume && v.within == partition) found.push_back(&v);
     // The engine's file system names the partition where it is the one volume there; where several
     // start there, each is named once, with its own label and size, after the kinds.
-    if (item->hasFileSystem() && found.size() < 2)
-        return partitionWords(item->partitionType(), item->column(5), item->column(3), sizeWords());
+    if (item->hasFileSystem() && found.size() < 2) {
+        // A FAT whose label its boot sector alone keeps (its root directory holds no label entry) has
+        // no label the engine's reader keeps; the account read it.
+        FXWString label = item->column(3);
+        if (label.isEmpty()) label = fatLabelOfAccount(account, partition);
+        return partitionWords(item->partitionType(), item->column(5), label, sizeWords());
+    }
     if (!disk) return partitionWords(item->partitionType(), FXWString(), item->column(3), sizeWords(), item->foundVolume());
     FXWString kinds, label;
     for (const account_item* v : found) {

@@ -138,6 +138,13 @@ FXWString volumeKindsText(const disk_account& account, int32_t within) {
     return kinds;
 }
 
+FXWString fatLabelOfAccount(const disk_account& account, int32_t within) {
+    const std::vector<size_t> volumes = volumesWithin(account, within);
+    if (volumes.size() != 1) return FXWString();
+    const account_item& v = account.items[volumes.front()];
+    return v.type == "vfat" || v.type == "msdos" ? FXWString(v.label.c_str(), "UTF-8") : FXWString();
+}
+
 std::vector<size_t> soleVolumeNamed(const disk_account& account, int32_t within, const std::string& named) {
     const std::vector<size_t> volumes = volumesWithin(account, within);
     if (volumes.size() != 1 || !namesVolumeType(named, account.items[volumes.front()].type)) return {};

@@ -54,6 +54,9 @@ std::vector<size_t> volumesWithin(const disk_account& account, int32_t within);
 // The kinds of those volumes, joined ("Linux swap volume and Btrfs volume"): how a partition that
 // holds several is named before each of them is named with its own label and size.
 FXWString volumeKindsText(const disk_account& account, int32_t within);
+// The label of a FAT that is the only volume at the holder's start, as the account read it: the one
+// words give where the engine's reader keeps none (a label its boot sector alone holds); empty else.
+FXWString fatLabelOfAccount(const disk_account& account, int32_t within);
 // The volume that words naming the holder `within` (an index of account.items, -1 the disk's start)
 // by the kind `named` name: the only volume the account finds at the holder's start, where it is of
 // that kind; a holder with several volumes is named by each of them, not by one.

@@ -585,8 +585,11 @@ FXWString whole_disk_words(const icu::Formattable& step, const icu::Formattable&
             foreign_signature volume;
             volume.type = a.found_type;
             const FXWString kinds = several ? volumeKindsText(c.account, in) : FXWString();
+            FXWString label = found ? utf8_text(a.found_label) : several ? FXWString() : label_of(a);
+            // A FAT's label its boot sector alone keeps, which the engine's reader does not.
+            if (label.isEmpty() && in >= 0) label = fatLabelOfAccount(c.account, in);
             const partition_words words =
-                partitionWords(a.type, fs, found ? utf8_text(a.found_label) : several ? FXWString() : label_of(a),
+                partitionWords(a.type, fs, label,
                                size_text(a.sector_count * c.sector_size),
                                found ? foreignSignatureText(volume) : kinds);
             const icu::Formattable name[] = {flag(!words.name.isEmpty()), wide(words.name)};
@@ -717,9 +720,8 @@ FXWString volumeLabelText(const uint8_t* label, int32_t kind, const std::string&
                             : resizer::IsExtKind(kind) ? ext_label_converter()
                                                        : default_label_converter();
     if (!converter) return FXWString(std::string(reinterpret_cast<const char*>(label), length).c_str());
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString out(reinterpret_cast<const char*>(label), int32_t(length), converter, status);
-    return U_SUCCESS(status) ? FXWString(out) : FXWString();
+    // Read as the account reads libblkid's bytes of the same label (label_utf8_of_kind).
+    return FXWString(label_from_bytes(reinterpret_cast<const char*>(label), int32_t(length), converter));
 }
 
 FXWString volumeLabelText() {
