@@ -267,6 +267,58 @@ uint64_t btrfs_devices(int fd, uint64_t base = 0) {
     return devices <= 0xFFFF ? devices : 0;
 }
 
+// How many devices a btrfs chunk of the profile bits `type` can lose with its data kept: none for
+// a single, DUP or RAID0 chunk, one for RAID1, RAID10 and RAID5, two for RAID6 and RAID1C3, three
+// for RAID1C4.
+uint64_t btrfs_chunk_losses(uint64_t type) {
+    if (type & (uint64_t(1) << 10)) return 3;
+    if (type & ((uint64_t(1) << 8) | (uint64_t(1) << 9))) return 2;
+    if (type & ((uint64_t(1) << 4) | (uint64_t(1) << 6) | (uint64_t(1) << 7))) return 1;
+    return 0;
+}
+
+// How many of its devices the btrfs whose superblock lies at `base` + 64 KiB can lose with all of its
+// data kept: the least its chunks' profiles allow, read from the chunk tree's root (found through the
+// superblock's system chunks, on this device's stripe). 0 where anything cannot be read soundly or
+// the chunk tree is more than one leaf: nothing is then said to survive.
+uint64_t btrfs_losses_kept(const volume_header_reader& read) {
+    uint8_t super[0x32B + 2048];
+    if (!read(64 * 1024, super, sizeof super) || std::memcmp(super + 0x40, "_BHRfS_M", 8) != 0) return 0;
+    const uint64_t chunk_root = get_le64(super + 0x58), devid = get_le64(super + 0xC9);
+    const uint32_t nodesize = get_le32(super + 0x94), array_size = get_le32(super + 0xA0);
+    if (nodesize < 4096 || nodesize > 65536 || (nodesize & (nodesize - 1)) || array_size > 2048) return 0;
+    // The system chunks: a key of 17 bytes, then the chunk (48 bytes) and its stripes (32 each).
+    uint64_t least = UINT64_MAX, root_at = UINT64_MAX;
+    for (uint32_t at = 0; at + 17 + 48 <= array_size;) {
+        const uint8_t* key = super + 0x32B + at;
+        const uint8_t* chunk = key + 17;
+        const uint64_t logical = get_le64(key + 9), length = get_le64(chunk);
+        const uint16_t stripes = get_le16(chunk + 44);
+        if (key[8] != 228 || stripes == 0 || at + 17 + 48 + uint32_t(stripes) * 32 > array_size) return 0;
+        least = std::min(least, btrfs_chunk_losses(get_le64(chunk + 24)));
+        if (chunk_root >= logical && chunk_root - logical < length)
+            for (uint16_t i = 0; i < stripes; ++i)
+                if (get_le64(chunk + 48 + i * 32) == devid) root_at = get_le64(chunk + 48 + i * 32 + 8) + (chunk_root - logical);
+        at += 17 + 48 + uint32_t(stripes) * 32;
+    }
+    if (root_at == UINT64_MAX || least == 0) return 0;
+    std::vector<uint8_t> node(nodesize);
+    if (!read(root_at, node.data(), node.size()) || get_le64(node.data() + 48) != chunk_root || node[100] != 0)
+        return 0;
+    // A leaf: items of a key, an offset and a size after the header's 101 bytes; the data of each
+    // counts from the header's end.
+    const uint32_t items = get_le32(node.data() + 96);
+    if (items == 0 || items > (nodesize - 101) / 25) return 0;
+    for (uint32_t i = 0; i < items; ++i) {
+        const uint8_t* item = node.data() + 101 + i * 25;
+        if (item[8] != 228) continue;
+        const uint32_t offset = get_le32(item + 17), size = get_le32(item + 21);
+        if (size < 48 || offset > nodesize - 101 || size > nodesize - 101 - offset) return 0;
+        least = std::min(least, btrfs_chunk_losses(get_le64(node.data() + 101 + offset + 24)));
+    }
+    return least;
+}
+
 // How many devices the md RAID set whose superblock libblkid found at `magic_at` spans (its
 // raid_disks: word 10 of a 0.90 superblock, the 32-bit field at 92 of a version-1 one), and how
 // many of them it can lose with all of its data kept on the others, as its level (word 7, or the
@@ -695,6 +747,7 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
         found.extent_bytes = std::min(found.extent_bytes, bytes);
         if (s->type == "btrfs") {
             found.devices = btrfs_devices(d.fd, first_byte);
+            found.losses_kept = btrfs_losses_kept(header_reader(d.fd, first_byte));
             found.group = s->uuid;
         } else if (s->type == "LVM2_member") {
             std::tie(found.group, found.devices) = lvm_group(d.fd, first_byte);

@@ -465,6 +465,15 @@ FXWString mbr_changes_text(const std::vector<schedule_step::mbr_change>& changes
     return joined_pieces(pieces);
 }
 
+// Whether the disk is one member of a volume of several whole disks (a btrfs) that its wipe takes
+// whole: not where the volume keeps all of its data on the other members, which are listed
+// (withMembersElsewhere then says so).
+bool spans_and_is_lost(const disk_contents& c) {
+    if (c.claim != DISK_CLAIM_FOREIGN || c.foreign.raid_member || c.foreign.devices < 2) return false;
+    const account_item* own = claiming_volume(c);
+    return !own || own->losses_kept == 0 || c.other_members.size() + own->losses_kept < c.foreign.devices;
+}
+
 // The step that clears a disk wiped whole, named by what the disk holds: the partitions of its
 // table (an MBR, a GUID table or another table libblkid reads), or the volume that fills it without
 // a table. "Partition table" is said only of a disk that has one.
@@ -492,7 +501,7 @@ FXWString whole_disk_words(const icu::Formattable& step, const icu::Formattable&
         const uint64_t rest = own && own->size_known && own->end() < c.account.sectors
                                   ? (c.account.sectors - own->end()) * c.sector_size
                                   : 0;
-        if (c.claim == DISK_CLAIM_FOREIGN && !c.foreign.raid_member && c.foreign.devices > 1) {
+        if (spans_and_is_lost(c)) {
             // One member of a volume of several devices: the whole volume goes, not only this disk.
             FXWString others;
             for (uint32_t n : c.other_members)
@@ -648,7 +657,7 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
     FXWString text = whole_disk_words(step, marker, disk_number, c, all_at_start);
     text = withVolumesNotNamed(text, c.account, 0, c.account.sectors, volumes_named(c, all_at_start));
     // A member of a btrfs over several whole disks names the other disks itself.
-    const bool spanning = c.claim == DISK_CLAIM_FOREIGN && !c.foreign.raid_member && c.foreign.devices > 1;
+    const bool spanning = spans_and_is_lost(c);
     if (disk && !spanning) text = withMembersElsewhere(text, *disk, 0, c.account.sectors);
     return text;
 }

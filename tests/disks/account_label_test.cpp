@@ -55,8 +55,8 @@ TEST(account_labels, a_label_reads_the_same_in_the_account_and_in_every_wipes_wo
             script += "start=" + std::to_string(2048 + i * 16384) + ",size=16384" +
                       (std::string(table) == "dos" ? ",type=83\n" : "\n");
         write_file(dir / "script", script);
-        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && sfdisk -q " + shell_quote(image) + " < " +
-                              shell_quote(dir / "script") + " >/dev/null 2>&1"),
+        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && sfdisk -q " +
+                              shell_quote(image) + " < " + shell_quote(dir / "script") + " >/dev/null 2>&1"),
                   0);
         std::vector<std::string> expected;
         for (size_t i = 0; i < std::size(label_volumes); ++i) {
@@ -68,20 +68,24 @@ TEST(account_labels, a_label_reads_the_same_in_the_account_and_in_every_wipes_wo
                                              {"@PY@", python_command()}})
                 for (size_t at; (at = make.find(word)) != std::string::npos;)
                     make.replace(at, word.size(), text);
-            ASSERT_EQ(run_command("truncate -s 8M " + shell_quote(volume) + " && { " + make + "; } >/dev/null 2>&1"), 0)
+            ASSERT_EQ(run_command("truncate -s 8M " + shell_quote(volume) + " && { " + make +
+                                  "; } >/dev/null 2>&1"),
+                      0)
                 << make;
             // The oracle: libblkid names the label under the expected value, whose bytes are read in
             // the OEM code page for a FAT label of bytes past ASCII.
             const std::string bytes =
                 command_output("blkid -p -o value -s " + std::string(v.blkid) + " " + shell_quote(volume));
             ASSERT_FALSE(bytes.empty());
-            expected.push_back(v.expected ? v.expected
-                                          : command_output("printf %s " + shell_quote(bytes.substr(0, bytes.find('\n'))) +
-                                                           " | " + python_command() +
-                                                           " -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer"
-                                                           ".read().decode(\"cp850\").encode())'"));
-            ASSERT_EQ(run_command("dd if=" + shell_quote(volume) + " of=" + shell_quote(image) + " bs=512 seek=" +
-                                  std::to_string(2048 + i * 16384) + " conv=notrunc status=none"),
+            expected.push_back(
+                v.expected ? v.expected
+                           : command_output("printf %s " + shell_quote(bytes.substr(0, bytes.find('\n'))) +
+                                            " | " + python_command() +
+                                            " -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer"
+                                            ".read().decode(\"cp850\").encode())'"));
+            ASSERT_EQ(run_command("dd if=" + shell_quote(volume) + " of=" + shell_quote(image) +
+                                  " bs=512 seek=" + std::to_string(2048 + i * 16384) +
+                                  " conv=notrunc status=none"),
                       0);
         }
         write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
@@ -91,8 +95,9 @@ TEST(account_labels, a_label_reads_the_same_in_the_account_and_in_every_wipes_wo
             const std::string copy = run / "disk.img";
             EXPECT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
             EXPECT_TRUE(make_sysroot(run / "root", plain_entry(copy)));
-            const std::string out = run_da_driver(run / "root", "wipe " + arguments + " --algorithm 1 --algorithms " +
-                                                                    shell_quote(dir / "alg.ini") + " </dev/null");
+            const std::string out =
+                run_da_driver(run / "root", "wipe " + arguments + " --algorithm 1 --algorithms " +
+                                                shell_quote(dir / "alg.ini") + " </dev/null");
             return out.substr(0, out.find('\n'));
         };
         const std::string root = dir / "root";

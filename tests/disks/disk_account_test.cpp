@@ -533,6 +533,19 @@ struct area_loop {
 
 } // namespace
 
+namespace {
+
+// Whether btrfs's own reading of its chunk tree (`btrfs inspect-internal dump-tree -t chunk`) shows a
+// data chunk mirrored ("type DATA|RAID1", "type DATA|METADATA|RAID1" for a mixed one).
+bool data_mirrored(const std::string& chunks) {
+    std::istringstream lines(chunks);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("type DATA") != std::string::npos && line.find("RAID1") != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
 // A btrfs made over two partitions and an LVM volume group over two physical volumes in two
 // partitions: the wipe of partition 1 says the volume (group) is lost and that partition 2 holds
 // the rest of it; the whole disk's wipe names both partitions.
@@ -549,6 +562,11 @@ TEST(disk_account, a_wipe_of_one_device_of_a_volume_spanning_two_says_where_the_
         {"btrfs over two partitions", "mkfs.btrfs", "mkfs.btrfs -q -f -L BTSPAN -m raid1 -d single @A@ @B@",
          "the Btrfs volume “BTSPAN” spans 2 devices and is lost on all of them: partition 2 of disk 1 holds the rest "
          "of it",
+         "btrfs"},
+        {"btrfs over two partitions, data and metadata mirrored", "mkfs.btrfs",
+         "mkfs.btrfs -q -f -M -L BTMIR -m raid1 -d raid1 @A@ @B@",
+         "the Btrfs volume “BTMIR” spans 2 devices and keeps all of its data on the others: partition 2 of disk 1 "
+         "holds it, running one device short",
          "btrfs"},
         {"an LVM volume group over two physical volumes", "vgcreate",
          "pvcreate -q -f @A@ @B@ && vgcreate -q vgspan @A@ @B@ && vgchange -q -an vgspan",
@@ -576,6 +594,12 @@ TEST(disk_account, a_wipe_of_one_device_of_a_volume_spanning_two_says_where_the_
                 for (size_t at; (at = make.find(word)) != std::string::npos;)
                     make.replace(at, word.size(), shell_quote(path));
             ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+            // The oracle of a btrfs's profiles: its own tool's reading of the chunk tree.
+            if (std::string(c.tool) == "mkfs.btrfs" && have_tool("btrfs")) {
+                const std::string chunks =
+                    command_output("btrfs inspect-internal dump-tree -t chunk " + shell_quote(a.path) + " 2>/dev/null");
+                EXPECT_EQ(data_mirrored(chunks), std::string(c.name).find("mirrored") != std::string::npos) << chunks;
+            }
         }
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
@@ -953,6 +977,40 @@ TEST(disk_account, a_wipe_of_an_external_journal_names_the_file_system_that_keep
                 f(image, 43008, 0);
             ASSERT_FALSE(j.path.empty() || f.path.empty());
             EXPECT_NE(run_command(with_devices(c.check, j.path, f.path) + " >/dev/null 2>&1"), 0);
+        }
+    }
+}
+
+// A btrfs made over two whole disks: with its data and metadata mirrored (as its own tool reads the
+// chunk tree), the wipe of one disk says that it keeps all of its data on the other; with its data
+// single, that it is lost.
+TEST(disk_account, a_wipe_of_one_disk_of_a_mirrored_btrfs_says_that_the_other_keeps_it) {
+    SKIP_UNLESS_TOOL("mkfs.btrfs");
+    struct profile_case {
+        const char* data;
+        const char* said;
+    } cases[] = {
+        {"raid1", "the Btrfs volume “BTWHOLE” spans 2 devices and keeps all of its data on the others: disk 2 holds it"},
+        {"single", "lost"},
+    };
+    for (const profile_case& c : cases) {
+        SCOPED_TRACE(c.data);
+        temp_dir dir;
+        const std::string one = dir / "one.img", two = dir / "two.img", root = dir / "root";
+        ASSERT_EQ(run_command("truncate -s 160M " + shell_quote(one) + " " + shell_quote(two) +
+                              " && mkfs.btrfs -q -f -L BTWHOLE -m raid1 -d " + c.data + " " + shell_quote(one) + " " +
+                              shell_quote(two) + " >/dev/null 2>&1"),
+                  0);
+        if (have_tool("btrfs")) {
+            const std::string chunks =
+                command_output("btrfs inspect-internal dump-tree -t chunk " + shell_quote(one) + " 2>/dev/null");
+            EXPECT_EQ(data_mirrored(chunks), std::string(c.data) == "raid1") << chunks;
+        }
+        ASSERT_TRUE(make_sysroot(root, plain_entry(one) + " " + plain_entry(two)));
+        const std::string step = first_step(root, dir.path(), "--disk 1");
+        EXPECT_NE(step.find(c.said), std::string::npos) << step;
+        if (std::string(c.data) == "raid1") {
+            EXPECT_EQ(step.find("lost"), std::string::npos) << step;
         }
     }
 }
