@@ -23,7 +23,8 @@ class stddisk;
 // A wipe's words (`words`) of the sectors [first, first + count) of the disk, followed by what they
 // mean for a volume of several devices that the range touches (a btrfs over two partitions, an LVM
 // volume group of several physical volumes, an md RAID set): that the volume is lost on all of them,
-// and where the others are, as the disks' accounts show them. Before that, every volume of the
+// or, where its level or profiles keep all of its data on the others and those are listed, that it
+// keeps it there; and where the others are, as the disks' accounts show them. Before that, every volume of the
 // disk's account the range touches that the words do not name themselves (a second signature at the
 // partition's start, a volume at the disk's start that reaches into the range), each with its own
 // kind, label and size, as destroyed or damaged. The words as they are where the range touches none.
