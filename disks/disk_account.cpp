@@ -61,6 +61,8 @@ void add_volumes(const stddisk& disk, disk_account& account, uint64_t first, uin
         v.uuid = s.uuid;
         v.devices = s.devices;
         if (s.devices > 1) v.group = s.group;
+        if (s.devices > 1) v.losses_kept = s.losses_kept;
+        v.log_tie = s.log_tie;
         v.within = within;
         v.first = first;
         v.size_known = s.extent_bytes != 0;
@@ -68,6 +70,25 @@ void add_volumes(const stddisk& disk, disk_account& account, uint64_t first, uin
         v.count = v.size_known ? std::min(sectors, count) : count;
         account.items.push_back(std::move(v));
     }
+}
+
+// libblkid reads an MBR in any first sector that ends in 55 AA, an exFAT boot sector too. One with
+// no entries, in the first sector of a volume at the disk's start whose boot sector lies there, is
+// that volume's boot sector: no table the kernel or sfdisk divides the disk by, and no item of its own.
+void drop_boot_sector_table(disk_account& account) {
+    const auto boot_sector_volume = [&](const account_item& v) {
+        return v.what == account_item::kind::volume && v.within < 0 && v.first == 0 && v.count &&
+               (v.type == "exfat" || v.type == "vfat" || v.type == "ntfs");
+    };
+    const auto partition = [](const account_item& p) { return p.what == account_item::kind::partition; };
+    if (account.items.empty() || account.items.front().what != account_item::kind::table ||
+        account.items.front().type != "dos" || account.items.front().first != 0 ||
+        std::any_of(account.items.begin(), account.items.end(), partition) ||
+        std::none_of(account.items.begin(), account.items.end(), boot_sector_volume))
+        return;
+    account.items.erase(account.items.begin());
+    for (account_item& v : account.items)
+        if (v.within > 0) --v.within;
 }
 
 } // namespace
@@ -123,5 +144,7 @@ disk_account buildAccount(const stddisk& disk) {
         if (p.what != account_item::kind::partition || p.first >= account.sectors) continue;
         add_volumes(disk, account, p.first, std::min(p.count, account.sectors - p.first), int32_t(i));
     }
+    // Only where the engine does not read the table itself: an MBR it reads is the disk's.
+    if (!mbr) drop_boot_sector_table(account);
     return account;
 }

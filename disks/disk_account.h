@@ -30,6 +30,12 @@ struct account_item {
     // What a volume of several devices is known by on each of them (a btrfs's UUID, an LVM volume
     // group's name); empty for one of this device alone.
     std::string group{};
+    // How many of those devices it can lose with all of its data kept on the others (an md
+    // mirror's other members); 0 where any loss loses it or nothing says.
+    uint64_t losses_kept = 0;
+    // What ties a file system to the external journal or log it keeps elsewhere, the same on both
+    // (probed_signature::log_tie); empty for neither.
+    std::string log_tie{};
     uint64_t end() const { return first + count; }
     bool operator==(const account_item&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "disks/foreign_signature.h"
 
 #include <algorithm>
+#include <cctype>
 #include <tuple>
 #include <blkid.h>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "disks/volume_size.h"
 #include "files/sysroot.h"
 #include "files/byte_order.h"
+#include "files/formatting.h"
 
 namespace {
 
@@ -77,6 +79,23 @@ std::vector<probed_value> values_of(blkid_probe probe) {
         values.push_back(std::move(v));
     }
     return values;
+}
+
+// The label the values give, as the engine reads the kind's labels (a FAT's in its OEM code page:
+// libblkid hands the bytes over as they are), bounded; a FAT's kept only in its boot sector where its
+// root directory holds none.
+std::string label_as_read(const std::vector<probed_value>& values, const std::string& type) {
+    std::string label;
+    bool root_label = false;
+    for (const probed_value& v : values) {
+        if (v.name == "LABEL") {
+            label = bounded_label(label_utf8_of_kind(v.data, type));
+            root_label = true;
+        } else if (v.name == "LABEL_FATBOOT" && !root_label) {
+            label = bounded_label(label_utf8_of_kind(v.data, type));
+        }
+    }
+    return label;
 }
 
 struct probe_handle {
@@ -173,10 +192,11 @@ void probe_range(int fd, uint64_t offset, uint64_t size, uint32_t sector_size, f
     blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
     blkid_probe_enable_partitions(h.probe, 0);
     if (blkid_do_safeprobe(h.probe) != 0) return;
-    for (const probed_value& v : values_of(h.probe)) {
-        if (v.name == "TYPE") out.type = bounded_type_name(v.data);
-        else if (v.name == "LABEL") out.label = bounded_label(v.data);
-    }
+    const std::vector<probed_value> values = values_of(h.probe);
+    std::string type;
+    for (const probed_value& v : values)
+        if (v.name == "TYPE") out.type = bounded_type_name(type = v.data.substr(0, v.data.find('\0')));
+    out.label = label_as_read(values, type);
 }
 
 // The entries of the partition table the probe found, each looked into.
@@ -247,20 +267,90 @@ uint64_t btrfs_devices(int fd, uint64_t base = 0) {
     return devices <= 0xFFFF ? devices : 0;
 }
 
+// How many devices a btrfs chunk of the profile bits `type` can lose with its data kept: none for
+// a single, DUP or RAID0 chunk, one for RAID1, RAID10 and RAID5, two for RAID6 and RAID1C3, three
+// for RAID1C4.
+uint64_t btrfs_chunk_losses(uint64_t type) {
+    if (type & (uint64_t(1) << 10)) return 3;
+    if (type & ((uint64_t(1) << 8) | (uint64_t(1) << 9))) return 2;
+    if (type & ((uint64_t(1) << 4) | (uint64_t(1) << 6) | (uint64_t(1) << 7))) return 1;
+    return 0;
+}
+
+// How many of its devices the btrfs whose superblock lies at `base` + 64 KiB can lose with all of its
+// data kept: the least its chunks' profiles allow, read from the chunk tree's root (found through the
+// superblock's system chunks, on this device's stripe). 0 where anything cannot be read soundly or
+// the chunk tree is more than one leaf: nothing is then said to survive.
+uint64_t btrfs_losses_kept(const volume_header_reader& read) {
+    uint8_t super[0x32B + 2048];
+    if (!read(64 * 1024, super, sizeof super) || std::memcmp(super + 0x40, "_BHRfS_M", 8) != 0) return 0;
+    const uint64_t chunk_root = get_le64(super + 0x58), devid = get_le64(super + 0xC9);
+    const uint32_t nodesize = get_le32(super + 0x94), array_size = get_le32(super + 0xA0);
+    if (nodesize < 4096 || nodesize > 65536 || (nodesize & (nodesize - 1)) || array_size > 2048) return 0;
+    // The system chunks: a key of 17 bytes, then the chunk (48 bytes) and its stripes (32 each).
+    uint64_t least = UINT64_MAX, root_at = UINT64_MAX;
+    for (uint32_t at = 0; at + 17 + 48 <= array_size;) {
+        const uint8_t* key = super + 0x32B + at;
+        const uint8_t* chunk = key + 17;
+        const uint64_t logical = get_le64(key + 9), length = get_le64(chunk);
+        const uint16_t stripes = get_le16(chunk + 44);
+        if (key[8] != 228 || stripes == 0 || at + 17 + 48 + uint32_t(stripes) * 32 > array_size) return 0;
+        least = std::min(least, btrfs_chunk_losses(get_le64(chunk + 24)));
+        if (chunk_root >= logical && chunk_root - logical < length)
+            for (uint16_t i = 0; i < stripes; ++i)
+                if (get_le64(chunk + 48 + i * 32) == devid) root_at = get_le64(chunk + 48 + i * 32 + 8) + (chunk_root - logical);
+        at += 17 + 48 + uint32_t(stripes) * 32;
+    }
+    if (root_at == UINT64_MAX || least == 0) return 0;
+    std::vector<uint8_t> node(nodesize);
+    if (!read(root_at, node.data(), node.size()) || get_le64(node.data() + 48) != chunk_root || node[100] != 0)
+        return 0;
+    // A leaf: items of a key, an offset and a size after the header's 101 bytes; the data of each
+    // counts from the header's end.
+    const uint32_t items = get_le32(node.data() + 96);
+    if (items == 0 || items > (nodesize - 101) / 25) return 0;
+    for (uint32_t i = 0; i < items; ++i) {
+        const uint8_t* item = node.data() + 101 + i * 25;
+        if (item[8] != 228) continue;
+        const uint32_t offset = get_le32(item + 17), size = get_le32(item + 21);
+        if (size < 48 || offset > nodesize - 101 || size > nodesize - 101 - offset) return 0;
+        least = std::min(least, btrfs_chunk_losses(get_le64(node.data() + 101 + offset + 24)));
+    }
+    return least;
+}
+
 // How many devices the md RAID set whose superblock libblkid found at `magic_at` spans (its
-// raid_disks: word 10 of a 0.90 superblock, the 32-bit field at 92 of a version-1 one); 0 where the
-// superblock cannot be read or gives no sound count. Both are read as x86 machines write them.
-uint64_t md_devices(int fd, uint64_t magic_at) {
-    uint8_t super[96];
+// raid_disks: word 10 of a 0.90 superblock, the 32-bit field at 92 of a version-1 one), and how
+// many of them it can lose with all of its data kept on the others, as its level (word 7, or the
+// field at 72) and layout (word 64, or the field at 76) give it: a mirror all but one, RAID4 and 5
+// one, RAID6 two, RAID10 one fewer than the copies its layout keeps; none for a stripe or a
+// concatenation. {0, 0} where the superblock cannot be read or gives no sound count. Both versions
+// are read as x86 machines write them.
+std::pair<uint64_t, uint64_t> md_shape(int fd, uint64_t magic_at) {
+    uint8_t super[260];
     ssize_t got;
     do
         got = ::pread(fd, super, sizeof super, off_t(magic_at));
     while (got < 0 && errno == EINTR);
-    if (got != ssize_t(sizeof super) || get_le32(super) != 0xA92B4EFCu) return 0;
+    if (got != ssize_t(sizeof super) || get_le32(super) != 0xA92B4EFCu) return {0, 0};
     const uint32_t major = get_le32(super + 4);
-    const uint32_t devices = major == 0 ? get_le32(super + 40) : major == 1 ? get_le32(super + 92) : 0;
+    if (major != 0 && major != 1) return {0, 0};
+    const uint32_t devices = get_le32(super + (major == 0 ? 40 : 92));
+    const auto level = int32_t(get_le32(super + (major == 0 ? 28 : 72)));
+    const uint32_t layout = get_le32(super + (major == 0 ? 256 : 76));
     // A set holds at most a few hundred devices (1.x superblocks list up to 384 roles).
-    return devices <= 384 ? devices : 0;
+    if (devices > 384) return {0, 0};
+    uint64_t losses = 0;
+    if (level == 1) losses = devices ? devices - 1 : 0;
+    else if (level == 4 || level == 5) losses = 1;
+    else if (level == 6) losses = 2;
+    else if (level == 10) {
+        // Near copies in the low byte, far copies in the next; each block lies on that many devices.
+        const uint64_t copies = uint64_t(layout & 0xFF) * ((layout >> 8) & 0xFF);
+        losses = copies ? copies - 1 : 0;
+    }
+    // No set survives the loss of all its devices, nor of more than it has beside one.
+    return {devices, std::min<uint64_t>(losses, devices ? devices - 1 : 0)};
 }
 
 // Whether the disk's second sector holds a GUID partition table's primary header.
@@ -354,22 +444,69 @@ std::pair<std::string, uint64_t> lvm_group(int fd, uint64_t base) {
                 text.resize(strnlen(text.data(), text.size()));
                 const size_t brace = text.find(" {");
                 if (brace == 0 || brace == std::string::npos || brace > 128) return {};
-                uint64_t volumes = 0;
-                for (size_t pv = text.find("physical_volumes {"); pv != std::string::npos;) {
-                    pv = text.find("pv", pv + 2);
-                    if (pv == std::string::npos) break;
-                    size_t digits = pv + 2;
-                    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
-                        ++digits;
-                    if (digits > pv + 2 && text.compare(digits, 2, " {") == 0 && (text[pv - 1] == '\n' || text[pv - 1] == '\t' || text[pv - 1] == ' '))
-                        ++volumes;
-                }
-                return {bounded_label(text.substr(0, brace)), volumes};
+                return {bounded_label(text.substr(0, brace)), lvmPhysicalVolumeCount(text)};
             }
             at += 16;
         }
         return {};
     }
+    return {};
+}
+
+} // namespace
+
+uint64_t lvmPhysicalVolumeCount(const std::string& text) {
+    // The text is sections ("name {" ... "}") of "key = value" lines, with quoted strings and "#"
+    // comments that may hold any of these characters.
+    size_t depth = 0, section = 0; // section: the depth inside physical_volumes; 0 before it is met
+    uint64_t volumes = 0;
+    std::string word;
+    bool in_word = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool word_char = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' || c == '+';
+        if (word_char) {
+            if (!in_word) word.clear();
+            in_word = true;
+            word += c;
+            continue;
+        }
+        in_word = false;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '#') {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+        } else if (c == '{') {
+            ++depth;
+            // The group's own section is the first; its physical_volumes section lies directly in it.
+            if (!section && depth == 2 && word == "physical_volumes") section = depth;
+            else if (section && depth == section + 1) ++volumes;
+        } else if (c == '}') {
+            if (depth == 0) return 0;
+            if (depth == section) return volumes;
+            --depth;
+        }
+        word.clear();
+    }
+    // A text cut short of the section's end lists no sound count.
+    return 0;
+}
+
+namespace {
+
+// The tie between a file system and its external journal or log (probed_signature::log_tie): an ext
+// file system's EXT_JOURNAL, a journal's or an XFS log device's LOGUUID, and an XFS's own UUID where
+// its superblock's log start (the big-endian field at 48) is 0, its log being on another device.
+std::string log_tie_of(const std::vector<probed_value>& values, const std::string& type, const std::string& uuid,
+                       const volume_header_reader& read) {
+    for (const probed_value& v : values)
+        if (v.name == (type == "jbd" || type == "xfs_external_log" ? "LOGUUID" : "EXT_JOURNAL"))
+            return bounded_label(v.data);
+    uint8_t start[8];
+    if (type == "xfs" && !uuid.empty() && read(48, start, sizeof start) && get_be64(start) == 0) return uuid;
     return {};
 }
 
@@ -604,20 +741,22 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
         std::optional<foreign_signature> s = signature_from_values(values);
         if (!s || names_table(values)) continue;
         set_magic(values, *s);
-        probed_signature found{s->type, s->label, s->uuid};
+        probed_signature found{s->type, label_as_read(values, s->type), s->uuid};
         found.extent_bytes = reported_extent(values);
         if (!found.extent_bytes) found.extent_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd, first_byte), bytes);
         found.extent_bytes = std::min(found.extent_bytes, bytes);
         if (s->type == "btrfs") {
             found.devices = btrfs_devices(d.fd, first_byte);
+            found.losses_kept = btrfs_losses_kept(header_reader(d.fd, first_byte));
             found.group = s->uuid;
         } else if (s->type == "LVM2_member") {
             std::tie(found.group, found.devices) = lvm_group(d.fd, first_byte);
         } else if (s->type == "linux_raid_member" && !s->magic.empty()) {
             // An md set is known by its UUID on every member; its superblock says how many there are.
-            found.devices = md_devices(d.fd, first_byte + s->magic_offset);
+            std::tie(found.devices, found.losses_kept) = md_shape(d.fd, first_byte + s->magic_offset);
             found.group = s->uuid;
         }
+        found.log_tie = log_tie_of(values, s->type, s->uuid, header_reader(d.fd, first_byte));
         if (std::none_of(out.begin(), out.end(), [&](const probed_signature& o) { return o == found; }))
             out.push_back(std::move(found));
     }

@@ -100,8 +100,10 @@ constexpr size_t FOREIGN_TYPE_MAX = 32;
 constexpr size_t FOREIGN_LABEL_MAX = 512;
 // How many findings of an ambivalent probe are named.
 constexpr size_t FOREIGN_TYPES_MAX = 4;
-// How many entries of a partition table are listed (a GUID table has 128 slots as a rule).
-constexpr size_t FOREIGN_PARTITIONS_MAX = 128;
+// How many entries of a partition table are listed. A GUID table has 128 slots as a rule, but its
+// header may give it many more (sfdisk's table-length), and every one of them is a partition the
+// system reads: the bound only keeps a hostile header's count from running unbounded.
+constexpr size_t FOREIGN_PARTITIONS_MAX = 16384;
 
 // One value as libblkid hands it over: a name and `length` bytes of data (the count may or may
 // not include a terminating NUL, and the data may hold anything).
@@ -165,9 +167,20 @@ struct probed_signature {
     uint64_t extent_bytes = 0;
     uint64_t devices = 0; // a btrfs's device count, an LVM volume group's physical volumes; 0 where unknown
     std::string group{};  // what those devices share: the btrfs's UUID, the volume group's name
+    // How many of those devices it can lose with all of its data kept on the others (an md mirror's
+    // other members, RAID5's parity); 0 where any loss loses it or its format does not say.
+    uint64_t losses_kept = 0;
+    // What ties a file system to the external journal or log it keeps on another device: the
+    // journal's UUID an ext file system names (EXT_JOURNAL), an XFS's own UUID where its log lies
+    // elsewhere; on the journal or log itself, the one it carries (LOGUUID). Empty for neither.
+    std::string log_tie{};
     bool operator==(const probed_signature&) const = default;
 };
 std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t first_byte, uint64_t bytes);
+// How many physical volumes an LVM volume group's metadata text lists: the sections directly inside
+// its physical_volumes section, not every "pvN {" of the text (a logical volume may be named
+// "pv1"); 0 where the text has no such section or is cut short of its end.
+uint64_t lvmPhysicalVolumeCount(const std::string& text);
 // The extent a probe's values report (FSLASTBLOCK x FSBLOCKSIZE, both decimal); 0 without both or
 // for values that do not fit. FSSIZE is not an extent and is never taken for one.
 uint64_t reported_extent(const std::vector<probed_value>& values);

@@ -169,7 +169,11 @@ uint64_t header_size(const std::string& type, const volume_header_reader& read) 
 
 uint64_t volumeSizeFromHeader(const std::string& type, const volume_header_reader& read, uint64_t disk_bytes) {
     const uint64_t size = header_size(type, read);
-    // Less than the first 64 KiB, where every one of these headers lies, is no volume's size.
-    if (size < 64 * 1024) return 0;
+    // Less than the first 64 KiB, where every other one of these headers lies, is no volume's size.
+    // A squashfs image keeps its 96-byte superblock at its start, and one of a few files uses a
+    // few KiB in all: read as unknown, it would be taken to reach the end of the disk or partition
+    // and over whatever lies after it.
+    const uint64_t least = type == "squashfs" ? 96 + 1 : 64 * 1024;
+    if (size < least) return 0;
     return std::min(size, disk_bytes);
 }

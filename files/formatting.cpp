@@ -2,10 +2,12 @@
 
 #include "files/catalogue.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <unicode/ucnv.h>
 
@@ -183,6 +185,43 @@ UConverter* ext_label_converter() {
 
 UConverter* default_label_converter() {
     return converter_of(DEFAULT_CONVERTER);
+}
+
+icu::UnicodeString label_from_bytes(const char* bytes, int32_t length, UConverter* converter) {
+    icu::UnicodeString out;
+    if (!converter || length <= 0) return out;
+    UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    UConverter* own = ucnv_clone(converter, &status);
+#else
+    UConverter* own = ucnv_safeClone(converter, nullptr, nullptr, &status);
+#endif
+    if (U_FAILURE(status) || !own) return out;
+    // A byte gives at most two UTF-16 units, a substitution included.
+    std::vector<UChar> units(size_t(length) * 2 + 4);
+    UChar* target = units.data();
+    const char* source = bytes;
+    // Not flushed: the bytes of a character cut short stay pending rather than turning into a
+    // substitute.
+    ucnv_toUnicode(own, &target, units.data() + units.size(), &source, bytes + length, nullptr, false, &status);
+    const int32_t pending = U_SUCCESS(status) ? ucnv_toUCountPending(own, &status) : 0;
+    ucnv_close(own);
+    if (U_FAILURE(status)) return out;
+    out.setTo(units.data(), int32_t(target - units.data()));
+    if (pending > 0) out.append(char16_t(0x2026));
+    return out;
+}
+
+std::string label_utf8_of_kind(const std::string& bytes, const std::string& type) {
+    const bool fat = type == "vfat" || type == "msdos";
+    const bool ext = type == "ext2" || type == "ext3" || type == "ext4" || type == "ext4dev" || type == "jbd";
+    if (!fat && !ext) return bytes;
+    const std::string text = bytes.substr(0, bytes.find('\0'));
+    std::string out;
+    label_from_bytes(text.data(), int32_t(std::min<size_t>(text.size(), 1024)),
+                     fat ? fat_label_converter() : ext_label_converter())
+        .toUTF8String(out);
+    return out.empty() && !text.empty() ? text : out;
 }
 
 FXWString format_number(double value, const icu::NumberFormat* format) {

@@ -63,6 +63,14 @@ UConverter* fat_label_converter();
 UConverter* ext_label_converter();
 // ICU's default code page (UTF-8 where that is plain ASCII), for labels of the other kinds.
 UConverter* default_label_converter();
+// A label's bytes as every view reads them, through `converter` (one of the above; a copy of it is
+// used, so any thread may call this): a character the bytes end in the middle of (a tool cut the
+// label at its field's length) reads as "…"; empty without a converter.
+icu::UnicodeString label_from_bytes(const char* bytes, int32_t length, UConverter* converter);
+// A label as libblkid hands its bytes over, in UTF-8, read as the engine reads the kind's labels
+// (libblkid's TYPE): a FAT's in its OEM code page, an ext file system's in its code page; the bytes
+// as they are for the other kinds, which libblkid gives in UTF-8.
+std::string label_utf8_of_kind(const std::string& bytes, const std::string& type);
 
 // The value formatted with the format; empty for a null format.
 FXWString format_number(double value, const icu::NumberFormat* format);

@@ -374,14 +374,12 @@ FXWString AlgorithmWipeOperation::sizeWords() const {
 partition_words AlgorithmWipeOperation::partitionNaming() const {
     const wipe_target_item* item = item_.get();
     if (!item) return {};
-    if (item->hasFileSystem())
-        return partitionWords(item->partitionType(), item->column(5), item->column(3), sizeWords());
     // What libblkid found in the partition, as the disk's account holds it: each volume at its start
     // by its kind, the only one with its label and, where it is not the partition's, its own size.
     // The account's other volumes the range touches are named after these words (withVolumesElsewhere).
     const stddisk* disk = find_disk_by_id(disk_id_);
-    if (!disk) return partitionWords(item->partitionType(), FXWString(), item->column(3), sizeWords(), item->foundVolume());
-    const disk_account& account = disk->account();
+    static const disk_account none;
+    const disk_account& account = disk ? disk->account() : none;
     int32_t partition = -1;
     for (size_t i = 0; i < account.items.size(); ++i)
         if (account.items[i].what == account_item::kind::partition && account.items[i].first == target_first_ &&
@@ -390,6 +388,16 @@ partition_words AlgorithmWipeOperation::partitionNaming() const {
     std::vector<const account_item*> found;
     for (const account_item& v : account.items)
         if (partition >= 0 && v.what == account_item::kind::volume && v.within == partition) found.push_back(&v);
+    // The engine's file system names the partition where it is the one volume there; where several
+    // start there, each is named once, with its own label and size, after the kinds.
+    if (item->hasFileSystem() && found.size() < 2) {
+        // A FAT whose label its boot sector alone keeps (its root directory holds no label entry) has
+        // no label the engine's reader keeps; the account read it.
+        FXWString label = item->column(3);
+        if (label.isEmpty()) label = fatLabelOfAccount(account, partition);
+        return partitionWords(item->partitionType(), item->column(5), label, sizeWords());
+    }
+    if (!disk) return partitionWords(item->partitionType(), FXWString(), item->column(3), sizeWords(), item->foundVolume());
     FXWString kinds, label;
     for (const account_item* v : found) {
         FXWString kind = foreignTypeText(v->type);

@@ -17,6 +17,8 @@ constexpr int TEXT_PART_OF_IT = 2033;
 constexpr int TEXT_SIZE_UP_TO = 2034;
 // A kind with its label, where it has one.
 constexpr int TEXT_KIND_LABEL = 2035;
+// A table of the MBR's kind past the disk's first sector: a link of an extended partition's chain.
+constexpr int TEXT_EXTENDED_BOOT_RECORD = 2039;
 
 FXWString filled(int pattern, std::initializer_list<icu::Formattable> args) {
     return format_message(catalogueText(pattern), args.begin(), int32_t(args.size()));
@@ -44,7 +46,8 @@ std::vector<account_item_name> accountItemNames(const disk_account& account, uin
         name.size = item.size_known ? size : filled(TEXT_SIZE_UP_TO, {icu::Formattable(size)});
         switch (item.what) {
         case account_item::kind::table:
-            name.kind = foreignTableText(item.type);
+            name.kind = item.type == "dos" && item.first != 0 ? catalogueText(TEXT_EXTENDED_BOOT_RECORD)
+                                                              : foreignTableText(item.type);
             break;
         case account_item::kind::partition: {
             name.kind = filled(TEXT_PARTITION, {icu::Formattable(int32_t(item.number))});

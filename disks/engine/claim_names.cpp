@@ -27,6 +27,10 @@ constexpr int TEXT_VOLUME_ELSEWHERE = 1904;
 constexpr int TEXT_VOLUME_GROUP = 1905;
 constexpr int TEXT_PARTITION_OF_DISK = 1906;
 constexpr int TEXT_DISK = 1907;
+// The same for a volume that keeps all of its data on its other devices (a mirror, parity).
+constexpr int TEXT_VOLUME_KEPT_ELSEWHERE = 1920;
+// A file system whose external journal or log the wipe takes.
+constexpr int TEXT_JOURNAL_TAKEN = 1921;
 // A volume ({0} its kind, {1}/{2} its label, {3} its size); a size its kind does not record.
 constexpr int TEXT_VOLUME = 1702;
 constexpr int TEXT_SIZE_UNKNOWN = 1902;
@@ -112,11 +116,37 @@ std::string engineKindType(int32_t kind) {
     }
 }
 
-std::vector<size_t> soleVolumeNamed(const disk_account& account, int32_t within, const std::string& named) {
+std::vector<size_t> volumesWithin(const disk_account& account, int32_t within) {
     std::vector<size_t> volumes;
     for (size_t i = 0; i < account.items.size(); ++i)
         if (account.items[i].what == account_item::kind::volume && account.items[i].within == within)
             volumes.push_back(i);
+    return volumes;
+}
+
+FXWString volumeKindsText(const disk_account& account, int32_t within) {
+    FXWString kinds;
+    for (size_t i : volumesWithin(account, within)) {
+        const FXWString kind = foreignTypeText(account.items[i].type);
+        if (kinds.isEmpty()) {
+            kinds = kind;
+        } else {
+            const icu::Formattable pair[] = {icu::Formattable(kinds), icu::Formattable(kind)};
+            kinds = format_message(catalogueText(TEXT_LIST_AND), pair, 2);
+        }
+    }
+    return kinds;
+}
+
+FXWString fatLabelOfAccount(const disk_account& account, int32_t within) {
+    const std::vector<size_t> volumes = volumesWithin(account, within);
+    if (volumes.size() != 1) return FXWString();
+    const account_item& v = account.items[volumes.front()];
+    return v.type == "vfat" || v.type == "msdos" ? FXWString(v.label.c_str(), "UTF-8") : FXWString();
+}
+
+std::vector<size_t> soleVolumeNamed(const disk_account& account, int32_t within, const std::string& named) {
+    const std::vector<size_t> volumes = volumesWithin(account, within);
     if (volumes.size() != 1 || !namesVolumeType(named, account.items[volumes.front()].type)) return {};
     return volumes;
 }
@@ -185,8 +215,54 @@ FXWString withVolumesElsewhere(const FXWString& words, const stddisk& disk, uint
                                 disk, first, count);
 }
 
-FXWString withMembersElsewhere(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count) {
+namespace {
+
+// Where an item of a listed disk's account lies, as the words say it: "partition 2 of disk 1", "disk 1".
+FXWString place_text(const stddisk& d, const disk_account& a, const account_item& o) {
+    if (o.within >= 0 && size_t(o.within) < a.items.size()) {
+        const icu::Formattable at[] = {icu::Formattable(int32_t(a.items[size_t(o.within)].number)),
+                                       icu::Formattable(int32_t(d.position()))};
+        return format_message(catalogueText(TEXT_PARTITION_OF_DISK), at, 2);
+    }
+    const icu::Formattable at[] = {icu::Formattable(int32_t(d.position()))};
+    return format_message(catalogueText(TEXT_DISK), at, 1);
+}
+
+bool journal_or_log(const account_item& v) {
+    return v.type == "jbd" || v.type == "xfs_external_log";
+}
+
+// The words followed by each file system, on any listed disk and outside the range, whose external
+// journal or log the range takes: it cannot be mounted without it.
+FXWString with_journals_taken(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count) {
     FXWString out = words;
+    for (const account_touch& t : touchedBy(disk.account(), first, count)) {
+        const account_item& j = t.item;
+        if (j.what != account_item::kind::volume || !journal_or_log(j) || j.log_tie.empty()) continue;
+        for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d)) {
+            if (!d->present()) continue;
+            const disk_account& a = d->account();
+            for (const account_item& o : a.items) {
+                if (o.what != account_item::kind::volume || journal_or_log(o) || o.log_tie != j.log_tie) continue;
+                if (d == &disk && o.first < first + count && first < o.end()) continue;
+                const FXWString label(o.label.c_str(), "UTF-8");
+                const icu::Formattable args[] = {icu::Formattable(out),
+                                                 icu::Formattable(foreignTypeText(o.type)),
+                                                 icu::Formattable(int32_t(label.isEmpty() ? 0 : 1)),
+                                                 icu::Formattable(label),
+                                                 icu::Formattable(place_text(*d, a, o)),
+                                                 icu::Formattable(j.type == "jbd" ? "journal" : "log")};
+                out = format_message(catalogueText(TEXT_JOURNAL_TAKEN), args, 6);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+FXWString withMembersElsewhere(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count) {
+    FXWString out = with_journals_taken(words, disk, first, count);
     std::set<std::pair<std::string, std::string>> said;
     for (const account_touch& t : touchedBy(disk.account(), first, count)) {
         const account_item& v = t.item;
@@ -202,19 +278,17 @@ FXWString withMembersElsewhere(const FXWString& words, const stddisk& disk, uint
             for (const account_item& o : a.items) {
                 if (o.what != account_item::kind::volume || o.type != v.type || o.group != v.group) continue;
                 if (d == &disk && o.first < first + count && first < o.end()) continue;
-                FXWString place;
-                if (o.within >= 0 && size_t(o.within) < a.items.size()) {
-                    const icu::Formattable at[] = {icu::Formattable(int32_t(a.items[size_t(o.within)].number)),
-                                                   icu::Formattable(int32_t(d->position()))};
-                    place = format_message(catalogueText(TEXT_PARTITION_OF_DISK), at, 2);
-                } else {
-                    const icu::Formattable at[] = {icu::Formattable(int32_t(d->position()))};
-                    place = format_message(catalogueText(TEXT_DISK), at, 1);
-                }
+                const FXWString place = place_text(*d, a, o);
                 places += (places.isEmpty() ? FXWString() : FXWString(u", ")) + place;
                 ++others;
             }
         }
+        // The devices of the volume the range takes on this disk: a volume that can lose that many
+        // and has the rest listed keeps its data, one short of each.
+        uint64_t lost = 0;
+        for (const account_touch& u : touchedBy(disk.account(), first, count))
+            if (u.item.what == account_item::kind::volume && u.item.type == v.type && u.item.group == v.group) ++lost;
+        const bool kept = v.losses_kept >= lost && lost + others <= v.devices && others + v.losses_kept >= v.devices;
         const bool group = v.type == "LVM2_member";
         const FXWString kind = group                            ? catalogueText(TEXT_VOLUME_GROUP)
                                : v.type == "linux_raid_member" ? catalogueText(TEXT_RAID_SET)
@@ -227,6 +301,12 @@ FXWString withMembersElsewhere(const FXWString& words, const stddisk& disk, uint
                                          icu::Formattable(int64_t(v.devices)),
                                          icu::Formattable(int64_t(others)),
                                          icu::Formattable(places)};
+        if (kept) {
+            const icu::Formattable kept_args[] = {args[0], args[1], args[2], args[3], args[4],
+                                                  icu::Formattable(int64_t(lost)), args[5], args[6]};
+            out = format_message(catalogueText(TEXT_VOLUME_KEPT_ELSEWHERE), kept_args, 8);
+            continue;
+        }
         out = format_message(catalogueText(TEXT_VOLUME_ELSEWHERE), args, 7);
     }
     return out;

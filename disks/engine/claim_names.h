@@ -23,12 +23,14 @@ class stddisk;
 // A wipe's words (`words`) of the sectors [first, first + count) of the disk, followed by what they
 // mean for a volume of several devices that the range touches (a btrfs over two partitions, an LVM
 // volume group of several physical volumes, an md RAID set): that the volume is lost on all of them,
-// and where the others are, as the disks' accounts show them. Before that, every volume of the
+// or, where its level or profiles keep all of its data on the others and those are listed, that it
+// keeps it there; and where the others are, as the disks' accounts show them. Before that, every volume of the
 // disk's account the range touches that the words do not name themselves (a second signature at the
 // partition's start, a volume at the disk's start that reaches into the range), each with its own
 // kind, label and size, as destroyed or damaged. The words as they are where the range touches none.
 FXWString withVolumesElsewhere(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count);
-// The words followed only by what they mean for the volumes of several devices the range touches
+// The words followed only by what they mean for the volumes of several devices the range touches,
+// and for each file system on a listed disk whose external journal or log the range takes
 // (for words that name every volume of the range themselves, as a whole disk's wipe does).
 FXWString withMembersElsewhere(const FXWString& words, const stddisk& disk, uint64_t first, uint64_t count);
 
@@ -47,6 +49,15 @@ std::string engineKindType(int32_t kind);
 // destroyed (wholly inside the range) or damaged; the words as they are where there is none.
 FXWString withVolumesNotNamed(const FXWString& words, const disk_account& account, uint64_t first, uint64_t count,
                               const std::vector<size_t>& named);
+// The volumes the account finds at the start of the holder `within` (an index of account.items, -1
+// the disk's start), as indexes of its items.
+std::vector<size_t> volumesWithin(const disk_account& account, int32_t within);
+// The kinds of those volumes, joined ("Linux swap volume and Btrfs volume"): how a partition that
+// holds several is named before each of them is named with its own label and size.
+FXWString volumeKindsText(const disk_account& account, int32_t within);
+// The label of a FAT that is the only volume at the holder's start, as the account read it: the one
+// words give where the engine's reader keeps none (a label its boot sector alone holds); empty else.
+FXWString fatLabelOfAccount(const disk_account& account, int32_t within);
 // The volume that words naming the holder `within` (an index of account.items, -1 the disk's start)
 // by the kind `named` name: the only volume the account finds at the holder's start, where it is of
 // that kind; a holder with several volumes is named by each of them, not by one.

@@ -479,6 +479,15 @@ FXWString mbr_changes_text(const std::vector<schedule_step::mbr_change>& changes
     return joined_pieces(pieces);
 }
 
+// Whether the disk is one member of a volume of several whole disks (a btrfs) that its wipe takes
+// whole: not where the volume keeps all of its data on the other members, which are listed
+// (withMembersElsewhere then says so).
+bool spans_and_is_lost(const disk_contents& c) {
+    if (c.claim != DISK_CLAIM_FOREIGN || c.foreign.raid_member || c.foreign.devices < 2) return false;
+    const account_item* own = claiming_volume(c);
+    return !own || own->losses_kept == 0 || c.other_members.size() + own->losses_kept < c.foreign.devices;
+}
+
 // The step that clears a disk wiped whole, named by what the disk holds: the partitions of its
 // table (an MBR, a GUID table or another table libblkid reads), or the volume that fills it without
 // a table. "Partition table" is said only of a disk that has one.
@@ -506,7 +515,7 @@ FXWString whole_disk_words(const icu::Formattable& step, const icu::Formattable&
         const uint64_t rest = own && own->size_known && own->end() < c.account.sectors
                                   ? (c.account.sectors - own->end()) * c.sector_size
                                   : 0;
-        if (c.claim == DISK_CLAIM_FOREIGN && !c.foreign.raid_member && c.foreign.devices > 1) {
+        if (spans_and_is_lost(c)) {
             // One member of a volume of several devices: the whole volume goes, not only this disk.
             FXWString others;
             for (uint32_t n : c.other_members)
@@ -589,14 +598,23 @@ FXWString whole_disk_words(const icu::Formattable& step, const icu::Formattable&
     } else if (c.table) {
         operation = text_of(1008);
         for (const holder_snapshot& a : c.areas) {
-            const FXWString fs = a.has_info && a.info.kind != 0 ? fs_name_of(a) : FXWString();
+            // A partition at whose start the account finds several volumes is named by their kinds;
+            // each is then named once with its own label and size (volumes_named names none of them).
+            const int32_t in = account_partition_at(c, a.first_sector);
+            const bool several = in >= 0 && volumesWithin(c.account, in).size() >= 2;
+            const FXWString fs = a.has_info && a.info.kind != 0 && !several ? fs_name_of(a) : FXWString();
             // Where the engine knows no file system, what libblkid found there names it.
-            const bool found = fs.isEmpty() && !a.found_type.empty();
+            const bool found = fs.isEmpty() && !a.found_type.empty() && !several;
             foreign_signature volume;
             volume.type = a.found_type;
+            const FXWString kinds = several ? volumeKindsText(c.account, in) : FXWString();
+            FXWString label = found ? utf8_text(a.found_label) : several ? FXWString() : label_of(a);
+            // A FAT's label its boot sector alone keeps, which the engine's reader does not.
+            if (label.isEmpty() && in >= 0) label = fatLabelOfAccount(c.account, in);
             const partition_words words =
-                partitionWords(a.type, fs, found ? utf8_text(a.found_label) : label_of(a),
-                               size_text(a.sector_count * c.sector_size), found ? foreignSignatureText(volume) : FXWString());
+                partitionWords(a.type, fs, label,
+                               size_text(a.sector_count * c.sector_size),
+                               found ? foreignSignatureText(volume) : kinds);
             const icu::Formattable name[] = {flag(!words.name.isEmpty()), wide(words.name)};
             pieces.push_back(areaWithDetails(fill(1634, name, 2), words.details));
         }
@@ -653,7 +671,7 @@ FXWString whole_disk_text(const icu::Formattable& step, const icu::Formattable& 
     FXWString text = whole_disk_words(step, marker, disk_number, c, all_at_start);
     text = withVolumesNotNamed(text, c.account, 0, c.account.sectors, volumes_named(c, all_at_start));
     // A member of a btrfs over several whole disks names the other disks itself.
-    const bool spanning = c.claim == DISK_CLAIM_FOREIGN && !c.foreign.raid_member && c.foreign.devices > 1;
+    const bool spanning = spans_and_is_lost(c);
     if (disk && !spanning) text = withMembersElsewhere(text, *disk, 0, c.account.sectors);
     return text;
 }
@@ -725,9 +743,8 @@ FXWString volumeLabelText(const uint8_t* label, int32_t kind, const std::string&
                             : resizer::IsExtKind(kind) ? ext_label_converter()
                                                        : default_label_converter();
     if (!converter) return FXWString(std::string(reinterpret_cast<const char*>(label), length).c_str());
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString out(reinterpret_cast<const char*>(label), int32_t(length), converter, status);
-    return U_SUCCESS(status) ? FXWString(out) : FXWString();
+    // Read as the account reads libblkid's bytes of the same label (label_utf8_of_kind).
+    return FXWString(label_from_bytes(reinterpret_cast<const char*>(label), int32_t(length), converter));
 }
 
 FXWString volumeLabelText() {

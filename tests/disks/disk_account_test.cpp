@@ -533,6 +533,19 @@ struct area_loop {
 
 } // namespace
 
+namespace {
+
+// Whether btrfs's own reading of its chunk tree (`btrfs inspect-internal dump-tree -t chunk`) shows a
+// data chunk mirrored ("type DATA|RAID1", "type DATA|METADATA|RAID1" for a mixed one).
+bool data_mirrored(const std::string& chunks) {
+    std::istringstream lines(chunks);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("type DATA") != std::string::npos && line.find("RAID1") != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
 // A btrfs made over two partitions and an LVM volume group over two physical volumes in two
 // partitions: the wipe of partition 1 says the volume (group) is lost and that partition 2 holds
 // the rest of it; the whole disk's wipe names both partitions.
@@ -549,6 +562,11 @@ TEST(disk_account, a_wipe_of_one_device_of_a_volume_spanning_two_says_where_the_
         {"btrfs over two partitions", "mkfs.btrfs", "mkfs.btrfs -q -f -L BTSPAN -m raid1 -d single @A@ @B@",
          "the Btrfs volume “BTSPAN” spans 2 devices and is lost on all of them: partition 2 of disk 1 holds the rest "
          "of it",
+         "btrfs"},
+        {"btrfs over two partitions, data and metadata mirrored", "mkfs.btrfs",
+         "mkfs.btrfs -q -f -M -L BTMIR -m raid1 -d raid1 @A@ @B@",
+         "the Btrfs volume “BTMIR” spans 2 devices and keeps all of its data on the others: partition 2 of disk 1 "
+         "holds it, running one device short",
          "btrfs"},
         {"an LVM volume group over two physical volumes", "vgcreate",
          "pvcreate -q -f @A@ @B@ && vgcreate -q vgspan @A@ @B@ && vgchange -q -an vgspan",
@@ -576,6 +594,12 @@ TEST(disk_account, a_wipe_of_one_device_of_a_volume_spanning_two_says_where_the_
                 for (size_t at; (at = make.find(word)) != std::string::npos;)
                     make.replace(at, word.size(), shell_quote(path));
             ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+            // The oracle of a btrfs's profiles: its own tool's reading of the chunk tree.
+            if (std::string(c.tool) == "mkfs.btrfs" && have_tool("btrfs")) {
+                const std::string chunks =
+                    command_output("btrfs inspect-internal dump-tree -t chunk " + shell_quote(a.path) + " 2>/dev/null");
+                EXPECT_EQ(data_mirrored(chunks), std::string(c.name).find("mirrored") != std::string::npos) << chunks;
+            }
         }
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
@@ -648,6 +672,16 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
          "printf 'label: gpt\\nstart=4096,size=131072\\n' | sfdisk -q @IMAGE@ && "
          "dd if=@IMAGE@.v of=@IMAGE@ bs=512 seek=4096 conv=notrunc",
          "--disk 1", 4096, {"btrfs", "swap"}, {{"SW", "16 MB"}, {"BT", "48 MB"}}},
+        {"an ext4 and an md member at an MBR partition's start: the partition's wipe",
+         "printf 'label: dos\\nstart=2048,type=83\\n' | sfdisk -q @IMAGE@ && truncate -s 32M @IMAGE@.e && "
+         "mkfs.ext4 -q -F -L E4 @IMAGE@.e && dd if=@IMAGE@.e of=@IMAGE@ bs=512 seek=2048 conv=notrunc && "
+         "@RAID@ @IMAGE@ md1.0 --area 2048:260096 --raid-disks 1",
+         "--disk 1 --at 2048", 2048, {"ext4", "linux_raid_member"}, {{"E4", "32 MB"}, {"testhost:0", "size unknown, at most 127 MB"}}},
+        {"an ext4 and an md member at an MBR partition's start: the whole disk's wipe",
+         "printf 'label: dos\\nstart=2048,type=83\\n' | sfdisk -q @IMAGE@ && truncate -s 32M @IMAGE@.e && "
+         "mkfs.ext4 -q -F -L E4 @IMAGE@.e && dd if=@IMAGE@.e of=@IMAGE@ bs=512 seek=2048 conv=notrunc && "
+         "@RAID@ @IMAGE@ md1.0 --area 2048:260096 --raid-disks 1",
+         "--disk 1", 2048, {"ext4", "linux_raid_member"}, {{"E4", "32 MB"}, {"testhost:0", "size unknown, at most 127 MB"}}},
         {"three at the disk's start, one of a size its kind does not record",
          "dd if=@IMAGE@.v of=@IMAGE@ conv=notrunc && @RAID@ @IMAGE@ md1.0 --raid-disks 1", "--disk 1", 0,
          {"btrfs", "linux_raid_member", "swap"},
@@ -678,6 +712,9 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
         for (const named_item& n : c.named) {
             const std::string fact = std::string("“") + n.label + "” (" + n.size + ")";
             EXPECT_NE(step.find(fact), std::string::npos) << fact << "\n" << step;
+            // Each is named once: the partition's own words do not name one of them beside the list.
+            const std::string label = std::string("“") + n.label + "”";
+            EXPECT_EQ(step.find(label, step.find(label) + 1), std::string::npos) << label << "\n" << step;
         }
     }
 }
@@ -685,8 +722,9 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
 // An md RAID set is a volume of several devices: the set's members are found by its UUID on every
 // listed disk, and its superblock says how many devices it spans (as `mdadm --examine` reads it,
 // where mdadm is installed). A wipe of one member (a partition, a whole disk, a disk holding two)
-// says that the set is lost and where its other members are, for each metadata version. The
-// members are written by the fixture into image files: no set is ever assembled.
+// says that the set is lost and where its other members are, for each metadata version: a stripe
+// (RAID0), which keeps nothing without every member. The members are written by the fixture into
+// image files: no set is ever assembled.
 TEST(disk_account, a_wipe_of_one_member_of_an_md_set_says_where_the_others_are) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("python3");
@@ -703,7 +741,7 @@ TEST(disk_account, a_wipe_of_one_member_of_an_md_set_says_where_the_others_are) 
             SCOPED_TRACE(std::string(format) + ", " + w.wipe);
             temp_dir dir;
             const std::string one = dir / "one.img", two = dir / "two.img", root = dir / "root";
-            const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3";
+            const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3 --level 0";
             ASSERT_EQ(run_command("{ truncate -s 128M " + shell_quote(one) +
                                   " && printf 'label: dos\\nstart=2048,size=100000,type=fd\\n"
                                   "start=104448,size=100000,type=fd\\n' | sfdisk -q " + shell_quote(one) + " && " +
@@ -725,6 +763,254 @@ TEST(disk_account, a_wipe_of_one_member_of_an_md_set_says_where_the_others_are) 
             EXPECT_NE(step.find(set + " spans " + devices + " devices"), std::string::npos) << step;
             for (const std::string& place : w.places)
                 EXPECT_NE(step.find(place, step.find(" spans ")), std::string::npos) << place << "\n" << step;
+        }
+    }
+}
+
+// A set that keeps its data on its other members (a mirror, parity, RAID10's near copies) is not
+// lost with one of them: a wipe of one member, or of a disk holding two, says that the set keeps all
+// of its data on the others and where they are, as long as the level (as `mdadm --examine` reads
+// it) lets it lose that many and the others are listed; else it says that the set is lost. An LVM
+// volume group of one physical volume whose logical volume is named like a physical volume's
+// section ("pv1") spans that one device: nothing is said of others.
+TEST(disk_account, a_wipe_of_members_says_what_the_sets_level_keeps) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("python3");
+    struct level_case {
+        const char* level; // the fixture's arguments
+        const char* examined; // mdadm's "Raid Level"
+        const char* one_member; // the words after the wipe of partition 1 of disk 1
+        const char* two_members; // after the wipe of disk 1, which holds two of the three
+    } cases[] = {
+        {"--level 1", "raid1", "keeps all of its data on the others: partition 2 of disk 1, disk 2 hold it, running "
+                               "one device short",
+         "keeps all of its data on the others: disk 2 holds it, running 2 devices short"},
+        {"--level 5", "raid5", "keeps all of its data on the others: partition 2 of disk 1, disk 2 hold it",
+         "is lost on all of them: disk 2 holds the rest of it"},
+        {"--level 6", "raid6", "keeps all of its data on the others: partition 2 of disk 1, disk 2 hold it",
+         "keeps all of its data on the others: disk 2 holds it, running 2 devices short"},
+        {"--level 10 --layout 0x102", "raid10",
+         "keeps all of its data on the others: partition 2 of disk 1, disk 2 hold it",
+         "is lost on all of them: disk 2 holds the rest of it"},
+        {"--level 0", "raid0", "is lost on all of them: partition 2 of disk 1, disk 2 hold the rest of it",
+         "is lost on all of them: disk 2 holds the rest of it"},
+    };
+    for (const char* format : {"md0.90", "md1.2"}) {
+        for (const level_case& c : cases) {
+            for (const bool two : {false, true}) {
+                SCOPED_TRACE(std::string(format) + " " + c.level + (two ? ", disk 1" : ", partition 1"));
+                temp_dir dir;
+                const std::string one = dir / "one.img", other = dir / "two.img", root = dir / "root";
+                const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3 " + c.level;
+                ASSERT_EQ(run_command("{ truncate -s 128M " + shell_quote(one) +
+                                      " && printf 'label: dos\\nstart=2048,size=100000,type=fd\\n"
+                                      "start=104448,size=100000,type=fd\\n' | sfdisk -q " + shell_quote(one) +
+                                      " && " + account_command(member + " --area 2048:100000", one) + " && " +
+                                      account_command(member + " --area 104448:100000", one) +
+                                      " && truncate -s 64M " + shell_quote(other) + " && " +
+                                      account_command(member, other) + "; } >/dev/null 2>&1"),
+                          0);
+                if (have_tool("mdadm")) {
+                    EXPECT_NE(command_output("mdadm --examine " + shell_quote(other) + " 2>/dev/null")
+                                  .find(std::string("Raid Level : ") + c.examined + "\n"),
+                              std::string::npos);
+                }
+                ASSERT_TRUE(make_sysroot(root, plain_entry(one) + " " + plain_entry(other)));
+                const std::string step = first_step(root, dir.path(), two ? "--disk 1" : "--disk 1 --at 2048");
+                EXPECT_NE(step.find(std::string("spans 3 devices and ") + (two ? c.two_members : c.one_member)),
+                          std::string::npos)
+                    << step;
+            }
+        }
+    }
+}
+
+TEST(disk_account, a_volume_group_of_one_device_with_a_logical_volume_named_pv1_spans_one) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("vgcfgrestore");
+    SKIP_UNLESS_LOOP_DEVICES();
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root", meta = dir / "meta";
+    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && printf 'label: dos\\nstart=2048,type=8e\\n' | "
+                          "sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
+              0);
+    {
+        area_loop a(image, 2048, 0);
+        ASSERT_FALSE(a.path.empty());
+        // The logical volume is written into the group's metadata as vgcfgrestore takes it: no
+        // device-mapper is needed to make it, none to keep it inactive.
+        write_file(dir / "lv.txt", "\tlogical_volumes {\n\t\tpv1 {\n"
+                                   "\t\t\tid = \"abcdef-0000-1111-2222-3333-4444-555555\"\n"
+                                   "\t\t\tstatus = [\"READ\", \"WRITE\", \"VISIBLE\"]\n\t\t\tflags = []\n"
+                                   "\t\t\tsegment_count = 1\n\t\t\tsegment1 {\n\t\t\t\tstart_extent = 0\n"
+                                   "\t\t\t\textent_count = 2\n\t\t\t\ttype = \"striped\"\n\t\t\t\tstripe_count = 1\n"
+                                   "\t\t\t\tstripes = [\"pv0\", 0]\n\t\t\t}\n\t\t}\n\t}\n");
+        const std::string make =
+            "pvcreate -q -f " + shell_quote(a.path) + " && vgcreate -q vgpv1 " + shell_quote(a.path) +
+            " && vgcfgbackup -q -f " + shell_quote(meta) + " vgpv1 && " + python_command() +
+            " -c 'import sys; t=open(sys.argv[1]).read(); i=t.rstrip().rfind(\"}\"); "
+            "open(sys.argv[1], \"w\").write(t[:i] + open(sys.argv[2]).read() + t[i:])' " +
+            shell_quote(meta) + " " + shell_quote(dir / "lv.txt") + " && vgcfgrestore -q -f " + shell_quote(meta) +
+            " vgpv1; vgchange -q -an vgpv1";
+        ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+    }
+    // The oracle: the metadata holds a logical volume named pv1, in one physical volume.
+    ASSERT_EQ(run_command("strings " + shell_quote(image) + " | grep -q 'pv1 {'"), 0);
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    const std::string step = first_step(root, dir.path(), "--disk 1 --at 2048");
+    EXPECT_NE(step.find("LVM physical volume"), std::string::npos) << step;
+    EXPECT_EQ(step.find("spans"), std::string::npos) << step;
+}
+
+// A GUID table whose header gives it 256 entries, 200 of them used (sfdisk's table-length): every
+// partition the table lists, as `sfdisk -J` reads it, is in the account and counted by the whole
+// disk's words, and the volumes in partitions past the 128th are named in them.
+TEST(disk_account, a_guid_table_of_more_than_128_partitions_is_read_whole) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("mkfs.fat");
+    temp_dir dir;
+    const std::string image = dir / "disk.img", root = dir / "root";
+    std::string script = "label: gpt\ntable-length: 256\n";
+    for (int i = 0; i < 200; ++i)
+        script += "start=" + std::to_string(2048 + i * 256) + ",size=256\n";
+    write_file(dir / "script", script);
+    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && sfdisk -q " + shell_quote(image) + " < " +
+                          shell_quote(dir / "script") + " >/dev/null 2>&1"),
+              0);
+    // FAT volumes in partitions 1, 129, 150 and 200.
+    for (const int n : {1, 129, 150, 200}) {
+        const std::string volume = dir / "v.img", label = "P" + std::to_string(n);
+        ASSERT_EQ(run_command("rm -f " + shell_quote(volume) + " && truncate -s 128K " + shell_quote(volume) +
+                              " && mkfs.fat -n " + label + " " + shell_quote(volume) + " >/dev/null 2>&1 && dd if=" +
+                              shell_quote(volume) + " of=" + shell_quote(image) + " bs=512 seek=" +
+                              std::to_string(2048 + (n - 1) * 256) + " conv=notrunc status=none"),
+                  0);
+    }
+    // The oracle: sfdisk lists all 200.
+    const std::string json = command_output("sfdisk -J " + shell_quote(image));
+    size_t listed = 0;
+    for (size_t at = 0; (at = json.find("\"node\":", at)) != std::string::npos; ++at)
+        ++listed;
+    ASSERT_EQ(listed, 200u) << json;
+    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+    const std::string listing = run_da_driver(root, "list");
+    size_t partitions = 0;
+    for (size_t at = 0; (at = listing.find("{\"disk\":1,\"account\":\"partition\"", at)) != std::string::npos; ++at)
+        ++partitions;
+    EXPECT_EQ(partitions, 200u);
+    const std::string step = first_step(root, dir.path(), "--disk 1");
+    EXPECT_NE(step.find("its 200 partitions"), std::string::npos) << step;
+    for (const char* label : {"“P1”", "“P129”", "“P150”", "“P200”"})
+        EXPECT_NE(step.find(label), std::string::npos) << label << "\n" << step;
+}
+
+// A file system that keeps its journal or log on another device (an ext4 with an external journal,
+// blkid's EXT_JOURNAL and LOGUUID; an XFS with an external log): the wipe of the journal's partition
+// or disk names the file system it breaks and where it is, and the file system's own checker then
+// refuses it (the oracle that it was broken); the wipe of the file system itself says nothing of a
+// journal.
+TEST(disk_account, a_wipe_of_an_external_journal_names_the_file_system_that_keeps_it) {
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_LOOP_DEVICES();
+    struct journal_case {
+        const char* name;
+        const char* tool;
+        const char* make;  // over @J@ (the journal's device) and @F@ (the file system's)
+        const char* check; // the file system's checker over @F@ with its journal @J@
+        const char* named;
+    } cases[] = {
+        {"an ext4 with an external journal", "mke2fs",
+         "mke2fs -q -F -O journal_dev -b 4096 -L JRNL @J@ && mkfs.ext4 -q -F -b 4096 -L EXTJ -J device=@J@ @F@",
+         "e2fsck -fn -j @J@ @F@", "the ext4 volume “EXTJ” on @WHERE@ keeps its journal in this area"},
+        {"an XFS with an external log", "mkfs.xfs",
+         "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -f -L XFL -l logdev=@J@ @F@", "xfs_repair -n -l @J@ @F@",
+         "the XFS volume “XFL” on @WHERE@ keeps its log in this area"},
+    };
+    struct place_case {
+        const char* name;
+        bool two_disks; // the journal on a disk of its own (disk 2), else partition 1 of disk 1
+    } places[] = {{"the journal in partition 1 of the same disk", false}, {"the journal on a disk of its own", true}};
+    for (const journal_case& c : cases) {
+        if (!have_tool(c.tool)) {
+            std::printf("skipped %s: %s is not on the PATH\n", c.name, c.tool);
+            continue;
+        }
+        for (const place_case& p : places) {
+            SCOPED_TRACE(std::string(c.name) + ", " + p.name);
+            temp_dir dir;
+            const std::string image = dir / "disk.img", other = dir / "journal.img", root = dir / "root";
+            ASSERT_EQ(run_command("truncate -s 160M " + shell_quote(image) + " && truncate -s 32M " + shell_quote(other) +
+                                  " && printf 'label: dos\\nstart=2048,size=40960,type=83\\nstart=43008,type=83\\n' | "
+                                  "sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
+                      0);
+            const auto with_devices = [&](std::string command, const std::string& j, const std::string& f) {
+                for (const auto& [word, path] : {std::pair<std::string, std::string>{"@J@", j}, {"@F@", f}})
+                    for (size_t at; (at = command.find(word)) != std::string::npos;)
+                        command.replace(at, word.size(), shell_quote(path));
+                return command;
+            };
+            {
+                area_loop j(p.two_disks ? other : image, p.two_disks ? 0 : 2048, p.two_disks ? 0 : 40960),
+                    f(image, 43008, 0);
+                ASSERT_FALSE(j.path.empty() || f.path.empty());
+                const std::string make = with_devices(c.make, j.path, f.path);
+                ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+                // The oracle, before: the checker passes with the journal.
+                EXPECT_EQ(run_command(with_devices(c.check, j.path, f.path) + " >/dev/null 2>&1"), 0);
+            }
+            ASSERT_TRUE(make_sysroot(root, plain_entry(image) + (p.two_disks ? " " + plain_entry(other) : "")));
+            // The file system's own wipe names no journal; it is run on a copy.
+            const std::string copy = dir / "copy.img";
+            {
+                ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+                temp_dir copy_dir;
+                ASSERT_TRUE(make_sysroot(copy_dir / "root", plain_entry(copy) + (p.two_disks ? " " + plain_entry(other) : "")));
+                const std::string own = first_step(copy_dir / "root", copy_dir.path(), "--disk 1 --at 43008");
+                EXPECT_EQ(own.find("in this area"), std::string::npos) << own;
+            }
+            std::string named = c.named;
+            named.replace(named.find("@WHERE@"), 7, "partition 2 of disk 1");
+            const std::string step = first_step(root, dir.path(), p.two_disks ? "--disk 2" : "--disk 1 --at 2048");
+            EXPECT_NE(step.find(named), std::string::npos) << step;
+            // The oracle, after: the checker refuses the file system without its journal.
+            area_loop j(p.two_disks ? other : image, p.two_disks ? 0 : 2048, p.two_disks ? 0 : 40960),
+                f(image, 43008, 0);
+            ASSERT_FALSE(j.path.empty() || f.path.empty());
+            EXPECT_NE(run_command(with_devices(c.check, j.path, f.path) + " >/dev/null 2>&1"), 0);
+        }
+    }
+}
+
+// A btrfs made over two whole disks: with its data and metadata mirrored (as its own tool reads the
+// chunk tree), the wipe of one disk says that it keeps all of its data on the other; with its data
+// single, that it is lost.
+TEST(disk_account, a_wipe_of_one_disk_of_a_mirrored_btrfs_says_that_the_other_keeps_it) {
+    SKIP_UNLESS_TOOL("mkfs.btrfs");
+    struct profile_case {
+        const char* data;
+        const char* said;
+    } cases[] = {
+        {"raid1", "the Btrfs volume “BTWHOLE” spans 2 devices and keeps all of its data on the others: disk 2 holds it"},
+        {"single", "lost"},
+    };
+    for (const profile_case& c : cases) {
+        SCOPED_TRACE(c.data);
+        temp_dir dir;
+        const std::string one = dir / "one.img", two = dir / "two.img", root = dir / "root";
+        ASSERT_EQ(run_command("truncate -s 160M " + shell_quote(one) + " " + shell_quote(two) +
+                              " && mkfs.btrfs -q -f -L BTWHOLE -m raid1 -d " + c.data + " " + shell_quote(one) + " " +
+                              shell_quote(two) + " >/dev/null 2>&1"),
+                  0);
+        if (have_tool("btrfs")) {
+            const std::string chunks =
+                command_output("btrfs inspect-internal dump-tree -t chunk " + shell_quote(one) + " 2>/dev/null");
+            EXPECT_EQ(data_mirrored(chunks), std::string(c.data) == "raid1") << chunks;
+        }
+        ASSERT_TRUE(make_sysroot(root, plain_entry(one) + " " + plain_entry(two)));
+        const std::string step = first_step(root, dir.path(), "--disk 1");
+        EXPECT_NE(step.find(c.said), std::string::npos) << step;
+        if (std::string(c.data) == "raid1") {
+            EXPECT_EQ(step.find("lost"), std::string::npos) << step;
         }
     }
 }

@@ -326,3 +326,38 @@ TEST(foreign_signatures, libblkids_values_are_read_within_bounds) {
     EXPECT_EQ(both->type, "xfs / btrfs / a / b");
     EXPECT_FALSE(signature_from_findings({{{"PTTYPE", "dos"}}, {}}));
 }
+
+// An LVM volume group's metadata text is outside input: the physical volumes are the sections
+// directly inside its physical_volumes section, whatever else the text holds (a logical volume
+// named "pv1", words in strings and comments, braces out of place); a text cut short counts none.
+TEST(foreign_volume, the_physical_volumes_of_a_groups_metadata_are_the_sections_of_physical_volumes) {
+    const std::string pv = "\t\tpv0 {\n\t\t\tid = \"a\"\n\t\t\tdev_size = 1\n\t\t}\n";
+    const std::string lv = "\tlogical_volumes {\n\t\tpv1 {\n\t\t\tsegment1 {\n\t\t\t\tstripes = [\"pv0\", 0]\n"
+                           "\t\t\t}\n\t\t}\n\t}\n";
+    struct count_case {
+        const char* name;
+        std::string text;
+        uint64_t expected;
+    } cases[] = {
+        {"one physical volume", "vg {\n\tphysical_volumes {\n" + pv + "\t}\n}\n", 1},
+        {"two", "vg {\n\tphysical_volumes {\n" + pv + "\t\tpv1 {\n\t\t}\n\t}\n}\n", 2},
+        {"a logical volume named pv1 after them", "vg {\n\tphysical_volumes {\n" + pv + "\t}\n" + lv + "}\n", 1},
+        {"the logical volumes before them", "vg {\n" + lv + "\tphysical_volumes {\n" + pv + "\t}\n}\n", 1},
+        {"a section name in a string and in a comment",
+         "vg {\n\tdescription = \"physical_volumes { pv9 { }\"\n# physical_volumes { pv8 {\n"
+         "\tphysical_volumes {\n" + pv + "\t}\n}\n", 1},
+        {"a string with an escaped quote and a brace",
+         "vg {\n\tphysical_volumes {\n\t\tpv0 {\n\t\t\tx = \"a\\\"}{\"\n\t\t}\n\t}\n}\n", 1},
+        {"a physical_volumes section deeper down", "vg {\n\tother {\n\t\tphysical_volumes {\n" + pv + "\t\t}\n\t}\n}\n",
+         0},
+        {"no such section", "vg {\n\tid = \"x\"\n}\n", 0},
+        {"cut short inside it", "vg {\n\tphysical_volumes {\n" + pv, 0},
+        {"a closing brace first", "}\nvg {\n\tphysical_volumes {\n" + pv + "\t}\n}\n", 0},
+        {"a string never closed", "vg {\n\tphysical_volumes {\n\t\tpv0 {\n\t\t\tx = \"abc", 0},
+        {"nothing", "", 0},
+    };
+    for (const count_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lvmPhysicalVolumeCount(c.text), c.expected);
+    }
+}

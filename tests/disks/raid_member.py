@@ -17,7 +17,9 @@ For md1.1 and md1.2 the set's data starts at --data-offset (2048 sectors by defa
 held in its first sectors (an MBR made by sfdisk) is moved there first, where the set keeps its
 own table, so that the member's sector 0 holds the superblock or nothing, as mdadm leaves it.
 
---raid-disks gives the number of devices the md set spans (2 by default).
+--raid-disks gives the number of devices the md set spans (2 by default), --level its RAID level
+(1, a mirror, by default; 0 a stripe, 5 and 6 with parity, 10 with --layout, e.g. 0x102 for two near
+copies) as mdadm --examine reads it.
 
 --area makes the member the image's sectors FIRST to FIRST+COUNT-1 (a partition) instead of the
 whole image; every offset above is then counted within that area.
@@ -43,13 +45,15 @@ def folded(total):
     return ((total & 0xFFFFFFFF) + (total >> 32)) & 0xFFFFFFFF
 
 
-def md090(component_kib, raid_disks=2):
+def md090(component_kib, raid_disks=2, level=1, layout=0):
     words = [0] * 1024
     # The size is what the set uses of the member, up to its superblock: blkid finds where the member
     # starts from it.
-    generic = [MD_MAGIC, 0, 90, 0, 0, 0x01234567, 1700000000, 1, component_kib, raid_disks, raid_disks, 0, 0,
-               0x89ABCDEF, 0x02468ACE, 0x13579BDF]
+    generic = [MD_MAGIC, 0, 90, 0, 0, 0x01234567, 1700000000, level & 0xFFFFFFFF, component_kib, raid_disks,
+               raid_disks, 0, 0, 0x89ABCDEF, 0x02468ACE, 0x13579BDF]
     words[:len(generic)] = generic
+    # The personality's section: the layout and a chunk of 64 KiB where the level stripes.
+    words[64:66] = [layout, 0 if level == 1 else 65536]
     # The generic state: update time, clean state, active, working, failed and spare disk counts,
     # the checksum, and the event counter.
     words[32:38] = [1700000001, 1, raid_disks, raid_disks, 0, 0]
@@ -60,13 +64,14 @@ def md090(component_kib, raid_disks=2):
     return struct.pack("<1024I", *words)
 
 
-def md1(super_offset, data_offset, data_size, raid_disks=2):
+def md1(super_offset, data_offset, data_size, raid_disks=2, level=1, layout=0):
     max_dev = 128
     sb = bytearray(256 + 2 * max_dev)
     struct.pack_into("<III", sb, 0, MD_MAGIC, 1, 0)
     sb[16:32] = SET_UUID
     sb[32:42] = b"testhost:0"
-    struct.pack_into("<QIIQII", sb, 64, 1700000000, 1, 0, data_size, 0, raid_disks)
+    struct.pack_into("<QiIQII", sb, 64, 1700000000, level, layout, data_size, 0 if level == 1 else 128,
+                     raid_disks)
     struct.pack_into("<QQQQ", sb, 128, data_offset, data_size, super_offset, 0)
     struct.pack_into("<I", sb, 160, 0)
     sb[168:184] = DEVICE_UUID
@@ -113,6 +118,8 @@ def main():
     parser.add_argument("--data-offset", type=int, default=2048)
     parser.add_argument("--area")
     parser.add_argument("--raid-disks", type=int, default=2)
+    parser.add_argument("--level", type=int, default=1)
+    parser.add_argument("--layout", type=lambda n: int(n, 0), default=0)
     args = parser.parse_args()
     base, size = 0, os.path.getsize(args.image)
     if args.area:
@@ -122,10 +129,10 @@ def main():
     with open(args.image, "r+b") as f:
         if args.format == "md0.90":
             at = (size & ~(MD_RESERVED - 1)) - MD_RESERVED
-            block = md090(at // 1024, args.raid_disks)
+            block = md090(at // 1024, args.raid_disks, args.level, args.layout)
         elif args.format == "md1.0":
             at = (size & ~0xFFF) - 0x2000
-            block = md1(at // 512, 0, at // 512, args.raid_disks)
+            block = md1(at // 512, 0, at // 512, args.raid_disks, args.level, args.layout)
         elif args.format == "isw":
             at, block = (sectors - 2) * 512, isw()
         elif args.format == "lvm":
@@ -139,7 +146,7 @@ def main():
             f.write(bytes(data * 512))
             f.seek(base + data * 512)
             f.write(head)
-            block = md1(at // 512, data, sectors - data, args.raid_disks)
+            block = md1(at // 512, data, sectors - data, args.raid_disks, args.level, args.layout)
         f.seek(base + at)
         f.write(block)
     return 0

@@ -95,20 +95,25 @@ TEST(volume_size, an_iso_9660_image_reaches_as_far_as_its_file) {
     EXPECT_EQ(volumeSizeFromHeader("iso9660", size_test_file_reader(image), 64 * size_test_mib), bytes);
 }
 
-// A squashfs image says how many bytes it uses; its file is those, padded to 4 KiB.
+// A squashfs image says how many bytes it uses; its file is those, padded to 4 KiB. An image of one
+// small file uses a few hundred bytes: far less than any other kind's header, and still its size.
 TEST(volume_size, a_squashfs_image_reaches_as_far_as_the_bytes_it_uses) {
     SKIP_UNLESS_TOOL("mksquashfs");
-    temp_dir dir;
-    const std::string image = dir / "image.sqfs";
-    std::filesystem::create_directories(dir / "files");
-    ASSERT_EQ(run_command("head -c 300000 /dev/urandom > " + shell_quote(dir / "files/a") + " && mksquashfs " +
-                          shell_quote(dir / "files") + " " + shell_quote(image) + " -quiet >/dev/null 2>&1"),
-              0);
-    const uint64_t bytes = std::filesystem::file_size(image);
-    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image)), 0);
-    const uint64_t size = volumeSizeFromHeader("squashfs", size_test_file_reader(image), 64 * size_test_mib);
-    EXPECT_LE(size, bytes);
-    EXPECT_GT(size, bytes - 4096);
+    for (const int file_bytes : {300000, 3}) {
+        SCOPED_TRACE(file_bytes);
+        temp_dir dir;
+        const std::string image = dir / "image.sqfs";
+        std::filesystem::create_directories(dir / "files");
+        ASSERT_EQ(run_command("head -c " + std::to_string(file_bytes) + " /dev/urandom > " +
+                              shell_quote(dir / "files/a") + " && mksquashfs " + shell_quote(dir / "files") + " " +
+                              shell_quote(image) + " -quiet >/dev/null 2>&1"),
+                  0);
+        const uint64_t bytes = std::filesystem::file_size(image);
+        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image)), 0);
+        const uint64_t size = volumeSizeFromHeader("squashfs", size_test_file_reader(image), 64 * size_test_mib);
+        EXPECT_LE(size, bytes);
+        EXPECT_GT(size, bytes - 4096);
+    }
 }
 
 TEST(volume_size, an_lvm_physical_volume_gives_its_devices_size) {

@@ -55,6 +55,10 @@ struct layout_case {
     std::vector<const char*> said; // other facts: a table's kind, a volume's other devices
     // Where set, the disk is @A@ on a loop device of 4096-byte sectors, given this table there.
     const char* table_4k = nullptr;
+    // Where not negative, how many times the words say "MBR partition table": the MBR is the disk's
+    // first sector alone (each link of an extended partition's chain is an extended boot record),
+    // and an exFAT's boot sector, which libblkid takes for an empty one, is none.
+    int mbr_tables = -1;
 };
 
 const layout_case layout_cases[] = {
@@ -83,6 +87,8 @@ const layout_case layout_cases[] = {
     {"a btrfs smaller than a disk of 4096-byte sectors with a partition inside it and one after it", "mkfs.btrfs sfdisk",
      "truncate -s 48M @A@ && mkfs.btrfs -q -M -L BT4K @A@ && truncate -s 128M @A@", false, 100, {{"BT4K", 48}},
      true, {"MBR partition table"}, "label: dos\nstart=256,size=1024,type=83\nstart=24576,size=8192,type=83\n"},
+    {"an exFAT on the whole disk", "mkfs.exfat", "mkfs.exfat -L EXF @A@", false, 100, {{"EXF", 128}}, true,
+     {"exFAT volume"}, nullptr, 0},
 };
 
 TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_range_touches_with_its_own_size) {
@@ -169,8 +175,46 @@ TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_r
             EXPECT_NE(report.find(held), std::string::npos) << report;
         }
         for (const char* fact : c.said) EXPECT_NE(schedule.find(fact), std::string::npos) << schedule;
+        if (c.mbr_tables >= 0) {
+            int said = 0;
+            for (size_t at = 0; (at = schedule.find("MBR partition table", at)) != std::string::npos; ++at)
+                ++said;
+            EXPECT_EQ(said, c.mbr_tables) << schedule;
+        }
         EXPECT_EQ(schedule.find('{', 1), std::string::npos) << "an unfilled placeholder: " << schedule;
     }
+}
+
+// The links of an extended partition's chain inside a volume that claims the disk are each named
+// as an extended boot record: the disk's first sector alone is its MBR.
+TEST(claimed_area_facts, each_link_of_an_extended_partitions_chain_is_an_extended_boot_record) {
+    SKIP_UNLESS_TOOL("mkfs.btrfs");
+    SKIP_UNLESS_TOOL("sfdisk");
+    if (!wipe_catalogue_texts::texts_ready()) GTEST_SKIP() << "the catalogue was not built";
+    temp_dir dir;
+    const std::string a = dir / "a.img", root = dir / "root";
+    ASSERT_EQ(run_command("{ truncate -s 48M " + shell_quote(a) + " && mkfs.btrfs -q -M -L BTX " + shell_quote(a) +
+                          " && truncate -s 128M " + shell_quote(a) +
+                          " && printf 'label: dos\\nstart=2048,size=16384,type=5\\nstart=4096,size=2048,type=83\\n"
+                          "start=8192,size=2048,type=83\\n' | sfdisk -q --wipe never " + shell_quote(a) +
+                          "; } >/dev/null 2>&1"),
+              0);
+    // The oracle: sfdisk reads the two logicals, each behind its own link.
+    const std::string dump = command_output("sfdisk -d " + shell_quote(a));
+    ASSERT_NE(dump.find("a.img6"), std::string::npos) << dump;
+    ASSERT_TRUE(make_sysroot(root, plain_entry(a)));
+    write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+    const std::string out = run_da_driver(root, "wipe --disk 1 --at 100 --algorithm 1 --algorithms " +
+                                                    shell_quote(dir / "alg.ini") + " </dev/null 2>/dev/null");
+    const std::string schedule = out.substr(0, out.find('\n'));
+    const auto said = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = 0; (at = schedule.find(what, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(said("MBR partition table (512 bytes)"), 1) << schedule;
+    EXPECT_EQ(said("extended boot record (512 bytes)"), 2) << schedule;
 }
 
 } // namespace claimed_area_facts
