@@ -99,6 +99,8 @@ struct record_case {
     // never fail.
     int disks = 1;
     int bad_reads = 0; // sectors of the partition that cannot be read back (served by a loop device)
+    // After its first failed write the disk answers every later write as done and drops it.
+    bool drops_writes = false;
 };
 
 // What one case's run printed, and the disk's bytes before and after it.
@@ -172,7 +174,7 @@ void run_case(const record_case& c, std::mt19937_64& draw, run_result& r) {
     if (r.bad.empty() && r.unreadable.empty()) {
         run(image);
     } else {
-        failing_file served(image, dir / "mnt", r.unreadable, r.bad);
+        failing_file served(image, dir / "mnt", r.unreadable, r.bad, c.drops_writes);
         ASSERT_TRUE(served.mounted()) << served.reason();
         {
             loop_device loop(served.path());
@@ -226,6 +228,8 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
          "step", 3, 3, false, "ignore-all", 2},
         {"two whole disks, the first with sectors that cannot be read back, stopped before the second",
          fs::fat16, true, "", "step", 3, 0, false, "ignore-all", 2, 2},
+        {"two whole disks, the first dropping writes after its first error, stopped before the second",
+         fs::fat16, true, "", "step", 3, 1, false, "ignore-all", 2, 0, true},
     };
     const unsigned seed = 20261217;
     std::mt19937_64 draw(seed);
@@ -254,7 +258,17 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
             if (sector_of(r.after, s) != std::string(512, char(pass_bytes[2]))) every_pass_byte = false;
 
         // Sectors the wipe could not write are said as such, and never called overwritten.
-        if (c.bad_writes) {
+        if (c.bad_writes && c.drops_writes) {
+            // The device answered the dropped writes as done: the check, reading the medium, finds
+            // every sector that does not hold the last pass's byte different, and the words say so.
+            uint64_t not_last = 0;
+            for (uint64_t s = area_first; s < area_end; ++s)
+                if (sector_of(r.after, s) != std::string(512, char(pass_bytes[2]))) ++not_last;
+            ASSERT_GT(not_last, uint64_t(c.bad_writes));
+            EXPECT_TRUE(contains(r.words, said(1950, {n(c.bad_writes)}))) << r.words;
+            EXPECT_TRUE(contains(r.words, said(2092, {n(not_last - c.bad_writes)}))) << r.words;
+            EXPECT_FALSE(contains(r.words, said(1783, {t("all")}))) << r.words;
+        } else if (c.bad_writes) {
             ASSERT_GT(old_in_area, 0u);
             EXPECT_TRUE(contains(r.words, said(1950, {n(old_in_area)}))) << r.words;
             EXPECT_FALSE(contains(r.words, said(1780, {n(3)}))) << r.words;
