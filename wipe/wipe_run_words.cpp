@@ -50,13 +50,13 @@ enum : int {
     AREA_ONLY_TABLE = 1953,       // {0} cleared or new
     TABLE_STEP = 1954,            // {0} the disk's number, {1} cleared, new or unconfirmed
     AREA_ONLY_FURTHER_ON = 1971,  // {0} sectors further on
-    AREA_CHECKED_NOT_ALL_AS_WRITTEN = 2090,
-    AREA_UNREAD = 2091,          // {0} sectors
-    AREA_DIFFERENT = 2092,       // {0} sectors
-    AREA_UNCHECKED = 2093,       // {0} sectors
-    AREA_NONE_CONFIRMED = 2094,  // no sector known to hold a pass's bytes
-    AREA_UNUSED_SHORT = 2095,    // {0} unused sectors skipped or not confirmed
-    AFTER_FORMAT_UNCONFIRMED = 2096, // {0} the partition
+    AREA_CHECKED_NOT_ALL_AS_WRITTEN = 1980,
+    AREA_UNREAD = 1981,          // {0} sectors
+    AREA_DIFFERENT = 1982,       // {0} sectors
+    AREA_UNCHECKED = 1983,       // {0} sectors
+    AREA_NONE_CONFIRMED = 1984,  // no sector known to hold a pass's bytes
+    AREA_UNUSED_SHORT = 1985,    // {0} unused sectors skipped or not confirmed
+    AFTER_FORMAT_UNCONFIRMED = 1986, // {0} the partition
 };
 
 FXWString words(int number, std::initializer_list<icu::Formattable> arguments = {}) {

@@ -184,10 +184,10 @@ TEST(ending_words, every_ending_tells_what_the_checks_found_and_what_no_flush_co
                 EXPECT_FALSE(has(line, said(1783, {t("all")}))) << line;
             }
             if (!unread.empty()) {
-                EXPECT_TRUE(has(line, said(2091, {n(unread.size())}))) << line;
+                EXPECT_TRUE(has(line, said(1981, {n(unread.size())}))) << line;
             }
             if (!different.empty()) {
-                EXPECT_TRUE(has(line, said(2092, {n(different.size())}))) << line;
+                EXPECT_TRUE(has(line, said(1982, {n(different.size())}))) << line;
             }
             if (not_written && !flush_failed) {
                 EXPECT_TRUE(has(line, said(1950, {n(not_written)}))) << line;
@@ -201,9 +201,9 @@ TEST(ending_words, every_ending_tells_what_the_checks_found_and_what_no_flush_co
             if (flush_failed) {
                 // Every write went out and none was confirmed: no sector is said overwritten, and the
                 // unused sectors are counted apart from the area's own.
-                EXPECT_TRUE(has(line, said(2094))) << line;
+                EXPECT_TRUE(has(line, said(1984))) << line;
                 EXPECT_TRUE(has(line, said(1951, {n(A_OWN)}))) << line;
-                EXPECT_TRUE(has(line, said(2095, {n(A_COUNT - A_OWN)}))) << line;
+                EXPECT_TRUE(has(line, said(1985, {n(A_COUNT - A_OWN)}))) << line;
                 EXPECT_FALSE(has(line, said(1952, {n(A_COUNT), t("all"), n(1)}))) << line;
             }
         }

@@ -266,7 +266,7 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
                 if (sector_of(r.after, s) != std::string(512, char(pass_bytes[2]))) ++not_last;
             ASSERT_GT(not_last, uint64_t(c.bad_writes));
             EXPECT_TRUE(contains(r.words, said(1950, {n(c.bad_writes)}))) << r.words;
-            EXPECT_TRUE(contains(r.words, said(2092, {n(not_last - c.bad_writes)}))) << r.words;
+            EXPECT_TRUE(contains(r.words, said(1982, {n(not_last - c.bad_writes)}))) << r.words;
             EXPECT_FALSE(contains(r.words, said(1783, {t("all")}))) << r.words;
         } else if (c.bad_writes) {
             ASSERT_GT(old_in_area, 0u);
@@ -284,7 +284,7 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
             std::vector<uint64_t> distinct = r.unreadable;
             std::sort(distinct.begin(), distinct.end());
             distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-            EXPECT_TRUE(contains(r.words, said(2091, {n(distinct.size())}))) << r.words;
+            EXPECT_TRUE(contains(r.words, said(1981, {n(distinct.size())}))) << r.words;
             EXPECT_FALSE(contains(r.words, said(1783, {t("all")}))) << r.words;
             EXPECT_NE(r.result.find("\"unverified\":" + std::to_string(distinct.size())), std::string::npos)
                 << r.result;
@@ -395,7 +395,7 @@ TEST(wipe_record_words, a_format_whose_writes_no_sync_confirmed_is_said_to_be_un
         EXPECT_NE(result.find("\"step\":\"format\",\"first\":2048,\"begun\":true,\"done\":false,\"unconfirmed\":true"),
                   std::string::npos)
             << result;
-        EXPECT_TRUE(contains(words, said(2096, {t("X")}).substr(1))) << words;
+        EXPECT_TRUE(contains(words, said(1986, {t("X")}).substr(1))) << words;
         EXPECT_FALSE(contains(words, said(1883, {t("X")}).substr(1))) << words;
         // The bytes as the kind's checker finds them: the sync's answer changed nothing of them.
         EXPECT_TRUE(file_system_whole(dir.path(), image, kind)) << "the format is not on the image";
