@@ -346,6 +346,9 @@ void walker::writeTable(table_holder* t) {
     boot_marker marker;
     const bool marker_present =
         disk_->bootMarkerPresent() && disk_->bootMarker(marker.first_sector, marker.flags);
+    // The sector as it was read before the table is laid into it: a write of the same bytes
+    // changes nothing on the medium, and the disk's record is told so.
+    std::vector<uint8_t> before;
     if (root) {
         // Of the old sector only its boot code is kept. A table without entries (a disk being
         // cleared) does without it: when sector 0 cannot be read the new table starts from the
@@ -364,7 +367,10 @@ void walker::writeTable(table_holder* t) {
             ok_ = false;
             return;
         }
-        if (read) image = buffer_;
+        if (read) {
+            image = buffer_;
+            before = buffer_;
+        }
         if (!has_table_magic(image.data())) {
             std::fill(image.begin(), image.end(), 0);
             std::copy(mbr_template(), mbr_template() + MBR_TEMPLATE_CODE_SIZE, image.begin());
@@ -404,6 +410,7 @@ void walker::writeTable(table_holder* t) {
         ok_ = false;
         return;
     }
+    if (before == image) disk_->writeRecord().sameBytes(t->first_sector, 1);
     t->flags &= ~(HOLDER_WRITE_FAILED | HOLDER_NO_SIGNATURE);
     t->read_from_disk = 1;
     t->dirty = 0;

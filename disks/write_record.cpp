@@ -76,6 +76,21 @@ void write_record::readBack(uint64_t first, uint64_t count) {
     entries_.push_back({tag, state::confirmed, first, count, true});
 }
 
+void write_record::sameBytes(uint64_t first, uint64_t count) {
+    if (count == 0) return;
+    const write_tag tag = current_write_tag();
+    std::lock_guard<std::mutex> hold(lock_);
+    same_.push_back({tag, first, count});
+}
+
+sector_set write_record::unchanged(const write_tag& tag, bool any_pass) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    sector_set same;
+    for (const same_entry& s : same_)
+        if (matches(s.tag, tag, any_pass)) same.add(s.first, s.count);
+    return same;
+}
+
 void write_record::stepEnded(const step_outcome& outcome) {
     std::lock_guard<std::mutex> hold(lock_);
     steps_.push_back(outcome);
@@ -88,6 +103,7 @@ void write_record::clear() {
     flushes_.clear();
     steps_.clear();
     sent_ = sector_set();
+    same_.clear();
 }
 
 size_t write_record::mark() const {

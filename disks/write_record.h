@@ -65,6 +65,9 @@ public:
     void flushed(bool ok);
     // The range was read back from the medium and holds what was written: confirmed without a flush.
     void readBack(uint64_t first, uint64_t count);
+    // The write just made of the range carried the very bytes the writer had read there before it:
+    // on the medium it changed nothing (a table written back as it was, say).
+    void sameBytes(uint64_t first, uint64_t count);
     void stepEnded(const step_outcome& outcome);
     // A new run: everything forgotten.
     void clear();
@@ -86,6 +89,9 @@ public:
     sector_set skippedSectors() const;
     // Any write of the step the device took, confirmed or not: the step changed the disk.
     bool stepWrote(uint32_t step) const;
+    // The sectors to which the tag's writes sent only the bytes they already held (sameBytes): the
+    // step changed nothing there, whatever the device answered and whatever later steps wrote.
+    sector_set unchanged(const write_tag& tag, bool any_pass = false) const;
     // Whether the run may have changed the disk at all: a write was sent to it, whatever the device
     // answered or whether it answered yet.
     bool touched() const;
@@ -113,4 +119,10 @@ private:
     std::vector<flush_entry> flushes_;
     std::vector<step_outcome> steps_;
     sector_set sent_;
+    // The writes noted as carrying the bytes already there.
+    struct same_entry {
+        write_tag tag;
+        uint64_t first, count;
+    };
+    std::vector<same_entry> same_;
 };

@@ -407,6 +407,8 @@ bool algorithm_wipe::verifyRange(uint64_t first, uint64_t count, const uint8_t* 
                 }
                 counts_.mismatched += differing;
                 sectors_.different.add(found);
+                // The block was read back and compared whatever the answer: the check went over it.
+                if (answer == IO_ABORT || answer == IO_IGNORE_ALL) passWent(current, sectors);
                 if (answer == IO_ABORT) {
                     abort_seen_ = true;
                     return false;

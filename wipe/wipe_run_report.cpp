@@ -118,7 +118,14 @@ void tell_table_step(run_summary& s, wipe_area_report& a, const wipe_plan_area& 
     t.written = !r.confirmed({step, 0}, true).empty();
     t.unconfirmed = !r.unconfirmed({step, 0}, true).empty() || !r.pending({step, 0}, true).empty() ||
                     !r.skippedSectors({step, 0}, true).empty();
+    // A table written back as the sector held it changed nothing, confirmed or not.
+    sector_set wrote = r.confirmed({step, 0}, true);
+    wrote.add(r.unconfirmed({step, 0}, true));
+    wrote.add(r.pending({step, 0}, true));
+    t.unchanged = r.skippedSectors({step, 0}, true).empty() && !wrote.empty() &&
+                  wrote.without(r.unchanged({step, 0}, true)).empty();
     a.table_written = true;
+    a.table_unchanged = t.unchanged;
     s.tables.push_back(t);
 }
 
@@ -126,7 +133,7 @@ void tell_table_step(run_summary& s, wipe_area_report& a, const wipe_plan_area& 
 // confirmed, and the engine's analysis of the partition now finds the planned kind with nothing
 // to say about it: a kind read back alone may be the old file system under a boot sector that
 // could not be written, or a new one cut short.
-bool format_done(const wipe_plan_area& p) {
+bool format_done(const wipe_plan_area& p, bool* unconfirmed = nullptr) {
     uint32_t step = 0;
     const std::vector<da_run_step>& steps = da_run_steps();
     for (size_t i = 0; i < steps.size(); ++i)
@@ -140,9 +147,13 @@ bool format_done(const wipe_plan_area& p) {
     bool returned_done = false;
     for (const step_outcome& o : r.steps())
         if (o.step == step) returned_done = o.done;
-    if (!returned_done || !r.skippedSectors({step, 0}, true).empty() || !r.unconfirmed({step, 0}, true).empty() ||
-        !r.pending({step, 0}, true).empty())
+    if (!returned_done || !r.skippedSectors({step, 0}, true).empty()) return false;
+    // Every write taken but not confirmed: what the engine reads back may come from the system's
+    // cache, not from the medium.
+    if (!r.unconfirmed({step, 0}, true).empty() || !r.pending({step, 0}, true).empty()) {
+        if (unconfirmed) *unconfirmed = true;
         return false;
+    }
     int32_t kind = 0;
     uint64_t message = 0;
     return partition_found(p.disk_id, p.partition_first, kind, &message) && kind == p.fs_kind && message == 0;
@@ -163,6 +174,7 @@ void tell_areas(run_summary& s) {
             if (told[i] || records[i].operation_id != p.operation_id) continue;
             told[i] = true;
             if (!records[i].passes.empty()) a.passes = records[i].passes;
+            a.sectors = records[i].sectors;
             ended = wipe_went_to_its_end(records[i].outcome);
             break;
         }
@@ -177,6 +189,7 @@ void tell_areas(run_summary& s) {
             const stddisk* d = find_disk_by_id(r.disk_id);
             s.areas.push_back(
                 {FXWString(), r.disk_id, r.first, r.count, d ? d->sectorSize() : 512, r.passes, r.first, r.count});
+            s.areas.back().sectors = r.sectors;
             write_passes_from_record(s.areas.back(), run_step_of(DA_USER_OPERATION, r.disk_id, r.operation_id));
             every_wipe_ended = every_wipe_ended && wipe_went_to_its_end(r.outcome);
         }
@@ -189,7 +202,7 @@ void tell_areas(run_summary& s) {
             int32_t kind = 0;
             switch (p.after) {
             case after_wipe_step::remove: after.done = !partition_found(p.disk_id, p.partition_first, kind); break;
-            case after_wipe_step::format: after.done = format_done(p); break;
+            case after_wipe_step::format: after.done = format_done(p, &after.unconfirmed); break;
             case after_wipe_step::erase_signature:
                 after.done = volumeSignatureErased(p.disk_id, p.signature);
                 break;
@@ -336,6 +349,9 @@ run_summary summarize_run() {
     tell_areas(s);
     for (wipe_table_report& t : s.tables)
         t.disk_number = disk_number_of(t.disk_id);
+    s.untouched = true;
+    for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
+        if (d->writeRecord().touched()) s.untouched = false;
     // Only the check was cut short when every write pass is on the disks whole as the records
     // tell it: a sector skipped, or written without a flush to confirm it, is not overwritten.
     for (const wipe_area_report& a : s.areas)

@@ -82,9 +82,14 @@ struct wipe_area_report {
     uint64_t own_first = 0, own_count = 0; // as the plan's (own_count 0: the whole range)
     // A format that followed the wipe began: it wrote over sectors that the wipe had checked.
     bool formatted_over = false;
-    // The table step before the wipe, and whether the disk's record holds its write.
+    // The table step before the wipe, whether the disk's record holds its write, and whether that
+    // write only sent the bytes the sector already held.
     table_step table = table_step::none;
     bool table_written = false;
+    bool table_unchanged = false;
+    // What the wipe's checks found in the range: sectors they could not read, found different, or
+    // left unchecked (and the sectors its writes skipped, which are different of course).
+    wipe_sectors sectors = {};
 };
 
 // A table step of the run that began, as the disk's record tells it.
@@ -94,6 +99,7 @@ struct wipe_table_report {
     table_step step = table_step::clear;
     bool written = false;     // the new table reached the disk, confirmed
     bool unconfirmed = false; // it was written, but no flush confirmed it
+    bool unchanged = false;   // every sector it wrote already held those bytes: nothing changed
 };
 
 // A step that was to follow a wipe, whether it began, and whether the disk shows it done.
@@ -104,6 +110,9 @@ struct wipe_after_report {
     uint64_t partition_first = 0;
     bool begun = false;
     bool done = false;
+    // A format that returned success with every write taken, but the disk did not confirm that
+    // they reached the medium: the file system may be there, or not.
+    bool unconfirmed = false;
 };
 
 // The sectors of one disk that the run's wipes did not leave as planned: a sector number means
@@ -142,6 +151,8 @@ struct run_summary {
     std::vector<wipe_area_report> areas;
     std::vector<wipe_after_report> after;
     std::vector<wipe_table_report> tables;
+    // The run sent no write to any disk: stopped before that, it changed nothing.
+    bool untouched = false;
 };
 
 // Reads the engine and the records; call on the thread that ran da_commit, after it returned.

@@ -50,6 +50,13 @@ enum : int {
     AREA_ONLY_TABLE = 1953,       // {0} cleared or new
     TABLE_STEP = 1954,            // {0} the disk's number, {1} cleared, new or unconfirmed
     AREA_ONLY_FURTHER_ON = 1971,  // {0} sectors further on
+    AREA_CHECKED_NOT_ALL_AS_WRITTEN = 1980,
+    AREA_UNREAD = 1981,          // {0} sectors
+    AREA_DIFFERENT = 1982,       // {0} sectors
+    AREA_UNCHECKED = 1983,       // {0} sectors
+    AREA_NONE_CONFIRMED = 1984,  // no sector known to hold a pass's bytes
+    AREA_UNUSED_SHORT = 1985,    // {0} unused sectors skipped or not confirmed
+    AFTER_FORMAT_UNCONFIRMED = 1986, // {0} the partition
 };
 
 FXWString words(int number, std::initializer_list<icu::Formattable> arguments = {}) {
@@ -157,21 +164,30 @@ FXWString unused_words(const kind_reach& k, bool verify) {
 } // namespace
 
 FXWString areaReachText(const wipe_area_report& area) {
+    const uint64_t own_first = area.own_count ? area.own_first : area.first;
     const uint64_t own_count = area.own_count ? area.own_count : area.count;
     const kind_reach writes = reach_of(area, false), checks = reach_of(area, true);
-    // The sectors no pass left as it was to: skipped, or written with no flush to confirm it.
+    // The sectors no pass left as it was to: skipped, or written with no flush to confirm it. The
+    // area's own sectors are counted apart from the unused ones beside it, which its size leaves out.
     sector_set unwritten, unconfirmed;
     for (const wipe_pass_reach& p : area.passes) {
         unwritten.add(p.skipped);
         unconfirmed.add(p.unconfirmed);
     }
     unconfirmed = unconfirmed.without(unwritten);
-    const uint64_t short_of_every = unwritten.size() + unconfirmed.size();
+    const uint64_t own_unwritten = unwritten.within(own_first, own_count).size();
+    const uint64_t own_unconfirmed = unconfirmed.within(own_first, own_count).size();
+    const uint64_t short_of_every = own_unwritten + own_unconfirmed;
+    const uint64_t unused_short = unwritten.size() + unconfirmed.size() - short_of_every;
     FXWString part_text, whole_text;
     FXWString text;
     if (writes.full == 0 && !writes.partial && area.table_written) {
-        // Only the table step before the wipe wrote: the disk's first sector holds a new table.
-        text = words(AREA_ONLY_TABLE, {icu::Formattable(area.table == table_step::new_table ? "new" : "cleared")});
+        // Only the table step before the wipe wrote: the disk's first sector holds a new table, or
+        // what it held.
+        const char* how = area.table_unchanged                   ? "same"
+                          : area.table == table_step::new_table ? "new"
+                                                                 : "cleared";
+        text = words(AREA_ONLY_TABLE, {icu::Formattable(how)});
     } else if (writes.full == 0) {
         if (writes.partial && writes.partial_from_start == 0) {
             // Stopped before its first own sector (in the unused ones before it): only what was
@@ -187,7 +203,10 @@ FXWString areaReachText(const wipe_area_report& area) {
             text = words(AREA_UNTOUCHED);
         }
     } else {
-        if (short_of_every)
+        if (short_of_every >= own_count)
+            // Every write went out, but none is known to be on the medium.
+            text = words(AREA_NONE_CONFIRMED);
+        else if (short_of_every)
             text = writes.full == writes.passes
                        ? words(AREA_EVERY_SECTOR_BUT, {count(short_of_every), icu::Formattable("all"),
                                                        count(writes.passes)})
@@ -211,15 +230,29 @@ FXWString areaReachText(const wipe_area_report& area) {
         join(text, words(AREA_PASSES_NOT_BEGUN, {count(writes.passes - written), count(written + 1),
                                                  count(writes.passes)}));
     if (writes.unused_apart) join(text, unused_words(writes, false));
-    if (!unwritten.empty()) join(text, words(AREA_NOT_WRITTEN, {count(unwritten.size())}));
-    if (!unconfirmed.empty()) join(text, words(AREA_NOT_CONFIRMED, {count(unconfirmed.size())}));
+    if (own_unwritten) join(text, words(AREA_NOT_WRITTEN, {count(own_unwritten)}));
+    if (own_unconfirmed) join(text, words(AREA_NOT_CONFIRMED, {count(own_unconfirmed)}));
+    if (unused_short) join(text, words(AREA_UNUSED_SHORT, {count(unused_short)}));
     // The checks, and every check that did not begin; an area nothing touched needs none of it.
     if (checks.passes > 0 && writes.begun > 0) {
+        // What the checks found in the range, whatever ended the run: a sector never written is
+        // different of course, and is told as not written.
+        const wipe_sectors& found = area.sectors;
+        sector_set not_written = unwritten;
+        not_written.add(found.unwritten);
+        const sector_set unread = found.unread.within(area.first, area.count);
+        const sector_set different = found.different.within(area.first, area.count).without(not_written);
+        const sector_set unchecked = found.unchecked.within(area.first, area.count)
+                                         .without(unread)
+                                         .without(different)
+                                         .without(not_written);
+        const bool all_as_written = unread.empty() && different.empty() && unchecked.empty();
         const uint64_t begun = std::max(checks.begun, checks.full + (checks.partial ? 1 : 0));
         if (checks.full == checks.passes) {
             // A format that followed wrote over sectors that were checked: they are checked no more.
             join(text, area.formatted_over ? words(AREA_CHECKED_BEFORE_FORMAT)
-                                           : words(AREA_CHECK, {icu::Formattable("all")}));
+                       : all_as_written    ? words(AREA_CHECK, {icu::Formattable("all")})
+                                           : words(AREA_CHECKED_NOT_ALL_AS_WRITTEN));
         } else {
             if (checks.full > 0) join(text, words(AREA_CHECKED_TIMES, {count(checks.full)}));
             if (checks.partial) {
@@ -235,6 +268,9 @@ FXWString areaReachText(const wipe_area_report& area) {
                                  {count(checks.passes - begun), count(begun + 1), count(checks.passes)}));
         }
         if (checks.unused_apart) join(text, unused_words(checks, true));
+        if (!unread.empty()) join(text, words(AREA_UNREAD, {count(unread.size())}));
+        if (!different.empty()) join(text, words(AREA_DIFFERENT, {count(different.size())}));
+        if (!unchecked.empty()) join(text, words(AREA_UNCHECKED, {count(unchecked.size())}));
     }
     return text;
 }
@@ -244,7 +280,10 @@ FXWString runAreaLines(const run_summary& summary) {
     // The table steps came first: a disk's partitions are gone once its new table is written.
     for (const wipe_table_report& table : summary.tables) {
         text += FXWString("\n");
-        const char* said = table.unconfirmed ? "unconfirmed" : table.step == table_step::new_table ? "new" : "cleared";
+        const char* said = table.unchanged                       ? "same"
+                           : table.unconfirmed                   ? "unconfirmed"
+                           : table.step == table_step::new_table ? "new"
+                                                                 : "cleared";
         text += words(TABLE_STEP, {count(table.disk_number), icu::Formattable(said)});
     }
     for (const wipe_area_report& area : summary.areas) {
@@ -256,6 +295,9 @@ FXWString runAreaLines(const run_summary& summary) {
         text += FXWString("\n");
         if (after.step == after_wipe_step::erase_signature) {
             text += words(AFTER_SIGNATURE_ERASE, {name, icu::Formattable(after.done ? "erased" : "not")});
+        } else if (after.step == after_wipe_step::format && after.unconfirmed) {
+            // All of it written, none of it confirmed: it may or may not be on the medium.
+            text += words(AFTER_FORMAT_UNCONFIRMED, {name});
         } else if (after.step == after_wipe_step::format && after.begun && !after.done) {
             // Stopped part way: what it wrote is no file system.
             text += words(AFTER_FORMAT_BEGUN, {name});
@@ -317,6 +359,30 @@ FXWString incomplete_run_words(const run_summary& summary) {
     if (several) line(WORDS_FLUSHES, flushes_let_go);
     // Nothing the wipes met themselves: the disks' own count of the sectors they skipped.
     if (lines == 0) line(WORDS_DISKS_SKIPPED, summary.skipped_sector_count);
+    // The steps that followed the wipes ran too: whether each was done is told as well.
+    if (!summary.after.empty()) {
+        run_summary after_only;
+        after_only.after = summary.after;
+        text += runAreaLines(after_only);
+    }
+    return text;
+}
+
+// What the checks of a run stopped in its closing check found before the stop: the sectors they
+// could not read back, found different, or left unchecked, on each disk.
+FXWString check_finding_words(const run_summary& summary) {
+    FXWString text;
+    const bool several = summary.disk_sectors.size() > 1;
+    for (const wipe_disk_sectors& disk : summary.disk_sectors) {
+        const wipe_sectors& s = disk.sectors;
+        const uint64_t unread = s.unread.size(), different = s.different.without(s.unwritten).size();
+        const uint64_t unchecked = s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size();
+        if (unread + different + unchecked == 0) continue;
+        if (several) text += FXWString("\n") + words(WORDS_ON_DISK, {count(disk.disk_number)});
+        if (unread) text += FXWString("\n") + words(WORDS_UNREAD, {count(unread)});
+        if (different) text += FXWString("\n") + words(WORDS_DIFFERENT, {count(different)});
+        if (unchecked) text += FXWString("\n") + words(WORDS_UNCHECKED, {count(unchecked)});
+    }
     return text;
 }
 
@@ -331,10 +397,11 @@ FXWString runOutcomeWords(const run_summary& summary, const run_position& at,
     case run_result::cancelled:
         // How far the run came; a run that never began a step wrote nothing.
         if (at.steps == 0) return words(WORDS_STOPPED);
-        if (at.step == 0) return words(WORDS_STOPPED_BEFORE);
+        // Stopped before the run wrote anything to any disk, whichever step it was announcing.
+        if (at.step == 0 || summary.untouched) return words(WORDS_STOPPED_BEFORE);
         // Stopped in the last step, and only while reading back: the disks are overwritten.
         if (summary.only_check_stopped && at.step == at.steps) {
-            FXWString text = words(WORDS_CHECK_STOPPED, {step, steps, share});
+            FXWString text = words(WORDS_CHECK_STOPPED, {step, steps, share}) + check_finding_words(summary);
             if (!summary.after.empty()) {
                 run_summary after_only;
                 after_only.after = summary.after;

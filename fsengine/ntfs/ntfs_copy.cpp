@@ -32,6 +32,16 @@ coded_message no_room_for_new_volume(uint64_t least_sectors) {
                                                             : InternMessage(FS_CODE_FORMAT_IMPOSSIBLE, words);
 }
 
+// A resize the area cannot hold: the least size that holds what the volume holds (its clusters in
+// use, its log and the bitmap for that size), as a shrink of a FAT32 volume names its least size.
+coded_message no_room_to_resize(uint64_t least_sectors) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f", double(least_sectors) * 512 / (1024 * 1024));
+    return InternMessage(FS_CODE_RESIZE_IMPOSSIBLE,
+                         std::string("Resize impossible: this NTFS volume needs at least ") + size +
+                             " MiB (" + std::to_string(least_sectors) + " sectors) to hold what it holds");
+}
+
 } // namespace
 
 uint64_t NTFSProcessor::SmallestClusters(uint64_t needed, uint64_t room, uint64_t c, uint64_t& grow) {
@@ -80,9 +90,9 @@ void NTFSProcessor::Layout(const fs_parameters& params, FSProcessor* source_proc
     // the MFT's growth need on top.
     const uint64_t room = source_processor ? 0 : (NEW_VOLUME_ROOM_BYTES + c * 512 - 1) / (c * 512);
     uint64_t least_grow = 0;
-    const coded_message no_room = source_processor
-                                      ? FS_MSG_RESIZE_IMPOSSIBLE
-                                      : no_room_for_new_volume(c * SmallestClusters(needed, room, c, least_grow) + 1);
+    const uint64_t least_sectors = c * SmallestClusters(needed, room, c, least_grow) + 1;
+    const coded_message no_room =
+        source_processor ? no_room_to_resize(least_sectors) : no_room_for_new_volume(least_sectors);
     if (size <= c) throw Error(no_room);
     uint64_t n = (uint64_t(size) - 1) / c;
     const uint64_t b = (n - 1) / c / 4096 + 1;

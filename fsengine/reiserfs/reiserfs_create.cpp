@@ -1,7 +1,9 @@
 // Laying out a ReiserFS volume (new, or the source's resized or moved) and creating a new 3.6 volume:
 // a superblock, the first bitmap, an empty journal and a root directory holding "." and "..".
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "files/byte_order.h"
 #include "fsengine/generic/kinds.h"
@@ -67,6 +69,30 @@ void BuildRootLeaf(uint8_t* leaf, uint32_t B, uint32_t now) {
     }
     std::memcpy(dir + 32, "..", 2);
     std::memcpy(dir + 40, ".", 1);
+}
+
+// The least size a volume that must hold `needed` blocks besides its bitmaps can have: whole groups
+// of 8 blocks, each bitmap block mapping BlockBytes() * 8 of them.
+uint64_t reiserfs_least_blocks(uint64_t needed, uint64_t bits_per_bitmap) {
+    uint64_t n = needed;
+    for (;;) {
+        const uint64_t bitmaps = n ? (n - 1) / bits_per_bitmap + 1 : 0;
+        const uint64_t next = (needed + bitmaps + 7) & ~uint64_t(7);
+        if (next <= n) return n;
+        n = next;
+    }
+}
+
+// A resize the area cannot hold, with the least size that holds what the volume holds, as a shrink
+// of a FAT32 volume names its least size.
+coded_message reiserfs_too_small_to_resize(uint64_t needed, uint64_t bits_per_bitmap, uint64_t block_sectors,
+                                           uint64_t sector_bytes) {
+    const uint64_t least_sectors = reiserfs_least_blocks(needed, bits_per_bitmap) * block_sectors;
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f", double(least_sectors) * double(sector_bytes) / (1024 * 1024));
+    return InternMessage(FS_CODE_RESIZE_IMPOSSIBLE,
+                         std::string("Resize impossible: this ReiserFS volume needs at least ") + size +
+                             " MiB (" + std::to_string(least_sectors) + " sectors) to hold what it holds");
 }
 
 } // namespace
@@ -139,7 +165,9 @@ void ReiserFSProcessor::Layout(const fs_parameters& params, FSProcessor* from) {
 
     free_blocks = 0;
     uint32_t u = block_count - BitmapCount();
-    if (u < needed) throw Error(impossible);
+    if (u < needed)
+        throw Error(source ? reiserfs_too_small_to_resize(needed, BitsPerBitmap(), block_size, sector_size)
+                           : impossible);
     if (params.minimum_size) {
         while (u > needed) {
             block_count -= u - needed;

@@ -41,7 +41,7 @@
 //
 //   da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM
 //                  [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]
-//                  [--hold-at-progress K] [--hold-at-step K] [--hold-before-run]
+//                  [--hold-at-progress K] [--hold-at-step K] [--hold-before-run] [--hold-at-start]
 //                     wipes disk N whole (its table cleared first), several disks whole in one run
 //                     (--disk 1,2, each named once; no --at then), or with --at the partition or
 //                     free region of disk N that holds the sector, queueing exactly the commands the
@@ -55,12 +55,18 @@
 //                     the words the program ends such a run with ("words", empty for a plain
 //                     success), each chosen area with how far each pass of its wipe went ("areas":
 //                     [{"disk","first","count","own_first","own_count","passes":[{"kind":"write"|
-//                     "verify","done":SECTORS,"skipped":S,"unconfirmed":U,"runs":[[FIRST,COUNT],...]}]}];
+//                     "verify","done":SECTORS,"skipped":S,"unconfirmed":U,"runs":[[FIRST,COUNT],...]}],
+//                     "unread","different","unchecked","table_unchanged"}];
 //                     a write pass as the disk's record holds it: the runs the device took, S
 //                     sectors skipped, U sectors of the runs that no flush confirmed), own_ the sectors the
 //                     area's name sizes, without the unused ones beside it) and the steps that were
 //                     to follow the wipes ("after":[{"step":"delete"|"format"|"skip"|
-//                     "erase_signature","first":S,"begun":true|false,"done":true|false}]).
+//                     "erase_signature","first":S,"begun":true|false,"done":true|false,
+//                     "unconfirmed":true}]; unread, different and unchecked count the
+//                     sectors of the area's range its checks could not read, found different or
+//                     left unchecked; table_unchanged: the table step before a whole disk's wipe
+//                     wrote its first sector back as it was; unconfirmed, only where it holds: a
+//                     format wrote all it had to but the disk did not confirm it reached the medium).
 //                     SIGINT and SIGTERM cancel the run, also one that comes before the worker
 //                     begins (while the disks are read and the wipes queued): each one taken prints
 //                     {"cancel":SIGNAL} once the engine has been told, and the run ends with its
@@ -70,7 +76,10 @@
 //                     wipe goes; --hold-at-step holds it the same way after its Kth {"step":...} line (a
 //                     step begins: the stop then meets the step before it writes, or the one after
 //                     it); with --hold-before-run the driver prints {"held":"before the run"}
-//                     after the schedule and waits likewise before the worker begins.
+//                     after the schedule and waits likewise before the worker begins; with
+//                     --hold-at-start it prints {"held":"at start"} as the first thing main does,
+//                     before it reads its command line, and waits likewise (a stop signal that came
+//                     while the program was still starting is taken as any other).
 //                     NUM counts the file's algorithms from 1. Exit: 0 clean success, 2 failure,
 //                     3 cancelled, 4 done with skipped, unverified or differing sectors, 64 a bad
 //                     command line (an option missing or unreadable, no such algorithm file,
@@ -427,7 +436,10 @@ std::string areas_json(const run_summary& s) {
             }
             out += "]}";
         }
-        out += "]}";
+        out += "],\"unread\":" + std::to_string(a.sectors.unread.within(a.first, a.count).size()) +
+               ",\"different\":" + std::to_string(a.sectors.different.within(a.first, a.count).size()) +
+               ",\"unchecked\":" + std::to_string(a.sectors.unchecked.within(a.first, a.count).size()) +
+               ",\"table_unchanged\":" + (a.table_unchanged ? "true" : "false") + "}";
     }
     out += "]";
     return out;
@@ -442,7 +454,8 @@ std::string after_json(const run_summary& s) {
                            : a.step == after_wipe_step::erase_signature ? "erase_signature"
                                                                         : "skip";
         out += "{\"step\":\"" + std::string(step) + "\",\"first\":" + std::to_string(a.partition_first) +
-               ",\"begun\":" + (a.begun ? "true" : "false") + ",\"done\":" + (a.done ? "true" : "false") + "}";
+               ",\"begun\":" + (a.begun ? "true" : "false") + ",\"done\":" + (a.done ? "true" : "false") +
+               (a.unconfirmed ? ",\"unconfirmed\":true" : "") + "}";
     }
     return out + "]";
 }
@@ -462,18 +475,25 @@ constexpr const char* usage_text =
     "       da-driver run FILE|-\n"
     "       da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM (from 1)\n"
     "                      [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]\n"
-    "                      [--hold-at-progress K] [--hold-at-step K] [--hold-before-run]\n";
+    "                      [--hold-at-progress K] [--hold-at-step K] [--hold-before-run]\n"
+    "                      [--hold-at-start]\n";
 constexpr driver_usage usage{"da-driver", usage_text, BAD_USAGE};
 constexpr driver_usage wipe_usage_of{"da-driver wipe", usage_text, BAD_USAGE};
 
-int wipe_command(int argc, char** argv) {
-    // The stop signals wait from the start, and are taken as the run's cancel once it is under way:
-    // one that comes while the disks are read or the wipes queued must not end the driver unreported.
+// The stop signals, blocked from the program's start (block_stop_signals_at_start).
+sigset_t stop_signals() {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    return stop;
+}
+
+int wipe_command(int argc, char** argv) {
+    // The stop signals wait from the start (blocked before main), and are taken as the run's cancel
+    // once it is under way: one that comes while the disks are read or the wipes queued must not end
+    // the driver unreported.
+    const sigset_t stop = stop_signals();
     const driver_command_line words(wipe_usage_of, argc, argv, 2,
                                     {{"--disk"},
                                      {"--at"},
@@ -483,7 +503,8 @@ int wipe_command(int argc, char** argv) {
                                      {"--on-error"},
                                      {"--hold-at-progress"},
                                      {"--hold-at-step"},
-                                     {"--hold-before-run", false}});
+                                     {"--hold-before-run", false},
+                                     {"--hold-at-start", false}});
     // Numbers only: a quoted character is a run line's argument, not a disk or a sector.
     auto number = [&](const char* option, uint64_t& value) {
         const char* text = words.value(option);
@@ -669,11 +690,32 @@ int wipe_command(int argc, char** argv) {
     }
 }
 
+// Before anything of the program's own runs (its other constructors, main): a stop signal that comes
+// while the process starts is kept waiting for the wipe to take, not left to end the process by its
+// default action. Only the dynamic loader's and the shared libraries' start comes before this; a
+// caller that must close that too starts the driver with the signals blocked (the mask is inherited).
+__attribute__((constructor(101))) void block_stop_signals_at_start() {
+    const sigset_t stop = stop_signals();
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "wipe") == 0)
+        for (int i = 2; i < argc; ++i)
+            if (std::strcmp(argv[i], "--hold-at-start") == 0) {
+                std::printf("{\"held\":\"at start\"}\n");
+                std::fflush(stdout);
+                wait_for_stdin();
+                break;
+            }
     const std::string command = driver_command(usage, argc, argv);
     if (command == "wipe") return wipe_command(argc, argv);
+    // Only a wipe takes the stop signals as a cancel: any other command ends by them as a program
+    // does, also by one that came while it started.
+    const sigset_t stop = stop_signals();
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
     if (command == "list") {
         driver_command_line(usage, argc, argv, 2, {});
         return list();

@@ -153,4 +153,27 @@ TEST(write_record, read_backs_since_a_mark_hold_until_a_later_write_goes_over_th
     EXPECT_TRUE(same(disk.writeRecord().readBackSince(0), of({{0, 4}, {10, 16}})));
 }
 
+// A write of the bytes a sector already held (a table written back as it was) is noted by the writer
+// that read them: the step changed nothing there, confirmed or not, and a later step that writes other
+// bytes there is no step of its.
+TEST(write_record, a_write_of_the_same_bytes_is_told_as_no_change_of_its_step) {
+    hook_scope hook(ignore_every_error);
+    memory_disk disk(64);
+    disk.begin_io_run();
+    std::vector<uint8_t> bytes(512, 0x5a);
+    set_write_step(2);
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 0, bytes.data(), 1));
+    disk.writeRecord().sameBytes(0, 1);
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 5, bytes.data(), 1));
+    EXPECT_TRUE(disk.writeRecord().stepWrote(2)) << "the write went out all the same";
+    EXPECT_TRUE(same(disk.writeRecord().unchanged({2, 0}), of({{0, 1}})));
+    set_write_step(3);
+    set_write_pass(1);
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 0, bytes.data(), 1));
+    EXPECT_TRUE(disk.writeRecord().unchanged({3, 0}, true).empty());
+    EXPECT_TRUE(same(disk.writeRecord().unchanged({2, 0}, true), of({{0, 1}})));
+    disk.begin_io_run();
+    EXPECT_TRUE(disk.writeRecord().unchanged({2, 0}, true).empty()) << "a new run forgets it";
+}
+
 } // namespace write_record_test

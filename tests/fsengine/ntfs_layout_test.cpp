@@ -387,7 +387,28 @@ TEST(NtfsMoveInMemory, RefusalsWriteNothingAndAFailedMovePutsBackWhatItOverwrote
     };
     for (const refusal& r : {refusal{"no room for the new log", 3000, 0}, refusal{"another cluster size", v.count, 4}}) {
         SCOPED_TRACE(r.why);
-        EXPECT_EQ(move(down, r.to_count, r.cluster, changed), "Resize impossible");
+        const std::string said = move(down, r.to_count, r.cluster, changed);
+        if (r.cluster == 0) {
+            // Too small: the least size that holds the volume is said; a plan for that size goes,
+            // one for a cluster less does not.
+            EXPECT_EQ(said.rfind("Resize impossible: this NTFS volume needs at least ", 0), 0u) << said;
+            const size_t open = said.find(" MiB (");
+            ASSERT_NE(open, std::string::npos) << said;
+            const uint64_t least = std::stoull(said.substr(open + 6));
+            EXPECT_GT(least, r.to_count) << said;
+            fs_parameters params = new_ntfs(0);
+            params.keep_start = 1;
+            partition_info dst = src;
+            dst.start = down;
+            dst.size = least;
+            EXPECT_EQ(PlanFileSystemChange(dst, src, params), nullptr) << said;
+            dst = src;
+            dst.start = down;
+            dst.size = least - 8;
+            EXPECT_NE(PlanFileSystemChange(dst, src, params), nullptr) << said;
+        } else {
+            EXPECT_EQ(said, "Resize impossible");
+        }
         EXPECT_EQ(changed, 0);
         EXPECT_TRUE(v.disk.written.empty()) << "a refused move wrote " << v.disk.written.size() << " sectors";
     }

@@ -404,7 +404,20 @@ TEST(ReiserfsProcessor, AChangeIsPlannedFromTheRecordAlone) {
         params.kind = FS_KIND_REISERFS;
         const coded_message m = PlanFileSystemChange(dst, src, params);
         if (sectors < 8211 * 8 + 8 * 205) {
-            EXPECT_EQ(MessageText(m), std::string("Resize impossible"));
+            // Refused with the least size that holds the volume: that size is taken, one block
+            // less is not.
+            const std::string said = m ? MessageText(m) : "";
+            const std::string head = "Resize impossible: this ReiserFS volume needs at least ";
+            ASSERT_EQ(said.rfind(head, 0), 0u) << said;
+            const size_t open = said.find(" MiB (");
+            ASSERT_NE(open, std::string::npos) << said;
+            const uint64_t least = std::stoull(said.substr(open + 6));
+            EXPECT_GT(least, sectors) << said;
+            partition_info at_least = dst;
+            at_least.size = least;
+            EXPECT_EQ(PlanFileSystemChange(at_least, src, params), nullptr) << said;
+            at_least.size = least - 8;
+            EXPECT_NE(PlanFileSystemChange(at_least, src, params), nullptr) << said;
             continue;
         }
         ASSERT_EQ(m, nullptr) << MessageText(m);

@@ -368,7 +368,12 @@ TEST(ReiserfsTools, ARelocationWithoutRoomIsRefusedAndWritesNothing) {
                                            std::to_string(40 * MiB / 512) + " --to-first 0 --to-count " +
                                            std::to_string(count));
         EXPECT_EQ(r.status, 1) << r.json;
-        EXPECT_EQ(r.field("message"), "Resize impossible");
+        // The least size that would hold the volume is said, more than the size asked for.
+        const std::string said = r.field("message");
+        EXPECT_EQ(said.rfind("Resize impossible: this ReiserFS volume needs at least ", 0), 0u) << said;
+        const size_t open = said.find(" MiB (");
+        ASSERT_NE(open, std::string::npos) << said;
+        EXPECT_GT(std::stoull(said.substr(open + 6)), count) << said;
     }
     EXPECT_EQ(md5_of(image, 0, 40 * MiB / 512), before);
 }

@@ -419,9 +419,10 @@ TEST(wipe_stop_words, a_refused_disk_of_several_is_named_and_each_disk_is_told) 
     }
 }
 
-// A stop signal that comes before the worker begins (the disks read, the wipes queued) stops the run
-// as one that comes later would: the driver ends with its result line and exit 3, and nothing of
-// the disk is written. Whole and one partition, after each step that may follow.
+// A stop signal that comes before the worker begins (the disks read, the wipes queued), or while the
+// driver is still starting (held as main begins), stops the run as one that comes later would: the
+// driver ends with its result line and exit 3, nothing of the disk is written, and the words say the
+// run was stopped before it began. Whole and one partition, after each step that may follow.
 TEST(wipe_stop_words, a_stop_signal_before_the_worker_begins_ends_the_run_with_its_report) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkfs.fat");
@@ -429,17 +430,23 @@ TEST(wipe_stop_words, a_stop_signal_before_the_worker_begins_ends_the_run_with_i
         const char* name;
         std::vector<std::string> where;
         int signal;
+        const char* hold = "--hold-before-run";
     } cases[] = {{"a partition, SIGINT", {"--disk", "1", "--at", "3000", "--after", "delete"}, SIGINT},
                  {"a partition, SIGTERM", {"--disk", "1", "--at", "3000", "--after", "format"}, SIGTERM},
-                 {"the whole disk, SIGINT", {"--disk", "1"}, SIGINT}};
+                 {"the whole disk, SIGINT", {"--disk", "1"}, SIGINT},
+                 // As the program starts, before it has read its command line or a disk.
+                 {"a partition, SIGTERM as the driver starts",
+                  {"--disk", "1", "--at", "3000", "--after", "delete"},
+                  SIGTERM,
+                  "--hold-at-start"},
+                 {"the whole disk, SIGINT as the driver starts", {"--disk", "1"}, SIGINT, "--hold-at-start"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         temp_dir dir;
         const std::string image = dir / "disk.img", copy = dir / "copy.img", root = dir / "root";
         ASSERT_TRUE(make_stop_run_files(dir));
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
-        std::vector<std::string> arguments = {"wipe", "--algorithms", dir / "alg.ini", "--algorithm", "1",
-                                              "--hold-before-run"};
+        std::vector<std::string> arguments = {"wipe", "--algorithms", dir / "alg.ini", "--algorithm", "1", c.hold};
         arguments.insert(arguments.begin() + 1, c.where.begin(), c.where.end());
         driver_process driver(root, arguments);
         ASSERT_TRUE(driver.started());
@@ -459,7 +466,8 @@ TEST(wipe_stop_words, a_stop_signal_before_the_worker_begins_ends_the_run_with_i
         EXPECT_NE(out.find("{\"cancel\":" + std::to_string(c.signal) + "}"), std::string::npos) << out;
         const std::string result = line_of(out, "{\"result\"");
         EXPECT_EQ(json_text_value(result, "result"), "cancelled") << out;
-        EXPECT_FALSE(json_text_value(result, "words").empty()) << out;
+        // Nothing was written: the run was stopped before it began, whatever step it was announcing.
+        EXPECT_EQ(json_text_value(result, "words"), said(1611)) << out;
         EXPECT_EQ(run_command("cmp -s " + shell_quote(image) + " " + shell_quote(copy)), 0) << "written: " << out;
     }
 }
