@@ -332,7 +332,8 @@ struct held_case {
 const held_case held_cases[] = {
     {"ebr-gap", "", {"“L6”"}},           {"type0", "", {"“T0”", "“P2”"}},
     {"type0-ebr", "", {"“T0”", "“L6”"}}, {"ext85", "--at @2@", {"“L5”", "“L6”", "“L7”"}},
-    {"longer", "--at @1@", {"“BIG”"}},   {"gpt-beside", "", {"“G1”", "“G2”", "“G3”"}},
+    // The partition's own words name the ext4 by its superblock, larger than the entry as it is.
+    {"longer", "--at @1@", {"the ext4 partition of disk 1 (“BIG”"}},   {"gpt-beside", "", {"“G1”", "“G2”", "“G3”"}},
 };
 
 // Runs one layout on `device` (an image file of 512-byte sectors or a loop device over one).
