@@ -5,6 +5,7 @@
 
 #include "disks/disk.h"
 #include "disks/foreign_signature.h"
+#include "disks/held_tables.h"
 #include "disks/holder.h"
 #include "disks/mbr_entry.h"
 #include "disks/table_io.h"
@@ -67,7 +68,9 @@ void add_volumes(const stddisk& disk, disk_account& account, uint64_t first, uin
         v.first = first;
         v.size_known = s.extent_bytes != 0;
         const uint64_t sectors = s.extent_bytes / size + (s.extent_bytes % size ? 1 : 0);
-        v.count = v.size_known ? std::min(sectors, count) : count;
+        // A volume holds what its own header says, also past the end of the partition it starts in
+        // (an entry made smaller than its file system): only the disk's end cuts it.
+        v.count = v.size_known ? std::min(sectors, account.sectors - first) : count;
         account.items.push_back(std::move(v));
     }
 }
@@ -89,6 +92,34 @@ void drop_boot_sector_table(disk_account& account) {
     account.items.erase(account.items.begin());
     for (account_item& v : account.items)
         if (v.within > 0) --v.within;
+}
+
+// Adds what the system's readers take from the disk's bytes that the account does not hold yet:
+// each table sector and each partition they read, one item a place.
+void add_held_tables(const stddisk& disk, disk_account& account) {
+    auto* d = const_cast<stddisk*>(&disk);
+    const held_sector_reader read = [&](uint64_t first, uint64_t count, std::vector<uint8_t>& out) {
+        quiet_reads quiet;
+        out.assign(count * disk.sectorSize(), 0);
+        uint64_t done = 0;
+        return d->io(DISK_READ, first, out.data(), count, done) && done == count;
+    };
+    const held_layout held = readHeldTables(read, account.sectors, account.sector_size);
+    const auto has = [&](account_item::kind what, uint64_t first, uint64_t count) {
+        return std::any_of(account.items.begin(), account.items.end(), [&](const account_item& i) {
+            return i.what == what && i.first == first &&
+                   (what == account_item::kind::table || i.count == count);
+        });
+    };
+    for (const held_table& t : held.tables)
+        if (!has(account_item::kind::table, t.first, t.count))
+            account.items.push_back({account_item::kind::table, t.type, {}, t.first, t.count});
+    for (const held_partition& p : held.partitions) {
+        if (has(account_item::kind::partition, p.first, p.count)) continue;
+        account_item item{account_item::kind::partition, {}, {}, p.first, p.count};
+        item.number = p.number;
+        account.items.push_back(std::move(item));
+    }
 }
 
 } // namespace
@@ -117,14 +148,12 @@ disk_account buildAccount(const stddisk& disk) {
                 account.items.push_back(std::move(p));
             }
         });
-    } else if (std::optional<foreign_signature> table = probe_partition_table(disk)) {
-        // A GUID table's header and entries at the start (its protective MBR before them) and the
-        // backup at the end: 16 KiB of entries and a sector for the header each.
-        const uint64_t table_sectors = table->type == "gpt" ? 2 + (16384 + disk.sectorSize() - 1) / disk.sectorSize() : 1;
-        account.items.push_back({account_item::kind::table, table->type, {}, 0, std::min(table_sectors, account.sectors)});
-        if (table->type == "gpt" && account.sectors > table_sectors)
-            account.items.push_back(
-                {account_item::kind::table, table->type, {}, account.sectors - (table_sectors - 1), table_sectors - 1});
+        for (account_item& item : account.items)
+            item.engine = true;
+    }
+    std::optional<foreign_signature> table;
+    if (!mbr) table = probe_partition_table(disk);
+    if (table) {
         for (const foreign_partition& fp : table->partitions) {
             account_item p{account_item::kind::partition, {}, {}, disk_sectors_of(fp.first, disk.sectorSize()),
                            disk_sectors_of(fp.count, disk.sectorSize())};
@@ -132,6 +161,27 @@ disk_account buildAccount(const stddisk& disk) {
             p.label = fp.name;
             account.items.push_back(std::move(p));
         }
+    }
+    // What the system's readers hold beside the engine's tables; a disk claimed whole by a volume
+    // or a set is that volume's or set's, whatever its first sector seems to say.
+    if (disk.claim() == DISK_CLAIM_NONE || disk.claim() == DISK_CLAIM_GPT) add_held_tables(disk, account);
+    const bool tables_read =
+        std::any_of(account.items.begin(), account.items.end(),
+                    [](const account_item& i) { return i.what == account_item::kind::table; });
+    if (table && !tables_read) {
+        // A table libblkid reads whose headers were not read here: a GUID table's header and entries
+        // at the start (its protective MBR before them) and the backup at the end, as they lie as a
+        // rule: 16 KiB of entries and a sector for the header each.
+        const uint64_t table_sectors =
+            table->type == "gpt" ? 2 + (16384 + disk.sectorSize() - 1) / disk.sectorSize() : 1;
+        account.items.push_back(
+            {account_item::kind::table, table->type, {}, 0, std::min(table_sectors, account.sectors)});
+        if (table->type == "gpt" && account.sectors > table_sectors)
+            account.items.push_back({account_item::kind::table,
+                                     table->type,
+                                     {},
+                                     account.sectors - (table_sectors - 1),
+                                     table_sectors - 1});
     }
     std::sort(account.items.begin(), account.items.end(), [](const account_item& a, const account_item& b) {
         return a.what != b.what ? a.what < b.what : a.first < b.first;

@@ -1,10 +1,12 @@
 // What a disk holds, in one account built when the disks are listed: every partition table and its
 // partitions, and every volume libblkid's full probe finds at the disk's start and at each
 // partition's start (every signature, as `wipefs -n` lists them), each with the sectors it holds:
-// from its own header where its kind records a size, else up to the end of the disk or of the
-// partition it starts in, since none of it may be taken for free space. Free space is what no item
-// holds. A wipe's words are drawn from the items its range touches: each one wholly inside the range
-// is destroyed, each one it reaches into is damaged.
+// from its own header where its kind records a size (past the end of its partition too, where the
+// header says so), else up to the end of the disk or of the partition it starts in, since none of
+// it may be taken for free space. Every table sector (the MBR, each EBR, a GUID table's headers and
+// entries) is an item too. Free space is what no item holds. A wipe's words are drawn from the
+// items its range touches: each one wholly inside the range is destroyed, each one it reaches into
+// is damaged.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,10 @@ struct account_item {
     // What ties a file system to the external journal or log it keeps elsewhere, the same on both
     // (probed_signature::log_tie); empty for neither.
     std::string log_tie{};
+    // Read from the engine's own table tree (its tables and partitions): a change the engine plans
+    // may undo it, so what it holds is the engine's to free. Every other item (what only the
+    // system's readers see, and every volume) stays held whatever the engine plans.
+    bool engine = false;
     uint64_t end() const { return first + count; }
     bool operator==(const account_item&) const = default;
 };
@@ -59,7 +65,9 @@ std::vector<std::pair<uint64_t, uint64_t>> accountFreeSpace(const disk_account& 
 // The first volume of `type` the account finds at the disk's start; null for none.
 const account_item* volumeAtStart(const disk_account& account, const std::string& type);
 
-// Builds the disk's account from its tables as the engine read them (an MBR's partitions) or as
-// libblkid reads them (a GUID table), and libblkid's probes of the disk's bytes; an empty account
-// for a disk that cannot be looked at.
+// Builds the disk's account from its tables as the engine read them (an MBR's partitions), as the
+// system's readers take them from the disk's bytes (disks/held_tables.h: every table sector, type-0
+// entries, 0x85 chains, a GUID table beside an MBR) and as libblkid reads them (a GUID table), and
+// libblkid's probes of the disk's bytes at its start and at each partition's start; an empty
+// account for a disk that cannot be looked at.
 disk_account buildAccount(const stddisk& disk);

@@ -743,8 +743,12 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
         set_magic(values, *s);
         probed_signature found{s->type, label_as_read(values, s->type), s->uuid};
         found.extent_bytes = reported_extent(values);
-        if (!found.extent_bytes) found.extent_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd, first_byte), bytes);
-        found.extent_bytes = std::min(found.extent_bytes, bytes);
+        // What the header says holds up to the disk's end, past the stretch probed (a partition
+        // whose entry was made smaller than its volume).
+        const uint64_t to_end = disk_bytes - first_byte;
+        if (!found.extent_bytes)
+            found.extent_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd, first_byte), to_end);
+        found.extent_bytes = std::min(found.extent_bytes, to_end);
         if (s->type == "btrfs") {
             found.devices = btrfs_devices(d.fd, first_byte);
             found.losses_kept = btrfs_losses_kept(header_reader(d.fd, first_byte));

@@ -161,7 +161,8 @@ std::optional<foreign_signature> probe_area(const stddisk& disk, uint64_t first,
 // One signature of libblkid's full probe of a stretch of the disk (every one, as `wipefs -n` lists
 // them), with the bytes its volume holds from the stretch's start: its extent as libblkid reports it
 // (its last block and block size; never its usable size, which leaves out an XFS's internal log)
-// or as its own header gives it, cut at the stretch's end; 0 where neither says.
+// or as its own header gives it, cut at the disk's end (not the stretch's: a volume holds what its
+// header says, also past the partition it starts in); 0 where neither says.
 struct probed_signature {
     std::string type, label, uuid;
     uint64_t extent_bytes = 0;

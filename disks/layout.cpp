@@ -73,26 +73,8 @@ void claim_volume_beside_table(stddisk* disk) {
     claim_up_to(end);
 }
 
-// The stretches {first, count} the volumes the disk's account finds at its start hold, as what the
-// account leaves free of them alone: their bytes stay where they are whatever the table becomes,
-// unlike the partitions' and tables' items, which a planned change to the table may undo.
-std::vector<std::pair<uint64_t, uint64_t>> held_by_volumes_at_start(const stddisk& disk) {
-    disk_account volumes;
-    volumes.sectors = std::min(disk.account().sectors, disk.sectorCount());
-    for (const account_item& item : disk.account().items)
-        if (item.what == account_item::kind::volume && item.within < 0) volumes.items.push_back(item);
-    std::vector<std::pair<uint64_t, uint64_t>> held;
-    uint64_t at = 0;
-    for (const auto& [first, count] : accountFreeSpace(volumes)) {
-        if (first > at) held.emplace_back(at, first - at);
-        at = first + count;
-    }
-    if (at < volumes.sectors) held.emplace_back(at, volumes.sectors - at);
-    return held;
-}
-
-// Free space between the holders, the areas a damaged chain may hold and what the account's
-// volumes at the disk's start hold, cut to track starts and
+// Free space between the holders, the areas a damaged chain may hold and what the disk's account
+// holds beyond the engine's plan (a sector is free only when no reader holds it), cut to track starts and
 // cylinder ends, and never past the disk's last sector: an entry that points past the end claims
 // nothing there, and the real free space before the end stays free.
 void find_free_space(stddisk* disk) {
@@ -111,7 +93,7 @@ void find_free_space(stddisk* disk) {
             extents.emplace_back(h->first_sector, std::min(h->lastSector(), disk_last));
     for (const auto& [first, count] : damagedAreas(disk))
         extents.emplace_back(first, first + count - 1);
-    for (const auto& [first, count] : held_by_volumes_at_start(*disk))
+    for (const auto& [first, count] : heldBeyondPlan(*disk))
         extents.emplace_back(first, first + count - 1);
     std::sort(extents.begin(), extents.end());
     std::vector<std::pair<uint64_t, uint64_t>> joined;
@@ -205,4 +187,23 @@ bool rebuildLayoutOf(stddisk* disk, uint32_t mode) {
     bool ok = rebuildDiskLayout(disk, mode);
     assignDriveLettersOf(disk);
     return ok;
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> heldBeyondPlan(const stddisk& disk) {
+    const disk_account& account = disk.account();
+    const uint64_t sectors = std::min(account.sectors, disk.sectorCount());
+    std::vector<std::pair<uint64_t, uint64_t>> held;
+    for (const account_item& item : account.items) {
+        if (item.count == 0 || item.first >= sectors) continue;
+        if (item.engine && item.what == account_item::kind::partition) continue;
+        if (item.what == account_item::kind::volume && item.within >= 0 &&
+            size_t(item.within) < account.items.size() && account.items[size_t(item.within)].engine) {
+            bool present = false;
+            for (holder* h = disk.holders.head; h && !present; h = h->next)
+                present = h->isPartition() && h->first_sector == item.first;
+            if (!present) continue;
+        }
+        held.emplace_back(item.first, std::min(item.end(), sectors) - item.first);
+    }
+    return held;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class da_computer;
 class stddisk;
@@ -18,3 +20,13 @@ bool rebuildLayoutOf(stddisk* disk, uint32_t mode);
 bool rebuildDiskLayout(stddisk* disk, uint32_t mode);
 // Copies every free-space holder of the holder list into the saved free-space list.
 void saveFreeSpace(stddisk* disk);
+// The stretches {first, count} of the disk's account that no change the engine plans frees, which
+// are never free space and never widen a wipe: every item but the engine's own partitions, whose
+// sectors its holders (as planned) already take. What only the system's readers see (an entry of
+// type 0, a 0x85 chain, a GUID table beside the MBR) and every volume stay on the medium whatever
+// the engine plans, and so does every table sector read from it: the engine's model may drop an EBR
+// whose entry is empty, but until its tables are written the chain on the disk still runs through
+// that sector. A volume starting in one of the engine's partitions is the exception: a partition the
+// plan deletes takes the volume with it, so that volume is held only while a partition still starts
+// where it does.
+std::vector<std::pair<uint64_t, uint64_t>> heldBeyondPlan(const stddisk& disk);

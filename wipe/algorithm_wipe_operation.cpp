@@ -14,6 +14,7 @@
 #include "disks/engine/da.h"
 #include "disks/engine/schedule_text.h"
 #include "disks/holder.h"
+#include "disks/layout.h"
 #include "disks/mbr_entry.h"
 #include "disks/partition_types.h"
 #include "disks/table_io.h"
@@ -322,12 +323,18 @@ void AlgorithmWipeOperation::widen(uint64_t sectors_per_track, uint64_t disk_sec
         areas.push_back({first, first + size, da_query(DA_IS_PARTITION) != 0});
     }
     da_execute(DA_POP, DA_PUSH_MARKER);
-    // What a damaged partition chain may still hold is nobody's free space to widen into.
-    if (stddisk* disk = find_disk_by_id(disk_id_))
+    const uint64_t end = first_ + count_;
+    // What a damaged partition chain may still hold, and what the disk's account holds that the
+    // engine's holders do not show (a table sector, a partition only the system's readers list, a
+    // volume past its partition's end), is nobody's free space to widen into. What lies inside the
+    // range itself is the range's own.
+    if (stddisk* disk = find_disk_by_id(disk_id_)) {
         for (const auto& [first, count] : damagedAreas(disk))
             areas.push_back({first, first + count, false});
+        for (const auto& [first, count] : heldBeyondPlan(*disk))
+            if (first < first_ || first + count > end) areas.push_back({first, first + count, false});
+    }
 
-    const uint64_t end = first_ + count_;
     // Never below the first track, and never into the area before the disk's first partition: on
     // today's disks the boot loader lives there, and no holder need claim it.
     uint64_t floor = sectors_per_track;

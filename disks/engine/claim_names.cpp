@@ -182,7 +182,8 @@ namespace {
 // The volumes that a partition wipe's words name: in each partition of the account wholly inside
 // the range, the one volume the engine's analysis or libblkid's probe of the partition names it by.
 // A partition the planned steps have already taken off the layout (a wipe followed by its delete)
-// is named as it was listed: by the one volume in it, where there is one.
+// is named as it was listed: by the one volume in it, where there is one; one the engine never read
+// names none.
 std::vector<size_t> named_in_partitions(const stddisk& disk, uint64_t first, uint64_t count) {
     std::vector<size_t> named;
     const disk_account& account = disk.account();
@@ -197,6 +198,9 @@ std::vector<size_t> named_in_partitions(const stddisk& disk, uint64_t first, uin
             if (const fs_info* fi = fs_info_of(h)) kind = engineKindType(fi->info.kind);
             if (const fs_cache_record* found = found_volume_of(h); kind->empty() && found) kind = found->found_type;
         });
+        // A partition only the system's readers see (an entry of type 0, a logical of a 0x85 chain)
+        // is no partition of the engine's words: the volume in it is named after them.
+        if (!kind && !p.engine) continue;
         std::vector<size_t> in = soleVolumeNamed(account, int32_t(i), kind ? *kind : std::string());
         if (!kind)
             for (size_t v = 0; v < account.items.size() && in.empty(); ++v)

@@ -216,7 +216,18 @@ void Ext2fsProcessor::Open() {
         throw InvalidFileSystem();
     }
 
-    if (sectors_needed > size) throw ErrorInSuperblock(FS_MSG_INVALID_PARTITION_SIZE);
+    const bool ext4_features =
+        (incompat & ~uint32_t(INCOMPAT_EXT3)) || (ro_compat & ~uint32_t(RO_COMPAT_EXT3));
+    if (sectors_needed > size) {
+        // The entry is smaller than the volume (edited before the file system was shrunk): the
+        // volume is refused, but named as its superblock names it, with its kind and label.
+        named_ext4 = ext4_features;
+        std::memset(label, 0, sizeof label);
+        std::memcpy(label, sb + SB_VOLUME_NAME, LABEL_BYTES);
+        std::memcpy(volume_id, sb + SB_UUID, sizeof volume_id);
+        read_despite_refusal = true;
+        throw ErrorInSuperblock(FS_MSG_INVALID_PARTITION_SIZE);
+    }
     fs_size = uint32_t(sectors_needed);
 
     // Features and layouts this engine does not handle (today's mke2fs sets several by default): the
@@ -231,7 +242,7 @@ void Ext2fsProcessor::Open() {
         // that buffer.
         reserved_inodes > inodes_per_group;
     if (!unsupported && (incompat & INCOMPAT_RECOVER)) throw ErrorInSuperblock(FS_MSG_JOURNAL_UNFINISHED);
-    named_ext4 = (incompat & ~uint32_t(INCOMPAT_EXT3)) || (ro_compat & ~uint32_t(RO_COMPAT_EXT3));
+    named_ext4 = ext4_features;
 
     features = 0;
     if (ro_compat & RO_COMPAT_SPARSE_SUPER) features |= FEAT_SPARSE_SUPER;
