@@ -24,6 +24,7 @@ enum : int {
     WORDS_FLUSHES = 1736,
     WORDS_FAILED_IN_ALL = 1737,
     WORDS_DISKS_SKIPPED = 1738,
+    WORDS_UNCONFIRMED = 2090, // {0} sectors
     AREA_LINE = 1776, // {0} the area, {1} how far its passes went
     AREA_UNTOUCHED = 1777,
     AREA_FIRST_PART = 1778,         // {0} written, {1} the area, {2} sectors written further on
@@ -296,6 +297,9 @@ FXWString incomplete_run_words(const run_summary& summary) {
         sector_set failing = s.unwritten;
         failing.add(s.unread);
         failing.add(s.different);
+        // A failed flush already says that what went before it may not have reached the disk.
+        const sector_set unconfirmed = flushes_let_go ? sector_set() : disk.unconfirmed.without(failing);
+        failing.add(unconfirmed);
         // A sector that was never written is different of course: it is told as not written.
         const uint64_t different = s.different.without(s.unwritten).size();
         const uint64_t unchecked = s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size();
@@ -305,6 +309,7 @@ FXWString incomplete_run_words(const run_summary& summary) {
             text += words(WORDS_ON_DISK, {count(disk.disk_number)});
         }
         int told = line(WORDS_UNWRITTEN, s.unwritten.size());
+        told += line(WORDS_UNCONFIRMED, unconfirmed.size());
         told += line(WORDS_UNREAD, s.unread.size());
         told += line(WORDS_DIFFERENT, different);
         told += line(WORDS_UNCHECKED, unchecked);
