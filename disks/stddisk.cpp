@@ -177,7 +177,7 @@ bool stddisk::confirmWritten(uint64_t first, const void* bytes, uint64_t count) 
     const auto* wanted = static_cast<const uint8_t*>(bytes);
     const bool whole = readMedium(first, now.data(), count);
     bool all = true;
-    uint64_t run = 0;  // sectors before i of one verdict, one after another
+    uint64_t run = 0; // sectors before i of one verdict, one after another
     bool holds_run = true;
     for (uint64_t i = 0; i < count; ++i) {
         const bool holds = whole ? std::memcmp(now.data() + i * size, wanted + i * size, size) == 0
@@ -185,15 +185,19 @@ bool stddisk::confirmWritten(uint64_t first, const void* bytes, uint64_t count) 
                                        std::memcmp(now.data(), wanted + i * size, size) == 0;
         all = all && holds;
         if (run > 0 && holds != holds_run) {
-            if (holds_run) write_record_.readBack(first + i - run, run);
-            else write_record_.readBackDiffers(first + i - run, run);
+            if (holds_run)
+                write_record_.readBack(first + i - run, run);
+            else
+                write_record_.readBackDiffers(first + i - run, run);
             run = 0;
         }
         holds_run = holds;
         ++run;
     }
-    if (holds_run) write_record_.readBack(first + count - run, run);
-    else write_record_.readBackDiffers(first + count - run, run);
+    if (holds_run)
+        write_record_.readBack(first + count - run, run);
+    else
+        write_record_.readBackDiffers(first + count - run, run);
     return all;
 }
 

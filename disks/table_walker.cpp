@@ -121,12 +121,12 @@ private:
 };
 
 // What the last write walk of each disk left of the tables, by disk id.
-std::mutex outcomes_lock;
-std::map<uint32_t, table_write_outcome> outcomes;
+std::mutex table_write_outcomes_lock;
+std::map<uint32_t, table_write_outcome> table_write_outcomes;
 
-void set_outcome(const stddisk* disk, table_write_outcome outcome) {
-    std::lock_guard<std::mutex> hold(outcomes_lock);
-    outcomes[disk->id()] = std::move(outcome);
+void keep_table_write_outcome(const stddisk* disk, table_write_outcome outcome) {
+    std::lock_guard<std::mutex> hold(table_write_outcomes_lock);
+    table_write_outcomes[disk->id()] = std::move(outcome);
 }
 
 bool walker::run() {
@@ -175,7 +175,8 @@ bool walker::rootOnlyGrows(const std::vector<uint8_t>& old_image, const std::vec
         const bool was_link = before.used() && is_extended_type(before.type());
         const bool is_link = after.used() && is_extended_type(after.type());
         if (!was_link && !is_link) continue;
-        if (was_link != is_link || before.start() != after.start() || after.count() < before.count()) return false;
+        if (was_link != is_link || before.start() != after.start() || after.count() < before.count())
+            return false;
         grows = grows || after.count() > before.count();
     }
     return grows;
@@ -184,7 +185,7 @@ bool walker::rootOnlyGrows(const std::vector<uint8_t>& old_image, const std::vec
 void walker::commit() {
     table_write_outcome outcome;
     if (planned_.empty()) {
-        set_outcome(disk_, outcome);
+        keep_table_write_outcome(disk_, outcome);
         return;
     }
     auto keep_dirty = [&] {
@@ -195,7 +196,7 @@ void walker::commit() {
         // A table of the change could not be composed: the change cannot be made whole, so none of
         // it is made.
         keep_dirty();
-        set_outcome(disk_, outcome);
+        keep_table_write_outcome(disk_, outcome);
         return;
     }
     // What each sector holds now, to put back should a later write fail.
@@ -212,7 +213,8 @@ void walker::commit() {
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     const size_t last = planned_.size() - 1;
-    if (planned_[last].t->isRoot() && last > 0 && old[last] && rootOnlyGrows(*old[last], planned_[last].image))
+    if (planned_[last].t->isRoot() && last > 0 && old[last] &&
+        rootOnlyGrows(*old[last], planned_[last].image))
         std::rotate(order.begin(), order.begin() + long(last), order.end());
 
     size_t failed = order.size();
@@ -227,7 +229,7 @@ void walker::commit() {
             p.t->dirty = 0;
             if (p.t->isRoot()) disk_->setMarkerWritePending(false);
         }
-        set_outcome(disk_, outcome);
+        keep_table_write_outcome(disk_, outcome);
         return;
     }
     ok_ = false;
@@ -251,7 +253,7 @@ void walker::commit() {
         }
         (mediumHolds(sector, *old[i]) < 0 ? outcome.unknown : outcome.changed).push_back(sector);
     }
-    set_outcome(disk_, outcome);
+    keep_table_write_outcome(disk_, outcome);
 }
 
 void walker::readTable(table_holder* t) {
@@ -547,9 +549,9 @@ void walker::writeTable(table_holder* t) {
 } // namespace
 
 table_write_outcome lastTableWrite(const stddisk* disk) {
-    std::lock_guard<std::mutex> hold(outcomes_lock);
-    auto found = disk ? outcomes.find(disk->id()) : outcomes.end();
-    return found == outcomes.end() ? table_write_outcome{} : found->second;
+    std::lock_guard<std::mutex> hold(table_write_outcomes_lock);
+    auto found = disk ? table_write_outcomes.find(disk->id()) : table_write_outcomes.end();
+    return found == table_write_outcomes.end() ? table_write_outcome{} : found->second;
 }
 
 bool walkTables(stddisk* disk, uint32_t mode, const walk_visitor& visitor) {

@@ -169,7 +169,9 @@ sector_set write_record::unconfirmed(const write_tag& tag, bool any_pass) const 
 }
 
 sector_set write_record::pending(const write_tag& tag, bool any_pass) const {
-    return gather(state::pending, tag, any_pass).without(confirmed(tag, any_pass)).without(gather(state::differs, tag, any_pass));
+    return gather(state::pending, tag, any_pass)
+        .without(confirmed(tag, any_pass))
+        .without(gather(state::differs, tag, any_pass));
 }
 
 sector_set write_record::skippedSectors(const write_tag& tag, bool any_pass) const {

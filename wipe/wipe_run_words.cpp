@@ -25,7 +25,7 @@ enum : int {
     WORDS_FAILED_IN_ALL = 1737,
     WORDS_DISKS_SKIPPED = 1738,
     WORDS_UNCONFIRMED = 2090, // {0} sectors
-    AREA_LINE = 1776, // {0} the area, {1} how far its passes went
+    AREA_LINE = 1776,         // {0} the area, {1} how far its passes went
     AREA_UNTOUCHED = 1777,
     AREA_FIRST_PART = 1778,         // {0} written, {1} the area, {2} sectors written further on
     AREA_EVERY_SECTOR_TIMES = 1779, // {0} passes
@@ -38,10 +38,11 @@ enum : int {
     WORDS_STOPPED_IN_STEP = 1786,   // {0} step, {1} steps
     WORDS_FAILED_BECAUSE = 1787,    // {0} why
     SECTOR_COUNT = 1788,            // {0} sectors
-    AREA_UNUSED_BESIDE = 1880, // {0} all or part, {1} unused, {2} part of them, {3} times, {4} the others' times, {5} write or check
-    AREA_CHECKS_NOT_BEGUN = 1881,       // {0} how many, {1} the first, {2} the last
-    AREA_CHECKED_TIMES = 1882,          // {0} checks
-    AFTER_FORMAT_BEGUN = 1883,          // {0} the partition
+    AREA_UNUSED_BESIDE = 1880,    // {0} all or part, {1} unused, {2} part of them, {3} times, {4} the others'
+                                  // times, {5} write or check
+    AREA_CHECKS_NOT_BEGUN = 1881, // {0} how many, {1} the first, {2} the last
+    AREA_CHECKED_TIMES = 1882,    // {0} checks
+    AFTER_FORMAT_BEGUN = 1883,    // {0} the partition
     AREA_CHECKED_BEFORE_FORMAT = 1884,
     AFTER_SIGNATURE_ERASE = 1885, // {0} the volume, {1} erased or not
     WORDS_ON_DISK = 1886,         // {0} the disk's number

@@ -148,7 +148,8 @@ void da_note_table_write_failure(const stddisk* disk, uint64_t sector, const tab
             return icu::Formattable(icu::UnicodeString::fromUTF8(text));
         };
         auto sentence = [&](int text, const std::vector<uint64_t>& sectors) {
-            const icu::Formattable told[] = {icu::Formattable(int64_t(sectors.size())), listed(sectors), number};
+            const icu::Formattable told[] = {icu::Formattable(int64_t(sectors.size())), listed(sectors),
+                                             number};
             m += " " + catalogue_utf8(text, told, 3);
         };
         if (outcome->changed.empty() && outcome->unknown.empty()) {

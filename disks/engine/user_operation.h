@@ -80,7 +80,8 @@ bool da_note_write_refusal(const stddisk* disk);
 // when the write walk tells (disks/table_io.h), what became of the other tables of the change: put
 // back, changed for good, or not known.
 struct table_write_outcome;
-void da_note_table_write_failure(const stddisk* disk, uint64_t sector, const table_write_outcome* outcome = nullptr);
+void da_note_table_write_failure(const stddisk* disk, uint64_t sector,
+                                 const table_write_outcome* outcome = nullptr);
 // Makes the engine's last message say that what the run wrote to the disk may not have reached it:
 // the flush that ends the run failed.
 void da_note_flush_failure(const stddisk* disk);

@@ -49,7 +49,9 @@ bool remove_at(stddisk* disk, uint64_t first) {
 }
 
 bool make_logical(stddisk* disk, uint64_t first, uint64_t count) {
-    return createPartition(disk, {.first = first, .relative_start = 64, .count = count, .primary = false, .type = 0x83}) !=
+    return createPartition(
+               disk,
+               {.first = first, .relative_start = 64, .count = count, .primary = false, .type = 0x83}) !=
            nullptr;
 }
 
@@ -75,7 +77,8 @@ const std::vector<order_case> cases = {
      [](stddisk* d) { return replace_logical(d, 20608, 20608, 12000); }},
     {"shrink the last logical", [](stddisk* d) { return replace_logical(d, 20608, 20608, 1000); }},
     {"move the last logical further on", [](stddisk* d) { return replace_logical(d, 20608, 33000, 4096); }},
-    {"move the middle logical into the gap", [](stddisk* d) { return replace_logical(d, 16512, 18700, 1500); }},
+    {"move the middle logical into the gap",
+     [](stddisk* d) { return replace_logical(d, 16512, 18700, 1500); }},
 };
 
 bool save(const memory_disk& disk, const std::string& path) {
@@ -104,7 +107,8 @@ std::set<uint64_t> differing_sectors(const memory_disk& disk, const std::vector<
 void expect_one_reading(const std::string& image, const std::string& context) {
     std::string verify;
     sfdisk_verify(image, &verify);
-    EXPECT_FALSE(std::regex_search(verify, std::regex("[0-9]+ errors? detected"))) << context << "\n" << verify;
+    EXPECT_FALSE(std::regex_search(verify, std::regex("[0-9]+ errors? detected"))) << context << "\n"
+                                                                                   << verify;
     const std::vector<sfdisk_partition> listed = sfdisk_partitions(image);
     opened_disk engine(image);
     ASSERT_NE(engine.disk, nullptr);
@@ -117,7 +121,8 @@ void expect_one_reading(const std::string& image, const std::string& context) {
         if (p.number >= 5) {
             ASSERT_NE(extended, nullptr) << context;
             EXPECT_TRUE(p.start >= extended->start && p.start + p.size <= extended->start + extended->size)
-                << context << ": logical " << p.number << " at " << p.start << " lies outside the extended partition";
+                << context << ": logical " << p.number << " at " << p.start
+                << " lies outside the extended partition";
         }
 }
 
@@ -163,7 +168,8 @@ TEST_P(TableWriteOrder, EveryFailureLeavesOneChainAndWhatWasWrittenIsPutBack) {
         if (failing.size() > 3) failing.resize(3);
         for (uint64_t bad : failing) {
             const std::string context = std::string(c.name) + ", sector " + std::to_string(bad) + " failing" +
-                                        (drops ? ", later writes dropped" : "") + " (seed " + std::to_string(seed) + ")";
+                                        (drops ? ", later writes dropped" : "") + " (seed " +
+                                        std::to_string(seed) + ")";
             memory_fixture f(DISK_SECTORS);
             ASSERT_TRUE(load(*f.disk, base));
             readTables(f.disk);

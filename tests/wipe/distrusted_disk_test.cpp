@@ -39,8 +39,10 @@ std::string algorithm_file(const temp_dir& dir) {
     return path;
 }
 
-std::string wipe_args(const std::string& algorithms, const std::string& at, const char* after, const char* on_error) {
-    std::string line = "wipe --disk 1 --algorithms " + shell_quote(algorithms) + " --algorithm 1 --on-error " + on_error;
+std::string wipe_args(const std::string& algorithms, const std::string& at, const char* after,
+                      const char* on_error) {
+    std::string line =
+        "wipe --disk 1 --algorithms " + shell_quote(algorithms) + " --algorithm 1 --on-error " + on_error;
     if (!at.empty()) line += " --at " + at + " --after " + after;
     return line;
 }
@@ -64,8 +66,9 @@ TEST(distrusted_disk, a_disk_that_drops_writes_after_an_error_has_nothing_after_
     std::cout << "seed " << seed << ": sector " << bad << " cannot be written" << std::endl;
     std::vector<std::string> outputs;
     std::vector<int> statuses;
-    ASSERT_TRUE(run_over_bad_sectors(dir, image, {}, {bad}, {wipe_args(algorithm_file(dir), "", "", "ignore-all")},
-                                     outputs, statuses, true));
+    ASSERT_TRUE(run_over_bad_sectors(dir, image, {}, {bad},
+                                     {wipe_args(algorithm_file(dir), "", "", "ignore-all")}, outputs,
+                                     statuses, true));
     const std::string bytes = read_image(image);
     uint64_t older = 0;
     for (uint64_t s = 0; s < DISK_SECTORS; ++s)
@@ -75,7 +78,8 @@ TEST(distrusted_disk, a_disk_that_drops_writes_after_an_error_has_nothing_after_
     EXPECT_EQ(statuses[0], 4) << outputs[0];
     EXPECT_GT(older, 1u) << "the disk dropped the writes after its error";
     EXPECT_EQ(number_after(result, "skipped_writes") + number_after(result, "unconfirmed"), older) << result;
-    EXPECT_NE(words.find(std::to_string(older - 1) + " sectors were written, but the disk"), std::string::npos)
+    EXPECT_NE(words.find(std::to_string(older - 1) + " sectors were written, but the disk"),
+              std::string::npos)
         << words;
     EXPECT_EQ(words.find("every sector was overwritten"), std::string::npos) << words;
 }
@@ -95,16 +99,18 @@ TEST(distrusted_disk, a_delete_after_a_dropped_write_is_told_as_sfdisk_finds_it)
     std::cout << "seed " << seed << ": sector " << bad << " cannot be written" << std::endl;
     std::vector<std::string> outputs;
     std::vector<int> statuses;
-    ASSERT_TRUE(run_over_bad_sectors(dir, image, {}, {bad},
-                                     {wipe_args(algorithm_file(dir), std::to_string(LOGICAL_6), "delete", "ignore-all")},
-                                     outputs, statuses, true));
+    ASSERT_TRUE(run_over_bad_sectors(
+        dir, image, {}, {bad},
+        {wipe_args(algorithm_file(dir), std::to_string(LOGICAL_6), "delete", "ignore-all")}, outputs,
+        statuses, true));
     const std::string result = line_of(outputs[0], "{\"result\"");
     const std::string words = json_text_value(result, "words");
     bool listed = false;
     for (const sfdisk_partition& p : sfdisk_partitions(image))
         listed = listed || p.start == LOGICAL_6;
     EXPECT_TRUE(listed) << "the disk dropped the table write";
-    EXPECT_NE(result.find("\"step\":\"delete\",\"first\":16512,\"begun\":true,\"done\":false"), std::string::npos)
+    EXPECT_NE(result.find("\"step\":\"delete\",\"first\":16512,\"begun\":true,\"done\":false"),
+              std::string::npos)
         << result;
     EXPECT_NE(words.find("was not deleted"), std::string::npos) << words;
     EXPECT_EQ(words.find("was deleted"), std::string::npos) << words;
@@ -125,18 +131,22 @@ TEST(distrusted_disk, a_delete_whose_table_write_fails_leaves_the_tables_as_they
         // The delete writes the MBR and the first extended table.
         const uint64_t tables[] = {0, 14336};
         const uint64_t bad = tables[std::uniform_int_distribution<int>(0, 1)(draw)];
-        std::cout << "seed " << seed << ", " << answer << ": sector " << bad << " cannot be written" << std::endl;
+        std::cout << "seed " << seed << ", " << answer << ": sector " << bad << " cannot be written"
+                  << std::endl;
         std::vector<std::string> outputs;
         std::vector<int> statuses;
         ASSERT_TRUE(run_over_bad_sectors(
-            dir, image, {}, {bad}, {wipe_args(algorithm_file(dir), std::to_string(LOGICAL_6), "delete", answer)},
-            outputs, statuses));
+            dir, image, {}, {bad},
+            {wipe_args(algorithm_file(dir), std::to_string(LOGICAL_6), "delete", answer)}, outputs,
+            statuses));
         const std::string words = json_text_value(line_of(outputs[0], "{\"result\""), "words");
         EXPECT_EQ(sfdisk_partitions(image), before) << answer << ", sector " << bad;
-        EXPECT_NE(words.find("The partition table at sector " + std::to_string(bad) + " of disk 1 could not be written."),
+        EXPECT_NE(words.find("The partition table at sector " + std::to_string(bad) +
+                             " of disk 1 could not be written."),
                   std::string::npos)
             << answer << ": " << words;
-        EXPECT_TRUE(words.find("are as they were before the step") != std::string::npos) << answer << ": " << words;
+        EXPECT_TRUE(words.find("are as they were before the step") != std::string::npos)
+            << answer << ": " << words;
         EXPECT_NE(words.find("was not deleted"), std::string::npos) << answer << ": " << words;
     }
 }
