@@ -24,7 +24,7 @@ enum : int {
     WORDS_FLUSHES = 1736,
     WORDS_FAILED_IN_ALL = 1737,
     WORDS_DISKS_SKIPPED = 1738,
-    WORDS_UNCONFIRMED = 2090, // {0} sectors
+    WORDS_UNCONFIRMED = 1990, // {0} sectors
     AREA_LINE = 1776,         // {0} the area, {1} how far its passes went
     AREA_UNTOUCHED = 1777,
     AREA_FIRST_PART = 1778,         // {0} written, {1} the area, {2} sectors written further on

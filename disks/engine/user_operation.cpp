@@ -16,10 +16,10 @@ constexpr int TEXT_DISK_NOT_WRITTEN = 1860;
 constexpr int TEXT_TABLE_NOT_WRITTEN = 1861;
 constexpr int TEXT_NOT_SYNCED = 1972;
 // What became of the other tables of a change one of whose tables could not be written.
-constexpr int TEXT_TABLES_PUT_BACK = 2091;  // {0} how many, {1} their sectors, {2} the disk
-constexpr int TEXT_TABLES_UNTOUCHED = 2092; // {0} the disk
-constexpr int TEXT_TABLES_CHANGED = 2093;   // {0} how many, {1} their sectors, {2} the disk
-constexpr int TEXT_TABLES_UNKNOWN = 2094;   // {0} how many, {1} their sectors, {2} the disk
+constexpr int TEXT_TABLES_PUT_BACK = 1991;  // {0} how many, {1} their sectors, {2} the disk
+constexpr int TEXT_TABLES_UNTOUCHED = 1992; // {0} the disk
+constexpr int TEXT_TABLES_CHANGED = 1993;   // {0} how many, {1} their sectors, {2} the disk
+constexpr int TEXT_TABLES_UNKNOWN = 1994;   // {0} how many, {1} their sectors, {2} the disk
 
 // Numbers the words name (a disk's, a sector's) as plain digits, as the disk lists show them.
 icu::Formattable digits(uint64_t n) {
