@@ -85,7 +85,8 @@ public:
     bool io_noting_skips(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done,
                          std::vector<uint64_t>* skipped);
     // A write through io that reached the disk whole: false also when a sector of it was skipped
-    // (answered ignore), since the disk does not hold what that sector was to hold. What must be on
+    // (answered ignore), since the disk does not hold what that sector was to hold, and, after the
+    // device failed a write, when reading it back did not find it on the medium. What must be on
     // the disk to be done at all (a partition table) is written so.
     bool write_whole(uint64_t first, void* buffer, uint64_t count);
     // One attempt at a read or write of the whole request that never asks anyone: true when every
@@ -120,6 +121,12 @@ public:
     virtual bool readMedium(uint64_t first, void* buffer, uint64_t count) {
         return io_once(DISK_READ, first, buffer, count);
     }
+    // After the device failed a write in this run (writeRecord().distrusted()), what it answers as
+    // written counts only once read back: waits for the writes made so far, reads the range from the
+    // medium and tells the record which sectors hold the bytes (read back) and which do not (differ).
+    // True when every sector holds them. io, io_once and write_whole do it for every write they make
+    // then; a caller that writes through the device's own queue does it for what went through.
+    bool confirmWritten(uint64_t first, const void* bytes, uint64_t count);
 
     // What to do about a failed sector of this disk: IO_ABORT, IO_RETRY or IO_IGNORE. While ignore
     // all is set the answer is IO_IGNORE without asking; the hook's IO_IGNORE_ALL sets it. Every

@@ -54,6 +54,16 @@ constexpr int TEXT_NOT_CLAIMED = 1862;
 constexpr int TEXT_NOT_OPENED = 1863;
 constexpr int TEXT_ENTRY_CHANGED = 1864;
 
+// Drops the clean cached pages that hold any of the bytes: the system drops only whole pages of a
+// range, so the range is widened to the pages it touches (a neighbour's clean page costs a re-read).
+void drop_cached_pages(int fd, uint64_t offset, uint64_t length) {
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    const uint64_t page = page_size > 0 ? uint64_t(page_size) : 4096;
+    const uint64_t from = offset / page * page;
+    const uint64_t to = (offset + length + page - 1) / page * page;
+    ::posix_fadvise(fd, off_t(from), off_t(to - from), POSIX_FADV_DONTNEED);
+}
+
 // What holds a device exclusively when the system lists nothing that uses it: a file system still
 // mounted somewhere nobody sees (unmounted lazily, kept alive by a file open on it), or a program.
 std::string held_elsewhere_text() {
@@ -375,6 +385,8 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
             // flushes, and a bad sector near the table costs only itself.)
             write_back_failed = true;
             moved = 0;
+            // The device failed a write-back: its later answers are not taken on their own word.
+            writeRecord().writeFailed();
         }
     }
     // Through the page cache a bad sector fails its whole page: a request for the MBR fails for a
@@ -420,12 +432,16 @@ bool disk_u::readMedium(uint64_t first, void* buffer, uint64_t count) {
         // yet synced still answers from the cache: a caller syncs first.)
         const uint64_t size = sectorSize();
         if (first <= uint64_t(INT64_MAX) / size && count <= uint64_t(INT64_MAX) / size - first)
-            ::posix_fadvise(fd_.load(), off_t(first * size), off_t(count * size), POSIX_FADV_DONTNEED);
+            drop_cached_pages(fd_.load(), first * size, count * size);
         return stddisk::readMedium(first, buffer, count);
     }
     if (!may_transfer(DISK_READ, first, buffer, count)) return false;
     const uint64_t size = sectorSize();
     if (first > uint64_t(INT64_MAX) / size || count > uint64_t(INT64_MAX) / size - first) return false;
+    // The device's cached pages of the range may hold bytes that never reached the medium (a write
+    // answered done and dropped): once clean they are dropped, so that a later read through the
+    // cache (the tables read again after a run) sees the medium as this read does.
+    drop_cached_pages(fd_.load(), first * size, count * size);
     return transferDirect(DISK_READ, first * size, buffer, count * size);
 }
 

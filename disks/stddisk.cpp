@@ -98,9 +98,14 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
     if (op == DISK_WRITE) written_since_flush_ = true;
 
     // The record hears of each write the device took and of each flush, as the device answered.
+    // After a failed write the device's word is not enough: a write counts once read back.
     auto went_through = [&](uint64_t from, uint64_t sectors) {
-        if (op == DISK_WRITE) write_record_.wrote(from, sectors);
-        else if (op == DISK_FLUSH) write_record_.flushed(true);
+        if (op == DISK_WRITE) {
+            write_record_.wrote(from, sectors);
+            if (write_record_.distrusted()) confirmWritten(from, bytes + (from - first) * size, sectors);
+        } else if (op == DISK_FLUSH) {
+            write_record_.flushed(true);
+        }
     };
     uint64_t bulk = 0;
     if (raw_io(op, first, bytes, count, bulk)) {
@@ -109,6 +114,7 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
         return true;
     }
     if (op == DISK_FLUSH) write_record_.flushed(false);
+    if (op == DISK_WRITE) write_record_.writeFailed();
     // Nobody is asked about a read that only looks at the disk, nor about a write of a relocation
     // that undoes itself: they fail as a whole.
     if (op == DISK_READ && quiet_reads::active()) return false;
@@ -142,8 +148,57 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
 bool stddisk::write_whole(uint64_t first, void* buffer, uint64_t count) {
     uint64_t done = 0;
     std::vector<uint64_t> skipped;
-    return io_noting_skips(DISK_WRITE, first, buffer, count, done, &skipped) && done == count &&
-           (skipped.empty() || skips_told_later::active());
+    const size_t mark = write_record_.mark();
+    if (!io_noting_skips(DISK_WRITE, first, buffer, count, done, &skipped) || done != count ||
+        !(skipped.empty() || skips_told_later::active()))
+        return false;
+    if (!write_record_.distrusted()) return true;
+    // The device failed a write in this run (maybe this one, part way): only what was read back
+    // holding the bytes is on the disk. Skipped sectors told later are the caller's to tell.
+    sector_set wanted, left_out;
+    wanted.add(first, count);
+    for (uint64_t s : skipped)
+        left_out.add(s);
+    return wanted.without(left_out).without(write_record_.readBackSince(mark)).empty();
+}
+
+bool stddisk::confirmWritten(uint64_t first, const void* bytes, uint64_t count) {
+    if (count == 0) return true;
+    const size_t size = sector_size_;
+    if (count > SIZE_MAX / size) return false;
+    syncWrites();
+    std::vector<uint8_t> now;
+    try {
+        now.resize(size_t(count) * size);
+    } catch (...) {
+        write_record_.readBackDiffers(first, count);
+        return false;
+    }
+    const auto* wanted = static_cast<const uint8_t*>(bytes);
+    const bool whole = readMedium(first, now.data(), count);
+    bool all = true;
+    uint64_t run = 0; // sectors before i of one verdict, one after another
+    bool holds_run = true;
+    for (uint64_t i = 0; i < count; ++i) {
+        const bool holds = whole ? std::memcmp(now.data() + i * size, wanted + i * size, size) == 0
+                                 : readMedium(first + i, now.data(), 1) &&
+                                       std::memcmp(now.data(), wanted + i * size, size) == 0;
+        all = all && holds;
+        if (run > 0 && holds != holds_run) {
+            if (holds_run)
+                write_record_.readBack(first + i - run, run);
+            else
+                write_record_.readBackDiffers(first + i - run, run);
+            run = 0;
+        }
+        holds_run = holds;
+        ++run;
+    }
+    if (holds_run)
+        write_record_.readBack(first + count - run, run);
+    else
+        write_record_.readBackDiffers(first + count - run, run);
+    return all;
 }
 
 bool stddisk::may_transfer(int op, uint64_t first, const void* buffer, uint64_t count) {
@@ -172,9 +227,15 @@ bool stddisk::io_once(int op, uint64_t first, void* buffer, uint64_t count) {
     if (count == 0 && (op == DISK_READ || op == DISK_WRITE)) return true;
     if (!may_transfer(op, first, buffer, count)) return false;
     uint64_t done = 0;
-    if (!raw_io(op, first, buffer, count, done)) return false;
+    if (!raw_io(op, first, buffer, count, done)) {
+        if (op == DISK_WRITE) write_record_.writeFailed();
+        return false;
+    }
     count_transferred(op, count);
-    if (op == DISK_WRITE) write_record_.wrote(first, count);
+    if (op == DISK_WRITE) {
+        write_record_.wrote(first, count);
+        if (write_record_.distrusted()) confirmWritten(first, buffer, count);
+    }
     return true;
 }
 

@@ -55,7 +55,25 @@ using walk_visitor = std::function<void(const walk_step&)>;
 
 // Walks the disk's current tree (reading tables not read yet). False when a table write failed or was
 // refused; tables that could not be read and damaged chains show in the holders' flags instead.
+//
+// With WALK_WRITE the tables of one change are written together once the walk has composed them
+// all, none when one of them cannot be composed. They go to the disk so that the chain stays one
+// that reads the same everywhere at every moment where such an order exists (a table before the
+// link that leads to it, the MBR after the tables its link no longer covers, or first when it only
+// lengthens the link); when one of them cannot be written, every one already written is put back
+// as it was and read back from the medium.
 bool walkTables(stddisk* disk, uint32_t mode, const walk_visitor& visitor = {});
+
+// What the last write walk of a disk left when a table of it could not be written: that table's
+// sector, the tables written before it and put back as they were, those that hold other bytes than
+// before and could not be put back, and those whose bytes could not be read back (or were not known
+// before). Empty (failed false) after a walk that wrote all it had to.
+struct table_write_outcome {
+    bool failed = false;
+    uint64_t failed_sector = 0;
+    std::vector<uint64_t> put_back, changed, unknown;
+};
+table_write_outcome lastTableWrite(const stddisk* disk);
 
 // Reads the tables of every present disk of the computer (all computers when null) or of one disk;
 // makes the saved tree a copy, rebuilds the layout and saves the free space. False when some table

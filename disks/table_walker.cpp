@@ -1,6 +1,9 @@
 // Walking a disk's table tree: reading tables not read yet, linking holders into the holder list,
 // collapsing emptied extended tables and, with WALK_WRITE, writing dirty tables on the way out.
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -81,7 +84,18 @@ private:
     bool collapse(table_holder* parent, unsigned index, const subtree& below);
     // Writes the table when it is dirty and may be written.
     void finish(table_holder* t, subtree& r);
+    // Composes the table's sector as the model has it and plans its write; commit writes it.
     void writeTable(table_holder* t);
+    // Writes the planned sectors in an order that keeps the chain whole at every moment where one
+    // exists, and puts back what was written when one of them fails.
+    void commit();
+    // Whether the planned MBR only lengthens its links to extended tables (each the same start,
+    // none shorter, one longer): written first, it covers what the tables written after it add.
+    bool rootOnlyGrows(const std::vector<uint8_t>& old_image, const std::vector<uint8_t>& image) const;
+    // Back to its old bytes, read back from the medium: true when the medium holds them.
+    bool putBack(uint64_t sector, const std::vector<uint8_t>& old_image);
+    // What the medium holds at the sector now: 1 the bytes given, 0 other bytes, -1 unreadable.
+    int mediumHolds(uint64_t sector, const std::vector<uint8_t>& bytes);
     void updateParentEntry(table_holder* t, uint64_t base, const subtree& below);
     void checkBeyondDisk(holder* h) {
         if (h->lastSector() > disk_->lastSector() || h->first_sector > disk_->lastSector())
@@ -97,7 +111,23 @@ private:
     std::set<uint64_t> table_sectors_;
     std::set<table_holder*> refused_;
     bool ok_ = true;
+    // The sectors to write, in the order the walk finished them (every table before the one that
+    // links to it, the MBR last).
+    struct planned_write {
+        table_holder* t;
+        std::vector<uint8_t> image;
+    };
+    std::vector<planned_write> planned_;
 };
+
+// What the last write walk of each disk left of the tables, by disk id.
+std::mutex table_write_outcomes_lock;
+std::map<uint32_t, table_write_outcome> table_write_outcomes;
+
+void keep_table_write_outcome(const stddisk* disk, table_write_outcome outcome) {
+    std::lock_guard<std::mutex> hold(table_write_outcomes_lock);
+    table_write_outcomes[disk->id()] = std::move(outcome);
+}
 
 bool walker::run() {
     table_holder** ref = disk_->rootTableRef();
@@ -111,7 +141,125 @@ bool walker::run() {
     link(root);
     subtree r = walk(root, 0, false, false);
     finish(root, r);
+    if (mode_ & WALK_WRITE) commit();
     return ok_;
+}
+
+int walker::mediumHolds(uint64_t sector, const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> now(bytes.size());
+    if (!disk_->readMedium(sector, now.data(), 1)) return -1;
+    return now == bytes ? 1 : 0;
+}
+
+bool walker::putBack(uint64_t sector, const std::vector<uint8_t>& old_image) {
+    {
+        // Nobody is asked about it: the step has failed already, and what decides is the read-back.
+        synced_writes synced;
+        whole_writes whole;
+        quiet_reads quiet;
+        std::vector<uint8_t> bytes = old_image;
+        uint64_t done = 0;
+        disk_->io(DISK_WRITE, sector, bytes.data(), 1, done);
+    }
+    disk_->syncWrites();
+    return mediumHolds(sector, old_image) == 1;
+}
+
+bool walker::rootOnlyGrows(const std::vector<uint8_t>& old_image, const std::vector<uint8_t>& image) const {
+    if (!has_table_magic(old_image.data())) return false;
+    bool grows = false;
+    for (unsigned i = 0; i < 4; ++i) {
+        mbr_entry before, after;
+        before.load(old_image.data(), i);
+        after.load(image.data(), i);
+        const bool was_link = before.used() && is_extended_type(before.type());
+        const bool is_link = after.used() && is_extended_type(after.type());
+        if (!was_link && !is_link) continue;
+        if (was_link != is_link || before.start() != after.start() || after.count() < before.count())
+            return false;
+        grows = grows || after.count() > before.count();
+    }
+    return grows;
+}
+
+void walker::commit() {
+    table_write_outcome outcome;
+    if (planned_.empty()) {
+        keep_table_write_outcome(disk_, outcome);
+        return;
+    }
+    auto keep_dirty = [&] {
+        for (planned_write& p : planned_)
+            p.t->dirty = 1;
+    };
+    if (!ok_) {
+        // A table of the change could not be composed: the change cannot be made whole, so none of
+        // it is made.
+        keep_dirty();
+        keep_table_write_outcome(disk_, outcome);
+        return;
+    }
+    // What each sector holds now, to put back should a later write fail.
+    std::vector<std::optional<std::vector<uint8_t>>> old(planned_.size());
+    for (size_t i = 0; i < planned_.size(); ++i) {
+        std::vector<uint8_t> bytes(disk_->sectorSize());
+        if (disk_->readMedium(planned_[i].t->first_sector, bytes.data(), 1)) old[i] = std::move(bytes);
+    }
+    // Tables before the tables that link to them, so that no link leads to a table not written yet
+    // and no partition is left outside the link that covers it: the MBR last (its link shrinks or
+    // moves after the tables it no longer covers are cut off), or first when it only lengthens a
+    // link (covering what the tables after it add).
+    std::vector<size_t> order(planned_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const size_t last = planned_.size() - 1;
+    if (planned_[last].t->isRoot() && last > 0 && old[last] &&
+        rootOnlyGrows(*old[last], planned_[last].image))
+        std::rotate(order.begin(), order.begin() + long(last), order.end());
+
+    size_t failed = order.size();
+    for (size_t k = 0; k < order.size() && failed == order.size(); ++k) {
+        planned_write& p = planned_[order[k]];
+        if (!disk_->write_whole(p.t->first_sector, p.image.data(), 1)) {
+            failed = k;
+        } else if (old[order[k]] && *old[order[k]] == p.image) {
+            // The very bytes the medium held: the write changed nothing there, and the disk's
+            // record is told so, for the words of the step.
+            disk_->writeRecord().sameBytes(p.t->first_sector, 1);
+        }
+    }
+    if (failed == order.size()) {
+        for (planned_write& p : planned_) {
+            p.t->flags &= ~(HOLDER_WRITE_FAILED | HOLDER_NO_SIGNATURE);
+            p.t->read_from_disk = 1;
+            p.t->dirty = 0;
+            if (p.t->isRoot()) disk_->setMarkerWritePending(false);
+        }
+        keep_table_write_outcome(disk_, outcome);
+        return;
+    }
+    ok_ = false;
+    keep_dirty();
+    planned_[order[failed]].t->flags |= HOLDER_WRITE_FAILED;
+    outcome.failed = true;
+    outcome.failed_sector = planned_[order[failed]].t->first_sector;
+    // Everything written goes back, the newest first; the sector that failed too, unless the medium
+    // still holds its old bytes.
+    for (size_t k = failed + 1; k-- > 0;) {
+        const size_t i = order[k];
+        const uint64_t sector = planned_[i].t->first_sector;
+        if (!old[i]) {
+            outcome.unknown.push_back(sector);
+            continue;
+        }
+        if (k == failed && mediumHolds(sector, *old[i]) == 1) continue;
+        if (putBack(sector, *old[i])) {
+            if (k != failed) outcome.put_back.push_back(sector);
+            continue;
+        }
+        (mediumHolds(sector, *old[i]) < 0 ? outcome.unknown : outcome.changed).push_back(sector);
+    }
+    keep_table_write_outcome(disk_, outcome);
 }
 
 void walker::readTable(table_holder* t) {
@@ -346,9 +494,6 @@ void walker::writeTable(table_holder* t) {
     boot_marker marker;
     const bool marker_present =
         disk_->bootMarkerPresent() && disk_->bootMarker(marker.first_sector, marker.flags);
-    // The sector as it was read before the table is laid into it: a write of the same bytes
-    // changes nothing on the medium, and the disk's record is told so.
-    std::vector<uint8_t> before;
     if (root) {
         // Of the old sector only its boot code is kept. A table without entries (a disk being
         // cleared) does without it: when sector 0 cannot be read the new table starts from the
@@ -367,10 +512,7 @@ void walker::writeTable(table_holder* t) {
             ok_ = false;
             return;
         }
-        if (read) {
-            image = buffer_;
-            before = buffer_;
-        }
+        if (read) image = buffer_;
         if (!has_table_magic(image.data())) {
             std::fill(image.begin(), image.end(), 0);
             std::copy(mbr_template(), mbr_template() + MBR_TEMPLATE_CODE_SIZE, image.begin());
@@ -404,20 +546,19 @@ void walker::writeTable(table_holder* t) {
             return;
         }
     }
-    // A table whose sector was skipped is not on the disk: the step that wrote it is not done.
-    if (!disk_->write_whole(t->first_sector, s, 1)) {
-        t->flags |= HOLDER_WRITE_FAILED;
-        ok_ = false;
-        return;
-    }
-    if (before == image) disk_->writeRecord().sameBytes(t->first_sector, 1);
-    t->flags &= ~(HOLDER_WRITE_FAILED | HOLDER_NO_SIGNATURE);
-    t->read_from_disk = 1;
+    // Written by commit once the walk has composed every table of the change; the walk goes on as
+    // though it were on the disk, and commit tells the tables otherwise when it is not.
+    planned_.push_back({t, std::move(image)});
     t->dirty = 0;
-    if (root) disk_->setMarkerWritePending(false);
 }
 
 } // namespace
+
+table_write_outcome lastTableWrite(const stddisk* disk) {
+    std::lock_guard<std::mutex> hold(table_write_outcomes_lock);
+    auto found = disk ? table_write_outcomes.find(disk->id()) : table_write_outcomes.end();
+    return found == table_write_outcomes.end() ? table_write_outcome{} : found->second;
+}
 
 bool walkTables(stddisk* disk, uint32_t mode, const walk_visitor& visitor) {
     if (!disk) return false;

@@ -39,17 +39,19 @@ void write_record::wrote(uint64_t first, uint64_t count) {
     // Blocks one after another of the same pass make one entry.
     if (entries_.size() > first_pending_) {
         entry& last = entries_.back();
-        if (last.s == state::pending && last.tag == tag && last.first + last.count == first) {
+        if (last.s == state::pending && last.tag == tag && last.first + last.count == first &&
+            last.needs_read_back == distrusted_) {
             last.count += count;
             return;
         }
     }
-    entries_.push_back({tag, state::pending, first, count});
+    entries_.push_back({tag, state::pending, first, count, false, distrusted_});
 }
 
 void write_record::skipped(uint64_t sector) {
     const write_tag tag = current_write_tag();
     std::lock_guard<std::mutex> hold(lock_);
+    distrusted_ = true;
     if (!entries_.empty()) {
         entry& last = entries_.back();
         if (last.s == state::skipped && last.tag == tag && last.first + last.count == sector) {
@@ -64,9 +66,11 @@ void write_record::flushed(bool ok) {
     const write_tag tag = current_write_tag();
     std::lock_guard<std::mutex> hold(lock_);
     for (size_t i = first_pending_; i < entries_.size(); ++i)
-        if (entries_[i].s == state::pending) entries_[i].s = ok ? state::confirmed : state::unconfirmed;
+        if (entries_[i].s == state::pending)
+            entries_[i].s = ok && !entries_[i].needs_read_back ? state::confirmed : state::unconfirmed;
     first_pending_ = entries_.size();
     flushes_.push_back({tag, ok});
+    if (!ok) distrusted_ = true;
 }
 
 void write_record::readBack(uint64_t first, uint64_t count) {
@@ -91,6 +95,23 @@ sector_set write_record::unchanged(const write_tag& tag, bool any_pass) const {
     return same;
 }
 
+void write_record::readBackDiffers(uint64_t first, uint64_t count) {
+    if (count == 0) return;
+    const write_tag tag = current_write_tag();
+    std::lock_guard<std::mutex> hold(lock_);
+    entries_.push_back({tag, state::differs, first, count});
+}
+
+void write_record::writeFailed() {
+    std::lock_guard<std::mutex> hold(lock_);
+    distrusted_ = true;
+}
+
+bool write_record::distrusted() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return distrusted_;
+}
+
 void write_record::stepEnded(const step_outcome& outcome) {
     std::lock_guard<std::mutex> hold(lock_);
     steps_.push_back(outcome);
@@ -104,6 +125,7 @@ void write_record::clear() {
     steps_.clear();
     sent_ = sector_set();
     same_.clear();
+    distrusted_ = false;
 }
 
 size_t write_record::mark() const {
@@ -137,16 +159,35 @@ sector_set write_record::gather(state s, const write_tag& tag, bool any_pass) co
 }
 
 sector_set write_record::confirmed(const write_tag& tag, bool any_pass) const {
-    return gather(state::confirmed, tag, any_pass);
+    // In the order they were noted: a read-back that found other bytes takes back what a flush (or
+    // an earlier read-back) confirmed, and a later read-back confirms again.
+    std::lock_guard<std::mutex> hold(lock_);
+    sector_set found;
+    for (const entry& e : entries_) {
+        if (!matches(e.tag, tag, any_pass)) continue;
+        if (e.s == state::confirmed) {
+            found.add(e.first, e.count);
+        } else if (e.s == state::differs) {
+            sector_set differing;
+            differing.add(e.first, e.count);
+            found = found.without(differing);
+        }
+    }
+    return found;
 }
 
 sector_set write_record::unconfirmed(const write_tag& tag, bool any_pass) const {
-    // A range read back from the medium after its flush failed is confirmed after all.
-    return gather(state::unconfirmed, tag, any_pass).without(confirmed(tag, any_pass));
+    // A range read back from the medium after its flush failed is confirmed after all; one read
+    // back holding other bytes is not, whatever its flush said.
+    sector_set found = gather(state::unconfirmed, tag, any_pass);
+    found.add(gather(state::differs, tag, any_pass));
+    return found.without(confirmed(tag, any_pass));
 }
 
 sector_set write_record::pending(const write_tag& tag, bool any_pass) const {
-    return gather(state::pending, tag, any_pass).without(confirmed(tag, any_pass));
+    return gather(state::pending, tag, any_pass)
+        .without(confirmed(tag, any_pass))
+        .without(gather(state::differs, tag, any_pass));
 }
 
 sector_set write_record::skippedSectors(const write_tag& tag, bool any_pass) const {
@@ -164,7 +205,7 @@ sector_set write_record::skippedSectors() const {
 bool write_record::stepWrote(uint32_t step) const {
     std::lock_guard<std::mutex> hold(lock_);
     for (const entry& e : entries_)
-        if (e.tag.step == step && e.s != state::skipped && !e.read_back) return true;
+        if (e.tag.step == step && e.s != state::skipped && e.s != state::differs && !e.read_back) return true;
     return false;
 }
 
@@ -173,7 +214,7 @@ bool write_record::touched() const {
     if (!sent_.empty()) return true;
     // A write the device took counts however it came to be told.
     for (const entry& e : entries_)
-        if (e.s != state::skipped && !e.read_back) return true;
+        if (e.s != state::skipped && e.s != state::differs && !e.read_back) return true;
     return false;
 }
 

@@ -9,6 +9,12 @@
 // flush that succeeds says nothing of them). Where a device's answer cannot be trusted, reading the
 // bytes back from the medium confirms a range instead.
 //
+// Once a device has failed a write (a request it did not take, a sector skipped, a flush that
+// failed), its answers are no longer trusted for the rest of the run: a device may take the writes
+// after a failed one and drop them. What is written from then on is never confirmed by a flush,
+// only by reading it back from the medium (a range read back holding other bytes counts as
+// differing, whatever a flush said of it).
+//
 // Whoever reports a run builds its words from this record (and the schedule) alone: a sentence may
 // claim only sectors the record holds as confirmed.
 #pragma once
@@ -68,6 +74,14 @@ public:
     // The write just made of the range carried the very bytes the writer had read there before it:
     // on the medium it changed nothing (a table written back as it was, say).
     void sameBytes(uint64_t first, uint64_t count);
+    // The range was read back from the medium and does not hold what was written (or could not be
+    // read): whatever a flush said, it is not confirmed.
+    void readBackDiffers(uint64_t first, uint64_t count);
+    // The device failed a write (a request it did not take whole): from now on in the run its
+    // answers confirm nothing (see above). A skipped sector and a failed flush count as such too.
+    void writeFailed();
+    // A write failed in this run: what is written now counts only once read back.
+    bool distrusted() const;
     void stepEnded(const step_outcome& outcome);
     // A new run: everything forgotten.
     void clear();
@@ -104,12 +118,14 @@ public:
     std::vector<step_outcome> steps() const;
 
 private:
-    enum class state { pending, confirmed, unconfirmed, skipped };
+    // differs: a read-back found other bytes than the writes before it put there.
+    enum class state { pending, confirmed, unconfirmed, skipped, differs };
     struct entry {
         write_tag tag;
         state s;
         uint64_t first, count;
-        bool read_back = false; // confirmed by reading the medium, not by a flush
+        bool read_back = false;       // confirmed by reading the medium, not by a flush
+        bool needs_read_back = false; // written after a failed write: no flush confirms it
     };
     sector_set gather(state s, const write_tag& tag, bool any_pass) const;
 
@@ -125,4 +141,5 @@ private:
         uint64_t first, count;
     };
     std::vector<same_entry> same_;
+    bool distrusted_ = false;
 };

@@ -190,13 +190,22 @@ void transfer_queue::reap(long least) {
             if (s.s == state::started) s.s = state::failed;
         return;
     }
+    // A failed write is noted before the others of the batch: they may have come after it.
+    for (long k = 0; k < n; ++k)
+        if (op_ == DISK_WRITE && events[k].res != int64_t(slots_[size_t(events[k].data)].control.aio_nbytes))
+            disk_->writeRecord().writeFailed();
     for (long k = 0; k < n; ++k) {
         slot& s = slots_[size_t(events[k].data)];
         const bool whole = events[k].res == int64_t(s.control.aio_nbytes);
         s.s = whole ? state::went_through : state::failed;
         if (whole) {
             disk_->count_transferred(op_, s.r.count);
-            if (op_ == DISK_WRITE) disk_->writeRecord().wrote(s.r.first, s.r.count);
+            if (op_ == DISK_WRITE) {
+                disk_->writeRecord().wrote(s.r.first, s.r.count);
+                // After a failed write the device's answer is not enough (disks/write_record.h).
+                if (disk_->writeRecord().distrusted())
+                    disk_->confirmWritten(s.r.first, s.r.buffer, s.r.count);
+            }
         }
     }
 }

@@ -238,7 +238,7 @@ void gather_disk_sectors(run_summary& s) {
         d.unchecked.add(r.sectors.unchecked);
     }
     for (auto& [disk_id, sectors] : by_disk)
-        s.disk_sectors.push_back({disk_id, disk_number_of(disk_id), std::move(sectors)});
+        s.disk_sectors.push_back({disk_id, disk_number_of(disk_id), std::move(sectors), sector_set()});
     std::stable_sort(s.disk_sectors.begin(), s.disk_sectors.end(),
                      [](const wipe_disk_sectors& a, const wipe_disk_sectors& b) {
                          return a.disk_number < b.disk_number;
@@ -347,6 +347,15 @@ run_summary summarize_run() {
         s.result = run_result::success;
     gather_disk_sectors(s);
     tell_areas(s);
+    // What the record could not confirm of the write passes is short of done too: a disk that
+    // drops writes after an error answers them as done (disks/write_record.h).
+    for (const wipe_area_report& a : s.areas)
+        for (const wipe_pass_reach& p : a.passes) {
+            if (p.verify || p.unconfirmed.empty()) continue;
+            for (wipe_disk_sectors& d : s.disk_sectors)
+                if (d.disk_id == a.disk_id) d.unconfirmed.add(p.unconfirmed.without(d.sectors.unwritten));
+            if (s.result == run_result::success) s.result = run_result::incomplete;
+        }
     for (wipe_table_report& t : s.tables)
         t.disk_number = disk_number_of(t.disk_id);
     s.untouched = true;

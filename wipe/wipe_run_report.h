@@ -121,6 +121,9 @@ struct wipe_disk_sectors {
     uint32_t disk_id = 0;
     uint32_t disk_number = 0; // as the user sees it, for the words (0 when the disk is gone)
     wipe_sectors sectors;
+    // Written, but neither a flush nor (on a disk that had failed a write) a read-back of the
+    // medium confirmed it, as the disk's record holds it; the unwritten ones apart.
+    sector_set unconfirmed;
 };
 
 enum class run_result {

@@ -24,7 +24,8 @@ enum : int {
     WORDS_FLUSHES = 1736,
     WORDS_FAILED_IN_ALL = 1737,
     WORDS_DISKS_SKIPPED = 1738,
-    AREA_LINE = 1776, // {0} the area, {1} how far its passes went
+    WORDS_UNCONFIRMED = 1990, // {0} sectors
+    AREA_LINE = 1776,         // {0} the area, {1} how far its passes went
     AREA_UNTOUCHED = 1777,
     AREA_FIRST_PART = 1778,         // {0} written, {1} the area, {2} sectors written further on
     AREA_EVERY_SECTOR_TIMES = 1779, // {0} passes
@@ -37,10 +38,11 @@ enum : int {
     WORDS_STOPPED_IN_STEP = 1786,   // {0} step, {1} steps
     WORDS_FAILED_BECAUSE = 1787,    // {0} why
     SECTOR_COUNT = 1788,            // {0} sectors
-    AREA_UNUSED_BESIDE = 1880, // {0} all or part, {1} unused, {2} part of them, {3} times, {4} the others' times, {5} write or check
-    AREA_CHECKS_NOT_BEGUN = 1881,       // {0} how many, {1} the first, {2} the last
-    AREA_CHECKED_TIMES = 1882,          // {0} checks
-    AFTER_FORMAT_BEGUN = 1883,          // {0} the partition
+    AREA_UNUSED_BESIDE = 1880,    // {0} all or part, {1} unused, {2} part of them, {3} times, {4} the others'
+                                  // times, {5} write or check
+    AREA_CHECKS_NOT_BEGUN = 1881, // {0} how many, {1} the first, {2} the last
+    AREA_CHECKED_TIMES = 1882,    // {0} checks
+    AFTER_FORMAT_BEGUN = 1883,    // {0} the partition
     AREA_CHECKED_BEFORE_FORMAT = 1884,
     AFTER_SIGNATURE_ERASE = 1885, // {0} the volume, {1} erased or not
     WORDS_ON_DISK = 1886,         // {0} the disk's number
@@ -338,6 +340,9 @@ FXWString incomplete_run_words(const run_summary& summary) {
         sector_set failing = s.unwritten;
         failing.add(s.unread);
         failing.add(s.different);
+        // A failed flush already says that what went before it may not have reached the disk.
+        const sector_set unconfirmed = flushes_let_go ? sector_set() : disk.unconfirmed.without(failing);
+        failing.add(unconfirmed);
         // A sector that was never written is different of course: it is told as not written.
         const uint64_t different = s.different.without(s.unwritten).size();
         const uint64_t unchecked = s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size();
@@ -347,6 +352,7 @@ FXWString incomplete_run_words(const run_summary& summary) {
             text += words(WORDS_ON_DISK, {count(disk.disk_number)});
         }
         int told = line(WORDS_UNWRITTEN, s.unwritten.size());
+        told += line(WORDS_UNCONFIRMED, unconfirmed.size());
         told += line(WORDS_UNREAD, s.unread.size());
         told += line(WORDS_DIFFERENT, different);
         told += line(WORDS_UNCHECKED, unchecked);

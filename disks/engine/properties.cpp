@@ -54,8 +54,13 @@ bool write_tables_of(stddisk* disk) {
         set_error(DA_ERR_LOCK_FAILED);
         // Turned down because the user stopped the run before anything was written: that is the
         // stop, which the run's words tell, not a table the disk would not take.
-        if (!disk_writes_refused() && !da_note_write_refusal(disk))
-            da_note_table_write_failure(disk, failed ? failed->first_sector : 0);
+        if (!disk_writes_refused() && !da_note_write_refusal(disk)) {
+            const table_write_outcome outcome = lastTableWrite(disk);
+            const uint64_t sector = outcome.failed ? outcome.failed_sector
+                                    : failed       ? failed->first_sector
+                                                   : 0;
+            da_note_table_write_failure(disk, sector, &outcome);
+        }
     }
     rebuildDisplayList();
     return ok;

@@ -5,6 +5,7 @@
 
 #include "disks/engine/engine_state.h"
 #include "disks/engine/hooks.h"
+#include "disks/table_io.h"
 #include "files/formatting.h"
 #include "fsengine/generic/coded_message.h"
 
@@ -14,6 +15,11 @@ namespace {
 constexpr int TEXT_DISK_NOT_WRITTEN = 1860;
 constexpr int TEXT_TABLE_NOT_WRITTEN = 1861;
 constexpr int TEXT_NOT_SYNCED = 1972;
+// What became of the other tables of a change one of whose tables could not be written.
+constexpr int TEXT_TABLES_PUT_BACK = 1991;  // {0} how many, {1} their sectors, {2} the disk
+constexpr int TEXT_TABLES_UNTOUCHED = 1992; // {0} the disk
+constexpr int TEXT_TABLES_CHANGED = 1993;   // {0} how many, {1} their sectors, {2} the disk
+constexpr int TEXT_TABLES_UNKNOWN = 1994;   // {0} how many, {1} their sectors, {2} the disk
 
 // Numbers the words name (a disk's, a sector's) as plain digits, as the disk lists show them.
 icu::Formattable digits(uint64_t n) {
@@ -126,10 +132,37 @@ bool da_note_write_refusal(const stddisk* disk) {
     return true;
 }
 
-void da_note_table_write_failure(const stddisk* disk, uint64_t sector) {
+void da_note_table_write_failure(const stddisk* disk, uint64_t sector, const table_write_outcome* outcome) {
     std::string& m = user_operation_messages().emplace_back(1, char(resizer::FS_CODE_WRITE_ERROR));
-    const icu::Formattable arguments[] = {digits(sector), digits(disk ? disk->position() : 0)};
+    const icu::Formattable number = digits(disk ? disk->position() : 0);
+    const icu::Formattable arguments[] = {digits(sector), number};
     m += catalogue_utf8(TEXT_TABLE_NOT_WRITTEN, arguments, 2);
+    if (outcome && outcome->failed) {
+        // Every table sector the change left other than it was is named; where none is, so is that.
+        auto listed = [](const std::vector<uint64_t>& sectors) {
+            std::vector<uint64_t> sorted = sectors;
+            std::sort(sorted.begin(), sorted.end());
+            std::string text;
+            for (uint64_t s : sorted)
+                text += (text.empty() ? "" : ", ") + std::to_string(s);
+            return icu::Formattable(icu::UnicodeString::fromUTF8(text));
+        };
+        auto sentence = [&](int text, const std::vector<uint64_t>& sectors) {
+            const icu::Formattable told[] = {icu::Formattable(int64_t(sectors.size())), listed(sectors),
+                                             number};
+            m += " " + catalogue_utf8(text, told, 3);
+        };
+        if (outcome->changed.empty() && outcome->unknown.empty()) {
+            if (outcome->put_back.empty()) {
+                const icu::Formattable told[] = {number};
+                m += " " + catalogue_utf8(TEXT_TABLES_UNTOUCHED, told, 1);
+            } else {
+                sentence(TEXT_TABLES_PUT_BACK, outcome->put_back);
+            }
+        }
+        if (!outcome->changed.empty()) sentence(TEXT_TABLES_CHANGED, outcome->changed);
+        if (!outcome->unknown.empty()) sentence(TEXT_TABLES_UNKNOWN, outcome->unknown);
+    }
     engine().last_message = m.c_str();
 }
 

@@ -76,8 +76,12 @@ void da_report_user_operation_message(uint8_t code, const std::string& text, uin
 // last message becomes a write error (code 4) naming the disk and the reason. False, and nothing
 // set, when the disk turned nothing down.
 bool da_note_write_refusal(const stddisk* disk);
-// Makes the engine's last message say that the table at that sector of the disk was not written.
-void da_note_table_write_failure(const stddisk* disk, uint64_t sector);
+// Makes the engine's last message say that the table at that sector of the disk was not written and,
+// when the write walk tells (disks/table_io.h), what became of the other tables of the change: put
+// back, changed for good, or not known.
+struct table_write_outcome;
+void da_note_table_write_failure(const stddisk* disk, uint64_t sector,
+                                 const table_write_outcome* outcome = nullptr);
 // Makes the engine's last message say that what the run wrote to the disk may not have reached it:
 // the flush that ends the run failed.
 void da_note_flush_failure(const stddisk* disk);

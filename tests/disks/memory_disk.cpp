@@ -61,11 +61,14 @@ bool memory_disk::raw_io(int op, uint64_t first, void* buffer, uint64_t count, u
                 if (fails(write_failures, s)) {
                     if (!failed_write_leaves.empty())
                         std::memcpy(sector(s), failed_write_leaves.data(), std::min<size_t>(size, failed_write_leaves.size()));
+                    write_failed_once = true;
                     ok = false;
                     break;
                 }
-                std::memcpy(sector(s), bytes + i * size, size);
-                written.insert(s);
+                if (!(drop_writes_after_failure && write_failed_once)) {
+                    std::memcpy(sector(s), bytes + i * size, size);
+                    written.insert(s);
+                }
             }
             done = i + 1;
         }
@@ -74,4 +77,19 @@ bool memory_disk::raw_io(int op, uint64_t first, void* buffer, uint64_t count, u
     if (ok && (op == DISK_READ || op == DISK_WRITE)) ++(op == DISK_READ ? reads : writes);
     if (ok && after_io) after_io(op, first, count);
     return ok;
+}
+
+bool memory_disk::readMedium(uint64_t first, void* buffer, uint64_t count) {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    if (!buffer || !inRange(first, count)) return false;
+    ++medium_reads;
+    const uint32_t size = sectorSize();
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t s = first + i;
+        if (fails(read_failures, s)) return false;
+        auto lie = lies.find(s);
+        std::memcpy(bytes + i * size, lie != lies.end() ? lie->second.data() : sector(s), size);
+    }
+    return true;
 }

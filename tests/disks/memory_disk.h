@@ -27,6 +27,9 @@ public:
     explicit memory_disk(uint64_t sectors, uint32_t sector_size = 512);
 
     bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override;
+    // What the medium holds (lies and read failures as for any read), counted in medium_reads and
+    // not among the transfers: a read-back past the caches is no request of the retry protocol.
+    bool readMedium(uint64_t first, void* buffer, uint64_t count) override;
     // While refusal is set, every write is turned down before the device with it as the reason, as a
     // disk that cannot be opened for writing does.
     bool prepareWrite() override { return refusal.empty(); }
@@ -51,6 +54,10 @@ public:
     // A write that fails at a sector leaves these bytes in it (a medium that half took the write), or
     // leaves it as it was when empty.
     std::vector<uint8_t> failed_write_leaves;
+    // A device that, once a write failed, answers every later write as done and drops it.
+    bool drop_writes_after_failure = false;
+    bool write_failed_once = false;
+    int medium_reads = 0;
 
     // Transfers come from several threads at once (a rate measurement beside the engine, a wipe
     // with several blocks in flight): one at a time passes this.

@@ -52,22 +52,20 @@ TEST(write_record, writes_are_confirmed_by_the_flush_after_them_and_tagged_with_
     EXPECT_TRUE(same(disk.writeRecord().confirmed({1, 1}), of({{0, 64}})));
     EXPECT_TRUE(disk.writeRecord().pending({1, 1}).empty());
 
-    // The second pass meets a bad sector (skipped), and its flush fails.
+    // The second pass's flush fails.
     set_write_pass(2);
-    disk.fail_write(70);
     ASSERT_TRUE(disk.io(DISK_WRITE, 64, bytes.data(), 64, done));
     disk.flush_failures = 1;
     disk.io(DISK_FLUSH, 0, nullptr, 1, done);
     EXPECT_TRUE(disk.writeRecord().confirmed({1, 2}).empty());
-    EXPECT_TRUE(same(disk.writeRecord().unconfirmed({1, 2}), of({{64, 6}, {71, 57}})));
-    EXPECT_TRUE(same(disk.writeRecord().skippedSectors({1, 2}), of({{70, 1}})));
+    EXPECT_TRUE(same(disk.writeRecord().unconfirmed({1, 2}), of({{64, 64}})));
     EXPECT_EQ(disk.writeRecord().failedFlushes(1), 1u);
     // A later flush that succeeds says nothing of what the failed one was to settle.
     ASSERT_TRUE(disk.io(DISK_FLUSH, 0, nullptr, 1, done));
     EXPECT_TRUE(disk.writeRecord().confirmed({1, 2}).empty());
     // ... but a read-back of the medium does.
     disk.writeRecord().readBack(64, 6);
-    EXPECT_TRUE(same(disk.writeRecord().unconfirmed({1, 2}), of({{71, 57}})));
+    EXPECT_TRUE(same(disk.writeRecord().unconfirmed({1, 2}), of({{70, 58}})));
 
     // Another step's writes are its own; the step's passes together.
     set_write_step(2);
@@ -75,6 +73,7 @@ TEST(write_record, writes_are_confirmed_by_the_flush_after_them_and_tagged_with_
     ASSERT_TRUE(disk.io(DISK_FLUSH, 0, nullptr, 1, done));
     EXPECT_TRUE(same(disk.writeRecord().confirmed({2, 0}), of({{200, 8}})));
     EXPECT_TRUE(same(disk.writeRecord().confirmed({1, 0}, true), of({{0, 70}})));
+    EXPECT_TRUE(disk.writeRecord().skippedSectors().empty());
     EXPECT_TRUE(disk.writeRecord().stepWrote(1));
     EXPECT_FALSE(disk.writeRecord().stepWrote(3));
 
@@ -174,6 +173,62 @@ TEST(write_record, a_write_of_the_same_bytes_is_told_as_no_change_of_its_step) {
     EXPECT_TRUE(same(disk.writeRecord().unchanged({2, 0}, true), of({{0, 1}})));
     disk.begin_io_run();
     EXPECT_TRUE(disk.writeRecord().unchanged({2, 0}, true).empty()) << "a new run forgets it";
+}
+
+// Once the device failed a write, its word is not taken for what is written after: a flush confirms
+// none of it, a read-back of the medium does (io reads back each write it makes then), and a range
+// read back holding other bytes (a device that drops writes after an error) stays unconfirmed,
+// which write_whole answers as not written.
+TEST(write_record, after_a_failed_write_only_a_read_back_confirms_a_write) {
+    hook_scope hook(ignore_every_error);
+    memory_disk disk(256);
+    disk.begin_io_run();
+    std::vector<uint8_t> bytes(64 * 512, 0x5a);
+    uint64_t done = 0;
+    set_write_step(1);
+    set_write_pass(1);
+    ASSERT_TRUE(disk.io(DISK_WRITE, 0, bytes.data(), 16, done));
+    EXPECT_FALSE(disk.writeRecord().distrusted());
+    EXPECT_EQ(disk.medium_reads, 0) << "a trusted device's writes are not read back";
+
+    // The bad sector is skipped; the sectors written after it are read back, each as io writes it.
+    disk.fail_write(20);
+    ASSERT_TRUE(disk.io(DISK_WRITE, 16, bytes.data(), 16, done));
+    EXPECT_TRUE(disk.writeRecord().distrusted());
+    EXPECT_TRUE(same(disk.writeRecord().skippedSectors({1, 1}), of({{20, 1}})));
+    EXPECT_GT(disk.medium_reads, 0);
+    // A device that answers later writes as done and drops them: what it answers is not taken.
+    disk.drop_writes_after_failure = true;
+    disk.write_failed_once = true;
+    ASSERT_TRUE(disk.io(DISK_WRITE, 32, bytes.data(), 16, done));
+    ASSERT_TRUE(disk.io(DISK_FLUSH, 0, nullptr, 1, done));
+    EXPECT_TRUE(same(disk.writeRecord().confirmed({1, 1}), of({{0, 20}, {21, 11}})))
+        << "the flush confirms what came before the failure, the read-backs what came after";
+    EXPECT_TRUE(same(disk.writeRecord().unconfirmed({1, 1}), of({{32, 16}})));
+    EXPECT_TRUE(disk.writeRecord().pending({1, 1}).empty());
+    // A table written so is not on the disk.
+    set_write_step(2);
+    EXPECT_FALSE(disk.write_whole(100, bytes.data(), 1));
+    EXPECT_TRUE(same(disk.writeRecord().unconfirmed({2, 0}), of({{100, 1}})));
+    EXPECT_FALSE(disk.writeRecord().stepWrote(3));
+    // Once the device takes writes again, a read-back confirms them without a flush.
+    disk.drop_writes_after_failure = false;
+    EXPECT_TRUE(disk.write_whole(101, bytes.data(), 1));
+    EXPECT_TRUE(same(disk.writeRecord().confirmed({2, 0}), of({{101, 1}})));
+    // A read-back finding other bytes takes back what a flush confirmed before.
+    set_write_step(1);
+    set_write_pass(1);
+    disk.lie(5, std::vector<uint8_t>(512, 0x11));
+    EXPECT_FALSE(disk.confirmWritten(5, bytes.data(), 1));
+    EXPECT_TRUE(same(disk.writeRecord().confirmed({1, 1}), of({{0, 5}, {6, 14}, {21, 11}})));
+    EXPECT_TRUE(same(disk.writeRecord().unconfirmed({1, 1}), of({{5, 1}, {32, 16}})));
+
+    // A new run trusts the device again.
+    disk.begin_io_run();
+    EXPECT_FALSE(disk.writeRecord().distrusted());
+    const int reads = disk.medium_reads;
+    ASSERT_TRUE(disk.io(DISK_WRITE, 0, bytes.data(), 4, done));
+    EXPECT_EQ(disk.medium_reads, reads);
 }
 
 } // namespace write_record_test

@@ -14,12 +14,13 @@
 
 // Runs `da-driver` once for each argument line over the image served with the bad sectors, under a
 // loop device of its own; answers the outputs and exit statuses, and the image then holds every byte
-// written. False (with a failure recorded) when the disk could not be made.
+// written. False (with a failure recorded) when the disk could not be made. With
+// lie_after_write_error the disk answers every write after its first failed one as done and drops it.
 inline bool run_over_bad_sectors(const temp_dir& dir, const std::string& image,
                                  const std::vector<uint64_t>& bad, const std::vector<uint64_t>& bad_writes,
                                  const std::vector<std::string>& arguments, std::vector<std::string>& outputs,
-                                 std::vector<int>& statuses) {
-    failing_file served(image, dir / "mnt", bad, bad_writes);
+                                 std::vector<int>& statuses, bool lie_after_write_error = false) {
+    failing_file served(image, dir / "mnt", bad, bad_writes, lie_after_write_error);
     if (!served.mounted()) {
         ADD_FAILURE() << served.reason();
         return false;
