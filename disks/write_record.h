@@ -65,6 +65,9 @@ public:
     void flushed(bool ok);
     // The range was read back from the medium and holds what was written: confirmed without a flush.
     void readBack(uint64_t first, uint64_t count);
+    // The range was read back from the medium and does not hold what was written (a device that
+    // answered a write as done without doing it): shown to differ, not merely unconfirmed.
+    void readBackDiffering(uint64_t first, uint64_t count);
     void stepEnded(const step_outcome& outcome);
     // A new run: everything forgotten.
     void clear();
@@ -74,6 +77,8 @@ public:
     size_t mark() const;
     // The sectors read back holding what was written since the mark, and written no more since.
     sector_set readBackSince(size_t mark) const;
+    // The sectors whose last read-back since the mark found them differing, written no more since.
+    sector_set differingSince(size_t mark) const;
 
     // The sectors the tag's writes put on the medium, confirmed; pass 0 in the filter takes every
     // pass of the step (any_pass), a pass of 0 only writes that are no pass.
@@ -98,14 +103,17 @@ public:
     std::vector<step_outcome> steps() const;
 
 private:
-    enum class state { pending, confirmed, unconfirmed, skipped };
+    enum class state { pending, confirmed, unconfirmed, skipped, differs };
     struct entry {
         write_tag tag;
         state s;
         uint64_t first, count;
-        bool read_back = false; // confirmed by reading the medium, not by a flush
+        bool read_back = false; // judged by reading the medium, not by a flush
     };
     sector_set gather(state s, const write_tag& tag, bool any_pass) const;
+    // The sectors whose last word since the mark is a read-back that found them so (holding what
+    // was written, or differing from it).
+    sector_set lastReadBackSince(size_t mark, state found) const;
 
     mutable std::mutex lock_;
     std::vector<entry> entries_;
