@@ -59,6 +59,13 @@ TEST_P(FatCreate, DosfstoolsBlkidAndMtoolsAcceptTheVolume) {
     const driver_result r = run_driver("create " + shell_quote(image) + " --first 0 --kind " +
                                        std::to_string(row.kind) + " --label NEWVOL");
     ASSERT_EQ(r.field("code"), "0") << r.json;
+    // Only the FAT16 of the largest clusters in a larger area leaves part of it outside, and says so.
+    const uint64_t outside = std::stoull(r.field("outside_sectors"));
+    EXPECT_EQ(outside != 0, std::string(row.name) == "Fat16LargestInAFourGiBArea") << r.json;
+    EXPECT_EQ(r.status, outside ? 4 : 0) << r.json;
+    if (outside) {
+        EXPECT_EQ(outside + std::stoull(r.field("fs_size")), row.sectors) << r.json;
+    }
     EXPECT_EQ(r.field("kind"), std::to_string(row.kind));
     EXPECT_EQ(r.field("block_size"), std::to_string(row.cluster_sectors));
     EXPECT_EQ(r.field("fs_flags"), row.bits == 12 ? "1" : "0");

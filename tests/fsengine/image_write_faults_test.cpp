@@ -146,4 +146,5 @@ TEST_P(ImageWriteFaults, AShrinkWhereTheVolumeLiesIsWholeOrPutBackAsItsWordsSay)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ImageWriteFaults, ::testing::Values("NTFS_fragmented", "FAT16", "ext3"));
+INSTANTIATE_TEST_SUITE_P(Kinds, ImageWriteFaults, ::testing::Values("NTFS_fragmented", "FAT16", "ext3"),
+                         [](const auto& info) { return std::string(info.param); });
