@@ -112,6 +112,13 @@ bool write_record::distrusted() const {
     return distrusted_;
 }
 
+void write_record::readBackDiffering(uint64_t first, uint64_t count) {
+    if (count == 0) return;
+    const write_tag tag = current_write_tag();
+    std::lock_guard<std::mutex> hold(lock_);
+    entries_.push_back({tag, state::differs, first, count, true});
+}
+
 void write_record::stepEnded(const step_outcome& outcome) {
     std::lock_guard<std::mutex> hold(lock_);
     steps_.push_back(outcome);
@@ -133,21 +140,30 @@ size_t write_record::mark() const {
     return entries_.size();
 }
 
-sector_set write_record::readBackSince(size_t mark) const {
+sector_set write_record::lastReadBackSince(size_t mark, state found) const {
     std::lock_guard<std::mutex> hold(lock_);
     // A write merges only into the newest entry: one made after a read-back is an entry after it.
+    // The last word on a sector wins: a later read-back that found otherwise, or a later write.
     sector_set back;
     for (size_t i = mark; i < entries_.size(); ++i) {
         const entry& e = entries_[i];
-        if (e.read_back) {
+        if (e.read_back && e.s == found) {
             back.add(e.first, e.count);
             continue;
         }
-        sector_set written;
-        written.add(e.first, e.count);
-        back = back.without(written);
+        sector_set other;
+        other.add(e.first, e.count);
+        back = back.without(other);
     }
     return back;
+}
+
+sector_set write_record::readBackSince(size_t mark) const {
+    return lastReadBackSince(mark, state::confirmed);
+}
+
+sector_set write_record::differingSince(size_t mark) const {
+    return lastReadBackSince(mark, state::differs);
 }
 
 sector_set write_record::gather(state s, const write_tag& tag, bool any_pass) const {

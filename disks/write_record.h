@@ -82,6 +82,9 @@ public:
     void writeFailed();
     // A write failed in this run: what is written now counts only once read back.
     bool distrusted() const;
+    // The range was read back from the medium and does not hold what was written (a device that
+    // answered a write as done without doing it): shown to differ, not merely unconfirmed.
+    void readBackDiffering(uint64_t first, uint64_t count);
     void stepEnded(const step_outcome& outcome);
     // A new run: everything forgotten.
     void clear();
@@ -91,6 +94,8 @@ public:
     size_t mark() const;
     // The sectors read back holding what was written since the mark, and written no more since.
     sector_set readBackSince(size_t mark) const;
+    // The sectors whose last read-back since the mark found them differing, written no more since.
+    sector_set differingSince(size_t mark) const;
 
     // The sectors the tag's writes put on the medium, confirmed; pass 0 in the filter takes every
     // pass of the step (any_pass), a pass of 0 only writes that are no pass.
@@ -124,10 +129,13 @@ private:
         write_tag tag;
         state s;
         uint64_t first, count;
-        bool read_back = false;       // confirmed by reading the medium, not by a flush
+        bool read_back = false;       // judged by reading the medium, not by a flush
         bool needs_read_back = false; // written after a failed write: no flush confirms it
     };
     sector_set gather(state s, const write_tag& tag, bool any_pass) const;
+    // The sectors whose last word since the mark is a read-back that found them so (holding what
+    // was written, or differing from it).
+    sector_set lastReadBackSince(size_t mark, state found) const;
 
     mutable std::mutex lock_;
     std::vector<entry> entries_;

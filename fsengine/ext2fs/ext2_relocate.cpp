@@ -90,7 +90,6 @@ struct Ext2Relocation {
     void CopyInodes();
     void WriteReservedTables();
     void WriteGroups();
-    Bitmap OldVolumeBlocks() const;
     void WriteAll();
     void Run();
 };
@@ -564,25 +563,6 @@ void Ext2Relocation::WriteOffSourceFirst() {
     phase = Pass::on_source;
 }
 
-// The blocks the source's checker reads: its metadata and every block a file, directory or
-// attribute owns (the maps of its check, before Prepare takes the metadata out).
-Bitmap Ext2Relocation::OldVolumeBlocks() const {
-    Bitmap blocks;
-    blocks.Resize(S.block_count);
-    for (uint32_t s = 0; s < S.block_count; ++s)
-        if (S.BlockBitmap.Test(s) || S.BlockBitmap2.Test(s)) blocks.Set(s);
-    if (S.first_data_block) blocks.SetRange(0, S.first_data_block, 1);
-    for (uint32_t g = 0; g < S.group_count; ++g) {
-        const uint32_t start = S.GroupStart(g);
-        blocks.SetRange(start, start + S.SuperAreaBlocks(g), 1);
-        blocks.Set(S.BlockBitmapBlock(g));
-        blocks.Set(S.InodeBitmapBlock(g));
-        const uint32_t table = S.InodeTableBlock(g);
-        blocks.SetRange(table, table + S.table_blocks, 1);
-    }
-    return blocks;
-}
-
 void Ext2Relocation::Run() {
     // A resize where the volume lies overwrites blocks the old volume reads; their old bytes are
     // kept, and put back when a write fails, so that the old volume is left as it was. Writes that
@@ -590,7 +570,7 @@ void Ext2Relocation::Run() {
     std::optional<Ext2UndoLog> undo;
     if (S.disk == D.disk && S.start == D.start && S.BlockBitmap.Bits() == S.block_count &&
         S.BlockBitmap2.Bits() == S.block_count)
-        undo.emplace(D, OldVolumeBlocks(), UNDO_LIMIT_BYTES);
+        undo.emplace(D, S.BlocksInUse(), UNDO_LIMIT_BYTES);
     Prepare();
     BuildViews();
     MapInodes();

@@ -324,12 +324,28 @@ void Ext2fsProcessor::SetInfo(const partition_info& info) {
     journal_inode = journal_blocks ? JOURNAL_INDEX : NO_INODE;
 }
 
+Bitmap Ext2fsProcessor::BlocksInUse() const {
+    Bitmap blocks;
+    if (BlockBitmap.Bits() != block_count) return blocks;
+    blocks.Resize(block_count);
+    for (uint32_t s = 0; s < block_count; ++s)
+        if (BlockBitmap.Test(s) || BlockBitmap2.Test(s)) blocks.Set(s);
+    if (first_data_block) blocks.SetRange(0, first_data_block, 1);
+    for (uint32_t g = 0; g < group_count; ++g) {
+        const uint32_t start = GroupStart(g);
+        blocks.SetRange(start, start + SuperAreaBlocks(g), 1);
+        blocks.Set(BlockBitmapBlock(g));
+        blocks.Set(InodeBitmapBlock(g));
+        const uint32_t table = InodeTableBlock(g);
+        blocks.SetRange(table, table + table_blocks, 1);
+    }
+    return blocks;
+}
+
 void Ext2fsProcessor::UsedSectors(UsedSectorMap& used) const {
-    // The blocks the examination found in use (metadata, data, directories, attributes), and the boot
-    // block before the first group.
-    if (BlockBitmap.Bits() != block_count) return;
-    used.blocks = BlockBitmap;
-    if (first_data_block) used.blocks.SetRange(0, first_data_block, 1);
+    // Every block the old volume's readers need: an indirect block (a file's, the journal's) is no
+    // data block of the examination's first map, yet without it the blocks it names are lost.
+    used.blocks = BlocksInUse();
     used.per_block = block_size;
 }
 

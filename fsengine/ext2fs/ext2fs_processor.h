@@ -56,8 +56,12 @@ public:
     void Create() override;
     void CopyUsedBlocks(FSProcessor& target) override;
     // The blocks the full examination found in use (metadata, data, directories, attributes).
-    void ReadEverythingMoved() override { ReadMarkedBlocks(BlockBitmap, 0, block_size); }
+    void ReadEverythingMoved() override { ReadMarkedBlocks(BlocksInUse(), 0, block_size); }
     void UsedSectors(UsedSectorMap& used) const override;
+    // Every block the volume's checker reads: its metadata, and each block a file, directory or
+    // attribute owns, indirect blocks too (as the full examination found them, before a relocation
+    // takes the metadata out of its maps); empty before that examination.
+    Bitmap BlocksInUse() const;
     void UpdateBootSectors(const fs_parameters& params, const partition_info& info) override;
     void GetInfo(partition_info& info) const override;
     void SetInfo(const partition_info& info) override;

@@ -48,6 +48,7 @@ void FATProcessor::Layout(const fs_parameters& params, FSProcessor* source) {
     } else {
         ChooseClusterSize(params, from != nullptr);
     }
+    const uint32_t area = fs_size;
     bool capped = false;
     block_count = CountClusters(params, from != nullptr, capped);
     if (block_count == 0) {
@@ -67,6 +68,9 @@ void FATProcessor::Layout(const fs_parameters& params, FSProcessor* source) {
     if (from && (!params.keep_start || (from->disk == disk && from->start == start))) AlignDataArea(*from);
     total_to_write = first_data_sector;
     fs_size = uint32_t(uint64_t(first_data_sector) + uint64_t(block_count) * block_size);
+    // A count cut to the kind's largest leaves the rest of the area outside the volume: whoever asked
+    // for the area must hear of it.
+    outside_sectors = capped && area > fs_size ? area - fs_size : 0;
     data_phase = (first_data_sector + start) % block_size;
     hidden_sectors = start >= params.hidden_base ? start - params.hidden_base : 0;
     bad_blocks = 0;

@@ -109,6 +109,7 @@ void FATProcessor::GetInfo(partition_info& info) const {
     info.usage_byte_a = active_fat;
     const uint32_t phase = block_size ? first_data_sector % block_size : 0;
     info.usage_byte_b = uint8_t(phase ? block_size - phase : 0);
+    info.outside_sectors = outside_sectors;
 }
 
 void FATProcessor::SetInfo(const partition_info& info) {

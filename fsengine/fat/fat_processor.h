@@ -204,6 +204,8 @@ public:
     uint32_t clusters_for_size[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     uint32_t root_entries_used = 0;
     uint32_t needed_clusters = 0;
+    // Sectors of the area a layout capped at the kind's largest cluster count leaves outside.
+    uint32_t outside_sectors = 0;
     uint8_t quick = 1;
     // Image of the reserved sectors of a volume being written.
     std::vector<uint8_t> boot_area;

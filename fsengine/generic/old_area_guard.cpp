@@ -421,6 +421,10 @@ coded_message WithPutBackWords(coded_message message, OldAreaGuard::Outcome outc
     case OldAreaGuard::Outcome::free_space_written:
         words = " (the volume was put back as it was; only some of its free space was overwritten)";
         break;
+    case OldAreaGuard::Outcome::unconfirmed:
+        words = " (it could not be confirmed that everything it had overwritten was put back: the volume "
+                "must be checked)";
+        break;
     case OldAreaGuard::Outcome::damaged:
         words = " (not everything it had overwritten could be put back: the volume is damaged and must "
                 "be checked)";

@@ -50,7 +50,9 @@ public:
         untouched,          // nothing of the old area was written
         put_back,           // every sector written was put back: the old area is as it was
         free_space_written, // the volume was put back; free space whose old bytes were given up differs
-        damaged,            // some sector the old volume needs could not be put back
+        unconfirmed,        // some sector the old volume needs could not be read back (or its old
+                            // bytes were nowhere to be had); none was seen to differ
+        damaged,            // some sector the old volume needs was read back differing from its old bytes
     };
 
     // The old area: count sectors from first on disk; used says which of them (counted from first) the
@@ -163,7 +165,8 @@ private:
     struct Restore;
     void WriteBack(uint64_t first, uint64_t count, const uint8_t* bytes);
     // Old sectors [first, first + count) written with bytes: those the medium holds so now go to the
-    // disk's record as read back; the others are not put back.
+    // disk's record as read back, those it holds otherwise as read back differing; a sector that
+    // cannot be read goes to the record neither way.
     void ReadBack(uint64_t first, uint64_t count, const uint8_t* bytes);
     // How the old area was left, from the disk's record of what was read back since the mark alone.
     Outcome Judged(size_t mark) const;

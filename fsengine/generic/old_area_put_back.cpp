@@ -8,14 +8,17 @@
 // sector. Whatever the device answered, a sector counts as put back only once the medium, read back
 // past every cache after the batch was waited for, holds its old bytes (a device may answer a write
 // as done that never reached it; a failed write most often leaves a sector as it was): such ranges go
-// to the disk's record as read back, and the verdict is drawn from that record alone. An old sector
-// written that the record does not hold as read back since the put-back began counts as damaged, or
-// as overwritten free space when the old volume does not need it.
+// to the disk's record as read back, those the medium holds otherwise as read back differing, and the
+// verdict is drawn from that record alone. Of the old sectors written that the record does not hold as
+// read back since the put-back began, one the old volume needs makes the volume damaged when it was
+// read back differing, and unconfirmed when it could not be read back at all (a device whose reads
+// fail after its write did cannot show the volume whole, nor broken); free space the old volume does
+// not need counts as overwritten either way.
 //
 // A holder that cannot be read is read sector by sector; the old bytes of a sector whose holder sector
 // still fails come from what the relocation read of them, while memory has it. Where they are nowhere,
-// the sector is left as it is, and nothing confirms that it holds its old bytes: it is never read
-// back, so it counts as damaged (as overwritten, when the old volume does not need it).
+// the sector is left as it is, and nothing confirms what it holds: it is never read back, so it counts
+// as unconfirmed (as overwritten, when the old volume does not need it).
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -46,33 +49,53 @@ void OldAreaGuard::ReadBack(uint64_t first, uint64_t count, const uint8_t* bytes
     std::vector<uint8_t> now(size_t(count * S));
     const bool whole = disk_.readMedium(first, now.data(), count);
     write_record& record = disk_.writeRecord();
-    uint64_t run = 0; // sectors before i read back holding their old bytes, one after another
+    // Each sector is found holding its old bytes, differing from them, or unreadable (which the
+    // record then holds neither way); runs of one finding go to the record together.
+    enum class found { holds, differs, unread };
+    found run_is = found::holds;
+    uint64_t run = 0;
+    auto flush = [&](uint64_t end) {
+        if (run_is == found::holds)
+            record.readBack(end - run, run);
+        else if (run_is == found::differs)
+            record.readBackDiffering(end - run, run);
+        run = 0;
+    };
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* old = bytes + i * S;
-        const bool holds = whole ? std::memcmp(now.data() + i * S, old, S) == 0
-                                 : disk_.readMedium(first + i, now.data(), 1) && std::memcmp(now.data(), old, S) == 0;
-        if (holds) {
-            ++run;
-            continue;
-        }
-        record.readBack(first + i - run, run);
-        run = 0;
+        found f = found::unread;
+        if (whole)
+            f = std::memcmp(now.data() + i * S, old, S) == 0 ? found::holds : found::differs;
+        else if (disk_.readMedium(first + i, now.data(), 1))
+            f = std::memcmp(now.data(), old, S) == 0 ? found::holds : found::differs;
+        if (run && f != run_is) flush(first + i);
+        run_is = f;
+        ++run;
     }
-    record.readBack(first + count - run, run);
+    flush(first + count);
 }
 
 OldAreaGuard::Outcome OldAreaGuard::Judged(size_t mark) const {
     sector_set left;
     for (const auto& [a, tail] : written_.All())
         left.add(a, tail.end - a);
-    left = left.without(disk_.writeRecord().readBackSince(mark));
-    bool free_written = false;
+    const write_record& record = disk_.writeRecord();
+    left = left.without(record.readBackSince(mark));
+    const sector_set differing = record.differingSince(mark);
+    // A sector the old volume needs that was read back differing is damage; one that could not be
+    // read back (or whose old bytes were nowhere to be had) is unknown: the volume may be whole, but
+    // nothing showed it. Free space the old volume does not read is only overwritten either way.
+    bool free_written = false, unknown = false;
     for (const auto& [a, end] : left.runs())
         for (uint64_t s = a; s < end; ++s) {
-            if (InUse(s)) return Outcome::damaged;
-            free_written = true;
+            if (!InUse(s)) {
+                free_written = true;
+                continue;
+            }
+            if (differing.contains(s)) return Outcome::damaged;
+            unknown = true;
         }
-    return free_written ? Outcome::free_space_written : Outcome::put_back;
+    return unknown ? Outcome::unconfirmed : free_written ? Outcome::free_space_written : Outcome::put_back;
 }
 
 OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
@@ -206,8 +229,8 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
         }
         return Judged(mark);
     } catch (...) {
-        // Out of memory half way: what is not put back yet stays as it is.
-        return Outcome::damaged;
+        // Out of memory half way: what is not put back yet stays as it is, unread.
+        return Outcome::unconfirmed;
     }
 }
 

@@ -55,8 +55,11 @@ void CopyOverOwnArea(FSProcessor& S, FSProcessor& D, uint8_t* changed) {
     S.guard = D.guard = nullptr;
     if (!failure) return;
     const OldAreaGuard::Outcome outcome = guard.PutBack();
+    // An old area that could not be read back may differ: the record of it is no longer to be trusted.
     if (changed)
-        *changed = outcome == OldAreaGuard::Outcome::damaged || outcome == OldAreaGuard::Outcome::free_space_written;
+        *changed = outcome == OldAreaGuard::Outcome::damaged ||
+                   outcome == OldAreaGuard::Outcome::unconfirmed ||
+                   outcome == OldAreaGuard::Outcome::free_space_written;
     if (outcome == OldAreaGuard::Outcome::untouched) std::rethrow_exception(failure);
     coded_message message = FS_MSG_UNHANDLED_EXCEPTION;
     try {

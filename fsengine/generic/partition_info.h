@@ -78,6 +78,9 @@ struct partition_info {
     uint32_t usage_words[8];
     uint8_t usage_byte_a; // FAT: active FAT; NTFS: backup boot sector mid-cluster; ext2: a file > 4 GiB
     uint8_t usage_byte_b; // FAT: sectors missing to align the data area
+    // A file system just laid out whose cluster count was cut to the most its kind can count with the
+    // cluster size: the sectors of its area it leaves outside it (FAT); 0 otherwise.
+    uint32_t outside_sectors;
 };
 
 struct fs_parameters {

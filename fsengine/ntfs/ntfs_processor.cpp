@@ -539,9 +539,15 @@ void RegisterNTFSProcessor() {
 }
 
 void NTFSProcessor::UsedSectors(UsedSectorMap& used) const {
-    // The clusters $Bitmap marks; sectors past the last cluster (the backup boot sector) count as used.
+    // The clusters $Bitmap marks, with those the examination took out of that map because a copy
+    // writes them anew (the old $LogFile and $Bitmap, the boot-sector copy in the middle): the old
+    // volume reads them all the same. Sectors past the last cluster (the backup boot sector) count
+    // as used.
     if (cluster_bitmap.Bits() != block_count) return;
     used.blocks = cluster_bitmap;
+    for (const auto& [first, length] : old_metadata_runs)
+        if (first < block_count)
+            used.blocks.SetRange(first, std::min<uint64_t>(uint64_t(first) + length, block_count), 1);
     used.per_block = block_size;
 }
 

@@ -231,4 +231,31 @@ TEST(write_record, after_a_failed_write_only_a_read_back_confirms_a_write) {
     EXPECT_EQ(disk.medium_reads, reads);
 }
 
+// A read-back that found a range differing from what was written shows it so until a later
+// read-back finds otherwise or a write goes over it; it is neither confirmed nor a write.
+TEST(write_record, read_backs_that_differ_are_kept_apart_from_those_that_hold) {
+    hook_scope hook(ignore_every_error);
+    memory_disk disk(256);
+    disk.begin_io_run();
+    std::vector<uint8_t> bytes(16 * 512, 0x5a);
+    set_write_step(4);
+    const size_t mark = disk.writeRecord().mark();
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 10, bytes.data(), 16));
+    disk.writeRecord().readBack(10, 8);
+    disk.writeRecord().readBackDiffering(18, 8);
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(mark), of({{10, 8}})));
+    EXPECT_TRUE(same(disk.writeRecord().differingSince(mark), of({{18, 8}})));
+    EXPECT_FALSE(disk.writeRecord().confirmed({4, 0}).contains(18)) << "a differing sector is not confirmed";
+    // Read again: one that differed holds now, one that held differs now.
+    disk.writeRecord().readBack(18, 2);
+    disk.writeRecord().readBackDiffering(10, 1);
+    EXPECT_TRUE(same(disk.writeRecord().readBackSince(mark), of({{11, 9}})));
+    EXPECT_TRUE(same(disk.writeRecord().differingSince(mark), of({{10, 1}, {20, 6}})));
+    ASSERT_TRUE(disk.io_once(DISK_WRITE, 24, bytes.data(), 2));
+    EXPECT_TRUE(same(disk.writeRecord().differingSince(mark), of({{10, 1}, {20, 4}})))
+        << "a write after the read-back leaves its sectors unknown again";
+    const size_t later = disk.writeRecord().mark();
+    EXPECT_TRUE(disk.writeRecord().differingSince(later).empty()) << "what came before the mark is not asked";
+}
+
 } // namespace write_record_test

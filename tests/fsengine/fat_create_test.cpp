@@ -59,6 +59,13 @@ TEST_P(FatCreate, DosfstoolsBlkidAndMtoolsAcceptTheVolume) {
     const driver_result r = run_driver("create " + shell_quote(image) + " --first 0 --kind " +
                                        std::to_string(row.kind) + " --label NEWVOL");
     ASSERT_EQ(r.field("code"), "0") << r.json;
+    // Only the FAT16 of the largest clusters in a larger area leaves part of it outside, and says so.
+    const uint64_t outside = std::stoull(r.field("outside_sectors"));
+    EXPECT_EQ(outside != 0, std::string(row.name) == "Fat16LargestInAFourGiBArea") << r.json;
+    EXPECT_EQ(r.status, outside ? 4 : 0) << r.json;
+    if (outside) {
+        EXPECT_EQ(outside + std::stoull(r.field("fs_size")), row.sectors) << r.json;
+    }
     EXPECT_EQ(r.field("kind"), std::to_string(row.kind));
     EXPECT_EQ(r.field("block_size"), std::to_string(row.cluster_sectors));
     EXPECT_EQ(r.field("fs_flags"), row.bits == 12 ? "1" : "0");
@@ -255,5 +262,73 @@ TEST(FatCreateBootCode, IsOurOwnProgramAsTheAssemblerMakesIt) {
         EXPECT_EQ(boot.substr(code, program.size()), program);
         EXPECT_EQ(boot.substr(message, 36), std::string("Non-system disk, press any key...\r\n") + '\0');
         EXPECT_EQ(boot.substr(510), "\x55\xAA");
+    }
+}
+
+// A FAT volume whose cluster size cannot count enough clusters to fill its area is made only as
+// large as its kind can count (a FAT16 of some 65500 clusters of 512 bytes in an area of 200000 sectors):
+// fs-driver says so with exit status 4, the sectors left outside and words, both for a new volume
+// and for one grown with its clusters; dosfstools finds the volume whole at the size said. A size
+// that fills the area (or all but less than a cluster) stays a plain success.
+TEST(FatCreateCapped, AVolumeItsClustersCannotStretchOverTheAreaIsNoPlainSuccess) {
+    SKIP_UNLESS_TOOL("fsck.fat");
+    temp_dir dir;
+    struct Case {
+        const char* name;
+        bool grow;        // a volume of 60000 sectors grown to the area, else a new one
+        uint64_t sectors; // the area
+        uint32_t cluster; // sectors per cluster
+        bool capped;
+    } cases[] = {
+        {"new, clusters of 512 bytes over 200000 sectors", false, 200000, 1, true},
+        {"new, clusters of 512 bytes over 66100 sectors", false, 66100, 1, true},
+        {"new, clusters of 1024 bytes over 200000 sectors", false, 200000, 2, true},
+        {"new, clusters of 2048 bytes over 200000 sectors", false, 200000, 4, false},
+        {"grown, clusters of 512 bytes to 200000 sectors", true, 200000, 1, true},
+        {"grown, clusters of 2048 bytes to 200000 sectors", true, 200000, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = dir / "area.img";
+        ASSERT_EQ(run_command("rm -f " + shell_quote(image) + " && truncate -s " +
+                              std::to_string(c.sectors * 512) + " " + shell_quote(image)),
+                  0);
+        driver_result r;
+        if (c.grow) {
+            const driver_result made =
+                run_driver("create " + shell_quote(image) + " --first 0 --count 60000 --kind 5 --cluster " +
+                           std::to_string(c.cluster));
+            ASSERT_EQ(made.status, 0) << made.json;
+            ASSERT_EQ(made.field("outside_sectors"), "0") << made.json;
+            r = run_driver("resize " + shell_quote(image) +
+                           " --first 0 --count 60000 --to-first 0 --to-count " + std::to_string(c.sectors) +
+                           " --cluster-size " + std::to_string(c.cluster * 512));
+        } else {
+            r = run_driver("create " + shell_quote(image) + " --first 0 --kind 5 --cluster " +
+                           std::to_string(c.cluster));
+        }
+        ASSERT_EQ(r.field("code"), "0") << r.json;
+        const uint64_t fs_size = std::stoull(r.field("fs_size"));
+        const uint64_t outside = std::stoull(r.field("outside_sectors"));
+        const fsck_report f = fsck(image);
+        EXPECT_EQ(f.status, 0) << f.output;
+        if (c.capped) {
+            EXPECT_EQ(r.status, 4) << r.json;
+            // As many clusters as the engine makes a FAT16 of, which dosfstools counts too.
+            EXPECT_EQ(f.clusters, std::stoull(r.field("block_count"))) << f.output;
+            EXPECT_GE(f.clusters, 65500u) << f.output;
+            EXPECT_EQ(outside, c.sectors - fs_size) << r.json;
+            EXPECT_GE(outside, c.cluster) << r.json;
+            const std::string note = r.field("note");
+            EXPECT_NE(note.find(std::to_string(outside) + " sectors lie outside it"), std::string::npos)
+                << r.json;
+            EXPECT_NE(note.find("of the area's " + std::to_string(c.sectors) + " sectors"), std::string::npos)
+                << r.json;
+        } else {
+            EXPECT_EQ(r.status, 0) << r.json;
+            EXPECT_EQ(outside, 0u) << r.json;
+            EXPECT_EQ(r.field("note"), "null") << r.json;
+            EXPECT_LT(c.sectors - fs_size, 2 * uint64_t(c.cluster) + 8) << r.json;
+        }
     }
 }

@@ -13,7 +13,10 @@
 // and print the destination's record. "kind_name" names the kind as the program's lists do (ext4 for
 // an ext2/ext3 kind whose volume uses ext4's features). An NTFS label is
 // given as UTF-8 and stored as UTF-16. Exit status: 0 success, 1 the engine reported a failure, 2 bad
-// usage or the disk could not be opened. --help prints the usage. K is the engine's kind; 0 is none,
+// usage or the disk could not be opened, 4 done in part: the file system made (create, resize, copy)
+// takes only part of its area, as its kind cannot count more clusters of the size asked for
+// ("outside_sectors" says how many sectors of the area lie outside it, "note" says so in words; both
+// are 0 and null otherwise). --help prints the usage. K is the engine's kind; 0 is none,
 // and creating it erases the signatures of whatever the area held.
 #include <cinttypes>
 #include <cstdio>
@@ -162,6 +165,16 @@ const char* kind_name(const partition_info& info) {
     return info.kind >= 0 && info.kind < 8 ? names[info.kind] : "Unknown";
 }
 
+// Words for a file system that takes only part of its area; empty when it takes all it can.
+std::string outside_note(const partition_info& info) {
+    if (!info.outside_sectors) return {};
+    return std::string("the ") + kind_name(info) + " file system takes " + std::to_string(info.fs_size) +
+           " of the area's " + std::to_string(uint64_t(info.fs_size) + info.outside_sectors) +
+           " sectors: clusters of " + std::to_string(uint64_t(info.block_size) * info.sector_size) +
+           " bytes cannot make it larger, and the other " + std::to_string(info.outside_sectors) +
+           " sectors lie outside it";
+}
+
 void print_result(const std::string& operation, coded_message m, const partition_info& info, int changed) {
     std::printf("{\"operation\": %s, \"code\": %d, \"message\": %s, \"kind\": %d, \"sector_size\": %u, "
                 "\"start\": %" PRIu64 ", \"size\": %" PRIu64 ", \"fs_size\": %u, \"block_size\": %u, "
@@ -180,10 +193,12 @@ void print_result(const std::string& operation, coded_message m, const partition
         std::snprintf(hex, sizeof hex, "%02x", byte);
         id += hex;
     }
+    const std::string note = m ? std::string() : outside_note(info);
     std::printf(", \"volume_id\": \"%s\", \"record_count\": %u, \"free_records\": %u, \"journal_size\": %u"
-                ", \"minimum_size_sectors\": %u, \"kind_name\": %s}\n",
-                id.c_str(), info.record_count, info.free_records, info.journal_size, info.minimum_size_sectors,
-                json_string(kind_name(info)).c_str());
+                ", \"minimum_size_sectors\": %u, \"kind_name\": %s, \"outside_sectors\": %u, \"note\": %s}\n",
+                id.c_str(), info.record_count, info.free_records, info.journal_size,
+                info.minimum_size_sectors, json_string(kind_name(info)).c_str(),
+                m ? 0u : info.outside_sectors, note.empty() ? "null" : json_string(note).c_str());
 }
 
 } // namespace
@@ -314,6 +329,9 @@ int main(int argc, char** argv) {
         if (!result) result = SetVolumeLabel(info, params, changed);
     }
 
+    // Only a file system this command laid out can fall short of its area (a label that needs a
+    // resize lays the volume out again as it was).
+    if (!relocation && operation != "create") info.outside_sectors = 0;
     uint64_t done = 0;
     bool flushed = disk->io(DISK_FLUSH, 0, nullptr, 1, done);
     if (dest_disk && !dest_disk->io(DISK_FLUSH, 0, nullptr, 1, done)) flushed = false;
@@ -322,5 +340,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fs-driver: flushing %s failed\n", path.c_str());
         return 1;
     }
-    return result ? 1 : 0;
+    if (result) return 1;
+    // Made, but smaller than its area: no plain success.
+    return info.outside_sectors ? 4 : 0;
 }

@@ -3,10 +3,12 @@
 // memory disk and on a disk whose writes stay in a cache until they are waited for (as a block
 // device's page cache keeps them); sectors that hold each other's old bytes in a ring; the bound on
 // the memory kept, which refuses the move with the old area put back, or gives up only free space;
-// holders that cannot be read at the put-back.
+// holders that cannot be read at the put-back; the verdict on a device that fails its reads or drops its
+// writes after a failed write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -255,7 +257,8 @@ TEST(RelocationGuard, WritesThatFailOnlyWhenWaitedForArePutBackFromWhatReachedTh
 // Driven by hand: two runs that each take the other's place (a ring of holders), the failure after
 // both were written and confirmed; once with a sector of the ring unreadable when the put-back reads
 // it as a holder, whose old bytes the reads of the two runs still have. A sector that stays
-// unreadable cannot be read back once written: nothing confirms it, though its bytes are right.
+// unreadable cannot be read back once written: nothing confirms it, though its bytes are right, and
+// nothing shows it differing either.
 TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
     const struct {
         bool confirmed;
@@ -264,7 +267,7 @@ TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
     } cases[] = {{true, 0, OldAreaGuard::Outcome::put_back},
                  {false, 0, OldAreaGuard::Outcome::put_back},
                  {true, 1, OldAreaGuard::Outcome::put_back},
-                 {true, memory_disk::FOREVER, OldAreaGuard::Outcome::damaged}};
+                 {true, memory_disk::FOREVER, OldAreaGuard::Outcome::unconfirmed}};
     for (const auto& [confirmed, unreadable, outcome] : cases) {
         SCOPED_TRACE(std::string(confirmed ? "both confirmed" : "never waited for") +
                      (unreadable == 1 ? ", one unreadable once" : unreadable ? ", one unreadable for good" : ""));
@@ -350,7 +353,7 @@ TEST(RelocationGuard, TheBoundOnKeptBytesRefusesTheMoveOrGivesUpOnlyFreeSpace) {
 // old bytes) was confirmed, then some holder sectors unreadable at the put-back. The old bytes of
 // those come from what was read of them while memory still has it; once the reads of the rest of
 // the area have pushed them out of memory, nothing confirms what the sectors hold: they stay as they
-// are, and the volume counts as damaged (as overwritten in its free space, when it does not need them).
+// are, and the volume counts as unconfirmed (as overwritten in its free space, when it does not need them).
 TEST(RelocationGuard, AnUnreadableHolderIsNeverCalledPutBackWithoutTheOldBytes) {
     const struct {
         const char* name;
@@ -361,7 +364,7 @@ TEST(RelocationGuard, AnUnreadableHolderIsNeverCalledPutBackWithoutTheOldBytes) 
         {"two holder sectors unreadable, the old bytes read still in memory", true, false, false,
          OldAreaGuard::Outcome::put_back},
         {"two holder sectors unreadable, nothing else has the old bytes", true, true, false,
-         OldAreaGuard::Outcome::damaged},
+         OldAreaGuard::Outcome::unconfirmed},
         {"the same in free space", true, true, true, OldAreaGuard::Outcome::free_space_written},
     };
     // The area's other sectors read fill more than the memory the relocation's reads are held in.
@@ -469,4 +472,120 @@ TEST(RelocationGuard, SectorsThatCannotBePutBackAreJudgedByWhatTheOldVolumeNeeds
                 expected.push_back(s);
         EXPECT_EQ(read_back, expected);
     }
+}
+
+namespace {
+
+// How a device behaves once one of its writes failed.
+enum class after_error { works, reads_fail, drops_writes };
+
+// A memory disk that, once a write failed, fails every read or answers every write as done without
+// making it (a device that has given up, or one that lies), or goes on working.
+class broken_after_write_error : public memory_disk {
+public:
+    broken_after_write_error(uint64_t sectors, after_error how) : memory_disk(sectors), how_(how) {}
+    bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override {
+        if (broken_ && how_ == after_error::reads_fail && op == DISK_READ) {
+            done = 0;
+            return false;
+        }
+        if (broken_ && how_ == after_error::drops_writes && op == DISK_WRITE) {
+            done = count;
+            return true;
+        }
+        const bool ok = memory_disk::raw_io(op, first, buffer, count, done);
+        if (!ok && op == DISK_WRITE) broken_ = true;
+        return ok;
+    }
+
+private:
+    after_error how_;
+    bool broken_ = false;
+};
+
+} // namespace
+
+// A raw move over its own area meets a write error at a sector drawn from its trial's writes, on a
+// device that then fails every read, drops every write, or goes on working. The words follow what
+// the put-back could see: as it was only when every sector it wrote back was read back holding its
+// old bytes; damaged only when one was read back differing; could not be confirmed when the reads
+// failed, whatever the bytes (a device that reads nothing can show the volume neither whole nor
+// broken). `changed` is 0 only for a volume read back as it was.
+TEST(RelocationGuard, APutBackIsJudgedByWhatItReadBackAsItWasDifferingOrUnread) {
+    RegisterFileSystems();
+    const uint64_t disk_sectors = guard_area_first + guard_area_count + 15064;
+    std::vector<uint8_t> original(disk_sectors * 512);
+    fill_random(original, 31);
+    fs_parameters params;
+    ClearFsParameters(params);
+    const char* seed_text = std::getenv("WIPER_PUT_BACK_SEED");
+    const uint64_t seed = seed_text ? std::strtoull(seed_text, nullptr, 10) : 37;
+    std::mt19937_64 random(seed);
+    const std::string as_it_was = "the volume is as it was", damaged = "the volume is damaged",
+                      unconfirmed = "could not be confirmed";
+    std::map<after_error, int> judged; // draws whose words judged a put-back, by device
+    for (const raw_move& m : {raw_moves[1], raw_moves[3], raw_moves[5]}) {
+        const uint64_t from = guard_area_first, to = uint64_t(int64_t(from) + m.by);
+        std::vector<uint64_t> written;
+        {
+            memory_disk d(disk_sectors);
+            d.data = original;
+            partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+            uint8_t changed = 9;
+            ASSERT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
+            for (const memory_disk::transfer& t : d.transfers)
+                if (t.op == DISK_WRITE)
+                    for (uint64_t s = t.first; s < t.first + t.count; ++s)
+                        written.push_back(s);
+        }
+        for (const after_error how :
+             {after_error::works, after_error::reads_fail, after_error::drops_writes}) {
+            for (uint64_t k = 0; k < guard_draws(); ++k) {
+                // From the later half: earlier writes reached the medium, so there is something to put back.
+                const uint64_t bad =
+                    written[written.size() / 2 + random() % (written.size() - written.size() / 2)];
+                SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed) +
+                             " (WIPER_PUT_BACK_SEED), sector " + std::to_string(bad) + " fails, then " +
+                             (how == after_error::works        ? "the device works"
+                              : how == after_error::reads_fail ? "every read fails"
+                                                               : "every write is dropped"));
+                broken_after_write_error d(disk_sectors, how);
+                d.data = original;
+                d.fail_write(bad);
+                partition_info src = raw_area(d, from, guard_area_count),
+                               dst = raw_area(d, to, guard_area_count);
+                uint8_t changed = 9;
+                const coded_message failed = ResizeFileSystem(dst, src, params, changed);
+                ASSERT_EQ(MessageCode(failed), FS_CODE_WRITE_ERROR) << MessageText(failed);
+                const std::string text = MessageText(failed);
+                const bool same =
+                    std::memcmp(d.sector(from), original.data() + from * 512, guard_area_count * 512) == 0;
+                if (text == "Write error") {
+                    // Nothing of the old area was written.
+                    EXPECT_TRUE(same);
+                    EXPECT_EQ(changed, 0);
+                    continue;
+                }
+                ++judged[how];
+                switch (how) {
+                case after_error::works:
+                    EXPECT_TRUE(same);
+                    EXPECT_NE(text.find(as_it_was), std::string::npos) << text;
+                    EXPECT_EQ(changed, 0);
+                    break;
+                case after_error::reads_fail:
+                    EXPECT_NE(text.find(unconfirmed), std::string::npos) << text;
+                    EXPECT_EQ(text.find(damaged), std::string::npos) << text;
+                    EXPECT_EQ(changed, 1);
+                    break;
+                case after_error::drops_writes:
+                    EXPECT_NE(text.find(same ? as_it_was : damaged), std::string::npos) << text;
+                    EXPECT_EQ(changed, same ? 0 : 1) << text;
+                    break;
+                }
+            }
+        }
+    }
+    for (const after_error how : {after_error::works, after_error::reads_fail, after_error::drops_writes})
+        EXPECT_GT(judged[how], 0) << "no draw put anything back on one of the devices";
 }

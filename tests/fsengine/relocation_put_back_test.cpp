@@ -79,6 +79,11 @@ std::string differing_sectors(memory_disk& disk, uint64_t first, const std::stri
     return named;
 }
 
+struct put_back_trial;
+// The first few sectors outside both the old and the new area that hold anything but the zeros the
+// disk was made with: no write of a relocation goes there, failing or not.
+std::string written_outside(memory_disk& disk, const put_back_trial& t);
+
 std::string disk_area(memory_disk& disk, uint64_t first, uint64_t count) {
     return std::string(reinterpret_cast<const char*>(disk.sector(first)), count * 512);
 }
@@ -92,6 +97,20 @@ struct put_back_trial {
     std::vector<uint64_t> written; // sorted, each sector once
     uint64_t reads;
 };
+
+std::string written_outside(memory_disk& disk, const put_back_trial& t) {
+    std::string named;
+    const std::vector<uint8_t> zero(512, 0);
+    int shown = 0;
+    for (uint64_t s = 0; s < t.disk_sectors && shown < 8; ++s) {
+        const bool inside = (s >= t.from && s < t.from + t.n) || (s >= t.to && s < t.to + t.to_count);
+        if (!inside && std::memcmp(disk.sector(s), zero.data(), 512) != 0) {
+            named += " " + std::to_string(s);
+            ++shown;
+        }
+    }
+    return named;
+}
 
 class RelocationPutBack : public ::testing::TestWithParam<size_t> {
 protected:
@@ -197,6 +216,7 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
             ++draws_made;
             ASSERT_NE(r.message, nullptr) << "the relocation did not meet its unwritable sector";
             EXPECT_EQ(MessageCode(r.message), FS_CODE_WRITE_ERROR) << MessageText(r.message);
+            EXPECT_EQ(written_outside(*disk, t), "") << "sectors outside both areas were written";
             uint64_t differ = 0;
             const std::string named = differing_sectors(*disk, t.from, bytes, differ);
             EXPECT_EQ(r.changed, differ ? 1 : 0) << differ << " old sectors differ:" << named;
@@ -222,7 +242,8 @@ TEST_P(RelocationPutBack, AWriteErrorAnywhereLeavesTheOldAreaAsItWasAndChangedSa
 // reads the relocation makes (the put-back's own reads then all fail), or, once the write failed, at
 // every sector the relocation wrote, where the old bytes it overwrote were carried. A failed write
 // leaves its sector as it was, so the old area must end as it was; `changed` says 1 only where it
-// must: when an old sector the relocation wrote (or tried to) cannot be read back to confirm it.
+// must: when an old sector the relocation wrote (or tried to) cannot be read back to confirm it, and
+// the words then say that it could not be confirmed, never that the volume is damaged.
 TEST_P(RelocationPutBack, ReadsFailingBesideAWriteErrorLeaveTheOldAreaAsItWasAndChangedFollowsIt) {
     EachCase([&](const put_back_trial& t, std::mt19937_64& random) {
         for (uint64_t d = 0; d < draws_per_case(); ++d) {
@@ -269,6 +290,11 @@ TEST_P(RelocationPutBack, ReadsFailingBesideAWriteErrorLeaveTheOldAreaAsItWasAnd
             const bool damaged_words = text.find("must be checked") != std::string::npos ||
                                        text.find("free space was overwritten") != std::string::npos;
             EXPECT_EQ(damaged_words, r.changed == 1) << text;
+            // The old area is as it was: what could not be read back is unconfirmed, never damaged.
+            EXPECT_EQ(text.find("is damaged"), std::string::npos) << text;
+            if (r.changed && text.find("free space was overwritten") == std::string::npos) {
+                EXPECT_NE(text.find("could not be confirmed"), std::string::npos) << text;
+            }
             if (differ) ExpectTheOldVolumeWhole(*disk, t);
         }
     });
