@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/preload_fd.h"
+
 namespace {
 
 using pwrite_fn = ssize_t (*)(int, const void*, size_t, off_t);
@@ -34,14 +36,7 @@ pwrite_fn real_pwrite() {
 }
 
 bool is_the_image(int fd) {
-    const char* image = getenv("WIPER_TEST_WRITE_IMAGE");
-    if (!image) return false;
-    char link[64], path[PATH_MAX];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, path, sizeof path - 1);
-    if (n <= 0) return false;
-    path[n] = 0;
-    return strcmp(path, image) == 0;
+    return preload_fd_is_named_file(fd, "WIPER_TEST_WRITE_IMAGE");
 }
 
 std::atomic<unsigned long> calls{0};

@@ -497,6 +497,12 @@ public:
         if (!ok && op == DISK_WRITE) broken_ = true;
         return ok;
     }
+    // A device that reads nothing reads nothing past its caches either: the read-back that checks
+    // a write made after the failure fails too.
+    bool readMedium(uint64_t first, void* buffer, uint64_t count) override {
+        if (broken_ && how_ == after_error::reads_fail) return false;
+        return memory_disk::readMedium(first, buffer, count);
+    }
 
 private:
     after_error how_;

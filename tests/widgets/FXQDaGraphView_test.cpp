@@ -892,10 +892,13 @@ TEST_F(DiskMapTest, TheLegendRecoloursTheMapWithoutRebuildingIt) {
     EXPECT_NE(barPixel(primary), primaryBar) << "the new colour shows";
     EXPECT_EQ(logical->getRenderCount(), loggedRenders) << "its own picture kept";
     EXPECT_EQ(legend2->getWell()->getRGBA(), before) << "the other legend's well is not told";
-    // A legend of the unsupported areas has no caption.
-    FXQDaColorControl unsupported(shell, doc, 3, 0);
+    // The grey of the areas held whole is named like the other colours; a kind past the map's
+    // colours has no caption.
+    FXQDaColorControl held(shell, doc, 3, 0);
+    EXPECT_EQ(held.getCaption()->getText(), fxqtext(2093));
+    EXPECT_EQ(held.getWell()->getRGBA(), FXQDaBrowser::getColor(3));
+    FXQDaColorControl unsupported(shell, doc, 4, 0);
     EXPECT_TRUE(unsupported.getCaption()->getText().isEmpty());
-    EXPECT_EQ(unsupported.getWell()->getRGBA(), FXQDaBrowser::getColor(3));
 }
 
 TEST_F(DiskMapTest, AThousandHoldersLayOutAndOnlyTheVisibleTilesRender) {

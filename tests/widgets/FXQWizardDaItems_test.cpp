@@ -4,6 +4,7 @@
 #include "tests/widgets/da_machine.h"
 #include "toolkit/FXHorizontalFrame.h"
 #include "toolkit/FXIcon.h"
+#include "toolkit/FXLabel.h"
 #include "toolkit/FXRegistry.h"
 #include "toolkit/FXShell.h"
 #include "toolkit/FXVerticalFrame.h"
@@ -105,14 +106,21 @@ TEST_F(WizardDaItems, DiskAndFileSubitemsBindNothing) {
     auto* row = dynamic_cast<FXHorizontalFrame*>(legend.getWidget());
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->getOptions() & 0xFFFFF, 0x10400u);
+    // The four colours (the grey of an area held whole last), then the ticked tile's mark.
     int index = 0;
-    for (FXWindow* child = row->getFirst(); child; child = child->getNext(), ++index) {
+    FXWindow* child = row->getFirst();
+    for (; child && index < 4; child = child->getNext(), ++index) {
         auto* control = dynamic_cast<FXQDaColorControl*>(child);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->getColorIndex(), index);
         EXPECT_EQ(control->getDocument(), &browser);
     }
-    EXPECT_EQ(index, 3);
+    EXPECT_EQ(index, 4);
+    ASSERT_NE(child, nullptr);
+    auto* mark = dynamic_cast<FXLabel*>(child);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_NE(mark->getIcon(), nullptr) << "the mark's own picture";
+    EXPECT_EQ(child->getNext(), nullptr);
     EXPECT_TRUE(legend.readWidget(nullptr));
     delete mapItem.getWidget();
     delete legend.getWidget();

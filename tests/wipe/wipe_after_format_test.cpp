@@ -101,6 +101,9 @@ std::string wipe_and_format(const std::string& dir, const std::string& image, ui
 }
 
 // A logical swap partition between two tables of the extended partition.
+// How the schedule's format step begins, whatever the partition's number and label that follow.
+const std::string format_step_words = "Format partition";
+
 const char* logical_layout = "label: dos\n"
                              "start=2048,size=8192,type=83\n"
                              "start=12288,type=5\n"
@@ -141,7 +144,7 @@ void formats_again_where_it_lies(bool on_loop) {
         const std::vector<std::string> steps = schedule_lines(out);
         ASSERT_EQ(steps.size(), 2u) << out;
         EXPECT_NE(steps[0].find("Check"), std::string::npos) << steps[0];
-        const std::string format_text = catalogue(1023);
+        const std::string format_text = format_step_words;
         ASSERT_FALSE(format_text.empty());
         EXPECT_NE(steps[1].find(format_text), std::string::npos) << steps[1];
 
@@ -200,7 +203,7 @@ TEST(wipe_after_format, a_partition_whose_file_system_is_not_known_gets_no_forma
 
     const std::vector<std::string> steps = schedule_lines(out);
     ASSERT_EQ(steps.size(), 2u) << out;
-    const std::string format_text = catalogue(1023);
+    const std::string format_text = format_step_words;
     ASSERT_FALSE(format_text.empty());
     for (const std::string& step : steps)
         EXPECT_EQ(step.find(format_text), std::string::npos) << "a format was scheduled: " << step;
@@ -252,7 +255,7 @@ TEST(wipe_after_format, a_fat32_volume_too_small_to_make_again_is_said_in_the_sc
         const std::vector<std::string> steps = schedule_lines(out);
         ASSERT_EQ(steps.size(), 2u) << out;
         if (c.formatted) {
-            EXPECT_NE(steps[1].find(catalogue(1023)), std::string::npos) << steps[1];
+            EXPECT_NE(steps[1].find(format_step_words), std::string::npos) << steps[1];
             EXPECT_EQ(blkid_value(image, 2048, "TYPE"), "vfat");
             continue;
         }
@@ -333,7 +336,7 @@ void formats_ext3_again_where_it_lies(bool on_loop) {
     ASSERT_EQ(status, 0) << out;
     const std::vector<std::string> steps = schedule_lines(out);
     ASSERT_EQ(steps.size(), 2u) << out;
-    const std::string format_text = catalogue(1023);
+    const std::string format_text = format_step_words;
     ASSERT_FALSE(format_text.empty());
     EXPECT_NE(steps[1].find(format_text), std::string::npos) << steps[1];
 
@@ -399,7 +402,7 @@ TEST(wipe_after_format, a_wiped_ntfs_partition_is_formatted_again_as_ntfs_where_
     ASSERT_EQ(status, 0) << out;
     const std::vector<std::string> steps = schedule_lines(out);
     ASSERT_EQ(steps.size(), 2u) << out;
-    EXPECT_NE(steps[1].find(catalogue(1023)), std::string::npos) << steps[1];
+    EXPECT_NE(steps[1].find(format_step_words), std::string::npos) << steps[1];
     EXPECT_EQ(sfdisk_partitions(image), table_before);
 
     const std::string after = read_file(image), before = read_file(copy);
@@ -482,7 +485,7 @@ TEST(wipe_after_format, a_wiped_fat16_partition_primary_or_logical_is_formatted_
         const std::vector<std::string> steps = schedule_lines(out);
         ASSERT_EQ(steps.size(), 2u) << out;
         EXPECT_NE(steps[0].find("FAT16"), std::string::npos) << steps[0];
-        EXPECT_NE(steps[1].find(catalogue(1023)), std::string::npos) << steps[1];
+        EXPECT_NE(steps[1].find(format_step_words), std::string::npos) << steps[1];
 
         // Every entry but the extended one's (whose end the table writer keeps at its last logical
         // partition's) as it was, the partition's type aside.

@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/preload_fd.h"
+
 namespace {
 
 using pread_fn = ssize_t (*)(int, void*, size_t, off_t);
@@ -41,14 +43,7 @@ pwrite_fn real_pwrite() {
 }
 
 bool is_bad_image(int fd) {
-    const char* image = getenv("WIPER_TEST_BAD_IMAGE");
-    if (!image) return false;
-    char link[64], path[PATH_MAX];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, path, sizeof path - 1);
-    if (n <= 0) return false;
-    path[n] = 0;
-    return strcmp(path, image) == 0;
+    return preload_fd_is_named_file(fd, "WIPER_TEST_BAD_IMAGE");
 }
 
 void spoil(int fd, void* buffer, ssize_t got, off_t offset) {

@@ -81,7 +81,7 @@ IO_ABORT = (550, 334)     # the verify question of the test's disk
 # The OK of the report of a stopped and of a failed run: the box grows with the lines that say how
 # far the run came over each area, and is centred on the screen.
 OUTCOME_OK_STOPPED = (400, 340)
-OUTCOME_OK_FAILED = (400, 347)
+OUTCOME_OK_FAILED = (400, 361)
 AFTER_DELETE = (153, 221)
 # The algorithm page's box, and the entries of its dropped list (18 pixels a line).
 ALGORITHM_BOX = (400, 177)
