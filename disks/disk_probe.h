@@ -6,6 +6,10 @@
 // asked of the whole disk, and asks each stretch of the disk everything it is asked once: libblkid's
 // verdict on the stretch and its full probe, together, kept while the look lasts. A look lasts one
 // reading of the disk, since the bytes may change after it.
+//
+// libblkid reads by moving the descriptor's offset: looks at one disk are taken on one thread at a
+// time (the engine's), and every other read of that descriptor is positioned (pread), so that no
+// offset is shared with anything else.
 #pragma once
 
 #include <cstdint>
