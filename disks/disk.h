@@ -245,6 +245,10 @@ public:
     void setName(const std::string& text);           // stored normalised
     const std::string& devicePath() const { return device_path_; }
     void setDevicePath(const std::string& path) { device_path_ = path; }
+    // A read-only descriptor of the device or image the disk was found as, open for the disk's life,
+    // for looking at its bytes past the retry protocol (libblkid, the volumes' own headers) without
+    // opening it again; -1 where the disk has none.
+    virtual int lookDescriptor() const { return -1; }
     uint32_t kind() const { return kind_; }
     uint32_t bus() const { return bus_; }
     uint32_t host() const { return host_; }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "disks/disk.h"
+#include "disks/disk_probe.h"
 #include "disks/foreign_signature.h"
 #include "disks/held_tables.h"
 #include "disks/holder.h"
@@ -52,9 +53,9 @@ uint64_t disk_sectors_of(uint64_t units, uint32_t sector_size) {
 
 // The volumes libblkid's full probe finds from sector `first` on within `count` sectors, each one
 // held from there over its extent, else to the stretch's end.
-void add_volumes(const stddisk& disk, disk_account& account, uint64_t first, uint64_t count, int32_t within) {
-    const uint32_t size = disk.sectorSize();
-    for (const probed_signature& s : probe_all_signatures(disk, first * size, count * size)) {
+void add_volumes(disk_probe& look, disk_account& account, uint64_t first, uint64_t count, int32_t within) {
+    const uint32_t size = look.disk().sectorSize();
+    for (const probed_signature& s : probe_all_signatures(look, first * size, count * size)) {
         account_item v;
         v.what = account_item::kind::volume;
         v.type = s.type;
@@ -125,6 +126,12 @@ void add_held_tables(const stddisk& disk, disk_account& account) {
 } // namespace
 
 disk_account buildAccount(const stddisk& disk) {
+    disk_probe look(disk);
+    return buildAccount(look);
+}
+
+disk_account buildAccount(disk_probe& look) {
+    const stddisk& disk = look.disk();
     disk_account account;
     account.sectors = disk.sectorCount();
     account.sector_size = disk.sectorSize();
@@ -152,7 +159,7 @@ disk_account buildAccount(const stddisk& disk) {
             item.engine = true;
     }
     std::optional<foreign_signature> table;
-    if (!mbr) table = probe_partition_table(disk);
+    if (!mbr) table = probe_partition_table(look);
     if (table) {
         for (const foreign_partition& fp : table->partitions) {
             account_item p{account_item::kind::partition, {}, {}, disk_sectors_of(fp.first, disk.sectorSize()),
@@ -188,11 +195,11 @@ disk_account buildAccount(const stddisk& disk) {
     });
     // The volumes at the disk's start, then at each partition's start.
     const size_t partitions_end = account.items.size();
-    add_volumes(disk, account, 0, account.sectors, -1);
+    add_volumes(look, account, 0, account.sectors, -1);
     for (size_t i = 0; i < partitions_end; ++i) {
         const account_item p = account.items[i];
         if (p.what != account_item::kind::partition || p.first >= account.sectors) continue;
-        add_volumes(disk, account, p.first, std::min(p.count, account.sectors - p.first), int32_t(i));
+        add_volumes(look, account, p.first, std::min(p.count, account.sectors - p.first), int32_t(i));
     }
     // Only where the engine does not read the table itself: an MBR it reads is the disk's.
     if (!mbr) drop_boot_sector_table(account);

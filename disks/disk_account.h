@@ -15,6 +15,7 @@
 #include <vector>
 
 class stddisk;
+class disk_probe;
 
 struct account_item {
     enum class kind : uint8_t { table, partition, volume };
@@ -71,3 +72,5 @@ const account_item* volumeAtStart(const disk_account& account, const std::string
 // libblkid's probes of the disk's bytes at its start and at each partition's start; an empty
 // account for a disk that cannot be looked at.
 disk_account buildAccount(const stddisk& disk);
+// The same through a look the rest of the disk's reading shares (disks/disk_probe.h).
+disk_account buildAccount(disk_probe& look);

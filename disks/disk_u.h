@@ -67,6 +67,8 @@ public:
     // Also forgets why a write of an earlier run was turned down.
     void begin_io_run() override;
     const uint8_t* identifyData() const override { return identify_ ? identify_->data() : nullptr; }
+    // The descriptor the disk was found with: the object that was looked at and listed.
+    int lookDescriptor() const override { return read_fd_; }
 
     bool isImage() const { return image_; }
     // The descriptor transfers go through now: the read-only one until the disk is opened for

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "disks/disk.h"
+#include "disks/disk_probe.h"
 #include "disks/mbr_entry.h"
 #include "disks/volume_size.h"
-#include "files/sysroot.h"
 #include "files/byte_order.h"
 #include "files/formatting.h"
 
@@ -63,24 +63,6 @@ std::string type_of(const std::vector<probed_value>& values) {
     return table;
 }
 
-// Every value of the probe's current result.
-std::vector<probed_value> values_of(blkid_probe probe) {
-    std::vector<probed_value> values;
-    const int count = blkid_probe_numof_values(probe);
-    // A result has a handful of values; a count past this is no result to trust.
-    for (int i = 0; i < count && i < 64; ++i) {
-        const char* name = nullptr;
-        const char* data = nullptr;
-        size_t length = 0;
-        if (blkid_probe_get_value(probe, i, &name, &data, &length) != 0 || !name) continue;
-        probed_value v;
-        v.name.assign(name, strnlen(name, 32));
-        if (data) v.data.assign(data, std::min<size_t>(length, 4096));
-        values.push_back(std::move(v));
-    }
-    return values;
-}
-
 // The label the values give, as the engine reads the kind's labels (a FAT's in its OEM code page:
 // libblkid hands the bytes over as they are), bounded; a FAT's kept only in its boot sector where its
 // root directory holds none.
@@ -97,20 +79,6 @@ std::string label_as_read(const std::vector<probed_value>& values, const std::st
     }
     return label;
 }
-
-struct probe_handle {
-    blkid_probe probe = blkid_new_probe();
-    ~probe_handle() {
-        if (probe) blkid_free_probe(probe);
-    }
-};
-
-struct descriptor {
-    int fd;
-    ~descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -176,23 +144,12 @@ std::optional<foreign_signature> signature_from_findings(const std::vector<std::
 
 namespace {
 
-// The disk's device or image, opened read-only; -1 when it cannot be looked at.
-int open_for_probe(const stddisk& disk) {
-    if (disk.devicePath().empty() || disk.sectorSize() == 0) return -1;
-    // The disk's entry lies in the tree (sysroot_path): reached through its walk, as it was listed.
-    return open_tree_node(disk.devicePath(), O_RDONLY);
-}
-
-// What libblkid finds in one range of the disk: its type and label, bounded; both empty for nothing.
-void probe_range(int fd, uint64_t offset, uint64_t size, uint32_t sector_size, foreign_partition& out) {
-    probe_handle h;
-    if (!h.probe || blkid_probe_set_device(h.probe, fd, blkid_loff_t(offset), blkid_loff_t(size)) != 0) return;
-    blkid_probe_set_sectorsize(h.probe, sector_size);
-    blkid_probe_enable_superblocks(h.probe, 1);
-    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
-    blkid_probe_enable_partitions(h.probe, 0);
-    if (blkid_do_safeprobe(h.probe) != 0) return;
-    const std::vector<probed_value> values = values_of(h.probe);
+// What libblkid's verdict names in one range of the disk: its type and label, bounded; both empty
+// for nothing or for several that fit.
+void probe_range(disk_probe& look, uint64_t offset, uint64_t size, foreign_partition& out) {
+    const stretch_findings* found = look.findings(offset, size);
+    if (!found || found->verdict != 0 || found->named.empty()) return;
+    const std::vector<probed_value>& values = found->named.front();
     std::string type;
     for (const probed_value& v : values)
         if (v.name == "TYPE") out.type = bounded_type_name(type = v.data.substr(0, v.data.find('\0')));
@@ -200,7 +157,8 @@ void probe_range(int fd, uint64_t offset, uint64_t size, uint32_t sector_size, f
 }
 
 // The entries of the partition table the probe found, each looked into.
-std::vector<foreign_partition> partitions_of(blkid_probe probe, int fd, const stddisk& disk) {
+std::vector<foreign_partition> partitions_of(blkid_probe probe, disk_probe& look) {
+    const stddisk& disk = look.disk();
     std::vector<foreign_partition> out;
     blkid_partlist list = blkid_probe_get_partitions(probe);
     if (!list) return out;
@@ -222,9 +180,12 @@ std::vector<foreign_partition> partitions_of(blkid_probe probe, int fd, const st
             entry->type_guid = guid;
         else if (const int type = blkid_partition_get_type(p); type > 0 && type <= 0xFF)
             entry->mbr_type = uint8_t(type);
-        probe_range(fd, entry->first * 512, entry->count * 512, disk.sectorSize(), *entry);
         out.push_back(std::move(*entry));
     }
+    // Looked into once the list is read whole: an entry over the whole disk is asked through the
+    // whole disk's probe, which the list belongs to.
+    for (foreign_partition& entry : out)
+        probe_range(look, entry.first * 512, entry.count * 512, entry);
     return out;
 }
 
@@ -522,42 +483,34 @@ bool magic_inside(const std::vector<probed_value>& values, const std::vector<std
 
 // The first volume of libblkid's full probe of the disk (as `wipefs -n` lists its signatures, not
 // only the verdict) whose magic lies outside `taken`; its values, or empty for none.
-std::vector<probed_value> first_volume_of_full_probe(int fd, const stddisk& disk,
+std::vector<probed_value> first_volume_of_full_probe(disk_probe& look,
                                                      const std::vector<std::pair<uint64_t, uint64_t>>& taken) {
-    probe_handle h;
-    if (!h.probe || blkid_probe_set_device(h.probe, fd, 0, blkid_loff_t(disk.sectorCount() * disk.sectorSize())) != 0)
-        return {};
-    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
-    blkid_probe_enable_partitions(h.probe, 0);
-    blkid_probe_enable_superblocks(h.probe, 1);
-    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID |
-                                                   BLKID_SUBLKS_MAGIC);
-    for (size_t i = 0; i < 32 && blkid_do_probe(h.probe) == 0; ++i) {
-        std::vector<probed_value> values = values_of(h.probe);
-        if (!names_table(values) && !type_of(values).empty() && !magic_inside(values, taken)) return values;
-    }
+    if (const stretch_findings* found = look.findings(0, look.diskBytes()))
+        for (const std::vector<probed_value>& values : found->signatures)
+            if (!names_table(values) && !type_of(values).empty() && !magic_inside(values, taken)) return values;
     return {};
 }
 
-std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope scope,
+// Sets every chain setting of the whole disk's probe that a question relies on: the probe serves
+// each question of the look in turn, and none may inherit another's.
+void pose_whole_disk_question(blkid_probe probe, bool superblocks, bool partitions, int partition_flags) {
+    blkid_reset_probe(probe);
+    blkid_probe_enable_superblocks(probe, superblocks);
+    blkid_probe_reset_superblocks_filter(probe);
+    blkid_probe_set_superblocks_flags(probe, superblockProbeFlags());
+    blkid_probe_enable_partitions(probe, partitions);
+    blkid_probe_set_partitions_flags(probe, partition_flags);
+}
+
+std::optional<foreign_signature> probe_disk(disk_probe& look, probe_scope scope,
                                             const std::vector<std::pair<uint64_t, uint64_t>>& taken = {}) {
-    descriptor d{open_for_probe(disk)};
-    if (d.fd < 0) return std::nullopt;
-    probe_handle h;
-    if (!h.probe) return std::nullopt;
-    const auto size = blkid_loff_t(disk.sectorCount() * disk.sectorSize());
-    if (blkid_probe_set_device(h.probe, d.fd, 0, size) != 0) return std::nullopt;
-    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
-    blkid_probe_enable_superblocks(h.probe, 1);
-    int superblock_flags = BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_MAGIC;
-#ifdef BLKID_SUBLKS_FSINFO
-    // Where libblkid reports a volume's size, the sectors it holds beside a table are known.
-    superblock_flags |= BLKID_SUBLKS_FSINFO;
-#endif
-    blkid_probe_set_superblocks_flags(h.probe, superblock_flags);
+    const stddisk& disk = look.disk();
+    const blkid_probe probe = look.wholeDisk();
+    const int fd = look.descriptor();
+    if (!probe) return std::nullopt;
     const bool raid = scope == probe_scope::raid_members;
     const bool beside = scope == probe_scope::beside_table;
-    blkid_probe_enable_partitions(h.probe, 1);
+    pose_whole_disk_question(probe, true, true, 0);
     if (beside) {
         // The table is weighed as libblkid weighs it for the whole disk, without forcing a GUID
         // table: a superblock that a partition covers is left out, one outside them is named.
@@ -566,17 +519,17 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         // valid table says nothing against the table, and the few reads keep the start quick. The
         // table is weighed with them, as libblkid weighs it for the whole disk: a label that a table
         // written later rules out (a stale LVM one) is then no longer named.
-        if (blkid_probe_filter_superblocks_usage(h.probe, BLKID_FLTR_ONLYIN, BLKID_USAGE_RAID) != 0)
+        if (blkid_probe_filter_superblocks_usage(probe, BLKID_FLTR_ONLYIN, BLKID_USAGE_RAID) != 0)
             return std::nullopt;
     } else {
         // A GUID partition table whose protective MBR was cleared still describes the disk.
-        blkid_probe_set_partitions_flags(h.probe, BLKID_PARTS_FORCE_GPT);
+        blkid_probe_set_partitions_flags(probe, BLKID_PARTS_FORCE_GPT);
     }
-    int found = blkid_do_safeprobe(h.probe);
-    std::vector<probed_value> values = found == 0 ? values_of(h.probe) : std::vector<probed_value>{};
+    int found = blkid_do_safeprobe(probe);
+    std::vector<probed_value> values = found == 0 ? probedValues(probe) : std::vector<probed_value>{};
     if (beside && found != -2 && (found != 0 || names_table(values))) {
         // The verdict names no volume; the full probe may still find one beside the partitions.
-        values = first_volume_of_full_probe(d.fd, disk, taken);
+        values = first_volume_of_full_probe(look, taken);
         found = values.empty() ? 1 : 0;
     }
     if (found == 0) {
@@ -589,24 +542,24 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
         // An md member of metadata 1.1 or 1.2 keeps the set's data from its data offset on: its
         // header says where that ends, and the disk's first sector is not the set's.
         if (s && raid) {
-            s->volume_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd), disk.sectorCount() * disk.sectorSize());
+            s->volume_bytes = volumeSizeFromHeader(s->type, header_reader(fd), disk.sectorCount() * disk.sectorSize());
             // Metadata 1.1 lies in the first sector, where a wipe of the member beside the table
             // leaves its magic to be erased.
             if (s->volume_bytes) set_magic(values, *s);
         }
-        if (s && s->type == "btrfs") s->devices = btrfs_devices(d.fd);
+        if (s && s->type == "btrfs") s->devices = btrfs_devices(fd);
         // A table's entries are what a wipe of the disk destroys: they are named with it.
         if (s && names_table(values)) {
             s->table = true;
-            s->partitions = partitions_of(h.probe, d.fd, disk);
-            s->backup_header = s->type == "gpt" && !primary_gpt_header(d.fd, disk.sectorSize());
+            s->partitions = partitions_of(probe, look);
+            s->backup_header = s->type == "gpt" && !primary_gpt_header(fd, disk.sectorSize());
         }
         if (s && beside) {
             s->beside_table = true;
             s->volume_bytes = reported_extent(values);
             if (!s->volume_bytes)
                 s->volume_bytes =
-                    volumeSizeFromHeader(s->type, header_reader(d.fd), disk.sectorCount() * disk.sectorSize());
+                    volumeSizeFromHeader(s->type, header_reader(fd), disk.sectorCount() * disk.sectorSize());
             set_magic(values, *s);
         }
         return s;
@@ -615,9 +568,9 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
     // More than one superblock fits the bytes: every one of them is named, and any one of them
     // claims the disk.
     std::vector<std::vector<probed_value>> findings;
-    blkid_reset_probe(h.probe);
-    for (size_t i = 0; i < 16 && blkid_do_probe(h.probe) == 0; ++i) {
-        findings.push_back(values_of(h.probe));
+    blkid_reset_probe(probe);
+    for (size_t i = 0; i < 16 && blkid_do_probe(probe) == 0; ++i) {
+        findings.push_back(probedValues(probe));
         if (raid) std::erase_if(findings.back(), [](const probed_value& v) { return v.name == "PTTYPE"; });
     }
     std::optional<foreign_signature> s = signature_from_findings(findings);
@@ -629,17 +582,33 @@ std::optional<foreign_signature> probe_disk(const stddisk& disk, probe_scope sco
 
 } // namespace
 
+std::optional<foreign_signature> probe_foreign_signature(disk_probe& look) {
+    return probe_disk(look, probe_scope::everything);
+}
+
+std::optional<foreign_signature> probe_raid_member(disk_probe& look) {
+    return probe_disk(look, probe_scope::raid_members);
+}
+
+std::optional<foreign_signature>
+probe_volume_beside_table(disk_probe& look, const std::vector<std::pair<uint64_t, uint64_t>>& taken) {
+    return probe_disk(look, probe_scope::beside_table, taken);
+}
+
 std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk) {
-    return probe_disk(disk, probe_scope::everything);
+    disk_probe look(disk);
+    return probe_foreign_signature(look);
 }
 
 std::optional<foreign_signature> probe_raid_member(const stddisk& disk) {
-    return probe_disk(disk, probe_scope::raid_members);
+    disk_probe look(disk);
+    return probe_raid_member(look);
 }
 
 std::optional<foreign_signature>
 probe_volume_beside_table(const stddisk& disk, const std::vector<std::pair<uint64_t, uint64_t>>& taken) {
-    return probe_disk(disk, probe_scope::beside_table, taken);
+    disk_probe look(disk);
+    return probe_volume_beside_table(look, taken);
 }
 
 bool magicInBootCode(const foreign_signature& signature) {
@@ -659,25 +628,26 @@ std::pair<uint64_t, uint64_t> volume_extent(uint64_t first, uint64_t bytes, uint
     return {first, end - first};
 }
 
-std::optional<foreign_signature> probe_partition_table(const stddisk& disk) {
-    descriptor d{open_for_probe(disk)};
-    if (d.fd < 0) return std::nullopt;
-    probe_handle h;
-    if (!h.probe) return std::nullopt;
-    if (blkid_probe_set_device(h.probe, d.fd, 0, blkid_loff_t(disk.sectorCount() * disk.sectorSize())) != 0)
-        return std::nullopt;
-    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
-    blkid_probe_enable_superblocks(h.probe, 0);
-    blkid_probe_enable_partitions(h.probe, 1);
-    blkid_probe_set_partitions_flags(h.probe, BLKID_PARTS_FORCE_GPT);
-    if (blkid_do_safeprobe(h.probe) != 0) return std::nullopt;
+std::optional<foreign_signature> probe_partition_table(disk_probe& look) {
+    if (look.partition_table) return *look.partition_table;
+    std::optional<foreign_signature>& kept = look.partition_table.emplace();
+    const blkid_probe probe = look.wholeDisk();
+    if (!probe) return kept;
+    pose_whole_disk_question(probe, false, true, BLKID_PARTS_FORCE_GPT);
+    if (blkid_do_safeprobe(probe) != 0) return kept;
     foreign_signature s;
-    for (const probed_value& v : values_of(h.probe))
+    for (const probed_value& v : probedValues(probe))
         if (v.name == "PTTYPE") s.type = bounded_type_name(v.data);
-    if (s.type.empty()) return std::nullopt;
+    if (s.type.empty()) return kept;
     s.table = true;
-    s.partitions = partitions_of(h.probe, d.fd, disk);
-    return s;
+    s.partitions = partitions_of(probe, look);
+    kept = std::move(s);
+    return kept;
+}
+
+std::optional<foreign_signature> probe_partition_table(const stddisk& disk) {
+    disk_probe look(disk);
+    return probe_partition_table(look);
 }
 
 bool raidSetType(const std::string& type) {
@@ -687,30 +657,28 @@ bool raidSetType(const std::string& type) {
     return type.size() > suffix.size() && type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::optional<foreign_signature> probe_area(const stddisk& disk, uint64_t first, uint64_t count) {
+std::optional<foreign_signature> probe_area(disk_probe& look, uint64_t first, uint64_t count) {
+    const stddisk& disk = look.disk();
     if (count == 0 || first >= disk.sectorCount() || count > disk.sectorCount() - first) return std::nullopt;
-    descriptor d{open_for_probe(disk)};
-    if (d.fd < 0) return std::nullopt;
-    probe_handle h;
-    if (!h.probe) return std::nullopt;
-    const uint64_t size = disk.sectorSize();
-    if (blkid_probe_set_device(h.probe, d.fd, blkid_loff_t(first * size), blkid_loff_t(count * size)) != 0)
-        return std::nullopt;
-    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
-    blkid_probe_enable_superblocks(h.probe, 1);
-    blkid_probe_set_superblocks_flags(h.probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
     // What the area holds is asked, not how it is divided: a table inside a partition is no volume
     // the words could name by a kind and label.
-    blkid_probe_enable_partitions(h.probe, 0);
-    const int found = blkid_do_safeprobe(h.probe);
-    if (found == 0) return signature_from_values(values_of(h.probe));
-    if (found != -2) return std::nullopt;
+    const stretch_findings* found = look.findings(first * disk.sectorSize(), count * disk.sectorSize());
+    if (!found) return std::nullopt;
+    if (found->verdict == 0 && !found->named.empty()) {
+        const std::vector<probed_value>& values = found->named.front();
+        std::optional<foreign_signature> s = signature_from_values(values);
+        // The label as the engine reads the kind's labels, as every other word of the volume has it.
+        if (s) s->label = label_as_read(values, s->type);
+        return s;
+    }
     // Several superblocks fit the bytes: each is named, none is taken for the one.
-    std::vector<std::vector<probed_value>> findings;
-    blkid_reset_probe(h.probe);
-    for (size_t i = 0; i < 16 && blkid_do_probe(h.probe) == 0; ++i)
-        findings.push_back(values_of(h.probe));
-    return signature_from_findings(findings);
+    if (found->verdict == -2) return signature_from_findings(found->named);
+    return std::nullopt;
+}
+
+std::optional<foreign_signature> probe_area(const stddisk& disk, uint64_t first, uint64_t count) {
+    disk_probe look(disk);
+    return probe_area(look, first, count);
 }
 
 uint64_t reported_extent(const std::vector<probed_value>& values) {
@@ -720,24 +688,13 @@ uint64_t reported_extent(const std::vector<probed_value>& values) {
     return *last * *block;
 }
 
-std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t first_byte, uint64_t bytes) {
+std::vector<probed_signature> probe_all_signatures(disk_probe& look, uint64_t first_byte, uint64_t bytes) {
     std::vector<probed_signature> out;
-    descriptor d{open_for_probe(disk)};
-    const uint64_t disk_bytes = disk.sectorCount() * disk.sectorSize();
-    if (d.fd < 0 || bytes == 0 || first_byte >= disk_bytes || bytes > disk_bytes - first_byte) return out;
-    probe_handle h;
-    if (!h.probe || blkid_probe_set_device(h.probe, d.fd, blkid_loff_t(first_byte), blkid_loff_t(bytes)) != 0)
-        return out;
-    blkid_probe_set_sectorsize(h.probe, disk.sectorSize());
-    blkid_probe_enable_partitions(h.probe, 0);
-    blkid_probe_enable_superblocks(h.probe, 1);
-    int flags = BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_MAGIC;
-#ifdef BLKID_SUBLKS_FSINFO
-    flags |= BLKID_SUBLKS_FSINFO;
-#endif
-    blkid_probe_set_superblocks_flags(h.probe, flags);
-    for (size_t i = 0; i < 32 && blkid_do_probe(h.probe) == 0; ++i) {
-        const std::vector<probed_value> values = values_of(h.probe);
+    const stretch_findings* findings = look.findings(first_byte, bytes);
+    if (!findings) return out;
+    const uint64_t disk_bytes = look.diskBytes();
+    const int fd = look.descriptor();
+    for (const std::vector<probed_value>& values : findings->signatures) {
         std::optional<foreign_signature> s = signature_from_values(values);
         if (!s || names_table(values)) continue;
         set_magic(values, *s);
@@ -747,22 +704,27 @@ std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t
         // whose entry was made smaller than its volume).
         const uint64_t to_end = disk_bytes - first_byte;
         if (!found.extent_bytes)
-            found.extent_bytes = volumeSizeFromHeader(s->type, header_reader(d.fd, first_byte), to_end);
+            found.extent_bytes = volumeSizeFromHeader(s->type, header_reader(fd, first_byte), to_end);
         found.extent_bytes = std::min(found.extent_bytes, to_end);
         if (s->type == "btrfs") {
-            found.devices = btrfs_devices(d.fd, first_byte);
-            found.losses_kept = btrfs_losses_kept(header_reader(d.fd, first_byte));
+            found.devices = btrfs_devices(fd, first_byte);
+            found.losses_kept = btrfs_losses_kept(header_reader(fd, first_byte));
             found.group = s->uuid;
         } else if (s->type == "LVM2_member") {
-            std::tie(found.group, found.devices) = lvm_group(d.fd, first_byte);
+            std::tie(found.group, found.devices) = lvm_group(fd, first_byte);
         } else if (s->type == "linux_raid_member" && !s->magic.empty()) {
             // An md set is known by its UUID on every member; its superblock says how many there are.
-            std::tie(found.devices, found.losses_kept) = md_shape(d.fd, first_byte + s->magic_offset);
+            std::tie(found.devices, found.losses_kept) = md_shape(fd, first_byte + s->magic_offset);
             found.group = s->uuid;
         }
-        found.log_tie = log_tie_of(values, s->type, s->uuid, header_reader(d.fd, first_byte));
+        found.log_tie = log_tie_of(values, s->type, s->uuid, header_reader(fd, first_byte));
         if (std::none_of(out.begin(), out.end(), [&](const probed_signature& o) { return o == found; }))
             out.push_back(std::move(found));
     }
     return out;
+}
+
+std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t first_byte, uint64_t bytes) {
+    disk_probe look(disk);
+    return probe_all_signatures(look, first_byte, bytes);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class stddisk;
+class disk_probe;
 
 // One entry of a partition table libblkid reads (a GUID partition table's), for naming what a wipe
 // of the whole disk destroys.
@@ -128,19 +129,26 @@ std::string bounded_type_name(const std::string& data);
 // in "…", FOREIGN_LABEL_MAX bytes in all.
 std::string bounded_label(const std::string& data);
 
+// Each question below is asked of a disk through a look at it (disks/disk_probe.h), which every
+// question of one reading of the disk shares; asked of the disk alone, it takes a look of its own.
+//
 // Asks libblkid about the disk's bytes (the device or image file behind it, read-only, over the
 // disk's own size and sector size): what it found, or nothing when it found nothing or the disk
 // cannot be looked at (a disk without a device path).
 std::optional<foreign_signature> probe_foreign_signature(const stddisk& disk);
+std::optional<foreign_signature> probe_foreign_signature(disk_probe& look);
 // Asks libblkid, in the same way, only about the formats of RAID members (md superblocks of every
 // version, wherever on the disk they lie, firmware RAID metadata near its end, LVM): a disk with a
 // valid partition table may be one, its table being the set's own. A superblock that lies inside
 // one of the table's partitions belongs to that partition, and libblkid does not name it here.
 std::optional<foreign_signature> probe_raid_member(const stddisk& disk);
+std::optional<foreign_signature> probe_raid_member(disk_probe& look);
 // The partition table libblkid reads on the disk (a GUID partition table too when its protective
 // MBR was cleared) with its entries and what each holds; nothing when it finds no table or the disk
 // cannot be looked at.
 std::optional<foreign_signature> probe_partition_table(const stddisk& disk);
+// As the look's, asked once a look.
+std::optional<foreign_signature> probe_partition_table(disk_probe& look);
 // A volume libblkid finds on the whole disk beside a valid partition table: its verdict, as `blkid
 // -p` gives it, else the first volume of its full probe (every signature, as `wipefs -n` lists
 // them: an LVM physical volume that the table rules out of the verdict is still there) whose magic
@@ -149,6 +157,8 @@ std::optional<foreign_signature> probe_partition_table(const stddisk& disk);
 // gives it (0 where neither does; the extent is the caller's to fill in); nothing when none is found.
 std::optional<foreign_signature>
 probe_volume_beside_table(const stddisk& disk, const std::vector<std::pair<uint64_t, uint64_t>>& taken = {});
+std::optional<foreign_signature>
+probe_volume_beside_table(disk_probe& look, const std::vector<std::pair<uint64_t, uint64_t>>& taken = {});
 // An entry as libblkid reports it, bounded and checked against the disk's size in 512-byte units:
 // nothing for an entry that lies outside the disk.
 std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t count, const std::string& name,
@@ -157,6 +167,7 @@ std::optional<foreign_partition> bounded_partition(uint64_t first, uint64_t coun
 // it there: the volume's type and label (each finding's type, joined, where several fit); nothing
 // when it finds none, or the range or the disk cannot be looked at.
 std::optional<foreign_signature> probe_area(const stddisk& disk, uint64_t first, uint64_t count);
+std::optional<foreign_signature> probe_area(disk_probe& look, uint64_t first, uint64_t count);
 
 // One signature of libblkid's full probe of a stretch of the disk (every one, as `wipefs -n` lists
 // them), with the bytes its volume holds from the stretch's start: its extent as libblkid reports it
@@ -178,6 +189,7 @@ struct probed_signature {
     bool operator==(const probed_signature&) const = default;
 };
 std::vector<probed_signature> probe_all_signatures(const stddisk& disk, uint64_t first_byte, uint64_t bytes);
+std::vector<probed_signature> probe_all_signatures(disk_probe& look, uint64_t first_byte, uint64_t bytes);
 // How many physical volumes an LVM volume group's metadata text lists: the sections directly inside
 // its physical_volumes section, not every "pvN {" of the text (a logical volume may be named
 // "pv1"); 0 where the text has no such section or is cut short of its end.

@@ -87,8 +87,10 @@ bool rootHoldsTable(stddisk* disk);
 // Asked by the table reading about a disk without a table: what claims it whole? A volume the
 // file-system engine knows starting at sector 0 (DISK_CLAIM_VOLUME), something else libblkid names
 // (DISK_CLAIM_FOREIGN, with the disk's foreign signature set), or nothing (DISK_CLAIM_NONE).
-// Installed by the engine, which knows the file systems; answers the previous probe.
-using whole_disk_volume_probe = uint8_t (*)(stddisk*);
+// Installed by the engine, which knows the file systems; answers the previous probe. Asks libblkid
+// through the look the rest of the disk's reading shares.
+class disk_probe;
+using whole_disk_volume_probe = uint8_t (*)(stddisk*, disk_probe&);
 whole_disk_volume_probe setWholeDiskVolumeProbe(whole_disk_volume_probe probe);
 
 // The MBR's four entries as the write walk would put them on the disk for the current tree, without

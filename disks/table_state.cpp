@@ -7,6 +7,7 @@
 #include "disks/computer.h"
 #include "disks/disk_account.h"
 #include "disks/disk.h"
+#include "disks/disk_probe.h"
 #include "disks/foreign_signature.h"
 #include "disks/layout.h"
 #include "disks/partition_types.h"
@@ -93,7 +94,7 @@ std::vector<std::pair<uint64_t, uint64_t>> taken_by_table(stddisk* d) {
 
 // The MBR's partitions as the engine read them, in libblkid's form (512-byte units), each with what
 // libblkid finds inside.
-std::vector<foreign_partition> engine_partitions(stddisk* d) {
+std::vector<foreign_partition> engine_partitions(stddisk* d, disk_probe& look) {
     std::vector<foreign_partition> out;
     table_holder* root = d->rootTable();
     if (!root) return out;
@@ -105,7 +106,7 @@ std::vector<foreign_partition> engine_partitions(stddisk* d) {
         p.count = h->sector_count * units;
         p.number = h->entry_index + 1u;
         if (const table_entry* e = h->parentEntry()) p.mbr_type = e->entry.type();
-        if (std::optional<foreign_signature> inside = probe_area(*d, h->first_sector, h->sector_count)) {
+        if (std::optional<foreign_signature> inside = probe_area(look, h->first_sector, h->sector_count)) {
             p.type = inside->type;
             p.label = inside->label;
         }
@@ -122,7 +123,7 @@ std::vector<foreign_partition> engine_partitions(stddisk* d) {
 // of either damages the other: the disk is claimed whole, as that volume's, with the MBR's entries
 // named in it (the answer is DISK_CLAIM_FOREIGN). Else the volume's sectors beside the partitions
 // are claimed, and the disk stays the table's (DISK_CLAIM_NONE).
-uint8_t claim_beside_table(stddisk* d, foreign_signature volume,
+uint8_t claim_beside_table(stddisk* d, disk_probe& look, foreign_signature volume,
                            const std::vector<std::pair<uint64_t, uint64_t>>& taken) {
     const auto [first, count] = volume_extent(0, volume.volume_bytes, d->sectorSize(), d->sectorCount());
     const uint64_t end = first + count;
@@ -138,9 +139,9 @@ uint8_t claim_beside_table(stddisk* d, foreign_signature volume,
     volume.volume_sectors = count;
     if (shares) {
         volume.covers_partitions = true;
-        if (std::optional<foreign_signature> table = probe_partition_table(*d)) volume.partitions = table->partitions;
+        if (std::optional<foreign_signature> table = probe_partition_table(look)) volume.partitions = table->partitions;
         // libblkid reads no MBR behind a FAT or NTFS boot sector: the engine's own entries are named.
-        if (volume.partitions.empty()) volume.partitions = engine_partitions(d);
+        if (volume.partitions.empty()) volume.partitions = engine_partitions(d, look);
         d->setForeignSignature(std::move(volume));
         return DISK_CLAIM_FOREIGN;
     }
@@ -154,24 +155,24 @@ uint8_t claim_beside_table(stddisk* d, foreign_signature volume,
 // 64 KiB, firmware RAID in the last sectors) and which the table, being the set's, does not show.
 // Beside an MBR's partitions another volume may hold sectors of its own: it is noted with the disk
 // (its signature's beside_table), which stays the table's, unless it shares sectors with them.
-uint8_t claim_of_whole_disk(stddisk* d) {
+uint8_t claim_of_whole_disk(stddisk* d, disk_probe& look) {
     if (d->claim() != DISK_CLAIM_NONE && d->claim() != DISK_CLAIM_GPT) return DISK_CLAIM_NONE;
-    if (!rootHoldsTable(d)) return volume_probe ? volume_probe(d) : DISK_CLAIM_NONE;
-    std::optional<foreign_signature> member = probe_raid_member(*d);
+    if (!rootHoldsTable(d)) return volume_probe ? volume_probe(d, look) : DISK_CLAIM_NONE;
+    std::optional<foreign_signature> member = probe_raid_member(look);
     if (member && member->volume_bytes && d->claim() == DISK_CLAIM_NONE && d->overlayType() == 0) {
         // A member whose set's data starts past the MBR (md 1.1 and 1.2) is a volume beside that
         // table, over its own extent, like any other found at the disk's start.
         member->raid_member = false;
         member->beside_table = true;
-        return claim_beside_table(d, std::move(*member), taken_by_table(d));
+        return claim_beside_table(d, look, std::move(*member), taken_by_table(d));
     }
     if (!member) {
         if (d->claim() == DISK_CLAIM_NONE && d->overlayType() == 0) {
             std::vector<std::pair<uint64_t, uint64_t>> taken = taken_by_table(d);
             std::vector<std::pair<uint64_t, uint64_t>> taken_bytes;
             for (const auto& [from, to] : taken) taken_bytes.emplace_back(from * d->sectorSize(), to * d->sectorSize());
-            if (std::optional<foreign_signature> volume = probe_volume_beside_table(*d, taken_bytes))
-                return claim_beside_table(d, std::move(*volume), taken);
+            if (std::optional<foreign_signature> volume = probe_volume_beside_table(look, taken_bytes))
+                return claim_beside_table(d, look, std::move(*volume), taken);
         }
         return DISK_CLAIM_NONE;
     }
@@ -189,9 +190,11 @@ bool read_one(stddisk* d) {
     walkTables(d, WALK_VISIT_ONLY);
     d->setForeignSignature({});
     d->setVolumeBesideTable(false);
-    const uint8_t claim = claim_of_whole_disk(d);
+    // One look at the disk's bytes serves every question below: it is read once.
+    disk_probe look(*d);
+    const uint8_t claim = claim_of_whole_disk(d, look);
     // The account is taken while the MBR's entries are still there, whatever claims the disk.
-    d->setAccount(buildAccount(*d));
+    d->setAccount(buildAccount(look));
     if (claim != DISK_CLAIM_NONE) {
         // What the volume's bytes at the table's place seemed to say is no partition; what a RAID
         // member's table says describes the set, not this disk alone.
@@ -204,7 +207,7 @@ bool read_one(stddisk* d) {
     // The engine leaves a GUID partition table as it is, but a wipe of the whole disk destroys its
     // partitions: what libblkid reads of them is kept, so that the wipe can name them.
     if (d->claim() == DISK_CLAIM_GPT)
-        if (std::optional<foreign_signature> table = probe_partition_table(*d)) d->setForeignSignature(std::move(*table));
+        if (std::optional<foreign_signature> table = probe_partition_table(look)) d->setForeignSignature(std::move(*table));
     replace_tree(saved, copyTree(*root, d));
     d->commitTableState();
     return tables_intact(d);

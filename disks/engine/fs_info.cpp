@@ -102,7 +102,7 @@ bool holds_file_system(holder* h) {
     return h && (h->isPartition() || claimed_volume(h));
 }
 
-uint8_t probe_whole_disk_volume(stddisk* disk) {
+uint8_t probe_whole_disk_volume(stddisk* disk, disk_probe& look) {
     if (!disk || disk->sectorCount() == 0) return DISK_CLAIM_NONE;
     resizer::partition_info info;
     resizer::ClearPartitionInfo(info);
@@ -116,7 +116,7 @@ uint8_t probe_whole_disk_volume(stddisk* disk) {
     resizer::OpenFileSystem(info);
     if (info.kind != resizer::FS_KIND_NONE) return DISK_CLAIM_VOLUME;
     // Not one of ours, but perhaps something all the same: what holds data is never free space.
-    std::optional<foreign_signature> foreign = probe_foreign_signature(*disk);
+    std::optional<foreign_signature> foreign = probe_foreign_signature(look);
     if (!foreign) return DISK_CLAIM_NONE;
     disk->setForeignSignature(std::move(*foreign));
     return DISK_CLAIM_FOREIGN;

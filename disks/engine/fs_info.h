@@ -21,6 +21,7 @@
 #include "fsengine/generic/partition_info.h"
 
 class stddisk;
+class disk_probe;
 
 struct fs_cache_record {
     resizer::partition_info info{};
@@ -61,7 +62,7 @@ bool holds_file_system(holder* h);
 // What claims a disk without a table (the table reading's probe): a volume the file-system engine
 // knows from sector 0 on (DISK_CLAIM_VOLUME); failing that, whatever libblkid names there
 // (DISK_CLAIM_FOREIGN, the disk's foreign signature set); else DISK_CLAIM_NONE.
-uint8_t probe_whole_disk_volume(stddisk* disk);
+uint8_t probe_whole_disk_volume(stddisk* disk, disk_probe& look);
 // The partition's record says FAT12 (what convertTypes asks to choose type 0x01).
 bool holds_fat12(const holder* h);
 // What libblkid named in the holder's sectors where the model sees no file system there (its record
