@@ -3,6 +3,8 @@
 // label is kept in the OEM code page (libblkid hands the bytes over as they are; Python's own cp850
 // codec is the oracle of their reading), a FAT label may be kept in its boot sector alone (libblkid's
 // LABEL_FATBOOT), and mke2fs cuts a label too long for its 16 bytes in the middle of a character.
+// Both tables on 512-byte sectors, the GUID one on 4096-byte sectors too (its FAT volumes made of
+// such sectors, where the root folder that keeps the label lies elsewhere).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -10,13 +12,14 @@
 #include <vector>
 
 #include "tests/disks/driver_run.h"
+#include "tests/disks/sector_disk.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 struct label_volume {
     const char* name;
-    const char* make;     // makes the volume in the file @V@ (8 MiB)
+    const char* make;     // makes the volume in the file @V@ (8 MiB) of @S@-byte sectors
     const char* blkid;    // the value libblkid gives its label under
     const char* expected; // how every view reads it
 };
@@ -24,12 +27,14 @@ struct label_volume {
 const label_volume label_volumes[] = {
     // Bytes 8E 42 43 99 45 46 47 in cp850: "ÄBCÖEFG".
     {"a FAT label in the OEM code page",
-     "mkfs.fat -n ABCDEFG @V@ && @PY@ -c 'import sys; p=sys.argv[1]; d=bytearray(open(p,\"rb\").read()); "
+     "mkfs.fat -S @S@ -n ABCDEFG @V@ && @PY@ -c 'import sys; p=sys.argv[1]; "
+     "d=bytearray(open(p,\"rb\").read()); "
      "i=-1\nwhile True:\n i=d.find(b\"ABCDEFG    \", i+1)\n if i<0: break\n d[i]=0x8E; d[i+3]=0x99\n"
      "open(p,\"wb\").write(d)' @V@",
      "LABEL", nullptr},
     {"a FAT label kept only in the boot sector",
-     "mkfs.fat -n BOOTONLY @V@ && @PY@ -c 'import sys; p=sys.argv[1]; d=bytearray(open(p,\"rb\").read()); "
+     "mkfs.fat -S @S@ -n BOOTONLY @V@ && @PY@ -c 'import sys; p=sys.argv[1]; "
+     "d=bytearray(open(p,\"rb\").read()); "
      "i=d.find(b\"BOOTONLY   \"); i=d.find(b\"BOOTONLY   \", i+1); d[i]=0xE5; open(p,\"wb\").write(d)' @V@",
      "LABEL_FATBOOT", "BOOTONLY"},
     {"an ext4 label cut in the middle of a character", "mkfs.ext4 -q -F -L aÄÄÄÄÄÄÄÄ @V@", "LABEL",
@@ -47,25 +52,33 @@ TEST(account_labels, a_label_reads_the_same_in_the_account_and_in_every_wipes_wo
     SKIP_UNLESS_TOOL("mkfs.fat");
     SKIP_UNLESS_TOOL("mkfs.ext4");
     SKIP_UNLESS_TOOL("blkid");
-    for (const char* table : {"dos", "gpt"}) {
+    for (const auto& [table, sector] :
+         {std::pair<std::string, uint32_t>{"dos", 512}, {"gpt", 512}, {"gpt", 4096}}) {
+        SCOPED_TRACE(table + ", " + std::to_string(sector) + "-byte sectors");
+        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
+            std::printf("skipped %u-byte sectors: %s\n", sector, why.c_str());
+            continue;
+        }
         temp_dir dir;
         const std::string image = dir / "disk.img";
-        std::string script = std::string("label: ") + table + "\n";
+        // Partitions of 8 MiB from 1 MiB on, in the disk's sectors.
+        const uint64_t mib = (1 << 20) / sector;
+        const auto first_of = [&](size_t i) { return mib + i * 8 * mib; };
+        std::string script = "label: " + table + "\n";
         for (size_t i = 0; i < std::size(label_volumes); ++i)
-            script += "start=" + std::to_string(2048 + i * 16384) + ",size=16384" +
-                      (std::string(table) == "dos" ? ",type=83\n" : "\n");
-        write_file(dir / "script", script);
-        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && sfdisk -q " +
-                              shell_quote(image) + " < " + shell_quote(dir / "script") + " >/dev/null 2>&1"),
-                  0);
+            script += "start=" + std::to_string(first_of(i)) + ",size=" + std::to_string(8 * mib) +
+                      (table == "dos" ? ",type=83\n" : "\n");
+        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image)), 0);
+        ASSERT_TRUE(sfdisk_on_sectors(image, script, sector));
         std::vector<std::string> expected;
         for (size_t i = 0; i < std::size(label_volumes); ++i) {
             const label_volume& v = label_volumes[i];
-            SCOPED_TRACE(std::string(table) + ", " + v.name);
+            SCOPED_TRACE(v.name);
             const std::string volume = dir / ("v" + std::to_string(i) + ".img");
             std::string make = v.make;
             for (const auto& [word, text] : {std::pair<std::string, std::string>{"@V@", shell_quote(volume)},
-                                             {"@PY@", python_command()}})
+                                             {"@PY@", python_command()},
+                                             {"@S@", std::to_string(sector)}})
                 for (size_t at; (at = make.find(word)) != std::string::npos;)
                     make.replace(at, word.size(), text);
             ASSERT_EQ(run_command("truncate -s 8M " + shell_quote(volume) + " && { " + make +
@@ -84,7 +97,7 @@ TEST(account_labels, a_label_reads_the_same_in_the_account_and_in_every_wipes_wo
                                             " -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer"
                                             ".read().decode(\"cp850\").encode())'"));
             ASSERT_EQ(run_command("dd if=" + shell_quote(volume) + " of=" + shell_quote(image) +
-                                  " bs=512 seek=" + std::to_string(2048 + i * 16384) +
+                                  " bs=" + std::to_string(sector) + " seek=" + std::to_string(first_of(i)) +
                                   " conv=notrunc status=none"),
                       0);
         }
@@ -94,21 +107,26 @@ TEST(account_labels, a_label_reads_the_same_in_the_account_and_in_every_wipes_wo
             temp_dir run;
             const std::string copy = run / "disk.img";
             EXPECT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
-            EXPECT_TRUE(make_sysroot(run / "root", plain_entry(copy)));
+            const disk_of_sectors disk(copy, sector);
+            EXPECT_TRUE(disk.attached()) << disk.reason();
+            EXPECT_TRUE(make_sysroot(run / "root", plain_entry(disk.path())));
             const std::string out =
                 run_da_driver(run / "root", "wipe " + arguments + " --algorithm 1 --algorithms " +
                                                 shell_quote(dir / "alg.ini") + " </dev/null");
             return out.substr(0, out.find('\n'));
         };
+        const disk_of_sectors disk(image, sector);
+        ASSERT_TRUE(disk.attached()) << disk.reason();
         const std::string root = dir / "root";
-        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk.path())));
         const std::string listing = run_da_driver(root, "list");
+        ASSERT_EQ(listed_sector_size(listing), sector) << listing;
         const std::string whole = first_step_of("--disk 1");
         for (size_t i = 0; i < std::size(label_volumes); ++i) {
-            SCOPED_TRACE(std::string(table) + ", " + label_volumes[i].name + ": " + expected[i]);
+            SCOPED_TRACE(std::string(label_volumes[i].name) + ": " + expected[i]);
             EXPECT_NE(listing.find("\"label\":\"" + expected[i] + "\""), std::string::npos) << listing;
             EXPECT_NE(whole.find(label_quoted(expected[i])), std::string::npos) << whole;
-            const std::string own = first_step_of("--disk 1 --at " + std::to_string(2048 + i * 16384));
+            const std::string own = first_step_of("--disk 1 --at " + std::to_string(first_of(i)));
             EXPECT_NE(own.find(label_quoted(expected[i])), std::string::npos) << own;
         }
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "disks/layout.h"
 #include "disks/table_io.h"
 #include "tests/disks/driver_run.h"
+#include "tests/disks/sector_disk.h"
 #include "tests/disks/table_fixtures.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
@@ -514,14 +516,16 @@ TEST(disk_account, partitions_are_numbered_as_sfdisk_numbers_them) {
 
 namespace {
 
-// A loop device over the sectors [first, first + count) of an image (count 0: to its end),
-// detached when it goes.
+// A loop device over the sectors [first, first + count) of an image (count 0: to its end), of
+// sectors of the given size, which first and count are counted in; detached when it goes.
 struct area_loop {
     std::string path;
-    area_loop(const std::string& image, uint64_t first, uint64_t count) {
-        std::string out = command_output("losetup -f --show -o " + std::to_string(first * 512) +
-                                         (count ? " --sizelimit " + std::to_string(count * 512) : std::string()) +
-                                         " " + shell_quote(image) + " 2>/dev/null");
+    area_loop(const std::string& image, uint64_t first, uint64_t count, uint32_t sector_size = 512) {
+        std::string out = command_output(
+            "losetup -f --show --sector-size " + std::to_string(sector_size) + " -o " +
+            std::to_string(first * sector_size) +
+            (count ? " --sizelimit " + std::to_string(count * sector_size) : std::string()) + " " +
+            shell_quote(image) + " 2>/dev/null");
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
         path = out;
@@ -654,9 +658,11 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
         const char* name;
         const char* make;  // after @V@ is made; the image is 128 MiB
         const char* wipe;  // da-driver's wipe arguments
-        uint64_t start;    // the sector where the signatures start
+        uint64_t start;    // the 512-byte unit where the signatures start
         std::vector<std::string> found; // what `wipefs -n` lists there, sorted
         std::vector<named_item> named;
+        // Where set, the disk is of 4096-byte sectors and this table (in them) is written after make.
+        const char* table_4k = nullptr;
     } cases[] = {
         {"two at the disk's start, no table", "dd if=@IMAGE@.v of=@IMAGE@ conv=notrunc", "--disk 1", 0,
          {"btrfs", "swap"}, {{"SW", "16 MB"}, {"BT", "48 MB"}}},
@@ -682,6 +688,19 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
          "mkfs.ext4 -q -F -L E4 @IMAGE@.e && dd if=@IMAGE@.e of=@IMAGE@ bs=512 seek=2048 conv=notrunc && "
          "@RAID@ @IMAGE@ md1.0 --area 2048:260096 --raid-disks 1",
          "--disk 1", 2048, {"ext4", "linux_raid_member"}, {{"E4", "32 MB"}, {"testhost:0", "size unknown, at most 127 MB"}}},
+        // The same partition, from 1 MiB to the end, on 4096-byte sectors: each of the two named once.
+        {"an ext4 and an md member at an MBR partition's start on 4096-byte sectors: the partition's wipe",
+         "truncate -s 32M @IMAGE@.e && mkfs.ext4 -q -F -b 4096 -L E4 @IMAGE@.e && "
+         "dd if=@IMAGE@.e of=@IMAGE@ bs=512 seek=2048 conv=notrunc && "
+         "@RAID@ @IMAGE@ md1.0 --area 2048:260096 --raid-disks 1",
+         "--disk 1 --at 256", 2048, {"ext4", "linux_raid_member"},
+         {{"E4", "32 MB"}, {"testhost:0", "size unknown, at most 127 MB"}}, "label: dos\nstart=256,type=83\n"},
+        {"an ext4 and an md member at an MBR partition's start on 4096-byte sectors: the whole disk's wipe",
+         "truncate -s 32M @IMAGE@.e && mkfs.ext4 -q -F -b 4096 -L E4 @IMAGE@.e && "
+         "dd if=@IMAGE@.e of=@IMAGE@ bs=512 seek=2048 conv=notrunc && "
+         "@RAID@ @IMAGE@ md1.0 --area 2048:260096 --raid-disks 1",
+         "--disk 1", 2048, {"ext4", "linux_raid_member"},
+         {{"E4", "32 MB"}, {"testhost:0", "size unknown, at most 127 MB"}}, "label: dos\nstart=256,type=83\n"},
         {"three at the disk's start, one of a size its kind does not record",
          "dd if=@IMAGE@.v of=@IMAGE@ conv=notrunc && @RAID@ @IMAGE@ md1.0 --raid-disks 1", "--disk 1", 0,
          {"btrfs", "linux_raid_member", "swap"},
@@ -689,10 +708,18 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
     };
     for (const several_case& c : cases) {
         SCOPED_TRACE(c.name);
+        const uint32_t sector = c.table_4k ? 4096 : 512;
+        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
+            std::printf("skipped %s: %s\n", c.name, why.c_str());
+            continue;
+        }
         temp_dir dir;
         const std::string image = dir / "disk.img", root = dir / "root";
         const std::string make = account_command(volume + " && truncate -s 128M @IMAGE@ && " + c.make, image);
         ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+        if (c.table_4k) {
+            ASSERT_TRUE(sfdisk_on_sectors(image, c.table_4k, sector, "--wipe never"));
+        }
         // The oracle: the signatures libblkid's full probe lists where they start.
         const std::string from = dir / "from.img";
         ASSERT_EQ(run_command("dd if=" + shell_quote(image) + " of=" + shell_quote(from) + " bs=512 skip=" +
@@ -705,8 +732,11 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
             types.push_back(t);
         std::sort(types.begin(), types.end());
         EXPECT_EQ(types, c.found) << found;
-        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        const disk_of_sectors disk(image, sector);
+        ASSERT_TRUE(disk.attached()) << disk.reason();
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk.path())));
         const std::string listing = run_da_driver(root, "list");
+        ASSERT_EQ(listed_sector_size(listing), sector) << listing;
         EXPECT_EQ(free_sectors_held(listing), "") << listing;
         const std::string step = first_step(root, dir.path(), c.wipe);
         for (const named_item& n : c.named) {
@@ -716,6 +746,64 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
             const std::string label = std::string("“") + n.label + "”";
             EXPECT_EQ(step.find(label, step.find(label) + 1), std::string::npos) << label << "\n" << step;
         }
+    }
+}
+
+// A squashfs of one small file at the disk's start and an MBR partition from 32 MiB on: the squashfs
+// holds the bytes its header's bytes_used gives (a few hundred), rounded up to the disk's sectors,
+// and no more: the space before the partition is free (from the first track's end to a cylinder's,
+// as the engine offers it) and the partition's wipe does not name it. On 512- and 4096-byte sectors.
+TEST(disk_account, a_small_squashfs_holds_the_bytes_its_header_uses_and_no_more) {
+    SKIP_UNLESS_TOOL("mksquashfs");
+    SKIP_UNLESS_TOOL("sfdisk");
+    SKIP_UNLESS_TOOL("wipefs");
+    for (const uint32_t sector : disk_sector_sizes) {
+        SCOPED_TRACE(std::to_string(sector) + "-byte sectors");
+        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
+            std::printf("skipped %u-byte sectors: %s\n", sector, why.c_str());
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root";
+        std::filesystem::create_directories(dir / "files");
+        write_file(dir / "files/a", "abc");
+        ASSERT_EQ(run_command("mksquashfs " + shell_quote(dir / "files") + " " + shell_quote(image) +
+                              " -quiet -noappend >/dev/null 2>&1 && truncate -s 64M " + shell_quote(image)),
+                  0);
+        // The oracle: the header's bytes_used (a little-endian 64-bit count at byte 40).
+        const uint64_t used =
+            std::stoull("0" + command_output("od -An -t u8 -j 40 -N 8 " + shell_quote(image) + " | tr -d ' \n'"));
+        ASSERT_GT(used, 96u);
+        ASSERT_LT(used, 4096u);
+        const uint64_t partition = (32 << 20) / sector, held = (used + sector - 1) / sector;
+        ASSERT_TRUE(sfdisk_on_sectors(image, "label: dos\nstart=" + std::to_string(partition) + ",type=83\n", sector,
+                                      "--wipe never"));
+        const disk_of_sectors disk(image, sector);
+        ASSERT_TRUE(disk.attached()) << disk.reason();
+        ASSERT_NE(command_output("wipefs -n --noheadings -O TYPE " + shell_quote(disk.path())).find("squashfs"),
+                  std::string::npos);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk.path())));
+        const std::string listing = run_da_driver(root, "list");
+        ASSERT_EQ(listed_sector_size(listing), sector) << listing;
+        bool seen = false, free_before = false;
+        std::istringstream lines(listing);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("{\"disk\":1,\"account\":\"volume\"", 0) == 0 &&
+                line.find("\"type\":\"squashfs\"") != std::string::npos) {
+                seen = true;
+                EXPECT_EQ(account_number(line, "first"), 0u) << line;
+                EXPECT_EQ(account_number(line, "count"), held) << line;
+                EXPECT_NE(line.find("\"size_known\":true"), std::string::npos) << line;
+            }
+            if (line.rfind("{\"disk\":1,\"kind\":\"free\"", 0) == 0 && account_number(line, "first") >= held &&
+                account_number(line, "first") + account_number(line, "count") <= partition)
+                free_before = true;
+        }
+        EXPECT_TRUE(seen) << listing;
+        EXPECT_TRUE(free_before) << "no free space between the squashfs and the partition\n" << listing;
+        EXPECT_EQ(free_sectors_held(listing), "") << listing;
+        const std::string step = first_step(root, dir.path(), "--disk 1 --at " + std::to_string(partition));
+        EXPECT_EQ(step.find("squashfs"), std::string::npos) << step;
     }
 }
 
@@ -795,206 +883,287 @@ TEST(disk_account, a_wipe_of_members_says_what_the_sets_level_keeps) {
         {"--level 0", "raid0", "is lost on all of them: partition 2 of disk 1, disk 2 hold the rest of it",
          "is lost on all of them: disk 2 holds the rest of it"},
     };
-    for (const char* format : {"md0.90", "md1.2"}) {
-        for (const level_case& c : cases) {
-            for (const bool two : {false, true}) {
-                SCOPED_TRACE(std::string(format) + " " + c.level + (two ? ", disk 1" : ", partition 1"));
-                temp_dir dir;
-                const std::string one = dir / "one.img", other = dir / "two.img", root = dir / "root";
-                const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3 " + c.level;
-                ASSERT_EQ(run_command("{ truncate -s 128M " + shell_quote(one) +
-                                      " && printf 'label: dos\\nstart=2048,size=100000,type=fd\\n"
-                                      "start=104448,size=100000,type=fd\\n' | sfdisk -q " + shell_quote(one) +
-                                      " && " + account_command(member + " --area 2048:100000", one) + " && " +
-                                      account_command(member + " --area 104448:100000", one) +
-                                      " && truncate -s 64M " + shell_quote(other) + " && " +
-                                      account_command(member, other) + "; } >/dev/null 2>&1"),
-                          0);
-                if (have_tool("mdadm")) {
-                    EXPECT_NE(command_output("mdadm --examine " + shell_quote(other) + " 2>/dev/null")
-                                  .find(std::string("Raid Level : ") + c.examined + "\n"),
-                              std::string::npos);
-                }
-                ASSERT_TRUE(make_sysroot(root, plain_entry(one) + " " + plain_entry(other)));
-                const std::string step = first_step(root, dir.path(), two ? "--disk 1" : "--disk 1 --at 2048");
-                EXPECT_NE(step.find(std::string("spans 3 devices and ") + (two ? c.two_members : c.one_member)),
-                          std::string::npos)
-                    << step;
-            }
+    // Partitions 1 and 2 of disk 1 (100000 512-byte sectors each, from 1 MiB and 51 MiB on) and disk 2
+    // are the three members. The members' metadata counts in bytes and 512-byte units whatever the
+    // disk's sectors: on 4096-byte ones the table alone counts otherwise.
+    const auto check = [&](const char* format, const level_case& c, bool two, uint32_t sector) {
+        SCOPED_TRACE(std::string(format) + " " + c.level + (two ? ", disk 1" : ", partition 1") + ", " +
+                     std::to_string(sector) + "-byte sectors");
+        temp_dir dir;
+        const std::string one = dir / "one.img", other = dir / "two.img", root = dir / "root";
+        const std::string member = "@RAID@ @IMAGE@ " + std::string(format) + " --raid-disks 3 " + c.level;
+        const uint64_t per = sector / 512;
+        ASSERT_EQ(run_command("truncate -s 128M " + shell_quote(one)), 0);
+        ASSERT_TRUE(sfdisk_on_sectors(one,
+                                      "label: dos\nstart=" + std::to_string(2048 / per) + ",size=" +
+                                          std::to_string(100000 / per) + ",type=fd\nstart=" +
+                                          std::to_string(104448 / per) + ",size=" + std::to_string(100000 / per) +
+                                          ",type=fd\n",
+                                      sector));
+        ASSERT_EQ(run_command("{ " + account_command(member + " --area 2048:100000", one) + " && " +
+                              account_command(member + " --area 104448:100000", one) + " && truncate -s 64M " +
+                              shell_quote(other) + " && " + account_command(member, other) + "; } >/dev/null 2>&1"),
+                  0);
+        const disk_of_sectors disk_one(one, sector), disk_two(other, sector);
+        ASSERT_TRUE(disk_one.attached() && disk_two.attached()) << disk_one.reason();
+        if (have_tool("mdadm")) {
+            EXPECT_NE(command_output("mdadm --examine " + shell_quote(disk_two.path()) + " 2>/dev/null")
+                          .find(std::string("Raid Level : ") + c.examined + "\n"),
+                      std::string::npos);
         }
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk_one.path()) + " " + plain_entry(disk_two.path())));
+        ASSERT_EQ(listed_sector_size(run_da_driver(root, "list")), sector);
+        const std::string step =
+            first_step(root, dir.path(), two ? "--disk 1" : "--disk 1 --at " + std::to_string(2048 / per));
+        EXPECT_NE(step.find(std::string("spans 3 devices and ") + (two ? c.two_members : c.one_member)),
+                  std::string::npos)
+            << step;
+    };
+    for (const char* format : {"md0.90", "md1.2"})
+        for (const level_case& c : cases)
+            for (const bool two : {false, true})
+                check(format, c, two, 512);
+    // On 4096-byte sectors: a mirror with its superblock at the member's end, and parity with it at
+    // 4 KiB from the member's start.
+    if (const std::string why = sector_size_unavailable(4096); !why.empty()) {
+        std::printf("skipped 4096-byte sectors: %s\n", why.c_str());
+        return;
     }
+    for (const auto& [format, c] : {std::pair<const char*, const level_case&>{"md0.90", cases[0]}, {"md1.2", cases[1]}})
+        for (const bool two : {false, true})
+            check(format, c, two, 4096);
 }
 
+// On 512- and 4096-byte sectors: the physical volume's label lies at byte 512 of its device either way,
+// its metadata after it.
 TEST(disk_account, a_volume_group_of_one_device_with_a_logical_volume_named_pv1_spans_one) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("vgcfgrestore");
     SKIP_UNLESS_LOOP_DEVICES();
-    temp_dir dir;
-    const std::string image = dir / "disk.img", root = dir / "root", meta = dir / "meta";
-    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && printf 'label: dos\\nstart=2048,type=8e\\n' | "
-                          "sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
-              0);
-    {
-        area_loop a(image, 2048, 0);
-        ASSERT_FALSE(a.path.empty());
-        // The logical volume is written into the group's metadata as vgcfgrestore takes it: no
-        // device-mapper is needed to make it, none to keep it inactive.
-        write_file(dir / "lv.txt", "\tlogical_volumes {\n\t\tpv1 {\n"
-                                   "\t\t\tid = \"abcdef-0000-1111-2222-3333-4444-555555\"\n"
-                                   "\t\t\tstatus = [\"READ\", \"WRITE\", \"VISIBLE\"]\n\t\t\tflags = []\n"
-                                   "\t\t\tsegment_count = 1\n\t\t\tsegment1 {\n\t\t\t\tstart_extent = 0\n"
-                                   "\t\t\t\textent_count = 2\n\t\t\t\ttype = \"striped\"\n\t\t\t\tstripe_count = 1\n"
-                                   "\t\t\t\tstripes = [\"pv0\", 0]\n\t\t\t}\n\t\t}\n\t}\n");
-        const std::string make =
-            "pvcreate -q -f " + shell_quote(a.path) + " && vgcreate -q vgpv1 " + shell_quote(a.path) +
-            " && vgcfgbackup -q -f " + shell_quote(meta) + " vgpv1 && " + python_command() +
-            " -c 'import sys; t=open(sys.argv[1]).read(); i=t.rstrip().rfind(\"}\"); "
-            "open(sys.argv[1], \"w\").write(t[:i] + open(sys.argv[2]).read() + t[i:])' " +
-            shell_quote(meta) + " " + shell_quote(dir / "lv.txt") + " && vgcfgrestore -q -f " + shell_quote(meta) +
-            " vgpv1; vgchange -q -an vgpv1";
-        ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+    for (const uint32_t sector : disk_sector_sizes) {
+        SCOPED_TRACE(std::to_string(sector) + "-byte sectors");
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root", meta = dir / "meta";
+        const uint64_t first = (1 << 20) / sector;
+        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image)), 0);
+        ASSERT_TRUE(sfdisk_on_sectors(image, "label: dos\nstart=" + std::to_string(first) + ",type=8e\n", sector));
+        {
+            area_loop a(image, first, 0, sector);
+            ASSERT_FALSE(a.path.empty());
+            // The logical volume is written into the group's metadata as vgcfgrestore takes it: no
+            // device-mapper is needed to make it, none to keep it inactive.
+            write_file(dir / "lv.txt", "\tlogical_volumes {\n\t\tpv1 {\n"
+                                       "\t\t\tid = \"abcdef-0000-1111-2222-3333-4444-555555\"\n"
+                                       "\t\t\tstatus = [\"READ\", \"WRITE\", \"VISIBLE\"]\n\t\t\tflags = []\n"
+                                       "\t\t\tsegment_count = 1\n\t\t\tsegment1 {\n\t\t\t\tstart_extent = 0\n"
+                                       "\t\t\t\textent_count = 2\n\t\t\t\ttype = \"striped\"\n\t\t\t\tstripe_count = 1\n"
+                                       "\t\t\t\tstripes = [\"pv0\", 0]\n\t\t\t}\n\t\t}\n\t}\n");
+            const std::string make =
+                "pvcreate -q -f " + shell_quote(a.path) + " && vgcreate -q vgpv1 " + shell_quote(a.path) +
+                " && vgcfgbackup -q -f " + shell_quote(meta) + " vgpv1 && " + python_command() +
+                " -c 'import sys; t=open(sys.argv[1]).read(); i=t.rstrip().rfind(\"}\"); "
+                "open(sys.argv[1], \"w\").write(t[:i] + open(sys.argv[2]).read() + t[i:])' " +
+                shell_quote(meta) + " " + shell_quote(dir / "lv.txt") + " && vgcfgrestore -q -f " + shell_quote(meta) +
+                " vgpv1; vgchange -q -an vgpv1";
+            ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+        }
+        // The oracle: the metadata holds a logical volume named pv1, in one physical volume.
+        ASSERT_EQ(run_command("strings " + shell_quote(image) + " | grep -q 'pv1 {'"), 0);
+        const disk_of_sectors disk(image, sector);
+        ASSERT_TRUE(disk.attached()) << disk.reason();
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk.path())));
+        ASSERT_EQ(listed_sector_size(run_da_driver(root, "list")), sector);
+        const std::string step = first_step(root, dir.path(), "--disk 1 --at " + std::to_string(first));
+        EXPECT_NE(step.find("LVM physical volume"), std::string::npos) << step;
+        EXPECT_EQ(step.find("spans"), std::string::npos) << step;
     }
-    // The oracle: the metadata holds a logical volume named pv1, in one physical volume.
-    ASSERT_EQ(run_command("strings " + shell_quote(image) + " | grep -q 'pv1 {'"), 0);
-    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
-    const std::string step = first_step(root, dir.path(), "--disk 1 --at 2048");
-    EXPECT_NE(step.find("LVM physical volume"), std::string::npos) << step;
-    EXPECT_EQ(step.find("spans"), std::string::npos) << step;
 }
 
 // A GUID table whose header gives it 256 entries, 200 of them used (sfdisk's table-length): every
 // partition the table lists, as `sfdisk -J` reads it, is in the account and counted by the whole
-// disk's words, and the volumes in partitions past the 128th are named in them.
+// disk's words, and the volumes in partitions past the 128th are named in them; on 512- and
+// 4096-byte sectors, where the entries take 64 and 8 sectors.
 TEST(disk_account, a_guid_table_of_more_than_128_partitions_is_read_whole) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkfs.fat");
-    temp_dir dir;
-    const std::string image = dir / "disk.img", root = dir / "root";
-    std::string script = "label: gpt\ntable-length: 256\n";
-    for (int i = 0; i < 200; ++i)
-        script += "start=" + std::to_string(2048 + i * 256) + ",size=256\n";
-    write_file(dir / "script", script);
-    ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image) + " && sfdisk -q " + shell_quote(image) + " < " +
-                          shell_quote(dir / "script") + " >/dev/null 2>&1"),
-              0);
-    // FAT volumes in partitions 1, 129, 150 and 200.
-    for (const int n : {1, 129, 150, 200}) {
-        const std::string volume = dir / "v.img", label = "P" + std::to_string(n);
-        ASSERT_EQ(run_command("rm -f " + shell_quote(volume) + " && truncate -s 128K " + shell_quote(volume) +
-                              " && mkfs.fat -n " + label + " " + shell_quote(volume) + " >/dev/null 2>&1 && dd if=" +
-                              shell_quote(volume) + " of=" + shell_quote(image) + " bs=512 seek=" +
-                              std::to_string(2048 + (n - 1) * 256) + " conv=notrunc status=none"),
-                  0);
+    for (const uint32_t sector : disk_sector_sizes) {
+        SCOPED_TRACE(std::to_string(sector) + "-byte sectors");
+        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
+            std::printf("skipped %u-byte sectors: %s\n", sector, why.c_str());
+            continue;
+        }
+        temp_dir dir;
+        const std::string image = dir / "disk.img", root = dir / "root";
+        // Partitions of 128 KiB from 1 MiB on; of 256 KiB on 4096-byte sectors, a FAT of 32 such
+        // sectors being too small to make.
+        const uint64_t first = (1 << 20) / sector, each = sector == 512 ? 256 : 64;
+        std::string script = "label: gpt\ntable-length: 256\n";
+        for (uint64_t i = 0; i < 200; ++i)
+            script += "start=" + std::to_string(first + i * each) + ",size=" + std::to_string(each) + "\n";
+        ASSERT_EQ(run_command("truncate -s 64M " + shell_quote(image)), 0);
+        ASSERT_TRUE(sfdisk_on_sectors(image, script, sector));
+        // FAT volumes of the disk's sector size in partitions 1, 129, 150 and 200.
+        for (const int n : {1, 129, 150, 200}) {
+            const std::string volume = dir / "v.img", label = "P" + std::to_string(n);
+            ASSERT_EQ(run_command("rm -f " + shell_quote(volume) + " && truncate -s " + std::to_string(each * sector) +
+                                  " " + shell_quote(volume) + " && mkfs.fat -S " + std::to_string(sector) + " -n " +
+                                  label + " " + shell_quote(volume) + " >/dev/null 2>&1 && dd if=" +
+                                  shell_quote(volume) + " of=" + shell_quote(image) + " bs=" + std::to_string(sector) +
+                                  " seek=" + std::to_string(first + (n - 1) * each) + " conv=notrunc status=none"),
+                      0);
+        }
+        const disk_of_sectors disk(image, sector);
+        ASSERT_TRUE(disk.attached()) << disk.reason();
+        // The oracle: sfdisk lists all 200.
+        const std::string json = command_output("sfdisk -J " + shell_quote(disk.path()));
+        size_t listed = 0;
+        for (size_t at = 0; (at = json.find("\"node\":", at)) != std::string::npos; ++at)
+            ++listed;
+        ASSERT_EQ(listed, 200u) << json;
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk.path())));
+        const std::string listing = run_da_driver(root, "list");
+        ASSERT_EQ(listed_sector_size(listing), sector) << listing;
+        size_t partitions = 0;
+        for (size_t at = 0; (at = listing.find("{\"disk\":1,\"account\":\"partition\"", at)) != std::string::npos;
+             ++at)
+            ++partitions;
+        EXPECT_EQ(partitions, 200u);
+        const std::string step = first_step(root, dir.path(), "--disk 1");
+        EXPECT_NE(step.find("its 200 partitions"), std::string::npos) << step;
+        for (const char* label : {"“P1”", "“P129”", "“P150”", "“P200”"})
+            EXPECT_NE(step.find(label), std::string::npos) << label << "\n" << step;
     }
-    // The oracle: sfdisk lists all 200.
-    const std::string json = command_output("sfdisk -J " + shell_quote(image));
-    size_t listed = 0;
-    for (size_t at = 0; (at = json.find("\"node\":", at)) != std::string::npos; ++at)
-        ++listed;
-    ASSERT_EQ(listed, 200u) << json;
-    ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
-    const std::string listing = run_da_driver(root, "list");
-    size_t partitions = 0;
-    for (size_t at = 0; (at = listing.find("{\"disk\":1,\"account\":\"partition\"", at)) != std::string::npos; ++at)
-        ++partitions;
-    EXPECT_EQ(partitions, 200u);
-    const std::string step = first_step(root, dir.path(), "--disk 1");
-    EXPECT_NE(step.find("its 200 partitions"), std::string::npos) << step;
-    for (const char* label : {"“P1”", "“P129”", "“P150”", "“P200”"})
-        EXPECT_NE(step.find(label), std::string::npos) << label << "\n" << step;
 }
+
+namespace {
+
+// One layout of the external journal test: disk 1 holds partition 1 (20 MiB from 1 MiB on) and
+// partition 2 (the rest, the file system's); the journal is in partition 1 or, with two_disks, on
+// disk 2 of its own. Each disk is made of `sector`-byte sectors.
+void check_external_journal(const std::string& make_command, const std::string& check, std::string named,
+                            uint32_t sector, bool two_disks) {
+    temp_dir dir;
+    const std::string image = dir / "disk.img", other = dir / "journal.img", root = dir / "root";
+    const uint64_t mib = (1 << 20) / sector, journal_first = two_disks ? 0 : mib,
+                   journal_count = two_disks ? 0 : 20 * mib, system_first = 21 * mib;
+    ASSERT_EQ(run_command("truncate -s 160M " + shell_quote(image) + " && truncate -s 32M " + shell_quote(other)), 0);
+    ASSERT_TRUE(sfdisk_on_sectors(image,
+                                  "label: dos\nstart=" + std::to_string(mib) + ",size=" + std::to_string(20 * mib) +
+                                      ",type=83\nstart=" + std::to_string(system_first) + ",type=83\n",
+                                  sector));
+    const auto with_devices = [&](std::string command, const std::string& j, const std::string& f) {
+        for (const auto& [word, path] : {std::pair<std::string, std::string>{"@J@", j}, {"@F@", f}})
+            for (size_t at; (at = command.find(word)) != std::string::npos;)
+                command.replace(at, word.size(), shell_quote(path));
+        for (size_t at; (at = command.find("@SECTOR@")) != std::string::npos;)
+            command.replace(at, 8, std::to_string(sector));
+        return command;
+    };
+    const std::string journal_image = two_disks ? other : image;
+    {
+        area_loop j(journal_image, journal_first, journal_count, sector), f(image, system_first, 0, sector);
+        ASSERT_FALSE(j.path.empty() || f.path.empty());
+        const std::string make = with_devices(make_command, j.path, f.path);
+        ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
+        // The oracle, before: the checker passes with the journal.
+        EXPECT_EQ(run_command(with_devices(check, j.path, f.path) + " >/dev/null 2>&1"), 0);
+    }
+    // The file system's own wipe names no journal; it is run on a copy.
+    const std::string copy = dir / "copy.img";
+    ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
+    {
+        const disk_of_sectors one(image, sector), duplicate(copy, sector);
+        std::unique_ptr<disk_of_sectors> two;
+        if (two_disks) two = std::make_unique<disk_of_sectors>(other, sector);
+        ASSERT_TRUE(one.attached() && duplicate.attached() && (!two || two->attached())) << one.reason();
+        const std::string second = two ? " " + plain_entry(two->path()) : std::string();
+        temp_dir copy_dir;
+        ASSERT_TRUE(make_sysroot(copy_dir / "root", plain_entry(duplicate.path()) + second));
+        const std::string own =
+            first_step(copy_dir / "root", copy_dir.path(), "--disk 1 --at " + std::to_string(system_first));
+        EXPECT_EQ(own.find("in this area"), std::string::npos) << own;
+        ASSERT_TRUE(make_sysroot(root, plain_entry(one.path()) + second));
+        const std::string listing = run_da_driver(root, "list");
+        ASSERT_EQ(listed_sector_size(listing, two_disks ? 2 : 1), sector) << listing;
+        named.replace(named.find("@WHERE@"), 7, "partition 2 of disk 1");
+        const std::string step =
+            first_step(root, dir.path(), two_disks ? "--disk 2" : "--disk 1 --at " + std::to_string(journal_first));
+        EXPECT_NE(step.find(named), std::string::npos) << step;
+    }
+    // The oracle, after: the checker refuses the file system without its journal.
+    area_loop j(journal_image, journal_first, journal_count, sector), f(image, system_first, 0, sector);
+    ASSERT_FALSE(j.path.empty() || f.path.empty());
+    EXPECT_NE(run_command(with_devices(check, j.path, f.path) + " >/dev/null 2>&1"), 0);
+}
+
+} // namespace
 
 // A file system that keeps its journal or log on another device (an ext4 with an external journal,
 // blkid's EXT_JOURNAL and LOGUUID; an XFS with an external log): the wipe of the journal's partition
 // or disk names the file system it breaks and where it is, and the file system's own checker then
 // refuses it (the oracle that it was broken); the wipe of the file system itself says nothing of a
-// journal.
+// journal. Each kind in each place on 512-byte sectors; on 4096-byte ones (the devices made with
+// that sector size), the ext4's journal in a partition beside it and the XFS's log on a disk of its own.
 TEST(disk_account, a_wipe_of_an_external_journal_names_the_file_system_that_keeps_it) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_LOOP_DEVICES();
     struct journal_case {
         const char* name;
         const char* tool;
-        const char* make;  // over @J@ (the journal's device) and @F@ (the file system's)
+        const char* make;  // over @J@ (the journal's device) and @F@ (the file system's), of @SECTOR@-byte sectors
         const char* check; // the file system's checker over @F@ with its journal @J@
         const char* named;
+        bool two_disks_4k; // on 4096-byte sectors, the journal on a disk of its own; else beside it
     } cases[] = {
         {"an ext4 with an external journal", "mke2fs",
          "mke2fs -q -F -O journal_dev -b 4096 -L JRNL @J@ && mkfs.ext4 -q -F -b 4096 -L EXTJ -J device=@J@ @F@",
-         "e2fsck -fn -j @J@ @F@", "the ext4 volume “EXTJ” on @WHERE@ keeps its journal in this area"},
+         "e2fsck -fn -j @J@ @F@", "the ext4 volume “EXTJ” on @WHERE@ keeps its journal in this area", false},
         {"an XFS with an external log", "mkfs.xfs",
-         "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -f -L XFL -l logdev=@J@ @F@", "xfs_repair -n -l @J@ @F@",
-         "the XFS volume “XFL” on @WHERE@ keeps its log in this area"},
+         // mkfs.xfs takes the log device's sectors for 512-byte ones unless told.
+         "TEST_DEV=1 TEST_DIR=1 QA_CHECK_FS=1 mkfs.xfs -q -f -L XFL -s size=@SECTOR@ "
+         "-l logdev=@J@,sectsize=@SECTOR@ @F@",
+         "xfs_repair -n -l @J@ @F@",
+         "the XFS volume “XFL” on @WHERE@ keeps its log in this area", true},
     };
-    struct place_case {
-        const char* name;
-        bool two_disks; // the journal on a disk of its own (disk 2), else partition 1 of disk 1
-    } places[] = {{"the journal in partition 1 of the same disk", false}, {"the journal on a disk of its own", true}};
     for (const journal_case& c : cases) {
         if (!have_tool(c.tool)) {
             std::printf("skipped %s: %s is not on the PATH\n", c.name, c.tool);
             continue;
         }
-        for (const place_case& p : places) {
-            SCOPED_TRACE(std::string(c.name) + ", " + p.name);
-            temp_dir dir;
-            const std::string image = dir / "disk.img", other = dir / "journal.img", root = dir / "root";
-            ASSERT_EQ(run_command("truncate -s 160M " + shell_quote(image) + " && truncate -s 32M " + shell_quote(other) +
-                                  " && printf 'label: dos\\nstart=2048,size=40960,type=83\\nstart=43008,type=83\\n' | "
-                                  "sfdisk -q " + shell_quote(image) + " >/dev/null 2>&1"),
-                      0);
-            const auto with_devices = [&](std::string command, const std::string& j, const std::string& f) {
-                for (const auto& [word, path] : {std::pair<std::string, std::string>{"@J@", j}, {"@F@", f}})
-                    for (size_t at; (at = command.find(word)) != std::string::npos;)
-                        command.replace(at, word.size(), shell_quote(path));
-                return command;
-            };
-            {
-                area_loop j(p.two_disks ? other : image, p.two_disks ? 0 : 2048, p.two_disks ? 0 : 40960),
-                    f(image, 43008, 0);
-                ASSERT_FALSE(j.path.empty() || f.path.empty());
-                const std::string make = with_devices(c.make, j.path, f.path);
-                ASSERT_EQ(run_command("{ " + make + "; } >/dev/null 2>&1"), 0) << make;
-                // The oracle, before: the checker passes with the journal.
-                EXPECT_EQ(run_command(with_devices(c.check, j.path, f.path) + " >/dev/null 2>&1"), 0);
+        for (const uint32_t sector : disk_sector_sizes)
+            for (const bool two_disks : {false, true}) {
+                if (sector != 512 && two_disks != c.two_disks_4k) continue;
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(sector) + "-byte sectors, " +
+                             (two_disks ? "the journal on a disk of its own"
+                                        : "the journal in partition 1 of the same disk"));
+                check_external_journal(c.make, c.check, c.named, sector, two_disks);
             }
-            ASSERT_TRUE(make_sysroot(root, plain_entry(image) + (p.two_disks ? " " + plain_entry(other) : "")));
-            // The file system's own wipe names no journal; it is run on a copy.
-            const std::string copy = dir / "copy.img";
-            {
-                ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
-                temp_dir copy_dir;
-                ASSERT_TRUE(make_sysroot(copy_dir / "root", plain_entry(copy) + (p.two_disks ? " " + plain_entry(other) : "")));
-                const std::string own = first_step(copy_dir / "root", copy_dir.path(), "--disk 1 --at 43008");
-                EXPECT_EQ(own.find("in this area"), std::string::npos) << own;
-            }
-            std::string named = c.named;
-            named.replace(named.find("@WHERE@"), 7, "partition 2 of disk 1");
-            const std::string step = first_step(root, dir.path(), p.two_disks ? "--disk 2" : "--disk 1 --at 2048");
-            EXPECT_NE(step.find(named), std::string::npos) << step;
-            // The oracle, after: the checker refuses the file system without its journal.
-            area_loop j(p.two_disks ? other : image, p.two_disks ? 0 : 2048, p.two_disks ? 0 : 40960),
-                f(image, 43008, 0);
-            ASSERT_FALSE(j.path.empty() || f.path.empty());
-            EXPECT_NE(run_command(with_devices(c.check, j.path, f.path) + " >/dev/null 2>&1"), 0);
-        }
     }
 }
 
 // A btrfs made over two whole disks: with its data and metadata mirrored (as its own tool reads the
 // chunk tree), the wipe of one disk says that it keeps all of its data on the other; with its data
-// single, that it is lost.
+// single, that it is lost. The mirror on disks of 4096-byte sectors too: a btrfs's own blocks are of
+// 4 KiB on either.
 TEST(disk_account, a_wipe_of_one_disk_of_a_mirrored_btrfs_says_that_the_other_keeps_it) {
     SKIP_UNLESS_TOOL("mkfs.btrfs");
     struct profile_case {
         const char* data;
         const char* said;
+        uint32_t sector;
     } cases[] = {
-        {"raid1", "the Btrfs volume “BTWHOLE” spans 2 devices and keeps all of its data on the others: disk 2 holds it"},
-        {"single", "lost"},
+        {"raid1", "the Btrfs volume “BTWHOLE” spans 2 devices and keeps all of its data on the others: disk 2 holds it",
+         512},
+        {"single", "lost", 512},
+        {"raid1", "the Btrfs volume “BTWHOLE” spans 2 devices and keeps all of its data on the others: disk 2 holds it",
+         4096},
     };
     for (const profile_case& c : cases) {
-        SCOPED_TRACE(c.data);
+        SCOPED_TRACE(std::string(c.data) + ", " + std::to_string(c.sector) + "-byte sectors");
+        if (const std::string why = sector_size_unavailable(c.sector); !why.empty()) {
+            std::printf("skipped %u-byte sectors: %s\n", c.sector, why.c_str());
+            continue;
+        }
         temp_dir dir;
         const std::string one = dir / "one.img", two = dir / "two.img", root = dir / "root";
         ASSERT_EQ(run_command("truncate -s 160M " + shell_quote(one) + " " + shell_quote(two) +
@@ -1006,7 +1175,10 @@ TEST(disk_account, a_wipe_of_one_disk_of_a_mirrored_btrfs_says_that_the_other_ke
                 command_output("btrfs inspect-internal dump-tree -t chunk " + shell_quote(one) + " 2>/dev/null");
             EXPECT_EQ(data_mirrored(chunks), std::string(c.data) == "raid1") << chunks;
         }
-        ASSERT_TRUE(make_sysroot(root, plain_entry(one) + " " + plain_entry(two)));
+        const disk_of_sectors disk_one(one, c.sector), disk_two(two, c.sector);
+        ASSERT_TRUE(disk_one.attached() && disk_two.attached()) << disk_one.reason();
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk_one.path()) + " " + plain_entry(disk_two.path())));
+        ASSERT_EQ(listed_sector_size(run_da_driver(root, "list")), c.sector);
         const std::string step = first_step(root, dir.path(), "--disk 1");
         EXPECT_NE(step.find(c.said), std::string::npos) << step;
         if (std::string(c.data) == "raid1") {

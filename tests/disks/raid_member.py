@@ -22,7 +22,9 @@ own table, so that the member's sector 0 holds the superblock or nothing, as mda
 copies) as mdadm --examine reads it.
 
 --area makes the member the image's sectors FIRST to FIRST+COUNT-1 (a partition) instead of the
-whole image; every offset above is then counted within that area.
+whole image; every offset above is then counted within that area. FIRST and COUNT are 512-byte
+units whatever the sector size of the disk the image is later attached as (md's own metadata counts
+in them too): a partition of a disk of 4096-byte sectors from sector S is --area 8*S:8*N.
 
 The formats are the public on-disk ones (little-endian, as x86 machines write them); blkid -p names
 every md or isw image linux_raid_member or isw_raid_member; wipefs -n lists the LVM label as

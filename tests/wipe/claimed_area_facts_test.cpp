@@ -13,6 +13,7 @@
 
 #include "disks/engine/area_words.h"
 #include "tests/disks/driver_run.h"
+#include "tests/disks/sector_disk.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 #include "tests/wipe/catalogue_said.h"
@@ -53,8 +54,10 @@ struct layout_case {
     std::vector<volume_made> volumes;
     bool claimed;        // the area is the disk's, claimed whole (else a partition's)
     std::vector<const char*> said; // other facts: a table's kind, a volume's other devices
-    // Where set, the disk is @A@ on a loop device of 4096-byte sectors, given this table there.
-    const char* table_4k = nullptr;
+    // Where set, the disk is @A@ on a loop device of 4096-byte sectors (@L@), and this is run over it
+    // after the command: a table written there counts in those sectors, a volume made there is made
+    // of them.
+    const char* command_4k = nullptr;
     // Where not negative, how many times the words say "MBR partition table": the MBR is the disk's
     // first sector alone (each link of an extended partition's chain is an extended boot record),
     // and an exFAT's boot sector, which libblkid takes for an empty one, is none.
@@ -86,9 +89,14 @@ const layout_case layout_cases[] = {
      true, 100, {{"TWO", 128}}, true, {"spans 2 devices", "disk 2"}},
     {"a btrfs smaller than a disk of 4096-byte sectors with a partition inside it and one after it", "mkfs.btrfs sfdisk",
      "truncate -s 48M @A@ && mkfs.btrfs -q -M -L BT4K @A@ && truncate -s 128M @A@", false, 100, {{"BT4K", 48}},
-     true, {"MBR partition table"}, "label: dos\nstart=256,size=1024,type=83\nstart=24576,size=8192,type=83\n"},
+     true, {"MBR partition table"},
+     "printf 'label: dos\\nstart=256,size=1024,type=83\\nstart=24576,size=8192,type=83\\n' | "
+     "sfdisk -q --no-reread --wipe never @L@"},
     {"an exFAT on the whole disk", "mkfs.exfat", "mkfs.exfat -L EXF @A@", false, 100, {{"EXF", 128}}, true,
      {"exFAT volume"}, nullptr, 0},
+    // Its boot sector is a whole 4096-byte sector there, still ending in 55 AA at byte 510.
+    {"an exFAT on the whole disk of 4096-byte sectors", "mkfs.exfat", "true", false, 100, {{"EX4K", 128}}, true,
+     {"exFAT volume"}, "mkfs.exfat -L EX4K @L@", 0},
 };
 
 TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_range_touches_with_its_own_size) {
@@ -117,7 +125,7 @@ TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_r
             << command;
         std::unique_ptr<loop_device> loop;
         std::string disk = a;
-        if (c.table_4k) {
+        if (c.command_4k) {
             if (const std::string why = loop_device::unavailable(); !why.empty()) {
                 std::printf("skipped %s: %s\n", c.name, why.c_str());
                 continue;
@@ -125,9 +133,13 @@ TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_r
             loop = std::make_unique<loop_device>(a, 4096);
             ASSERT_TRUE(loop->attached()) << loop->reason();
             disk = loop->path();
-            ASSERT_EQ(run_command("printf '" + std::string(c.table_4k) + "' | sfdisk -q --no-reread --wipe never " +
-                                  shell_quote(disk) + " >/dev/null 2>&1"),
-                      0);
+            std::string over = c.command_4k;
+            for (size_t at; (at = over.find("@L@")) != std::string::npos;)
+                over.replace(at, 3, shell_quote(disk));
+            ASSERT_EQ(run_command("{ " + over + "; } >/dev/null 2>&1"), 0) << over;
+            temp_dir listed;
+            ASSERT_TRUE(make_sysroot(listed / "root", plain_entry(disk)));
+            ASSERT_EQ(listed_sector_size(run_da_driver(listed / "root", "list")), 4096u);
         }
         // The layout is what the tools say it is: a volume that claims the disk is at its start.
         if (c.claimed && std::string(c.said.front()) != "GUID partition table") {
@@ -186,35 +198,52 @@ TEST(claimed_area_facts, a_wipe_of_a_part_names_every_volume_and_partition_its_r
 }
 
 // The links of an extended partition's chain inside a volume that claims the disk are each named
-// as an extended boot record: the disk's first sector alone is its MBR.
+// as an extended boot record: the disk's first sector alone is its MBR. Each is one of the disk's
+// sectors, on 512- and 4096-byte ones.
 TEST(claimed_area_facts, each_link_of_an_extended_partitions_chain_is_an_extended_boot_record) {
     SKIP_UNLESS_TOOL("mkfs.btrfs");
     SKIP_UNLESS_TOOL("sfdisk");
     if (!wipe_catalogue_texts::texts_ready()) GTEST_SKIP() << "the catalogue was not built";
-    temp_dir dir;
-    const std::string a = dir / "a.img", root = dir / "root";
-    ASSERT_EQ(run_command("{ truncate -s 48M " + shell_quote(a) + " && mkfs.btrfs -q -M -L BTX " + shell_quote(a) +
-                          " && truncate -s 128M " + shell_quote(a) +
-                          " && printf 'label: dos\\nstart=2048,size=16384,type=5\\nstart=4096,size=2048,type=83\\n"
-                          "start=8192,size=2048,type=83\\n' | sfdisk -q --wipe never " + shell_quote(a) +
-                          "; } >/dev/null 2>&1"),
-              0);
-    // The oracle: sfdisk reads the two logicals, each behind its own link.
-    const std::string dump = command_output("sfdisk -d " + shell_quote(a));
-    ASSERT_NE(dump.find("a.img6"), std::string::npos) << dump;
-    ASSERT_TRUE(make_sysroot(root, plain_entry(a)));
-    write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
-    const std::string out = run_da_driver(root, "wipe --disk 1 --at 100 --algorithm 1 --algorithms " +
-                                                    shell_quote(dir / "alg.ini") + " </dev/null 2>/dev/null");
-    const std::string schedule = out.substr(0, out.find('\n'));
-    const auto said = [&](const std::string& what) {
-        int n = 0;
-        for (size_t at = 0; (at = schedule.find(what, at)) != std::string::npos; ++at)
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(said("MBR partition table (512 bytes)"), 1) << schedule;
-    EXPECT_EQ(said("extended boot record (512 bytes)"), 2) << schedule;
+    for (const uint32_t sector : disk_sector_sizes) {
+        SCOPED_TRACE(std::to_string(sector) + "-byte sectors");
+        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
+            std::printf("skipped %u-byte sectors: %s\n", sector, why.c_str());
+            continue;
+        }
+        temp_dir dir;
+        const std::string a = dir / "a.img", root = dir / "root";
+        ASSERT_EQ(run_command("{ truncate -s 48M " + shell_quote(a) + " && mkfs.btrfs -q -M -L BTX " + shell_quote(a) +
+                              " && truncate -s 128M " + shell_quote(a) + "; } >/dev/null 2>&1"),
+                  0);
+        // From 1 MiB on, in the disk's sectors: the extended partition of 8 MiB, its logicals of 1 MiB
+        // at 2 and 4 MiB.
+        const uint64_t mib = (1 << 20) / sector;
+        const auto at = [&](uint64_t n) { return std::to_string(n * mib); };
+        ASSERT_TRUE(sfdisk_on_sectors(a,
+                                      "label: dos\nstart=" + at(1) + ",size=" + at(8) + ",type=5\nstart=" + at(2) +
+                                          ",size=" + at(1) + ",type=83\nstart=" + at(4) + ",size=" + at(1) +
+                                          ",type=83\n",
+                                      sector, "--wipe never"));
+        const disk_of_sectors disk(a, sector);
+        ASSERT_TRUE(disk.attached()) << disk.reason();
+        // The oracle: sfdisk reads the two logicals, each behind its own link.
+        const std::string dump = command_output("sfdisk -d " + shell_quote(disk.path()));
+        ASSERT_NE(dump.find("6 : start="), std::string::npos) << dump;
+        ASSERT_TRUE(make_sysroot(root, plain_entry(disk.path())));
+        ASSERT_EQ(listed_sector_size(run_da_driver(root, "list")), sector);
+        write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+        const std::string out = run_da_driver(root, "wipe --disk 1 --at 100 --algorithm 1 --algorithms " +
+                                                        shell_quote(dir / "alg.ini") + " </dev/null 2>/dev/null");
+        const std::string schedule = out.substr(0, out.find('\n'));
+        const auto said = [&](const std::string& what) {
+            int n = 0;
+            for (size_t at = 0; (at = schedule.find(what, at)) != std::string::npos; ++at)
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(said("MBR partition table (" + size_of(sector) + ")"), 1) << schedule;
+        EXPECT_EQ(said("extended boot record (" + size_of(sector) + ")"), 2) << schedule;
+    }
 }
 
 } // namespace claimed_area_facts
