@@ -55,10 +55,7 @@ TEST(account_labels, a_label_reads_the_same_in_the_account_and_in_every_wipes_wo
     for (const auto& [table, sector] :
          {std::pair<std::string, uint32_t>{"dos", 512}, {"gpt", 512}, {"gpt", 4096}}) {
         SCOPED_TRACE(table + ", " + std::to_string(sector) + "-byte sectors");
-        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
-            std::printf("skipped %u-byte sectors: %s\n", sector, why.c_str());
-            continue;
-        }
+        if (!sector_size_usable(sector)) continue;
         temp_dir dir;
         const std::string image = dir / "disk.img";
         // Partitions of 8 MiB from 1 MiB on, in the disk's sectors.

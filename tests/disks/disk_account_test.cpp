@@ -709,10 +709,7 @@ TEST(disk_account, every_signature_a_wipe_touches_is_named_with_its_own_label_an
     for (const several_case& c : cases) {
         SCOPED_TRACE(c.name);
         const uint32_t sector = c.table_4k ? 4096 : 512;
-        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
-            std::printf("skipped %s: %s\n", c.name, why.c_str());
-            continue;
-        }
+        if (!sector_size_usable(sector, c.name)) continue;
         temp_dir dir;
         const std::string image = dir / "disk.img", root = dir / "root";
         const std::string make = account_command(volume + " && truncate -s 128M @IMAGE@ && " + c.make, image);
@@ -759,10 +756,7 @@ TEST(disk_account, a_small_squashfs_holds_the_bytes_its_header_uses_and_no_more)
     SKIP_UNLESS_TOOL("wipefs");
     for (const uint32_t sector : disk_sector_sizes) {
         SCOPED_TRACE(std::to_string(sector) + "-byte sectors");
-        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
-            std::printf("skipped %u-byte sectors: %s\n", sector, why.c_str());
-            continue;
-        }
+        if (!sector_size_usable(sector)) continue;
         temp_dir dir;
         const std::string image = dir / "disk.img", root = dir / "root";
         std::filesystem::create_directories(dir / "files");
@@ -925,10 +919,7 @@ TEST(disk_account, a_wipe_of_members_says_what_the_sets_level_keeps) {
                 check(format, c, two, 512);
     // On 4096-byte sectors: a mirror with its superblock at the member's end, and parity with it at
     // 4 KiB from the member's start.
-    if (const std::string why = sector_size_unavailable(4096); !why.empty()) {
-        std::printf("skipped 4096-byte sectors: %s\n", why.c_str());
-        return;
-    }
+    if (!sector_size_usable(4096)) return;
     for (const auto& [format, c] : {std::pair<const char*, const level_case&>{"md0.90", cases[0]}, {"md1.2", cases[1]}})
         for (const bool two : {false, true})
             check(format, c, two, 4096);
@@ -988,10 +979,7 @@ TEST(disk_account, a_guid_table_of_more_than_128_partitions_is_read_whole) {
     SKIP_UNLESS_TOOL("mkfs.fat");
     for (const uint32_t sector : disk_sector_sizes) {
         SCOPED_TRACE(std::to_string(sector) + "-byte sectors");
-        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
-            std::printf("skipped %u-byte sectors: %s\n", sector, why.c_str());
-            continue;
-        }
+        if (!sector_size_usable(sector)) continue;
         temp_dir dir;
         const std::string image = dir / "disk.img", root = dir / "root";
         // Partitions of 128 KiB from 1 MiB on; of 256 KiB on 4096-byte sectors, a FAT of 32 such
@@ -1160,10 +1148,7 @@ TEST(disk_account, a_wipe_of_one_disk_of_a_mirrored_btrfs_says_that_the_other_ke
     };
     for (const profile_case& c : cases) {
         SCOPED_TRACE(std::string(c.data) + ", " + std::to_string(c.sector) + "-byte sectors");
-        if (const std::string why = sector_size_unavailable(c.sector); !why.empty()) {
-            std::printf("skipped %u-byte sectors: %s\n", c.sector, why.c_str());
-            continue;
-        }
+        if (!sector_size_usable(c.sector)) continue;
         temp_dir dir;
         const std::string one = dir / "one.img", two = dir / "two.img", root = dir / "root";
         ASSERT_EQ(run_command("truncate -s 160M " + shell_quote(one) + " " + shell_quote(two) +

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +20,16 @@ inline constexpr uint32_t disk_sector_sizes[] = {512, 4096};
 // Why disks of this sector size cannot be made here, or empty when they can.
 inline std::string sector_size_unavailable(uint32_t sector_size) {
     return sector_size == 512 ? std::string() : loop_device::unavailable();
+}
+
+// Whether disks of this sector size can be made here; when not, the case (by default "N-byte
+// sectors") is said skipped in the test's log, with why.
+inline bool sector_size_usable(uint32_t sector_size, const std::string& what = {}) {
+    const std::string why = sector_size_unavailable(sector_size);
+    if (!why.empty())
+        std::printf("skipped %s: %s\n",
+                    (what.empty() ? std::to_string(sector_size) + "-byte sectors" : what).c_str(), why.c_str());
+    return why.empty();
 }
 
 // The image as a disk of the given sector size, for as long as the object lives (a loop device is

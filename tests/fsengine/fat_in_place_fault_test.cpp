@@ -26,9 +26,7 @@ class FatInPlaceFault : public ::testing::TestWithParam<std::string> {};
 } // namespace
 
 TEST_P(FatInPlaceFault, AWriteErrorInTheSystemAreaThroughALoopDeviceLeavesTheOldVolume) {
-    relocation_volume volume;
-    for (const relocation_volume& v : relocation_volumes())
-        if (v.name == GetParam()) volume = v;
+    const relocation_volume volume = volume_named(GetParam());
     ASSERT_EQ(volume.name, GetParam());
     const std::string missing = volume.missing_tool();
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;

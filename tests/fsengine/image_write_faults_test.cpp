@@ -55,9 +55,7 @@ class ImageWriteFaults : public ::testing::TestWithParam<const char*> {};
 } // namespace
 
 TEST_P(ImageWriteFaults, AShrinkWhereTheVolumeLiesIsWholeOrPutBackAsItsWordsSay) {
-    relocation_volume volume;
-    for (const relocation_volume& v : relocation_volumes())
-        if (v.name == GetParam()) volume = v;
+    const relocation_volume volume = volume_named(GetParam());
     ASSERT_EQ(volume.name, GetParam());
     const std::string missing = volume.missing_tool();
     if (!missing.empty()) GTEST_SKIP() << "needs " << missing;

@@ -28,6 +28,8 @@ using namespace resizer;
 namespace {
 
 constexpr uint64_t guard_area_first = 5000, guard_area_count = 20000;
+// The disk of the raw moves: the area, and room to move it to on either side.
+constexpr uint64_t guard_disk_sectors = guard_area_first + guard_area_count + 15064;
 
 // Random bytes in every sector, so that no two sectors look alike.
 void fill_random(std::vector<uint8_t>& bytes, uint64_t seed) {
@@ -36,6 +38,13 @@ void fill_random(std::vector<uint8_t>& bytes, uint64_t seed) {
         const uint64_t v = random();
         std::memcpy(bytes.data() + i, &v, 8);
     }
+}
+
+// What the raw moves' disk holds before a move: random bytes from the seed in all of it.
+std::vector<uint8_t> guard_disk_bytes(uint64_t seed) {
+    std::vector<uint8_t> bytes(guard_disk_sectors * 512);
+    fill_random(bytes, seed);
+    return bytes;
 }
 
 partition_info raw_area(stddisk& d, uint64_t start, uint64_t size) {
@@ -133,9 +142,8 @@ struct keep_limit_scope {
 
 TEST(RelocationGuard, RawMovesThatFailAnywherePutBackTheOldArea) {
     RegisterFileSystems();
-    const uint64_t disk_sectors = guard_area_first + guard_area_count + 15064;
-    std::vector<uint8_t> original(disk_sectors * 512);
-    fill_random(original, 5);
+    const uint64_t disk_sectors = guard_disk_sectors;
+    const std::vector<uint8_t> original = guard_disk_bytes(5);
     fs_parameters params;
     ClearFsParameters(params);
     std::mt19937_64 random(17);
@@ -202,9 +210,8 @@ TEST(RelocationGuard, AFailedWriteIsPutToNobodyAndStopsTheMove) {
 // it, and the write error shows at a wait, long after the write that met it.
 TEST(RelocationGuard, WritesThatFailOnlyWhenWaitedForArePutBackFromWhatReachedTheMedium) {
     RegisterFileSystems();
-    const uint64_t disk_sectors = guard_area_first + guard_area_count + 15064;
-    std::vector<uint8_t> original(disk_sectors * 512);
-    fill_random(original, 7);
+    const uint64_t disk_sectors = guard_disk_sectors;
+    const std::vector<uint8_t> original = guard_disk_bytes(7);
     fs_parameters params;
     ClearFsParameters(params);
     std::mt19937_64 random(23);
@@ -519,9 +526,8 @@ private:
 // broken). `changed` is 0 only for a volume read back as it was.
 TEST(RelocationGuard, APutBackIsJudgedByWhatItReadBackAsItWasDifferingOrUnread) {
     RegisterFileSystems();
-    const uint64_t disk_sectors = guard_area_first + guard_area_count + 15064;
-    std::vector<uint8_t> original(disk_sectors * 512);
-    fill_random(original, 31);
+    const uint64_t disk_sectors = guard_disk_sectors;
+    const std::vector<uint8_t> original = guard_disk_bytes(31);
     fs_parameters params;
     ClearFsParameters(params);
     const char* seed_text = std::getenv("WIPER_PUT_BACK_SEED");

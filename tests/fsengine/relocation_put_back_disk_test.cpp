@@ -51,13 +51,6 @@ uint64_t disk_path_draws() {
 
 class RelocationPutBackOnDisk : public ::testing::TestWithParam<size_t> {};
 
-// The volume of that name from the shared table (empty where there is none).
-relocation_volume volume_named(const std::string& name) {
-    for (const relocation_volume& v : relocation_volumes())
-        if (v.name == name) return v;
-    return {};
-}
-
 } // namespace
 
 TEST_P(RelocationPutBackOnDisk, AWriteErrorLeavesTheOldAreaAsItWasThroughFuseAndALoopDevice) {

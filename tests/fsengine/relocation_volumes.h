@@ -177,6 +177,15 @@ inline bool relocation_fsck_ntfs(const std::string& image, std::string& report) 
 // A volume of each kind: FAT12, FAT16, FAT32, ext2 and ext3 (one block group, and two with 1 KiB and
 // with 4 KiB blocks), ReiserFS, NTFS with its files in one piece each, NTFS with fragmented files,
 // compressed and sparse ones, and a swap area.
+inline std::vector<relocation_volume> relocation_volumes();
+
+// The volume of that name among relocation_volumes(); one with an empty name where none is.
+inline relocation_volume volume_named(const std::string& name) {
+    for (relocation_volume& v : relocation_volumes())
+        if (v.name == name) return v;
+    return {};
+}
+
 inline std::vector<relocation_volume> relocation_volumes() {
     std::vector<relocation_volume> all;
     auto fat = [&](const char* name, uint64_t mib, const char* options) {

@@ -206,10 +206,7 @@ TEST(claimed_area_facts, each_link_of_an_extended_partitions_chain_is_an_extende
     if (!wipe_catalogue_texts::texts_ready()) GTEST_SKIP() << "the catalogue was not built";
     for (const uint32_t sector : disk_sector_sizes) {
         SCOPED_TRACE(std::to_string(sector) + "-byte sectors");
-        if (const std::string why = sector_size_unavailable(sector); !why.empty()) {
-            std::printf("skipped %u-byte sectors: %s\n", sector, why.c_str());
-            continue;
-        }
+        if (!sector_size_usable(sector)) continue;
         temp_dir dir;
         const std::string a = dir / "a.img", root = dir / "root";
         ASSERT_EQ(run_command("{ truncate -s 48M " + shell_quote(a) + " && mkfs.btrfs -q -M -L BTX " + shell_quote(a) +
