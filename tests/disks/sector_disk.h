@@ -28,7 +28,8 @@ inline bool sector_size_usable(uint32_t sector_size, const std::string& what = {
     const std::string why = sector_size_unavailable(sector_size);
     if (!why.empty())
         std::printf("skipped %s: %s\n",
-                    (what.empty() ? std::to_string(sector_size) + "-byte sectors" : what).c_str(), why.c_str());
+                    (what.empty() ? std::to_string(sector_size) + "-byte sectors" : what).c_str(),
+                    why.c_str());
     return why.empty();
 }
 
