@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "disks/disk.h"
 #include "disks/disk_probe.h"
@@ -106,17 +107,19 @@ void add_held_tables(const stddisk& disk, disk_account& account) {
         return d->io(DISK_READ, first, out.data(), count, done) && done == count;
     };
     const held_layout held = readHeldTables(read, account.sectors, account.sector_size);
-    const auto has = [&](account_item::kind what, uint64_t first, uint64_t count) {
-        return std::any_of(account.items.begin(), account.items.end(), [&](const account_item& i) {
-            return i.what == what && i.first == first &&
-                   (what == account_item::kind::table || i.count == count);
-        });
-    };
+    // What the account holds already, by place (a table by its first sector): looked up, since a
+    // table may have thousands of entries.
+    std::set<uint64_t> tables;
+    std::set<std::pair<uint64_t, uint64_t>> partitions;
+    for (const account_item& i : account.items) {
+        if (i.what == account_item::kind::table) tables.insert(i.first);
+        if (i.what == account_item::kind::partition) partitions.insert({i.first, i.count});
+    }
     for (const held_table& t : held.tables)
-        if (!has(account_item::kind::table, t.first, t.count))
+        if (tables.insert(t.first).second)
             account.items.push_back({account_item::kind::table, t.type, {}, t.first, t.count});
     for (const held_partition& p : held.partitions) {
-        if (has(account_item::kind::partition, p.first, p.count)) continue;
+        if (!partitions.insert({p.first, p.count}).second) continue;
         account_item item{account_item::kind::partition, {}, {}, p.first, p.count};
         item.number = p.number;
         account.items.push_back(std::move(item));

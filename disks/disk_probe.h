@@ -53,6 +53,13 @@ public:
     // where the stretch lies outside the disk or cannot be looked at.
     const stretch_findings* findings(uint64_t first_byte, uint64_t bytes);
 
+    // Sets the whole disk's probe, its superblock filter just reset, to leave out the probers whose
+    // signature the disk's bytes do not hold where that prober looks: a ZFS member's uberblocks in
+    // its four labels. libblkid's ZFS prober looks for each label whether the disk's partition
+    // table covers it, and parses the whole table again each time: on a table of thousands of
+    // entries most of a reading's time, for an answer these few bytes give at once.
+    void spareWholeDiskProbers();
+
     // The table libblkid reads on the whole disk, once asked (disks/foreign_signature.cpp fills it).
     std::optional<std::optional<foreign_signature>> partition_table{};
 
@@ -61,6 +68,7 @@ private:
     int fd_ = -1;
     bool own_fd_ = false;
     blkid_struct_probe* whole_ = nullptr;
+    std::optional<bool> zfs_possible_{};
     std::map<std::pair<uint64_t, uint64_t>, stretch_findings> found_;
 };
 

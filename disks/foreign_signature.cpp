@@ -493,10 +493,12 @@ std::vector<probed_value> first_volume_of_full_probe(disk_probe& look,
 
 // Sets every chain setting of the whole disk's probe that a question relies on: the probe serves
 // each question of the look in turn, and none may inherit another's.
-void pose_whole_disk_question(blkid_probe probe, bool superblocks, bool partitions, int partition_flags) {
+void pose_whole_disk_question(disk_probe& look, blkid_probe probe, bool superblocks, bool partitions,
+                              int partition_flags) {
     blkid_reset_probe(probe);
     blkid_probe_enable_superblocks(probe, superblocks);
     blkid_probe_reset_superblocks_filter(probe);
+    if (superblocks) look.spareWholeDiskProbers();
     blkid_probe_set_superblocks_flags(probe, superblockProbeFlags());
     blkid_probe_enable_partitions(probe, partitions);
     blkid_probe_set_partitions_flags(probe, partition_flags);
@@ -510,7 +512,7 @@ std::optional<foreign_signature> probe_disk(disk_probe& look, probe_scope scope,
     if (!probe) return std::nullopt;
     const bool raid = scope == probe_scope::raid_members;
     const bool beside = scope == probe_scope::beside_table;
-    pose_whole_disk_question(probe, true, true, 0);
+    pose_whole_disk_question(look, probe, true, true, 0);
     if (beside) {
         // The table is weighed as libblkid weighs it for the whole disk, without forcing a GUID
         // table: a superblock that a partition covers is left out, one outside them is named.
@@ -633,7 +635,7 @@ std::optional<foreign_signature> probe_partition_table(disk_probe& look) {
     std::optional<foreign_signature>& kept = look.partition_table.emplace();
     const blkid_probe probe = look.wholeDisk();
     if (!probe) return kept;
-    pose_whole_disk_question(probe, false, true, BLKID_PARTS_FORCE_GPT);
+    pose_whole_disk_question(look, probe, false, true, BLKID_PARTS_FORCE_GPT);
     if (blkid_do_safeprobe(probe) != 0) return kept;
     foreign_signature s;
     for (const probed_value& v : probedValues(probe))

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include <zlib.h>
 
@@ -181,10 +182,11 @@ held_layout readHeldTables(const held_sector_reader& read, uint64_t sectors, uin
     r.read_mbr();
     r.read_gpt();
     // One item a place: a GUID partition that an MBR entry mirrors (a hybrid) is one partition.
-    auto& parts = r.out.partitions;
-    for (size_t i = 0; i < parts.size(); ++i)
-        for (size_t j = parts.size(); j-- > i + 1;)
-            if (parts[j].first == parts[i].first && parts[j].count == parts[i].count)
-                parts.erase(parts.begin() + std::ptrdiff_t(j));
+    // The first of each place is kept, in order; a table of thousands of entries is looked up, not
+    // compared pair by pair.
+    std::set<std::pair<uint64_t, uint64_t>> places;
+    std::erase_if(r.out.partitions, [&](const held_partition& p) {
+        return !places.insert({p.first, p.count}).second;
+    });
     return std::move(r.out);
 }

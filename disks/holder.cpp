@@ -298,10 +298,10 @@ void clearMarks() {
     }
 }
 
-void linkHolderSorted(stddisk* disk, holder* h) {
-    holder* at = disk->holders.head;
-    while (at && at->first_sector < h->first_sector)
-        at = at->next;
+namespace {
+
+// Links h into the disk's list just before `at` (at the end for null).
+void link_holder_before(stddisk* disk, holder* h, holder* at) {
     h->next = at;
     h->previous = at ? at->previous : disk->holders.tail;
     if (h->previous)
@@ -312,6 +312,22 @@ void linkHolderSorted(stddisk* disk, holder* h) {
         at->previous = h;
     else
         disk->holders.tail = h;
+}
+
+} // namespace
+
+void linkHolderSorted(stddisk* disk, holder* h) {
+    holder* at = disk->holders.head;
+    while (at && at->first_sector < h->first_sector)
+        at = at->next;
+    link_holder_before(disk, h, at);
+}
+
+void linkHolderSortedFromEnd(stddisk* disk, holder* h) {
+    holder* after = disk->holders.tail;
+    while (after && after->first_sector >= h->first_sector)
+        after = after->previous;
+    link_holder_before(disk, h, after ? after->next : disk->holders.head);
 }
 
 void unlinkHolder(stddisk* disk, holder* h) {

@@ -249,4 +249,7 @@ void clearMarks();
 
 // Holder-list maintenance of a disk.
 void linkHolderSorted(stddisk* disk, holder* h);
+// The same place, sought from the list's end: in a list in disk order, where holders come in disk
+// order, found at once. A list out of order takes linkHolderSorted.
+void linkHolderSortedFromEnd(stddisk* disk, holder* h);
 void unlinkHolder(stddisk* disk, holder* h);

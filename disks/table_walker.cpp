@@ -57,7 +57,12 @@ void applyActiveRule(std::array<table_entry, 4>& slots, bool root) {
 class walker {
 public:
     walker(stddisk* disk, uint32_t mode, const walk_visitor& visitor)
-        : disk_(disk), mode_(mode), visitor_(visitor), buffer_(disk->sectorSize()) {}
+        : disk_(disk), mode_(mode), visitor_(visitor), buffer_(disk->sectorSize()) {
+        for (holder* h = disk->holders.head; h; h = h->next) {
+            in_order_ = in_order_ && (!h->next || h->first_sector <= h->next->first_sector);
+            longest_ = std::max(longest_, h->sector_count);
+        }
+    }
 
     bool run();
 
@@ -111,6 +116,11 @@ private:
     std::set<uint64_t> table_sectors_;
     std::set<table_holder*> refused_;
     bool ok_ = true;
+    // Whether the disk's list is in disk order (as a layout rebuild, which starts it empty, keeps
+    // it: a walk changes no holder's sectors), and the most sectors a listed holder has: a holder
+    // is then compared only with those that can reach it, not with a table's thousands of others.
+    bool in_order_ = true;
+    uint64_t longest_ = 0;
     // The sectors to write, in the order the walk finished them (every table before the one that
     // links to it, the MBR last).
     struct planned_write {
@@ -330,7 +340,12 @@ void walker::link(holder* h) {
     if (h->isPartition() || h->isTable()) checkBeyondDisk(h);
     if (!(mode_ & WALK_VISIT_ONLY)) {
         h->flags &= ~HOLDER_OVERLAPS;
-        for (holder* o = disk_->holders.head; o; o = o->next) {
+        // In disk order, from the list's end back to the first holder that cannot reach h's start.
+        for (holder* o = in_order_ ? disk_->holders.tail : disk_->holders.head; o;
+             o = in_order_ ? o->previous : o->next) {
+            if (in_order_ && o->first_sector < h->first_sector &&
+                h->first_sector - o->first_sector >= longest_)
+                break;
             if (o != h && holderOverlaps(o, disk_->id(), h->first_sector, h->sector_count)) {
                 o->flags |= HOLDER_OVERLAPS;
                 h->flags |= HOLDER_OVERLAPS;
@@ -340,7 +355,11 @@ void walker::link(holder* h) {
     if (!(mode_ & WALK_LINK_ALL) && ((mode_ & WALK_VISIT_ONLY) || h->hide_state != HOLDER_VISIBLE)) return;
     // A walk outside the layout rebuild finds the holders listed already: never list one twice.
     unlinkHolder(disk_, h);
-    linkHolderSorted(disk_, h);
+    if (in_order_)
+        linkHolderSortedFromEnd(disk_, h);
+    else
+        linkHolderSorted(disk_, h);
+    longest_ = std::max(longest_, h->sector_count);
 }
 
 void walker::visit(table_holder* t, unsigned index, bool skip1, bool skip2) {

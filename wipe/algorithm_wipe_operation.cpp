@@ -481,6 +481,12 @@ void AlgorithmWipeOperation::describeStep(FXWString& text) {
             icu::Formattable(std::to_string(target_last).c_str()),
             icu::Formattable(size)};
         format_message(catalogue_text(disk ? 1002 : 1003), args, 11, text, status);
+        // What the region holds all the same is named: a volume of a partition the plan deletes
+        // first, also the part of it past the entry's end that was never free space.
+        const stddisk* d = disk ? nullptr : find_disk_by_id(disk_id_);
+        if (d)
+            text = withMembersElsewhere(withVolumesNotNamed(text, d->account(), first_, count_, {}), *d,
+                                        first_, count_);
         return;
     }
     const FXWString column0 = item ? item->column(0) : FXWString();

@@ -206,6 +206,9 @@ std::vector<size_t> named_in_partitions(const stddisk& disk, uint64_t first, uin
             for (size_t v = 0; v < account.items.size() && in.empty(); ++v)
                 if (account.items[v].what == account_item::kind::volume && account.items[v].within == int32_t(i))
                     in = soleVolumeNamed(account, int32_t(i), account.items[v].type);
+        // A volume that runs past the range (its own header makes it larger than its entry) is only
+        // reached in part: it is named after the words as damaged, with its own size.
+        std::erase_if(in, [&](size_t v) { return account.items[v].end() > first + count; });
         named.insert(named.end(), in.begin(), in.end());
     }
     return named;

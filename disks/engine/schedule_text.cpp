@@ -330,6 +330,31 @@ FXWString partition_step_text(const icu::Formattable& step, const icu::Formattab
     return fill(named ? TEXT_DELETE_OR_FORMAT_STEP : 499, args, named ? 48 : 44);
 }
 
+// A delete's or a format's words followed, where a volume in the partition is larger than its entry
+// by its own header, by that volume with its own size ({1}): it runs past the entry's end.
+constexpr int TEXT_VOLUME_PAST_ENTRY = 2130;
+
+FXWString with_volume_past_entry(const FXWString& text, const side& before) {
+    const stddisk* disk = find_disk_by_id(uint32_t(before.disk_id));
+    if (!disk || !before.sectors) return text;
+    const disk_account& a = disk->account();
+    for (size_t p = 0; p < a.items.size(); ++p) {
+        const account_item& entry = a.items[p];
+        if (entry.what != account_item::kind::partition || entry.first != before.first ||
+            entry.count != before.sectors)
+            continue;
+        const account_item* widest = nullptr;
+        for (size_t v : volumesWithin(a, int32_t(p)))
+            if (a.items[v].size_known && a.items[v].end() > entry.end() &&
+                (!widest || a.items[v].count > widest->count))
+                widest = &a.items[v];
+        if (!widest) return text;
+        const icu::Formattable args[] = {wide(text), wide(accountVolumeText(*widest, a.sector_size))};
+        return fill(TEXT_VOLUME_PAST_ENTRY, args, 2);
+    }
+    return text;
+}
+
 FXWString utf8_text(const std::string& text) {
     return FXWString(text.c_str(), "UTF-8");
 }
@@ -843,6 +868,8 @@ std::vector<FXWString> buildScheduleText(uint64_t step, bool backup) {
                 text = fill(501, args, 8);
             } else {
                 text = partition_step_text(n, marker, op_text, code, before, after);
+                if (code == DA_DELETE_PARTITION || code == DA_FORMAT)
+                    text = with_volume_past_entry(text, before);
             }
             if (current && !current->mbr_changes.empty()) {
                 icu::Formattable args[] = {wide(text), wide(mbr_changes_text(current->mbr_changes, before.sector_size))};

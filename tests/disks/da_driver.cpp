@@ -42,6 +42,7 @@
 //   da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM
 //                  [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]
 //                  [--hold-at-progress K] [--hold-at-step K] [--hold-before-run] [--hold-at-start]
+//                  [--plan FILE]
 //                     wipes disk N whole (its table cleared first), several disks whole in one run
 //                     (--disk 1,2, each named once; no --at then), or with --at the partition or
 //                     free region of disk N that holds the sector, queueing exactly the commands the
@@ -80,6 +81,10 @@
 //                     --hold-at-start it prints {"held":"at start"} as the first thing main does,
 //                     before it reads its command line, and waits likewise (a stop signal that came
 //                     while the program was still starting is taken as any other).
+//                     With --plan FILE the engine commands of the file (execute and query lines,
+//                     as a run takes them, each printed as there) are carried out first, and the
+//                     area is chosen as they leave the layout: a delete planned before a wipe of
+//                     the free region it leaves, say; a line that cannot be read is said and exits 64.
 //                     NUM counts the file's algorithms from 1. Exit: 0 clean success, 2 failure,
 //                     3 cancelled, 4 done with skipped, unverified or differing sectors, 64 a bad
 //                     command line (an option missing or unreadable, no such algorithm file,
@@ -274,6 +279,25 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
+// One run line's engine command ("execute" or "query" with its code's name and argument), carried
+// out and printed; false for a line that cannot be read.
+bool execute_or_query(const std::string& verb, const std::string& name, const std::string& arg) {
+    const da_code_info* code = da_code_by_name(name);
+    uint64_t value = 0;
+    if (!code || (verb == "execute" && !parse_number(arg.empty() ? "0" : arg, value))) return false;
+    if (verb == "execute") {
+        uint64_t result = da_execute(code->code, value);
+        std::printf("{\"execute\":\"%s\",\"argument\":%llu,\"result\":%llu,\"error\":%llu}\n", code->name,
+                    (unsigned long long)value, (unsigned long long)result,
+                    (unsigned long long)da_query(DA_LAST_ERROR));
+    } else {
+        uint64_t result = da_query(code->code);
+        std::printf("{\"query\":\"%s\",\"value\":%llu,\"error\":%llu}\n", code->name,
+                    (unsigned long long)result, (unsigned long long)da_query(DA_LAST_ERROR));
+    }
+    return true;
+}
+
 int run(std::istream& in) {
     std::string line;
     bool started = false;
@@ -303,21 +327,10 @@ int run(std::istream& in) {
         }
         start();
         if (verb == "execute" || verb == "query") {
-            const da_code_info* code = da_code_by_name(name);
-            if (!code || (verb == "execute" && !parse_number(arg.empty() ? "0" : arg, value))) {
+            if (!execute_or_query(verb, name, arg)) {
                 std::fprintf(stderr, "da-driver: line %u: cannot read \"%s\"\n", line_number, line.c_str());
                 da_done();
                 return 2;
-            }
-            if (verb == "execute") {
-                uint64_t result = da_execute(code->code, value);
-                std::printf("{\"execute\":\"%s\",\"argument\":%llu,\"result\":%llu,\"error\":%llu}\n", code->name,
-                            (unsigned long long)value, (unsigned long long)result,
-                            (unsigned long long)da_query(DA_LAST_ERROR));
-            } else {
-                uint64_t result = da_query(code->code);
-                std::printf("{\"query\":\"%s\",\"value\":%llu,\"error\":%llu}\n", code->name,
-                            (unsigned long long)result, (unsigned long long)da_query(DA_LAST_ERROR));
             }
         } else if (verb == "commit") {
             da_commit();
@@ -476,7 +489,7 @@ constexpr const char* usage_text =
     "       da-driver wipe --disk N[,N...] [--at SECTOR] --algorithms FILE --algorithm NUM (from 1)\n"
     "                      [--after nothing|delete|format] [--on-error abort|retry|ignore|ignore-all]\n"
     "                      [--hold-at-progress K] [--hold-at-step K] [--hold-before-run]\n"
-    "                      [--hold-at-start]\n";
+    "                      [--hold-at-start] [--plan FILE]\n";
 constexpr driver_usage usage{"da-driver", usage_text, BAD_USAGE};
 constexpr driver_usage wipe_usage_of{"da-driver wipe", usage_text, BAD_USAGE};
 
@@ -504,7 +517,8 @@ int wipe_command(int argc, char** argv) {
                                      {"--hold-at-progress"},
                                      {"--hold-at-step"},
                                      {"--hold-before-run", false},
-                                     {"--hold-at-start", false}});
+                                     {"--hold-at-start", false},
+                                     {"--plan"}});
     // Numbers only: a quoted character is a run line's argument, not a disk or a sector.
     auto number = [&](const char* option, uint64_t& value) {
         const char* text = words.value(option);
@@ -570,11 +584,32 @@ int wipe_command(int argc, char** argv) {
     if (!container.parse(text.data(), text.size(), &random)) return wipe_usage("the algorithm file cannot be read");
     WAlgorithm* algorithm = container.findAlgorithm(int(algorithm_number));
     if (!algorithm) return wipe_usage("no algorithm with that number");
+    std::string plan;
+    if (words.has("--plan") && !driver_read_file(words.value("--plan"), plan, why)) {
+        std::fprintf(stderr, "da-driver wipe: %s\n", why.c_str());
+        return BAD_USAGE;
+    }
 
     load_words();
     da_register_file_systems();
     da_init(DA_INIT_JOURNAL);
     user_operation_hooks operations;
+    // What the user planned before choosing the wipe: the area is then chosen as the plan leaves it.
+    std::istringstream plan_lines(plan);
+    unsigned plan_line = 0;
+    for (std::string line; std::getline(plan_lines, line);) {
+        ++plan_line;
+        std::istringstream parts(line);
+        std::string verb, name, arg;
+        parts >> verb >> name >> arg;
+        if (verb.empty() || verb[0] == '#') continue;
+        if ((verb != "execute" && verb != "query") || !execute_or_query(verb, name, arg)) {
+            std::fprintf(stderr, "da-driver wipe: plan line %u: cannot read \"%s\"\n", plan_line,
+                         line.c_str());
+            da_done();
+            return BAD_USAGE;
+        }
+    }
 
     // The items the user would have checked: the disks, or the holder that holds the sector.
     std::vector<wipe_choice> choices;
