@@ -10,13 +10,15 @@ time of `da-driver list` over a device tree holding that one disk (the disk laye
 the tables, the account of what the disk holds, libblkid's probes), of `sfdisk -J IMAGE` and of
 `partx --show IMAGE` are taken in turn, ROUNDS times (5 by default) after one round that warms the
 caches; printed are the median of each and the median of the per-round ratios of da-driver to
-each of the others.
+each of the others, both of the wall-clock time and of the processor time (user and system) each
+took: on a machine busy with other work the wall-clock figures wander, the processor ones less.
 
 A benchmark, never a test: nothing here asserts a time.
 """
 
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import struct
@@ -99,9 +101,13 @@ def sysroot_for(work, image):
 
 
 def timed(command, env=None):
+    """The command's wall-clock seconds and the processor seconds (user and system) it took."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     started = time.perf_counter()
     subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - started
+    wall = time.perf_counter() - started
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def measure(driver, work, image, rounds):
@@ -116,12 +122,17 @@ def measure(driver, work, image, rounds):
             seconds = timed(command, environment)
             if round_:  # the first round only warms the caches
                 times[name].append(seconds)
-    rows = []
     ours = times["da-driver list"]
-    rows.append(("da-driver list", "%.3f s median of %d" % (statistics.median(ours), rounds)))
+
+    def figures(name, kind):
+        return statistics.median(t[kind] for t in times[name])
+
+    rows = [("da-driver list", "%.3f s wall, %.3f s processor, medians of %d"
+             % (figures("da-driver list", 0), figures("da-driver list", 1), rounds))]
     for name in ("sfdisk -J", "partx --show"):
-        ratio = statistics.median(a / b for a, b in zip(ours, times[name]))
-        rows.append((name, "%.3f s median, da-driver %.2f x" % (statistics.median(times[name]), ratio)))
+        ratios = [statistics.median(a[kind] / b[kind] for a, b in zip(ours, times[name])) for kind in (0, 1)]
+        rows.append((name, "%.3f s wall, %.3f s processor; da-driver %.2f x wall, %.2f x processor"
+                     % (figures(name, 0), figures(name, 1), ratios[0], ratios[1])))
     return rows
 
 

@@ -200,9 +200,11 @@ disk_account buildAccount(disk_probe& look) {
     const size_t partitions_end = account.items.size();
     add_volumes(look, account, 0, account.sectors, -1);
     for (size_t i = 0; i < partitions_end; ++i) {
-        const account_item p = account.items[i];
-        if (p.what != account_item::kind::partition || p.first >= account.sectors) continue;
-        add_volumes(look, account, p.first, std::min(p.count, account.sectors - p.first), int32_t(i));
+        // Its place only: the item itself may move as volumes are added.
+        const account_item& p = account.items[i];
+        const uint64_t first = p.first, count = p.count;
+        if (p.what != account_item::kind::partition || first >= account.sectors) continue;
+        add_volumes(look, account, first, std::min(count, account.sectors - first), int32_t(i));
     }
     // Only where the engine does not read the table itself: an MBR it reads is the disk's.
     if (!mbr) drop_boot_sector_table(account);

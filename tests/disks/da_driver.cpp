@@ -156,6 +156,9 @@ void load_words() {
 }
 
 std::string json_text(const std::string& text) {
+    // Most texts (every empty label of a table of thousands of entries) need no escape.
+    if (std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }))
+        return "\"" + text + "\"";
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
