@@ -102,7 +102,7 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
     auto went_through = [&](uint64_t from, uint64_t sectors) {
         if (op == DISK_WRITE) {
             write_record_.wrote(from, sectors);
-            if (write_record_.distrusted()) confirmWritten(from, bytes + (from - first) * size, sectors);
+            if (readBackEachWrite()) confirmWritten(from, bytes + (from - first) * size, sectors);
         } else if (op == DISK_FLUSH) {
             write_record_.flushed(true);
         }
@@ -234,7 +234,7 @@ bool stddisk::io_once(int op, uint64_t first, void* buffer, uint64_t count) {
     count_transferred(op, count);
     if (op == DISK_WRITE) {
         write_record_.wrote(first, count);
-        if (write_record_.distrusted()) confirmWritten(first, buffer, count);
+        if (readBackEachWrite()) confirmWritten(first, buffer, count);
     }
     return true;
 }
@@ -297,9 +297,10 @@ std::vector<stddisk::skip_run> stddisk::skipped_runs_in(uint64_t first, uint64_t
 io_skip_counts stddisk::skipped_sectors_in(uint64_t first, uint64_t count) const {
     io_skip_counts counts;
     for (const skip_run& r : skipped_runs_in(first, count)) {
-        uint64_t& n = r.op == DISK_READ ? counts.read : r.op == DISK_WRITE ? counts.write
-                                                      : r.op == DISK_VERIFY ? counts.verify
-                                                                            : counts.flush;
+        uint64_t& n = r.op == DISK_READ     ? counts.read
+                      : r.op == DISK_WRITE  ? counts.write
+                      : r.op == DISK_VERIFY ? counts.verify
+                                            : counts.flush;
         n += r.count;
     }
     return counts;
