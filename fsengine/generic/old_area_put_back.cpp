@@ -6,14 +6,15 @@
 // then in the batch), and a batch reads everything before it writes anything. Where the holders form
 // a ring with no start, one of them is read into memory first. A write that fails is tried again in
 // halves, and each half that fails in halves again, so that a bad sector costs a few writes around
-// it rather than a write of every sector of its batch. Whatever the device answered, a sector counts as put
-// back only once the medium, read back past every cache after the batch was waited for, holds its old bytes
-// (a device may answer a write as done that never reached it; a failed write most often leaves a sector as it
-// was): such ranges go to the disk's record as read back, those the medium holds otherwise as read back
-// differing, and the verdict is drawn from that record alone. Of the old sectors written that the record does
-// not hold as read back since the put-back began, one the old volume needs makes the volume damaged when it
-// was read back differing, and unconfirmed when it could not be read back at all (a device whose reads fail
-// after its write did cannot show the volume whole, nor broken); free space the old volume does not need
+// it rather than a write of every sector of its batch. Whatever the device answered, a sector
+// counts as put back only once the medium, read back past every cache after the batch was waited
+// for, holds its old bytes (a device may answer a write as done that never reached it; a failed
+// write most often leaves a sector as it was): such ranges go to the disk's record as read back,
+// those the medium holds otherwise as read back differing, and the verdict is drawn from that
+// record alone. Of the old sectors written that the record does not hold as read back since the
+// put-back began, one the old volume needs makes the volume damaged when it was read back
+// differing, and unconfirmed when it could not be read back at all (a device whose reads fail after
+// its write did cannot show the volume whole, nor broken); free space the old volume does not need
 // counts as overwritten either way.
 //
 // A holder that cannot be read is read sector by sector; the old bytes of a sector whose holder sector
