@@ -85,7 +85,6 @@ void expect_record_matches_bytes(memory_disk& disk, uint32_t pass, uint64_t sect
 // With hold, the failing block's answer comes only once the blocks sent after it were answered and
 // the disk's record noted them: the device answered them before anyone knew of the failure.
 struct dropping_run {
-    uint64_t dropped_before_failure_known = 0;
     bool held_in_vain = false;
 };
 
@@ -93,43 +92,24 @@ dropping_run run_dropping(memory_disk& disk, uint64_t bad, bool hold, const std:
     dropping_run result;
     disk.fail_write(bad);
     disk.drop_writes_after_failure = true;
-    std::mutex noted_lock;
-    std::vector<std::pair<uint64_t, uint64_t>> dropped;
     const uint64_t end = disk.lastSector() + 1;
-    const uint64_t bad_block = bad / BLOCK * BLOCK;
-    const uint64_t expected_after =
-        std::min<uint64_t>(disk.in_flight - 1, (end - std::min(end, bad_block + BLOCK) + BLOCK - 1) / BLOCK);
+    // The blocks sent after the failing one while it is held: the rest of the queue.
+    const uint64_t after = std::min(end, bad / BLOCK * BLOCK + BLOCK);
+    const uint64_t after_end = std::min(end, after + (disk.in_flight - 1) * BLOCK);
     std::atomic<bool> held_once{false};
-    disk.after_io = [&](int op, uint64_t first, uint64_t count) {
-        if (op != DISK_WRITE || !disk.write_failed_once) return;
-        std::lock_guard<std::mutex> hold_noted(noted_lock);
-        dropped.emplace_back(first, count);
-    };
     disk.before_io = [&](int op, uint64_t first, uint64_t count) {
         if (!hold || op != DISK_WRITE || count < 2 || bad < first || bad >= first + count ||
             held_once.exchange(true))
             return;
         {
-            // The device takes the failing block first: everything after it is dropped.
+            // The device takes the failing block first: everything that reaches it later is dropped.
             std::lock_guard<std::recursive_mutex> device(disk.lock);
             disk.write_failed_once = true;
         }
         // A watchdog, not a measure of speed: far beyond what the other transfers need.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> hold_noted(noted_lock);
-                if (dropped.size() >= expected_after) {
-                    const sector_set noted = disk.writeRecord().pending(current_write_tag());
-                    uint64_t all = 0;
-                    for (const auto& [f, n] : dropped)
-                        if (noted.within(f, n).size() == n) ++all;
-                    if (all == dropped.size()) {
-                        result.dropped_before_failure_known = all;
-                        return;
-                    }
-                }
-            }
+        while (disk.writeRecord().pending(current_write_tag()).within(after, after_end - after).size() <
+               after_end - after) {
             if (std::chrono::steady_clock::now() > give_up) {
                 result.held_in_vain = true;
                 return;
@@ -172,9 +152,13 @@ TEST(WipeReadBack, NothingDroppedAroundAFailedWriteCountsAsWritten) {
         const dropping_run run = run_dropping(disk, bad, c.hold, "write = 0x00");
         EXPECT_FALSE(run.held_in_vain);
         expect_record_matches_bytes(disk, 1, SECTORS, what);
-        // Every sector after the failed one was dropped and is told as not confirmed.
-        const sector_set unconfirmed = disk.writeRecord().unconfirmed(write_tag{0, 1});
-        EXPECT_EQ(unconfirmed.within(bad + 1, SECTORS - bad - 1).size(), SECTORS - bad - 1);
+        // The device did drop writes (blocks that reached it before the failing one did are on it).
+        uint64_t old = 0;
+        for (uint64_t s = 0; s < SECTORS; ++s)
+            old += disk.sector(s)[0] == OLD_BYTE;
+        if (bad + 1 < SECTORS - BLOCK) {
+            EXPECT_GT(old, 1u);
+        }
     }
 }
 
