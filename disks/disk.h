@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -127,6 +128,11 @@ public:
     // True when every sector holds them. io, io_once and write_whole do it for every write they make
     // then; a caller that writes through the device's own queue does it for what went through.
     bool confirmWritten(uint64_t first, const void* bytes, uint64_t count);
+    // The same for a writer whose bytes do not lie in one piece: wanted(i) answers the bytes meant
+    // for sector first + i, and the range is read into `into` (count sectors; aligned for direct
+    // transfers where the writer can, so that a large read needs no copy of its own).
+    bool confirmWrittenInto(uint64_t first, uint64_t count, uint8_t* into,
+                            const std::function<const uint8_t*(uint64_t)>& wanted);
     // Whether a write that went through must be read back now, before it counts (confirmWritten):
     // the device failed a write in this run, and no writer_reads_back of this disk lives.
     bool readBackEachWrite() const { return write_record_.distrusted() && !writer_reads_back_.load(); }

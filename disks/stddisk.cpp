@@ -166,23 +166,30 @@ bool stddisk::confirmWritten(uint64_t first, const void* bytes, uint64_t count) 
     if (count == 0) return true;
     const size_t size = sector_size_;
     if (count > SIZE_MAX / size) return false;
-    syncWrites();
     std::vector<uint8_t> now;
     try {
         now.resize(size_t(count) * size);
     } catch (...) {
+        syncWrites();
         write_record_.readBackDiffers(first, count);
         return false;
     }
     const auto* wanted = static_cast<const uint8_t*>(bytes);
-    const bool whole = readMedium(first, now.data(), count);
+    return confirmWrittenInto(first, count, now.data(), [&](uint64_t i) { return wanted + i * size; });
+}
+
+bool stddisk::confirmWrittenInto(uint64_t first, uint64_t count, uint8_t* into,
+                                 const std::function<const uint8_t*(uint64_t)>& wanted) {
+    if (count == 0) return true;
+    const size_t size = sector_size_;
+    syncWrites();
+    const bool whole = readMedium(first, into, count);
     bool all = true;
     uint64_t run = 0; // sectors before i of one verdict, one after another
     bool holds_run = true;
     for (uint64_t i = 0; i < count; ++i) {
-        const bool holds = whole ? std::memcmp(now.data() + i * size, wanted + i * size, size) == 0
-                                 : readMedium(first + i, now.data(), 1) &&
-                                       std::memcmp(now.data(), wanted + i * size, size) == 0;
+        const bool holds = whole ? std::memcmp(into + i * size, wanted(i), size) == 0
+                                 : readMedium(first + i, into, 1) && std::memcmp(into, wanted(i), size) == 0;
         all = all && holds;
         if (run > 0 && holds != holds_run) {
             if (holds_run)

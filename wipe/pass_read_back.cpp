@@ -42,15 +42,17 @@ void pass_read_back::finish(uint64_t end, const std::vector<std::pair<uint64_t, 
 
 void pass_read_back::readBack(uint64_t first, uint64_t end) {
     if (end <= first) return;
+    if (!read_) read_ = make_aligned_block(size_t(batch_sectors_ * sector_size_));
     sector_set written;
     written.add(first, end - first);
     written = written.without(skipped_);
     for (const auto& [a, b] : written.runs())
         for (uint64_t at = a; at < b;) {
             const uint64_t n = std::min(b - at, batch_sectors_);
-            bytes_.resize(size_t(n * sector_size_));
-            expected_(at, n, bytes_.data());
-            disk_->confirmWritten(at, bytes_.data(), n);
+            if (read_)
+                disk_->confirmWrittenInto(at, n, read_.get(), [&](uint64_t i) { return expected_(at + i); });
+            else
+                disk_->writeRecord().readBackDiffers(at, n); // no memory to read it into: not shown
             at += n;
         }
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "disks/sector_set.h"
+#include "wipe/wipe_medium.h"
 
 class stddisk;
 
@@ -25,8 +26,8 @@ constexpr uint64_t READ_BACK_BATCH_BYTES = 8u << 20;
 
 class pass_read_back {
 public:
-    // Lays the bytes the pass writes to count sectors from first into to.
-    using expected_bytes = std::function<void(uint64_t first, uint64_t count, uint8_t* to)>;
+    // The bytes the pass writes to the sector (one sector's worth).
+    using expected_bytes = std::function<const uint8_t*(uint64_t sector)>;
 
     // The pass writes from `first` on.
     pass_read_back(stddisk* disk, uint64_t first, expected_bytes expected);
@@ -55,5 +56,5 @@ private:
     std::deque<uint64_t> oldest_at_send_;
     uint64_t from_ = NONE; // the first sector written and not read back yet, once reading back
     sector_set skipped_;
-    std::vector<uint8_t> bytes_;
+    aligned_block read_; // what a batch reads back, aligned so that the device reads into it itself
 };

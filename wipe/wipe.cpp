@@ -190,14 +190,8 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
 
     // After a failed write the pass reads back what it wrote, in batches (wipe/pass_read_back.h).
     writer_reads_back reads_back(*disk_);
-    pass_read_back back(disk_, first, [&](uint64_t from, uint64_t sectors, uint8_t* to) {
-        for (uint64_t at = 0; at < sectors;) {
-            const uint64_t n = std::min(per_block, sectors - at);
-            std::memcpy(to + at * sector_size, laid.at((from + at - first) * sector_size),
-                        size_t(n * sector_size));
-            at += n;
-        }
-    });
+    pass_read_back back(disk_, first,
+                        [&](uint64_t sector) { return laid.at((sector - first) * sector_size); });
     transfer_queue queue(disk_, DISK_WRITE, in_flight);
     const uint64_t end = first + count;
     uint64_t submitted = first; // the first sector no request was made for
