@@ -74,21 +74,16 @@ bad_sector=$((first + count / 2))
 # The volume, filled with files of 0.3 to 1.3 MiB one directory after another, 60 % of it.
 mkfs.fat -F 32 -C "$work/volume.img" $((size_mib * 1024)) >/dev/null
 mkdir "$work/files"
-python3 - "$work/files" "$size_mib" <<'EOF'
-import os, random, sys
-root, size = sys.argv[1], int(sys.argv[2])
-r = random.Random(83)
-limit = size * 1024 * 1024 * 6 // 10
-n = total = 0
-while total < limit:
-    d = os.path.join(root, 'dir%02d' % int(total * 8 // limit))
-    os.makedirs(d, exist_ok=True)
-    k = min(r.randrange(300 * 1024, 1300 * 1024), limit - total)
-    with open(os.path.join(d, 'file%04d.bin' % n), 'wb') as f:
-        f.write(r.randbytes(k))
-    n += 1
-    total += k
-EOF
+RANDOM=83
+limit=$((size_mib * 1024 * 1024 * 6 / 10)) total=0 n=0
+while [ "$total" -lt "$limit" ]; do
+  d=$work/files/dir$((total * 8 / limit))
+  mkdir -p "$d"
+  k=$((300 * 1024 + RANDOM * 31))
+  [ "$k" -le $((limit - total)) ] || k=$((limit - total))
+  head -c "$k" /dev/urandom >"$d/file$n.bin"
+  n=$((n + 1)) total=$((total + k))
+done
 mcopy -s -i "$work/volume.img" "$work/files"/* ::/
 rm -rf "$work/files"
 truncate -s $((disk_sectors * 512)) "$work/master.img"
