@@ -6,12 +6,13 @@
 #
 #   sudo bench/relocation_bad_sector.sh [--help] [--] [BUILD_DIR] [SIZE_MIB] [ROUNDS]
 #
-# The disk is a file on disk (not tmpfs) served by the tests' failing-file (a FUSE file system of one
-# file, build/bin/failing-file) under a loop device, fresh for every run; the volume (SIZE_MIB, 256
-# by default, at least 64) is made by mkfs.fat and filled with mcopy to 60 % with files of random
-# bytes. Each round times both runs, in turn first; printed are each round, the median seconds of
-# each, and the median of the per-round differences (bad - clean). The bad run must end in a write
-# error with the old volume as it was (fsck.fat -n passes on it), or the script says so and fails.
+# The disk is a file on disk (not tmpfs) served by the tests' failing-file (a FUSE file system of
+# one file, build/bin/failing-file) under a loop device, fresh for every run; the volume (SIZE_MIB,
+# 256 by default, at least 128, where the middle of it is in use) is made by mkfs.fat and filled
+# with mcopy to 60 % with files of random bytes. Each round times both runs, in turn first; printed
+# are each round, the median seconds of each, and the median of the per-round differences (bad -
+# clean). The bad run must end in a write error with the old volume as it was (fsck.fat -n passes on
+# it), or the script says so and fails.
 # ROUNDS 3 by default; BENCH_DIR (default /var/tmp) holds the files.
 #
 # Never part of the test suite. Needs root, /dev/fuse, fusermount3, mkfs.fat, mcopy and fsck.fat; the
@@ -24,7 +25,7 @@ build=${operand_1:-$(dirname -- "$0")/../build}
 size_mib=256 rounds=3
 [ "$operand_count" -lt 2 ] || size_mib=$operand_2
 [ "$operand_count" -lt 3 ] || rounds=$operand_3
-check_whole_number SIZE_MIB "$size_mib" 64 65536
+check_whole_number SIZE_MIB "$size_mib" 128 65536
 check_whole_number ROUNDS "$rounds" 1 1000
 driver=$build/bin/fs-driver
 serve=$build/bin/failing-file
