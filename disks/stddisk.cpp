@@ -7,6 +7,7 @@
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/medium_read.h"
 #include "disks/write_hold.h"
 #include "files/byte_order.h"
 
@@ -183,13 +184,12 @@ bool stddisk::confirmWrittenInto(uint64_t first, uint64_t count, uint8_t* into,
     if (count == 0) return true;
     const size_t size = sector_size_;
     syncWrites();
-    const bool whole = readMedium(first, into, count);
+    const std::vector<bool> unread = read_medium_narrowing(*this, first, count, into);
     bool all = true;
     uint64_t run = 0; // sectors before i of one verdict, one after another
     bool holds_run = true;
     for (uint64_t i = 0; i < count; ++i) {
-        const bool holds = whole ? std::memcmp(into + i * size, wanted(i), size) == 0
-                                 : readMedium(first + i, into, 1) && std::memcmp(into, wanted(i), size) == 0;
+        const bool holds = !unread[i] && std::memcmp(into + i * size, wanted(i), size) == 0;
         all = all && holds;
         if (run > 0 && holds != holds_run) {
             if (holds_run)

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "disks/disk.h"
+#include "disks/medium_read.h"
 #include "fsengine/generic/fs_processor.h"
 #include "fsengine/generic/old_area_guard.h"
 
@@ -51,7 +52,7 @@ void OldAreaGuard::WriteBack(uint64_t first, uint64_t count, const uint8_t* byte
 void OldAreaGuard::ReadBack(uint64_t first, uint64_t count, const uint8_t* bytes) {
     const uint32_t S = sector_bytes_;
     std::vector<uint8_t> now(size_t(count * S));
-    const bool whole = disk_.readMedium(first, now.data(), count);
+    const std::vector<bool> unread = read_medium_narrowing(disk_, first, count, now.data());
     write_record& record = disk_.writeRecord();
     // Each sector is found holding its old bytes, differing from them, or unreadable (which the
     // record then holds neither way); runs of one finding go to the record together.
@@ -66,12 +67,9 @@ void OldAreaGuard::ReadBack(uint64_t first, uint64_t count, const uint8_t* bytes
         run = 0;
     };
     for (uint64_t i = 0; i < count; ++i) {
-        const uint8_t* old = bytes + i * S;
-        found f = found::unread;
-        if (whole)
-            f = std::memcmp(now.data() + i * S, old, S) == 0 ? found::holds : found::differs;
-        else if (disk_.readMedium(first + i, now.data(), 1))
-            f = std::memcmp(now.data(), old, S) == 0 ? found::holds : found::differs;
+        const found f = unread[i]                                                ? found::unread
+                        : std::memcmp(now.data() + i * S, bytes + i * S, S) == 0 ? found::holds
+                                                                                 : found::differs;
         if (run && f != run_is) flush(first + i);
         run_is = f;
         ++run;

@@ -177,13 +177,17 @@ TEST(WipeReadBack, WhatIsWrittenAfterAFailureIsReadBackInBatches) {
         const char* lines;
         unsigned in_flight;
         bool bad_sector;
-        int most_reads; // of the medium, over the whole run
+        bool unreadable; // another sector's reads fail: its batch is read again in halves
+        int most_reads;  // of the medium, over the whole run
     };
     const batch_case cases[] = {
-        {"no failure", "write = 0x00", 8, false, 0},
-        {"one pass, eight in flight", "write = 0x00", 8, true, int(batches) + 2},
-        {"one pass, one block after another", "write = 0x00", 1, true, int(batches) + 2},
-        {"two passes, the failure in the first", "write = 0xFF\nwrite = 0x00", 8, true, 2 * int(batches) + 3},
+        {"no failure", "write = 0x00", 8, false, false, 0},
+        {"one pass, eight in flight", "write = 0x00", 8, true, false, int(batches) + 2},
+        {"one pass, one block after another", "write = 0x00", 1, true, false, int(batches) + 2},
+        {"two passes, the failure in the first", "write = 0xFF\nwrite = 0x00", 8, true, false,
+         2 * int(batches) + 3},
+        // Two reads for each halving of the batch, about 15 of them down to one sector.
+        {"a sector that cannot be read back", "write = 0x00", 8, true, true, int(batches) + 2 + 2 * 16},
     };
     for (const batch_case& c : cases) {
         const uint64_t bad = std::uniform_int_distribution<uint64_t>(0, SECTORS - 1)(draw);
@@ -193,6 +197,11 @@ TEST(WipeReadBack, WhatIsWrittenAfterAFailureIsReadBackInBatches) {
         std::memset(disk.data.data(), OLD_BYTE, disk.data.size());
         disk.in_flight = c.in_flight;
         if (c.bad_sector) disk.fail_write(bad);
+        uint64_t unreadable = bad;
+        while (c.unreadable && unreadable == bad)
+            unreadable = std::uniform_int_distribution<uint64_t>(0, SECTORS - 1)(draw);
+        SCOPED_TRACE(c.unreadable ? "sector " + std::to_string(unreadable) + " unreadable" : "");
+        if (c.unreadable) disk.fail_read(unreadable);
         read_back_algorithm a(c.lines);
         quiet_wipe w(&disk, a.algorithm);
         {
@@ -211,7 +220,17 @@ TEST(WipeReadBack, WhatIsWrittenAfterAFailureIsReadBackInBatches) {
             one.add(bad, 1);
             expected = all.without(one);
         }
-        EXPECT_EQ(disk.writeRecord().confirmed(write_tag{0, last_pass}).size(), expected.size());
+        // What cannot be read back is not confirmed, unless it was written before the failure.
+        if (c.unreadable && unreadable > bad) {
+            sector_set one;
+            one.add(unreadable, 1);
+            expected = expected.without(one);
+        }
+        // (Blocks in flight around the failure are read back too: one just before it may be unreadable.)
+        const uint64_t confirmed = disk.writeRecord().confirmed(write_tag{0, last_pass}).size();
+        EXPECT_TRUE(confirmed == expected.size() ||
+                    (c.unreadable && unreadable < bad && confirmed + 1 == expected.size()))
+            << confirmed << " confirmed, " << expected.size() << " expected";
     }
 }
 
