@@ -185,6 +185,24 @@ TEST(RelocationGuard, RawMovesThatFailAnywherePutBackTheOldArea) {
     }
 }
 
+// The sectors a raw move of the guard's area from `from` to `to` writes when nothing fails, each as
+// often as it writes it; the move must succeed.
+std::vector<uint64_t> trial_writes(const std::vector<uint8_t>& original, uint64_t from, uint64_t to) {
+    memory_disk d(guard_disk_sectors);
+    d.data = original;
+    fs_parameters params;
+    ClearFsParameters(params);
+    partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+    uint8_t changed = 9;
+    std::vector<uint64_t> written;
+    EXPECT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
+    for (const memory_disk::transfer& t : d.transfers)
+        if (t.op == DISK_WRITE)
+            for (uint64_t s = t.first; s < t.first + t.count; ++s)
+                written.push_back(s);
+    return written;
+}
+
 // A disk that counts its waits for the medium and notes where the first write failed: what comes
 // after it is the put-back.
 class counting_disk : public memory_disk {
@@ -222,17 +240,9 @@ TEST(RelocationGuard, APutBackMeetingABadSectorWritesInLargeWrites) {
         SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed));
         const uint64_t from = guard_area_first, to = uint64_t(int64_t(from) + m.by);
         std::vector<uint64_t> written;
-        {
-            memory_disk d(guard_disk_sectors);
-            d.data = original;
-            partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
-            uint8_t changed = 9;
-            ASSERT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
-            for (const memory_disk::transfer& t : d.transfers)
-                if (t.op == DISK_WRITE)
-                    for (uint64_t s = t.first; s < t.first + t.count; ++s)
-                        if (s >= from && s < from + guard_area_count) written.push_back(s);
-        }
+        for (const uint64_t s : trial_writes(original, from, to))
+            if (s >= from && s < from + guard_area_count) written.push_back(s);
+        ASSERT_FALSE(HasFailure());
         if (written.empty()) continue;
         const uint64_t bad = written[random() % written.size()];
         SCOPED_TRACE("sector " + std::to_string(bad));
@@ -621,18 +631,8 @@ TEST(RelocationGuard, APutBackIsJudgedByWhatItReadBackAsItWasDifferingOrUnread) 
     std::map<after_error, int> judged; // draws whose words judged a put-back, by device
     for (const raw_move& m : {raw_moves[1], raw_moves[3], raw_moves[5]}) {
         const uint64_t from = guard_area_first, to = uint64_t(int64_t(from) + m.by);
-        std::vector<uint64_t> written;
-        {
-            memory_disk d(disk_sectors);
-            d.data = original;
-            partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
-            uint8_t changed = 9;
-            ASSERT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
-            for (const memory_disk::transfer& t : d.transfers)
-                if (t.op == DISK_WRITE)
-                    for (uint64_t s = t.first; s < t.first + t.count; ++s)
-                        written.push_back(s);
-        }
+        const std::vector<uint64_t> written = trial_writes(original, from, to);
+        ASSERT_FALSE(HasFailure());
         for (const after_error how :
              {after_error::works, after_error::reads_fail, after_error::drops_writes}) {
             for (uint64_t k = 0; k < guard_draws(); ++k) {

@@ -44,6 +44,12 @@ public:
     bool cancelled() override { return false; }
 };
 
+// The disk holds OLD_BYTE throughout and takes that many transfers at once.
+void holding_old_bytes(memory_disk& disk, unsigned in_flight) {
+    std::memset(disk.data.data(), OLD_BYTE, disk.data.size());
+    disk.in_flight = in_flight;
+}
+
 int ignore_all(uint32_t, int, uint64_t) {
     return IO_IGNORE_ALL;
 }
@@ -147,8 +153,7 @@ TEST(WipeReadBack, NothingDroppedAroundAFailedWriteCountsAsWritten) {
         const std::string what = std::string(c.name) + ", sector " + std::to_string(bad);
         SCOPED_TRACE(what);
         memory_disk disk(SECTORS);
-        std::memset(disk.data.data(), OLD_BYTE, disk.data.size());
-        disk.in_flight = c.in_flight;
+        holding_old_bytes(disk, c.in_flight);
         const dropping_run run = run_dropping(disk, bad, c.hold, "write = 0x00");
         EXPECT_FALSE(run.held_in_vain);
         expect_record_matches_bytes(disk, 1, SECTORS, what);
@@ -194,8 +199,7 @@ TEST(WipeReadBack, WhatIsWrittenAfterAFailureIsReadBackInBatches) {
         const std::string what = std::string(c.name) + ", sector " + std::to_string(bad);
         SCOPED_TRACE(what);
         memory_disk disk(SECTORS);
-        std::memset(disk.data.data(), OLD_BYTE, disk.data.size());
-        disk.in_flight = c.in_flight;
+        holding_old_bytes(disk, c.in_flight);
         if (c.bad_sector) disk.fail_write(bad);
         uint64_t unreadable = bad;
         while (c.unreadable && unreadable == bad)
