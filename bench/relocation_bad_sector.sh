@@ -96,7 +96,7 @@ rm -f "$work/volume.img"
 run_move() {
   cp --sparse=always "$work/master.img" "$work/disk.img"
   mkdir -p "$work/mnt"
-  "$serve" "$work/mnt" "$work/disk.img" - "$1" &
+  "$serve" "$work/mnt" "$work/disk.img" - "$1" 2>/dev/null &
   pid=$!
   for _ in $(seq 300); do [ -f "$work/mnt/disk" ] && break; sleep 0.1; done
   [ -f "$work/mnt/disk" ] || { echo "failing-file did not serve the disk" >&2; exit 1; }

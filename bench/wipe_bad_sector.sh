@@ -66,7 +66,7 @@ trap cleanup EXIT INT TERM
 serve_disk() {
   dd if=/dev/zero of="$work/$1.img" bs=1M count="$size_mib" status=none conv=fsync
   mkdir "$work/$1.mnt"
-  "$serve" "$work/$1.mnt" "$work/$1.img" - "$2" &
+  "$serve" "$work/$1.mnt" "$work/$1.img" - "$2" 2>/dev/null &
   pid_of[$1]=$!
   for _ in $(seq 300); do [ -f "$work/$1.mnt/disk" ] && break; sleep 0.1; done
   [ -f "$work/$1.mnt/disk" ] || { echo "failing-file did not serve $1" >&2; exit 1; }
