@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -127,6 +128,14 @@ public:
     // True when every sector holds them. io, io_once and write_whole do it for every write they make
     // then; a caller that writes through the device's own queue does it for what went through.
     bool confirmWritten(uint64_t first, const void* bytes, uint64_t count);
+    // The same for a writer whose bytes do not lie in one piece: wanted(i) answers the bytes meant
+    // for sector first + i, and the range is read into `into` (count sectors; aligned for direct
+    // transfers where the writer can, so that a large read needs no copy of its own).
+    bool confirmWrittenInto(uint64_t first, uint64_t count, uint8_t* into,
+                            const std::function<const uint8_t*(uint64_t)>& wanted);
+    // Whether a write that went through must be read back now, before it counts (confirmWritten):
+    // the device failed a write in this run, and no writer_reads_back of this disk lives.
+    bool readBackEachWrite() const { return write_record_.distrusted() && !writer_reads_back_.load(); }
 
     // What to do about a failed sector of this disk: IO_ABORT, IO_RETRY or IO_IGNORE. While ignore
     // all is set the answer is IO_IGNORE without asking; the hook's IO_IGNORE_ALL sets it. Every
@@ -242,7 +251,7 @@ public:
     // Identity.
     uint32_t id() const { return id_; }
     const std::string& name() const { return name_; } // empty: no name
-    void setName(const std::string& text);           // stored normalised
+    void setName(const std::string& text);            // stored normalised
     const std::string& devicePath() const { return device_path_; }
     void setDevicePath(const std::string& path) { device_path_ = path; }
     // A read-only descriptor of the device or image the disk was found as, open for the disk's life,
@@ -326,6 +335,9 @@ private:
     mutable std::mutex skip_runs_mutex_;
     std::vector<skip_run> skip_runs_;
     write_record write_record_;
+    // Set by a writer_reads_back; read by every thread that writes to the disk.
+    std::atomic<bool> writer_reads_back_{false};
+    friend class writer_reads_back;
     uint32_t id_;
     uint32_t bus_ = 0, host_ = 0, target_ = 0;
     uint32_t kind_ = DISK_KIND_NONE;
@@ -412,6 +424,22 @@ public:
 
 private:
     static inline thread_local int depth_ = 0;
+};
+
+// While one of these lives, writes to the disk that go through after the device failed a write are
+// not each waited for and read back as they go (stddisk::readBackEachWrite): the writer reads them
+// back itself, in batches large enough for the device to read at its speed, before anything counts
+// them as written. It knows the bytes it meant to write and which of its writes the device may have
+// dropped, including those it answered around the failed one. One writer of a disk at a time.
+class writer_reads_back {
+public:
+    explicit writer_reads_back(stddisk& disk) : disk_(disk) { disk_.writer_reads_back_.store(true); }
+    ~writer_reads_back() { disk_.writer_reads_back_.store(false); }
+    writer_reads_back(const writer_reads_back&) = delete;
+    writer_reads_back& operator=(const writer_reads_back&) = delete;
+
+private:
+    stddisk& disk_;
 };
 
 class plain_disk : public stddisk {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -82,7 +82,8 @@ disk_u* disk_u::open(const std::string& path, std::string* why) {
         // the rest only.
         const std::string& reason = place.why();
         if (why)
-            *why = reason.compare(0, path.size() + 2, path + ": ") == 0 ? reason.substr(path.size() + 2) : reason;
+            *why = reason.compare(0, path.size() + 2, path + ": ") == 0 ? reason.substr(path.size() + 2)
+                                                                        : reason;
         else if (place.error() != ENOENT && place.error() != ENOTDIR)
             std::fprintf(stderr, "wiper: disk entry %s left out: %s\n", path.c_str(), place.why().c_str());
         return nullptr;
@@ -99,9 +100,10 @@ disk_u* disk_u::open(const std::string& path, std::string* why) {
         ok = disk->openImage(place);
     if (!ok) {
         if (why)
-            *why = !S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode) ? "it is neither a block device nor a regular file"
-                   : errno != 0                                ? std::string(std::strerror(errno))
-                                                               : "it holds no disk that can be used (no size, or no medium)";
+            *why = !S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode)
+                       ? "it is neither a block device nor a regular file"
+                   : errno != 0 ? std::string(std::strerror(errno))
+                                : "it holds no disk that can be used (no size, or no medium)";
         return nullptr;
     }
 
@@ -259,7 +261,8 @@ bool disk_u::openForWritingLocked() {
     // may be written.
     const int fd = reopen(O_RDWR);
     if (fd < 0) {
-        refusal_ = errno == ESTALE ? catalogue_utf8(TEXT_ENTRY_CHANGED) : catalogue_utf8(TEXT_NOT_OPENED, std::strerror(errno));
+        refusal_ = errno == ESTALE ? catalogue_utf8(TEXT_ENTRY_CHANGED)
+                                   : catalogue_utf8(TEXT_NOT_OPENED, std::strerror(errno));
         return false;
     }
     if (direct_) {
@@ -300,7 +303,8 @@ bool disk_u::beginDirectTransfers() {
     std::lock_guard<std::mutex> lock(write_lock_);
     const int fd = fd_.load();
     int flags = ::fcntl(fd, F_GETFL);
-    if (direct_ || flags < 0 || (flags & O_DIRECT) || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0) return false;
+    if (direct_ || flags < 0 || (flags & O_DIRECT) || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0)
+        return false;
     direct_ = true;
     return true;
 }
@@ -461,20 +465,24 @@ bool disk_u::transferDirect(int op, uint64_t offset, void* buffer, uint64_t byte
     const int fd = directDescriptor(op == DISK_WRITE);
     if (fd < 0 || bytes == 0) return false;
     // Direct transfers want a buffer aligned to the device's logical block, at least a page.
+    // A buffer that is aligned already is used as it is: a large read-back then costs no second
+    // buffer and no copy.
     const size_t alignment = std::max<size_t>(4096, sectorSize());
+    const bool aligned = reinterpret_cast<uintptr_t>(buffer) % alignment == 0;
     void* raw = nullptr;
-    if (::posix_memalign(&raw, alignment, bytes) != 0) return false;
-    std::unique_ptr<uint8_t, decltype(&std::free)> bounce(static_cast<uint8_t*>(raw), &std::free);
-    if (op == DISK_WRITE) std::memcpy(bounce.get(), buffer, bytes);
+    if (!aligned && ::posix_memalign(&raw, alignment, bytes) != 0) return false;
+    std::unique_ptr<uint8_t, decltype(&std::free)> owned(static_cast<uint8_t*>(raw), &std::free);
+    uint8_t* bounce = aligned ? static_cast<uint8_t*>(buffer) : owned.get();
+    if (op == DISK_WRITE && !aligned) std::memcpy(bounce, buffer, bytes);
     uint64_t moved = 0;
     while (moved < bytes) {
-        ssize_t n = op == DISK_READ ? ::pread(fd, bounce.get() + moved, bytes - moved, off_t(offset + moved))
-                                    : ::pwrite(fd, bounce.get() + moved, bytes - moved, off_t(offset + moved));
+        ssize_t n = op == DISK_READ ? ::pread(fd, bounce + moved, bytes - moved, off_t(offset + moved))
+                                    : ::pwrite(fd, bounce + moved, bytes - moved, off_t(offset + moved));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         moved += uint64_t(n);
     }
-    if (op == DISK_READ) std::memcpy(buffer, bounce.get(), bytes);
+    if (op == DISK_READ && !aligned) std::memcpy(buffer, bounce, bytes);
     return true;
 }
 

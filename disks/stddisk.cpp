@@ -7,6 +7,7 @@
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/medium_read.h"
 #include "disks/write_hold.h"
 #include "files/byte_order.h"
 
@@ -102,7 +103,7 @@ bool stddisk::io_noting_skips(int op, uint64_t first, void* buffer, uint64_t cou
     auto went_through = [&](uint64_t from, uint64_t sectors) {
         if (op == DISK_WRITE) {
             write_record_.wrote(from, sectors);
-            if (write_record_.distrusted()) confirmWritten(from, bytes + (from - first) * size, sectors);
+            if (readBackEachWrite()) confirmWritten(from, bytes + (from - first) * size, sectors);
         } else if (op == DISK_FLUSH) {
             write_record_.flushed(true);
         }
@@ -166,23 +167,29 @@ bool stddisk::confirmWritten(uint64_t first, const void* bytes, uint64_t count) 
     if (count == 0) return true;
     const size_t size = sector_size_;
     if (count > SIZE_MAX / size) return false;
-    syncWrites();
     std::vector<uint8_t> now;
     try {
         now.resize(size_t(count) * size);
     } catch (...) {
+        syncWrites();
         write_record_.readBackDiffers(first, count);
         return false;
     }
     const auto* wanted = static_cast<const uint8_t*>(bytes);
-    const bool whole = readMedium(first, now.data(), count);
+    return confirmWrittenInto(first, count, now.data(), [&](uint64_t i) { return wanted + i * size; });
+}
+
+bool stddisk::confirmWrittenInto(uint64_t first, uint64_t count, uint8_t* into,
+                                 const std::function<const uint8_t*(uint64_t)>& wanted) {
+    if (count == 0) return true;
+    const size_t size = sector_size_;
+    syncWrites();
+    const std::vector<bool> unread = read_medium_narrowing(*this, first, count, into);
     bool all = true;
     uint64_t run = 0; // sectors before i of one verdict, one after another
     bool holds_run = true;
     for (uint64_t i = 0; i < count; ++i) {
-        const bool holds = whole ? std::memcmp(now.data() + i * size, wanted + i * size, size) == 0
-                                 : readMedium(first + i, now.data(), 1) &&
-                                       std::memcmp(now.data(), wanted + i * size, size) == 0;
+        const bool holds = !unread[i] && std::memcmp(into + i * size, wanted(i), size) == 0;
         all = all && holds;
         if (run > 0 && holds != holds_run) {
             if (holds_run)
@@ -234,7 +241,7 @@ bool stddisk::io_once(int op, uint64_t first, void* buffer, uint64_t count) {
     count_transferred(op, count);
     if (op == DISK_WRITE) {
         write_record_.wrote(first, count);
-        if (write_record_.distrusted()) confirmWritten(first, buffer, count);
+        if (readBackEachWrite()) confirmWritten(first, buffer, count);
     }
     return true;
 }
@@ -297,9 +304,10 @@ std::vector<stddisk::skip_run> stddisk::skipped_runs_in(uint64_t first, uint64_t
 io_skip_counts stddisk::skipped_sectors_in(uint64_t first, uint64_t count) const {
     io_skip_counts counts;
     for (const skip_run& r : skipped_runs_in(first, count)) {
-        uint64_t& n = r.op == DISK_READ ? counts.read : r.op == DISK_WRITE ? counts.write
-                                                      : r.op == DISK_VERIFY ? counts.verify
-                                                                            : counts.flush;
+        uint64_t& n = r.op == DISK_READ     ? counts.read
+                      : r.op == DISK_WRITE  ? counts.write
+                      : r.op == DISK_VERIFY ? counts.verify
+                                            : counts.flush;
         n += r.count;
     }
     return counts;

@@ -203,8 +203,7 @@ void transfer_queue::reap(long least) {
             if (op_ == DISK_WRITE) {
                 disk_->writeRecord().wrote(s.r.first, s.r.count);
                 // After a failed write the device's answer is not enough (disks/write_record.h).
-                if (disk_->writeRecord().distrusted())
-                    disk_->confirmWritten(s.r.first, s.r.buffer, s.r.count);
+                if (disk_->readBackEachWrite()) disk_->confirmWritten(s.r.first, s.r.buffer, s.r.count);
             }
         }
     }

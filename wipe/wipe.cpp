@@ -6,6 +6,7 @@
 
 #include "disks/disk.h"
 #include "disks/physical_sector_zero.h"
+#include "wipe/pass_read_back.h"
 #include "wipe/transfer_queue.h"
 #include "wipe/w_algorithm.h"
 #include "wipe/wipe_hooks.h"
@@ -187,18 +188,28 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
     }
     if (laid.sameForEveryBlock()) std::memcpy(buffers[0].get(), laid.at(0), block_bytes);
 
+    // After a failed write the pass reads back what it wrote, in batches (wipe/pass_read_back.h).
+    writer_reads_back reads_back(*disk_);
+    pass_read_back back(disk_, first,
+                        [&](uint64_t sector) { return laid.at((sector - first) * sector_size); });
     transfer_queue queue(disk_, DISK_WRITE, in_flight);
     const uint64_t end = first + count;
     uint64_t submitted = first; // the first sector no request was made for
+    uint64_t settled = first;   // the first sector of the oldest request not settled yet
     size_t next_buffer = 0;     // buffers go round in the order of the requests
     uint64_t done = 0;
     std::vector<uint64_t> skipped;
-    // A pass that stops leaves on the disk what was on its way there: it counts as gone over.
-    auto count_what_went_through = [&] {
+    // A pass that stops leaves on the disk what was on its way there: it counts as gone over, once
+    // read back where the device is distrusted.
+    auto count_what_went_through = [&](uint64_t written_to) {
         std::vector<transfer_queue::request> finished;
         queue.stop(&finished);
-        for (const transfer_queue::request& f : finished)
+        std::vector<std::pair<uint64_t, uint64_t>> beyond;
+        for (const transfer_queue::request& f : finished) {
             passWent(f.first, f.count);
+            beyond.emplace_back(f.first, f.count);
+        }
+        back.finish(written_to, beyond);
     };
     for (;;) {
         while (submitted < end && !queue.full()) {
@@ -208,6 +219,7 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
                 std::memcpy(buffer, laid.at((submitted - first) * sector_size),
                             size_t(sectors * sector_size));
             next_buffer = (next_buffer + 1) % buffers.size();
+            back.sent(settled);
             queue.submit({submitted, buffer, sectors});
             submitted += sectors;
         }
@@ -216,28 +228,34 @@ bool simple_wipe::writeRange(uint64_t first, uint64_t count, const uint8_t* patt
         transfer_queue::request r;
         if (!queue.collect(r)) {
             skipped.clear();
-            const bool written = disk_->io_noting_skips(DISK_WRITE, r.first, r.buffer, r.count, done, &skipped);
-            for (uint64_t s : skipped)
+            const bool written =
+                disk_->io_noting_skips(DISK_WRITE, r.first, r.buffer, r.count, done, &skipped);
+            for (uint64_t s : skipped) {
                 sectors_.unwritten.add(s);
+                back.skipped(s);
+            }
             if (!written) {
                 passWent(r.first, done);
-                count_what_went_through();
+                count_what_went_through(r.first + done);
                 abort_seen_ = true;
                 return false;
             }
         }
         passWent(r.first, r.count);
         const uint64_t current = r.first + r.count;
+        settled = current;
+        back.settled(current);
         // The last block, full or partial, completes the range only once it is on the medium: the
         // range's end is reported after the flush.
         if (current == end) break;
         progress(current - first, count);
         if (cancelled()) {
-            count_what_went_through();
+            count_what_went_through(current);
             cancel_seen_ = true;
             return false;
         }
     }
+    back.finish(end);
     if (!flushPass(first)) return false;
     // The range is written: a stop asked for now is met before the next pass, if there is one.
     progress(count, count);

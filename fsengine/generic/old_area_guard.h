@@ -108,7 +108,9 @@ private:
         uint64_t at = 0;
         bool in_use = true;
         Kept Advanced(uint64_t k) const { return {buffer, buffer ? at + k : 0, in_use}; }
-        bool operator==(const Kept& o) const { return buffer == o.buffer && at == o.at && in_use == o.in_use; }
+        bool operator==(const Kept& o) const {
+            return buffer == o.buffer && at == o.at && in_use == o.in_use;
+        }
     };
     // The old bytes of a run of old sectors lie at a run of sectors from x, written before the
     // epoch-th successful sync.
@@ -128,7 +130,7 @@ private:
     struct CachedRun {
         uint64_t first = 0, count = 0;
         std::vector<uint8_t> bytes;
-        std::vector<uint64_t> hashes; // of each sector's bytes; 0 for zero bytes (not indexed)
+        std::vector<uint64_t> hashes;  // of each sector's bytes; 0 for zero bytes (not indexed)
         std::weak_ptr<KeptBuffer> pin; // the kept buffer that holds on to it, while one does
     };
 
@@ -149,7 +151,8 @@ private:
     // from `at` (which hold them now).
     void Keep(uint64_t first, uint64_t end, uint64_t at);
     // Keeps old bytes of [first, end): a copy of bytes, or (with cached) the cached run they lie in.
-    void KeepBytes(uint64_t first, uint64_t end, const uint8_t* bytes, const std::shared_ptr<CachedRun>* cached);
+    void KeepBytes(uint64_t first, uint64_t end, const uint8_t* bytes,
+                   const std::shared_ptr<CachedRun>* cached);
     void Store(uint64_t first, uint64_t end, const uint8_t* bytes, bool in_use,
                const std::shared_ptr<CachedRun>* cached);
     // Makes room for bytes more of kept memory; false when there is none.
@@ -163,6 +166,8 @@ private:
 
     // The put-back's steps.
     struct Restore;
+    // Writes old bytes back over [first, first + count); a range the medium refuses is written in
+    // halves, down to the sectors it refuses.
     void WriteBack(uint64_t first, uint64_t count, const uint8_t* bytes);
     // Old sectors [first, first + count) written with bytes: those the medium holds so now go to the
     // disk's record as read back, those it holds otherwise as read back differing; a sector that

@@ -4,16 +4,18 @@
 // an old sector to be put back, so it must be read before it is restored: the sectors whose current
 // bytes nobody needs go first, each batch taking along the holders it reads from (whose one reader is
 // then in the batch), and a batch reads everything before it writes anything. Where the holders form
-// a ring with no start, one of them is read into memory first. A write that fails is tried sector by
-// sector. Whatever the device answered, a sector counts as put back only once the medium, read back
-// past every cache after the batch was waited for, holds its old bytes (a device may answer a write
-// as done that never reached it; a failed write most often leaves a sector as it was): such ranges go
-// to the disk's record as read back, those the medium holds otherwise as read back differing, and the
-// verdict is drawn from that record alone. Of the old sectors written that the record does not hold as
-// read back since the put-back began, one the old volume needs makes the volume damaged when it was
-// read back differing, and unconfirmed when it could not be read back at all (a device whose reads
-// fail after its write did cannot show the volume whole, nor broken); free space the old volume does
-// not need counts as overwritten either way.
+// a ring with no start, one of them is read into memory first. A write that fails is tried again in
+// halves, and each half that fails in halves again, so that a bad sector costs a few writes around
+// it rather than a write of every sector of its batch. Whatever the device answered, a sector
+// counts as put back only once the medium, read back past every cache after the batch was waited
+// for, holds its old bytes (a device may answer a write as done that never reached it; a failed
+// write most often leaves a sector as it was): such ranges go to the disk's record as read back,
+// those the medium holds otherwise as read back differing, and the verdict is drawn from that
+// record alone. Of the old sectors written that the record does not hold as read back since the
+// put-back began, one the old volume needs makes the volume damaged when it was read back
+// differing, and unconfirmed when it could not be read back at all (a device whose reads fail after
+// its write did cannot show the volume whole, nor broken); free space the old volume does not need
+// counts as overwritten either way.
 //
 // A holder that cannot be read is read sector by sector; the old bytes of a sector whose holder sector
 // still fails come from what the relocation read of them, while memory has it. Where they are nowhere,
@@ -24,30 +26,33 @@
 #include <vector>
 
 #include "disks/disk.h"
+#include "disks/medium_read.h"
 #include "fsengine/generic/fs_processor.h"
 #include "fsengine/generic/old_area_guard.h"
 
 namespace resizer {
 
 struct OldAreaGuard::Restore {
-    SectorSet left;         // old sectors still to put back
-    RunMap<Holder> via;     // those put back from a holder, not from memory
-    SectorSet holders;      // the holders they read from
+    SectorSet left;     // old sectors still to put back
+    RunMap<Holder> via; // those put back from a holder, not from memory
+    SectorSet holders;  // the holders they read from
 };
 
 void OldAreaGuard::WriteBack(uint64_t first, uint64_t count, const uint8_t* bytes) {
+    // The sectors of the range the medium takes are put back, in as few writes as the sectors it
+    // refuses allow. What the answers say is not taken for any sector either way: the read-back
+    // after the batch tells what the medium holds.
     uint64_t done = 0;
-    if (disk_.io(DISK_WRITE, first, const_cast<uint8_t*>(bytes), count, done)) return;
-    // One sector that fails costs only itself. What the answers say is not taken for it either
-    // way: the read-back after the batch tells what the medium holds.
-    for (uint64_t i = 0; i < count; ++i)
-        disk_.io(DISK_WRITE, first + i, const_cast<uint8_t*>(bytes + i * sector_bytes_), 1, done);
+    if (disk_.io(DISK_WRITE, first, const_cast<uint8_t*>(bytes), count, done) || count == 1) return;
+    const uint64_t half = count / 2;
+    WriteBack(first, half, bytes);
+    WriteBack(first + half, count - half, bytes + half * sector_bytes_);
 }
 
 void OldAreaGuard::ReadBack(uint64_t first, uint64_t count, const uint8_t* bytes) {
     const uint32_t S = sector_bytes_;
     std::vector<uint8_t> now(size_t(count * S));
-    const bool whole = disk_.readMedium(first, now.data(), count);
+    const std::vector<bool> unread = read_medium_narrowing(disk_, first, count, now.data());
     write_record& record = disk_.writeRecord();
     // Each sector is found holding its old bytes, differing from them, or unreadable (which the
     // record then holds neither way); runs of one finding go to the record together.
@@ -62,12 +67,9 @@ void OldAreaGuard::ReadBack(uint64_t first, uint64_t count, const uint8_t* bytes
         run = 0;
     };
     for (uint64_t i = 0; i < count; ++i) {
-        const uint8_t* old = bytes + i * S;
-        found f = found::unread;
-        if (whole)
-            f = std::memcmp(now.data() + i * S, old, S) == 0 ? found::holds : found::differs;
-        else if (disk_.readMedium(first + i, now.data(), 1))
-            f = std::memcmp(now.data(), old, S) == 0 ? found::holds : found::differs;
+        const found f = unread[i]                                                ? found::unread
+                        : std::memcmp(now.data() + i * S, bytes + i * S, S) == 0 ? found::holds
+                                                                                 : found::differs;
         if (run && f != run_is) flush(first + i);
         run_is = f;
         ++run;
@@ -109,6 +111,8 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
         synced_writes synced;
         whole_writes whole;
         quiet_reads quiet;
+        // Each batch is read back whole once written (ReadBack): no write of it is read back alone.
+        writer_reads_back reads_back(disk_);
         const uint32_t S = sector_bytes_;
         const uint64_t K = std::max<uint64_t>(1, COPY_BUFFER_LIMIT / S);
 
@@ -120,7 +124,8 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
             given_up_.VisitGaps(x, y, [&](uint64_t c, uint64_t d) { elsewhere.emplace_back(c, d); });
         };
         for (const auto& [a, tail] : written_.All()) {
-            kept_.Visit(a, tail.end, [&](uint64_t c, uint64_t d, const Kept&) { restore.left.Assign(c, d, {}); });
+            kept_.Visit(a, tail.end,
+                        [&](uint64_t c, uint64_t d, const Kept&) { restore.left.Assign(c, d, {}); });
             kept_.VisitGaps(a, tail.end, [&](uint64_t c, uint64_t d) {
                 uint64_t at = c;
                 held_.Visit(c, d, [&](uint64_t e, uint64_t f, const Holder& h) {
@@ -164,7 +169,8 @@ OldAreaGuard::Outcome OldAreaGuard::PutBack() noexcept {
             uint64_t size = 0;
             for (size_t q = 0; q < queue.size() && size < K; ++q) {
                 std::vector<std::pair<uint64_t, uint64_t>> fresh;
-                batch.VisitGaps(queue[q].first, queue[q].second, [&](uint64_t c, uint64_t d) { fresh.emplace_back(c, d); });
+                batch.VisitGaps(queue[q].first, queue[q].second,
+                                [&](uint64_t c, uint64_t d) { fresh.emplace_back(c, d); });
                 for (auto [c, d] : fresh) {
                     if (size >= K) break;
                     d = std::min(d, c + (K - size));
@@ -242,7 +248,8 @@ void OldAreaGuard::BreakRing(Restore& restore) {
     const uint64_t b = std::min(tail.end, a + std::max<uint64_t>(1, COPY_BUFFER_LIMIT / S));
     std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> parts; // holder run [x, y) holding from r
     restore.holders.Visit(a, b, [&](uint64_t c, uint64_t d, const NoValue&) {
-        holding_.Visit(c, d, [&](uint64_t x, uint64_t y, const Holding& h) { parts.emplace_back(x, y, h.r); });
+        holding_.Visit(c, d,
+                       [&](uint64_t x, uint64_t y, const Holding& h) { parts.emplace_back(x, y, h.r); });
     });
     std::vector<uint8_t> bytes, readable;
     for (const auto& [x, y, r] : parts) {
@@ -271,7 +278,8 @@ void OldAreaGuard::BreakRing(Restore& restore) {
     if (parts.empty()) restore.holders.Erase(a, b);
 }
 
-void OldAreaGuard::ReadHeld(Restore& restore, uint64_t r, uint64_t x, uint64_t n, uint8_t* to, uint8_t* readable) {
+void OldAreaGuard::ReadHeld(Restore& restore, uint64_t r, uint64_t x, uint64_t n, uint8_t* to,
+                            uint8_t* readable) {
     const uint32_t S = sector_bytes_;
     uint64_t done = 0;
     if (disk_.io(DISK_READ, x, to, n, done)) return;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -123,8 +124,8 @@ struct raw_move {
     int64_t by;
 };
 
-const raw_move raw_moves[] = {{"up by one sector", 1},       {"up by 7", 7},        {"up by 8195", 8195},
-                              {"up by 15000", 15000},        {"down by one", -1},   {"down by 4099", -4099},
+const raw_move raw_moves[] = {{"up by one sector", 1}, {"up by 7", 7},      {"up by 8195", 8195},
+                              {"up by 15000", 15000},  {"down by one", -1}, {"down by 4099", -4099},
                               {"down by 900", -900}};
 
 uint64_t guard_draws() {
@@ -184,6 +185,88 @@ TEST(RelocationGuard, RawMovesThatFailAnywherePutBackTheOldArea) {
     }
 }
 
+// The sectors a raw move of the guard's area from `from` to `to` writes when nothing fails, each as
+// often as it writes it; the move must succeed.
+std::vector<uint64_t> trial_writes(const std::vector<uint8_t>& original, uint64_t from, uint64_t to) {
+    memory_disk d(guard_disk_sectors);
+    d.data = original;
+    fs_parameters params;
+    ClearFsParameters(params);
+    partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+    uint8_t changed = 9;
+    std::vector<uint64_t> written;
+    EXPECT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
+    for (const memory_disk::transfer& t : d.transfers)
+        if (t.op == DISK_WRITE)
+            for (uint64_t s = t.first; s < t.first + t.count; ++s)
+                written.push_back(s);
+    return written;
+}
+
+// A disk that counts its waits for the medium and notes where the first write failed: what comes
+// after it is the put-back.
+class counting_disk : public memory_disk {
+public:
+    using memory_disk::memory_disk;
+    bool raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64_t& done) override {
+        const bool ok = memory_disk::raw_io(op, first, buffer, count, done);
+        if (!ok && op == DISK_WRITE && failed_at == NONE) {
+            failed_at = transfers.size();
+            syncs_at_failure = syncs;
+        }
+        return ok;
+    }
+    bool syncWrites() override {
+        ++syncs;
+        return true;
+    }
+    static constexpr size_t NONE = SIZE_MAX;
+    size_t failed_at = NONE;
+    int syncs = 0, syncs_at_failure = 0;
+};
+
+// The put-back of a move that met a bad sector writes in large writes and waits once per batch,
+// narrowing only around the sector the medium refuses: a few dozen writes and waits in all, not one
+// of each for every sector of the batch the bad one lies in. The old area ends as it was.
+TEST(RelocationGuard, APutBackMeetingABadSectorWritesInLargeWrites) {
+    RegisterFileSystems();
+    const std::vector<uint8_t> original = guard_disk_bytes(9);
+    fs_parameters params;
+    ClearFsParameters(params);
+    const unsigned seed = std::random_device{}();
+    std::printf("seed %u\n", seed);
+    std::mt19937_64 random(seed);
+    for (const raw_move& m : raw_moves) {
+        SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed));
+        const uint64_t from = guard_area_first, to = uint64_t(int64_t(from) + m.by);
+        std::vector<uint64_t> written;
+        for (const uint64_t s : trial_writes(original, from, to))
+            if (s >= from && s < from + guard_area_count) written.push_back(s);
+        ASSERT_FALSE(HasFailure());
+        if (written.empty()) continue;
+        const uint64_t bad = written[random() % written.size()];
+        SCOPED_TRACE("sector " + std::to_string(bad));
+        counting_disk d(guard_disk_sectors);
+        d.data = original;
+        d.fail_write(bad);
+        partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+        uint8_t changed = 9;
+        const coded_message failed = ResizeFileSystem(dst, src, params, changed);
+        ASSERT_EQ(MessageCode(failed), FS_CODE_WRITE_ERROR) << MessageText(failed);
+        EXPECT_EQ(std::memcmp(d.sector(from), original.data() + from * 512, guard_area_count * 512), 0);
+        EXPECT_EQ(changed, 0);
+        ASSERT_NE(d.failed_at, counting_disk::NONE);
+        size_t writes = 0, single = 0;
+        for (size_t i = d.failed_at; i < d.transfers.size(); ++i)
+            if (d.transfers[i].op == DISK_WRITE) {
+                ++writes;
+                single += d.transfers[i].count == 1;
+            }
+        EXPECT_LE(writes, 80u) << single << " of one sector";
+        EXPECT_LE(d.syncs - d.syncs_at_failure, 12);
+    }
+}
+
 // A user who would skip every sector that fails is never asked: a move over its own area that meets
 // a failed write stops there and puts back what it overwrote, rather than go on past a hole.
 TEST(RelocationGuard, AFailedWriteIsPutToNobodyAndStopsTheMove) {
@@ -202,7 +285,8 @@ TEST(RelocationGuard, AFailedWriteIsPutToNobodyAndStopsTheMove) {
     EXPECT_EQ(MessageCode(m), FS_CODE_WRITE_ERROR) << MessageText(m);
     EXPECT_TRUE(hook.asked.empty()) << hook.asked.size() << " questions";
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(std::memcmp(d.sector(guard_area_first), original.data() + guard_area_first * 512, guard_area_count * 512),
+    EXPECT_EQ(std::memcmp(d.sector(guard_area_first), original.data() + guard_area_first * 512,
+                          guard_area_count * 512),
               0);
 }
 
@@ -227,7 +311,8 @@ TEST(RelocationGuard, WritesThatFailOnlyWhenWaitedForArePutBackFromWhatReachedTh
             {
                 cached_disk d(disk_sectors);
                 d.medium = original;
-                partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+                partition_info src = raw_area(d, from, guard_area_count),
+                               dst = raw_area(d, to, guard_area_count);
                 uint8_t changed = 9;
                 ASSERT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
                 EXPECT_EQ(std::memcmp(d.medium.data() + to * 512, original.data() + from * 512,
@@ -244,7 +329,8 @@ TEST(RelocationGuard, WritesThatFailOnlyWhenWaitedForArePutBackFromWhatReachedTh
                 cached_disk d(disk_sectors);
                 d.medium = original;
                 d.bad.insert(bad);
-                partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
+                partition_info src = raw_area(d, from, guard_area_count),
+                               dst = raw_area(d, to, guard_area_count);
                 uint8_t changed = 9;
                 const coded_message failed = ResizeFileSystem(dst, src, params, changed);
                 ASSERT_EQ(MessageCode(failed), FS_CODE_WRITE_ERROR) << MessageText(failed);
@@ -277,7 +363,9 @@ TEST(RelocationGuard, SectorsThatHoldEachOthersOldBytesArePutBack) {
                  {true, memory_disk::FOREVER, OldAreaGuard::Outcome::unconfirmed}};
     for (const auto& [confirmed, unreadable, outcome] : cases) {
         SCOPED_TRACE(std::string(confirmed ? "both confirmed" : "never waited for") +
-                     (unreadable == 1 ? ", one unreadable once" : unreadable ? ", one unreadable for good" : ""));
+                     (unreadable == 1 ? ", one unreadable once"
+                      : unreadable    ? ", one unreadable for good"
+                                      : ""));
         memory_disk d(400);
         fill_random(d.data, 11);
         const std::vector<uint8_t> original = d.data;
@@ -332,9 +420,10 @@ TEST(RelocationGuard, TheBoundOnKeptBytesRefusesTheMoveOrGivesUpOnlyFreeSpace) {
         }
         EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::put_back);
         EXPECT_EQ(d.data, original);
-        EXPECT_NE(std::string(MessageText(WithPutBackWords(FS_MSG_KEEP_LIMIT, OldAreaGuard::Outcome::put_back)))
-                      .find("the volume is as it was"),
-                  std::string::npos);
+        EXPECT_NE(
+            std::string(MessageText(WithPutBackWords(FS_MSG_KEEP_LIMIT, OldAreaGuard::Outcome::put_back)))
+                .find("the volume is as it was"),
+            std::string::npos);
     }
     {
         SCOPED_TRACE("the second half free");
@@ -346,12 +435,14 @@ TEST(RelocationGuard, TheBoundOnKeptBytesRefusesTheMoveOrGivesUpOnlyFreeSpace) {
         guard.BeforeWrite(250, 20);
         guard.AfterWrite(250, 20, fresh.data(), d.io(DISK_WRITE, 250, fresh.data(), 20, done));
         guard.BeforeWrite(100, 20);
-        guard.AfterWrite(100, 20, fresh.data() + 20 * 512, d.io(DISK_WRITE, 100, fresh.data() + 20 * 512, 20, done));
+        guard.AfterWrite(100, 20, fresh.data() + 20 * 512,
+                         d.io(DISK_WRITE, 100, fresh.data() + 20 * 512, 20, done));
         EXPECT_EQ(guard.KeptBytes(), 20u * 512);
         EXPECT_EQ(guard.PutBack(), OldAreaGuard::Outcome::free_space_written);
         EXPECT_EQ(std::memcmp(d.sector(100), original.data() + 100 * 512, 150 * 512), 0);
         EXPECT_NE(std::memcmp(d.sector(250), original.data() + 250 * 512, 20 * 512), 0);
-        const std::string words = MessageText(WithPutBackWords(FS_MSG_WRITE_ERROR, OldAreaGuard::Outcome::free_space_written));
+        const std::string words =
+            MessageText(WithPutBackWords(FS_MSG_WRITE_ERROR, OldAreaGuard::Outcome::free_space_written));
         EXPECT_NE(words.find("free space"), std::string::npos) << words;
     }
 }
@@ -417,8 +508,9 @@ TEST(RelocationGuard, AnUnreadableHolderIsNeverCalledPutBackWithoutTheOldBytes) 
         std::vector<uint64_t> differ;
         for (uint64_t s = area; s < area + count; ++s)
             if (std::memcmp(d.sector(s), original.data() + s * 512, 512) != 0) differ.push_back(s);
-        const std::vector<uint64_t> left = c.unreadable && c.pushed_out ? std::vector<uint64_t>{area + 3, area + 47}
-                                                                         : std::vector<uint64_t>{};
+        const std::vector<uint64_t> left = c.unreadable && c.pushed_out
+                                               ? std::vector<uint64_t>{area + 3, area + 47}
+                                               : std::vector<uint64_t>{};
         EXPECT_EQ(differ, left);
     }
 }
@@ -475,7 +567,8 @@ TEST(RelocationGuard, SectorsThatCannotBePutBackAreJudgedByWhatTheOldVolumeNeeds
             for (uint64_t s = a; s < end; ++s)
                 read_back.push_back(s - area);
         for (uint64_t s = 0; s <= 150; ++s)
-            if ((s < 100 || s == 150) && std::find(c.unwritable.begin(), c.unwritable.end(), s) == c.unwritable.end())
+            if ((s < 100 || s == 150) &&
+                std::find(c.unwritable.begin(), c.unwritable.end(), s) == c.unwritable.end())
                 expected.push_back(s);
         EXPECT_EQ(read_back, expected);
     }
@@ -538,18 +631,8 @@ TEST(RelocationGuard, APutBackIsJudgedByWhatItReadBackAsItWasDifferingOrUnread) 
     std::map<after_error, int> judged; // draws whose words judged a put-back, by device
     for (const raw_move& m : {raw_moves[1], raw_moves[3], raw_moves[5]}) {
         const uint64_t from = guard_area_first, to = uint64_t(int64_t(from) + m.by);
-        std::vector<uint64_t> written;
-        {
-            memory_disk d(disk_sectors);
-            d.data = original;
-            partition_info src = raw_area(d, from, guard_area_count), dst = raw_area(d, to, guard_area_count);
-            uint8_t changed = 9;
-            ASSERT_EQ(ResizeFileSystem(dst, src, params, changed), nullptr);
-            for (const memory_disk::transfer& t : d.transfers)
-                if (t.op == DISK_WRITE)
-                    for (uint64_t s = t.first; s < t.first + t.count; ++s)
-                        written.push_back(s);
-        }
+        const std::vector<uint64_t> written = trial_writes(original, from, to);
+        ASSERT_FALSE(HasFailure());
         for (const after_error how :
              {after_error::works, after_error::reads_fail, after_error::drops_writes}) {
             for (uint64_t k = 0; k < guard_draws(); ++k) {

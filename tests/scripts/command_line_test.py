@@ -18,8 +18,9 @@ import tempfile
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
 
 SCRIPTS = ["scripts/boot-image", "scripts/boot-medium", "scripts/check_mbr_boot", "scripts/run", "scripts/setup",
-           "scripts/test", "bench/fs_relocation.sh", "bench/wipe_throughput.sh", "bench/display_memory.py",
-           "bench/random_input.py", "bench/startup_size.py", "scripts/trusted_path.py"]
+           "scripts/test", "bench/fs_relocation.sh", "bench/wipe_throughput.sh", "bench/wipe_bad_sector.sh",
+           "bench/relocation_bad_sector.sh", "bench/display_memory.py", "bench/random_input.py",
+           "bench/startup_size.py", "scripts/trusted_path.py"]
 
 # Command lines past the options, each refused or stopped before anything is made: the script, its
 # arguments, the exit status and a text its output holds.
@@ -28,6 +29,8 @@ OPERAND_CASES = [
     ("scripts/check_mbr_boot", ["--", "-nothing"], 2, "no -nothing/disks/mbr_boot.bin"),
     ("bench/fs_relocation.sh", ["--", "-nothing"], 2, "fs-driver not found in -nothing/bin"),
     ("bench/wipe_throughput.sh", ["--", "-nothing"], 1, "no -nothing/bin/wipe-driver"),
+    ("bench/wipe_bad_sector.sh", ["--", "-nothing"], 1, "no -nothing/bin/wipe-driver"),
+    ("bench/relocation_bad_sector.sh", ["--", "-nothing"], 1, "no -nothing/bin/fs-driver"),
     ("scripts/run", ["--build=-nothing"], 1, "-nothing/bin/wiper is not built"),
     # Without `--` it is an option, and no script knows it.
     ("scripts/check_mbr_boot", ["-nothing"], 2, "unknown option -nothing"),
@@ -156,6 +159,14 @@ WRONG_CASES = {
         (["--bogus"], "unknown option --bogus"),
     ],
     "bench/wipe_throughput.sh": [
+        ([""], "BUILD_DIR is given empty"),
+        (["a", "1", "1", "x"], "too many operands (from x on)"),
+    ],
+    "bench/wipe_bad_sector.sh": [
+        ([""], "BUILD_DIR is given empty"),
+        (["a", "1", "1", "x"], "too many operands (from x on)"),
+    ],
+    "bench/relocation_bad_sector.sh": [
         ([""], "BUILD_DIR is given empty"),
         (["a", "1", "1", "x"], "too many operands (from x on)"),
     ],

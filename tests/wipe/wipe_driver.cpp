@@ -1,16 +1,17 @@
 // Runs one wipe algorithm over a device or image through the wipe engine, for the benchmark and
 // for trying things by hand (not part of the program):
 //
-//   wipe-driver DEVICE 'write = 0x00|verify = previous' [FIRST COUNT]
+//   wipe-driver [--ignore-errors] DEVICE 'write = 0x00|verify = previous' [FIRST COUNT]
 //
 // Pass lines are separated by '|'. Prints the outcome, the sectors in the range, the seconds in
 // all and the seconds of each repetition (a flush ends each write repetition). FIRST and COUNT are
 // whole numbers (decimal or 0x hexadecimal), COUNT is not 0 and the range lies on the disk:
 // anything else is a usage error and nothing is written; so is a pass line without a pattern
 // ('write = ', which an algorithm file would read as the zero byte, is here a word left out).
-// --help prints the usage.
-// Exit status: 0 done, 1 the wipe did not end well (why, when the disk said it, on the error
-// stream) or the device cannot be opened, 64 a bad command line.
+// --help prints the usage. --ignore-errors answers "ignore all" to the first sector that fails (the
+// run goes on past every bad sector, as a user who answered so), where it is aborted otherwise.
+// Exit status: 0 done (with --ignore-errors also done with sectors skipped), 1 the wipe did not end well
+// (why, when the disk said it, on the error stream) or the device cannot be opened, 64 a bad command line.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -46,8 +47,13 @@ void on_progress(uint64_t position, uint64_t) {
     last = now;
 }
 
-constexpr driver_usage usage{"wipe-driver",
-                             "usage: wipe-driver DEVICE 'pass lines separated by |' [FIRST COUNT]\n", 64};
+constexpr driver_usage usage{
+    "wipe-driver", "usage: wipe-driver [--ignore-errors] DEVICE 'pass lines separated by |' [FIRST COUNT]\n",
+    64};
+
+int ignore_every_error(uint32_t, int, uint64_t) {
+    return IO_IGNORE_ALL;
+}
 
 // The algorithm the pass lines make, read before the device is opened: a line without a pattern
 // ("write = ", which a file reads as the zero byte) is a word left out, as is an empty line between
@@ -79,7 +85,9 @@ bool read_passes(const std::string& passes, WContainer& container, WRandom* rand
 } // namespace
 
 int main(int argc, char** argv) {
-    const driver_command_line words(usage, argc, argv, 1, {}, {2, 4, true});
+    const driver_command_line words(usage, argc, argv, 1, {{"--ignore-errors", false}}, {2, 4, true});
+    const bool ignore_errors = words.has("--ignore-errors");
+    if (ignore_errors) set_io_error_hook(ignore_every_error);
     const std::vector<std::string>& operands = words.operands();
     if (operands.size() == 3) words.refuse("FIRST and COUNT go together");
     if (operands[0].empty()) words.refuse("DEVICE is empty");
@@ -127,5 +135,6 @@ int main(int argc, char** argv) {
                   ")";
         if (!why.empty()) std::fprintf(stderr, "wipe-driver: the run was aborted: %s\n", why.c_str());
     }
-    return ok && wipe.outcome() == wipe_outcome::done ? 0 : 1;
+    const bool skips_allowed = ignore_errors && wipe.outcome() == wipe_outcome::done_with_skips;
+    return ok && (wipe.outcome() == wipe_outcome::done || skips_allowed) ? 0 : 1;
 }
