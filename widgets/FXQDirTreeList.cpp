@@ -644,9 +644,12 @@ long FXQDirTreeList::onExpanded(FXObject* sender, FXSelector sel, void* ptr) {
                 node = shown;
             }
         }
-        fillNode(node);
+        const FXint failure = fillNode(node);
         if (node->getLast() && !isItemVisible(node->getLast())) makeItemVisible(node->getLast());
         if (!isItemVisible(node)) makeItemVisible(node);
+        // A drive that shows nothing because it could not be mounted says why, as it is opened.
+        if (failure != FO_OK && failure != FO_CANCELLED && browser)
+            browser->tellUnopened(node->getFileItem());
     }
     return FXTreeList::onPassOn(sender, sel, node);
 }
