@@ -184,8 +184,23 @@ TEST_F(TreeOnUnmountableDrive, OpeningItSaysWhyAndNoSaveIsInvitedThere) {
         ASSERT_EQ(browser_->told.size(), 1u) << "said as it is opened";
         EXPECT_NE(browser_->told[0].find("is not mounted, because"), std::string::npos) << browser_->told[0];
         EXPECT_NE(browser_->told[0].find(c.why), std::string::npos) << browser_->told[0];
+        // Chosen in the tree, it says so too.
+        tree_->setCurrentItem(tree_->getRootNode(), TRUE);
+        settle();
+        browser_->told.clear();
+        tree_->setCurrentItem(drive, TRUE);
+        settle();
+        ASSERT_EQ(browser_->told.size(), 1u) << "said as it is chosen";
+        EXPECT_NE(browser_->told[0].find(c.why), std::string::npos) << browser_->told[0];
         std::unique_ptr<i_dir> c_drive(drives_->open_dir(u"C:"));
         ASSERT_TRUE(c_drive);
+        // The tree following a name typed there opens nothing by the user's hand: the page says why.
+        browser_->told.clear();
+        tree_->collapseTree(drive, TRUE);
+        FXQFileBrowserItem typed(c_drive.get(), w("typed.alg"), TRUE);
+        browser_->setCurrentItem(&typed, TRUE);
+        settle();
+        EXPECT_TRUE(browser_->told.empty()) << browser_->told.front();
         const std::string refusal = utf8(browser_->newFileRefusal(c_drive.get()));
         EXPECT_NE(refusal.find("Nothing can be saved"), std::string::npos) << refusal;
         EXPECT_NE(refusal.find(c.why), std::string::npos) << refusal;

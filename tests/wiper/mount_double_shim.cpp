@@ -49,8 +49,14 @@ int fusefat_mount(const char* source, const char* target, unsigned long flags) {
         return -1;
     }
     if (!(flags & MS_RDONLY)) return 0;
-    return real_mount()(nullptr, target, nullptr,
-                        MS_REMOUNT | (flags & (MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC)), nullptr);
+    // By the mount's own path: the target the wiper gave names the folder under it.
+    if (real_mount()(nullptr, point, nullptr, MS_REMOUNT | (flags & (MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC)),
+                     nullptr) == 0)
+        return 0;
+    const int error = errno;
+    umount2(point, 0);
+    errno = error;
+    return -1;
 }
 
 } // namespace
