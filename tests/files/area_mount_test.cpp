@@ -327,14 +327,19 @@ TEST_F(MounterAreaLoop, AnAreaInUseIsNotReachedTwice) {
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test_loop other(image_, c.options);
-        ASSERT_FALSE(other.path().empty());
-        system_.calls.clear();
-        const int32_t result = mount_for_path(u"/mnt/C:/", false);
-        EXPECT_EQ(result, c.in_use ? FO_MOUNT : FO_OK);
-        EXPECT_EQ(find_drive('C')->mount_failure, c.in_use ? MOUNT_FAILED_IN_USE : 0);
-        EXPECT_EQ(system_.of("mount").empty(), c.in_use);
-        EXPECT_TRUE(unmount_drive('C'));
+        {
+            test_loop other(image_, c.options);
+            ASSERT_FALSE(other.path().empty());
+            system_.calls.clear();
+            const int32_t result = mount_for_path(u"/mnt/C:/", false);
+            EXPECT_EQ(result, c.in_use ? FO_MOUNT : FO_OK);
+            EXPECT_EQ(find_drive('C')->mount_failure, c.in_use ? MOUNT_FAILED_IN_USE : 0);
+            EXPECT_EQ(system_.of("mount").empty(), c.in_use);
+            EXPECT_TRUE(unmount_drive('C'));
+        }
+        // A probe may hold a loop device a moment after its release; until it lets go, its area
+        // counts as in use.
+        EXPECT_EQ(wait_for_loop_release(image_), "");
     }
 }
 
