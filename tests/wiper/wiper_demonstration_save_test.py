@@ -23,7 +23,6 @@ import importlib.machinery
 import importlib.util
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -33,6 +32,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import loop_devices  # noqa: E402
 from preloaded_double import preloading  # noqa: E402
+from algorithm_run import (DEFINE, FINISH_CLOSE, LOAD, NAME_FIELD, NEXT, PATTERN_FIELD,  # noqa: E402
+                           SAVE_IN_FILE, start_wiper, to_algorithm)
 from wiper_input import KEYS, Script  # noqa: E402
 
 KEYS.update({"backspace": 14, "a": 30, "c": 46, "d": 32, "e": 18, "m": 50, "o": 24, "3": 4, "5": 6})
@@ -81,33 +82,6 @@ def released(images):
     return None
 
 
-def start_wiper(work, folder, root, script, name, env_more):
-    path = os.path.join(work, name + ".input")
-    shots = os.environ.get("WIPER_RUN_SHOTS")
-    if shots:
-        lines, n = [], 0
-        for line in script.lines:
-            if line == "idle":
-                n += 1
-                lines += ["idle", "screenshot %s/%s-%02d.png" % (shots, name, n)]
-            else:
-                lines.append(line)
-        script.lines = lines
-    script.write(path)
-    env = dict(os.environ, WIPER_DISPLAY="memory:800x600x32", WIPER_INPUT=path, WIPER_SYSROOT=root, **env_more)
-    inner = 'mount -t tmpfs -o size=4m,mode=755 tmpfs /mnt && exec "$0"'
-    p = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", inner,
-                          os.path.join(folder, "wiper")], cwd=folder, env=env, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, text=True, start_new_session=True)
-    try:
-        output, _ = p.communicate(timeout=180)
-    except subprocess.TimeoutExpired:
-        os.killpg(p.pid, signal.SIGKILL)
-        output, _ = p.communicate()
-        return "%s: the wiper did not end; stopped. %s" % (name, output[-2000:])
-    return None if p.returncode == 0 else "%s: exit status %d: %s" % (name, p.returncode, output[-2000:])
-
-
 def partition_bytes(image, start, sectors):
     with open(image, "rb") as f:
         f.seek(start * SECTOR)
@@ -132,31 +106,8 @@ def judge_saved_file(work, image, fat, mtools_env):
     return failures
 
 
-# Where things are on the 800 x 600 screen (the wizard is centred).
-NEXT = (575, 504)
-FINISH_CLOSE = (415, 451)
-TARGET_TILE = (590, 205)
-LEAVE = (153, 190)
-ALGORITHM_BOX = (682, 177)
-DEFINE, LOAD = (177, 286), (177, 304)
-PATTERN_FIELD = (680, 204)
-SAVE_IN_FILE = (153, 225)
 DRIVE_C = (182, 169)
-NAME_FIELD = (660, 441)
 SAVED_FILE = (210, 187)
-
-
-def to_algorithm(s, entry):
-    """From the welcome page to the algorithm page's entry chosen, the Linux partition of the first
-    disk chosen and left as it is after the wipe, and Next."""
-    s.idle().key("return").idle()
-    s.click(*TARGET_TILE).idle()
-    s.click(*NEXT).idle()
-    s.click(*LEAVE).idle()
-    s.click(*NEXT).idle()
-    s.click(*ALGORITHM_BOX).idle()
-    s.click(*entry).idle()
-    return s.click(*NEXT).idle()
 
 
 def first_start(s):
@@ -226,13 +177,13 @@ def main():
         with open(image, "rb") as f:
             before = f.read()
 
-        failure = start_wiper(work, folder, root, first_start(Script()), "first", env_more)
+        failure = start_wiper(work, folder, root, first_start(Script()), "first", env_more, timeout=180)
         failures += [failure] if failure else []
         failures += [f for f in [released(images)] if f]
         failures += judge_saved_file(work, image, fat, mtools_env)
 
         if not failures:
-            failure = start_wiper(work, folder, root, second_start(Script()), "second", env_more)
+            failure = start_wiper(work, folder, root, second_start(Script()), "second", env_more, timeout=180)
             failures += [failure] if failure else []
             failures += [f for f in [released(images)] if f]
             with open(image, "rb") as f:
