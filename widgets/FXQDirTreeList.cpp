@@ -394,7 +394,9 @@ void FXQDirTreeList::followCurrentItem() {
     setCurrentItem(node, FALSE);
     FXQFileBrowserItem* item = node->getFileItem();
     if (item && item->isDirectory() && item->exists()) {
+        following = TRUE;
         expandTree(node, TRUE);
+        following = FALSE;
         if (ownsItem(node) && node->getLast() && !isItemVisible(node->getLast()))
             makeItemVisible(node->getLast());
     }
@@ -644,9 +646,12 @@ long FXQDirTreeList::onExpanded(FXObject* sender, FXSelector sel, void* ptr) {
                 node = shown;
             }
         }
-        fillNode(node);
+        const FXint failure = fillNode(node);
         if (node->getLast() && !isItemVisible(node->getLast())) makeItemVisible(node->getLast());
         if (!isItemVisible(node)) makeItemVisible(node);
+        // A drive that shows nothing because it could not be mounted says why, as it is opened.
+        if (failure != FO_OK && failure != FO_CANCELLED && browser && !following)
+            browser->tellUnopened(node->getFileItem());
     }
     return FXTreeList::onPassOn(sender, sel, node);
 }
@@ -682,8 +687,16 @@ long FXQDirTreeList::onSelected(FXObject* sender, FXSelector sel, void* ptr) {
         } else {
             browser->handle(this, FXSEL(SEL_SELECTED, 0), item);
         }
+        if (item->getKind() == KIND_HD_PARTITION && !following) tellWhenUnmountable(item);
     }
     return FXTreeList::onPassOn(sender, sel, ptr);
+}
+
+void FXQDirTreeList::tellWhenUnmountable(FXQFileBrowserItem* item) {
+    std::unique_ptr<i_dir::iterator> look(item->iterate());
+    const bool listed = look && (look->error == FO_OK || look->error == FO_SHORT);
+    if (i_dir* directory = item->getDirectory()) directory->error = FO_OK;
+    if (!listed) browser->tellUnopened(item);
 }
 
 long FXQDirTreeList::onDeselected(FXObject* sender, FXSelector sel, void* ptr) {

@@ -133,6 +133,13 @@ protected:
     FXQDirTreeList();
 
 private:
+    // A partition's drive chosen by the user: looked at, and the user told why when it cannot be
+    // mounted (it would list nothing and say nothing).
+    void tellWhenUnmountable(FXQFileBrowserItem* item);
+    // Set while the tree follows the browser by itself: what it opens then was not opened by the
+    // user, who hears of a drive that cannot be mounted where the page says it.
+    FXbool following = FALSE;
+
     struct Reread {
         i_dir::iterator* iterator = nullptr;
         std::vector<FXQDirTreeItem*> unseen;

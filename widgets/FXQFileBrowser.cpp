@@ -29,6 +29,10 @@ constexpr int TEXT_CANNOT_WRITE_FOLDER = 1740;
 constexpr int TEXT_DRIVE_NOT_MOUNTED = 1895;
 // {0}: the file's path, {1}: why its drive could not be mounted
 constexpr int TEXT_DRIVE_NOT_MOUNTED_BECAUSE = 2090;
+// Nothing can be saved on a drive that could not be mounted ({0} the folder, {1} why); a drive the
+// tree could not open ({0} the drive, {1} why).
+constexpr int TEXT_NO_SAVE_UNMOUNTED = 2210;
+constexpr int TEXT_DRIVE_NOT_OPENED = 2211;
 constexpr int TEXT_OVERWRITE = 480;
 constexpr int TEXT_FILE_OF_TYPE = 482; // {0}: the extension in upper case
 constexpr int TEXT_FILE = 492;
@@ -656,6 +660,17 @@ FXbool FXQFileBrowser::checkSaveTarget(FXWindow* owner) {
     return TRUE;
 }
 
+void FXQFileBrowser::tellUnopened(FXQFileBrowserItem* item) {
+    if (!item) return;
+    const FXWString path = item->getPath();
+    const std::string why = mount_failure_words(reinterpret_cast<const char16_t*>(path.text()));
+    if (why.empty()) return;
+    FXWindow* window = app ? static_cast<FXWindow*>(app->getRootWindow()) : nullptr;
+    showMessage(window, MBOX_ERROR,
+                fxqformat(TEXT_DRIVE_NOT_OPENED, {icu::Formattable(getDisplayName(item)),
+                                                  icu::Formattable(FXWString(why.c_str(), "UTF-8"))}));
+}
+
 FXWString FXQFileBrowser::newFileRefusal(i_dir* directory) {
     if (!directory) directory = getDirectory(FALSE);
     if (!directory) return fxqformat(TEXT_CANNOT_WRITE_DIR, {icu::Formattable(FXWString())});
@@ -668,6 +683,17 @@ FXWString FXQFileBrowser::newFileRefusal(i_dir* directory) {
     // A drive or share would have to be mounted for writing to be asked: the save itself does
     // that, once the user has chosen the place.
     const bool onVolume = volume != KIND_UNKNOWN_VOLUME;
+    // A partition's drive that cannot be mounted even to be read is no place to save: said while
+    // the place is chosen, not first on Next. Reading it mounts it read-only, as listing it would.
+    if (!refused && volume == KIND_HD_PARTITION) {
+        std::unique_ptr<i_dir::iterator> look(directory->iterate());
+        directory->error = FO_OK;
+        const FXWString path = self.getPath();
+        if (const std::string why = mount_failure_words(reinterpret_cast<const char16_t*>(path.text()));
+            !why.empty())
+            return fxqformat(TEXT_NO_SAVE_UNMOUNTED, {icu::Formattable(getDisplayName(&self)),
+                                                      icu::Formattable(FXWString(why.c_str(), "UTF-8"))});
+    }
     if (!refused && !onVolume && kind == KIND_DIRECTORY) {
         std::unique_ptr<o_dir> writable(directory->openWritable());
         directory->error = FO_OK;

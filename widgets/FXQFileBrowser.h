@@ -124,9 +124,13 @@ public:
     virtual FXbool checkSaveTarget(FXWindow* owner);
     // Why the directory (the current one when none is given) cannot take a new file, as a text
     // for the user; empty where it may. Mounts nothing for writing: the drive list and the
-    // network's lists never hold files, a CD never takes one, a folder of a drive or share is left
-    // to the save itself, and only a local folder is probed.
+    // network's lists never hold files, a CD never takes one, a drive that cannot be mounted (it is
+    // looked at, read-only, to know) takes none, a folder of a drive or share is otherwise left to
+    // the save itself, and only a local folder is probed.
     virtual FXWString newFileRefusal(i_dir* directory = nullptr);
+    // The tree could not open the item's folder: where that is because its drive could not be
+    // mounted, the user is told why at once (a drive listed empty would say nothing).
+    virtual void tellUnopened(FXQFileBrowserItem* item);
     virtual FXint zeroQueryC() { return 0; }
     virtual FXint zeroQueryD() { return 0; }
     // Fills the item's display name and type text.

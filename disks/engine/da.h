@@ -41,6 +41,8 @@ uint64_t da_init(uint32_t flags);
 // Carries the journal out on the disks; afterwards DA_LAST_ERROR tells how it went (0 only when
 // every step succeeded and nothing was cancelled).
 void da_commit();
+// Whether da_commit runs now; any thread may ask.
+bool da_commit_running();
 // Whether the last da_commit was cut short by the cancel flag: records or the journal's last
 // operation left undone, or a step that ended early because of it. A flag set once the last step had
 // ended stopped nothing, and the run counts as finished. False before any commit and after da_done.

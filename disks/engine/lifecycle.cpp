@@ -1,5 +1,6 @@
 // The engine's start and end, undo and redo, rebuilding the model from the journal, and da_commit.
 
+#include <atomic>
 #include <optional>
 
 #include "disks/boot_marker.h"
@@ -180,7 +181,25 @@ uint64_t da_init(uint32_t flags) {
     return (uint64_t(flags >> 16) << 8) | e.initial_direct_mode;
 }
 
+namespace {
+
+// Read by other threads (the drive mounter on the GUI thread), which must not touch the engine while
+// a run writes the disks.
+std::atomic<bool> commit_running{false};
+
+struct running_commit {
+    running_commit() { commit_running.store(true); }
+    ~running_commit() { commit_running.store(false); }
+};
+
+} // namespace
+
+bool da_commit_running() {
+    return commit_running.load();
+}
+
 void da_commit() {
+    const running_commit running;
     auto& e = engine();
     // The one place where a run clears the cancel flag, before anything else: a stop asked for
     // while the run starts (drives released, file systems looked at again) must stop it, not be

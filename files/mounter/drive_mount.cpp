@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "disks/engine/da.h"
 #include "files/codepage.h"
 #include "files/file_object.h"
 #include "files/formatting.h"
@@ -41,6 +42,38 @@ bool released_error(int error) {
     return error == 0 || error == ENOENT || error == EINVAL;
 }
 
+// Gives back the loop device a drive's mount was made from: once neither this descriptor nor a
+// mount holds it, the kernel releases it.
+void release_loop(drive_record& r) {
+    if (r.loop_fd >= 0) current_mount_system().close_device(r.loop_fd);
+    r.loop_fd = -1;
+    r.loop_device.clear();
+}
+
+// The device a new mount of the drive is made from: its own, or a loop device over its area made
+// now. Empty, with the reason kept in the record, when there is none.
+std::string mount_source(drive_record& r) {
+    if (!r.device.empty()) return r.device;
+    // A run that writes the disks must find them as it planned: no new way to their bytes meanwhile.
+    if (da_commit_running()) {
+        r.mount_failure = MOUNT_FAILED_IN_USE;
+        return {};
+    }
+    release_loop(r);
+    const int failed =
+        current_mount_system().attach_area(r.area_disk, r.area_offset, r.area_size, r.loop_device, r.loop_fd);
+    if (failed != 0) {
+        r.loop_fd = -1;
+        r.loop_device.clear();
+        // No loop device to be had is no device for the partition, as the user hears it.
+        r.mount_failure = failed == EBUSY    ? MOUNT_FAILED_IN_USE
+                          : failed == ENODEV ? MOUNT_FAILED_NO_DEVICE
+                                             : failed;
+        return {};
+    }
+    return r.loop_device;
+}
+
 int32_t mount_drive(char letter, drive_record& r, bool for_write) {
     mount_system& system = current_mount_system();
     const std::string target = mount_point(letter);
@@ -72,10 +105,17 @@ int32_t mount_drive(char letter, drive_record& r, bool for_write) {
     mount_type how = type_of(r.fs_kind);
     const unsigned long flags =
         MOUNT_MAGIC | MOUNT_NO_PROGRAMS_FLAGS | (for_write ? 0 : MOUNT_READ_ONLY_FLAG);
-    if (const int failed = system.mount(r.device, target, how.type, flags, how.options); failed != 0) {
+    const std::string source = mount_source(r);
+    // Without a device to be had the drive is listed but cannot be mounted, as one without a
+    // device of its own.
+    if (source.empty()) return r.mount_failure == MOUNT_FAILED_NO_DEVICE ? FO_NOT_FOUND : FO_MOUNT;
+    if (const int failed = system.mount(source, target, how.type, flags, how.options); failed != 0) {
         r.mount_failure = failed;
-        if (for_write || r.fs_kind != FS_KIND_CDROM) return FO_MOUNT;
-        if ((r.mount_failure = system.mount(r.device, target, "iso9660", flags, how.options)) != 0) return FO_MOUNT;
+        if (for_write || r.fs_kind != FS_KIND_CDROM) {
+            release_loop(r);
+            return FO_MOUNT;
+        }
+        if ((r.mount_failure = system.mount(source, target, "iso9660", flags, how.options)) != 0) return FO_MOUNT;
     }
     r.state = for_write ? MOUNT_READ_WRITE : MOUNT_READ_ONLY;
     if (r.drive_kind == KIND_REMOVABLE) system.allow_removal(r.device_fd);
@@ -163,8 +203,9 @@ int32_t mount_for_path(const char16_t* path, bool for_write) {
     drive_record& r = it->second;
     // Listed, but nothing the system could mount: the reason is kept, so that the user hears that
     // the drive is not mounted and why, never that a folder of it is write-protected.
-    if (r.device.empty() || !type_of(r.fs_kind).type) {
-        r.mount_failure = r.device.empty() ? MOUNT_FAILED_NO_DEVICE : MOUNT_FAILED_NO_TYPE;
+    if ((r.device.empty() && r.area_disk.empty()) || !type_of(r.fs_kind).type) {
+        r.mount_failure =
+            r.device.empty() && r.area_disk.empty() ? MOUNT_FAILED_NO_DEVICE : MOUNT_FAILED_NO_TYPE;
         return FO_NOT_FOUND;
     }
     const int32_t result = mount_drive(letter, r, for_write);
@@ -180,7 +221,8 @@ std::string mount_failure_words(const char16_t* path) {
     if (!r || r->mount_failure == 0) return {};
     const char* kind = r->mount_failure == MOUNT_FAILED_NO_DEVICE ? "device"
                        : r->mount_failure == MOUNT_FAILED_NO_TYPE ? "type"
-                                                                   : "system";
+                       : r->mount_failure == MOUNT_FAILED_IN_USE  ? "busy"
+                                                                  : "system";
     const icu::Formattable args[] = {icu::Formattable(kind),
                                      icu::Formattable(r->mount_failure > 0 ? std::strerror(r->mount_failure) : "")};
     return catalogue_utf8(MOUNT_FAILURE_TEXT, args, 2);
@@ -195,6 +237,7 @@ bool unmount_drive(char letter) {
     const std::string target = mount_point(letter);
     if (released_error(system.unmount(target))) {
         r.state = MOUNT_NONE;
+        release_loop(r);
         return true;
     }
     if (r.state == MOUNT_READ_WRITE &&
@@ -267,7 +310,10 @@ void release_all_drives() {
 
 void forget_drives() {
     mounter_state& m = mounter();
-    for (auto& [letter, r] : m.drives) current_mount_system().close_device(r.device_fd);
+    for (auto& [letter, r] : m.drives) {
+        current_mount_system().close_device(r.device_fd);
+        release_loop(r);
+    }
     mount_prompt_fn prompt = m.prompt;
     m = mounter_state{};
     m.prompt = prompt;

@@ -46,15 +46,25 @@ struct drive_record {
     int32_t state = MOUNT_NONE;
     uint8_t label[64] = {};    // the engine's volume-label bytes, for partitions
     int device_fd = -1;        // open for media checks (floppies, removable disks, CD-ROMs)
+    // A partition without a device of its own on a disk that is an image file or a loop device:
+    // that disk's path and the partition's bytes on it, reached through a loop device made for the
+    // mount (files/mounter/area_loop.h). Empty area_disk: none.
+    std::string area_disk;
+    uint64_t area_offset = 0, area_size = 0;
+    std::string loop_device; // the loop device made for the present mount, empty when none
+    int loop_fd = -1;        // held while that mount lasts
     // Why the drive's last mount failed: MOUNT_FAILED_NO_DEVICE, MOUNT_FAILED_NO_TYPE, or the
     // system's errno; 0 when it did not fail.
     int mount_failure = 0;
 };
 
 // A drive listed without a device of its own (its disk's partitions have no devices on this
-// system), or with a file system the system has no type for: it cannot be mounted.
+// system, and the disk is no image file or loop device), or with a file system the system has no
+// type for: it cannot be mounted. A partition reached through a loop device whose area is in use
+// (another loop device reaches it) or whose disk a run is writing is not mounted either.
 constexpr int MOUNT_FAILED_NO_DEVICE = -1;
 constexpr int MOUNT_FAILED_NO_TYPE = -2;
+constexpr int MOUNT_FAILED_IN_USE = -3;
 
 // Builds the drive table once per run (a call that finds no local computer in the engine does not
 // count). Every operation that needs the table calls it first.

@@ -1,4 +1,5 @@
 // Building the drive table from the kernel's block devices, the device tree and the engine.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "disks/computer.h"
 #include "disks/engine/da.h"
 #include "files/file_object.h"
+#include "files/mounter/area_loop.h"
 #include "files/mounter/helper_lines.h"
 #include "files/mounter/kernel_partitions.h"
 #include "files/mounter/mounter_state.h"
@@ -144,11 +146,32 @@ void first_pass(std::vector<kernel_block_device>& devices) {
     }
 }
 
+// Whether the disk at path is an image file or a loop device, whose partitions are reached
+// through loop devices of their own.
+bool reached_by_area(const std::string& path) {
+    const int fd = open_tree_node(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool yes = fstat(fd, &st) == 0 && area_loop_disk(st);
+    close(fd);
+    return yes;
+}
+
+// The current partition's bytes on its disk; false when they cannot be said in bytes.
+bool partition_area(uint64_t sector_size, uint64_t& offset, uint64_t& size) {
+    return sector_size != 0 && !__builtin_mul_overflow(da_query(DA_START_SECTOR), sector_size, &offset) &&
+           !__builtin_mul_overflow(da_query(DA_SIZE_SECTORS), sector_size, &size) && size != 0;
+}
+
+// The lettered partitions the first pass found no device for.
 void second_pass() {
     da_execute(DA_DISK_ID, 0);
     for (;;) {
         da_execute(DA_NEXT_DISK, 0);
         if (da_query(DA_DISK_ID) == 0) break;
+        const std::string disk = disk_device_path();
+        const bool by_area = !disk.empty() && reached_by_area(disk);
+        const uint64_t sector_size = da_query(DA_DISK_SECTOR_SIZE);
         da_execute(DA_HOLDER, 0);
         for (;;) {
             da_execute(DA_NEXT_HOLDER, 0);
@@ -156,6 +179,8 @@ void second_pass() {
             uint64_t letter = da_query(DA_DRIVE_LETTER);
             if (!is_hard_disk_letter(letter) || mounter().drives.count(char(letter))) continue;
             enter_partition(char(letter), {});
+            drive_record& r = mounter().drives[char(letter)];
+            if (by_area && partition_area(sector_size, r.area_offset, r.area_size)) r.area_disk = disk;
         }
     }
 }
@@ -225,11 +250,13 @@ void scan_drives() {
     da_execute(DA_PUSH, DA_DISK_ID);
     da_execute(DA_PUSH, DA_HOLDER);
     first_pass(devices);
-    if (!m.drives.empty()) {
+    second_pass();
+    // A partition reached through a loop device is mounted as any other, so a run releases it too.
+    if (std::any_of(m.drives.begin(), m.drives.end(),
+                    [](const auto& d) { return !d.second.device.empty() || !d.second.area_disk.empty(); })) {
         set_partition_path_resolver(drive_partition_id);
         da_set_unmount_hook(unmount_other_drives);
     }
-    second_pass();
     removable_drives(devices);
     for (const auto& [letter, record] : m.drives) make_directory(mount_point(letter));
     const std::string pump = sysroot_path("/bin/pump"), qsamba = sysroot_path("/bin/qsamba");

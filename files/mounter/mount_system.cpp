@@ -1,5 +1,6 @@
 #include "files/mounter/mount_system.h"
 
+#include "files/mounter/area_loop.h"
 #include "files/trusted_path.h"
 
 #include <fcntl.h>
@@ -97,6 +98,14 @@ public:
         std::stringstream text;
         text << in.rdbuf();
         return mount_table_lists(text.str(), directory);
+    }
+    int attach_area(const std::string& disk, uint64_t offset, uint64_t size, std::string& device,
+                    int& fd) override {
+        area_loop loop;
+        const int error = attach_area_loop(disk, offset, size, loop);
+        device = loop.device;
+        fd = loop.fd;
+        return error;
     }
 };
 

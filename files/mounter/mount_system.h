@@ -35,6 +35,11 @@ public:
     virtual void allow_removal(int fd) = 0;
     // Whether the kernel's mount table lists something mounted on the directory.
     virtual bool is_mount_point(const std::string& directory) = 0;
+    // A loop device over exactly size bytes at offset of the disk (an image file or a loop device;
+    // files/mounter/area_loop.h): 0 with its path and a descriptor to give back to close_device
+    // once the mount no longer needs it, or the errno of the failure.
+    virtual int attach_area(const std::string& disk, uint64_t offset, uint64_t size, std::string& device,
+                            int& fd) = 0;
 };
 
 // The one in use: the real one unless a test put another there.

@@ -332,8 +332,13 @@ TEST_F(DriveMounterWithoutDevices, LetteredPartitionsAreListedButNotMounted) {
     const drive_record* c = find_drive('C');
     ASSERT_TRUE(c);
     EXPECT_TRUE(c->device.empty());
+    // The disk is an image file: its partition would be reached through a loop device over its
+    // area, and a run must release that mount as any other; here no loop device can be had.
+    EXPECT_FALSE(c->area_disk.empty());
     EXPECT_EQ(mount_for_path(u"/mnt/C:/", false), FO_NOT_FOUND);
-    EXPECT_NE(da_get_unmount_hook(), &unmount_other_drives) << "no partition device: no hook";
+    EXPECT_EQ(c->mount_failure, MOUNT_FAILED_NO_DEVICE);
+    EXPECT_TRUE(system_.of("mount").empty());
+    EXPECT_EQ(da_get_unmount_hook(), &unmount_other_drives) << "a drive that can be reached: the hook";
 }
 
 } // namespace

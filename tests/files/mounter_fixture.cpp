@@ -75,6 +75,15 @@ int recording_mount_system::open_device(const std::string& path) {
     return fd;
 }
 
+int recording_mount_system::attach_area(const std::string& disk, uint64_t offset, uint64_t size,
+                                        std::string& device, int& fd) {
+    calls.push_back({"attach", disk, {}, {}, std::to_string(offset) + "+" + std::to_string(size)});
+    if (attach_error != 0) return attach_error;
+    device = AREA_LOOP;
+    fd = AREA_LOOP_FD;
+    return 0;
+}
+
 std::vector<recording_mount_system::call> recording_mount_system::of(const std::string& what) const {
     std::vector<call> out;
     for (const call& c : calls)

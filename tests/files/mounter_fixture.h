@@ -2,6 +2,7 @@
 // laid out under WIPER_SYSROOT, and scripted network helpers.
 #pragma once
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <set>
@@ -57,8 +58,8 @@ private:
 class recording_mount_system : public mount_system {
 public:
     struct call {
-        std::string what;        // mount, unmount, open, cdrom, unlock
-        std::string source = {}; // the device, or the path opened
+        std::string what;        // mount, unmount, open, cdrom, unlock, attach
+        std::string source = {}; // the device, the path opened, or the disk of an area
         std::string target = {}, type = {}, options = {};
         unsigned long flags = 0;
     };
@@ -67,11 +68,19 @@ public:
               const std::string& options) override;
     int unmount(const std::string& target) override;
     int open_device(const std::string& path) override;
-    void close_device(int fd) override {}
+    void close_device(int fd) override {
+        if (fd >= 0) closed.push_back(fd);
+    }
     bool medium_changed(int fd, int32_t drive_kind) override { return changed.count(fd) != 0; }
     void prepare_cdrom(int fd) override { calls.push_back({"cdrom"}); }
     void allow_removal(int fd) override { calls.push_back({"unlock"}); }
     bool is_mount_point(const std::string& directory) override { return mounted.count(directory) != 0; }
+    // Records the area as "OFFSET+SIZE" in options; answers attach_error, and when that is 0 the
+    // device AREA_LOOP held by descriptor AREA_LOOP_FD.
+    int attach_area(const std::string& disk, uint64_t offset, uint64_t size, std::string& device,
+                    int& fd) override;
+    static constexpr const char* AREA_LOOP = "/dev/loop-area";
+    static constexpr int AREA_LOOP_FD = 300;
 
     // The calls of one kind, in order.
     std::vector<call> of(const std::string& what) const;
@@ -85,6 +94,9 @@ public:
     std::map<std::string, int> descriptors;     // device -> descriptor handed out
     // The kernel's answer to a lazy test: unmount still lists these targets afterwards.
     std::set<std::string> lingering;
+    // By default no loop device can be had, as on a machine without them.
+    int attach_error = ENODEV;
+    std::vector<int> closed; // descriptors given back, in order
 };
 
 // Installs a mount system for the scope of a test and forgets every drive before and after.

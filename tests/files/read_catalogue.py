@@ -9,7 +9,7 @@ as their bytes). Exits with 1 and a reason when the file is malformed.
 import struct
 import sys
 
-COUNT = 2140
+COUNT = 2300
 NARROW = {166, 294, 295, 296, 298, 1468}
 
 data = open(sys.argv[1], "rb").read()

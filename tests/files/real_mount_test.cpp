@@ -35,6 +35,10 @@ public:
     void prepare_cdrom(int fd) override {}
     void allow_removal(int fd) override {}
     bool is_mount_point(const std::string& directory) override { return real_.is_mount_point(directory); }
+    int attach_area(const std::string& disk, uint64_t offset, uint64_t size, std::string& device,
+                    int& fd) override {
+        return real_.attach_area(disk, offset, size, device, fd);
+    }
 
 private:
     mount_system& real_;

@@ -20,7 +20,6 @@ root (mount namespace, loop device); skips with the reason otherwise."""
 import os
 import random
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -29,6 +28,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import loop_devices  # noqa: E402
 from preloaded_double import preloading  # noqa: E402
+from algorithm_run import (DEFINE, FINISH_CLOSE, LOAD, NAME_FIELD, NEXT, PATTERN_FIELD,  # noqa: E402
+                           SAVE_IN_FILE, start_wiper, to_algorithm)
 from wiper_input import KEYS, Script  # noqa: E402
 
 # Medium-raw codes of the keys typed besides wiper_input's.
@@ -97,35 +98,6 @@ def stage(work):
     return folder
 
 
-def start_wiper(work, folder, root, loop, script, name):
-    path = os.path.join(work, name + ".input")
-    shots = os.environ.get("WIPER_RUN_SHOTS")
-    if shots:
-        lines, n = [], 0
-        for line in script.lines:
-            if line == "idle":
-                n += 1
-                lines += ["idle", "screenshot %s/%s-%02d.png" % (shots, name, n)]
-            else:
-                lines.append(line)
-        script.lines = lines
-    script.write(path)
-    env = dict(os.environ, WIPER_DISPLAY="memory:800x600x32", WIPER_INPUT=path, WIPER_SYSROOT=root,
-               **preloading(shim, WIPER_TEST_MOUNT_DEVICE=loop))
-    # The namespace ends with the wiper, and every mount in it with the namespace.
-    inner = 'mount -t tmpfs -o size=4m,mode=755 tmpfs /mnt && exec "$0"'
-    p = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", inner,
-                          os.path.join(folder, "wiper")], cwd=folder, env=env, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, text=True, start_new_session=True)
-    try:
-        output, _ = p.communicate(timeout=120)
-    except subprocess.TimeoutExpired:
-        os.killpg(p.pid, signal.SIGKILL)
-        output, _ = p.communicate()
-        return "%s: the wiper did not end; stopped. %s" % (name, output[-2000:])
-    return None if p.returncode == 0 else "%s: exit status %d: %s" % (name, p.returncode, output[-2000:])
-
-
 def main():
     if os.geteuid() != 0:
         skip("needs root for a private mount namespace and a loop device")
@@ -151,7 +123,7 @@ def main():
             before = f.read()
 
         s = first_start(Script())
-        failure = start_wiper(work, folder, root, loop, s, "first")
+        failure = start_wiper(work, folder, root, s, "first", preloading(shim, WIPER_TEST_MOUNT_DEVICE=loop))
         if failure:
             failures.append(failure)
         saved = subprocess.run(["debugfs", "-R", "cat /work/three.alg", ext2], capture_output=True)
@@ -163,7 +135,7 @@ def main():
 
         if not failures:
             s = second_start(Script())
-            failure = start_wiper(work, folder, root, loop, s, "second")
+            failure = start_wiper(work, folder, root, s, "second", preloading(shim, WIPER_TEST_MOUNT_DEVICE=loop))
             if failure:
                 failures.append(failure)
             with open(disk, "rb") as f:
@@ -188,13 +160,6 @@ def main():
     return 1 if failures else 0
 
 
-# Where things are on the 800 x 600 screen (the wizard is centred).
-NEXT, CANCEL = (575, 504), (655, 504)
-FINISH_CLOSE = (415, 451)
-TARGET_TILE = (590, 205)
-LEAVE = (153, 190)
-ALGORITHM_BOX = (682, 177)
-DEFINE, LOAD = (177, 286), (177, 304)
 PASSES_UP = (270, 176)
 PASS_ROWS = [(300, 200), (300, 214), (300, 228)]
 RANDOM, VERIFY, PATTERN_FIELD = (143, 233), (143, 310), (680, 204)
@@ -202,19 +167,6 @@ SAVE_IN_FILE = (153, 225)
 DRIVE_C, DRIVE_C_EXPAND, WORK_FOLDER = (182, 169), (121, 169), (185, 205)
 NAME_FIELD = (660, 441)
 SAVED_FILE = (210, 222)
-
-
-def to_algorithm(s, entry):
-    """From the welcome page to the algorithm page's entry chosen, the partition left as it is
-    after the wipe, and Next."""
-    s.idle().key("return").idle()
-    s.click(*TARGET_TILE).idle()
-    s.click(*NEXT).idle()
-    s.click(*LEAVE).idle()
-    s.click(*NEXT).idle()
-    s.click(*ALGORITHM_BOX).idle()
-    s.click(*entry).idle()
-    return s.click(*NEXT).idle()
 
 
 def first_start(s):
