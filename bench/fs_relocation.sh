@@ -23,9 +23,11 @@
 # disk holds the grown volume; 2097150 with fat), the file-system engine's and the MBR's bound.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
+. "$(dirname -- "$0")/../scripts/trusted_path.sh"
 read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
-build=${operand_1:-$(dirname -- "$0")/../build}
+# The driver runs as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
+build=$(trusted_folder "build folder" "${operand_1:-$(dirname -- "$0")/../build}") || exit 2
 size_mib=1024 rounds=3
 [ "$operand_count" -lt 2 ] || size_mib=$operand_2
 [ "$operand_count" -lt 3 ] || rounds=$operand_3
@@ -74,7 +76,7 @@ cleanup() {
   for l in "${loops[@]}"; do losetup -d "$l" 2>/dev/null || true; done
   rm -rf "$work"
 }
-trap cleanup EXIT
+on_end cleanup
 
 attach() { # IMAGE [OFFSET_BYTES SIZE_BYTES]: a loop device over the image or that part of it, in $dev
   if [ $# -gt 1 ]; then dev=$(losetup -f --show -o "$2" --sizelimit "$3" "$1"); else dev=$(losetup -f --show "$1"); fi

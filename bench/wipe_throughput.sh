@@ -18,9 +18,11 @@
 # deleted however the script ends.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
+. "$(dirname -- "$0")/../scripts/trusted_path.sh"
 read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
-build=${operand_1:-$(dirname -- "$0")/../build}
+# The driver runs as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
+build=$(trusted_folder "build folder" "${operand_1:-$(dirname -- "$0")/../build}") || exit 1
 # A number given empty is a mistake, not the default.
 size_mib=1024 rounds=3
 [ "$operand_count" -lt 2 ] || size_mib=$operand_2
@@ -49,7 +51,7 @@ cleanup() {
   [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null || true
   rm -f "$image"
 }
-trap cleanup EXIT INT TERM
+on_end cleanup
 
 # A fully allocated file, so that the first pass does not pay for allocation.
 dd if=/dev/zero of="$image" bs=1M count="$size_mib" status=none conv=fsync
