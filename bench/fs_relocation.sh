@@ -26,8 +26,7 @@ set -euo pipefail
 . "$(dirname -- "$0")/../scripts/trusted_path.sh"
 read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
-# The driver runs as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
-build=$(trusted_folder "build folder" "${operand_1:-$(dirname -- "$0")/../build}") || exit 2
+build=${operand_1:-$(dirname -- "$0")/../build}
 size_mib=1024 rounds=3
 [ "$operand_count" -lt 2 ] || size_mib=$operand_2
 [ "$operand_count" -lt 3 ] || rounds=$operand_3
@@ -52,6 +51,8 @@ for kind in ${KINDS:-fat ext2 ext3 fat-in-place}; do
 done
 check_whole_number SIZE_MIB "$size_mib" "$smallest" "$largest"
 check_whole_number ROUNDS "$rounds" 1 1000
+# The driver runs as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
+build=$(trusted_folder "build folder" "$build") || exit 2
 bench_dir=${BENCH_DIR:-/var/tmp}
 # As root, the images go only where no link or folder another user controls leads.
 bench_dir=$(python3 "$(dirname -- "$0")/../scripts/trusted_path.py" -- "$bench_dir") || exit 2

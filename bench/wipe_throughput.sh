@@ -21,14 +21,15 @@ set -euo pipefail
 . "$(dirname -- "$0")/../scripts/trusted_path.sh"
 read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
-# The driver runs as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
-build=$(trusted_folder "build folder" "${operand_1:-$(dirname -- "$0")/../build}") || exit 1
+build=${operand_1:-$(dirname -- "$0")/../build}
 # A number given empty is a mistake, not the default.
 size_mib=1024 rounds=3
 [ "$operand_count" -lt 2 ] || size_mib=$operand_2
 [ "$operand_count" -lt 3 ] || rounds=$operand_3
 check_whole_number SIZE_MIB "$size_mib" 1 16777216
 check_whole_number ROUNDS "$rounds" 1 1000
+# The driver runs as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
+build=$(trusted_folder "build folder" "$build") || exit 1
 driver=$build/bin/wipe-driver
 [ -x "$driver" ] || { echo "no $driver: build the tree first" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for the loop device" >&2; exit 1; }

@@ -47,6 +47,8 @@ def trusted_folder(text):
     try:
         return trusted_path.own_folder(text)
     except trusted_path.Untrusted as error:
+        if not os.path.lexists(text) and str(error).startswith("there is no folder"):
+            return existing_folder(text)
         raise argparse.ArgumentTypeError("%s cannot be used: %s" % (text, error))
 
 

@@ -9,7 +9,8 @@
 # trusted_folder [--make] WHAT PATH: prints the folder PATH as walked (links resolved); with --make,
 # missing folders are made on the way. Where the way or the folder fails the rule, one line on the
 # error stream says which part and why ("boot-image: the output folder /tmp/x cannot be used: ...")
-# and the status is 1.
+# and the status is 1. A folder that is not there, with nothing on the way to it that fails the
+# rule, is printed as named: the script says in its own words what it misses there.
 trusted_folder() {
     _make=""
     if [ "$1" = --make ]; then
@@ -17,7 +18,16 @@ trusted_folder() {
         shift
     fi
     _why=$(python3 -B "$(dirname -- "$0")/../scripts/trusted_path.py" $_make --own -- "$2" 2>&1) || {
-        echo "$(basename -- "$0"): the $1 $2 cannot be used: ${_why#*cannot be used: }" >&2
+        _why=${_why#*cannot be used: }
+        case $_why in
+            "there is no folder "*)
+                if [ ! -e "$2" ] && [ ! -L "$2" ]; then
+                    printf '%s\n' "$2"
+                    return 0
+                fi
+                ;;
+        esac
+        echo "$(basename -- "$0"): the $1 $2 cannot be used: $_why" >&2
         return 1
     }
     printf '%s\n' "$_why"
