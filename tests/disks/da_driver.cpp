@@ -378,9 +378,11 @@ int run(std::istream& in) {
             if (verb == "execute") {
                 uint64_t result = da_execute(code->code, value);
                 // A text is shown as the text, never as the address it was handed over at.
-                const std::string shown = kind == address_argument::none ? std::to_string(value) : json_text(text);
-                std::printf("{\"execute\":\"%s\",\"argument\":%s,\"result\":%llu,\"error\":%llu}\n", code->name,
-                            shown.c_str(), (unsigned long long)result, (unsigned long long)da_query(DA_LAST_ERROR));
+                const std::string shown =
+                    kind == address_argument::none ? std::to_string(value) : json_text(text);
+                std::printf("{\"execute\":\"%s\",\"argument\":%s,\"result\":%llu,\"error\":%llu}\n",
+                            code->name, shown.c_str(), (unsigned long long)result,
+                            (unsigned long long)da_query(DA_LAST_ERROR));
             } else {
                 uint64_t result = da_query(code->code);
                 std::printf("{\"query\":\"%s\",\"value\":%llu,\"error\":%llu}\n", code->name,

@@ -212,9 +212,9 @@ TEST(device_users, a_mount_or_swap_list_that_cannot_be_read_stops_every_write_an
     SKIP_UNLESS_TOOL("mkfifo");
     struct unread_list {
         const char* name;
-        const char* path;  // in the tree
-        const char* make;  // the shell command that puts it there (@P@ its path, @D@ the test's folder)
-        const char* said;  // in the words
+        const char* path; // in the tree
+        const char* make; // the shell command that puts it there (@P@ its path, @D@ the test's folder)
+        const char* said; // in the words
     };
     const unread_list cases[] = {
         {"a FIFO as the mount list", "/proc/self/mountinfo", "mkfifo @P@",
@@ -236,7 +236,8 @@ TEST(device_users, a_mount_or_swap_list_that_cannot_be_read_stops_every_write_an
         const std::string before = read_file(image);
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         const auto filled = [&](std::string text) {
-            for (const auto& [word, value] : {std::pair<std::string, std::string>{"@P@", list}, {"@D@", dir.path()}})
+            for (const auto& [word, value] :
+                 {std::pair<std::string, std::string>{"@P@", list}, {"@D@", dir.path()}})
                 for (size_t at; (at = text.find(word)) != std::string::npos;)
                     text.replace(at, word.size(), value);
             return text;
@@ -252,7 +253,8 @@ TEST(device_users, a_mount_or_swap_list_that_cannot_be_read_stops_every_write_an
         write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
         int status = -1;
         const std::string out = run_da_driver(
-            root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " 2>&1", &status);
+            root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " 2>&1",
+            &status);
         EXPECT_EQ(status, 2) << out;
         EXPECT_NE(out.find(said), std::string::npos) << out;
         EXPECT_EQ(read_file(image), before) << "a disk whose uses cannot be told was written";

@@ -87,7 +87,7 @@ TEST_F(driver_script_lines, a_number_where_the_engine_takes_an_address_is_refuse
                   std::string::npos)
             << out;
         EXPECT_EQ(out.find("{\"commit\""), std::string::npos) << "the script went on past the refused line\n"
-                                                                << out;
+                                                              << out;
     }
     EXPECT_EQ(read_file(image), before);
 }
