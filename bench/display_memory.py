@@ -54,7 +54,7 @@ def peak_kib(driver, depth, fills):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"),
+    parser.add_argument("--build", type=options.trusted_folder, default=os.path.join(ROOT, "build"),
                         help="the build folder whose gr-driver is measured (default build/)")
     parser.add_argument("--fills", type=options.whole_number(1, 1000000), default=400,
                         help="full-screen fills in each mode (default 400)")

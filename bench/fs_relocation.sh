@@ -23,6 +23,7 @@
 # disk holds the grown volume; 2097150 with fat), the file-system engine's and the MBR's bound.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
+. "$(dirname -- "$0")/../scripts/trusted_path.sh"
 read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
 build=${operand_1:-$(dirname -- "$0")/../build}
@@ -50,6 +51,8 @@ for kind in ${KINDS:-fat ext2 ext3 fat-in-place}; do
 done
 check_whole_number SIZE_MIB "$size_mib" "$smallest" "$largest"
 check_whole_number ROUNDS "$rounds" 1 1000
+# The driver runs as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
+build=$(trusted_folder "build folder" "$build") || exit 2
 bench_dir=${BENCH_DIR:-/var/tmp}
 # As root, the images go only where no link or folder another user controls leads.
 bench_dir=$(python3 "$(dirname -- "$0")/../scripts/trusted_path.py" -- "$bench_dir") || exit 2
@@ -74,7 +77,7 @@ cleanup() {
   for l in "${loops[@]}"; do losetup -d "$l" 2>/dev/null || true; done
   rm -rf "$work"
 }
-trap cleanup EXIT
+on_end cleanup
 
 attach() { # IMAGE [OFFSET_BYTES SIZE_BYTES]: a loop device over the image or that part of it, in $dev
   if [ $# -gt 1 ]; then dev=$(losetup -f --show -o "$2" --sizelimit "$3" "$1"); else dev=$(losetup -f --show "$1"); fi

@@ -33,7 +33,7 @@ import random_input  # noqa: E402
 def main():
     # The first paragraph whole: its first line alone stops in the middle of a sentence.
     parser = argparse.ArgumentParser(description=" ".join(__doc__.split("\n\n")[0].split()))
-    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"),
+    parser.add_argument("--build", type=options.trusted_folder, default=os.path.join(ROOT, "build"),
                         help="the build folder whose wiper is run (default build/; build-sanitize/ for the sanitizers)")
     parser.add_argument("--runs", type=options.whole_number(*random_input.RUNS), default=750,
                         help="how many runs, each over image disks of its own (default 750)")

@@ -152,7 +152,7 @@ def boot_time(build, *extra):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"),
+    parser.add_argument("--build", type=options.trusted_folder, default=os.path.join(ROOT, "build"),
                         help="the build folder whose static wiper and boot image are measured (default build/)")
     parser.add_argument("--rounds", type=options.whole_number(1, 1000), default=7,
                         help="start-ups timed for each row (default 7)")

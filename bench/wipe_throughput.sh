@@ -18,6 +18,7 @@
 # deleted however the script ends.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
+. "$(dirname -- "$0")/../scripts/trusted_path.sh"
 read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
 build=${operand_1:-$(dirname -- "$0")/../build}
@@ -27,6 +28,8 @@ size_mib=1024 rounds=3
 [ "$operand_count" -lt 3 ] || rounds=$operand_3
 check_whole_number SIZE_MIB "$size_mib" 1 16777216
 check_whole_number ROUNDS "$rounds" 1 1000
+# The driver runs as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
+build=$(trusted_folder "build folder" "$build") || exit 1
 driver=$build/bin/wipe-driver
 [ -x "$driver" ] || { echo "no $driver: build the tree first" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for the loop device" >&2; exit 1; }
@@ -49,7 +52,7 @@ cleanup() {
   [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null || true
   rm -f "$image"
 }
-trap cleanup EXIT INT TERM
+on_end cleanup
 
 # A fully allocated file, so that the first pass does not pay for allocation.
 dd if=/dev/zero of="$image" bs=1M count="$size_mib" status=none conv=fsync

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "files/formatting.h"
+#include "files/regular_input.h"
 #include "files/sysroot.h"
 
 namespace {
@@ -27,6 +28,9 @@ enum : int {
     USE_LOOP_USES_FILE = 1714,
     USE_SAME_FILE = 1715,
     USE_THE_DISK = 1716,
+    USES_UNKNOWN = 2180,
+    MOUNT_LIST_UNREAD = 2181,
+    SWAP_LIST_UNREAD = 2182,
 };
 
 // Phrase `number` with the texts in its placeholders, in order.
@@ -41,6 +45,19 @@ std::string phrase(int number, std::initializer_list<std::string> texts) {
 std::string read_small(const std::string& path) {
     return read_tree_file(path);
 }
+
+// The kernel's lists of mounts and swap areas, read whole. One that is there and cannot be read
+// (refused by the walk, a FIFO, an error) leaves the uses unknown: false, with why. So does the
+// machine's own list missing (no /proc); in a test's tree a list left out means nothing of its kind.
+bool read_use_list(const char* path, std::string& text, std::string& why) {
+    const std::string place = sysroot_path(path);
+    if (read_trusted_input(place, TREE_FILE_LIMIT, text, &why)) return true;
+    text.clear();
+    return (errno == ENOENT || errno == ENOTDIR) && place != path;
+}
+
+constexpr const char* MOUNT_LIST = "/proc/self/mountinfo";
+constexpr const char* SWAP_LIST = "/proc/swaps";
 
 std::vector<std::string> entries_of(const std::string& directory) {
     return tree_folder_names(directory);
@@ -256,7 +273,9 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
             }
         return false;
     };
-    std::istringstream mounts(read_small(sysroot_path("/proc/self/mountinfo")));
+    std::string list, why;
+    read_use_list(MOUNT_LIST, list, why);
+    std::istringstream mounts(list);
     for (std::string line; std::getline(mounts, line);) {
         std::istringstream fields(line);
         std::string id, parent, number, root, point;
@@ -279,7 +298,8 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
         uses.push_back(use.empty() ? phrase(USE_MOUNTED_AT, {who, unescape(point)}) : use);
     }
 
-    std::istringstream swaps(read_small(sysroot_path("/proc/swaps")));
+    read_use_list(SWAP_LIST, list, why);
+    std::istringstream swaps(list);
     std::string line;
     std::getline(swaps, line); // the heading
     while (std::getline(swaps, line)) {
@@ -335,6 +355,15 @@ std::vector<std::string> users_of(const struct stat& device, bool through_same_f
 
 std::vector<std::string> deviceUsers(const struct stat& device) {
     return users_of(device, true);
+}
+
+std::string deviceUsesUnknownText() {
+    std::string text, why;
+    if (!read_use_list(MOUNT_LIST, text, why))
+        return catalogue_utf8(USES_UNKNOWN, phrase(MOUNT_LIST_UNREAD, {sysroot_path(MOUNT_LIST), why}));
+    if (!read_use_list(SWAP_LIST, text, why))
+        return catalogue_utf8(USES_UNKNOWN, phrase(SWAP_LIST_UNREAD, {sysroot_path(SWAP_LIST), why}));
+    return {};
 }
 
 std::string deviceUsersText(const struct stat& device) {

@@ -20,5 +20,10 @@
 // one phrase each in the catalogue's words ("sdb1 is mounted at /mnt", "loop0 uses the disk"); empty
 // when none.
 std::vector<std::string> deviceUsers(const struct stat& device);
+// Why what uses a disk cannot be told now, in words for the user ("whether the disk is in use cannot
+// be told: the list of mounted file systems /proc/self/mountinfo cannot be read (...)"): the kernel's
+// list of mounts or of swap areas is there but cannot be read, or the machine has none. No disk may
+// be written then, as if it were in use. Empty when both lists were read.
+std::string deviceUsesUnknownText();
 // The phrases joined for a message: "sdb1 is mounted at /mnt; loop0 uses sdb"; empty when none.
 std::string deviceUsersText(const struct stat& device);

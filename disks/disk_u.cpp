@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "disks/kernel_version.h"
 #include "files/formatting.h"
@@ -229,6 +230,11 @@ bool disk_u::prepareWrite() {
         // Not every use holds the device exclusively (a loop device over it with an offset does
         // not): what the system lists as using the disk is looked up before the first write of each
         // stretch of writes, and the disk is not written while anything does.
+        // Lists that cannot be read tell nothing: a disk nobody can say is free is not written.
+        if (std::string unknown = deviceUsesUnknownText(); !unknown.empty()) {
+            refusal_ = std::move(unknown);
+            return false;
+        }
         struct stat found;
         const std::string users = ::fstat(read_fd_, &found) == 0 ? deviceUsersText(found) : std::string();
         if (!users.empty()) {
@@ -289,6 +295,7 @@ std::string disk_u::usersText() const {
 }
 
 std::string disk_u::inUseText() const {
+    if (std::string unknown = deviceUsesUnknownText(); !unknown.empty()) return unknown;
     const std::string users = usersText();
     if (!users.empty()) return users;
     return heldElsewhere() ? held_elsewhere_text() : std::string();

@@ -39,6 +39,19 @@ def existing_folder(text):
     return text
 
 
+def trusted_folder(text):
+    """An argparse type: a folder that is there, root's or the user's and written by no one else,
+    reached by a way nobody else controls (scripts/trusted_path.py): the scripts run programs from
+    it and read what steers them there, often as root."""
+    import trusted_path  # beside this module
+    try:
+        return trusted_path.own_folder(text)
+    except trusted_path.Untrusted as error:
+        if not os.path.lexists(text) and str(error).startswith("there is no folder"):
+            return existing_folder(text)
+        raise argparse.ArgumentTypeError("%s cannot be used: %s" % (text, error))
+
+
 class _Deferred:
     """A default that argparse leaves as it is (it converts a default given as text even when the
     line holds a mistake, and would name a missing default folder before the mistake): converted

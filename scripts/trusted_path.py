@@ -1,7 +1,7 @@
 # Where the scripts write on a machine that other users share, by the rule the program holds its
 # own files to (files/trusted_path.h). Imported by the Python scripts; the shell scripts run it as
-# `python3 scripts/trusted_path.py [--make] [--] FOLDER`, which prints the folder as walked, or the
-# refusal with exit status 1. Scripts often run as root, and a link or a folder that another user
+# `python3 scripts/trusted_path.py [--make] [--own] [--] FOLDER`, which prints the folder as walked,
+# or the refusal with exit status 1 (scripts/trusted_path.sh is the shell scripts' face of it). Scripts often run as root, and a link or a folder that another user
 # controls anywhere on the way to a folder they write in could send what they write (screenshots,
 # images, kept runs) into any folder of the system. So the way is walked from the root one part at
 # a time, without following a link on the way:
@@ -114,6 +114,19 @@ def walk(path, make=False, mode=0o755):
             os.close(fd)
 
 
+def own_folder(path, make=False, mode=0o755):
+    """walk, and then the folder itself held to the rule of a folder whose names a script makes,
+    replaces, reads or runs: root's or the user's, and written by no one else, sticky or not. In a
+    folder others may write, another user could put her link, file, FIFO or folder at any name the
+    script uses (the output's, a scratch name, a program's) before the script comes to it."""
+    folder = walk(path, make=make, mode=mode)
+    status = os.stat(folder)
+    if status.st_mode & (stat.S_IWGRP | stat.S_IWOTH):
+        raise Untrusted("others may write the folder %s (mode %o): name a folder only you may write"
+                        % (folder, stat.S_IMODE(status.st_mode)))
+    return folder
+
+
 def mkdtemp(prefix, dir=None):
     """tempfile.mkdtemp in dir (by default $TMPDIR, or /tmp), once the way to dir passed: the new
     folder is the script's own, made where nobody else can move it. A $TMPDIR that fails is
@@ -123,10 +136,11 @@ def mkdtemp(prefix, dir=None):
 
 
 def _read_command_line(argv):
-    """(make, FOLDER, usage asked) from argv read from its start: [--make] [--] FOLDER, where after
-    `--` nothing is an option (a folder named --help is walked). The first thing wrong is raised
-    as ValueError: an unknown option, --make twice, no FOLDER, an empty one, one too many."""
-    make, folders, ended = False, [], False
+    """(make, own, FOLDER, usage asked) from argv read from its start: [--make] [--own] [--] FOLDER,
+    where after `--` nothing is an option (a folder named --help is walked). The first thing wrong
+    is raised as ValueError: an unknown option, one given twice, no FOLDER, an empty one, one too
+    many."""
+    make, own, folders, ended = False, False, [], False
     for word in argv:
         if ended or word == "-" or not word.startswith("-"):
             if folders:
@@ -137,22 +151,26 @@ def _read_command_line(argv):
         elif word == "--":
             ended = True
         elif word in ("--help", "-h"):
-            return make, None, True
+            return make, own, None, True
         elif word == "--make":
             if make:
                 raise ValueError("--make is given twice")
             make = True
+        elif word == "--own":
+            if own:
+                raise ValueError("--own is given twice")
+            own = True
         else:
             raise ValueError("unknown option %s (a folder starting with '-' goes after --)" % word)
     if not folders:
         raise ValueError("no FOLDER is named")
-    return make, folders[0], False
+    return make, own, folders[0], False
 
 
 def main(argv):
-    usage = "usage: python3 scripts/trusted_path.py [--help] [--make] [--] FOLDER"
+    usage = "usage: python3 scripts/trusted_path.py [--help] [--make] [--own] [--] FOLDER"
     try:
-        make, folder, asked = _read_command_line(argv)
+        make, own, folder, asked = _read_command_line(argv)
     except ValueError as wrong:
         print("trusted_path.py: %s\n%s" % (wrong, usage), file=sys.stderr)
         return 2
@@ -160,7 +178,7 @@ def main(argv):
         print(usage)
         return 0
     try:
-        print(walk(folder, make=make))
+        print(own_folder(folder, make=make) if own else walk(folder, make=make))
     except Untrusted as error:
         print("%s cannot be used: %s" % (folder, error), file=sys.stderr)
         return 1

@@ -26,6 +26,7 @@
 //
 //   da-driver run FILE|-   runs engine commands, one a line, and prints one JSON object for each:
 //                     execute CODE_NAME ARG   {"execute":"DA_...","argument":A,"result":R,"error":E}
+//                                             (A the text, in quotes, where ARG is one)
 //                     query CODE_NAME         {"query":"DA_...","value":V,"error":E}
 //                     commit                  {"commit":true,"error":E}, and when it failed with the
 //                                             engine's words, {"commit_message":C,"text":...} after it
@@ -34,7 +35,13 @@
 //                                             words the program shows before a commit
 //                     rate BYTES_PER_SECOND   before the first command: preset the transfer rate
 //                     init FLAGS              before the first command: da_init's flags (default 0x100)
-//                   ARG is a number (decimal or 0x hex) or a character in single quotes ('D').
+//                   ARG is a number (decimal or 0x hex) or a character in single quotes ('D'),
+//                   except where the engine takes the address of a text: there it is the text
+//                   itself, in double quotes to the line's end (execute DA_VOLUME_LABEL "DATA",
+//                   as the partition's kind stores labels; DA_BACKUP_TEXT, DA_PATH_PARTITION and
+//                   DA_BACKUP_TARGET in UTF-16), and a number is refused, as an address the
+//                   driver cannot vouch for; DA_BACKUP_RUN and DA_OPEN_ARCHIVE take the address of
+//                   an object no line can make, and are refused whatever follows.
 //                   Blank lines and lines starting with # are skipped. The engine starts with
 //                   journaling on; the driver exits 1 when a commit fails, 2 on a bad line or a
 //                   FILE that cannot be read (a folder, say).
@@ -100,6 +107,7 @@
 // program reads its input (files/regular_input.h: root's or the user's, by a way nobody else
 // controls), or refused in one line as a file that cannot be read.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,6 +284,41 @@ bool parse_number(const std::string& word, uint64_t& value) {
     return driver_number(word.c_str(), value);
 }
 
+// How a script line gives the argument of a code whose argument the engine reads as an address.
+enum class address_argument { none, label, utf16, object };
+
+address_argument address_argument_of(uint32_t code) {
+    switch (code) {
+    case DA_VOLUME_LABEL:
+        return address_argument::label;
+    case DA_BACKUP_TEXT:
+    case DA_PATH_PARTITION:
+    case DA_BACKUP_TARGET:
+        return address_argument::utf16;
+    case DA_BACKUP_RUN:
+    case DA_OPEN_ARCHIVE:
+        return address_argument::object;
+    default:
+        return address_argument::none;
+    }
+}
+
+// The text of `execute CODE "TEXT"`: what stands between the first double quote after the code's
+// name and the last one, which ends the line (blanks after it aside). Empty reason: taken.
+std::string quoted_text(const std::string& line, const std::string& name, std::string& text) {
+    const size_t after_name = line.find(name) + name.size();
+    const size_t open = line.find_first_not_of(" \t", after_name);
+    if (open == std::string::npos) return "it takes a text in double quotes, and none follows";
+    if (line[open] != '"')
+        return "it takes a text in double quotes, not a number: the engine would read the number as the "
+               "address of a text";
+    const size_t close = line.find_last_not_of(" \t\r");
+    if (close == open || line[close] != '"') return "its text has no closing double quote at the line's end";
+    text = line.substr(open + 1, close - open - 1);
+    if (text.find('\0') != std::string::npos) return "its text holds a NUL character";
+    return {};
+}
+
 std::string utf8(const icu::UnicodeString& text) {
     std::string out;
     text.toUTF8String(out);
@@ -284,21 +327,48 @@ std::string utf8(const icu::UnicodeString& text) {
 
 // One run line's engine command ("execute" or "query" with its code's name and argument), carried
 // out and printed; false for a line that cannot be read.
-bool execute_or_query(const std::string& verb, const std::string& name, const std::string& arg) {
+// What became of an `execute` or `query` line: done, unreadable, or refused with its reason.
+enum class line_outcome { done, unreadable, refused };
+
+line_outcome execute_or_query(const std::string& verb, const std::string& name, const std::string& arg,
+                              const std::string& line, std::string& refusal) {
     const da_code_info* code = da_code_by_name(name);
+    const address_argument kind = code ? address_argument_of(code->code) : address_argument::none;
+    std::string text;
     uint64_t value = 0;
-    if (!code || (verb == "execute" && !parse_number(arg.empty() ? "0" : arg, value))) return false;
+    if (code && verb == "execute" && kind == address_argument::object)
+        refusal = "it takes the address of an object that no script line can make";
+    else if (code && verb == "execute" && kind != address_argument::none)
+        refusal = quoted_text(line, name, text);
+    if (!code ||
+        (verb == "execute" && kind == address_argument::none && !parse_number(arg.empty() ? "0" : arg, value)))
+        return line_outcome::unreadable;
+    if (!refusal.empty()) {
+        refusal = std::string(code->name) + " " + refusal;
+        return line_outcome::refused;
+    }
+    // The engine copies a text before it returns: these buffers may go with the line.
+    std::array<uint8_t, 64> label{};
+    icu::UnicodeString units;
+    if (kind == address_argument::label) {
+        label = volumeLabelBytes(FXWString(text.c_str(), "UTF-8"), int32_t(da_query(DA_FS_KIND)));
+        value = reinterpret_cast<uint64_t>(label.data());
+    } else if (kind == address_argument::utf16) {
+        units = icu::UnicodeString::fromUTF8(text);
+        value = reinterpret_cast<uint64_t>(units.getTerminatedBuffer());
+    }
     if (verb == "execute") {
         uint64_t result = da_execute(code->code, value);
-        std::printf("{\"execute\":\"%s\",\"argument\":%llu,\"result\":%llu,\"error\":%llu}\n", code->name,
-                    (unsigned long long)value, (unsigned long long)result,
-                    (unsigned long long)da_query(DA_LAST_ERROR));
+        // A text is shown as the text, never as the address it was handed over at.
+        const std::string shown = kind == address_argument::none ? std::to_string(value) : json_text(text);
+        std::printf("{\"execute\":\"%s\",\"argument\":%s,\"result\":%llu,\"error\":%llu}\n", code->name,
+                    shown.c_str(), (unsigned long long)result, (unsigned long long)da_query(DA_LAST_ERROR));
     } else {
         uint64_t result = da_query(code->code);
         std::printf("{\"query\":\"%s\",\"value\":%llu,\"error\":%llu}\n", code->name,
                     (unsigned long long)result, (unsigned long long)da_query(DA_LAST_ERROR));
     }
-    return true;
+    return line_outcome::done;
 }
 
 int run(std::istream& in) {
@@ -330,8 +400,16 @@ int run(std::istream& in) {
         }
         start();
         if (verb == "execute" || verb == "query") {
-            if (!execute_or_query(verb, name, arg)) {
+            std::string refusal;
+            const line_outcome outcome = execute_or_query(verb, name, arg, line, refusal);
+            if (outcome == line_outcome::unreadable) {
                 std::fprintf(stderr, "da-driver: line %u: cannot read \"%s\"\n", line_number, line.c_str());
+                da_done();
+                return 2;
+            }
+            if (outcome == line_outcome::refused) {
+                std::fprintf(stderr, "da-driver: line %u: cannot take \"%s\": %s\n", line_number, line.c_str(),
+                             refusal.c_str());
                 da_done();
                 return 2;
             }
@@ -606,9 +684,12 @@ int wipe_command(int argc, char** argv) {
         std::string verb, name, arg;
         parts >> verb >> name >> arg;
         if (verb.empty() || verb[0] == '#') continue;
-        if ((verb != "execute" && verb != "query") || !execute_or_query(verb, name, arg)) {
-            std::fprintf(stderr, "da-driver wipe: plan line %u: cannot read \"%s\"\n", plan_line,
-                         line.c_str());
+        std::string refusal;
+        if ((verb != "execute" && verb != "query") ||
+            execute_or_query(verb, name, arg, line, refusal) != line_outcome::done) {
+            std::fprintf(stderr, "da-driver wipe: plan line %u: cannot %s \"%s\"%s%s\n", plan_line,
+                         refusal.empty() ? "read" : "take", line.c_str(), refusal.empty() ? "" : ": ",
+                         refusal.c_str());
             da_done();
             return BAD_USAGE;
         }

@@ -205,6 +205,62 @@ TEST(device_users, a_corrupt_or_missing_kernel_file_finds_nothing_and_never_cras
     }
 }
 
+// A list of mounts or swap areas that is there but cannot be read tells nothing of the disk's uses:
+// no disk is written then, and the words say which list and why, in place of a use.
+TEST(device_users, a_mount_or_swap_list_that_cannot_be_read_stops_every_write_and_says_why) {
+    USERS_TEST_CATALOGUE();
+    SKIP_UNLESS_TOOL("mkfifo");
+    struct unread_list {
+        const char* name;
+        const char* path; // in the tree
+        const char* make; // the shell command that puts it there (@P@ its path, @D@ the test's folder)
+        const char* said; // in the words
+    };
+    const unread_list cases[] = {
+        {"a FIFO as the mount list", "/proc/self/mountinfo", "mkfifo @P@",
+         "the list of mounted file systems @P@ cannot be read (@P@ is a FIFO, not a regular file)"},
+        {"a link of the tree's own to a FIFO as the mount list", "/proc/self/mountinfo",
+         "mkfifo @D@/fifo && ln -s @D@/fifo @P@", "the list of mounted file systems @P@ cannot be read"},
+        {"a folder as the mount list", "/proc/self/mountinfo", "mkdir @P@",
+         "the list of mounted file systems @P@ cannot be read (@P@ is a folder"},
+        {"a mount list larger than any kernel's", "/proc/self/mountinfo", "truncate -s 17M @P@",
+         "the list of mounted file systems @P@ cannot be read"},
+        {"a FIFO as the swap list", "/proc/swaps", "mkfifo @P@",
+         "the list of swap areas @P@ cannot be read (@P@ is a FIFO, not a regular file)"},
+    };
+    for (const unread_list& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string root = dir / "root", image = dir / "disk.img", list = root + c.path;
+        ASSERT_TRUE(make_sfdisk_image(image, 4 << 20, "label: dos\nstart=2048,type=83\n"));
+        const std::string before = read_file(image);
+        ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
+        const auto filled = [&](std::string text) {
+            for (const auto& [word, value] :
+                 {std::pair<std::string, std::string>{"@P@", list}, {"@D@", dir.path()}})
+                for (size_t at; (at = text.find(word)) != std::string::npos;)
+                    text.replace(at, word.size(), value);
+            return text;
+        };
+        ASSERT_EQ(run_command("mkdir -p " + shell_quote(root + "/proc/self") + " && " +
+                              filled(std::string(c.make)).c_str()),
+                  0);
+        const std::string said = "whether the disk is in use cannot be told: " + filled(c.said);
+        {
+            sysroot_scope scope(root);
+            EXPECT_EQ(deviceUsesUnknownText().rfind(said, 0), 0u) << deviceUsesUnknownText();
+        }
+        write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Zero]\r\nwrite = 0\r\n");
+        int status = -1;
+        const std::string out = run_da_driver(
+            root, "wipe --disk 1 --algorithm 1 --algorithms " + shell_quote(dir / "alg.ini") + " 2>&1",
+            &status);
+        EXPECT_EQ(status, 2) << out;
+        EXPECT_NE(out.find(said), std::string::npos) << out;
+        EXPECT_EQ(read_file(image), before) << "a disk whose uses cannot be told was written";
+    }
+}
+
 namespace {
 
 // The machine's own lists under a tree whose only disk is `disk`, with a node for each loop device

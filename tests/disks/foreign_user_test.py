@@ -165,7 +165,8 @@ def tree_file_cases(her, shared, safe):
     """A FIFO at every file the program reads from a tree of root's (the kernel's mount table, swap
     list, a loop device's backing file, the boot command line and the memory it points into), her
     proc/ folder and her link at proc/: the listing and the wipe never wait on them, each is said
-    once as not read, and root's disk is still listed and wiped."""
+    once as not read, and root's disk is still listed; it is wiped, except where the list of mounts
+    or swap areas is not read: then nothing tells whether the disk is in use, and it is not written."""
     uid = " (uid %d)" % her.uid
     fifo = lambda path: "%s is a FIFO, not a regular file" % path
     files = ["proc/self/mountinfo", "proc/swaps", "sys/block/loop0/loop/backing_file", "proc/cmdline", "dev/mem"]
@@ -209,10 +210,20 @@ def tree_file_cases(her, shared, safe):
         code, out, stderr = driver(tree, "list")
         check(code == 0 and '"path":"%s"' % os.path.join(tree, "devfs", "discs", "disc0", "disc") in out,
               "list, %s: %s %r %r" % (what, code, out[-300:], stderr[-300:]))
+        before = digest(disk)
         code, out, stderr = wipe(tree)
+        if name in ("proc/self/mountinfo", "proc/swaps", "proc"):
+            # Without the list of mounts or swap areas nothing tells that the disk is free: it is
+            # not written, and the words say which list and why.
+            listed = "the list of swap areas" if name == "proc/swaps" else "the list of mounted file systems"
+            words = "whether the disk is in use cannot be told: %s %s cannot be read (%s)" % (
+                listed, os.path.join(tree, name) if name != "proc" else mountinfo(tree), said(tree))
+            check(code == 2 and digest(disk) == before and words in out + stderr,
+                  "wipe, %s: %s, %r not said: %r %r" % (what, code, words, out[-600:], stderr[-300:]))
+            continue
         check(code == 0 and digest(disk) == hashlib.sha256(bytes(1 << 20)).hexdigest(),
               "wipe, %s: the disk is not wiped: %s %r" % (what, code, stderr[-300:]))
-        if name in ("proc/self/mountinfo", "proc/swaps", "sys/block/loop0/loop/backing_file", "proc"):
+        if name == "sys/block/loop0/loop/backing_file":
             check(stderr.count(line + "\n") == 1, "wipe, %s: not said once: %r in %r" % (what, line, stderr[-600:]))
 
 

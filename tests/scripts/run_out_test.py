@@ -18,6 +18,7 @@ built.
 """
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -179,6 +180,141 @@ def other_scripts(ground, fake):
         check(not fake.took_place(), "%s: a program was run" % what)
 
 
+# What another user (nobody) plants at a name in the folder all may write, as a shell command run
+# there with {0} for the name; and a way through her link on the way.
+PLANTS = [
+    ("her link", "ln -s {victim} {0}"),
+    ("her file", "echo hers > {0} && chmod 666 {0}"),
+    ("her FIFO", "mkfifo -m 666 {0}"),
+    ("her folder", "mkdir -m 755 {0} && mkdir -m 755 {0}/bin {0}/debs {0}/kernel && touch {0}/kernel/done-block-crypto"),
+    ("her link on the way", None),
+]
+
+
+def script_paths(work, fake):
+    """Each output folder or file of every script, and each folder one reads or runs programs from:
+    her link, file, FIFO or folder at the name, or her link on the way, is refused before anything is
+    built, run or written, and the reason names the part and why; so is an output folder all may
+    write. Nothing is left behind in the ground or in TMPDIR."""
+    ground = os.path.join(work, "paths")
+    os.mkdir(ground)
+    shared = os.path.join(ground, "shared")
+    os.mkdir(shared)
+    os.chmod(shared, 0o1777)
+    victim = os.path.join(ground, "victim")
+    os.mkdir(victim)
+    with open(os.path.join(victim, "vmlinuz"), "w") as f:
+        f.write("root's file")
+    planted_paths.as_nobody("ln -s %s evil" % victim, shared)
+    scripts, bench = os.path.join(ROOT, "scripts"), os.path.join(ROOT, "bench")
+    image = os.path.join(work, "image")
+    os.mkdir(image)
+    for name in ("vmlinuz", "initramfs.img"):
+        open(os.path.join(image, name), "w").close()
+    # (what, the command with {} for the path, exit status of a refusal)
+    roles = [
+        ("boot-image OUT_DIR", [os.path.join(scripts, "boot-image"), "{}", fake.build], 1),
+        ("boot-image BUILD_DIR", [os.path.join(scripts, "boot-image"), os.path.join(work, "image-out"), "{}"], 1),
+        ("boot-medium OUT_FILE", [os.path.join(scripts, "boot-medium"), "--image", image, "{}", fake.build], 1),
+        ("boot-medium --image", [os.path.join(scripts, "boot-medium"), "--image", "{}",
+                                 os.path.join(work, "medium-out", "w.iso"), fake.build], 1),
+        ("boot-medium BUILD_DIR", [os.path.join(scripts, "boot-medium"), os.path.join(work, "medium-out", "w.iso"),
+                                   "{}"], 1),
+        ("scripts/check_mbr_boot BUILD_DIR", [os.path.join(scripts, "check_mbr_boot"), "{}"], 2),
+        ("scripts/run --build", [sys.executable, RUN, "--build", "{}", "--memory"], 1),
+        ("scripts/run --image", [sys.executable, RUN, "--build", fake.build, "--check", "--image", "{}"], 1),
+        ("bench/display_memory.py --build", [sys.executable, os.path.join(bench, "display_memory.py"), "--build",
+                                             "{}", "--fills", "1"], 2),
+        ("bench/random_input.py --build", [sys.executable, os.path.join(bench, "random_input.py"), "--build", "{}",
+                                           "--runs", "1"], 2),
+        ("bench/startup_size.py --build", [sys.executable, os.path.join(bench, "startup_size.py"), "--build", "{}"], 2),
+        ("bench/wipe_throughput.sh BUILD_DIR", [os.path.join(bench, "wipe_throughput.sh"), "{}", "1", "1"], 1),
+        ("bench/fs_relocation.sh BUILD_DIR", [os.path.join(bench, "fs_relocation.sh"), "{}", "300", "1"], 2),
+    ]
+    for r, (role, command, status) in enumerate(roles):
+        for n, (plant, make) in enumerate(PLANTS + [("a folder of root's all may write", "")]):
+            what = "%s: %s" % (role, plant)
+            name = "p%d-%d" % (r, n)
+            path = os.path.join(shared, name)
+            if make:
+                planted_paths.as_nobody(make.format(name, victim=victim), shared)
+            elif make is None:
+                path = os.path.join(shared, "evil", name)
+            else:
+                os.mkdir(path)
+                os.chmod(path, 0o1777)
+            if role == "boot-medium OUT_FILE":
+                # The medium goes into the folder named, under her name.
+                path = os.path.join(path, "w.iso") if plant != "her file" and plant != "her FIFO" else path
+            tmp = os.path.join(work, "tmp-" + name)
+            os.mkdir(tmp, 0o700)
+            before = name_state(ground)
+            try:
+                done = subprocess.run([word.replace("{}", path) for word in command], capture_output=True, text=True,
+                                      timeout=300, stdin=subprocess.DEVNULL, env=dict(os.environ, TMPDIR=tmp))
+                output = done.stdout + done.stderr
+            except subprocess.TimeoutExpired:
+                check(False, "%s: still running after five minutes" % what)
+                continue
+            check(done.returncode == status, "%s: exit status %d, not %d: %s" % (what, done.returncode, status,
+                                                                                output[-400:]))
+            check("cannot be used" in output and any(reason in output for reason in (
+                "belongs to another user", "is not a folder", "others may write")),
+                "%s: the refusal does not say the part and why: %r" % (what, output[-400:]))
+            check("Traceback" not in output, "%s: a traceback: %s" % (what, output[-500:]))
+            check(name_state(ground) == before, "%s: something was changed in the ground" % what)
+            check(os.listdir(tmp) == [], "%s: scratch left in TMPDIR: %s" % (what, os.listdir(tmp)))
+            check(not fake.took_place(), "%s: a program was run" % what)
+    with open(os.path.join(victim, "vmlinuz")) as f:
+        check(f.read() == "root's file", "root's file behind her link was written")
+
+
+def stopped_medium(work):
+    """scripts/boot-medium stopped by INT, TERM or HUP while grub-mkrescue (a double that starts an
+    xorriso double and holds until the test lets it go) runs: the script ends, both children are
+    ended, and neither its scratch folder nor grub-mkrescue's nor the medium's fresh name is left.
+    Both doubles hold the report FIFO open: its end of file says that both are gone."""
+    doubles = os.path.join(work, "medium-doubles")
+    os.mkdir(doubles)
+    hold = os.path.join(work, "medium-hold")
+    os.mkfifo(hold)
+    with open(os.path.join(doubles, "grub-mkrescue"), "w") as f:
+        f.write("#!/bin/sh\nexec 9>\"$REPORT\"\nmkdir \"$TMPDIR/grub.scratch\"\nxorriso-double &\n"
+                "echo \"$$ $!\" >&9\nwait\n")
+    with open(os.path.join(doubles, "xorriso-double"), "w") as f:
+        f.write("#!/bin/sh\nexec cat %s\n" % hold)
+    for name in ("grub-mkrescue", "xorriso-double"):
+        os.chmod(os.path.join(doubles, name), 0o755)
+    image = os.path.join(work, "medium-image")
+    os.mkdir(image)
+    for name in ("vmlinuz", "initramfs.img"):
+        open(os.path.join(image, name), "w").close()
+    build = os.path.join(work, "medium-build")
+    os.mkdir(build)
+    for number, stop in ((2, signal.SIGINT), (15, signal.SIGTERM), (1, signal.SIGHUP)):
+        out = os.path.join(work, "medium-out-%d" % number)
+        tmp = os.path.join(work, "medium-tmp-%d" % number)
+        os.mkdir(tmp, 0o700)
+        report = os.path.join(work, "medium-report-%d" % number)
+        os.mkfifo(report)
+        env = dict(os.environ, PATH=doubles + ":" + os.environ["PATH"], TMPDIR=tmp, REPORT=report)
+        script = subprocess.Popen([os.path.join(ROOT, "scripts", "boot-medium"), "--image", image,
+                                   os.path.join(out, "w.iso"), build], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, start_new_session=True,
+                                  # A shell cannot take a signal ignored when it started: none is.
+                                  preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+        what = "boot-medium stopped by %s" % stop.name
+        with open(report) as f:  # opened once the grub-mkrescue double runs
+            pids = f.readline().split()
+            script.send_signal(stop)
+            rest = f.read()  # the end of file: every holder is gone
+        output = script.communicate(timeout=120)[0].decode()
+        check(len(pids) == 2 and rest == "", "%s: the doubles said %r %r" % (what, pids, rest))
+        check(script.returncode == 128 + number, "%s: exit status %d: %s" % (what, script.returncode, output))
+        check(os.listdir(tmp) == [], "%s: scratch left in TMPDIR: %s" % (what, os.listdir(tmp)))
+        check(os.listdir(out) == [], "%s: left in the output folder: %s" % (what, os.listdir(out)))
+
+
 def name_state(path):
     """What stands at path, in words that change when it is removed, replaced or written into."""
     if not os.path.lexists(path):
@@ -307,6 +443,8 @@ def main():
         race(ground, fake)
         other_scripts(ground, fake)
         kept_runs(work)
+        script_paths(work, fake)
+        stopped_medium(work)
     finally:
         planted_paths.remove(work)
     print("%d failures" % len(failures) if failures else "the scripts wrote only where root's own ways led")
