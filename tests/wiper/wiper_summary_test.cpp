@@ -216,7 +216,9 @@ TEST_P(WiperSummary, SaysWhatTheRunThenDoes) {
     ASSERT_TRUE(chosen);
     // The image goes once it is ticked, as a disk unplugged meanwhile would.
     toSummary(chosen.get(), c.after, [&] {
-        if (c.disk == summary_disk::gone) ASSERT_EQ(std::remove(image.c_str()), 0);
+        if (c.disk == summary_disk::gone) {
+            ASSERT_EQ(std::remove(image.c_str()), 0);
+        }
     });
     if (HasFatalFailure()) return;
     const std::vector<std::string> steps = journalLines();
