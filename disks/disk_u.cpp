@@ -54,6 +54,15 @@ constexpr int TEXT_HELD_ELSEWHERE = 1718;
 constexpr int TEXT_NOT_CLAIMED = 1862;
 constexpr int TEXT_NOT_OPENED = 1863;
 constexpr int TEXT_ENTRY_CHANGED = 1864;
+// A disk whose entry leads nowhere any more (unplugged, its image deleted).
+constexpr int TEXT_GONE = 1725;
+
+// The words for an entry that could not be opened again: gone, another object now, or the system's
+// reason.
+std::string reopen_refusal(int error, int text) {
+    if (error == ENOENT || error == ENOTDIR || error == ENXIO || error == ENODEV) return catalogue_utf8(TEXT_GONE);
+    return error == ESTALE ? catalogue_utf8(TEXT_ENTRY_CHANGED) : catalogue_utf8(text, std::strerror(error));
+}
 
 // Drops the clean cached pages that hold any of the bytes: the system drops only whole pages of a
 // range, so the range is widened to the pages it touches (a neighbour's clean page costs a re-read).
@@ -248,9 +257,7 @@ bool disk_u::prepareWrite() {
         // mounted from the device or one of its partitions, or another program holds it so.
         claim_fd_ = reopen(O_RDONLY | O_NONBLOCK | O_EXCL);
         if (claim_fd_ < 0) {
-            refusal_ = errno == EBUSY    ? held_elsewhere_text()
-                       : errno == ESTALE ? catalogue_utf8(TEXT_ENTRY_CHANGED)
-                                         : catalogue_utf8(TEXT_NOT_CLAIMED, std::strerror(errno));
+            refusal_ = errno == EBUSY ? held_elsewhere_text() : reopen_refusal(errno, TEXT_NOT_CLAIMED);
             return false;
         }
     }
@@ -267,8 +274,7 @@ bool disk_u::openForWritingLocked() {
     // may be written.
     const int fd = reopen(O_RDWR);
     if (fd < 0) {
-        refusal_ = errno == ESTALE ? catalogue_utf8(TEXT_ENTRY_CHANGED)
-                                   : catalogue_utf8(TEXT_NOT_OPENED, std::strerror(errno));
+        refusal_ = reopen_refusal(errno, TEXT_NOT_OPENED);
         return false;
     }
     if (direct_) {
@@ -299,6 +305,19 @@ std::string disk_u::inUseText() const {
     const std::string users = usersText();
     if (!users.empty()) return users;
     return heldElsewhere() ? held_elsewhere_text() : std::string();
+}
+
+bool disk_u::stillThere() const {
+    // Looked at as a write would open it, without opening it: the entry walked as at discovery and
+    // compared with what was found then.
+    const trusted_object place(devicePath());
+    struct stat found;
+    return place && ::fstat(read_fd_, &found) == 0 && same_object(found, place.status());
+}
+
+bool diskStillThere(const stddisk& disk) {
+    const auto* own = dynamic_cast<const disk_u*>(&disk);
+    return !own || own->stillThere();
 }
 
 std::string disk_u::writeRefusal() const {

@@ -50,6 +50,9 @@ public:
     // call from several threads at once.
     bool prepareWrite() override;
     std::string writeRefusal() const override;
+    // Whether the disk's entry still leads to the disk found there (the same device, the same
+    // image); false once it is gone (unplugged, its image deleted) or names another.
+    bool stillThere() const;
     bool syncWrites() override;
     // Puts what is written through the page cache on the medium before the cached pages are
     // dropped; a failure is kept and makes the run's flushes fail.
@@ -135,3 +138,7 @@ private:
     bool image_ = false;
     std::optional<std::array<uint8_t, 512>> identify_;
 };
+
+// Whether the disk is still there to be written: a disk of this system's devices and images asks its
+// entry (disk_u::stillThere); any other kind of disk (a test's memory disk) always is.
+bool diskStillThere(const stddisk& disk);

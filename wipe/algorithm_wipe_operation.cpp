@@ -9,6 +9,7 @@
 
 #include "disks/computer.h"
 #include "disks/disk.h"
+#include "disks/disk_u.h"
 #include "disks/engine/area_words.h"
 #include "disks/engine/claim_names.h"
 #include "disks/engine/da.h"
@@ -433,9 +434,18 @@ claimed_area_words AlgorithmWipeOperation::claimedWords(const stddisk* disk) con
     return claimedAreaWords(disk, first_, count_, map);
 }
 
+std::string wipeDiskRefusal(const stddisk* disk) {
+    if (!disk || !diskStillThere(*disk)) return refusal_words(REFUSED_DISK_GONE);
+    return disk->writable() ? std::string() : refusal_words(REFUSED_READ_ONLY);
+}
+
 std::string AlgorithmWipeOperation::cannotRunReason() const {
-    const stddisk* disk = disk_id_ ? find_disk_by_id(disk_id_) : nullptr;
-    return disk && !disk->writable() ? refusal_words(REFUSED_READ_ONLY) : std::string();
+    return foreseen_ ? foreseen_refusal_ : refusal(disk_id_ ? find_disk_by_id(disk_id_) : nullptr);
+}
+
+void AlgorithmWipeOperation::foresee() {
+    foreseen_refusal_ = refusal(disk_id_ ? find_disk_by_id(disk_id_) : nullptr);
+    foreseen_ = true;
 }
 
 void AlgorithmWipeOperation::describe(FXWString& text) {
@@ -583,7 +593,7 @@ FXWString AlgorithmWipeOperation::areaName() const {
 
 std::string AlgorithmWipeOperation::refusal(stddisk* disk) const {
     if (!valid_ || !algorithm_) return refusal_words(REFUSED_NOTHING_SELECTED);
-    if (!disk->writable()) return refusal_words(REFUSED_READ_ONLY);
+    if (std::string why = wipeDiskRefusal(disk); !why.empty()) return why;
     if (partition_only_ && target_count_ != 0 &&
         (target_first_ > disk->lastSector() || target_count_ > disk->sectorCount() - target_first_)) {
         // A partition of a disk cloned onto a smaller one: the part on the disk is all that is
@@ -642,7 +652,7 @@ bool AlgorithmWipeOperation::execute() {
     record.passes = plannedPasses(algorithm_);
     const uint32_t partition_id = item_ ? item_->partitionId() : 0;
     stddisk* disk = disk_id_ ? find_disk_by_id(disk_id_) : nullptr;
-    const std::string why = disk ? refusal(disk) : refusal_words(REFUSED_DISK_GONE);
+    const std::string why = refusal(disk);
     if (!why.empty()) {
         record.outcome = wipe_outcome::refused;
         wipe_run_records().push_back(record);

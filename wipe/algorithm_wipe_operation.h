@@ -49,10 +49,16 @@ public:
     // sectors after it)".
     FXWString areaName() const;
 
-    // Why the wipe cannot run, as far as that is known before the run (its disk cannot be written),
-    // in the catalogue's words; empty when nothing stands in its way yet. The schedule says it
-    // after the step.
+    // Why the wipe cannot run, in the catalogue's words, as the run's own checks (refusal) find it
+    // with the model as the schedule last replayed it to this step (the model as it is now before any
+    // replay); empty when nothing stands in its way. The schedule says it after the step.
     std::string cannotRunReason() const;
+    // Notes what the run's checks would find at this step (the schedule's replay calls it).
+    void foresee() override;
+    // Whether the schedule's replay has reached the wipe since forgetForesight: false for a wipe
+    // that is no step of the journal's schedule.
+    bool foreseen() const { return foreseen_; }
+    void forgetForesight() { foreseen_ = false; }
 
     // False when nothing to wipe was selected when it was made (execute then refuses).
     bool valid() const { return valid_; }
@@ -75,7 +81,8 @@ private:
     partition_words partitionNaming() const;
     // What claims the disk of an area claimed whole, from the disk's account (null: the map's names).
     claimed_area_words claimedWords(const stddisk* disk) const;
-    // The reason the range may not be written now, or empty when it may.
+    // The reason the range may not be written now, or empty when it may: the run's checks before
+    // its first write, which the schedule asks too (foresee). Null: the disk is gone.
     std::string refusal(stddisk* disk) const;
 
     WAlgorithm* algorithm_;
@@ -85,4 +92,13 @@ private:
     uint64_t target_first_ = 0, target_count_ = 0; // the holder as selected, before widening
     bool partition_only_;
     bool valid_ = false;
+    // What the run's checks found where the schedule last replayed this step.
+    bool foreseen_ = false;
+    std::string foreseen_refusal_;
 };
+
+// Why nothing may be written to a wipe's disk now, in the catalogue's words: it is gone (null, or
+// its entry leads elsewhere now) or it cannot be written; empty when it may. A wipe asks it before
+// its first write, and the steps planned around it (the table cleared, a delete, a format) ask it
+// when they are planned.
+std::string wipeDiskRefusal(const stddisk* disk);

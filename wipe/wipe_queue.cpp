@@ -53,10 +53,14 @@ public:
         : step_(std::move(step)), why_(std::move(why)), refused_(std::move(refused)), disk_id_(disk_id),
           partition_id_(partition_id) {}
     void describe(FXWString& text) override { text += stepThatCannotRun(step_, why_); }
+    void foresee() override { scheduled = true; }
     bool execute() override {
         da_report_user_operation_message(resizer::FS_CODE_REFUSED, refused_, disk_id_, partition_id_);
         return false;
     }
+
+    // Reached by the schedule's last replay: a step of the journal's schedule.
+    bool scheduled = false;
 
 private:
     FXWString step_;
@@ -69,10 +73,10 @@ void queue_operation(FXQUserDAOperation* operation) {
     operation->setHandle(da_execute(DA_USER_OPERATION, operation->id()));
 }
 
-// Why the disk of the choice cannot be written, in the catalogue's words; empty when it can.
+// Why the disk of the choice cannot be written, in the catalogue's words, as the wipe's run asks
+// it; empty when it can.
 std::string write_refusal_of(uint32_t disk_id) {
-    const stddisk* disk = find_disk_by_id(disk_id);
-    return disk && !disk->writable() ? catalogue_utf8(WIPE_REFUSED_READ_ONLY_TEXT) : std::string();
+    return wipeDiskRefusal(find_disk_by_id(disk_id));
 }
 
 // The table step of a whole disk that cannot be written: said where it would stand. Refused, it
@@ -134,6 +138,19 @@ table_step table_step_of(const stddisk* disk) {
     return table || disk->claim() != DISK_CLAIM_NONE ? table_step::clear : table_step::new_table;
 }
 
+// A FAT12 volume formatted again stays FAT12 where one fits the area: left to itself the engine
+// takes the smallest cluster that fits, which makes FAT16 of any area of more than a few megabytes.
+// From the volume's own cluster size up, the first whose layout is FAT12 is kept; where none is, the
+// engine's own choice stands, and the schedule says what the volume becomes.
+void keep_fat12(uint64_t cluster) {
+    for (uint64_t c = std::max<uint64_t>(cluster, 1); c <= 64; c *= 2) {
+        da_execute(DA_SECTORS_PER_CLUSTER, c);
+        if (!da_query(DA_NEW_VALID)) break;
+        if (da_query(DA_FAT_BITS) == 12) return;
+    }
+    da_execute(DA_SECTORS_PER_CLUSTER, 0);
+}
+
 // The group of the run's plan that the queue is filling.
 int plan_group = 0;
 
@@ -177,11 +194,19 @@ FXWString stepThatCannotRun(const FXWString& step, const std::string& why) {
 }
 
 size_t stepsThatCannotRun() {
+    // Each wipe is judged as the schedule's replay leaves the model at its step, as the run will
+    // find it there: replayed here, whether or not the schedule has been shown yet. Only what the
+    // replay reaches is a step of the schedule.
+    for (FXQUserDAOperation* o : registeredOperations()) {
+        if (auto* step = dynamic_cast<unrunnable_step*>(o)) step->scheduled = false;
+        else if (auto* wipe = dynamic_cast<AlgorithmWipeOperation*>(o)) wipe->forgetForesight();
+    }
+    buildScheduleText(0, false);
     size_t n = 0;
     for (FXQUserDAOperation* o : registeredOperations()) {
-        if (dynamic_cast<unrunnable_step*>(o)) ++n;
-        else if (auto* wipe = dynamic_cast<AlgorithmWipeOperation*>(o); wipe && !wipe->cannotRunReason().empty())
-            ++n;
+        if (auto* step = dynamic_cast<unrunnable_step*>(o)) n += step->scheduled;
+        else if (auto* wipe = dynamic_cast<AlgorithmWipeOperation*>(o))
+            n += wipe->foreseen() && !wipe->cannotRunReason().empty();
     }
     return n;
 }
@@ -294,10 +319,13 @@ bool queueWipeOperations(const std::vector<wipe_choice>& checked, WAlgorithm* al
                 if (planned) planned->after = after_wipe_step::remove;
                 da_execute(DA_DELETE_PARTITION, 0);
             } else if (const uint64_t kind = da_query(DA_FS_KIND)) {
+                const bool fat12 = da_query(DA_FAT_BITS) == 12;
+                const uint64_t cluster = da_query(DA_SECTORS_PER_CLUSTER);
                 // A format the engine cannot lay out there is taken back at once, and the schedule
                 // says why in its place, before anything is written: the run never meets it.
                 setJournalMarker(WIPE_FORMAT_MARKER);
                 da_execute(DA_FORMAT, kind);
+                if (fat12) keep_fat12(cluster);
                 if (da_query(DA_NEW_VALID)) {
                     if (planned) {
                         planned->after = after_wipe_step::format;

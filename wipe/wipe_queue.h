@@ -24,8 +24,6 @@ constexpr int WIPE_NOT_FORMATTED_TEXT = 1086;
 constexpr int WIPE_CANNOT_FORMAT_TEXT = 1970;
 // A step of the schedule that cannot run, said with its reason ({0} the step, {1} why).
 constexpr int WIPE_STEP_CANNOT_RUN_TEXT = 2083;
-// Why: the disk was opened read-only.
-constexpr int WIPE_REFUSED_READ_ONLY_TEXT = 1742;
 // The table step of a disk wiped whole ({0} the disk's number), and the run's words when it is
 // refused: the area was not wiped ({0} the area as its wipe names it, {1} why).
 constexpr int WIPE_CLEAR_TABLE_STEP_TEXT = 2084, WIPE_AREA_NOT_WIPED_TEXT = 1973;

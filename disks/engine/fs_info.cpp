@@ -448,7 +448,11 @@ void note_mbr_changes(schedule_step& step, stddisk* disk, const std::array<mbr_e
     planned_mbrs[disk->id()] = will;
     for (unsigned i = 0; i < 4; ++i) {
         if ((skip_slots >> i & 1) || (!will[i].used() && !was[i].used())) continue;
-        if (!same_entry(was[i], will[i])) step.mbr_changes.push_back({uint8_t(i), was[i], will[i]});
+        if (same_entry(was[i], will[i])) continue;
+        const table_holder* root = disk->rootTable();
+        holder* child = root ? root->slots[i].child : nullptr;
+        step.mbr_changes.push_back(
+            {uint8_t(i), was[i], will[i], child && child->isPartition() ? take_snapshot(child) : nullptr});
     }
 }
 

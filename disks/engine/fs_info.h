@@ -146,6 +146,8 @@ struct disk_contents {
 };
 std::unique_ptr<disk_contents> take_disk_contents(stddisk* disk);
 
+struct holder_snapshot;
+
 struct schedule_step {
     schedule_step* next = nullptr;
     schedule_step* previous = nullptr;
@@ -162,6 +164,9 @@ struct schedule_step {
     struct mbr_change {
         uint8_t slot = 0;
         mbr_entry was, will;
+        // The partition of the entry as the model holds it once the step is taken, so that it is
+        // named by what it holds, as the map names it (null: none, or no partition).
+        std::shared_ptr<const holder_snapshot> partition{};
     };
     std::vector<mbr_change> mbr_changes;
 };

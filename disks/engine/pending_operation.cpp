@@ -111,7 +111,7 @@ void note_result_mbr_changes(schedule_step& step, const holder_snapshot* was, co
         if (will.boot() & 0x80) {
             mbr_entry was = will;
             was.setBoot(0);
-            step.mbr_changes.push_back({uint8_t(slot), was, will});
+            step.mbr_changes.push_back({uint8_t(slot), was, will, std::make_shared<holder_snapshot>(*now)});
         }
     }
 }

@@ -256,6 +256,7 @@ uint64_t execute_user_operation(uint64_t id) {
     if (e.estimate_mode) {
         uint64_t current = e.user_operation_value, new_value = id, op_id = id;
         const uint64_t work = da_invoke_user_operation_work(serial, &current, &new_value, &op_id);
+        if (FXQUserDAOperation* o = findOperation(op_id)) o->foresee();
         holder* h = current_holder();
         stddisk* d = current_disk();
         schedule_step* step = schedule_add(DA_USER_OPERATION, take_snapshot(main_table(d)), take_snapshot(h), 0, 0);

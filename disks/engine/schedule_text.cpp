@@ -474,6 +474,20 @@ std::vector<size_t> volumes_named(const disk_contents& c, bool all_at_start) {
     return named;
 }
 
+// The partition of a changed MBR entry as every page names it: by the file system found in it, else
+// by what libblkid found there, and only where neither found anything by the entry's type.
+FXWString changed_entry_name(const schedule_step::mbr_change& c, uint8_t type) {
+    if (const holder_snapshot* p = c.partition.get()) {
+        if (p->has_info && p->info.kind != 0) return fs_name_of(*p);
+        if (!p->found_type.empty()) {
+            foreign_signature found;
+            found.type = p->found_type;
+            return foreignSignatureText(found);
+        }
+    }
+    return partitionTypeWords(type);
+}
+
 // The other MBR entries a step's table write changes, each in words: the partition that becomes
 // active or stops being so, a new type, the extended partition's new size or its removal.
 FXWString mbr_changes_text(const std::vector<schedule_step::mbr_change>& changes, uint64_t sector_size) {
@@ -481,13 +495,13 @@ FXWString mbr_changes_text(const std::vector<schedule_step::mbr_change>& changes
     for (const schedule_step::mbr_change& c : changes) {
         const icu::Formattable number{int64_t(c.slot + 1)};
         if (!c.will.used()) {
-            icu::Formattable args[] = {number, wide(partitionTypeWords(c.was.type()))};
+            icu::Formattable args[] = {number, wide(changed_entry_name(c, c.was.type()))};
             pieces.push_back(fill(TEXT_MBR_ENTRY_REMOVED, args, 2));
             continue;
         }
         const bool extended = is_extended_type(c.will.type());
         if ((c.was.boot() & 0x80) != (c.will.boot() & 0x80)) {
-            icu::Formattable args[] = {number, wide(partitionTypeWords(c.will.type()))};
+            icu::Formattable args[] = {number, wide(changed_entry_name(c, c.will.type()))};
             pieces.push_back(fill((c.will.boot() & 0x80) ? TEXT_MBR_ACTIVE : TEXT_MBR_NOT_ACTIVE, args, 2));
         }
         if (c.was.type() != c.will.type()) {

@@ -1,9 +1,9 @@
 // User operations: work that the application brings into the engine (in this program: wiping a
 // disk, a partition or a free region). An operation registers itself under the smallest free id
 // from 1 when it is made; scheduling it is da_execute(DA_USER_OPERATION, id), whose answer (the
-// journal handle) the scheduler keeps in the operation. When the journal is replayed, the engine asks
-// through its hooks how much work the operation is (estimate mode) and has it carried out (real
-// mode); when the journal record is freed, the operation is deleted.
+// journal handle) the scheduler keeps in the operation. When the journal is replayed, the engine lets
+// the operation foresee its step and asks through its hooks how much work it is (estimate mode), and
+// has it carried out (real mode); when the journal record is freed, the operation is deleted.
 //
 // The three hook targets below do exactly that by id or handle. The application installs them with
 // install_user_operation_hooks (or its own handlers that call them) before it schedules anything.
@@ -35,6 +35,10 @@ public:
     virtual void describe(FXWString& text) {}
     // Carries the operation out; false when it failed or was cancelled.
     virtual bool execute() { return true; }
+    // Called where the schedule replays the operation, with the model as the run will find it when
+    // it comes to this step: an operation notes here what would stop it then, so that the schedule
+    // can say it beforehand by the run's own checks.
+    virtual void foresee() {}
 
     uint32_t id() const { return id_; }
     uint64_t handle() const { return handle_; }

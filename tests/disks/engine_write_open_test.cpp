@@ -41,7 +41,7 @@ TEST(engine_write_open, a_step_whose_disk_cannot_be_opened_for_writing_fails_and
          {{DA_WIPE_DISK, 0}, {DA_END_OPERATION, 0}},
          false,
          DA_ERR_WRITE_FAILED,
-         "Disk 1 was not written: the disk could not be opened for writing (No such file or directory)."},
+         "Disk 1 was not written: the disk is no longer there."},
         {"deleting a partition, image replaced",
          {{DA_SELECT_AT_SECTOR, 4096}, {DA_DELETE_PARTITION, 0}, {DA_END_OPERATION, 0}},
          true,

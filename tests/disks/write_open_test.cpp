@@ -290,7 +290,7 @@ TEST(write_open, a_disk_that_cannot_be_opened_for_writing_refuses_the_write_and_
         const char* reason; // part of the refusal
     };
     const std::vector<refusal_case> cases = {
-        {"entry removed", "rm -f", "could not be opened for writing (No such file or directory)"},
+        {"entry removed", "rm -f", "the disk is no longer there"},
         {"entry replaced", "replace", "names another device now"},
     };
     for (const refusal_case& c : cases) {
@@ -298,9 +298,12 @@ TEST(write_open, a_disk_that_cannot_be_opened_for_writing_refuses_the_write_and_
         image_disk d;
         ASSERT_TRUE(d.disk);
         ASSERT_TRUE(d.disk->writable());
+        EXPECT_TRUE(d.disk->stillThere());
         const std::string kept = d.dir / "kept.img";
         ASSERT_EQ(std::rename(d.path.c_str(), kept.c_str()), 0);
         if (std::string(c.change) == "replace") write_file(d.path, numbered_sectors(64, 9));
+        // What the summary asks before the run: the disk found is no longer at its entry.
+        EXPECT_FALSE(d.disk->stillThere());
         std::vector<uint8_t> sector(512, 0xEE);
         uint64_t done = 7;
         EXPECT_FALSE(d.disk->io(DISK_WRITE, 2, sector.data(), 1, done));

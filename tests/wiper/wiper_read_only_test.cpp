@@ -11,7 +11,7 @@
 namespace {
 
 // Disk 1: a FAT16 partition labelled ROFAT and a Linux one, on a loop device attached read-only.
-class WiperWizardReadOnlyDisk : public WiperWizard {
+class WiperWizardReadOnlyDisk : public WiperWizardFinish {
 protected:
     void SetUp() override {
         SKIP_UNLESS_LOOP_DEVICES();
@@ -26,74 +26,14 @@ protected:
         m.loop = std::make_unique<loop_device>(image, 512, false, true);
         ATTACH_OR_SKIP(*m.loop);
         firstImage = m.loop->path();
-        WiperWizard::SetUp();
+        WiperWizardFinish::SetUp();
     }
     void TearDown() override {
-        WiperWizard::TearDown();
+        WiperWizardFinish::TearDown();
         if (!bytes.empty()) {
             EXPECT_EQ(fileBytes(image), bytes) << "the read-only disk changed";
         }
     }
-    void createApp() override { useApp<StopRunApp>(); }
-    // A fresh application (its engine reads the disks again) and wizard, on its first page.
-    void freshWizard() {
-        wizard->destroy();
-        delete wizard;
-        useApp<StopRunApp>();
-        wizard = new FXWiperWizard(app.get(), &algorithms);
-        wizard->create();
-        wizard->show();
-    }
-    run_result da_result() { return static_cast<FXQDaApp*>(app.get())->lastRunSummary().result; }
-
-    // The disk page, the disk or partition ticked, the after-wipe action where asked, the first
-    // algorithm ("One pass of zeros"), on to the summary.
-    void toSummary(const FXQBrowserItem* chosen, int after = -1) {
-        tick(chosen);
-        next();
-        if (after >= 0) {
-            ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
-            wizard->setAfterWipeAction(after);
-            next();
-        }
-        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
-        wizard->setSelectedAlgorithm(0);
-        next();
-        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
-    }
-    // The summary's closing note as the page shows it.
-    std::string closingNote() {
-        const std::string usual = utf8(fxqtext(799));
-        const std::string refused = utf8(fxqformat(2088, {icu::Formattable(int32_t(1))}));
-        const std::string stem = refused.substr(refused.find(" will not be carried out"));
-        FXQTextView* view = find<FXQTextView>(wizard, [&](FXQTextView* v) {
-            const std::string text = utf8(v->getText());
-            return v->shown() && (text == usual || text.find(stem) != std::string::npos);
-        });
-        return view ? utf8(view->getText()) : "<no closing note>";
-    }
-    // Finish; the run's report answered and its words taken.
-    std::string finishAndReadReport() {
-        std::string said = "<no report>";
-        ModalAnswer<FXQMessageBox> report(app.get(), [&](FXQMessageBox* box) {
-            if (static_cast<FXQDaApp*>(app.get())->getPendingDialog()) return false;
-            FXQTextView* view = find<FXQTextView>(box);
-            said = view ? utf8(view->getText()) : "<no text>";
-            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
-            return true;
-        });
-        ModalAnswer<Congratulation> congratulated(app.get(), [](Congratulation* d) {
-            d->handle(d, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
-            return true;
-        });
-        {
-            hang_watchdog watchdog(std::chrono::seconds(120), "a run over a read-only disk");
-            next(); // Finish: returns when the run and its report are over
-        }
-        EXPECT_EQ(congratulated.answered(), 0) << "a refused run was congratulated";
-        return said;
-    }
-
     std::string image = m.dir / "read-only.img";
     std::string bytes;
 };

@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -218,3 +219,71 @@ protected:
     FXWiperWizard* wizard = nullptr;
 };
 
+
+// The wizard in an application that carries runs out as the wiper does, taken to its summary and
+// through Finish as a user would.
+class WiperWizardFinish : public WiperWizard {
+protected:
+    void createApp() override { useApp<StopRunApp>(); }
+    // A fresh application (its engine reads the disks again) and wizard, on its first page.
+    void freshWizard() {
+        wizard->destroy();
+        delete wizard;
+        useApp<StopRunApp>();
+        wizard = new FXWiperWizard(app.get(), &algorithms);
+        wizard->create();
+        wizard->show();
+    }
+    run_result da_result() { return static_cast<FXQDaApp*>(app.get())->lastRunSummary().result; }
+
+    // The disk page, the disk or partition ticked (then `ticked` done), the after-wipe action where
+    // asked, the first algorithm ("One pass of zeros"), on to the summary.
+    void toSummary(const FXQBrowserItem* chosen, int after = -1, const std::function<void()>& ticked = {}) {
+        tick(chosen);
+        if (ticked) ticked();
+        next();
+        if (after >= 0) {
+            ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_AFTER_WIPE);
+            wizard->setAfterWipeAction(after);
+            next();
+        }
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_ALGORITHM);
+        wizard->setSelectedAlgorithm(0);
+        next();
+        ASSERT_EQ(wizard->getCurrentPage(), FXWiperWizard::PAGE_SUMMARY);
+    }
+    // The summary's closing note as the page shows it.
+    std::string closingNote() {
+        const std::string usual = utf8(fxqtext(799));
+        const std::string refused = utf8(fxqformat(2088, {icu::Formattable(int32_t(1))}));
+        const std::string stem = refused.substr(refused.find(" will not be carried out"));
+        FXQTextView* view = find<FXQTextView>(wizard, [&](FXQTextView* v) {
+            const std::string text = utf8(v->getText());
+            return v->shown() && (text == usual || text.find(stem) != std::string::npos);
+        });
+        return view ? utf8(view->getText()) : "<no closing note>";
+    }
+    // Finish; the run's report answered and its words taken. A refused run is not congratulated,
+    // a run that did all it was to do is.
+    std::string finishAndReadReport(bool refused = true) {
+        std::string said = "<no report>";
+        ModalAnswer<FXQMessageBox> report(app.get(), [&](FXQMessageBox* box) {
+            if (static_cast<FXQDaApp*>(app.get())->getPendingDialog()) return false;
+            FXQTextView* view = find<FXQTextView>(box);
+            said = view ? utf8(view->getText()) : "<no text>";
+            box->handle(nullptr, FXSEL(SEL_COMMAND, 61 + MBOX_OK), nullptr);
+            return true;
+        });
+        ModalAnswer<Congratulation> congratulated(app.get(), [](Congratulation* d) {
+            d->handle(d, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+            return true;
+        });
+        {
+            hang_watchdog watchdog(std::chrono::seconds(120), "a run from the summary");
+            next(); // Finish: returns when the run and its report are over
+        }
+        EXPECT_EQ(congratulated.answered(), refused ? 0 : 1)
+            << (refused ? "a refused run was congratulated" : said);
+        return said;
+    }
+};

@@ -10,19 +10,13 @@
 
 namespace {
 
-class WiperWizardRun : public WiperWizard {
+class WiperWizardRun : public WiperWizardFinish {
 protected:
-    void createApp() override { useApp<StopRunApp>(); }
     FXQDaApp* da() { return static_cast<FXQDaApp*>(app.get()); }
     // A fresh application (its engine reads the disks again) and wizard, disk n ticked whole, the
     // first algorithm, on to the summary.
     void freshWizardToSummary(int n) {
-        wizard->destroy();
-        delete wizard;
-        useApp<StopRunApp>();
-        wizard = new FXWiperWizard(app.get(), &algorithms);
-        wizard->create();
-        wizard->show();
+        freshWizard();
         next();
         auto d = disk(n);
         ASSERT_TRUE(d);
