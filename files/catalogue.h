@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-constexpr int MESSAGE_COUNT = 2100;
+constexpr int MESSAGE_COUNT = 2200;
 constexpr const char* MESSAGE_CATALOGUE_NAME = "scrubber.msg";
 constexpr uint32_t MESSAGE_HEADER_SIZE = 8 + 4 * MESSAGE_COUNT;
 

@@ -270,8 +270,12 @@ uint64_t execute_user_operation(uint64_t id) {
         uint64_t op_id = id;
         // Without a run hook nobody can carry the operation out: that is a failure, never a step
         // that "succeeded" without writing anything.
-        if (!da_get_run_user_operation_hook() ||
-            !da_invoke_run_user_operation(serial, e.user_operation_value, &op_id)) {
+        const bool done = da_get_run_user_operation_hook() &&
+                          da_invoke_run_user_operation(serial, e.user_operation_value, &op_id);
+        // The disk's record keeps how the step ended, as the operation returned it.
+        if (stddisk* on = find_disk_by_id(d ? d->id() : 0))
+            on->writeRecord().stepEnded({uint32_t(e.run_steps.size()), DA_USER_OPERATION, 0, done, {}});
+        if (!done) {
             set_error(DA_ERR_USER_OPERATION);
             return 0;
         }
