@@ -35,7 +35,7 @@ COMPUTED = {
     # Engine operation codes mapped to texts by a table the engine tests check.
     ("widgets/FXQDaApp.cpp", "textForOperationCode"),
 }
-MESSAGE_COUNT = 2100
+MESSAGE_COUNT = 2200
 IDENT = r"[A-Za-z_]\w*"
 
 
