@@ -433,7 +433,11 @@ bool disk_u::raw_io(int op, uint64_t first, void* buffer, uint64_t count, uint64
 
 bool disk_u::syncWrites() {
     if (!write_open_.load()) return true;
-    return syncData(fd_.load());
+    // A wait for the writes that fails is a failed flush of them, whoever asked for it (a format
+    // settling its writes, say): the record must know them unconfirmed.
+    const bool ok = syncData(fd_.load());
+    if (!ok) writeRecord().flushed(false);
+    return ok;
 }
 
 bool disk_u::syncData(int fd) {

@@ -206,6 +206,10 @@ sector_set write_record::pending(const write_tag& tag, bool any_pass) const {
         .without(gather(state::differs, tag, any_pass));
 }
 
+sector_set write_record::shownOther(const write_tag& tag, bool any_pass) const {
+    return gather(state::differs, tag, any_pass).without(confirmed(tag, any_pass));
+}
+
 sector_set write_record::skippedSectors(const write_tag& tag, bool any_pass) const {
     return gather(state::skipped, tag, any_pass);
 }

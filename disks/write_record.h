@@ -51,6 +51,9 @@ struct step_outcome {
     uint64_t first = 0;  // the partition it acted on, where it acts on one
     bool done = false;   // it returned success and what it was to leave is there
     std::string message; // what the step said went wrong, if anything
+    // A file system the step laid down that takes only part of its area (its clusters can grow no
+    // larger): the sectors it takes, and those of the area it leaves outside it.
+    uint64_t fs_sectors = 0, outside_sectors = 0;
 };
 
 class write_record {
@@ -103,6 +106,9 @@ public:
     // Sectors written for the tag whose flush failed (or that no flush has settled yet).
     sector_set unconfirmed(const write_tag& tag, bool any_pass = false) const;
     sector_set pending(const write_tag& tag, bool any_pass = false) const;
+    // Of the unconfirmed ones, those a read-back of the medium found without the bytes written (or
+    // could not read): shown not to be there, not merely unconfirmed.
+    sector_set shownOther(const write_tag& tag, bool any_pass = false) const;
     // The sectors skipped for the tag, and every sector skipped in the run.
     sector_set skippedSectors(const write_tag& tag, bool any_pass = false) const;
     sector_set skippedSectors() const;

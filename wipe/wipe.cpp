@@ -54,7 +54,7 @@ std::vector<wipe_pass_reach> plannedPasses(const WAlgorithm* algorithm) {
     for (const auto& pass : algorithm->passes()) {
         if (pass->kind() != WPASS_WRITE && pass->kind() != WPASS_VERIFY) continue;
         for (int i = 0; i < pass->repetitions(); ++i)
-            passes.push_back({pass->kind() == WPASS_VERIFY, {}, {}, {}});
+            passes.push_back({pass->kind() == WPASS_VERIFY, {}, {}, {}, {}});
     }
     return passes;
 }

@@ -57,6 +57,9 @@ struct wipe_pass_reach {
     // covered that no flush confirmed are in unconfirmed.
     sector_set skipped;
     sector_set unconfirmed;
+    // Of unconfirmed, the sectors a read-back of the medium found without the pass's bytes (a disk
+    // that dropped them after a failed write): shown not to hold them, not merely unconfirmed.
+    sector_set shown_old;
 };
 
 // The passes an algorithm's run makes, one per repetition in order, none gone over yet.

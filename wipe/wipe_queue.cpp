@@ -135,6 +135,7 @@ table_step table_step_of(const stddisk* disk) {
     if (!disk) return table_step::none;
     const table_holder* root = disk->rootTable();
     const bool table = disk->claim() == DISK_CLAIM_NONE && root && !(root->flags & HOLDER_NO_SIGNATURE);
+    if (disk->claim() == DISK_CLAIM_VOLUME) return table_step::over_volume;
     return table || disk->claim() != DISK_CLAIM_NONE ? table_step::clear : table_step::new_table;
 }
 

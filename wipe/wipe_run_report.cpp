@@ -34,40 +34,6 @@ bool wipe_went_to_its_end(wipe_outcome outcome) {
     }
 }
 
-// Whether the disk, as the engine read it back after the run, holds a partition that starts at
-// first, and the kind of file system found in it.
-bool partition_found(uint32_t disk_id, uint64_t first, int32_t& kind, uint64_t* message = nullptr) {
-    da_execute(DA_PUSH, DA_PUSH_MARKER);
-    da_execute(DA_PUSH, DA_NO_JOURNAL);
-    da_execute(DA_NO_JOURNAL, 1);
-    da_execute(DA_PUSH, DA_DISK_ID);
-    da_execute(DA_PUSH, DA_HOLDER);
-    da_execute(DA_DISK_ID, disk_id);
-    bool found = false;
-    if (da_query(DA_DISK_ID) == disk_id) {
-        da_execute(DA_SELECT_AT_SECTOR, first);
-        found = da_query(DA_HOLDER) && da_query(DA_IS_PARTITION) && da_query(DA_START_SECTOR) == first;
-        if (found) kind = int32_t(da_query(DA_FS_KIND));
-        if (found && message) *message = da_query(DA_FS_MESSAGE_CODE);
-    }
-    da_execute(DA_POP, DA_PUSH_MARKER);
-    return found;
-}
-
-// Whether the run began the step that was to follow the area's wipe.
-bool after_step_began(const wipe_plan_area& p) {
-    for (const da_run_step& step : da_run_steps()) {
-        if (p.after == after_wipe_step::erase_signature) {
-            if (step.code == DA_USER_OPERATION && step.user_operation_id == p.after_operation_id) return true;
-        } else if (step.code != DA_USER_OPERATION && step.disk_id == p.disk_id &&
-                   step.first_sector == p.partition_first &&
-                   (step.code == DA_DELETE_PARTITION) == (p.after == after_wipe_step::remove)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The run's step, numbered as the disks' records number it, that began with the code on the disk
 // (and the user operation, for a wipe); 0 when none did. The last such step counts.
 uint32_t run_step_of(uint32_t code, uint32_t disk_id, uint64_t user_operation_id) {
@@ -93,6 +59,7 @@ void write_passes_from_record(wipe_area_report& a, uint32_t step) {
         p.covered = sector_set();
         p.skipped = sector_set();
         p.unconfirmed = sector_set();
+        p.shown_old = sector_set();
         if (!d || step == 0) continue;
         const write_record& r = d->writeRecord();
         const write_tag tag{step, uint32_t(i + 1)};
@@ -103,6 +70,7 @@ void write_passes_from_record(wipe_area_report& a, uint32_t step) {
         p.covered = written.within(a.first, a.count);
         p.unconfirmed = not_settled.within(a.first, a.count);
         p.skipped = r.skippedSectors(tag).within(a.first, a.count).without(p.covered);
+        p.shown_old = p.unconfirmed.without(p.unconfirmed.without(r.shownOther(tag)));
     }
 }
 
@@ -129,34 +97,83 @@ void tell_table_step(run_summary& s, wipe_area_report& a, const wipe_plan_area& 
     s.tables.push_back(t);
 }
 
-// A format is done only when its step returned success with every write it made on the disk,
-// confirmed, and the engine's analysis of the partition now finds the planned kind with nothing
-// to say about it: a kind read back alone may be the old file system under a boot sector that
-// could not be written, or a new one cut short.
-bool format_done(const wipe_plan_area& p, bool* unconfirmed = nullptr) {
+// What the disk's record holds of one run step's own writes.
+struct step_writes {
+    bool began = false;
+    bool returned_done = true; // as its operation returned it, where it told
+    bool wrote = false;        // the device took a write of it
+    sector_set failed;         // skipped, or read back without the bytes written
+    sector_set unsettled;      // taken, but neither a flush nor a read-back confirmed them
+    uint64_t failed_flushes = 0;
+    uint64_t fs_sectors = 0, outside_sectors = 0; // as the step's outcome tells them
+};
+
+step_writes writes_of_step(uint32_t step, uint32_t disk_id) {
+    step_writes w;
+    const stddisk* d = find_disk_by_id(disk_id);
+    if (!step || !d) return w;
+    w.began = true;
+    const write_record& r = d->writeRecord();
+    for (const step_outcome& o : r.steps())
+        if (o.step == step) {
+            w.returned_done = o.done;
+            w.fs_sectors = o.fs_sectors;
+            w.outside_sectors = o.outside_sectors;
+        }
+    const write_tag tag{step, 0};
+    w.wrote = r.stepWrote(step);
+    w.failed = r.skippedSectors(tag, true);
+    w.failed.add(r.shownOther(tag, true));
+    w.unsettled = r.unconfirmed(tag, true);
+    w.unsettled.add(r.pending(tag, true));
+    w.unsettled = w.unsettled.without(w.failed);
+    w.failed_flushes = r.failedFlushes(step);
+    return w;
+}
+
+// The run's step (numbered as the records number them) of the step after the area's wipe; 0 when
+// it did not begin. The last such step counts.
+uint32_t after_step_of(const wipe_plan_area& p) {
+    if (p.after == after_wipe_step::erase_signature)
+        return run_step_of(DA_USER_OPERATION, p.disk_id, p.after_operation_id);
     uint32_t step = 0;
     const std::vector<da_run_step>& steps = da_run_steps();
-    for (size_t i = 0; i < steps.size(); ++i)
-        if (steps[i].code != DA_USER_OPERATION && steps[i].code != DA_DELETE_PARTITION &&
-            steps[i].code != DA_WIPE_DISK && steps[i].disk_id == p.disk_id &&
-            steps[i].first_sector == p.partition_first)
-            step = uint32_t(i + 1);
-    const stddisk* d = find_disk_by_id(p.disk_id);
-    if (!step || !d) return false;
-    const write_record& r = d->writeRecord();
-    bool returned_done = false;
-    for (const step_outcome& o : r.steps())
-        if (o.step == step) returned_done = o.done;
-    if (!returned_done || !r.skippedSectors({step, 0}, true).empty()) return false;
-    // Every write taken but not confirmed: what the engine reads back may come from the system's
-    // cache, not from the medium.
-    if (!r.unconfirmed({step, 0}, true).empty() || !r.pending({step, 0}, true).empty()) {
-        if (unconfirmed) *unconfirmed = true;
-        return false;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const da_run_step& s = steps[i];
+        if (s.code == DA_USER_OPERATION || s.code == DA_WIPE_DISK || s.disk_id != p.disk_id ||
+            s.first_sector != p.partition_first)
+            continue;
+        if ((s.code == DA_DELETE_PARTITION) == (p.after == after_wipe_step::remove)) step = uint32_t(i + 1);
     }
-    int32_t kind = 0;
-    uint64_t message = 0;
-    return partition_found(p.disk_id, p.partition_first, kind, &message) && kind == p.fs_kind && message == 0;
+    return step;
+}
+
+// Whether the step after the wipe was done, from its own writes as the disk's record holds them:
+// done when it returned success and every write it made is confirmed on the medium. A write of it
+// that failed leaves it undone (a format whose boot sector could not be written left no file
+// system, a delete whose table could not be written left the partition), and writes all taken but
+// not confirmed leave it unsure, never done.
+void judge_after_step(const wipe_plan_area& p, wipe_after_report& after) {
+    const step_writes w = writes_of_step(after_step_of(p), p.disk_id);
+    if (!w.began) return;
+    if (!w.failed.empty()) {
+        after.failed_sectors = w.failed.size();
+        after.failed_sector = w.failed.runs().begin()->first;
+        return;
+    }
+    if (!w.returned_done) {
+        // Every write taken and none failed: only the step's own closing flush can have failed it.
+        if (w.failed_flushes && w.wrote) after.unconfirmed = after.flush_failed = true;
+        return;
+    }
+    if (!w.unsettled.empty()) {
+        after.unconfirmed = true;
+        return;
+    }
+    // A delete writes its table; a format its file system; an erase may find nothing left to erase.
+    after.done = w.wrote || p.after == after_wipe_step::erase_signature;
+    after.fs_sectors = w.fs_sectors;
+    after.outside_sectors = w.outside_sectors;
 }
 
 // Each chosen area with how far its wipe went, and whether each step after the wipes began and was
@@ -168,7 +185,8 @@ void tell_areas(run_summary& s) {
     std::vector<bool> told(records.size(), false);
     bool every_wipe_ended = true;
     for (const wipe_plan_area& p : wipe_run_plan()) {
-        wipe_area_report a{p.name, p.disk_id, p.first, p.count, p.sector_size, p.passes, p.own_first, p.own_count};
+        wipe_area_report a{p.name,        p.disk_id, p.first,     p.count,
+                           p.sector_size, p.passes,  p.own_first, p.own_count};
         bool ended = false;
         for (size_t i = 0; i < records.size(); ++i) {
             if (told[i] || records[i].operation_id != p.operation_id) continue;
@@ -187,28 +205,20 @@ void tell_areas(run_summary& s) {
         if (!told[i]) {
             const wipe_run_record& r = records[i];
             const stddisk* d = find_disk_by_id(r.disk_id);
-            s.areas.push_back(
-                {FXWString(), r.disk_id, r.first, r.count, d ? d->sectorSize() : 512, r.passes, r.first, r.count});
+            s.areas.push_back({FXWString(), r.disk_id, r.first, r.count, d ? d->sectorSize() : 512, r.passes,
+                               r.first, r.count});
             s.areas.back().sectors = r.sectors;
-            write_passes_from_record(s.areas.back(), run_step_of(DA_USER_OPERATION, r.disk_id, r.operation_id));
+            write_passes_from_record(s.areas.back(),
+                                     run_step_of(DA_USER_OPERATION, r.disk_id, r.operation_id));
             every_wipe_ended = every_wipe_ended && wipe_went_to_its_end(r.outcome);
         }
     const std::vector<wipe_plan_area>& plan = wipe_run_plan();
     for (size_t i = 0; i < plan.size(); ++i) {
         const wipe_plan_area& p = plan[i];
         if (p.after == after_wipe_step::none) continue;
-        wipe_after_report after{p.after, p.name, p.disk_id, p.partition_first, after_step_began(p), false};
-        if (every_wipe_ended) {
-            int32_t kind = 0;
-            switch (p.after) {
-            case after_wipe_step::remove: after.done = !partition_found(p.disk_id, p.partition_first, kind); break;
-            case after_wipe_step::format: after.done = format_done(p, &after.unconfirmed); break;
-            case after_wipe_step::erase_signature:
-                after.done = volumeSignatureErased(p.disk_id, p.signature);
-                break;
-            default: break;
-            }
-        }
+        wipe_after_report after{p.after, p.name, p.disk_id, p.partition_first, after_step_of(p) != 0, false};
+        after.sector_size = p.sector_size;
+        if (every_wipe_ended && p.after != after_wipe_step::not_formatted) judge_after_step(p, after);
         // What a format began to write lies over sectors the wipe had checked.
         if (p.after == after_wipe_step::format && after.begun) s.areas[i].formatted_over = true;
         s.after.push_back(std::move(after));
@@ -238,21 +248,47 @@ void gather_disk_sectors(run_summary& s) {
         d.unchecked.add(r.sectors.unchecked);
     }
     for (auto& [disk_id, sectors] : by_disk)
-        s.disk_sectors.push_back({disk_id, disk_number_of(disk_id), std::move(sectors), sector_set()});
-    std::stable_sort(s.disk_sectors.begin(), s.disk_sectors.end(),
-                     [](const wipe_disk_sectors& a, const wipe_disk_sectors& b) {
-                         return a.disk_number < b.disk_number;
-                     });
+        s.disk_sectors.push_back({disk_id, disk_number_of(disk_id), std::move(sectors), {}, {}, {}});
+    std::stable_sort(
+        s.disk_sectors.begin(), s.disk_sectors.end(),
+        [](const wipe_disk_sectors& a, const wipe_disk_sectors& b) { return a.disk_number < b.disk_number; });
 }
 
 } // namespace
 
+wipe_last_word lastWordOf(const std::vector<wipe_pass_reach>& passes) {
+    auto both = [](const sector_set& a, const sector_set& b) { return a.without(a.without(b)); };
+    wipe_last_word w;
+    sector_set written; // by some pass so far
+    for (const wipe_pass_reach& p : passes) {
+        if (p.verify) continue;
+        // What the pass reached, it has the word on: earlier passes' words there no longer hold.
+        sector_set reached = p.covered;
+        reached.add(p.skipped);
+        w.never_written = w.never_written.without(reached);
+        w.earlier_pass = w.earlier_pass.without(reached);
+        w.unconfirmed = w.unconfirmed.without(reached);
+        w.shown_old = w.shown_old.without(reached);
+        const sector_set skipped = p.skipped.without(p.covered);
+        w.earlier_pass.add(both(skipped, written));
+        w.never_written.add(skipped.without(written));
+        w.unconfirmed.add(p.unconfirmed);
+        w.shown_old.add(both(p.shown_old, p.unconfirmed));
+        written.add(p.covered);
+    }
+    return w;
+}
+
 const char* run_result_name(run_result r) {
     switch (r) {
-    case run_result::success: return "success";
-    case run_result::failure: return "failure";
-    case run_result::cancelled: return "cancelled";
-    case run_result::incomplete: return "incomplete";
+    case run_result::success:
+        return "success";
+    case run_result::failure:
+        return "failure";
+    case run_result::cancelled:
+        return "cancelled";
+    case run_result::incomplete:
+        return "incomplete";
     }
     return "failure";
 }
@@ -261,7 +297,8 @@ run_summary summarize_run() {
     run_summary s;
     s.last_error = uint32_t(da_query(DA_LAST_ERROR));
     s.message_code = uint8_t(da_query(DA_LAST_MESSAGE_CODE));
-    if (const char* text = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT)); text && s.message_code)
+    if (const char* text = reinterpret_cast<const char*>(da_query(DA_LAST_MESSAGE_TEXT));
+        text && s.message_code)
         s.message = text;
     // What the stop cut short, not whether the flag is set: a stop confirmed after the last step
     // ended leaves a finished run.
@@ -277,12 +314,19 @@ run_summary summarize_run() {
         s.counts.unverified += r.counts.unverified;
         s.counts.mismatched += r.counts.mismatched;
         switch (r.outcome) {
-        case wipe_outcome::cancelled: cancelled = true; break;
+        case wipe_outcome::cancelled:
+            cancelled = true;
+            break;
         case wipe_outcome::aborted:
         case wipe_outcome::refused:
-        case wipe_outcome::not_run: failed = true; break;
-        case wipe_outcome::done: break;
-        default: short_of_done = true; break;
+        case wipe_outcome::not_run:
+            failed = true;
+            break;
+        case wipe_outcome::done:
+            break;
+        default:
+            short_of_done = true;
+            break;
         }
     }
     auto add = [&s](const io_skip_counts& k) {
@@ -338,8 +382,7 @@ run_summary summarize_run() {
     if (cancelled) {
         s.result = run_result::cancelled;
         s.only_check_stopped = check_stopped && all_written;
-    }
-    else if (failed)
+    } else if (failed)
         s.result = run_result::failure;
     else if (short_of_done)
         s.result = run_result::incomplete;
@@ -349,15 +392,33 @@ run_summary summarize_run() {
     tell_areas(s);
     // What the record could not confirm of the write passes is short of done too: a disk that
     // drops writes after an error answers them as done (disks/write_record.h).
-    for (const wipe_area_report& a : s.areas)
-        for (const wipe_pass_reach& p : a.passes) {
-            if (p.verify || p.unconfirmed.empty()) continue;
-            for (wipe_disk_sectors& d : s.disk_sectors)
-                if (d.disk_id == a.disk_id) d.unconfirmed.add(p.unconfirmed.without(d.sectors.unwritten));
-            if (s.result == run_result::success) s.result = run_result::incomplete;
+    // Each sector as the last pass that reached it left it: one an earlier pass wrote and a later
+    // one skipped holds the earlier pass's bytes, not what it held before the run.
+    for (const wipe_area_report& a : s.areas) {
+        const wipe_last_word w = lastWordOf(a.passes);
+        for (wipe_disk_sectors& d : s.disk_sectors) {
+            if (d.disk_id != a.disk_id) continue;
+            d.unconfirmed.add(w.unconfirmed.without(d.sectors.unwritten));
+            d.shown_old.add(w.shown_old.without(d.sectors.unwritten));
+            d.earlier_pass.add(w.earlier_pass);
         }
+        if (!w.unconfirmed.empty() && s.result == run_result::success) s.result = run_result::incomplete;
+    }
+    // A sector a later pass wrote after an earlier one skipped it is no unwritten one of its disk.
+    for (const wipe_area_report& a : s.areas) {
+        const wipe_last_word w = lastWordOf(a.passes);
+        sector_set rewritten;
+        for (const wipe_pass_reach& p : a.passes)
+            if (!p.verify) rewritten.add(p.skipped);
+        rewritten = rewritten.without(w.never_written).without(w.earlier_pass);
+        for (wipe_disk_sectors& d : s.disk_sectors)
+            if (d.disk_id == a.disk_id) d.sectors.unwritten = d.sectors.unwritten.without(rewritten);
+    }
     for (wipe_table_report& t : s.tables)
         t.disk_number = disk_number_of(t.disk_id);
+    // A file system laid down smaller than its partition leaves sectors outside it: no plain success.
+    for (const wipe_after_report& a : s.after)
+        if (a.outside_sectors && s.result == run_result::success) s.result = run_result::incomplete;
     s.untouched = true;
     for (stddisk* d = nextDisk(nullptr); d; d = nextDisk(d))
         if (d->writeRecord().touched()) s.untouched = false;

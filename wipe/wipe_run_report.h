@@ -44,7 +44,9 @@ enum class after_wipe_step {
 // The step before a whole disk's wipe that makes its first sector a partition table with no
 // partitions: it clears the table the disk had (or whatever claimed it whole), or writes a new one
 // where none was.
-enum class table_step { none, clear, new_table };
+// A disk that is one volume from its first sector on, without a table, gets an empty table written
+// in that sector (over_volume): the volume itself is still there until the wipe overwrites it.
+enum class table_step { none, clear, new_table, over_volume };
 
 // What was queued for a run, in the journal's order: one entry for each chosen area's wipe, with
 // what follows it. The queue fills it as it records the wipes; a run's summary reads it to tell, for
@@ -102,7 +104,19 @@ struct wipe_table_report {
     bool unchanged = false;   // every sector it wrote already held those bytes: nothing changed
 };
 
-// A step that was to follow a wipe, whether it began, and whether the disk shows it done.
+// What each sector of an area holds after its write passes, as the last pass that reached it
+// left it: a pass that wrote a sector takes back what an earlier one skipped or left unconfirmed,
+// and a sector skipped by a later pass holds the bytes of the pass before, not its old ones.
+struct wipe_last_word {
+    sector_set never_written; // skipped by the last pass that reached it, written by none before
+    sector_set earlier_pass;  // skipped by the last pass that reached it, written by one before
+    sector_set unconfirmed;   // written by the last pass that reached it, not confirmed
+    sector_set shown_old;     // of unconfirmed, read back without the pass's bytes
+};
+wipe_last_word lastWordOf(const std::vector<wipe_pass_reach>& passes);
+
+// A step that was to follow a wipe, whether it began, and whether its own confirmed writes show it
+// done (the disk's record of them, never a look at the disk afterwards).
 struct wipe_after_report {
     after_wipe_step step = after_wipe_step::none;
     FXWString name; // the partition, as its area is named
@@ -110,9 +124,18 @@ struct wipe_after_report {
     uint64_t partition_first = 0;
     bool begun = false;
     bool done = false;
-    // A format that returned success with every write taken, but the disk did not confirm that
-    // they reached the medium: the file system may be there, or not.
+    // A format (or a delete) that took every write, but the disk did not confirm that they reached
+    // the medium: the file system (or the table without the partition) may be there, or not.
     bool unconfirmed = false;
+    // The step's own closing flush failed (every write of it taken): the run failed there.
+    bool flush_failed = false;
+    // Writes of the step that failed (skipped at the user's word, or read back without the bytes
+    // written): how many sectors, and the first of them.
+    uint64_t failed_sectors = 0, failed_sector = 0;
+    // A format done whose file system takes only part of the partition (its clusters can grow no
+    // larger): the sectors it takes, and those it leaves outside it.
+    uint64_t fs_sectors = 0, outside_sectors = 0;
+    uint32_t sector_size = 512;
 };
 
 // The sectors of one disk that the run's wipes did not leave as planned: a sector number means
@@ -124,6 +147,10 @@ struct wipe_disk_sectors {
     // Written, but neither a flush nor (on a disk that had failed a write) a read-back of the
     // medium confirmed it, as the disk's record holds it; the unwritten ones apart.
     sector_set unconfirmed;
+    // Of unwritten, the sectors an earlier pass wrote (they hold its bytes); of unconfirmed, those a
+    // read-back found without the bytes written.
+    sector_set earlier_pass;
+    sector_set shown_old;
 };
 
 enum class run_result {

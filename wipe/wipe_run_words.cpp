@@ -53,12 +53,23 @@ enum : int {
     TABLE_STEP = 1954,            // {0} the disk's number, {1} cleared, new or unconfirmed
     AREA_ONLY_FURTHER_ON = 1971,  // {0} sectors further on
     AREA_CHECKED_NOT_ALL_AS_WRITTEN = 1980,
-    AREA_UNREAD = 1981,          // {0} sectors
-    AREA_DIFFERENT = 1982,       // {0} sectors
-    AREA_UNCHECKED = 1983,       // {0} sectors
-    AREA_NONE_CONFIRMED = 1984,  // no sector known to hold a pass's bytes
-    AREA_UNUSED_SHORT = 1985,    // {0} unused sectors skipped or not confirmed
-    AFTER_FORMAT_UNCONFIRMED = 1986, // {0} the partition
+    AREA_UNREAD = 1981,               // {0} sectors
+    AREA_DIFFERENT = 1982,            // {0} sectors
+    AREA_UNCHECKED = 1983,            // {0} sectors
+    AREA_NONE_CONFIRMED = 1984,       // no sector known to hold a pass's bytes
+    AREA_UNUSED_SHORT = 1985,         // {0} unused sectors skipped or not confirmed
+    AFTER_FORMAT_UNCONFIRMED = 1986,  // {0} the partition
+    AREA_SHOWN_OLD = 2140,            // {0} sectors read back without the pass's bytes
+    WORDS_FORMAT_FLUSH_FAILED = 2141, // {0} the partition
+    AFTER_FORMAT_WRITE_FAILED = 2142, // {0} the partition, {1} sectors, {2} the first
+    TABLE_STEP_OVER_VOLUME = 2143,    // {0} the disk's number
+    AREA_ONLY_TABLE_OVER_VOLUME = 2144,
+    AREA_EARLIER_PASS = 2145,         // {0} sectors
+    WORDS_EARLIER_PASS = 2146,        // {0} sectors
+    WORDS_NOT_CONFIRMED = 2147,       // {0} sectors
+    AFTER_DELETE_WRITE_FAILED = 2148, // {0} the partition, {1} the table's sector
+    AFTER_DELETE_UNCONFIRMED = 2149,  // {0} the partition
+    AFTER_FORMAT_OUTSIDE = 2150,      // {0} the partition, {1} taken, {2} the area, {3} sectors outside
 };
 
 FXWString words(int number, std::initializer_list<icu::Formattable> arguments = {}) {
@@ -73,7 +84,8 @@ icu::Formattable count(uint64_t n) {
 }
 
 // "part" of an area's "own" sectors as two sizes, in sectors where the sizes would read the same.
-void size_pair(uint64_t part, uint64_t own, uint32_t sector_size, FXWString& part_text, FXWString& whole_text) {
+void size_pair(uint64_t part, uint64_t own, uint32_t sector_size, FXWString& part_text,
+               FXWString& whole_text) {
     part_text = format_size(double(part) * sector_size, SIZE_AUTO);
     whole_text = format_size(double(own) * sector_size, SIZE_AUTO);
     if (part != own && part_text == whole_text) {
@@ -171,25 +183,34 @@ FXWString areaReachText(const wipe_area_report& area) {
     const kind_reach writes = reach_of(area, false), checks = reach_of(area, true);
     // The sectors no pass left as it was to: skipped, or written with no flush to confirm it. The
     // area's own sectors are counted apart from the unused ones beside it, which its size leaves out.
-    sector_set unwritten, unconfirmed;
-    for (const wipe_pass_reach& p : area.passes) {
-        unwritten.add(p.skipped);
-        unconfirmed.add(p.unconfirmed);
-    }
-    unconfirmed = unconfirmed.without(unwritten);
+    // Each sector as the last pass that reached it left it.
+    const wipe_last_word last = lastWordOf(area.passes);
+    sector_set unwritten = last.never_written;
+    unwritten.add(last.earlier_pass);
+    const sector_set unconfirmed = last.unconfirmed.without(unwritten);
     const uint64_t own_unwritten = unwritten.within(own_first, own_count).size();
+    const uint64_t own_earlier = last.earlier_pass.within(own_first, own_count).size();
     const uint64_t own_unconfirmed = unconfirmed.within(own_first, own_count).size();
+    const uint64_t own_shown_old = last.shown_old.without(unwritten).within(own_first, own_count).size();
     const uint64_t short_of_every = own_unwritten + own_unconfirmed;
+    // The passes that put every own sector on the medium, confirmed: where a later pass left them
+    // all skipped or unconfirmed, these still overwrote every one of them.
+    uint64_t every_sector_times = 0;
+    for (const wipe_pass_reach& p : area.passes)
+        if (!p.verify && p.covered.without(p.unconfirmed).within(own_first, own_count).size() == own_count)
+            ++every_sector_times;
     const uint64_t unused_short = unwritten.size() + unconfirmed.size() - short_of_every;
     FXWString part_text, whole_text;
     FXWString text;
     if (writes.full == 0 && !writes.partial && area.table_written) {
         // Only the table step before the wipe wrote: the disk's first sector holds a new table, or
         // what it held.
-        const char* how = area.table_unchanged                   ? "same"
+        const char* how = area.table_unchanged                  ? "same"
                           : area.table == table_step::new_table ? "new"
-                                                                 : "cleared";
-        text = words(AREA_ONLY_TABLE, {icu::Formattable(how)});
+                                                                : "cleared";
+        text = !area.table_unchanged && area.table == table_step::over_volume
+                   ? words(AREA_ONLY_TABLE_OVER_VOLUME)
+                   : words(AREA_ONLY_TABLE, {icu::Formattable(how)});
     } else if (writes.full == 0) {
         if (writes.partial && writes.partial_from_start == 0) {
             // Stopped before its first own sector (in the unused ones before it): only what was
@@ -205,13 +226,17 @@ FXWString areaReachText(const wipe_area_report& area) {
             text = words(AREA_UNTOUCHED);
         }
     } else {
-        if (short_of_every >= own_count)
+        if (short_of_every >= own_count && every_sector_times)
+            // A later pass skipped them all or wrote them unconfirmed: the passes before it
+            // overwrote every sector.
+            text = words(AREA_EVERY_SECTOR_TIMES, {count(every_sector_times)});
+        else if (short_of_every >= own_count)
             // Every write went out, but none is known to be on the medium.
             text = words(AREA_NONE_CONFIRMED);
         else if (short_of_every)
             text = writes.full == writes.passes
-                       ? words(AREA_EVERY_SECTOR_BUT, {count(short_of_every), icu::Formattable("all"),
-                                                       count(writes.passes)})
+                       ? words(AREA_EVERY_SECTOR_BUT,
+                               {count(short_of_every), icu::Formattable("all"), count(writes.passes)})
                        : words(AREA_EVERY_SECTOR_BUT,
                                {count(short_of_every), icu::Formattable("times"), count(writes.full)});
         else
@@ -219,21 +244,26 @@ FXWString areaReachText(const wipe_area_report& area) {
                                                 : words(AREA_EVERY_SECTOR_TIMES, {count(writes.full)});
         if (writes.partial) {
             size_pair(writes.partial_gone, own_count, area.sector_size, part_text, whole_text);
-            join(text, words(AREA_PASS_REACHED,
-                             {count(writes.partial), count(writes.passes),
-                              count(percent(writes.partial_gone, own_count)), icu::Formattable(part_text),
-                              icu::Formattable(whole_text)}));
+            join(text, words(AREA_PASS_REACHED, {count(writes.partial), count(writes.passes),
+                                                 count(percent(writes.partial_gone, own_count)),
+                                                 icu::Formattable(part_text), icu::Formattable(whole_text)}));
         }
     }
     // Every pass that did not begin is named: after the first that did not go over the whole area,
     // none began.
     const uint64_t written = std::max(writes.begun, writes.full + (writes.partial ? 1 : 0));
     if (written > 0 && written < writes.passes)
-        join(text, words(AREA_PASSES_NOT_BEGUN, {count(writes.passes - written), count(written + 1),
-                                                 count(writes.passes)}));
+        join(text, words(AREA_PASSES_NOT_BEGUN,
+                         {count(writes.passes - written), count(written + 1), count(writes.passes)}));
     if (writes.unused_apart) join(text, unused_words(writes, false));
-    if (own_unwritten) join(text, words(AREA_NOT_WRITTEN, {count(own_unwritten)}));
-    if (own_unconfirmed) join(text, words(AREA_NOT_CONFIRMED, {count(own_unconfirmed)}));
+    // Skipped by the last pass that reached them: their old bytes, or an earlier pass's.
+    if (own_unwritten > own_earlier)
+        join(text, words(AREA_NOT_WRITTEN, {count(own_unwritten - own_earlier)}));
+    if (own_earlier) join(text, words(AREA_EARLIER_PASS, {count(own_earlier)}));
+    // Written: not confirmed, or read back and shown not to be there, which are not the same.
+    if (own_unconfirmed > own_shown_old)
+        join(text, words(AREA_NOT_CONFIRMED, {count(own_unconfirmed - own_shown_old)}));
+    if (own_shown_old) join(text, words(AREA_SHOWN_OLD, {count(own_shown_old)}));
     if (unused_short) join(text, words(AREA_UNUSED_SHORT, {count(unused_short)}));
     // The checks, and every check that did not begin; an area nothing touched needs none of it.
     if (checks.passes > 0 && writes.begun > 0) {
@@ -259,9 +289,10 @@ FXWString areaReachText(const wipe_area_report& area) {
             if (checks.full > 0) join(text, words(AREA_CHECKED_TIMES, {count(checks.full)}));
             if (checks.partial) {
                 size_pair(checks.partial_gone, own_count, area.sector_size, part_text, whole_text);
-                join(text, words(AREA_CHECK, {icu::Formattable("part"), count(checks.partial),
-                                              count(checks.passes), count(percent(checks.partial_gone, own_count)),
-                                              icu::Formattable(part_text), icu::Formattable(whole_text)}));
+                join(text,
+                     words(AREA_CHECK, {icu::Formattable("part"), count(checks.partial), count(checks.passes),
+                                        count(percent(checks.partial_gone, own_count)),
+                                        icu::Formattable(part_text), icu::Formattable(whole_text)}));
             }
             if (begun == 0 && writes.full == writes.passes)
                 join(text, words(AREA_CHECK, {icu::Formattable("none")}));
@@ -286,7 +317,9 @@ FXWString runAreaLines(const run_summary& summary) {
                            : table.unconfirmed                   ? "unconfirmed"
                            : table.step == table_step::new_table ? "new"
                                                                  : "cleared";
-        text += words(TABLE_STEP, {count(table.disk_number), icu::Formattable(said)});
+        text += !table.unchanged && !table.unconfirmed && table.step == table_step::over_volume
+                    ? words(TABLE_STEP_OVER_VOLUME, {count(table.disk_number)})
+                    : words(TABLE_STEP, {count(table.disk_number), icu::Formattable(said)});
     }
     for (const wipe_area_report& area : summary.areas) {
         text += FXWString("\n");
@@ -297,6 +330,20 @@ FXWString runAreaLines(const run_summary& summary) {
         text += FXWString("\n");
         if (after.step == after_wipe_step::erase_signature) {
             text += words(AFTER_SIGNATURE_ERASE, {name, icu::Formattable(after.done ? "erased" : "not")});
+        } else if (after.failed_sectors && after.step == after_wipe_step::format) {
+            // A write of the format itself failed: what it left is no file system.
+            text += words(AFTER_FORMAT_WRITE_FAILED,
+                          {name, count(after.failed_sectors), count(after.failed_sector)});
+        } else if (after.failed_sectors && after.step == after_wipe_step::remove) {
+            text += words(AFTER_DELETE_WRITE_FAILED, {name, count(after.failed_sector)});
+        } else if (after.step == after_wipe_step::remove && after.unconfirmed) {
+            text += words(AFTER_DELETE_UNCONFIRMED, {name});
+        } else if (after.step == after_wipe_step::format && after.done && after.outside_sectors) {
+            FXWString taken, area;
+            size_pair(after.fs_sectors, after.fs_sectors + after.outside_sectors, after.sector_size, taken,
+                      area);
+            text += words(AFTER_FORMAT_OUTSIDE, {name, icu::Formattable(taken), icu::Formattable(area),
+                                                 count(after.outside_sectors)});
         } else if (after.step == after_wipe_step::format && after.unconfirmed) {
             // All of it written, none of it confirmed: it may or may not be on the medium.
             text += words(AFTER_FORMAT_UNCONFIRMED, {name});
@@ -340,19 +387,28 @@ FXWString incomplete_run_words(const run_summary& summary) {
         sector_set failing = s.unwritten;
         failing.add(s.unread);
         failing.add(s.different);
-        // A failed flush already says that what went before it may not have reached the disk.
-        const sector_set unconfirmed = flushes_let_go ? sector_set() : disk.unconfirmed.without(failing);
+        // A failed flush already says that what went before it may not have reached the disk; what
+        // a read-back showed not to be there is said all the same.
+        const sector_set shown_old = disk.shown_old.without(failing);
+        const sector_set unconfirmed =
+            flushes_let_go ? sector_set() : disk.unconfirmed.without(failing).without(shown_old);
         failing.add(unconfirmed);
+        failing.add(shown_old);
+        // Skipped by a later pass: the bytes of the pass before, not what the sector held before.
+        const sector_set earlier = s.unwritten.without(s.unwritten.without(disk.earlier_pass));
         // A sector that was never written is different of course: it is told as not written.
         const uint64_t different = s.different.without(s.unwritten).size();
-        const uint64_t unchecked = s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size();
+        const uint64_t unchecked =
+            s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size();
         if (several && failing.empty() && unchecked == 0) continue;
         if (several) {
             text += FXWString("\n");
             text += words(WORDS_ON_DISK, {count(disk.disk_number)});
         }
-        int told = line(WORDS_UNWRITTEN, s.unwritten.size());
-        told += line(WORDS_UNCONFIRMED, unconfirmed.size());
+        int told = line(WORDS_UNWRITTEN, s.unwritten.size() - earlier.size());
+        told += line(WORDS_EARLIER_PASS, earlier.size());
+        told += line(WORDS_NOT_CONFIRMED, unconfirmed.size());
+        told += line(WORDS_UNCONFIRMED, shown_old.size());
         told += line(WORDS_UNREAD, s.unread.size());
         told += line(WORDS_DIFFERENT, different);
         told += line(WORDS_UNCHECKED, unchecked);
@@ -382,7 +438,8 @@ FXWString check_finding_words(const run_summary& summary) {
     for (const wipe_disk_sectors& disk : summary.disk_sectors) {
         const wipe_sectors& s = disk.sectors;
         const uint64_t unread = s.unread.size(), different = s.different.without(s.unwritten).size();
-        const uint64_t unchecked = s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size();
+        const uint64_t unchecked =
+            s.unchecked.without(s.unread).without(s.different).without(s.unwritten).size();
         if (unread + different + unchecked == 0) continue;
         if (several) text += FXWString("\n") + words(WORDS_ON_DISK, {count(disk.disk_number)});
         if (unread) text += FXWString("\n") + words(WORDS_UNREAD, {count(unread)});
@@ -418,9 +475,16 @@ FXWString runOutcomeWords(const run_summary& summary, const run_position& at,
         // What each area holds, as its wipe counted it; without areas only how far the run came.
         if (summary.areas.empty()) return words(WORDS_STOPPED_AT, {step, steps, share});
         return words(WORDS_STOPPED_IN_STEP, {step, steps}) + runAreaLines(summary);
-    case run_result::failure:
-        if (summary.areas.empty()) return words(WORDS_FAILED, {icu::Formattable(failure_reason)});
-        return words(WORDS_FAILED_BECAUSE, {icu::Formattable(failure_reason)}) + runAreaLines(summary);
+    case run_result::failure: {
+        // A format that wrote all it had to and failed only in its closing flush: that flush is
+        // what failed, not a write.
+        FXWString reason = failure_reason;
+        for (const wipe_after_report& after : summary.after)
+            if (after.step == after_wipe_step::format && after.flush_failed)
+                reason = words(WORDS_FORMAT_FLUSH_FAILED, {icu::Formattable(after.name)});
+        if (summary.areas.empty()) return words(WORDS_FAILED, {icu::Formattable(reason)});
+        return words(WORDS_FAILED_BECAUSE, {icu::Formattable(reason)}) + runAreaLines(summary);
+    }
     case run_result::incomplete:
         return incomplete_run_words(summary);
     }

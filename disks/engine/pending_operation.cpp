@@ -174,6 +174,10 @@ bool carry_out_real() {
     step_outcome outcome{uint32_t(e.run_steps.size()), op.kind, first, done, {}};
     if (!done && e.last_message && e.last_message != message_before)
         if (const char* text = resizer::MessageText(e.last_message)) outcome.message = text;
+    if (done && op.record && op.record->analysed && op.record->analysed->info.outside_sectors) {
+        outcome.fs_sectors = op.record->analysed->info.fs_size;
+        outcome.outside_sectors = op.record->analysed->info.outside_sectors;
+    }
     op.target->writeRecord().stepEnded(outcome);
     return done;
 }

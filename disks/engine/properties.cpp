@@ -236,6 +236,7 @@ uint64_t execute_delete_partition(bool quiet) {
         if (fs_info* fi = fs_info_of(h)) fi->analysed = nullptr;
     }
     stddisk* d = h->disk;
+    const uint64_t deleted_first = h->first_sector;
     const bool in_root = h->isPrimary();
     const unsigned own_slot = h->entry_index;
     const std::array<mbr_entry, 4> root_before = mbrEntriesOf(d);
@@ -244,7 +245,12 @@ uint64_t execute_delete_partition(bool quiet) {
     h->removeEntry(e.real_mode && !quiet, e.real_mode != 0, nullptr); // deletes h
     assignDriveLettersOf(d);
     if (step) note_mbr_changes(*step, d, root_before, in_root ? 1u << own_slot : 0u, in_root, !in_root);
-    if (e.real_mode && !quiet) write_tables_of(d);
+    if (e.real_mode && !quiet) {
+        // The disk's record keeps how the step ended: a table put back after a failed one is no delete.
+        const bool written = write_tables_of(d);
+        d->writeRecord().stepEnded(
+            {uint32_t(e.run_steps.size()), DA_DELETE_PARTITION, deleted_first, written && !e.last_error, {}});
+    }
     rebuildDisplayList();
     return 0;
 }
@@ -271,8 +277,12 @@ uint64_t execute_user_operation(uint64_t id) {
         uint64_t op_id = id;
         // Without a run hook nobody can carry the operation out: that is a failure, never a step
         // that "succeeded" without writing anything.
-        if (!da_get_run_user_operation_hook() ||
-            !da_invoke_run_user_operation(serial, e.user_operation_value, &op_id)) {
+        const bool done = da_get_run_user_operation_hook() &&
+                          da_invoke_run_user_operation(serial, e.user_operation_value, &op_id);
+        // The disk's record keeps how the step ended, as the operation returned it.
+        if (stddisk* on = find_disk_by_id(d ? d->id() : 0))
+            on->writeRecord().stepEnded({uint32_t(e.run_steps.size()), DA_USER_OPERATION, 0, done, {}});
+        if (!done) {
             set_error(DA_ERR_USER_OPERATION);
             return 0;
         }

@@ -49,6 +49,12 @@ void FAT16Processor::Open() {
     // From 65525 clusters on a volume is FAT32, whatever its boot sector looks like.
     CountDataArea(FAT16_CLUSTER_LIMIT - 1);
     CheckFitsPartition();
+    // A volume of the largest cluster count a new one gets, whose area holds at least one more of
+    // its clusters beyond it, was capped by its cluster size as a new one would be: the rest of the
+    // area lies outside it, and the analysis says so as the format that made it did.
+    outside_sectors = block_count >= MAX_NEW_CLUSTERS && uint64_t(size) >= uint64_t(fs_size) + block_size
+                          ? size - fs_size
+                          : 0;
     data_phase = (first_data_sector + start) % block_size;
     std::memcpy(volume_id, s + BPB_EXTENDED + 1, 4);
     extended_bpb = BPB_EXTENDED;

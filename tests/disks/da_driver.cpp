@@ -63,18 +63,26 @@
 //                     the words the program ends such a run with ("words", empty for a plain
 //                     success), each chosen area with how far each pass of its wipe went ("areas":
 //                     [{"disk","first","count","own_first","own_count","passes":[{"kind":"write"|
-//                     "verify","done":SECTORS,"skipped":S,"unconfirmed":U,"runs":[[FIRST,COUNT],...]}],
-//                     "unread","different","unchecked","table_unchanged"}];
+//                     "verify","done":SECTORS,"skipped":S,"unconfirmed":U,"shown_old":O,
+//                     "runs":[[FIRST,COUNT],...]}], "unread","different","unchecked","table_unchanged"}];
 //                     a write pass as the disk's record holds it: the runs the device took, S
-//                     sectors skipped, U sectors of the runs that no flush confirmed), own_ the sectors the
+//                     sectors skipped, U sectors of the runs that neither a flush nor a read-back
+//                     confirmed, and O of those U that a read-back of the medium found without the
+//                     pass's bytes, shown not to be there rather than only unconfirmed), own_ the sectors the
 //                     area's name sizes, without the unused ones beside it) and the steps that were
 //                     to follow the wipes ("after":[{"step":"delete"|"format"|"skip"|
 //                     "erase_signature","first":S,"begun":true|false,"done":true|false,
-//                     "unconfirmed":true}]; unread, different and unchecked count the
+//                     "unconfirmed":true,"flush_failed":true,"failed_sectors":N,"failed_sector":S,
+//                     "outside_sectors":O}]; the last five only where they hold (O: sectors of the
+//                     partition a FAT capped by its clusters leaves outside); unread, different and
+//                     unchecked count the
 //                     sectors of the area's range its checks could not read, found different or
 //                     left unchecked; table_unchanged: the table step before a whole disk's wipe
-//                     wrote its first sector back as it was; unconfirmed, only where it holds: a
-//                     format wrote all it had to but the disk did not confirm it reached the medium).
+//                     wrote its first sector back as it was; unconfirmed: a format or delete wrote
+//                     all it had to but the disk did not confirm it reached the medium; flush_failed:
+//                     so because the step's own closing flush failed; failed_sectors: N writes of the
+//                     step failed (skipped, or read back without their bytes), the first at S; a step
+//                     is done only when its own writes are confirmed, never by a look at the disk).
 //                     SIGINT and SIGTERM cancel the run, also one that comes before the worker
 //                     begins (while the disks are read and the wipes queued): each one taken prints
 //                     {"cancel":SIGNAL} once the engine has been told, and the run ends with its
@@ -521,7 +529,8 @@ std::string areas_json(const run_summary& s) {
             out += std::string(i ? "," : "") + "{\"kind\":\"" + (p.verify ? "verify" : "write") +
                    "\",\"done\":" + std::to_string(p.covered.size()) +
                    ",\"skipped\":" + std::to_string(p.skipped.size()) +
-                   ",\"unconfirmed\":" + std::to_string(p.unconfirmed.size()) + ",\"runs\":[";
+                   ",\"unconfirmed\":" + std::to_string(p.unconfirmed.size()) +
+                   ",\"shown_old\":" + std::to_string(p.shown_old.size()) + ",\"runs\":[";
             bool first = true;
             for (const auto& [from, end] : p.covered.runs()) {
                 out += std::string(first ? "" : ",") + "[" + std::to_string(from) + "," +
@@ -549,7 +558,14 @@ std::string after_json(const run_summary& s) {
                                                                         : "skip";
         out += "{\"step\":\"" + std::string(step) + "\",\"first\":" + std::to_string(a.partition_first) +
                ",\"begun\":" + (a.begun ? "true" : "false") + ",\"done\":" + (a.done ? "true" : "false") +
-               (a.unconfirmed ? ",\"unconfirmed\":true" : "") + "}";
+               (a.unconfirmed ? ",\"unconfirmed\":true" : "") +
+               (a.flush_failed ? ",\"flush_failed\":true" : "") +
+               (a.failed_sectors ? ",\"failed_sectors\":" + std::to_string(a.failed_sectors) +
+                                       ",\"failed_sector\":" + std::to_string(a.failed_sector)
+                                 : std::string()) +
+               (a.outside_sectors ? ",\"outside_sectors\":" + std::to_string(a.outside_sectors)
+                                  : std::string()) +
+               "}";
     }
     return out + "]";
 }

@@ -66,6 +66,10 @@ TEST_P(FatCreate, DosfstoolsBlkidAndMtoolsAcceptTheVolume) {
     if (outside) {
         EXPECT_EQ(outside + std::stoull(r.field("fs_size")), row.sectors) << r.json;
     }
+    // The analysis of what was made says what its create said of it, and is no failure.
+    const driver_result looked = run_driver("analyse " + shell_quote(image) + " --first 0");
+    EXPECT_EQ(looked.field("outside_sectors"), r.field("outside_sectors")) << looked.json;
+    EXPECT_EQ(looked.status, 0) << looked.json;
     EXPECT_EQ(r.field("kind"), std::to_string(row.kind));
     EXPECT_EQ(r.field("block_size"), std::to_string(row.cluster_sectors));
     EXPECT_EQ(r.field("fs_flags"), row.bits == 12 ? "1" : "0");

@@ -16,7 +16,8 @@
 // usage or the disk could not be opened, 4 done in part: the file system made (create, resize, copy)
 // takes only part of its area, as its kind cannot count more clusters of the size asked for
 // ("outside_sectors" says how many sectors of the area lie outside it, "note" says so in words; both
-// are 0 and null otherwise). --help prints the usage. K is the engine's kind; 0 is none,
+// are 0 and null otherwise; analyse says them too of a FAT16 so capped, with exit status 0). --help
+// prints the usage. K is the engine's kind; 0 is none,
 // and creating it erases the signatures of whatever the area held.
 #include <cinttypes>
 #include <cstdio>
@@ -331,7 +332,9 @@ int main(int argc, char** argv) {
 
     // Only a file system this command laid out can fall short of its area (a label that needs a
     // resize lays the volume out again as it was).
-    if (!relocation && operation != "create") info.outside_sectors = 0;
+    // An analysis says what a volume capped by its clusters leaves outside it, as its create did.
+    const bool lays_out = relocation || operation == "create";
+    if (!lays_out && operation != "analyse") info.outside_sectors = 0;
     uint64_t done = 0;
     bool flushed = disk->io(DISK_FLUSH, 0, nullptr, 1, done);
     if (dest_disk && !dest_disk->io(DISK_FLUSH, 0, nullptr, 1, done)) flushed = false;
@@ -342,5 +345,5 @@ int main(int argc, char** argv) {
     }
     if (result) return 1;
     // Made, but smaller than its area: no plain success.
-    return info.outside_sectors ? 4 : 0;
+    return lays_out && info.outside_sectors ? 4 : 0;
 }
