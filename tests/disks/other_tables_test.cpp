@@ -212,21 +212,6 @@ std::vector<byte_range> partx_held(const std::string& device) {
     return out;
 }
 
-uint64_t field_of(const std::string& line, const std::string& field) {
-    const size_t at = line.find("\"" + field + "\":");
-    return at == std::string::npos ? UINT64_MAX : std::stoull(line.substr(at + field.size() + 3));
-}
-
-// The free regions {first, count} of disk 1 in a listing.
-std::vector<std::pair<uint64_t, uint64_t>> free_of(const std::string& listing) {
-    std::vector<std::pair<uint64_t, uint64_t>> out;
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("{\"disk\":1,\"kind\":\"free\"", 0) == 0)
-            out.emplace_back(field_of(line, "first"), field_of(line, "count"));
-    return out;
-}
-
 struct other_case {
     const char* layout;
     bool whole; // held whole: nothing on the disk is free
@@ -246,7 +231,7 @@ void check_other_layout(const other_case& c, const temp_dir& dir, const std::str
     ASSERT_EQ(run_command("rm -rf " + shell_quote(root)), 0);
     ASSERT_TRUE(make_sysroot(root, plain_entry(device)));
     const std::string listing = run_da_driver(root, "list");
-    const auto free = free_of(listing);
+    const auto free = listed_free(listing);
     if (c.whole) {
         EXPECT_TRUE(free.empty()) << listing;
     }
@@ -271,8 +256,8 @@ void check_other_layout(const other_case& c, const temp_dir& dir, const std::str
         // The wipe takes the unused sectors beside the region with it, as its words say.
         const size_t area = wipe.find("\"areas\":[{");
         ASSERT_NE(area, std::string::npos) << wipe;
-        const uint64_t wiped = field_of(wipe.substr(area), "first"),
-                       wiped_end = wiped + field_of(wipe.substr(area), "count");
+        const uint64_t wiped = listing_number(wipe.substr(area), "first"),
+                       wiped_end = wiped + listing_number(wipe.substr(area), "count");
         for (const byte_range& h : held)
             EXPECT_TRUE(wiped_end * sector_size <= h.first || h.end <= wiped * sector_size)
                 << "the wipe took bytes " << h.first << "-" << h.end << "\n"
