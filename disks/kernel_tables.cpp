@@ -17,10 +17,6 @@ constexpr uint32_t DISKLABEL_MAGIC = 0x82564557;
 // The kernel looks for an Amiga rigid disk block in this many 512-byte units from the start.
 constexpr uint64_t AMIGA_BLOCKS = 16;
 
-uint32_t get_be32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 struct kernel_reader {
     const held_sector_reader& read;
     uint64_t sectors;

@@ -55,7 +55,7 @@ struct memory_image {
     }
 };
 
-memory_image load(const std::string& path, uint32_t sector_size) {
+memory_image load_other_image(const std::string& path, uint32_t sector_size) {
     memory_image m;
     m.sector_size = sector_size;
     m.bytes.resize(2 << 20);
@@ -108,7 +108,7 @@ TEST(other_tables, the_kernel_rules_read_each_kind) {
             SCOPED_TRACE(std::string(c.layout) + ", " + std::to_string(size) + "-byte sectors");
             const std::string image = other_image(dir, c.layout, size);
             ASSERT_FALSE(image.empty());
-            const memory_image m = load(image, size);
+            const memory_image m = load_other_image(image, size);
             EXPECT_EQ(kernel_words(readKernelTables(m.reader(), m.sectors(), size)),
                       size == 512 ? c.on_512 : c.on_4096);
         }
@@ -124,7 +124,7 @@ TEST(other_tables, damaged_tables_never_lead_outside_the_disk) {
     for (const char* layout : {"minix", "solaris", "unixware", "amiga", "acorn", "ldm"}) {
         const std::string image = other_image(dir, layout, 512);
         ASSERT_FALSE(image.empty());
-        memory_image clean = load(image, 512);
+        memory_image clean = load_other_image(image, 512);
         // A small disk past the tables' sectors, so that damaged slices run past its end.
         clean.bytes.resize(3072 * 512);
         clean.size = clean.bytes.size();
