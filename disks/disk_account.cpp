@@ -9,6 +9,9 @@
 #include "disks/foreign_signature.h"
 #include "disks/held_tables.h"
 #include "disks/holder.h"
+#include "disks/kernel_list.h"
+#include "disks/kernel_tables.h"
+#include "disks/listed_tables.h"
 #include "disks/mbr_entry.h"
 #include "disks/table_io.h"
 
@@ -96,34 +99,72 @@ void drop_boot_sector_table(disk_account& account) {
         if (v.within > 0) --v.within;
 }
 
-// Adds what the system's readers take from the disk's bytes that the account does not hold yet:
-// each table sector and each partition they read, one item a place.
-void add_held_tables(const stddisk& disk, disk_account& account) {
-    auto* d = const_cast<stddisk*>(&disk);
-    const held_sector_reader read = [&](uint64_t first, uint64_t count, std::vector<uint8_t>& out) {
-        quiet_reads quiet;
-        out.assign(count * disk.sectorSize(), 0);
-        uint64_t done = 0;
-        return d->io(DISK_READ, first, out.data(), count, done) && done == count;
-    };
-    const held_layout held = readHeldTables(read, account.sectors, account.sector_size);
-    // What the account holds already, by place (a table by its first sector): looked up, since a
-    // table may have thousands of entries.
-    std::set<uint64_t> tables;
-    std::set<std::pair<uint64_t, uint64_t>> partitions;
-    for (const account_item& i : account.items) {
-        if (i.what == account_item::kind::table) tables.insert(i.first);
-        if (i.what == account_item::kind::partition) partitions.insert({i.first, i.count});
+// What the account holds by place (a table by its first sector, a partition by its stretch), looked
+// up rather than searched, since a table may have thousands of entries.
+class held_places {
+public:
+    explicit held_places(const disk_account& account) {
+        for (const account_item& i : account.items)
+            note(i);
     }
-    for (const held_table& t : held.tables)
-        if (tables.insert(t.first).second)
-            account.items.push_back({account_item::kind::table, t.type, {}, t.first, t.count});
-    for (const held_partition& p : held.partitions) {
-        if (!partitions.insert({p.first, p.count}).second) continue;
-        account_item item{account_item::kind::partition, {}, {}, p.first, p.count};
-        item.number = p.number;
+    // Adds a table or partition one of the system's readers holds, unless the account holds it already.
+    void add(disk_account& account, account_item item) {
+        if (!note(item)) return;
         account.items.push_back(std::move(item));
     }
+
+private:
+    bool note(const account_item& i) {
+        if (i.what == account_item::kind::table) return tables_.insert(i.first).second;
+        if (i.what == account_item::kind::partition) return partitions_.insert({i.first, i.count}).second;
+        return true;
+    }
+    std::set<uint64_t> tables_;
+    std::set<std::pair<uint64_t, uint64_t>> partitions_;
+};
+
+account_item read_partition(uint64_t first, uint64_t count, uint32_t number, const std::string& table,
+                            uint32_t parent = 0, const std::string& parent_table = {}) {
+    account_item item{account_item::kind::partition, table, {}, first, count};
+    item.number = number;
+    item.parent = parent;
+    item.parent_table = parent_table;
+    return item;
+}
+
+// Adds what the system's readers take from the disk's bytes that the account does not hold yet:
+// each table sector and each partition they read, one item a place.
+void add_held_tables(const stddisk& disk, disk_account& account, held_places& places) {
+    const held_layout held = readHeldTables(diskSectorReader(disk), account.sectors, account.sector_size);
+    for (const held_table& t : held.tables)
+        places.add(account, {account_item::kind::table, t.type, {}, t.first, t.count});
+    for (const held_partition& p : held.partitions)
+        places.add(account, read_partition(p.first, p.count, p.number, {}));
+}
+
+// What the other readers hold: libblkid's whole list, the tables only the kernel's rules read, and
+// the running kernel's own list of a block device's partitions.
+void add_other_readers(disk_probe& look, disk_account& account, held_places& places) {
+    const stddisk& disk = look.disk();
+    const listed_layout listed = readListedTables(look);
+    for (const listed_partition& p : listed.partitions)
+        places.add(account, read_partition(p.first, p.count, p.number, p.table, p.parent, p.parent_table));
+    // The kernel numbers the slices of sub-tables after the logical partitions.
+    uint32_t next = 5;
+    for (const account_item& i : account.items)
+        if (i.what == account_item::kind::partition && i.type.empty() && i.number >= next)
+            next = i.number + 1;
+    const kernel_table_layout kernel =
+        readKernelTables(diskSectorReader(disk), account.sectors, account.sector_size, next);
+    for (const held_table& t : kernel.tables)
+        places.add(account, {account_item::kind::table, t.type, {}, t.first, t.count});
+    for (const kernel_table_partition& p : kernel.partitions)
+        places.add(account, read_partition(p.first, p.count, p.number, p.table, p.parent, "dos"));
+    if (!kernel.whole.empty())
+        account.items.push_back({account_item::kind::table, kernel.whole, {}, 0, account.sectors});
+    for (const kernel_listed_partition& p :
+         readKernelList(blockDeviceNumber(look.descriptor()), account.sectors, account.sector_size))
+        places.add(account, read_partition(p.first, p.count, p.number, {}));
 }
 
 } // namespace
@@ -165,7 +206,10 @@ disk_account buildAccount(disk_probe& look) {
     if (!mbr) table = probe_partition_table(look);
     if (table) {
         for (const foreign_partition& fp : table->partitions) {
-            account_item p{account_item::kind::partition, {}, {}, disk_sectors_of(fp.first, disk.sectorSize()),
+            account_item p{account_item::kind::partition,
+                           {},
+                           {},
+                           disk_sectors_of(fp.first, disk.sectorSize()),
                            disk_sectors_of(fp.count, disk.sectorSize())};
             p.number = fp.number;
             p.label = fp.name;
@@ -174,7 +218,11 @@ disk_account buildAccount(disk_probe& look) {
     }
     // What the system's readers hold beside the engine's tables; a disk claimed whole by a volume
     // or a set is that volume's or set's, whatever its first sector seems to say.
-    if (disk.claim() == DISK_CLAIM_NONE || disk.claim() == DISK_CLAIM_GPT) add_held_tables(disk, account);
+    if (disk.claim() == DISK_CLAIM_NONE || disk.claim() == DISK_CLAIM_GPT) {
+        held_places places(account);
+        add_held_tables(disk, account, places);
+        add_other_readers(look, account, places);
+    }
     const bool tables_read =
         std::any_of(account.items.begin(), account.items.end(),
                     [](const account_item& i) { return i.what == account_item::kind::table; });

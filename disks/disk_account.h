@@ -20,7 +20,9 @@ class disk_probe;
 struct account_item {
     enum class kind : uint8_t { table, partition, volume };
     kind what = kind::volume;
-    std::string type{};            // libblkid's name ("dos", "gpt", "ext4", "LVM2_member")
+    // libblkid's name ("dos", "gpt", "ext4", "LVM2_member"); for a partition that only another
+    // reader lists, its table's kind ("sgi", "minix"), empty where the kernel's list gives none.
+    std::string type{};
     std::string label{};           // UTF-8, bounded; empty without one
     uint64_t first = 0, count = 0; // the sectors it holds, in the disk's sectors
     bool size_known = true;        // false: its kind records no size here, it runs to its holder's end
@@ -29,7 +31,7 @@ struct account_item {
     // The devices a volume of several devices spans (a btrfs; an LVM volume group's physical
     // volumes); 0 or 1 for a volume on this device alone.
     uint64_t devices = 0;
-    std::string uuid{};  // the volume's (a btrfs's, an md set's) as libblkid gives it
+    std::string uuid{}; // the volume's (a btrfs's, an md set's) as libblkid gives it
     // What a volume of several devices is known by on each of them (a btrfs's UUID, an LVM volume
     // group's name); empty for one of this device alone.
     std::string group{};
@@ -43,6 +45,10 @@ struct account_item {
     // may undo it, so what it holds is the engine's to free. Every other item (what only the
     // system's readers see, and every volume) stays held whatever the engine plans.
     bool engine = false;
+    // A partition that a table nested in another partition lists (a Minix sub-table's slice): that
+    // partition's number and its table's kind; 0 and empty for the others.
+    uint32_t parent = 0;
+    std::string parent_table{};
     uint64_t end() const { return first + count; }
     bool operator==(const account_item&) const = default;
 };
@@ -68,7 +74,9 @@ const account_item* volumeAtStart(const disk_account& account, const std::string
 
 // Builds the disk's account from its tables as the engine read them (an MBR's partitions), as the
 // system's readers take them from the disk's bytes (disks/held_tables.h: every table sector, type-0
-// entries, 0x85 chains, a GUID table beside an MBR) and as libblkid reads them (a GUID table), and
+// entries, 0x85 chains, a GUID table beside an MBR; disks/kernel_tables.h: sub-tables and whole-disk
+// kinds by the kernel's rules), as libblkid reads them (disks/listed_tables.h: every kind, nested
+// ones too) and as the running kernel lists them (disks/kernel_list.h), all of them held, and
 // libblkid's probes of the disk's bytes at its start and at each partition's start; an empty
 // account for a disk that cannot be looked at.
 disk_account buildAccount(const stddisk& disk);

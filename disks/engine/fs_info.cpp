@@ -16,6 +16,7 @@
 #include "disks/drive_letters.h"
 #include "disks/engine/engine_state.h"
 #include "disks/engine/hooks.h"
+#include "disks/kernel_tables.h"
 #include "disks/speed_measurement.h"
 #include "disks/table_io.h"
 #include "disks/vol_handler.h"
@@ -117,7 +118,12 @@ uint8_t probe_whole_disk_volume(stddisk* disk, disk_probe& look) {
     if (info.kind != resizer::FS_KIND_NONE) return DISK_CLAIM_VOLUME;
     // Not one of ours, but perhaps something all the same: what holds data is never free space.
     std::optional<foreign_signature> foreign = probe_foreign_signature(look);
-    if (!foreign) return DISK_CLAIM_NONE;
+    if (!foreign) {
+        // A table of a kind only the boot kernel's rules read holds the disk whole all the same.
+        const std::string kind = wholeDiskTableKind(*disk);
+        if (kind.empty()) return DISK_CLAIM_NONE;
+        foreign = foreign_signature{kind, {}, true};
+    }
     disk->setForeignSignature(std::move(*foreign));
     return DISK_CLAIM_FOREIGN;
 }

@@ -43,6 +43,22 @@ inline std::string disk_lines(const std::string& listing) {
     return out;
 }
 
+// A number field of a driver's JSON line; UINT64_MAX where the line has none.
+inline uint64_t listing_number(const std::string& line, const std::string& field) {
+    const size_t at = line.find("\"" + field + "\":");
+    return at == std::string::npos ? UINT64_MAX : std::stoull(line.substr(at + field.size() + 3));
+}
+
+// The free regions {first, count} of disk 1 in a listing.
+inline std::vector<std::pair<uint64_t, uint64_t>> listed_free(const std::string& listing) {
+    std::vector<std::pair<uint64_t, uint64_t>> out;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{\"disk\":1,\"kind\":\"free\"", 0) == 0)
+            out.emplace_back(listing_number(line, "first"), listing_number(line, "count"));
+    return out;
+}
+
 // The value of the n-th line that reads the given query.
 inline uint64_t query_value(const std::string& out, const std::string& name, int n = 0) {
     size_t at = 0;

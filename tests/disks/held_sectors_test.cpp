@@ -308,21 +308,6 @@ std::vector<held_item> held_by_readers(const std::string& device, std::string* t
     return items;
 }
 
-uint64_t listing_number(const std::string& line, const std::string& field) {
-    const size_t at = line.find("\"" + field + "\":");
-    return at == std::string::npos ? UINT64_MAX : std::stoull(line.substr(at + field.size() + 3));
-}
-
-// The free regions {first, count} of disk 1 in a listing.
-std::vector<std::pair<uint64_t, uint64_t>> listed_free(const std::string& listing) {
-    std::vector<std::pair<uint64_t, uint64_t>> out;
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("{\"disk\":1,\"kind\":\"free\"", 0) == 0)
-            out.emplace_back(listing_number(line, "first"), listing_number(line, "count"));
-    return out;
-}
-
 struct held_case {
     const char* layout;
     const char* wipe;               // a wipe (da-driver's arguments after --disk 1) whose words...
