@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "disks/engine/da.h"
@@ -31,11 +32,15 @@ std::string real(const std::string& path) {
     return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-// Whether the loop driver says the device has a backing file now.
-bool bound(const std::string& loop) {
+// Whether the loop driver says the device is backed by the file now. The file, not just any: once
+// released, the device is free for the other tests running beside this one to take at once.
+bool bound_to(const std::string& loop, const std::string& file) {
+    struct stat backing {};
+    if (::stat(file.c_str(), &backing) != 0) return false;
     const int fd = ::open(loop.c_str(), O_RDONLY | O_CLOEXEC);
     loop_info64 info{};
-    const bool yes = fd >= 0 && ioctl(fd, LOOP_GET_STATUS64, &info) == 0;
+    const bool yes = fd >= 0 && ioctl(fd, LOOP_GET_STATUS64, &info) == 0 &&
+                     info.lo_device == uint64_t(backing.st_dev) && info.lo_inode == uint64_t(backing.st_ino);
     if (fd >= 0) ::close(fd);
     return yes;
 }
@@ -283,7 +288,7 @@ TEST_F(MounterAreaLoop, TheLoopDeviceCoversExactlyThePartitionAndGoesWithTheMoun
     EXPECT_TRUE(system_.seen.autoclear) << "released by the kernel once nothing holds it";
     const std::string loop = find_drive('C')->loop_device;
     ASSERT_FALSE(loop.empty());
-    EXPECT_TRUE(bound(loop)) << "held while mounted";
+    EXPECT_TRUE(bound_to(loop, image_)) << "held while mounted";
     // The other partition is no part of it: D: mounts beside it, on a loop device of its own.
     ASSERT_EQ(mount_for_path(u"/mnt/D:/", false), FO_OK) << mount_failure_words(u"D:");
     EXPECT_EQ(system_.seen.label, "MORE\n");
@@ -291,7 +296,7 @@ TEST_F(MounterAreaLoop, TheLoopDeviceCoversExactlyThePartitionAndGoesWithTheMoun
     EXPECT_TRUE(unmount_drive('C'));
     EXPECT_TRUE(unmount_drive('D'));
     EXPECT_EQ(wait_for_loop_release(image_), "");
-    EXPECT_FALSE(bound(loop));
+    EXPECT_FALSE(bound_to(loop, image_));
 }
 
 TEST_F(MounterAreaLoop, ARefusedMountAndTheProgramsEndLeaveNoLoopDevice) {
