@@ -17,6 +17,7 @@
 #include "disks/kernel_tables.h"
 #include "tests/disks/driver_run.h"
 #include "tests/disks/sysroot_scope.h"
+#include "tests/disks/sector_disk.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
@@ -284,13 +285,9 @@ void check_other_layouts(uint32_t sector_size) {
         temp_dir dir;
         const std::string image = other_image(dir, c.layout, sector_size);
         ASSERT_FALSE(image.empty());
-        if (sector_size == 512) {
-            check_other_layout(c, dir, image, sector_size);
-            continue;
-        }
-        loop_device loop(image, sector_size);
-        ASSERT_TRUE(loop.attached()) << loop.reason();
-        check_other_layout(c, dir, loop.path(), sector_size);
+        const disk_of_sectors disk(image, sector_size);
+        ASSERT_TRUE(disk.attached()) << disk.reason();
+        check_other_layout(c, dir, disk.path(), sector_size);
     }
 }
 
