@@ -14,6 +14,12 @@ inline std::string da_driver_path() {
     return self.substr(0, self.rfind('/')) + "/da-driver";
 }
 
+// The failing-sync double built beside the test programs (tests/disks/failing_sync_shim.cpp).
+inline std::string sync_shim_path() {
+    const std::string self = executable_path();
+    return self.substr(0, self.rfind('/')) + "/libfailing_sync_shim.so";
+}
+
 // What `da-driver ARGUMENTS` prints with WIPER_SYSROOT set to root.
 inline std::string run_da_driver(const std::string& root, const std::string& arguments, int* status = nullptr) {
     return command_output("WIPER_SYSROOT=" + shell_quote(root) + " " + shell_quote(da_driver_path()) + " " +

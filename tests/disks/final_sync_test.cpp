@@ -17,16 +17,11 @@
 
 namespace {
 
-std::string final_sync_shim() {
-    const std::string self = executable_path();
-    return self.substr(0, self.rfind('/')) + "/libfailing_sync_shim.so";
-}
-
 // `da-driver wipe ARGUMENTS` over root, with the double loaded and the environment words given.
 std::string final_sync_wipe(const std::string& root, const std::string& arguments, const std::string& environment,
                             int* status) {
     // The double is no sanitizer runtime: a sanitized driver is told not to insist on coming first.
-    return command_output("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(final_sync_shim()) + " " +
+    return command_output("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(sync_shim_path()) + " " +
                               environment + " WIPER_SYSROOT=" + shell_quote(root) + " " +
                               shell_quote(da_driver_path()) + " wipe " + arguments,
                           status);
@@ -50,7 +45,7 @@ TEST(final_sync, every_failed_sync_of_a_wipe_is_reported_and_the_last_one_names_
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkfs.fat");
     ASSERT_EQ(load_message_catalogue(), catalogue_status::ok);
-    if (::access(final_sync_shim().c_str(), R_OK) != 0) GTEST_SKIP() << "no " << final_sync_shim();
+    if (::access(sync_shim_path().c_str(), R_OK) != 0) GTEST_SKIP() << "no " << sync_shim_path();
     const struct {
         const char* name;
         const char* arguments;

@@ -139,17 +139,11 @@ TEST(after_step_record, a_format_whose_own_write_fails_left_no_file_system_and_s
     }
 }
 
-// The failing-sync double beside the test programs (tests/disks/failing_sync_shim.cpp).
-std::string sync_shim() {
-    const std::string self = executable_path();
-    return self.substr(0, self.rfind('/')) + "/libfailing_sync_shim.so";
-}
-
 TEST(after_step_record, a_format_whose_own_closing_flush_fails_is_said_unconfirmed_and_the_flush_named) {
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkfs.fat");
     SKIP_UNLESS_TOOL("fsck.fat");
-    if (::access(sync_shim().c_str(), R_OK) != 0) GTEST_SKIP() << "no " << sync_shim();
+    if (::access(sync_shim_path().c_str(), R_OK) != 0) GTEST_SKIP() << "no " << sync_shim_path();
     for (const kind k : {kind::fat16, kind::ext2}) {
         SCOPED_TRACE(kind_name(k));
         if (k == kind::ext2 && !(have_tool("mkfs.ext2") && have_tool("e2fsck"))) continue;
@@ -161,7 +155,7 @@ TEST(after_step_record, a_format_whose_own_closing_flush_fails_is_said_unconfirm
         auto run = [&](const std::string& environment, int& status) {
             EXPECT_EQ(run_command("cp " + shell_quote(pristine) + " " + shell_quote(image)), 0);
             return command_output(
-                "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(sync_shim()) + " " +
+                "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(sync_shim_path()) + " " +
                     environment + " WIPER_SYSROOT=" + shell_quote(dir / "root") + " " +
                     shell_quote(da_driver_path()) + " " + wipe_arguments(alg, "format", "abort"),
                 &status);

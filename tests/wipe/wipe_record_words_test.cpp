@@ -348,12 +348,6 @@ TEST(wipe_record_words, every_word_of_a_cut_short_run_agrees_with_the_bytes) {
     }
 }
 
-// The failing-sync double beside the test programs (tests/disks/failing_sync_shim.cpp).
-std::string sync_shim() {
-    const std::string self = executable_path();
-    return self.substr(0, self.rfind('/')) + "/libfailing_sync_shim.so";
-}
-
 // A format after the wipe of a partition writes through the system's cache, and only the run's
 // closing sync settles it; when that sync (and every later one) fails, what the format wrote may or
 // may not be on the medium. The words say exactly that, never that the format did not end or that
@@ -362,7 +356,7 @@ TEST(wipe_record_words, a_format_whose_writes_no_sync_confirmed_is_said_to_be_un
     SKIP_UNLESS_TOOL("sfdisk");
     SKIP_UNLESS_TOOL("mkfs.fat");
     SKIP_UNLESS_TOOL("fsck.fat");
-    if (::access(sync_shim().c_str(), R_OK) != 0) GTEST_SKIP() << "no " << sync_shim();
+    if (::access(sync_shim_path().c_str(), R_OK) != 0) GTEST_SKIP() << "no " << sync_shim_path();
     for (const fs kind : {fs::fat16, fs::ext2}) {
         SCOPED_TRACE(kind == fs::fat16 ? "FAT16" : "ext2");
         if (kind == fs::ext2 && !(have_tool("mkfs.ext2") && have_tool("e2fsck"))) continue;
@@ -376,7 +370,7 @@ TEST(wipe_record_words, a_format_whose_writes_no_sync_confirmed_is_said_to_be_un
                                       shell_quote(alg);
         auto run = [&](const std::string& environment, int& status) {
             EXPECT_EQ(run_command("cp " + shell_quote(pristine) + " " + shell_quote(image)), 0);
-            return command_output("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(sync_shim()) +
+            return command_output("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(sync_shim_path()) +
                                       " " + environment + " WIPER_SYSROOT=" + shell_quote(dir / "root") + " " +
                                       shell_quote(da_driver_path()) + " " + arguments,
                                   &status);
