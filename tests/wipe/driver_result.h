@@ -1,7 +1,9 @@
 // Reading what `da-driver wipe` prints: its lines and the values of its result line.
 #pragma once
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace wipe_driver_result {
 
@@ -26,6 +28,18 @@ inline std::string line_of(const std::string& out, const std::string& start) {
     const size_t at = out.find("\n" + start);
     if (at == std::string::npos) return out.rfind(start, 0) == 0 ? out.substr(0, out.find('\n')) : "";
     return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
+// The texts of the {"schedule":"..."} lines the driver printed, in order (as printed, escapes kept).
+inline std::vector<std::string> schedule_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    const std::string head = "{\"schedule\":\"";
+    while (std::getline(in, line))
+        if (line.rfind(head, 0) == 0 && line.size() >= head.size() + 2)
+            lines.push_back(line.substr(head.size(), line.size() - head.size() - 2));
+    return lines;
 }
 
 } // namespace wipe_driver_result

@@ -16,6 +16,7 @@
 #include "files/formatting.h"
 #include "tests/disks/driver_run.h"
 #include "tests/support/test_support.h"
+#include "tests/wipe/driver_result.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ uint64_t ext4_bytes(const std::string& volume) {
         !std::regex_search(header, size, std::regex(R"(Block size:\s+(\d+))")))
         return 0;
     return std::stoull(blocks[1]) * std::stoull(size[1]);
-}
-
-std::vector<std::string> schedule_lines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("{\"schedule\":", 0) == 0) lines.push_back(line);
-    return lines;
 }
 
 struct past_entry_case {
@@ -134,7 +127,7 @@ TEST(volume_past_entry, every_step_that_meets_the_volume_names_it_by_its_own_siz
                           &status);
         ASSERT_EQ(status, 0) << out;
         std::string schedule;
-        for (const std::string& line : schedule_lines(out))
+        for (const std::string& line : wipe_driver_result::schedule_lines(out))
             schedule += line + "\n";
         size_t at = 0;
         for (const char* expected : c.words) {

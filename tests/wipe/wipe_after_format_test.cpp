@@ -19,6 +19,7 @@
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_support.h"
+#include "tests/wipe/driver_result.h"
 #include "wipe/wipe_queue.h"
 
 namespace {
@@ -60,18 +61,6 @@ std::string blkid_value(const std::string& image, uint64_t first, const char* ta
     return out;
 }
 
-// The texts of the {"schedule":"..."} lines the driver printed, in order.
-std::vector<std::string> schedule_lines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    std::string line;
-    const std::string head = "{\"schedule\":\"";
-    while (std::getline(in, line))
-        if (line.rfind(head, 0) == 0 && line.size() >= head.size() + 2)
-            lines.push_back(line.substr(head.size(), line.size() - head.size() - 2));
-    return lines;
-}
-
 // A catalogue text filled with the arguments, as the program shows it; empty without the catalogue.
 std::string catalogue(int number, const icu::Formattable* args = nullptr, int32_t count = 0) {
     static const bool loaded = load_message_catalogue() == catalogue_status::ok;
@@ -90,8 +79,7 @@ std::string wipe_and_format(const std::string& dir, const std::string& image, ui
     const std::string arguments = "wipe --disk 1 --at " + std::to_string(at) + " --algorithms " +
                                   shell_quote(dir + "/alg.ini") + " --algorithm 1 --after format";
     auto run_on = [&](const std::string& device) {
-        if (!make_sysroot(root, plain_entry(device)))
-            return std::string("make_sysroot.py failed");
+        if (!make_sysroot(root, plain_entry(device))) return std::string("make_sysroot.py failed");
         return run_da_driver(root, arguments, &status);
     };
     if (!on_loop) return run_on(image);
@@ -141,7 +129,7 @@ void formats_again_where_it_lies(bool on_loop) {
         ASSERT_EQ(status, 0) << out;
 
         // The schedule: the wipe, then the format of that partition.
-        const std::vector<std::string> steps = schedule_lines(out);
+        const std::vector<std::string> steps = wipe_driver_result::schedule_lines(out);
         ASSERT_EQ(steps.size(), 2u) << out;
         EXPECT_NE(steps[0].find("Check"), std::string::npos) << steps[0];
         const std::string format_text = format_step_words;
@@ -201,7 +189,7 @@ TEST(wipe_after_format, a_partition_whose_file_system_is_not_known_gets_no_forma
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("\"result\":\"success\""), std::string::npos) << out;
 
-    const std::vector<std::string> steps = schedule_lines(out);
+    const std::vector<std::string> steps = wipe_driver_result::schedule_lines(out);
     ASSERT_EQ(steps.size(), 2u) << out;
     const std::string format_text = format_step_words;
     ASSERT_FALSE(format_text.empty());
@@ -252,7 +240,7 @@ TEST(wipe_after_format, a_fat32_volume_too_small_to_make_again_is_said_in_the_sc
         EXPECT_EQ(status, 0) << out;
         EXPECT_NE(out.find("\"result\":\"success\""), std::string::npos) << out;
         EXPECT_NE(out.find("\"words\":\"\""), std::string::npos) << out;
-        const std::vector<std::string> steps = schedule_lines(out);
+        const std::vector<std::string> steps = wipe_driver_result::schedule_lines(out);
         ASSERT_EQ(steps.size(), 2u) << out;
         if (c.formatted) {
             EXPECT_NE(steps[1].find(format_step_words), std::string::npos) << steps[1];
@@ -287,7 +275,8 @@ TEST(wipe_after_format, a_format_left_pending_at_the_journal_end_is_carried_out_
     };
     const row rows[] = {
         {"swap", 7, "{\"commit\":true,\"error\":0}", "swap"},
-        {"FAT32, which does not fit the partition", 6, "{\"commit\":true,\"error\":8}\n{\"commit_message\":7,", "swap"},
+        {"FAT32, which does not fit the partition", 6,
+         "{\"commit\":true,\"error\":8}\n{\"commit_message\":7,", "swap"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -322,8 +311,8 @@ void formats_ext3_again_where_it_lies(bool on_loop) {
     ASSERT_TRUE(make_disk(image, swap_layout, {}));
     // The ext3 volume as Linux tools make one the engine supports: 128-byte inodes, no directory index.
     ASSERT_EQ(run_command("truncate -s " + std::to_string(count * 512) + " " + shell_quote(area) +
-                          " && mke2fs -q -F -t ext3 -I 128 -O ^dir_index,^resize_inode -L OLD " + shell_quote(area) +
-                          " >/dev/null 2>&1"),
+                          " && mke2fs -q -F -t ext3 -I 128 -O ^dir_index,^resize_inode -L OLD " +
+                          shell_quote(area) + " >/dev/null 2>&1"),
               0);
     ASSERT_TRUE(put_sectors(image, first, area));
     ASSERT_EQ(run_command("cp " + shell_quote(image) + " " + shell_quote(copy)), 0);
@@ -334,7 +323,7 @@ void formats_ext3_again_where_it_lies(bool on_loop) {
     int status = -1;
     const std::string out = wipe_and_format(dir.path(), image, 12000, on_loop, status);
     ASSERT_EQ(status, 0) << out;
-    const std::vector<std::string> steps = schedule_lines(out);
+    const std::vector<std::string> steps = wipe_driver_result::schedule_lines(out);
     ASSERT_EQ(steps.size(), 2u) << out;
     const std::string format_text = format_step_words;
     ASSERT_FALSE(format_text.empty());
@@ -351,7 +340,8 @@ void formats_ext3_again_where_it_lies(bool on_loop) {
     ASSERT_EQ(after.size(), before.size());
     for (uint64_t s = 0; s < IMAGE_SECTORS; ++s) {
         if (s < first || s >= first + count) {
-            ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512)) << "sector " << s << " changed";
+            ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512))
+                << "sector " << s << " changed";
         }
     }
 }
@@ -400,7 +390,7 @@ TEST(wipe_after_format, a_wiped_ntfs_partition_is_formatted_again_as_ntfs_where_
     int status = -1;
     const std::string out = wipe_and_format(dir.path(), image, 15000, false, status);
     ASSERT_EQ(status, 0) << out;
-    const std::vector<std::string> steps = schedule_lines(out);
+    const std::vector<std::string> steps = wipe_driver_result::schedule_lines(out);
     ASSERT_EQ(steps.size(), 2u) << out;
     EXPECT_NE(steps[1].find(format_step_words), std::string::npos) << steps[1];
     EXPECT_EQ(sfdisk_partitions(image), table_before);
@@ -409,7 +399,8 @@ TEST(wipe_after_format, a_wiped_ntfs_partition_is_formatted_again_as_ntfs_where_
     ASSERT_EQ(after.size(), before.size());
     for (uint64_t s = 0; s < IMAGE_SECTORS; ++s) {
         if (s < first || s >= first + count) {
-            ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512)) << "sector " << s << " changed";
+            ASSERT_EQ(after.substr(s * 512, 512), before.substr(s * 512, 512))
+                << "sector " << s << " changed";
         }
     }
     const std::string boot = after.substr(first * 512, 512);
@@ -482,7 +473,7 @@ TEST(wipe_after_format, a_wiped_fat16_partition_primary_or_logical_is_formatted_
         const std::string out = wipe_and_format(dir.path(), image, c.at, false, status);
         EXPECT_EQ(status, 0) << out;
         EXPECT_NE(out.find("{\"result\":\"success\",\"error\":0,"), std::string::npos) << out;
-        const std::vector<std::string> steps = schedule_lines(out);
+        const std::vector<std::string> steps = wipe_driver_result::schedule_lines(out);
         ASSERT_EQ(steps.size(), 2u) << out;
         EXPECT_NE(steps[0].find("FAT16"), std::string::npos) << steps[0];
         EXPECT_NE(steps[1].find(format_step_words), std::string::npos) << steps[1];
