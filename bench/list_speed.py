@@ -138,7 +138,7 @@ def measure(driver, work, image, rounds):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", type=options.existing_folder, default=os.path.join(ROOT, "build"),
+    parser.add_argument("--build", type=options.trusted_folder, default=os.path.join(ROOT, "build"),
                         help="the build folder whose bin/da-driver is timed (default build/)")
     parser.add_argument("--rounds", type=options.whole_number(1, 1000), default=5,
                         help="timed rounds of each command (default 5)")

@@ -19,6 +19,7 @@
 # loop devices are detached, the files unmounted and deleted however the script ends.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
+. "$(dirname -- "$0")/../scripts/trusted_path.sh"
 read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
 build=${operand_1:-$(dirname -- "$0")/../build}
@@ -27,6 +28,8 @@ size_mib=256 rounds=3
 [ "$operand_count" -lt 3 ] || rounds=$operand_3
 check_whole_number SIZE_MIB "$size_mib" 128 65536
 check_whole_number ROUNDS "$rounds" 1 1000
+# The drivers run as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
+build=$(trusted_folder "build folder" "$build") || exit 1
 driver=$build/bin/fs-driver
 serve=$build/bin/failing-file
 [ -x "$driver" ] || { echo "no $driver: build the tree first" >&2; exit 1; }
@@ -65,7 +68,7 @@ cleanup() {
   unserve
   rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+on_end cleanup
 
 first=2048 by=8192
 count=$((size_mib * 2048))

@@ -17,6 +17,7 @@
 # the files unmounted and deleted however the script ends.
 set -euo pipefail
 . "$(dirname -- "$0")/../scripts/options.sh"
+. "$(dirname -- "$0")/../scripts/trusted_path.sh"
 read_command_line "" "BUILD_DIR SIZE_MIB ROUNDS" "$@"
 
 build=${operand_1:-$(dirname -- "$0")/../build}
@@ -25,6 +26,8 @@ size_mib=64 rounds=5
 [ "$operand_count" -lt 3 ] || rounds=$operand_3
 check_whole_number SIZE_MIB "$size_mib" 2 16777216
 check_whole_number ROUNDS "$rounds" 1 1000
+# The drivers run as root from the build folder: root's or the user's alone (scripts/trusted_path.sh).
+build=$(trusted_folder "build folder" "$build") || exit 1
 bad_sector=${BAD_SECTOR:-2055}
 sectors=$((size_mib * 2048))
 check_whole_number BAD_SECTOR "$bad_sector" 0 $((sectors - 1))
@@ -60,7 +63,7 @@ cleanup() {
   done
   rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+on_end cleanup
 
 # NAME WRITE_SECTORS: a fully allocated image served by failing-file, and a loop device over it.
 serve_disk() {

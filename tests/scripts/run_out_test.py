@@ -230,6 +230,11 @@ def script_paths(work, fake):
         ("bench/startup_size.py --build", [sys.executable, os.path.join(bench, "startup_size.py"), "--build", "{}"], 2),
         ("bench/wipe_throughput.sh BUILD_DIR", [os.path.join(bench, "wipe_throughput.sh"), "{}", "1", "1"], 1),
         ("bench/fs_relocation.sh BUILD_DIR", [os.path.join(bench, "fs_relocation.sh"), "{}", "300", "1"], 2),
+        ("bench/wipe_bad_sector.sh BUILD_DIR", [os.path.join(bench, "wipe_bad_sector.sh"), "{}", "2", "1"], 1),
+        ("bench/relocation_bad_sector.sh BUILD_DIR", [os.path.join(bench, "relocation_bad_sector.sh"), "{}", "128",
+                                                      "1"], 1),
+        ("bench/list_speed.py --build", [sys.executable, os.path.join(bench, "list_speed.py"), "--build", "{}",
+                                         "--rounds", "1"], 2),
     ]
     for r, (role, command, status) in enumerate(roles):
         for n, (plant, make) in enumerate(PLANTS + [("a folder of root's all may write", "")]):
