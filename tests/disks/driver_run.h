@@ -1,6 +1,7 @@
 // Running the da-driver test driver (built beside the test executables) on a WIPER_SYSROOT tree.
 #pragma once
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -21,10 +22,28 @@ inline std::string sync_shim_path() {
 }
 
 // What `da-driver ARGUMENTS` prints with WIPER_SYSROOT set to root.
-inline std::string run_da_driver(const std::string& root, const std::string& arguments, int* status = nullptr) {
-    return command_output("WIPER_SYSROOT=" + shell_quote(root) + " " + shell_quote(da_driver_path()) + " " +
-                              arguments,
-                          status);
+inline std::string run_da_driver(const std::string& root, const std::string& arguments,
+                                 int* status = nullptr) {
+    return command_output(
+        "WIPER_SYSROOT=" + shell_quote(root) + " " + shell_quote(da_driver_path()) + " " + arguments, status);
+}
+
+// `da-driver ARGUMENTS` over root with the failing-sync double in front of the C library and the
+// environment words given (WIPER_TEST_SYNC_FAIL=N-, WIPER_TEST_SYNC_COUNT=FILE ...).
+inline std::string run_da_driver_with_sync_shim(const std::string& root, const std::string& environment,
+                                                const std::string& arguments, int* status = nullptr) {
+    // The double is no sanitizer runtime: a sanitized driver is told not to insist on coming first.
+    return command_output(
+        "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(sync_shim_path()) + " " +
+            environment + " WIPER_SYSROOT=" + shell_quote(root) + " " + shell_quote(da_driver_path()) + " " +
+            arguments,
+        status);
+}
+
+// How many syncs a run with WIPER_TEST_SYNC_COUNT=FILE made: the double writes a line for each.
+inline int counted_syncs(const std::string& file) {
+    const std::string counted = read_file(file);
+    return int(std::count(counted.begin(), counted.end(), '\n'));
 }
 
 // Lays out a WIPER_SYSROOT tree under root with tests/disks/make_sysroot.py, whose entries are
@@ -82,7 +101,8 @@ inline uint64_t query_value(const std::string& out, const std::string& name, int
 inline std::string free_sectors_held(const std::string& listing) {
     auto number = [](const std::string& line, const std::string& field) {
         const size_t at = line.find("\"" + field + "\":");
-        return at == std::string::npos ? uint64_t(0) : uint64_t(std::stoull(line.substr(at + field.size() + 3)));
+        return at == std::string::npos ? uint64_t(0)
+                                       : uint64_t(std::stoull(line.substr(at + field.size() + 3)));
     };
     std::vector<std::pair<uint64_t, uint64_t>> free, held; // first, end
     std::istringstream lines(listing);

@@ -18,13 +18,9 @@
 namespace {
 
 // `da-driver wipe ARGUMENTS` over root, with the double loaded and the environment words given.
-std::string final_sync_wipe(const std::string& root, const std::string& arguments, const std::string& environment,
-                            int* status) {
-    // The double is no sanitizer runtime: a sanitized driver is told not to insist on coming first.
-    return command_output("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(sync_shim_path()) + " " +
-                              environment + " WIPER_SYSROOT=" + shell_quote(root) + " " +
-                              shell_quote(da_driver_path()) + " wipe " + arguments,
-                          status);
+std::string final_sync_wipe(const std::string& root, const std::string& arguments,
+                            const std::string& environment, int* status) {
+    return run_da_driver_with_sync_shim(root, environment, "wipe " + arguments, status);
 }
 
 // A text field of the wipe's result line ("result", "message", "words"), as printed.
@@ -35,7 +31,8 @@ std::string final_sync_field(const std::string& out, const std::string& key) {
     if (at == std::string::npos) return "<no " + key + ">";
     const size_t from = at + key.size() + 4;
     size_t end = from;
-    while (end < out.size() && !(out[end] == '"' && out[end - 1] != '\\')) ++end;
+    while (end < out.size() && !(out[end] == '"' && out[end - 1] != '\\'))
+        ++end;
     return out.substr(from, end - from);
 }
 
@@ -62,7 +59,9 @@ TEST(final_sync, every_failed_sync_of_a_wipe_is_reported_and_the_last_one_names_
         temp_dir dir;
         const std::string pristine = dir / "pristine.img", image = dir / "disk.img", root = dir / "root";
         ASSERT_TRUE(make_sfdisk_image(pristine, 16384 * 512, "label: dos\nstart=2048,size=8192,type=6\n"));
-        ASSERT_EQ(run_command("mkfs.fat -F 16 -s 1 --offset 2048 " + shell_quote(pristine) + " 4096 >/dev/null 2>&1"), 0);
+        ASSERT_EQ(run_command("mkfs.fat -F 16 -s 1 --offset 2048 " + shell_quote(pristine) +
+                              " 4096 >/dev/null 2>&1"),
+                  0);
         write_file(dir / "alg.ini", "[COMMON]\r\nCP = windows-1252\r\n[Ones]\r\nwrite = 0xFF\r\n");
         ASSERT_TRUE(make_sysroot(root, plain_entry(image)));
         const std::string arguments =
@@ -71,17 +70,18 @@ TEST(final_sync, every_failed_sync_of_a_wipe_is_reported_and_the_last_one_names_
         // The syncs of a run that goes well, counted.
         ASSERT_EQ(run_command("cp " + shell_quote(pristine) + " " + shell_quote(image)), 0);
         int status = -1;
-        std::string out = final_sync_wipe(root, arguments, "WIPER_TEST_SYNC_COUNT=" + shell_quote(dir / "count"), &status);
+        std::string out =
+            final_sync_wipe(root, arguments, "WIPER_TEST_SYNC_COUNT=" + shell_quote(dir / "count"), &status);
         ASSERT_EQ(status, 0) << out;
         ASSERT_EQ(final_sync_field(out, "result"), "success") << out;
-        const std::string counted = read_file(dir / "count");
-        const int syncs = int(std::count(counted.begin(), counted.end(), '\n'));
+        const int syncs = counted_syncs(dir / "count");
         ASSERT_GT(syncs, 0);
 
         for (int failing = 1; failing <= syncs; ++failing) {
             SCOPED_TRACE("sync " + std::to_string(failing) + " of " + std::to_string(syncs) + " fails");
             ASSERT_EQ(run_command("cp " + shell_quote(pristine) + " " + shell_quote(image)), 0);
-            out = final_sync_wipe(root, arguments, "WIPER_TEST_SYNC_FAIL=" + std::to_string(failing), &status);
+            out =
+                final_sync_wipe(root, arguments, "WIPER_TEST_SYNC_FAIL=" + std::to_string(failing), &status);
             EXPECT_NE(status, 0) << out;
             EXPECT_EQ(final_sync_field(out, "result"), "failure") << out;
             EXPECT_NE(final_sync_field(out, "words"), "") << out;
@@ -99,7 +99,8 @@ TEST(final_sync, every_failed_sync_of_a_wipe_is_reported_and_the_last_one_names_
                                   "WIPER_TEST_SYNC_FAIL=" + std::to_string(failing), &status);
             if (final_sync_field(out, "result") != "failure") {
                 EXPECT_EQ(final_sync_field(out, "result"), "incomplete") << out;
-                EXPECT_NE(final_sync_field(out, "words").find(catalogue_utf8(1736, flushes_one, 1)), std::string::npos)
+                EXPECT_NE(final_sync_field(out, "words").find(catalogue_utf8(1736, flushes_one, 1)),
+                          std::string::npos)
                     << out;
             }
         }

@@ -17,6 +17,7 @@
 #include "disks/held_tables.h"
 #include "files/byte_order.h"
 #include "tests/disks/driver_run.h"
+#include "tests/disks/reader_bounds.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
@@ -263,18 +264,11 @@ TEST(held_sectors, damaged_tables_never_lead_outside_the_disk) {
             d.at(sector)[random() % 512] = uint8_t(random());
         }
         uint64_t reads = 0;
-        const held_sector_reader reader = [&](uint64_t first, uint64_t count, std::vector<uint8_t>& out) {
-            ++reads;
-            EXPECT_LT(first, d.sectors());
-            EXPECT_LE(count, d.sectors() - std::min(first, d.sectors()));
-            return d.reader()(first, count, out);
-        };
-        const held_layout got = readHeldTables(reader, d.sectors(), 512);
+        const held_layout got =
+            readHeldTables(bounded_reader(d.reader(), d.sectors(), reads), d.sectors(), 512);
         EXPECT_LT(reads, 600u);
-        for (const held_table& t : got.tables)
-            EXPECT_TRUE(t.count && t.first + t.count <= d.sectors()) << t.first << "+" << t.count;
-        for (const held_partition& p : got.partitions)
-            EXPECT_TRUE(p.count && p.first + p.count <= d.sectors()) << p.first << "+" << p.count;
+        expect_within_disk(got.tables, d.sectors());
+        expect_within_disk(got.partitions, d.sectors());
     }
 }
 
@@ -315,10 +309,13 @@ struct held_case {
 };
 
 const held_case held_cases[] = {
-    {"ebr-gap", "", {"“L6”"}},           {"type0", "", {"“T0”", "“P2”"}},
-    {"type0-ebr", "", {"“T0”", "“L6”"}}, {"ext85", "--at @2@", {"“L5”", "“L6”", "“L7”"}},
+    {"ebr-gap", "", {"“L6”"}},
+    {"type0", "", {"“T0”", "“P2”"}},
+    {"type0-ebr", "", {"“T0”", "“L6”"}},
+    {"ext85", "--at @2@", {"“L5”", "“L6”", "“L7”"}},
     // The partition's own words name the ext4 by its superblock, larger than the entry as it is.
-    {"longer", "--at @1@", {"the ext4 partition of disk 1 (“BIG”"}},   {"gpt-beside", "", {"“G1”", "“G2”", "“G3”"}},
+    {"longer", "--at @1@", {"the ext4 partition of disk 1 (“BIG”"}},
+    {"gpt-beside", "", {"“G1”", "“G2”", "“G3”"}},
 };
 
 // Runs one layout on `device` (an image file of 512-byte sectors or a loop device over one).

@@ -16,8 +16,9 @@
 #include "disks/kernel_list.h"
 #include "disks/kernel_tables.h"
 #include "tests/disks/driver_run.h"
-#include "tests/disks/sysroot_scope.h"
+#include "tests/disks/reader_bounds.h"
 #include "tests/disks/sector_disk.h"
+#include "tests/disks/sysroot_scope.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_support.h"
 
@@ -138,18 +139,11 @@ TEST(other_tables, damaged_tables_never_lead_outside_the_disk) {
                 m.bytes[sector * 512 + random() % 512] = uint8_t(random());
             }
             uint64_t reads = 0;
-            const held_sector_reader reader = [&](uint64_t first, uint64_t count, std::vector<uint8_t>& out) {
-                ++reads;
-                EXPECT_LT(first, m.sectors());
-                EXPECT_LE(count, m.sectors() - std::min(first, m.sectors()));
-                return m.reader()(first, count, out);
-            };
-            const kernel_table_layout got = readKernelTables(reader, m.sectors(), 512);
+            const kernel_table_layout got =
+                readKernelTables(bounded_reader(m.reader(), m.sectors(), reads), m.sectors(), 512);
             EXPECT_LT(reads, 64u);
-            for (const kernel_table_partition& p : got.partitions)
-                EXPECT_TRUE(p.count && p.first + p.count <= m.sectors()) << p.first << "+" << p.count;
-            for (const held_table& t : got.tables)
-                EXPECT_TRUE(t.count && t.first + t.count <= m.sectors()) << t.first << "+" << t.count;
+            expect_within_disk(got.partitions, m.sectors());
+            expect_within_disk(got.tables, m.sectors());
         }
     }
 }

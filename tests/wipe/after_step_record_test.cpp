@@ -154,19 +154,15 @@ TEST(after_step_record, a_format_whose_own_closing_flush_fails_is_said_unconfirm
         ASSERT_TRUE(make_sysroot(dir / "root", plain_entry(image)));
         auto run = [&](const std::string& environment, int& status) {
             EXPECT_EQ(run_command("cp " + shell_quote(pristine) + " " + shell_quote(image)), 0);
-            return command_output(
-                "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(sync_shim_path()) + " " +
-                    environment + " WIPER_SYSROOT=" + shell_quote(dir / "root") + " " +
-                    shell_quote(da_driver_path()) + " " + wipe_arguments(alg, "format", "abort"),
-                &status);
+            return run_da_driver_with_sync_shim(dir / "root", environment,
+                                                wipe_arguments(alg, "format", "abort"), &status);
         };
         // The syncs of a run that goes well: the last is the run's closing one, the one before it
         // the format's own.
         int status = -1;
         std::string out = run("WIPER_TEST_SYNC_COUNT=" + shell_quote(dir / "count"), status);
         ASSERT_EQ(status, 0) << out;
-        const std::string counted = read_file(dir / "count");
-        const int syncs = int(std::count(counted.begin(), counted.end(), '\n'));
+        const int syncs = counted_syncs(dir / "count");
         ASSERT_GT(syncs, 1);
         out = run("WIPER_TEST_SYNC_FAIL=" + std::to_string(syncs - 1) + "-", status);
         const std::string result = line_of(out, "{\"result\"");

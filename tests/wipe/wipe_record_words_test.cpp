@@ -107,7 +107,7 @@ struct record_case {
 struct run_result {
     std::string out, result, words, before, after, second_after;
     int status = -1;
-    size_t partitions_after = 0; // as sfdisk lists them
+    size_t partitions_after = 0;    // as sfdisk lists them
     bool whole_volume_kept = false; // a FAT16 on the whole disk: blkid and fsck.fat still find it whole
     std::vector<uint64_t> bad, unreadable;
 };
@@ -370,24 +370,22 @@ TEST(wipe_record_words, a_format_whose_writes_no_sync_confirmed_is_said_to_be_un
                                       shell_quote(alg);
         auto run = [&](const std::string& environment, int& status) {
             EXPECT_EQ(run_command("cp " + shell_quote(pristine) + " " + shell_quote(image)), 0);
-            return command_output("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(sync_shim_path()) +
-                                      " " + environment + " WIPER_SYSROOT=" + shell_quote(dir / "root") + " " +
-                                      shell_quote(da_driver_path()) + " " + arguments,
-                                  &status);
+            return run_da_driver_with_sync_shim(dir / "root", environment, arguments, &status);
         };
         // The syncs of a run that goes well, counted: the last is the run's closing one.
         int status = -1;
         std::string out = run("WIPER_TEST_SYNC_COUNT=" + shell_quote(dir / "count"), status);
         ASSERT_EQ(status, 0) << out;
-        const std::string counted = read_file(dir / "count");
-        const int syncs = int(std::count(counted.begin(), counted.end(), '\n'));
+        const int syncs = counted_syncs(dir / "count");
         ASSERT_GT(syncs, 0);
         out = run("WIPER_TEST_SYNC_FAIL=" + std::to_string(syncs) + "-", status);
         const std::string result = line_of(out, "{\"result\"");
         const std::string words = json_text_value(result, "words");
         EXPECT_EQ(status, 2) << out;
-        EXPECT_NE(result.find("\"step\":\"format\",\"first\":2048,\"begun\":true,\"done\":false,\"unconfirmed\":true"),
-                  std::string::npos)
+        EXPECT_NE(
+            result.find(
+                "\"step\":\"format\",\"first\":2048,\"begun\":true,\"done\":false,\"unconfirmed\":true"),
+            std::string::npos)
             << result;
         EXPECT_TRUE(contains(words, said(1986, {t("X")}).substr(1))) << words;
         EXPECT_FALSE(contains(words, said(1883, {t("X")}).substr(1))) << words;
